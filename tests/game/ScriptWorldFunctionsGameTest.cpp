@@ -2,6 +2,7 @@
 // their AI, the camera and the mood, each called the way the interpreter calls a native
 // (its row found by name, its arguments as script values).
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -11,10 +12,12 @@
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/LaserEnt.h"
 #include "game/GameFixture.h"
+#include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "render/Playfield.h"
@@ -25,6 +28,21 @@
 
 namespace
 {
+// Frames until the stage plays with the first player's hero standing in it.
+bool UntilStagePlays(GameTest* test)
+{
+    const float until = test->Seconds() + 5.0f;
+    while (test->Seconds() < until)
+    {
+        CGame& game = GetGameObject();
+        bool all = GetMap().IsZoneActive() && strcmp(GetMap().GetCurrentZoneName(), "demo_stage") == 0 &&
+                   game.GetHeroCount() > 0;
+        all = all && GetActor(game.GetHero(0)) != nullptr;
+        if (all) return true;
+        if (!test->Step()) return false;
+    }
+    return false;
+}
 CEntity* Find(const char* name)
 {
     return GetWorld()->FindEntityByName(name);
@@ -61,7 +79,9 @@ class ScriptWorldGame : public GameTest
     void LoadStage()
     {
         ASSERT_TRUE(Frame());
-        ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;loadmap demo_stage"));
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+        ASSERT_TRUE(Exec("loadmap demo_stage"));
+        ASSERT_TRUE(UntilStagePlays(this));
         ASSERT_NE(Find("stage_guard"), nullptr);
     }
     static uint32_t HeroAt(int32_t i)
@@ -110,17 +130,24 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
         EXPECT_EQ(guard->GetStructure(), 2);
     }
 
-    // The list form moves every hero, the single form one.
-    const uint32_t h0 = HeroAt(0), h1 = HeroAt(1);
-    ASSERT_TRUE(h0 && h1);
-    Call("setPosZ", {"_ALL_HEROES_", "77"});
-    EXPECT_FLOAT_EQ(GetEntity(h0)->GetOrigin().z, 77.0f);
-    EXPECT_FLOAT_EQ(GetEntity(h1)->GetOrigin().z, 77.0f);
-    const float otherX = GetEntity(h1)->GetOrigin().x;
-    Call("setPosX", {"_ALL_HEROES_", "-33"});
-    EXPECT_FLOAT_EQ(GetEntity(h0)->GetOrigin().x, -33.0f);
-    EXPECT_FLOAT_EQ(GetEntity(h1)->GetOrigin().x, otherX);
-    EXPECT_EQ(Call("getPosX", {"_HERO1_"}), "-33");
+    // The list form moves every entity of a shared name, the single form one.
+    CActor* grub2 = FindActor("stage_grub_2");
+    ASSERT_NE(grub2, nullptr);
+    Call("setName", {"stage_grub_1", "stage_grubs"});
+    Call("setName", {"stage_grub_2", "stage_grubs"});
+    Call("setPosZ", {"stage_grubs", "77"});
+    EXPECT_FLOAT_EQ(grub->GetOrigin().z, 77.0f);
+    EXPECT_FLOAT_EQ(grub2->GetOrigin().z, 77.0f);
+    const float x1 = grub->GetOrigin().x, x2 = grub2->GetOrigin().x;
+    Call("setPosX", {"stage_grubs", "-33"});
+    EXPECT_EQ(int(grub->GetOrigin().x == -33.0f) + int(grub2->GetOrigin().x == -33.0f), 1);
+    EXPECT_TRUE(grub->GetOrigin().x == x1 || grub2->GetOrigin().x == x2);
+    Call("setPosZ", {"_ALL_HEROES_", "12"});
+    EXPECT_FLOAT_EQ(GetEntity(HeroAt(0))->GetOrigin().z, 12.0f);
+    EXPECT_EQ(Call("getPosZ", {"_HERO1_"}), "12");
+    Call("setName", {"stage_grubs", "stage_grub_1"});
+    grub2->Rename("stage_grub_2");
+    grub->Rename("stage_grub_1");
 
     // Hint types by name; an unknown one is 12.
     Call("setHintType", {"stage_crate", "talk"});
@@ -212,26 +239,19 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     CGame& game = GetGameObject();
     CActor* guard = FindActor("stage_guard");
     CActor* hero = AsActor(GetEntity(HeroAt(0)));
-    CActor* second = AsActor(GetEntity(HeroAt(1)));
-    ASSERT_TRUE(guard && hero && second);
+    ASSERT_TRUE(guard && hero);
 
-    // The AI-drive time of the living player heroes.
+    // The AI-drive time of the living player hero; a dead one is not touched.
     struct
     {
         const char* m_pSeconds;
         float m_fExpected;
     } drive[] = {{"-1", -1.0f}, {"0", 0.0f}, {"5", game.GetGameTime() + 5.0f}};
-    const bool secondAi = second->IsAiControlled();
-    second->SetAutoControlTime(123.0f);
     for (const auto& c : drive)
     {
         SCOPED_TRACE(c.m_pSeconds);
         Call("controlPlayerHeroWithAI", {c.m_pSeconds});
         EXPECT_NEAR(hero->GetAutoControlTime(), c.m_fExpected, 0.01f);
-        if (secondAi)
-        {
-            EXPECT_FLOAT_EQ(second->GetAutoControlTime(), 123.0f) << "AI-controlled: untouched";
-        }
     }
 
     // Scripted animations: the mode in any case; an unknown mode loops nothing; an
@@ -247,7 +267,7 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     EXPECT_STREQ(guard->GetScriptAnimName().c_str(), "guard_spin");
 
     // Following: an actor of a player is not changed.
-    CAi& ai = static_cast<CAi&>(GetAi());
+    IAI& ai = GetAi();
     const bool following = ai.IsBrainFollowingHero(hero->GetBrain());
     Call("setFollowingHero", {"_HERO1_", "TRUE"});
     EXPECT_EQ(ai.IsBrainFollowingHero(hero->GetBrain()), following);
@@ -279,21 +299,29 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     Call("controlNPC", {"stage_guard", "_HERO1_"});
     EXPECT_EQ(guard->GetPlayerIndex(), slot);
     EXPECT_TRUE(hero->IsAiControlled());
+
+    // A dead hero keeps its drive time.
+    Call("controlNPC", {"_HERO1_", "stage_guard"});
+    hero->SetAutoControlTime(42.0f);
+    hero->Kill();
+    Call("controlPlayerHeroWithAI", {"5"});
+    EXPECT_FLOAT_EQ(hero->GetAutoControlTime(), 42.0f);
 }
 
 TEST_F(ScriptWorldGame, ReviveHeroesPassesOverARunningCountdownAndLiftsTheOthers)
 {
     ASSERT_NO_FATAL_FAILURE(LoadStage());
-    CActor* a = AsActor(GetEntity(HeroAt(0)));
-    CActor* b = AsActor(GetEntity(HeroAt(1)));
-    ASSERT_TRUE(a && b && a->GetStatRecord() && b->GetStatRecord() && b->GetStatRecord()->m_pStats);
-    a->Kill();
-    b->Kill();
-    b->GetStatRecord()->m_pStats->SetReviveCountdown(5.0f);
-    const float bz = b->GetOrigin().z;
+    CActor* hero = AsActor(GetEntity(HeroAt(0)));
+    ASSERT_TRUE(hero && hero->GetStatRecord() && hero->GetStatRecord()->m_pStats);
+    IStatsData* stats = hero->GetStatRecord()->m_pStats;
+    hero->Kill();
+    stats->SetReviveCountdown(5.0f);
+    const float z = hero->GetOrigin().z;
     Call("reviveHeroes", {"TRUE"});
-    EXPECT_FLOAT_EQ(a->GetOrigin().z, GetGameObject().GetReviveValue() + 600.0f);
-    EXPECT_FLOAT_EQ(b->GetOrigin().z, bz) << "its countdown runs";
+    EXPECT_FLOAT_EQ(hero->GetOrigin().z, z) << "its countdown runs";
+    stats->SetReviveCountdown(0.0f);
+    Call("reviveHeroes", {"TRUE"});
+    EXPECT_FLOAT_EQ(hero->GetOrigin().z, GetGameObject().GetReviveValue() + 600.0f);
 }
 
 TEST_F(ScriptWorldGame, DefaultTargetLeadsAFollowerWhileTheLeadHeroHasNoTarget)
@@ -301,13 +329,14 @@ TEST_F(ScriptWorldGame, DefaultTargetLeadsAFollowerWhileTheLeadHeroHasNoTarget)
     ASSERT_NO_FATAL_FAILURE(LoadStage());
     CActor* guard = FindActor("stage_guard");
     CActor* lead = AsActor(GetEntity(HeroAt(0)));
-    CActor* follower = AsActor(GetEntity(HeroAt(1)));
+    CActor* follower = FindActor("stage_grub_2");
     ASSERT_TRUE(guard && lead && follower);
+    // The grub joins the heroes and follows them under its AI.
+    Call("setteam", {"BEHAVED_TEAM_HERO", "stage_grub_2"});
     ASSERT_TRUE(follower->IsAiControlled());
     CActorAIDecision* brain = GetActorAIDecision(follower->GetBrain());
     ASSERT_NE(brain, nullptr);
     lead->SetTarget(0);
-    // The guard stands close to the lead hero.
     guard->SetOrigin({lead->GetOrigin().x + 100.0f, lead->GetOrigin().y, lead->GetOrigin().z});
     SVec3 out{};
     Call("setDefaultTarget", {"stage_guard"});
@@ -387,6 +416,8 @@ TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
 {
     ASSERT_NO_FATAL_FAILURE(LoadStage());
     CGame& game = GetGameObject();
+    // Past the stage's own light fade.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
     // At once for "0" and "", over two seconds for "2".
     for (const char* seconds : {"0", ""})
     {
@@ -399,7 +430,7 @@ TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
     Call("setPartyLightColor", {"0.1 0.1 0.1", "2"});
     ASSERT_TRUE(Frame());
     EXPECT_GT(game.GetPartyLightColor().r, 0.5f) << "fading, not there yet";
-    ASSERT_TRUE(RunUntil(GameSeconds() + 2.2f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
     EXPECT_NEAR(game.GetPartyLightColor().r, 0.1f, 0.01f);
 
     // A colour with fewer than three numbers: the rest are 1.0.

@@ -209,6 +209,10 @@ CVariable* ControlNpcFn(SScriptArgs* args)
     if (!next || !current || next == current || current->IsAiControlled()) return nullptr;
     const int32_t slot = current->GetPlayerIndex();
     if (slot < 0) return nullptr;
+    current->SetPlayerIndex(-1);
+    next->SetPlayerIndex(slot);
+    current->ReturnToAI();
+    next->TakePlayerControl(0);
     SetPlayerActor(slot, next->GetHandle());
     return nullptr;
 }
