@@ -60,8 +60,6 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;
     }
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
-    // The actor a script made the game's default target.
-    bool IsDefaultTarget(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsScriptedDefaultTarget(); }
     int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
     float GetAnimDuration(const CPhysicalEntity* e) override
     {

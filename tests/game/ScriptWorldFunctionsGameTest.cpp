@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Engine/Sound/GameSound.h"
+#include "fmodex/Fmod.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "ai/ActorAIDecision.h"
@@ -20,6 +21,8 @@
 #include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
 #include "render/Playfield.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -109,7 +112,8 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
     CEntity* worldEntity = GetEntity(world);
     ASSERT_NE(worldEntity, nullptr);
     const std::string worldId = std::to_string(world);
-    EXPECT_EQ(Call("getName", {worldId.c_str()}), worldEntity->GetName().empty() ? "" : worldEntity->GetName().c_str());
+    EXPECT_EQ(Call("getName", {worldId.c_str()}),
+              worldEntity->GetName().empty() ? "" : worldEntity->GetName().c_str());
     EXPECT_EQ(Call("getName", {"no_such_entity"}), "");
 
     // Health: capped at the maximum; the maximum leaves the health.
@@ -445,6 +449,22 @@ TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
     Call("setMusicOverride", {"", "0.7"});
     EXPECT_FALSE(GetGameSound().HasMusicOverride());
 
+    // Rumble aimed at an AI-controlled actor starts no motor.
+    CActor* hero = AsActor(GetEntity(HeroAt(0)));
+    ASSERT_TRUE(hero && hero->GetPlayerIndex() >= 0);
+    CController* pad = static_cast<CController*>(GetInput().GetController(hero->GetPlayerIndex()));
+    ASSERT_NE(pad, nullptr);
+    Call("vibrate", {"stage_guard", "RUMBLE", "0.8", "1"});
+    EXPECT_FALSE(pad->IsMotorRunning(1));
+    EXPECT_FALSE(pad->IsMotorRunning(0));
+
+    // An unknown sound plays nothing, a known one plays at the entity.
+    FMOD::Null::ClearPlays();
+    Call("sound", {"", "no/such/sound", "stage_guard", ""});
+    FMOD::Null::SPlay play;
+    EXPECT_FALSE(FMOD::Null::GetPlay(0, play));
+    Call("sound", {"", "char/brannoc_v/victory", "stage_guard", ""});
+    EXPECT_TRUE(FMOD::Null::GetPlay(0, play));
+
     Call("setGameSpeed", {"0.5"});
-    EXPECT_NE(Call("sound", {"", "no/such/sound", "stage_guard", ""}), "<no row>");
 }

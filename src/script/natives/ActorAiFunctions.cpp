@@ -62,7 +62,9 @@ CVariable* AddVorkanPipFn(SScriptArgs*)
 CVariable* ControlPlayerHeroWithAiFn(SScriptArgs* args)
 {
     const float seconds = GetScriptArgFloat(args, 0);
-    const float time = seconds < -0.5f ? -1.0f : seconds < 0.0001f ? 0.0f : GetGameObject().GetGameTime() + seconds;
+    const float time = seconds < -0.5f     ? -1.0f
+                       : seconds < 0.0001f ? 0.0f
+                                           : GetGameObject().GetGameTime() + seconds;
     ForEachHero(
         [&](CActor* hero)
         {
@@ -122,7 +124,8 @@ CVariable* LoopCombatNodeFn(SScriptArgs* args)
     if (!actor) return nullptr;
     const char* nodeName = GetScriptArgText(args, 1);
     const handle_str<3> name = nodeName[0] ? handle_str<3>(nodeName) : handle_str<3>();
-    if (CCombatNode* node = actor->FindNode(name)) actor->EnterNode(nullptr, node, -1, -1.0f, 0, false, false, -1.0f);
+    if (CCombatNode* node = actor->FindNode(name))
+        actor->EnterNode(nullptr, node, -1, -1.0f, 0, false, false, -1.0f);
     actor->SetScriptLoop(name, LookupScriptConstant(kPlayModeConstants, GetScriptArgText(args, 2)));
     return nullptr;
 }
@@ -148,7 +151,8 @@ CVariable* PlayCombatNodeTriggerFn(SScriptArgs* args)
                             // The source may have gone while an earlier event ran.
                             CActor* s = GetActor(sourceHandle);
                             if (!s) return false;
-                            if (CCombatNode* node = s->FindNode(nodeName)) node->FireTaggedEvent(tag, victim, s);
+                            if (CCombatNode* node = s->FindNode(nodeName))
+                                node->FireTaggedEvent(tag, victim, s);
                             return true;
                         });
     return nullptr;
@@ -194,7 +198,8 @@ CVariable* LevelUpFn(SScriptArgs* args)
     const int32_t levels = GetScriptArgInt(args, 1);
     const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
     if (!record || levels < 1) return nullptr;
-    const int64_t needed = GetCharacters().GetExperienceForLevel(int32_t(record->GetEffectiveLevel()) + levels);
+    const int64_t needed =
+        GetCharacters().GetExperienceForLevel(int32_t(record->GetEffectiveLevel()) + levels);
     const int64_t grant = needed - int64_t(record->GetExperience());
     if (grant > 0) actor->GainExperience(uint32_t(grant));
     return nullptr;
@@ -244,40 +249,47 @@ CVariable* AttackEntityWithTypeFn(SScriptArgs* args)
     CEntity* target = ScriptEntityArg(args, 1);
     if (!attacker || !target) return nullptr;
     const int32_t kind = LookupScriptConstant(kAttackKindConstants, GetScriptArgText(args, 2));
-    GetAi().AttackEntityWithType(attacker->GetBrain(), target->GetName().empty() ? nullptr : target->GetName().c_str(),
+    GetAi().AttackEntityWithType(attacker->GetBrain(),
+                                 target->GetName().empty() ? nullptr : target->GetName().c_str(),
                                  uint32_t(kind), ScriptArgSwitch(args, 3));
     return nullptr;
 }
 CVariable* MoveToEntityFn(SScriptArgs* args)
 {
-    if (CActor* actor = ActorArg(args, 0)) GetAi().MoveBrainToEntity(actor->GetBrain(), GetScriptArgText(args, 1));
+    if (CActor* actor = ActorArg(args, 0))
+        GetAi().MoveBrainToEntity(actor->GetBrain(), GetScriptArgText(args, 1));
     return nullptr;
 }
 CVariable* SetPatternSequenceFn(SScriptArgs* args)
 {
-    if (CActor* actor = ActorArg(args, 0)) GetAi().SetPatternSequence(actor->GetBrain(), GetScriptArgText(args, 1));
+    if (CActor* actor = ActorArg(args, 0))
+        GetAi().SetPatternSequence(actor->GetBrain(), GetScriptArgText(args, 1));
     return nullptr;
 }
 CVariable* SetFollowingHeroFn(SScriptArgs* args)
 {
     CActor* actor = ActorArg(args, 0);
     if (!actor || actor->GetPlayerIndex() >= 0) return nullptr;
-    GetAi().SetBrainFollowingHero(actor->GetBrain(), ScriptArgSwitch(args, 1), ScriptActivatorOrPrimaryHero());
+    GetAi().SetBrainFollowingHero(actor->GetBrain(), ScriptArgSwitch(args, 1),
+                                  ScriptActivatorOrPrimaryHero());
     return nullptr;
 }
 CVariable* SetCanMoveFn(SScriptArgs* args)
 {
-    if (CActor* actor = ActorArg(args, 0)) GetAi().SetBrainCanMove(actor->GetBrain(), ScriptArgSwitch(args, 1));
+    if (CActor* actor = ActorArg(args, 0))
+        GetAi().SetBrainCanMove(actor->GetBrain(), ScriptArgSwitch(args, 1));
     return nullptr;
 }
 CVariable* SetFleeFn(SScriptArgs* args)
 {
-    if (CActor* actor = ActorArg(args, 0)) GetAi().SetBrainFlee(actor->GetBrain(), ScriptArgSwitch(args, 1) ? 1 : 0);
+    if (CActor* actor = ActorArg(args, 0))
+        GetAi().SetBrainFlee(actor->GetBrain(), ScriptArgSwitch(args, 1) ? 1 : 0);
     return nullptr;
 }
 CVariable* BeATeamPlayerFn(SScriptArgs* args)
 {
-    if (CActor* actor = ActorArg(args, 0)) GetAi().SetBrainTeamPlayer(actor->GetBrain(), ScriptArgSwitch(args, 1));
+    if (CActor* actor = ActorArg(args, 0))
+        GetAi().SetBrainTeamPlayer(actor->GetBrain(), ScriptArgSwitch(args, 1));
     return nullptr;
 }
 CVariable* StopHoldAiFn(SScriptArgs* args)
@@ -324,8 +336,8 @@ CVariable* ActOn(SScriptArgs* args, bool silent)
                         [&](CEntity* e)
                         {
                             // Resolved each time: an earlier act may have removed it.
-                            static_cast<CActionEntity*>(e)->Act(activator ? GetEntity(activator) : nullptr, silent,
-                                                                nullptr);
+                            static_cast<CActionEntity*>(e)->Act(activator ? GetEntity(activator) : nullptr,
+                                                                silent, nullptr);
                             return true;
                         });
     return nullptr;
@@ -363,8 +375,10 @@ CVariable* KillEntitySilentFn(SScriptArgs* args)
     ForEachScriptEntity(args, 0, K::Ent,
                         [](CEntity* e)
                         {
-                            if (IsScriptKind(e, K::ActionEnt)) static_cast<CActionEntity*>(e)->SilenceActRecord();
-                            if (IsScriptKind(e, K::PhysEnt)) static_cast<CPhysicalEntity*>(e)->SilenceDeathRecord();
+                            if (IsScriptKind(e, K::ActionEnt))
+                                static_cast<CActionEntity*>(e)->SilenceActRecord();
+                            if (IsScriptKind(e, K::PhysEnt))
+                                static_cast<CPhysicalEntity*>(e)->SilenceDeathRecord();
                             e->Kill(false, false);
                             return true;
                         });
@@ -375,7 +389,8 @@ CVariable* SwapInStumpFn(SScriptArgs* args)
     ForEachScriptEntity(args, 0, K::Ent,
                         [](CEntity* e)
                         {
-                            if (IsScriptKind(e, K::PhysEnt)) static_cast<CPhysicalEntity*>(e)->DropDeathRecord();
+                            if (IsScriptKind(e, K::PhysEnt))
+                                static_cast<CPhysicalEntity*>(e)->DropDeathRecord();
                             e->Kill(false, false);
                             return true;
                         });

@@ -93,8 +93,8 @@ CVariable* CameraFadeFn(SScriptArgs* args)
 CVariable* CameraFocusToEntityFn(SScriptArgs* args)
 {
     if (CEntity* e = ScriptEntityArg(args, 0))
-        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), Num(args, 3), Num(args, 2), Num(args, 4), true,
-                                  {0.0f, 0.0f, 0.0f});
+        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), Num(args, 3), Num(args, 2), Num(args, 4),
+                                  true, {0.0f, 0.0f, 0.0f});
     return nullptr;
 }
 // (entity, distance, second angle, yaw entity, time): the yaw is the negated third angle
@@ -104,21 +104,22 @@ CVariable* CameraFocusToEntityYawFn(SScriptArgs* args)
     CEntity* e = ScriptEntityArg(args, 0);
     CEntity* yawFrom = ScriptEntityArg(args, 3);
     if (e && yawFrom)
-        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), -yawFrom->GetAngles().z, Num(args, 2), Num(args, 4),
-                                  true, {0.0f, 0.0f, 0.0f});
+        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), -yawFrom->GetAngles().z, Num(args, 2),
+                                  Num(args, 4), true, {0.0f, 0.0f, 0.0f});
     return nullptr;
 }
 // (entity, distance, second angle, yaw, offset, time)
 CVariable* CameraFocusToEntityYawAndOffsetFn(SScriptArgs* args)
 {
     if (CEntity* e = ScriptEntityArg(args, 0))
-        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), Num(args, 3), Num(args, 2), Num(args, 5), true,
-                                  ReadScriptVector(Text(args, 4)));
+        GetCamera().FocusToEntity(e->GetHandle(), Num(args, 1), Num(args, 3), Num(args, 2), Num(args, 5),
+                                  true, ReadScriptVector(Text(args, 4)));
     return nullptr;
 }
 CVariable* OverrideFocusToEntityFn(SScriptArgs* args)
 {
-    if (CEntity* e = ScriptEntityArg(args, 0)) GetCamera().OverrideFocusToEntity(e->GetHandle(), Num(args, 1));
+    if (CEntity* e = ScriptEntityArg(args, 0))
+        GetCamera().OverrideFocusToEntity(e->GetHandle(), Num(args, 1));
     return nullptr;
 }
 CVariable* CameraToEntityAnglesFn(SScriptArgs* args)
@@ -138,16 +139,16 @@ CVariable* CameraToLocationAnglesFn(SScriptArgs* args)
 }
 CVariable* CameraFollowMotionPathFn(SScriptArgs* args)
 {
-    GetCamera().FollowMotionPath(Text(args, 0), Text(args, 1), ScriptArgSwitch(args, 2), ScriptArgSwitch(args, 3),
-                                 ScriptArgSwitch(args, 4), Text(args, 5), 0, true);
+    GetCamera().FollowMotionPath(Text(args, 0), Text(args, 1), ScriptArgSwitch(args, 2),
+                                 ScriptArgSwitch(args, 3), ScriptArgSwitch(args, 4), Text(args, 5), 0, true);
     return nullptr;
 }
 CVariable* CameraFollowMotionPathRelativeFn(SScriptArgs* args)
 {
     CEntity* e = ScriptEntityArg(args, 4);
     if (!e) return nullptr;
-    GetCamera().FollowMotionPath(Text(args, 0), Text(args, 1), true, true, ScriptArgSwitch(args, 2), Text(args, 3),
-                                 e->GetHandle(), ScriptArgSwitch(args, 5));
+    GetCamera().FollowMotionPath(Text(args, 0), Text(args, 1), true, true, ScriptArgSwitch(args, 2),
+                                 Text(args, 3), e->GetHandle(), ScriptArgSwitch(args, 5));
     return nullptr;
 }
 // A negative far distance is the game's own 4096.

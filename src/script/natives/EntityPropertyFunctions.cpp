@@ -162,7 +162,8 @@ CVariable* SetAnimSpeedFn(SScriptArgs* args)
                             if (IsScriptKind(e, K::Actor)) return false;
                             CGameEntity* g = static_cast<CGameEntity*>(e);
                             if (!g->HasModel() || !g->GetModel()) return true;
-                            if (IRigidAnimCtrl* ctrl = g->GetModel()->GetAnimCtrl()) ctrl->Continue(now, speed);
+                            if (IRigidAnimCtrl* ctrl = g->GetModel()->GetAnimCtrl())
+                                ctrl->Continue(now, speed);
                             return true;
                         });
     return nullptr;
@@ -241,13 +242,15 @@ CVariable* SetHealthFn(SScriptArgs* args)
     if (!p) return nullptr;
     // A dead player hero of competitive co-op stays dead.
     if (CActor* actor = AsActor(p))
-        if (IsPlayerSlotActor(actor) && GetGameObject().IsRuntimeFlag11() && !CountsAsLiving(actor)) return nullptr;
+        if (IsPlayerSlotActor(actor) && GetGameObject().IsRuntimeFlag11() && !CountsAsLiving(actor))
+            return nullptr;
     p->SetHealth(float(GetScriptArgInt(args, 1)), false);
     return nullptr;
 }
 CVariable* SetHealthMaxFn(SScriptArgs* args)
 {
-    if (CPhysicalEntity* p = AsPhys(ScriptEntityArg(args, 0))) p->SetMaxHealth(float(GetScriptArgInt(args, 1)));
+    if (CPhysicalEntity* p = AsPhys(ScriptEntityArg(args, 0)))
+        p->SetMaxHealth(float(GetScriptArgInt(args, 1)));
     return nullptr;
 }
 
@@ -276,7 +279,8 @@ CVariable* PermanentStatBoostFn(SScriptArgs* args)
     else
         return nullptr;
     if (attribute >= 0)
-        attributes.SetAttribute(uint32_t(attribute), uint32_t(attributes.GetAttribute(uint32_t(attribute))) + 1u);
+        attributes.SetAttribute(uint32_t(attribute),
+                                uint32_t(attributes.GetAttribute(uint32_t(attribute))) + 1u);
     else
         attributes.SetTalentPoints(uint16_t(attributes.GetTalentPoints() + 1));
 
@@ -365,17 +369,20 @@ CVariable* SetNoCollideFn(SScriptArgs* args)
 }
 CVariable* SetNoCollideNoTickleFn(SScriptArgs* args)
 {
-    if (CEntity* e = ScriptEntityArg(args, 0, K::GameEnt)) SetScriptEntityFlag(e, kFlagNoCollide, ScriptArgSwitch(args, 1));
+    if (CEntity* e = ScriptEntityArg(args, 0, K::GameEnt))
+        SetScriptEntityFlag(e, kFlagNoCollide, ScriptArgSwitch(args, 1));
     return nullptr;
 }
 CVariable* SetNoGravityFn(SScriptArgs* args)
 {
-    return EachSwitch<K::GameEnt>(args, [](CEntity* e, bool on) { SetScriptEntityFlag(e, kFlagNoGravity, on); });
+    return EachSwitch<K::GameEnt>(args,
+                                  [](CEntity* e, bool on) { SetScriptEntityFlag(e, kFlagNoGravity, on); });
 }
 CVariable* SetNoShadowFn(SScriptArgs* args)
 {
     return EachSwitch<K::GameEnt>(
-        args, [](CEntity* e, bool on) { static_cast<CGameEntity*>(e)->SetState3Bit(CGameEntity::kS3NoShadow, on); });
+        args, [](CEntity* e, bool on)
+        { static_cast<CGameEntity*>(e)->SetState3Bit(CGameEntity::kS3NoShadow, on); });
 }
 CVariable* SetPathIgnoreFn(SScriptArgs* args)
 {
@@ -393,13 +400,13 @@ CVariable* SetPathIgnoreFn(SScriptArgs* args)
 }
 CVariable* SetUndyingFn(SScriptArgs* args)
 {
-    return EachSwitch<K::PhysEnt>(args,
-                                  [](CEntity* e, bool on) { static_cast<CPhysicalEntity*>(e)->SetUndyingFlag(on); });
+    return EachSwitch<K::PhysEnt>(args, [](CEntity* e, bool on)
+                                  { static_cast<CPhysicalEntity*>(e)->SetUndyingFlag(on); });
 }
 CVariable* SetBossUndyingFn(SScriptArgs* args)
 {
-    return EachSwitch<K::PhysEnt>(args,
-                                  [](CEntity* e, bool on) { static_cast<CPhysicalEntity*>(e)->SetBossUndying(on); });
+    return EachSwitch<K::PhysEnt>(args, [](CEntity* e, bool on)
+                                  { static_cast<CPhysicalEntity*>(e)->SetBossUndying(on); });
 }
 CVariable* SetStructureFn(SScriptArgs* args)
 {
@@ -420,7 +427,8 @@ CVariable* SetInvulnerableFn(SScriptArgs* args)
 }
 CVariable* ShowHealthBarFn(SScriptArgs* args)
 {
-    if (CEntity* e = ScriptEntityArg(args, 0, K::PhysEnt)) SetScriptEntityFlag(e, 34, ScriptArgSwitch(args, 1));
+    if (CEntity* e = ScriptEntityArg(args, 0, K::PhysEnt))
+        SetScriptEntityFlag(e, 34, ScriptArgSwitch(args, 1));
     return nullptr;
 }
 CVariable* SetEnableFn(SScriptArgs* args)
@@ -445,7 +453,8 @@ CVariable* GetOpenedFn(SScriptArgs* args)
 CVariable* SetHintTypeFn(SScriptArgs* args)
 {
     if (!GetScriptArg(args, 1)) return nullptr;
-    if (CGameEntity* g = AsGame(ScriptEntityArg(args, 0))) g->SetHintType(HintTypeFromName(GetScriptArgText(args, 1)));
+    if (CGameEntity* g = AsGame(ScriptEntityArg(args, 0)))
+        g->SetHintType(HintTypeFromName(GetScriptArgText(args, 1)));
     return nullptr;
 }
 CVariable* SetInvisibleFn(SScriptArgs* args)
@@ -530,6 +539,20 @@ CVariable* FadeOutFn(SScriptArgs* args)
     return nullptr;
 }
 
+// Holds (switch true) or lets go a fade toward the opacity over the seconds.
+CVariable* FadeFn(SScriptArgs* args)
+{
+    const float opacity = GetScriptArgFloat(args, 1), seconds = GetScriptArgFloat(args, 2);
+    const bool hold = ScriptArgSwitch(args, 3);
+    ForEachScriptEntity(args, 0, K::GameEnt,
+                        [&](CEntity* e)
+                        {
+                            static_cast<CGameEntity*>(e)->HoldFade(hold, opacity, seconds);
+                            return true;
+                        });
+    return nullptr;
+}
+
 const TFunctionLookup kRows[] = {
     {SetRotZFn, "setRotZ", "n", "ai"},
     {SetPosXFn, "setPosX", "n", "ai"},
@@ -581,6 +604,7 @@ const TFunctionLookup kRows[] = {
     {SetAlphaFn, "setAlpha", "n", "af"},
     {FadeInFn, "fadeIn", "n", "af"},
     {FadeOutFn, "fadeOut", "n", "af"},
+    {FadeFn, "fade", "n", "affs"},
 };
 } // namespace
 

@@ -60,12 +60,14 @@ CVariable* SetPartyLightColorNgFn(SScriptArgs* args)
 }
 CVariable* SetPartyLightRadiusScaleFn(SScriptArgs* args)
 {
-    GetGameObject().SetPartyLightRadiusScale(ReadScriptNumber(Text(args, 0), 1.0f), GetScriptArgFloat(args, 1));
+    GetGameObject().SetPartyLightRadiusScale(ReadScriptNumber(Text(args, 0), 1.0f),
+                                             GetScriptArgFloat(args, 1));
     return nullptr;
 }
 CVariable* SetPartyLightRadiusScaleNgFn(SScriptArgs* args)
 {
-    GetGameObject().SetPartyLightRadiusScale(ReadScriptNumber(Text(args, 2), 1.0f), GetScriptArgFloat(args, 3));
+    GetGameObject().SetPartyLightRadiusScale(ReadScriptNumber(Text(args, 2), 1.0f),
+                                             GetScriptArgFloat(args, 3));
     return nullptr;
 }
 CVariable* SetBossPartyLightColorFn(SScriptArgs* args)

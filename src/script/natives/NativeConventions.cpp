@@ -21,14 +21,22 @@ bool IsScriptKind(const CEntity* entity, EScriptKind kind)
     if (!entity) return false;
     switch (kind)
     {
-    case EScriptKind::Ent: return IsEntityOfClass(entity, CEntity::s_factory);
-    case EScriptKind::ActionEnt: return IsEntityOfClass(entity, CActionEntity::s_factory);
-    case EScriptKind::GameEnt: return IsEntityOfClass(entity, CGameEntity::s_factory);
-    case EScriptKind::PhysEnt: return IsEntityOfClass(entity, CPhysicalEntity::s_factory);
-    case EScriptKind::Actor: return IsEntityOfClass(entity, CActor::s_factory);
-    case EScriptKind::ChallengeEnt: return IsEntityOfClass(entity, CChallengeEntity::s_factory);
-    case EScriptKind::LaserEnt: return IsEntityOfClass(entity, CLaserEntity::s_factory);
-    case EScriptKind::ProjectileEnt: return IsEntityOfClass(entity, CProjectileEntity::s_factory);
+    case EScriptKind::Ent:
+        return IsEntityOfClass(entity, CEntity::s_factory);
+    case EScriptKind::ActionEnt:
+        return IsEntityOfClass(entity, CActionEntity::s_factory);
+    case EScriptKind::GameEnt:
+        return IsEntityOfClass(entity, CGameEntity::s_factory);
+    case EScriptKind::PhysEnt:
+        return IsEntityOfClass(entity, CPhysicalEntity::s_factory);
+    case EScriptKind::Actor:
+        return IsEntityOfClass(entity, CActor::s_factory);
+    case EScriptKind::ChallengeEnt:
+        return IsEntityOfClass(entity, CChallengeEntity::s_factory);
+    case EScriptKind::LaserEnt:
+        return IsEntityOfClass(entity, CLaserEntity::s_factory);
+    case EScriptKind::ProjectileEnt:
+        return IsEntityOfClass(entity, CProjectileEntity::s_factory);
     }
     return false;
 }

@@ -49,7 +49,8 @@ template <class F> int32_t ForEachScriptEntity(const char* text, EScriptKind kin
     }
     return visited;
 }
-template <class F> int32_t ForEachScriptEntity(const SScriptArgs* args, int32_t index, EScriptKind kind, F&& visit)
+template <class F>
+int32_t ForEachScriptEntity(const SScriptArgs* args, int32_t index, EScriptKind kind, F&& visit)
 {
     return ForEachScriptEntity(GetScriptArgText(args, index), kind, static_cast<F&&>(visit));
 }

@@ -40,9 +40,16 @@ SNativeTable GetMoodNatives();
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
-        GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
-        GetMenuCommandNatives(),          GetCutsceneNatives(),    GetEntityPropertyNatives(),
-        GetActorAiNatives(),              GetCameraNatives(),      GetMoodNatives(),
+        GetConversationVariableNatives(),
+        GetMissionZoneNatives(),
+        GetHeroNatives(),
+        GetPlayerNatives(),
+        GetMenuCommandNatives(),
+        GetCutsceneNatives(),
+        GetEntityPropertyNatives(),
+        GetActorAiNatives(),
+        GetCameraNatives(),
+        GetMoodNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
