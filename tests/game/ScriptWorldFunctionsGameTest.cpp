@@ -179,6 +179,15 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
     EXPECT_FALSE(crate->TestFlag(kFlagDistanceCull)) << "nodistancecull keeps it out of the cull";
     static_cast<CGameEntity*>(crate)->SetState3Bit(CGameEntity::kS3NoDistanceCull, false);
 
+    // A side's actors hidden and shown; a side name not in the table names none.
+    Call("setTeamInvisible", {"BEHAVED_TEAM_ENEMY", "TRUE"});
+    EXPECT_FALSE(guard->TestFlag(kFlagDistanceCull));
+    EXPECT_FALSE(guard->TestFlag(kFlagInView));
+    Call("setTeamInvisible", {"behaved_team_enemy", "FALSE"});
+    EXPECT_TRUE(guard->TestFlag(kFlagDistanceCull));
+    Call("setTeamInvisible", {"BEHAVED_TEAM_NOBODY", "TRUE"});
+    EXPECT_TRUE(guard->TestFlag(kFlagDistanceCull));
+
     // Sides: a known name moves the actor; an unknown one changes nothing.
     Call("setteam", {"BEHAVED_TEAM_ALT_ENEMY", "stage_grub_1"});
     EXPECT_TRUE(grub->TestFlag(kFlagTeamAltEnemy));
@@ -303,6 +312,14 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     Call("controlNPC", {"stage_guard", "_HERO1_"});
     EXPECT_EQ(guard->GetPlayerIndex(), slot);
     EXPECT_TRUE(hero->IsAiControlled());
+
+    // The laser keeps the target's text as written, an alias too; a missing target is refused.
+    CLaserEntity* laser = static_cast<CLaserEntity*>(Find("stage_laser"));
+    ASSERT_NE(laser, nullptr);
+    Call("setLaserTarget", {"stage_laser", "_HERO1_"});
+    EXPECT_STREQ(laser->GetTargetName(), "_HERO1_");
+    Call("setLaserTarget", {"stage_laser", "no_such_entity"});
+    EXPECT_STREQ(laser->GetTargetName(), "_HERO1_");
 
     // A dead hero keeps its drive time.
     Call("controlNPC", {"_HERO1_", "stage_guard"});
