@@ -422,6 +422,38 @@ TEST_F(ScriptWorldGame, CameraFunctionsReachTheCameraAndThePlayfield)
     EXPECT_FLOAT_EQ(camera.GetEye()->x, still.x);
 }
 
+// The focus functions pass the distance, the second angle and the yaw in their order:
+// the eye stands the distance away, the second angle lifts it, the yaw turns it.
+TEST_F(ScriptWorldGame, TheFocusFunctionsPassTheirArgumentsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CEntity* guard = Find("stage_guard");
+    ASSERT_NE(guard, nullptr);
+    CZephraCamera& camera = GetCamera();
+    struct SEye
+    {
+        float m_fFlat, m_fHeight, m_fX, m_fY;
+    };
+    auto focus = [&](const char* second, const char* yaw) -> SEye
+    {
+        Call("cameraFocusToEntity", {"stage_guard", "300", second, yaw, "0"});
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(Frame());
+        const SVec3 e = *camera.GetEye();
+        const SVec3 g = guard->GetOrigin();
+        const float dx = e.x - g.x, dy = e.y - g.y;
+        return {std::sqrt(dx * dx + dy * dy), e.z - g.z, dx, dy};
+    };
+    const SEye level = focus("0", "0");
+    const SEye lifted = focus("30", "0");
+    const SEye turned = focus("0", "90");
+    EXPECT_GT(std::fabs(lifted.m_fHeight - level.m_fHeight), 100.0f) << "the third argument tilts";
+    EXPECT_NEAR(turned.m_fFlat, level.m_fFlat, 5.0f) << "the fourth argument turns at the same distance";
+    const float dot = turned.m_fX * level.m_fX + turned.m_fY * level.m_fY;
+    EXPECT_NEAR(dot / (level.m_fFlat * turned.m_fFlat), 0.0f, 0.1f) << "a quarter turn";
+    EXPECT_GT(level.m_fFlat, 250.0f);
+}
+
 TEST_F(ScriptWorldGame, TheNextZoneLoadPutsTheFarDistanceBack)
 {
     ASSERT_NO_FATAL_FAILURE(LoadStage());
