@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "fmodex/Fmod.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -514,6 +515,31 @@ TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
     EXPECT_FALSE(FMOD::Null::GetPlay(0, play));
     Call("sound", {"", "char/brannoc_v/victory", "stage_guard", ""});
     EXPECT_TRUE(FMOD::Null::GetPlay(0, play));
+
+    // The lights follow the sound level, held within 0 to 1.
+    struct CLevelSound final : ISoundSystem
+    {
+        float m_fLevel = 0.0f;
+        float GetSoundLevel() const override { return m_fLevel; }
+        int32_t GetSoundId(const char*, int32_t, int32_t) override { return -1; }
+        void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    } levels;
+    ISoundSystem* real = GetSoundSystem();
+    SetSoundSystem(&levels);
+    const struct
+    {
+        float m_fLevel, m_fActs;
+    } sounds[] = {{1.5f, 1.0f}, {-0.5f, 0.0f}, {0.5f, 0.5f}};
+    for (const auto& c : sounds)
+    {
+        SCOPED_TRACE(c.m_fLevel);
+        levels.m_fLevel = c.m_fLevel;
+        Call("fadeLightsWithSounds", {"0.8 0.6 0.4", "0"});
+        EXPECT_NEAR(game.GetAmbientLightColor().r, 0.8f * c.m_fActs, 1e-4f);
+        EXPECT_NEAR(game.GetAmbientLightColor().b, 0.4f * c.m_fActs, 1e-4f);
+        EXPECT_NEAR(game.GetPartyLightRadiusScale(), c.m_fActs, 1e-4f);
+    }
+    SetSoundSystem(real);
 
     Call("setGameSpeed", {"0.5"});
 }
