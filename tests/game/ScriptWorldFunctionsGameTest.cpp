@@ -160,6 +160,11 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
     Call("setHintType", {"stage_crate", "no_such_hint"});
     EXPECT_EQ(static_cast<CGameEntity*>(crate)->GetHintType(), 12);
 
+    // No weapon in hand, no name; a missing actor the same.
+    EXPECT_EQ(Call("getHeldWeapon", {"stage_guard"}), "");
+    EXPECT_EQ(Call("getHeldWeapon", {"no_such_entity"}), "");
+    EXPECT_EQ(Call("getAIControlled", {"stage_guard"}), "1");
+
     // Living: an empty list and non-physical entities are not.
     EXPECT_EQ(Call("alive", {"no_such_entity"}), "0");
     EXPECT_EQ(Call("alive", {"stage_mark"}), "0");

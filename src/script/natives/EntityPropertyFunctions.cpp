@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/weapons/Weapons.h"
 #include "collision/PathGrid.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
@@ -312,6 +313,13 @@ CVariable* GetHeroNameFn(SScriptArgs* args)
     const SCharacterRecord* record = characters.GetRecord(int16_t(index));
     return Sys()->MakeString(record ? record->m_name.c_str() : "");
 }
+// The name of the weapon the actor holds; "" when it holds none the weapon table knows.
+CVariable* GetHeldWeaponFn(SScriptArgs* args)
+{
+    const CActor* actor = AsActor(ScriptEntityArg(args, 0, K::Actor));
+    if (!actor || !GetWeapons().GetWeapon(actor->GetCurrentWeapon())) return Sys()->MakeString("");
+    return Sys()->MakeString(actor->GetWeaponStyleName().c_str());
+}
 CVariable* GetAiControlledFn(SScriptArgs* args)
 {
     const CActor* actor = AsActor(ScriptEntityArg(args, 0, K::Actor));
@@ -581,6 +589,7 @@ const TFunctionLookup kRows[] = {
     {PermanentStatBoostFn, "permanentStatBoost", "n", "as"},
     {GetHeroIdFn, "getHeroID", "i", "a"},
     {GetHeroNameFn, "getHeroName", "s", "i"},
+    {GetHeldWeaponFn, "getHeldWeapon", "s", "a"},
     {GetAiControlledFn, "getAIControlled", "i", "a"},
     {SetSkinFn, "setSkin", "n", "as"},
     {SetNoClipFn, "setNoClip", "n", "as"},
