@@ -1,10 +1,12 @@
 // The world-acting script functions on the demo stage: entity properties, actors and
 // their AI, the camera and the mood, each called the way the interpreter calls a native
 // (its row found by name, its arguments as script values).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -28,6 +30,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "script/ScriptValue.h"
+#include "script/natives/NativeConventions.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -239,17 +242,32 @@ TEST_F(ScriptWorldGame, ListFormActWalksItsOwnCopyOfTheList)
 {
     ASSERT_NO_FATAL_FAILURE(LoadStage());
     CActionEntity* trigger = AsActionEntity(Find("stage_trigger"));
-    ASSERT_NE(trigger, nullptr);
-    // Both the trigger and the crate carry one name; the trigger's act script resolves
-    // other names (the crate, then the hero aliases) while the walk goes on.
-    Find("stage_crate")->Rename("stage_pair");
+    CActionEntity* laser = AsActionEntity(Find("stage_laser"));
+    CEntity* crate = Find("stage_crate");
+    ASSERT_TRUE(trigger && laser && crate);
+    // The trigger and the laser share a name; the trigger's act script, queued by its act,
+    // resolves the crate and so refills the shared entity list.
     trigger->Rename("stage_pair");
-    const uint8_t acts = trigger->GetActCount();
+    laser->Rename("stage_pair");
+    const uint8_t triggerActs = trigger->GetActCount(), laserActs = laser->GetActCount();
     Call("act", {"stage_pair", "_HERO1_"});
-    EXPECT_GT(trigger->GetActCount(), acts);
-    EXPECT_FALSE(Find("stage_pair") == nullptr);
-    CEntity* crate = GetWorld()->FindEntityByName("stage_pair");
-    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(trigger->GetActCount(), triggerActs + 1);
+    EXPECT_EQ(laser->GetActCount(), laserActs + 1);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(crate->TestFlag(kFlagDistanceCull)) << "the trigger's script ran";
+    // A visit that resolves other names at once (as a script run now does) still walks
+    // its own entities, not the refilled shared list's.
+    std::vector<uint32_t> seen;
+    ForEachScriptEntity("stage_pair", EScriptKind::Ent,
+                        [&](CEntity* e)
+                        {
+                            seen.push_back(e->GetHandle());
+                            EXPECT_EQ(FindScriptEntities("_ALL_ENEMIES_"), 3);
+                            return true;
+                        });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), trigger->GetHandle()), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), laser->GetHandle()), seen.end());
 }
 
 TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
