@@ -251,6 +251,10 @@ struct SCombatState
     float m_fWarmUpEnd = 0.0f;
     handle_str<3> m_extraName;
     uint8_t m_auControlFlags[2] = {0, 0x06};
+    // A script's looping animation and the name it gave the animation (CActor's accessors).
+    handle_str<3> m_scriptLoopNode;
+    handle_str<3> m_scriptAnimName;
+    int32_t m_iScriptLoopMode = 0;
     // Powerup states: the count of bleeding powerups on the actor and its frozen state.
     int8_t m_iBleedCount = 0;
     bool m_bFrozen = false;
@@ -692,6 +696,17 @@ class CActor : public CPhysicalEntity
     void StopWeaponLoopFx();
     float GetAutoControlTime() const { return m_fAutoControlTime; }
     void SetAutoControlTime(float time) { m_fAutoControlTime = time; }
+    // A script's looping animation: the node name played again and the loop mode (0: none,
+    // 1 stop, 2 loop, 3 loop until woken), and the name the script gave the animation.
+    void SetScriptLoop(handle_str<3> node, int32_t mode)
+    {
+        Extras().m_scriptLoopNode = node;
+        Extras().m_iScriptLoopMode = mode;
+    }
+    handle_str<3> GetScriptLoopNode() const { return Extras().m_scriptLoopNode; }
+    int32_t GetScriptLoopMode() const { return Extras().m_iScriptLoopMode; }
+    void SetScriptAnimName(handle_str<3> name) { Extras().m_scriptAnimName = name; }
+    handle_str<3> GetScriptAnimName() const { return Extras().m_scriptAnimName; }
     bool IsOffscreen() const { return m_bOffscreen; }
     float GetAverageSpeed() const { return Extras().m_fAverageSpeed; }
     float GetNextZoneEffectTime() const { return Extras().m_fNextZoneEffect; }
@@ -700,6 +715,8 @@ class CActor : public CPhysicalEntity
     void SetLastEnergyUse(float time) { m_fLastEnergyUse = time; }
     void SetEnergyReserve(float value) { Extras().m_fEnergyReserve = value; }
     void SetHealthBonusTarget(float value) { Extras().m_fHealthBonusTarget = value; }
+    float GetEnergyReserve() const { return Extras().m_fEnergyReserve; }
+    float GetHealthBonusTarget() const { return Extras().m_fHealthBonusTarget; }
     void SetDeathTime(float time) { m_fDeathTime = time; }
 
     // Control (ActorControl.cpp).

@@ -18,6 +18,7 @@
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
 
 namespace
@@ -504,13 +505,14 @@ bool CActorAIDecision::GetFollowPosition(SVec3& out)
         out = {0.0f, 0.0f, 0.0f};
         return false;
     }
-    // The script's default target as the lead hero's target.
-    // TODO(script): also the default target itself while the lead hero has no target.
-    CActor* lead = IdleTeam() == 29 ? GetPlayerHero(GetPlayerIndex()) : nullptr;
-    CActor* defaultTarget = lead ? GetActor(lead->GetTarget()) : nullptr;
-    if (defaultTarget && !GetActorCombatQueries().IsDefaultTarget(defaultTarget)) defaultTarget = nullptr;
+    // The script's default target: a hero-side actor goes for it while the lead hero
+    // targets it or has no target at all.
+    CActor* defaultTarget = IdleTeam() == 29 ? GetActor(GetGameObject().GetDefaultTarget()) : nullptr;
     if (defaultTarget)
     {
+        CActor* lead = GetPlayerHero(GetPlayerIndex());
+        const uint32_t leadTarget = lead ? lead->GetTarget() : 0u;
+        if (lead && (leadTarget == defaultTarget->GetHandle() || !GetEntity(leadTarget)))
         {
             if (FlatDistance(lead->GetOrigin(), defaultTarget->GetOrigin()) >= 420.0f)
             {

@@ -773,3 +773,11 @@ void CActionEntity::OnEvent(const ERemove&, const uint32_t&)
 {
     RemoveNow();
 }
+
+void CActionEntity::SilenceActRecord()
+{
+    if (!m_uActRecord) return;
+    const handle_str<3> script(EntityFxRecord::GetScriptName(m_uActRecord));
+    EntityFxRecord::Release(m_uActRecord);
+    if (!script.empty()) EntityFxRecord::SetScript(m_uActRecord, script.c_str());
+}

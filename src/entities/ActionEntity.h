@@ -140,6 +140,9 @@ class CActionEntity : public CEntity
     bool IsInactiveDelayOver() const;
     bool IsLinkedTo(uint32_t handle) const;
     void SetSupport(uint32_t handle);
+    // Replaces the act record by a fresh one keeping only its script, so that a silent
+    // removal plays no act effect or sound.
+    void SilenceActRecord();
 
     // Event executors.
     void OnEvent(const EAct&, const CActionEventArgs& args);

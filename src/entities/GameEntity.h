@@ -332,6 +332,11 @@ class CGameEntity : public CActionEntity
     uint8_t GetState2() const { return m_uState2; }
     uint8_t GetState3() const { return m_uState3; }
     void SetState3Bit(uint8_t bit, bool on) { m_uState3 = on ? (m_uState3 | bit) : (m_uState3 & ~bit); }
+    // The path-ignore bit that scripts switch (the path grid is told by the caller).
+    void SetPathIgnore(bool on)
+    {
+        m_uState1 = static_cast<uint8_t>(on ? (m_uState1 | kS1PathIgnore) : (m_uState1 & ~kS1PathIgnore));
+    }
     float GetAnimStartTime() const { return m_fAnimStartTime; }
     float GetNavHeightAdjustment() const { return m_fNavZAdjust; }
     uint8_t GetMaterial() const { return m_uMaterial; }

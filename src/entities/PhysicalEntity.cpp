@@ -455,3 +455,17 @@ void CPhysicalEntity::TakeDeathFxNameFrom(const CPhysicalEntity& other)
     if (&other == this) return;
     if (const char* death = other.GetDeathScript(); death[0]) EntityFxRecord::SetScript(m_uDeathFx, death);
 }
+
+void CPhysicalEntity::SilenceDeathRecord()
+{
+    if (!m_uDeathFx) return;
+    const handle_str<3> script(EntityFxRecord::GetScriptName(m_uDeathFx));
+    EntityFxRecord::Release(m_uDeathFx);
+    if (!script.empty()) EntityFxRecord::SetScript(m_uDeathFx, script.c_str());
+}
+
+void CPhysicalEntity::DropDeathRecord()
+{
+    EntityFxRecord::Release(m_uDeathFx);
+    m_deathTargets = handle_str<3>();
+}

@@ -127,6 +127,10 @@ class CPhysicalEntity : public CGameEntity
     void SetNoMoveDamage(bool on) { SetBitA(kANoMoveDamage, on); }
     // The maximum health a spawner gives the entity (a sentry's "Health").
     void SetMaxHealth(float value) { m_fMaxHealth = value; }
+    // The death record replaced by a fresh one keeping only its script (a silent kill), or
+    // dropped together with the death targets (a kill that leaves a stump).
+    void SilenceDeathRecord();
+    void DropDeathRecord();
 
     float GetHealth() const { return m_fHealth; }
     float GetMaxHealth() const { return m_fMaxHealth; }

@@ -28,6 +28,16 @@ class CGameSound
     float GetEntitySoundEnd(uint32_t entity, int32_t id) const;
     int32_t CountEntitySounds() const;
     void PauseMusic(bool) {}
+    // A script's music override: a cue starts it at the volume, none (null) stops it and
+    // the zone's music is back. Only noted until music plays.
+    void SetMusic(const char* cue, float volume)
+    {
+        m_override.assign(cue ? cue : "");
+        m_fOverrideVolume = cue ? volume : 0.0f;
+    }
+    const char* GetMusicOverride() const { return m_override.c_str(); }
+    bool HasMusicOverride() const { return !m_override.empty(); }
+    float GetMusicOverrideVolume() const { return m_fOverrideVolume; }
     const char* GetMusic() const { return m_music.c_str(); }
     // An entity's voice line: the sound id at the entity with its priority (1 normal to 3
     // highest). Until entity sounds play, the latest request and a count are kept.
@@ -70,6 +80,8 @@ class CGameSound
     void EndEntitySound(SEntitySound& sound);
     SEntitySound m_aEntitySounds[kMaxEntitySounds];
     quib::string_vs<128> m_music;
+    quib::string_vs<128> m_override;
+    float m_fOverrideVolume = 0.0f;
     int32_t m_iLastEntitySound = -1;
     uint32_t m_uLastEntity = 0;
     int32_t m_iLastPriority = 0;

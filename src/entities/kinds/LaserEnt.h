@@ -29,6 +29,7 @@ class CLaserEntity final : public CGameEntity
     void OnFxSpawn();
     // The entity the beam points at (the script's setLaserTarget); empty for none.
     void SetTargetName(const char* text);
+    const char* GetTargetName() const { return m_targetName.c_str(); }
     using CGameEntity::OnEvent;
     void OnEvent(const EThink&) { Think(); }
     void OnEvent(const EFxSpawn&) { OnFxSpawn(); }

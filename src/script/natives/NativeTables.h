@@ -24,6 +24,14 @@ SNativeTable GetPlayerNatives();
 SNativeTable GetMenuCommandNatives();
 // Cut scene, control lock and AI switch functions (so far "setallaiactive").
 SNativeTable GetCutsceneNatives();
+// Entity property functions: position, identity, health, flags, visibility, side, fades.
+SNativeTable GetEntityPropertyNatives();
+// Actor, AI and combat functions.
+SNativeTable GetActorAiNatives();
+// Camera functions.
+SNativeTable GetCameraNatives();
+// Sound, music, light, vibration and game-speed functions.
+SNativeTable GetMoodNatives();
 
 // TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -32,8 +40,16 @@ SNativeTable GetCutsceneNatives();
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
-        GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
-        GetMenuCommandNatives(),          GetCutsceneNatives(),
+        GetConversationVariableNatives(),
+        GetMissionZoneNatives(),
+        GetHeroNatives(),
+        GetPlayerNatives(),
+        GetMenuCommandNatives(),
+        GetCutsceneNatives(),
+        GetEntityPropertyNatives(),
+        GetActorAiNatives(),
+        GetCameraNatives(),
+        GetMoodNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;

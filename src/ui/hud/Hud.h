@@ -37,6 +37,20 @@ class CHud
     void Show() { m_bShown = true; }
     void Start(bool) { ++m_iStarts; }
     void StartFade(float from) { m_fFadeStart = from; }
+    // A script's screen fade toward the opacity over the seconds, and the message mode
+    // the next message lines are shown in; until the HUD is built both are only noted.
+    void StartFade(float target, float seconds, bool flag)
+    {
+        m_fFadeTarget = target;
+        m_fFadeSeconds = seconds;
+        m_bFadeFlag = flag;
+        ++m_iFades;
+    }
+    float GetFadeTarget() const { return m_fFadeTarget; }
+    float GetFadeSeconds() const { return m_fFadeSeconds; }
+    int32_t GetFadeCount() const { return m_iFades; }
+    void SetMessageMode(int32_t mode) { m_iMessageMode = mode; }
+    int32_t GetMessageMode() const { return m_iMessageMode; }
     bool IsShown() const { return m_bShown; }
     int32_t GetStartCount() const { return m_iStarts; }
     float GetFadeStart() const { return m_fFadeStart; }
@@ -226,6 +240,11 @@ class CHud
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
+    float m_fFadeTarget = 0.0f;
+    float m_fFadeSeconds = 0.0f;
+    bool m_bFadeFlag = false;
+    int32_t m_iFades = 0;
+    int32_t m_iMessageMode = 0;
     float m_fLastDraw = 0.0f;
     int32_t m_iDraws = 0;
     quib::string_vs<128> m_automap;

@@ -1,0 +1,12 @@
+# The demo stage's timeline. Two seconds after the load one grub dies, the other joins
+# the heroes, the guard plays its scripted animation and walks to the marker, the camera
+# moves and the party light fades to a cold blue while a sound plays at the guard.
+waittimed(2.0)
+killEntity("stage_grub_1")
+setteam("BEHAVED_TEAM_HERO", "stage_grub_2")
+playanim("ea_bored_loop_1", "stage_guard", "LOOP", "stage_guard_idle")
+moveToEntity("stage_guard", "stage_mark")
+cameraMove("0 -150 220", 0.5)
+cameraFade(0.0, 0.5)
+setPartyLightColor("0.3 0.5 1.0", "0.5")
+sound("", "char/brannoc_v/victory", "stage_guard", "")
