@@ -163,7 +163,7 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetMap().IsZoneActive());
-    EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), "main");
+    EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), "main");
     GetMenuMgr().CloseAllMenus();
     popup.CloseAll();
 
@@ -180,7 +180,7 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
         ASSERT_TRUE(Exec("builddefaultteam 0;loadmap demo_zone"));
         ASSERT_EQ(CountHeroActors(), 4) << "builddefaultteam 0 seats the team as 1 does";
         ASSERT_TRUE(Exec(c.m_pszLine));
-        EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), c.m_pszMenu);
+        EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), c.m_pszMenu);
         EXPECT_FALSE(GetMap().IsZoneActive());
         EXPECT_EQ(CountHeroActors(), 0);
         GetMenuMgr().CloseAllMenus();
