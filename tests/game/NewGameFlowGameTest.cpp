@@ -152,18 +152,19 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
 {
     ASSERT_TRUE(Frame());
     CPopupDialog& popup = GetPopupDialog();
+    // A zone load closes every popup, so the game runs before the question is asked.
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
     ASSERT_TRUE(Exec("mainmenuexit"));
     ASSERT_TRUE(popup.IsLayerOpen(1));
     EXPECT_EQ(popup.GetOptionCount(), 2);
     EXPECT_STREQ(popup.GetOptionCommand(1), "mainMenuExit()");
     // Its "leave" answer comes back through the command with a mode: the game resets and
-    // the main menu is asked for.
-    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    // the main menu is asked for, and opens from its menu file at the next update.
     ASSERT_TRUE(popup.Choose(1));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetMap().IsZoneActive());
-    EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), "main");
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("main")) << GetMenuMgr().GetLiveMenuName();
     GetMenuMgr().CloseAllMenus();
     popup.CloseAll();
 
