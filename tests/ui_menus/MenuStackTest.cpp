@@ -104,6 +104,8 @@ class MenuStackTest : public ::testing::Test
             s_up = true;
         }
         GetCommand().Register("ran", RanCommand);
+        // The real command would reset the game: a stand-in records that it ran.
+        GetCommand().Unregister("mainmenuexit");
         GetCommand().Register("mainmenuexit", MainMenuExit);
         GetMenuMgr().CloseAllMenus();
         GetCommand().ClearPending();

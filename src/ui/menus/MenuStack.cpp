@@ -266,7 +266,9 @@ void MakeLive(CMenu* menu, const SMenuHistoryRecord* record)
     menu->OnOpen(record);
     // The screen's open step may have closed it (the loading screen hands the zone over).
     if (menus.m_pLive != menu) return;
-    if (menus.m_transition.m_uState == 1) return;
+    // An opening with nothing to fade or animate has ended already: its open command runs
+    // now rather than a frame later, so that nothing waits on a menu that is fully open.
+    if (menus.m_transition.m_uState == 1 && !menus.IsTransitionDone()) return;
     menus.ResetMenuState();
     menu->RunOpenCommand();
 }
