@@ -17,6 +17,8 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -152,8 +154,11 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // TODO(ui/menus): CMenuMgr::CreateModelInstance (name, 1, 0, 0) and its release at
-        // once, which brings the model into the model cache.
+        // The model is made and released at once: its scene stays in the model cache for
+        // the team screens.
+        IModel* warm = nullptr;
+        GetMenuMgr().LoadModel(warm, m_name.c_str(), 1, 0);
+        if (warm) ReleaseModel(warm);
     }
 }
 

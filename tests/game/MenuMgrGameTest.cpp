@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "GameFixture.h"
+#include "actors/Actor.h"
 #include "app/Cheats.h"
 #include "core/UIHandler.h"
 #include "game/map/Map.h"
+#include "input/Input.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
 #include "render/Playfield.h"
@@ -165,4 +167,23 @@ TEST_F(GameTest, ACheatsPadSequenceEnteredThroughTheNullPadMatchesAndTurnsTheChe
     cheats.OnCheatDialogAnswer(1);
     EXPECT_TRUE(cheats.IsCheatOn(13, false));
     GetPopupDialog().CloseAll();
+}
+
+TEST_F(GameTest, ALostGameHandsTheSecondaryControllerToTheMenus)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CGame& game = GetGameObject();
+    CInput& input = GetInput();
+    input.SetSecondaryController(1);
+    GetMenuMgr().SetMenuController(-1);
+    // Every hero falls.
+    for (int32_t i = game.GetHeroCount() - 1; i >= 0; --i)
+    {
+        CActor* hero = GetActor(game.GetHero(i));
+        if (!hero || !hero->IsAlive()) continue;
+        hero->SetHealth(-1.0f);
+        hero->Die(0, true);
+    }
+    EXPECT_EQ(GetMenuMgr().GetMenuController(), 1);
+    EXPECT_EQ(input.GetPrimaryController(), 1);
 }
