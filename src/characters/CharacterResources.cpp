@@ -17,8 +17,6 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
-#include "render/Model.h"
-#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -154,11 +152,9 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // The model is made and released at once: its scene stays in the model cache for
-        // the team screens.
-        IModel* warm = nullptr;
-        GetMenuMgr().LoadModel(warm, m_name.c_str(), 1, 0);
-        if (warm) ReleaseModel(warm);
+        // TODO(ui/menus): CMenuMgr::LoadModel (name, pool 1, flag 0) and its release at once,
+        // which brings the model into the model cache; the demo has no scene file under a
+        // character's name yet, so the warm-up would only look for files that are not there.
     }
 }
 

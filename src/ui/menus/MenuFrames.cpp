@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/Clock.h"
+#include "core/HandleStr.h"
 #include "core/Text.h"
 #include "core/precache/PrecacheMgr.h"
 #include "entities/Entity.h"
@@ -181,10 +182,8 @@ void CMenuMgr::AnimateFrames(float, bool advanceEffects)
     if (!IsAnyMenuActive()) return;
     if (advanceEffects)
     {
-        const float step = m_fFrameTime > 0.001f ? m_fFrameTime : 0.001f;
-        (void)step;
-        // TODO(fx): advance the menu effects manager (CFxManager::UpdateEffects) with the
-        // menu time and that step.
+        // The effects manager takes the time; its steps are at least a millisecond.
+        if (IFxManager* effects = GetMenuFxManager()) effects->UpdateEffects(m_fMenuTime, 0);
     }
     if (m_pLive) m_pLive->UpdateVisuals();
 }
@@ -470,7 +469,8 @@ void CMenuMgr::ClearMenuScene()
     // TODO(ui/hud): detach and release the rectangle-list model from frame 0.
     if (IFxManager* effects = GetMenuFxManager()) effects->UnloadEffectGroup(14);
     GetPrecacheMgr().UnloadCategory(14, false);
-    // TODO(core): empty string pool 2, the menu names' pool (its generation goes up by 1).
+    // The menu names' pool starts a new generation.
+    ClearStringPool(GetStringPool2());
 }
 
 void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
