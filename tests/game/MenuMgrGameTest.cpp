@@ -144,8 +144,8 @@ TEST_F(GameTest, ACheatsPadSequenceEnteredThroughTheNullPadMatchesAndTurnsTheChe
     GetMenuMgr().CloseAllMenus();
     using D = Gap::Display::igInputDevice;
     // Cheat 13: left, left, up, down, right, down, right, up.
-    const int32_t sequence[] = {D::kSignalLeftPadLeft, D::kSignalLeftPadLeft,  D::kSignalLeftPadUp,
-                                D::kSignalLeftPadDown, D::kSignalLeftPadRight, D::kSignalLeftPadDown,
+    const int32_t sequence[] = {D::kSignalLeftPadLeft,  D::kSignalLeftPadLeft,  D::kSignalLeftPadUp,
+                                D::kSignalLeftPadDown,  D::kSignalLeftPadRight, D::kSignalLeftPadDown,
                                 D::kSignalLeftPadRight, D::kSignalLeftPadUp};
     CCheats& cheats = GetCheats();
     for (int32_t signal : sequence)

@@ -144,10 +144,8 @@ TEST_F(MenuMgrTest, EscapeAndTruncateAsATable)
         std::string m_expected;
         int32_t m_iCount;
     } kEscapes[] = {
-        {"a#b", 64, "a|#b", 4},
-        {"####", 4, "|#", 2},
-        {"\xC2", 64, "\xC2", 1},
-        {"\xA2\xC1\xC3\xC7", 64, "\xC7\xC7\xC7\xC7", 4},
+        {"a#b", 64, "a|#b", 4},      {"####", 4, "|#", 2},
+        {"\xC2", 64, "\xC2", 1},     {"\xA2\xC1\xC3\xC7", 64, "\xC7\xC7\xC7\xC7", 4},
         {"$~|^", 64, "|$|~||^^", 8},
     };
     for (const auto& c : kEscapes)

@@ -17,8 +17,8 @@
 
 namespace
 {
-CDataFolderEnvironment* g_pData =
-    static_cast<CDataFolderEnvironment*>(::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-menus")));
+CDataFolderEnvironment* g_pData = static_cast<CDataFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-menus")));
 
 void WriteCompiled(const std::string& path, const std::string& xml)
 {

@@ -279,12 +279,14 @@ class IMenuMgr
     virtual int32_t GetTextEntryMode() const = 0;
     virtual void SetTextEntryPrompt(const char* text) = 0;
     virtual const char* GetTextEntryPrompt() const = 0;
-    virtual int32_t EscapeMenuText(const char* source, char* destination, int32_t size, int32_t maxVisible) = 0;
+    virtual int32_t EscapeMenuText(const char* source, char* destination, int32_t size,
+                                   int32_t maxVisible) = 0;
     virtual void TruncateMenuText(char* text, int32_t size, int32_t maxVisible) = 0;
 
     // Models, frames and textures (MenuModels.cpp).
     virtual bool LoadModel(IModel*& out, const char* name, int32_t pool, int32_t flag) = 0;
-    virtual bool LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet, int32_t pool) = 0;
+    virtual bool LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet,
+                                   int32_t pool) = 0;
     virtual void ReleaseObject(IModel*& reference) = 0;
 
     // Small values the screens hand to one another (MenuMgr.cpp).
@@ -597,8 +599,14 @@ class CMenuMgr final : public IMenuMgr
     static constexpr uint8_t kReturnToGame = 1u << 6;
     static constexpr uint8_t kTeamChanged = 1u << 7;
 
-    void SetFlagA(uint8_t bit, bool on) { m_uFlagsA = on ? uint8_t(m_uFlagsA | bit) : uint8_t(m_uFlagsA & ~bit); }
-    void SetFlagB(uint8_t bit, bool on) { m_uFlagsB = on ? uint8_t(m_uFlagsB | bit) : uint8_t(m_uFlagsB & ~bit); }
+    void SetFlagA(uint8_t bit, bool on)
+    {
+        m_uFlagsA = on ? uint8_t(m_uFlagsA | bit) : uint8_t(m_uFlagsA & ~bit);
+    }
+    void SetFlagB(uint8_t bit, bool on)
+    {
+        m_uFlagsB = on ? uint8_t(m_uFlagsB | bit) : uint8_t(m_uFlagsB & ~bit);
+    }
     IPlayfield* Frame(int32_t i) const;
     void SetLiveMenu(CMenu* menu);
     void BeginOpenTransition(CMenu* menu);

@@ -101,7 +101,8 @@ bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&o
     if (!name) name = "";
     char path[256] = {};
     const char* folder = hudFolder ? "hud/" : "ui/";
-    if (StrNCmpNoCase(name, folder, int32_t(std::strlen(folder))) != 0) strcpy_Safe(path, folder, int32_t(sizeof(path)));
+    if (StrNCmpNoCase(name, folder, int32_t(std::strlen(folder))) != 0)
+        strcpy_Safe(path, folder, int32_t(sizeof(path)));
     const size_t have = std::strlen(path);
     if (have + std::strlen(name) < sizeof(path)) std::memcpy(path + have, name, std::strlen(name) + 1);
     return FormatPoolKey(permanent ? kPermanentPool : kMenuPool, path, out) > 0;

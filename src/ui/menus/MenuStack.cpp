@@ -143,7 +143,8 @@ void OpenMenu(const char* name, const char* arguments)
     {
         PushMenuHistory(menus.m_pLive);
         Copy(menus.m_transition.m_szQueuedName, name, int32_t(sizeof(menus.m_transition.m_szQueuedName)));
-        Copy(menus.m_transition.m_szQueuedArgs, arguments, int32_t(sizeof(menus.m_transition.m_szQueuedArgs)));
+        Copy(menus.m_transition.m_szQueuedArgs, arguments,
+             int32_t(sizeof(menus.m_transition.m_szQueuedArgs)));
         menus.CloseMenu(nullptr, "");
         return;
     }
@@ -340,8 +341,8 @@ void CMenuMgr::StartCloseLive(CMenu* menu)
     m_transition.m_uFlags = 0;
     m_transition.m_uState = 0;
     m_transition.m_uFadeKind = 0;
-    const bool closesAtOnce = GetNetPlayManager().IsSessionActive() && !m_szRequestedMenu[0] && m_iHistory == 0 &&
-                              (IsZoneLoaded() || menu->m_eKind == CMenu::kKindTeam);
+    const bool closesAtOnce = GetNetPlayManager().IsSessionActive() && !m_szRequestedMenu[0] &&
+                              m_iHistory == 0 && (IsZoneLoaded() || menu->m_eKind == CMenu::kKindTeam);
     if (!closesAtOnce)
     {
         if (menu->m_uFlagsA & CMenu::kFadeOut) m_transition.m_uFadeKind = 2;
@@ -539,7 +540,8 @@ bool CMenuMgr::UpdateIdleScreen(bool force)
 
 bool CMenuMgr::ReturnToGame()
 {
-    if (IsAnyMenuActive() && !(m_pLive && m_pLive->m_eKind == CMenu::kKindMovie) && !(m_uFlagsB & kReturnToGame))
+    if (IsAnyMenuActive() && !(m_pLive && m_pLive->m_eKind == CMenu::kKindMovie) &&
+        !(m_uFlagsB & kReturnToGame))
         return false;
     UpdateIdleScreen(true);
     GetScene().Render(true);
