@@ -93,6 +93,18 @@ TEST_F(MenuMgrTest, TheStandardCameraAndNamedFrames)
     EXPECT_EQ(menus.GetNamedFrameCount(), 2);
     EXPECT_EQ(a->m_iCount, 2);
     EXPECT_EQ(b->m_iCount, 1);
+
+    // The same background image set twice loads once; under pool -1 it goes to pool 14.
+    menus.ClearBackgroundImage();
+    const int32_t loads = menus.GetBackgroundImageLoads();
+    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
+    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
+    EXPECT_EQ(menus.GetBackgroundImageLoads(), loads + 1);
+    EXPECT_STREQ(menus.GetBackgroundImageName(), "textures/loading/char_load_01");
+    EXPECT_NE(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr);
+    menus.ClearBackgroundImage();
+    EXPECT_STREQ(menus.GetBackgroundImageName(), "");
+    EXPECT_EQ(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr) << "released with it";
 }
 
 TEST_F(MenuMgrTest, AHeldDirectionStepsAtThePressAfterTheDelayThenEveryRepeat)

@@ -17,6 +17,7 @@
 #include "online/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
+#include "render/ResourceCaches.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -484,8 +485,9 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
         m_uBackgroundPool = uint16_t(pool == 0xFFFFFFFFu ? 14u : pool);
         strcpy_Safe(m_szBackgroundImage, name, kNameSize);
         ++m_iBackgroundLoads;
-        // TODO(render): load the texture under its pool (CTextureCache::Load) and show it
-        // in the image model (CProcRect, bounds +-100000) attached to frame 0.
+        m_uBackgroundTexture = GetTextureCache().Load(name, m_uBackgroundPool, true, true);
+        // TODO(ui/hud): the image model on the image's rectangle (CProcRect, bounds +-100000)
+        // with the texture, attached to frame 0.
         // TODO(game/review): CReviewPaths::Unlock (0, name).
         const float whole[4] = {0.0f, 0.0f, 512.0f, 384.0f};
         SetViewImage("", nullptr, whole);
@@ -495,6 +497,8 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
 
 void CMenuMgr::ClearBackgroundImage()
 {
+    if (m_szBackgroundImage[0] && m_uBackgroundTexture)
+        GetTextureCache().ReleaseHandle(m_uBackgroundTexture, m_uBackgroundPool);
     m_szBackgroundImage[0] = 0;
     m_uBackgroundTexture = 0;
     m_uBackgroundPool = 14;

@@ -571,6 +571,8 @@ class CMenuMgr final : public IMenuMgr
     const SMenuFade& GetFade() const { return m_fade; }
     int32_t GetFrameCount() const { return m_iFrameCount; }
     int32_t GetNamedFrameCount() const;
+    // How many background images were loaded (a name set again loads nothing).
+    int32_t GetBackgroundImageLoads() const { return m_iBackgroundLoads; }
 
   private:
     friend void OnMenuClosed(CMenu* menu);
