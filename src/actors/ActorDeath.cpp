@@ -26,6 +26,7 @@
 #include "powerups/EntityPowerups.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -188,7 +189,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
         if (!AnyHeroAlive())
         {
             CInput& input = GetInput();
-            // TODO(ui/menus): CMenuMgr::SetExtractionPoint with the secondary controller.
+            // The menus after the lost game are driven by the secondary controller.
+            GetMenuMgr().SetMenuController(input.GetSecondaryController());
             input.SetPrimaryController(input.GetSecondaryController());
             ScheduleGameOver(3.0f, 0);
         }

@@ -80,6 +80,13 @@ float GameClockTime()
     return GetClock().GetSeconds(true);
 }
 
+// The menu manager's status message and online player list.
+void DrawMenuOverlays()
+{
+    GetMenuMgr().DrawStatusMessage();
+    GetMenuMgr().DrawPlayerList(nullptr, false, 1.0f);
+}
+
 bool LiveMenuIs(const char* name)
 {
     return StrNCmpNoCase(GetMenuMgr().GetLiveMenuName(), name, 64) == 0;
@@ -322,7 +329,9 @@ void CClient::UpdatePopupsAndMenus(float gameTime, bool moviePause)
 void CClient::DrawButtonHelpIfPaused()
 {
     if (GetPopupDialog().IsOpen() && GetNetMenuManager().IsMenuPaused() && !GetMenuMgr().IsAnyMenuActive())
-        GetMenuMgr().DrawButtonHelp(SVec3{0.0f, -500.0f, 0.0f}, true, 1.0f);
+    {
+        // TODO(ui/hud): the button-help bar (button hints) at (0, -500, 0) with scale 1.
+    }
 }
 
 void CClient::RunNetworkWaitFrame(float gameTime)
@@ -350,7 +359,7 @@ void CClient::RunNetworkWaitFrame(float gameTime)
     {
         UpdatePopupsAndMenus(gameTime, false);
         GetHud().Draw(gameTime);
-        GetMenuMgr().DrawMenus();
+        DrawMenuOverlays();
         DrawButtonHelpIfPaused();
         GetScene().Render(!GetGame()->MapQueryA());
     }
@@ -427,7 +436,7 @@ bool CClient::Update()
     else
     {
         m_bWaitFrame = false;
-        if (GetNetManager().GetCurrentMessage()) GetMenuMgr().DrawMenus();
+        if (GetNetManager().GetCurrentMessage()) DrawMenuOverlays();
         g_waitNoticeCountdown = 0;
 
         IGame* game = GetGame();
@@ -467,8 +476,8 @@ bool CClient::Update()
         bool gameShown = true;
         if (GetMenuMgr().IsAnyMenuActive())
         {
-            paused = GetMenuMgr().IsLiveMenuPausing();
-            gameShown = !GetMenuMgr().IsLiveMenuFullScreen();
+            paused = GetMenuMgr().IsLiveMenuGamePause();
+            gameShown = !GetMenuMgr().IsLiveMenuFullscreen();
             GetMultiplayer().UpdatePlayers();
         }
         else if (GetPopupDialog().IsOpen() && !GetPopupDialog().GetFlag6())
@@ -508,9 +517,9 @@ bool CClient::Update()
 
         if (!GetLoadThread().IsActive() && !GetMenuMgr().IsTeamMenuLoading())
         {
-            bool resumed = GetMenuMgr().ResumePlayIfIdle(false);
+            bool resumed = GetMenuMgr().UpdateIdleScreen(false);
             GetScene().Render(!game->MapQueryA());
-            GetMenuMgr().SetFadeHold(resumed);
+            GetMenuMgr().SetMenuFadeHidden(resumed);
         }
     }
 

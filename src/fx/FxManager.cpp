@@ -91,6 +91,12 @@ IFxManager* GetFxManager()
     return g_pFx ? g_pFx : &World();
 }
 
+IFxManager* GetMenuFxManager()
+{
+    static CFxManager s_menus;
+    return &s_menus;
+}
+
 void SetFxManager(IFxManager* manager)
 {
     g_pFx = manager;

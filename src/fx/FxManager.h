@@ -68,6 +68,8 @@ class IFxManager
 
 // The installed effect manager, or the game's own.
 IFxManager* GetFxManager();
+// The second effect manager, the one the menus play their effects in.
+IFxManager* GetMenuFxManager();
 // Installs the effect manager (null restores the game's own).
 void SetFxManager(IFxManager* manager);
 // Frees the effect-template storage at shut-down.

@@ -55,9 +55,12 @@ TEST_F(GameTest, TheFirstZoneLoadFindsEveryFileItAsksFor)
     // The patrol laser's beam effect stays out of the demo for now: with an effect the
     // laser draws its loop time from the synchronised random numbers, which moves the
     // draws that the AI and combat game tests' outcomes depend on.
+    // A menu's "ng_" package is looked for first and is there only for the menus that have
+    // one.
+    const std::string optional = "packages/generated/maps/package/menus/ng_";
     std::string missing;
     for (const std::string& name : g_asked)
-        if (!g_served.count(name)) missing += " " + name;
+        if (!g_served.count(name) && name.compare(0, optional.size(), optional) != 0) missing += " " + name;
     EXPECT_EQ(missing, " effects/fx/laser_beam.xmlb");
 
     // Files that were missing before, each with who asks for it: the hit table's effects,

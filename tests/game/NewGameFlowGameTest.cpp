@@ -152,18 +152,19 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
 {
     ASSERT_TRUE(Frame());
     CPopupDialog& popup = GetPopupDialog();
+    // A zone load closes every popup, so the game runs before the question is asked.
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
     ASSERT_TRUE(Exec("mainmenuexit"));
     ASSERT_TRUE(popup.IsLayerOpen(1));
     EXPECT_EQ(popup.GetOptionCount(), 2);
     EXPECT_STREQ(popup.GetOptionCommand(1), "mainMenuExit()");
     // Its "leave" answer comes back through the command with a mode: the game resets and
-    // the main menu is asked for.
-    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    // the main menu is asked for, and opens from its menu file at the next update.
     ASSERT_TRUE(popup.Choose(1));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetMap().IsZoneActive());
-    EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), "main");
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("main")) << GetMenuMgr().GetLiveMenuName();
     GetMenuMgr().CloseAllMenus();
     popup.CloseAll();
 
@@ -180,7 +181,7 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
         ASSERT_TRUE(Exec("builddefaultteam 0;loadmap demo_zone"));
         ASSERT_EQ(CountHeroActors(), 4) << "builddefaultteam 0 seats the team as 1 does";
         ASSERT_TRUE(Exec(c.m_pszLine));
-        EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), c.m_pszMenu);
+        EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), c.m_pszMenu);
         EXPECT_FALSE(GetMap().IsZoneActive());
         EXPECT_EQ(CountHeroActors(), 0);
         GetMenuMgr().CloseAllMenus();

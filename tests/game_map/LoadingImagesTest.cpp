@@ -61,8 +61,10 @@ int g_iOpened = 0;
 void OpenMenu(const char** cursor)
 {
     ++g_iOpened;
-    GetMenuMgr().RequestMenu(GetCommand().NextToken(cursor), "");
-    GetMenuMgr().ProcessPendingMenu();
+    // No menu files here: the menu the command names is made live as a plain menu.
+    CMenu* menu = CreateMenuByType(GetMenuMgr().GetMenuStore(), GetCommand().NextToken(cursor), "");
+    ASSERT_NE(menu, nullptr);
+    MakeLive(menu, nullptr);
 }
 
 class LoadingImages : public ::testing::Test

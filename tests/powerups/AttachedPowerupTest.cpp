@@ -13,6 +13,7 @@
 #include "entities/World.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/StatCache.h"
+#include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 
 using namespace poweruptest;
@@ -386,8 +387,10 @@ TEST_F(AttachedPowerups, DestroyedEntitiesAndStaleDefinitionsGiveTheirSlotsBack)
 
 TEST_F(AttachedPowerups, APowerupAttachedWhileAMenuIsOpenExpiresAfterItCloses)
 {
-    GetMenuMgr().RequestMenu("pause", "");
-    GetMenuMgr().ProcessPendingMenu();
+    // The menu manager with its frames, and a plain pause menu live (no menu files here).
+    if (!GetScene().IsInitialised()) GetScene().Init();
+    if (!GetMenuMgr().IsInitialised()) GetMenuMgr().Init();
+    MakeLive(CreateMenuByType(GetMenuMgr().GetMenuStore(), "pause", ""), nullptr);
     ASSERT_TRUE(GetMenuMgr().IsAnyMenuActive());
     TAttachedRef p = Add(m_pCarrier, Def("life=\"0.5\""));
     Advance(2.0f);

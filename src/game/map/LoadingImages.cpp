@@ -69,7 +69,8 @@ int32_t IndexOfDraw(float draw, int32_t count)
 
 void ShowImage(const char* name)
 {
-    GetMenuMgr().SetViewImage(name, 0, kViewWidth, kViewHeight);
+    const float rect[4] = {0.0f, 0.0f, float(kViewWidth), float(kViewHeight)};
+    GetMenuMgr().SetViewImage(name, "", rect);
 }
 } // namespace
 

@@ -500,7 +500,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
-    // TODO(ui/menus): CMenuMgr::StopMovie, a playing movie stops.
+    GetMenuMgr().StopMovie();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     if (ISoundSystem* sound = GetSoundSystem()) sound->FadeOutAll(0.0f);
@@ -617,7 +617,10 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(online): CNetPlayManager::RestartTimeout(60) while an online session is active.
     GetOptions().ApplyAll();
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
-    // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
+    // The pause menu is asked for unless a menu is live; the request is deferred, and the
+    // loading screen's own request further on takes its place.
+    CMenuMgr& menus = GetMenuMgr();
+    if (!menus.GetLiveMenu()) menus.OpenMenuByName(menus.GetPauseMenuName(), "");
     GetClock().Pause();
 
     // The zone's files are read ahead while the departing zone is torn down; what its
@@ -640,7 +643,7 @@ bool CMap::LoadZone(bool keepStates)
     game.ResetPickTargets();
     GetConversationSystem().EndConversation();
     // TODO(ui/hud): CHud::UnloadZone.
-    // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
+    menus.ReleaseZoneResources();
     GetScene().ClearModels();
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
     QueueZoneFilesReadAhead(zoneFiles, GetZoneName(), zoneFilesQueued);
@@ -651,7 +654,7 @@ bool CMap::LoadZone(bool keepStates)
     GetScene().BeginZoneChange();
     // TODO(render): CShadowMgr::BuildGeometry.
     if (walkTarget) walkTarget->Init();
-    // TODO(ui/menus): CMenuMgr::RestoreZoneResources.
+    menus.RestoreZoneResources();
     // TODO(ui/hud): CHud::LoadZone.
     // TODO(script): CConversationSystem::InitPanel.
     Frame();
@@ -907,7 +910,7 @@ void CMap::PrecacheZone(bool fresh, const float*, CFileSetReadAhead& readAhead)
     GetInventorySystem().SetupZone();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(ui/menus): CMenuMgr::InitZoneUI.
+    GetMenuMgr().InitZoneUI();
     Frame();
     // TODO(Engine/Sound): CGameSound::Init, the game sound's cue ids.
     Frame();
@@ -1050,7 +1053,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         m_zoneStats.Start(zoneIndex);
         m_uZoneStatsIndex = zoneIndex;
     }
-    // TODO(ui/menus): CMenuMgr::ClearMenuHistory and CMenuMgr::LoadUISounds.
+    GetMenuMgr().ClearMenuHistory();
+    // TODO(ui/menus): CMenuMgr::LoadUISounds.
     hud.Show();
 
     game.ClearControlLocks();

@@ -1,5 +1,6 @@
 // Menu input: which controllers answer the menus, their pressed and held actions and
 // axes, and the navigation step with auto-repeat.
+#include "app/Display.h"
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
@@ -161,7 +162,7 @@ bool CMenuMgr::GetMenuNavigation(SNavStep& out, const SNavOptions* options, int3
             isHeld |= (held >> d.m_iAction) & 1u;
         }
         float step;
-        if (isHeld)
+        if (isHeld && (m_uFlagsB & kNavRepeat))
         {
             // TODO(online): in online session state 2 every controller but the host's game
             // slot is latched here, so that other players' presses are not seen twice.
@@ -197,5 +198,164 @@ bool CMenuMgr::GetMenuNavigation(SNavStep& out, const SNavOptions* options, int3
     out.m_iDx = int8_t(dx);
     out.m_iDy = int8_t(dy);
     out.m_uFlags = uint8_t((freshX ? 0 : 1) | (freshY ? 0 : 2));
+    return true;
+}
+
+uint32_t CMenuMgr::GetMenuButtons(bool primaryOnly)
+{
+    CInput& input = GetInput();
+    const int32_t primary = input.GetPrimaryController();
+    // TODO(online): in online state 2 the host's controller stands for the primary.
+    if (primaryOnly) return IsControllerIndex(primary) ? input.GetGamepad(primary)->GetPressedMask() : 0u;
+    uint32_t mask = 0;
+    for (int32_t c = 0; c < ScanCount(); ++c)
+        if (c == primary || IsUsable(c)) mask |= input.GetGamepad(c)->GetPressedMask();
+    return mask;
+}
+
+uint32_t CMenuMgr::GetAllMenuButtons(int32_t* outController)
+{
+    CInput& input = GetInput();
+    const int32_t primary = input.GetPrimaryController();
+    uint32_t mask = 0;
+    const int32_t count = input.GetControllerCount() < CInput::kControllers ? input.GetControllerCount() : CInput::kControllers;
+    for (int32_t c = 0; c < count; ++c)
+    {
+        if (c != primary && !IsUsable(c)) continue;
+        const uint32_t pressed = input.GetGamepad(c)->GetPressedMask();
+        if (outController && *outController == -1 && (pressed & kAcceptBits)) *outController = c;
+        mask |= pressed;
+    }
+    return mask;
+}
+
+bool CMenuMgr::PollMenuAction(int32_t action, int32_t* outController, bool primaryOnly)
+{
+    CInput& input = GetInput();
+    if (outController) *outController = -1;
+    const uint32_t bit = 1u << (uint32_t(action) & 31u);
+    const int32_t primary = input.GetPrimaryController();
+    if (primaryOnly)
+    {
+        if (!IsControllerIndex(primary) || !(input.GetGamepad(primary)->GetPressedMask() & bit)) return false;
+        if (outController) *outController = primary;
+        return true;
+    }
+    for (int32_t c = 0; c < ScanCount(); ++c)
+    {
+        if (c != primary && !IsUsable(c)) continue;
+        if (!(input.GetGamepad(c)->GetPressedMask() & bit)) continue;
+        if (outController) *outController = c;
+        return true;
+    }
+    return false;
+}
+
+bool CMenuMgr::IsMenuActionPressed(int32_t action, bool primaryOnly)
+{
+    return PollMenuAction(action, nullptr, primaryOnly);
+}
+
+uint32_t CMenuMgr::GetOnlineLocalActions()
+{
+    // TODO(online): the pressed mask of the online local player's controller in an active
+    // online session.
+    return 0;
+}
+
+bool CMenuMgr::IsOnlineLocalActionPressed(int32_t action)
+{
+    return (GetOnlineLocalActions() >> (uint32_t(action) & 31u)) & 1u;
+}
+
+uint32_t CMenuMgr::GetMenuReleasedActions(int32_t& outController, int32_t)
+{
+    CInput& input = GetInput();
+    const int32_t primary = input.GetPrimaryController();
+    if (IsControllerIndex(primary) && GetMultiplayer().IsControllerActive(primary))
+    {
+        const uint32_t mask = input.GetGamepad(primary)->GetReleasedMask();
+        if (outController == -1 && (mask & kAcceptBits)) outController = primary;
+        return mask;
+    }
+    // TODO(online): with hostOnly in online state 2 the host's released mask.
+    uint32_t mask = 0;
+    for (int32_t c = 0; c < ScanCount(); ++c)
+    {
+        if (!input.IsPlayerControllerActive(c)) continue;
+        const uint32_t released = input.GetGamepad(c)->GetReleasedMask();
+        if (outController == -1 && (released & kAcceptBits)) outController = c;
+        mask |= released;
+    }
+    return mask;
+}
+
+bool CMenuMgr::IsMenuActionDown(int32_t action)
+{
+    CInput& input = GetInput();
+    const int32_t primary = input.GetPrimaryController();
+    if (IsControllerIndex(primary) && GetMultiplayer().IsControllerActive(primary) &&
+        input.GetGamepad(primary)->IsActionDown(action))
+        return true;
+    if (IsControllerIndex(primary) || action <= 3) return false;
+    for (int32_t c = 0; c < ScanCount(); ++c)
+        if (IsUsable(c) && input.GetGamepad(c)->IsActionDown(action)) return true;
+    return false;
+}
+
+uint32_t CMenuMgr::GetMenuHeldActionsFor(int32_t player)
+{
+    int32_t ignored = -1;
+    return GetMenuHeldActions(ignored, player);
+}
+
+bool CMenuMgr::AnyMenuButtonPressed()
+{
+    const uint32_t bits = (1u << 4) | (1u << 8) | (1u << 20) | (1u << 21) | (1u << 22) | (1u << 23);
+    return (PollMenuActions(0, -1) & bits) != 0;
+}
+
+int32_t CMenuMgr::GetControllingPlayer() const
+{
+    return m_iControllingPlayer;
+}
+int32_t CMenuMgr::GetSavedController() const
+{
+    return m_iSavedController;
+}
+void CMenuMgr::SetSavedController(int32_t controller)
+{
+    m_iSavedController = controller;
+}
+bool CMenuMgr::GetNavigationRepeat() const
+{
+    return (m_uFlagsB & kNavRepeat) != 0;
+}
+void CMenuMgr::SetNavigationRepeat(bool on)
+{
+    SetFlagB(kNavRepeat, on);
+}
+void CMenuMgr::SetAllControllersInput(bool on)
+{
+    m_bAllControllers = on;
+}
+float CMenuMgr::GetLastInputTime() const
+{
+    return m_fLastInputTime;
+}
+
+bool CMenuMgr::GetMousePosition(float& outX, float& outY)
+{
+    outX = outY = 0.0f;
+    int32_t mx = 0, my = 0;
+    if (!GetInput().GetMousePosition(mx, my)) return false;
+    // The input system gives the position in display pixels over the client area.
+    const CDisplay& display = GetDisplay();
+    const float width = float(display.GetWidth());
+    const float height = float(display.GetHeight());
+    // A minimised window has no client area: there is no position to give.
+    if (width <= 0.0f || height <= 0.0f) return false;
+    outX = float(int32_t(float(mx) * display.GetHalfWidth() / width + display.GetScreenLeft()));
+    outY = float(int32_t((height - float(my)) * display.GetHalfHeight() / height + display.GetScreenBottom()));
     return true;
 }

@@ -5,9 +5,11 @@
 #include "game/map/Map.h"
 #include "ui/menus/MenuMgr.h"
 
-void CMenuLoading::OnOpen(CMenuMgr& menus)
+void CMenuLoading::OnOpen(const SMenuHistoryRecord* record)
 {
+    CMenu::OnOpen(record);
     m_iStep = kResults;
+    CMenuMgr& menus = GetMenuMgr();
     // TODO(ui/menus): the results look (PrepareResults) and the tip chosen for the zone.
     GoOn(menus);
 }
@@ -29,7 +31,12 @@ void CMenuLoading::GoOn(CMenuMgr& menus)
     m_iStep = kGoingOn;
 }
 
-void CMenuLoading::HandleInput(CMenuMgr& menus)
+void CMenuLoading::HandleInput()
+{
+    Step(GetMenuMgr());
+}
+
+void CMenuLoading::Step(CMenuMgr& menus)
 {
     if (GetMap().IsLoading()) return;
     if (m_iStep == kGoingOn)
@@ -37,5 +44,6 @@ void CMenuLoading::HandleInput(CMenuMgr& menus)
     if (m_iStep != kFinishing) return;
     // TODO(ui/menus): in a session of more than one player, wait for the host's continue
     // signal; with a results title set, wait for the player's accept.
+    // The last thing the screen does: closing every menu destroys it.
     menus.CloseAllMenus();
 }

@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/menus/Menu.h"
+
 class CMenuMgr;
 
-class CMenuLoading
+class CMenuLoading final : public CMenu
 {
   public:
     // 0 results showing, 1 waiting to go on, 2 going on, 3 finishing.
@@ -19,12 +21,13 @@ class CMenuLoading
     };
 
     // The screen has become the live menu.
-    void OnOpen(CMenuMgr& menus);
+    void OnOpen(const SMenuHistoryRecord* record) override;
+    void HandleInput() override;
     // Ends the waiting step: a pending zone change goes to the map.
     void GoOn(CMenuMgr& menus);
     // The screen's frame: nothing while the map loads; then it finishes and closes all
     // menus.
-    void HandleInput(CMenuMgr& menus);
+    void Step(CMenuMgr& menus);
 
     int32_t GetStep() const { return m_iStep; }
 

@@ -1,86 +1,383 @@
-// The menu manager's live and pending menus.
+// The menu manager object: start-up and shut-down, its user-interface variables, the
+// accessor that makes it on first use, and the small values that screens hand on.
 #include "ui/menus/MenuMgr.h"
 
+#include <cstring>
+#include <new>
 #include <strings.h>
 
+#include "core/ConfigSystem.h"
+#include "core/Memory.h"
 #include "core/Text.h"
-#include "game/map/Map.h"
+#include "core/UIHandler.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
 
-void CMenuMgr::Init()
+CMenuMgr::CMenuMgr() = default;
+CMenuMgr::~CMenuMgr() = default;
+
+namespace
 {
-    RegisterUICommands();
+void SetDrawHud(uint32_t kind, SUIVarValue&)
+{
+    // TODO(ui/hud): kinds 1 and 2 toggle the HUD's state bit 6 (CHud::SetFlag6).
+    (void)kind;
+}
+void GetDrawHud(SUIVarValue& value)
+{
+    // TODO(ui/hud): 0 while the HUD's state bit 6 (CHud::GetFlag6) is set.
+    value.m_iValue = 1;
+    value.m_uFlags |= SUIVarValue::kInteger;
+}
+void SetAddTeamVar(uint32_t kind, SUIVarValue&)
+{
+    if (kind & 3u) GetMenuMgr().SetAddTeam(!GetMenuMgr().GetAddTeam());
+}
+void GetAddTeamVar(SUIVarValue& value)
+{
+    value.m_iValue = GetMenuMgr().GetAddTeam() ? 1 : 0;
+    value.m_uFlags |= SUIVarValue::kInteger;
+}
+void SetReviewModeVar(uint32_t kind, SUIVarValue& value)
+{
+    if (kind & 4u) GetMenuMgr().SetReviewMode(value.m_iValue);
+}
+void GetReviewModeVar(SUIVarValue& value)
+{
+    value.m_iValue = GetMenuMgr().GetReviewMode();
+    value.m_uFlags |= SUIVarValue::kInteger;
+}
+void SetCodexFilterVar(uint32_t kind, SUIVarValue& value)
+{
+    if (kind & 4u) GetMenuMgr().SetCodexFilter(value.m_iValue);
+}
+void GetCodexFilterVar(SUIVarValue& value)
+{
+    value.m_iValue = GetMenuMgr().GetCodexFilter();
+    value.m_uFlags |= SUIVarValue::kInteger;
+}
+
+uint32_t PackColor(const float* c)
+{
+    auto channel = [](float v) { return uint32_t(uint8_t(v * 255.0f)); };
+    return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16 | channel(c[3]) << 24;
+}
+} // namespace
+
+void CMenuMgr::RegisterUIVariables()
+{
+    CUIHandler& handler = GetUIHandler();
+    handler.Register("drawhud", SetDrawHud, GetDrawHud);
+    handler.Register("addteam", SetAddTeamVar, GetAddTeamVar);
+    handler.Register("reviewmode", SetReviewModeVar, GetReviewModeVar);
+    handler.Register("codexfilter", SetCodexFilterVar, GetCodexFilterVar);
+}
+
+bool CMenuMgr::Init()
+{
+    m_uFlagsA |= kInitialised;
     LoadColorTable();
-    m_bInitialised = true;
+    // TODO(ui/menus): load the text styles from "data/styles.xmlb".
+    int32_t addTeam = 1;
+    GetConfigSystem().GetInt("MAP", "addTeam", addTeam, 1);
+    SetAddTeam(addTeam != 0);
+    GetCamera();
+    RegisterUIVariables();
+    m_iFrameCount += 2;
+    m_apFrames[0] = GetScene().GetPlayfield(4);
+    m_apFrames[1] = GetScene().GetPlayfield(5);
+    if (IPlayfield* frame = m_apFrames[0])
+    {
+        frame->SetUserFlag(1);
+        SetupFrameCamera(&m_apFrames[0]);
+    }
+    if (IPlayfield* frame = m_apFrames[1])
+    {
+        frame->ForwardToRenderList(true);
+        frame->SelectView(0);
+        frame->Disable();
+    }
+    // TODO(ui/hud): the menu fade in frame 0 at depth -850 (SFullScreenFade::Init) and the
+    // text layer attached to frame 0 at depth -800 (CTextLayer::Attach).
+    InitMenuEffects(1);
+    RegisterUICommands();
+    const uint32_t meters[4] = {53, 51, 60, 88};
+    for (int32_t i = 0; i < 4; ++i)
+        m_auMeterColours[i] = PackColor(GetColor(meters[i], 1.0f, 1.0f));
+    return true;
 }
 
 void CMenuMgr::Shutdown()
 {
-    m_szLive[0] = 0;
-    m_bHasPending = false;
-    m_bInitialised = false;
+    m_uFlagsA &= uint8_t(~kInitialised);
+    StopMovie();
+    KillMenus(false);
+    // TODO(ui/hud): release the menu fade, the HUD sheets and the text layer's models.
+    m_menus.DestroyAll();
+    ReleaseUISounds();
+    ClearMenuScene();
+    m_apFrames[0] = m_apFrames[1] = nullptr;
+    m_iFrameCount = 0;
 }
 
-void CMenuMgr::RequestMenu(const char* name, const char*)
+bool CMenuMgr::AnyHeroCanSpendPoints() const
 {
-    strcpy_Safe(m_szPending, name ? name : "", kNameSize);
-    m_bHasPending = true;
+    // TODO(characters): a player's hero record (CGame::GetPlayerCharacterRecord) with
+    // points to spend (SCharacterRecord::CanSpendPoints).
+    return false;
 }
 
-void CMenuMgr::SetPendingZone(const char* zone)
+void CMenuMgr::SetAddTeam(bool on)
 {
-    strcpy_Safe(m_szPendingZone, zone ? zone : "", kNameSize);
-    // The loading screen for the change is chosen now and kept for the load that follows.
-    if (zone && zone[0]) GetMap().ShowLoadingScreen(zone, true);
+    SetFlagA(kAddTeam, on);
+}
+bool CMenuMgr::GetAddTeam() const
+{
+    return (m_uFlagsA & kAddTeam) != 0;
+}
+void CMenuMgr::SetReviewMode(int32_t n)
+{
+    m_iReviewMode = n;
+}
+int32_t CMenuMgr::GetReviewMode() const
+{
+    return m_iReviewMode;
+}
+void CMenuMgr::SetDebugMenus(bool on)
+{
+    SetFlagA(kDebugMenus, on);
+}
+bool CMenuMgr::GetDebugMenus() const
+{
+    return (m_uFlagsA & kDebugMenus) != 0;
+}
+void CMenuMgr::SetCodexFilter(int32_t value)
+{
+    m_iCodexFilter = value;
+}
+int32_t CMenuMgr::GetCodexFilter() const
+{
+    return m_iCodexFilter;
+}
+bool CMenuMgr::GetListScrollFlag() const
+{
+    return (m_uFlagsB & kItemOutlines) != 0;
+}
+void CMenuMgr::SetListScrollFlag(bool on)
+{
+    SetFlagB(kItemOutlines, on);
+}
+bool CMenuMgr::GetMenuFlagB4() const
+{
+    return (m_uFlagsB & kFlagB4) != 0;
+}
+void CMenuMgr::SetMenuFlagB4(bool on)
+{
+    SetFlagB(kFlagB4, on);
+}
+bool CMenuMgr::GetMenuFlagB5() const
+{
+    return (m_uFlagsB & kFlagB5) != 0;
+}
+void CMenuMgr::SetMenuFlagB5(bool on)
+{
+    SetFlagB(kFlagB5, on);
+}
+void CMenuMgr::SetUserValue(int32_t value)
+{
+    m_iUserValue = value;
+}
+int32_t CMenuMgr::GetUserValue() const
+{
+    return m_iUserValue;
+}
+bool CMenuMgr::GetReturnToGameFlag() const
+{
+    return (m_uFlagsB & kReturnToGame) != 0;
+}
+void CMenuMgr::SetReturnToGameFlag(bool on)
+{
+    SetFlagB(kReturnToGame, on);
+}
+bool CMenuMgr::GetTeamChanged() const
+{
+    return (m_uFlagsB & kTeamChanged) != 0;
+}
+void CMenuMgr::SetTeamChanged(bool on)
+{
+    SetFlagB(kTeamChanged, on);
+}
+bool CMenuMgr::HasOpenedMenu() const
+{
+    return (m_uFlagsA & kMenuOpened) != 0;
+}
+void CMenuMgr::MarkMenuOpened()
+{
+    m_uFlagsA |= kMenuOpened;
+}
+bool CMenuMgr::IsTeamMenuLoading() const
+{
+    return (m_uFlagsB & kTeamMenuLoading) != 0;
+}
+void CMenuMgr::SetPauseMenuName(const char* name)
+{
+    strcpy_Safe(m_szPauseMenu, name ? name : "", kNameSize);
+}
+const char* CMenuMgr::GetPauseMenuName() const
+{
+    return m_szPauseMenu;
+}
+const char* CMenuMgr::GetStartMenuName() const
+{
+    return "start";
+}
+void CMenuMgr::SetCharactersMenuName(const char* name)
+{
+    strcpy_Safe(m_szCharactersMenu, name ? name : "", kNameSize);
+}
+const char* CMenuMgr::GetCharactersMenuName() const
+{
+    return m_szCharactersMenu;
+}
+void CMenuMgr::SetMenuController(int32_t controller)
+{
+    m_iMenuController = int16_t(controller);
+}
+int32_t CMenuMgr::GetMenuController() const
+{
+    return m_iMenuController;
+}
+bool CMenuMgr::GetClientHoldFlag() const
+{
+    return (m_uFlagsA & kClientHold) != 0;
+}
+void CMenuMgr::SetClientHoldFlag(bool on)
+{
+    SetFlagA(kClientHold, on);
 }
 
-void CMenuMgr::SetPendingZoneName(const char* zone)
+void CMenuMgr::RestoreHeldActor(CActor* actor)
 {
-    strcpy_Safe(m_szPendingZone, zone ? zone : "", kNameSize);
+    if (!actor) return;
+    // TODO(actors): an actor put into its held state less than 10 s of game time ago with
+    // its held flag set releases what it holds, shows its model, takes input again and
+    // goes back to its stored transform.
 }
+
+SCharacterRecord* CMenuMgr::GetHeroForSlot(int32_t) const
+{
+    // The team menu's hero records; no other menu has any.
+    // TODO(ui/menus): CMenuTeam::FindHeroRecord for the slot when the live menu is the team menu.
+    return nullptr;
+}
+
+CStatDisplay* CMenuMgr::GetSkillTreeView()
+{
+    return &m_skillTree;
+}
+
+// ---------------------------------------------------------------------------------------
+// Overlays (drawn once the overlay drawing is built)
+
+void CMenuMgr::DrawLoadingText(float)
+{
+    // TODO(ui/menus): the loading text sweep in the menus' text layer.
+}
+void CMenuMgr::DrawStatusMessage()
+{
+    // TODO(ui/menus): the status message with its priority and expiry.
+}
+void CMenuMgr::DrawPlayerList(const float*, bool, float)
+{
+    // TODO(ui/menus): the online player list.
+}
+const char* CMenuMgr::GetStatusMessage() const
+{
+    return m_szStatusMessage;
+}
+void CMenuMgr::SetStatusMessage(const char* text, int32_t priority, float duration)
+{
+    if (priority < m_iStatusPriority && m_szStatusMessage[0]) return;
+    strcpy_Safe(m_szStatusMessage, text ? text : "", int32_t(sizeof(m_szStatusMessage)));
+    m_iStatusPriority = priority;
+    m_fStatusExpiry = duration < 0.0f ? -1.0f : m_fMenuTime + duration;
+}
+void CMenuMgr::ClearStatusMessage()
+{
+    m_szStatusMessage[0] = 0;
+    m_iStatusPriority = -1;
+    m_fStatusExpiry = 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------
+// User-interface sounds (played once the sound rows are built)
+
+void CMenuMgr::LoadUISounds()
+{
+    m_uFlagsA |= kSoundsLoaded;
+    // TODO(ui/menus): load the 16 user-interface sounds.
+}
+void CMenuMgr::ReleaseUISounds()
+{
+    m_uFlagsA &= uint8_t(~kSoundsLoaded);
+}
+int32_t CMenuMgr::PlayUISound(int32_t index)
+{
+    // TODO(ui/menus): play the sound row; until then the latest index and a count are kept.
+    m_iLastUISound = index;
+    ++m_iUISounds;
+    return -1;
+}
+bool CMenuMgr::PlaySoundByName(const char*)
+{
+    return false;
+}
+int32_t CMenuMgr::PlayUISoundId(int32_t, bool)
+{
+    return -1;
+}
+void CMenuMgr::StopAmbientSound()
+{
+    m_iAmbientSound = -1;
+}
+bool CMenuMgr::IsAmbientSoundPlaying() const
+{
+    return m_iAmbientSound >= 0;
+}
+int32_t CMenuMgr::GetAmbientSound() const
+{
+    return m_iAmbientSound;
+}
+
+// ---------------------------------------------------------------------------------------
+// The single instance
 
 namespace
 {
-bool IsLoadingScreen(const char* name)
-{
-    return strcasecmp(name, "loading") == 0;
-}
+CMenuMgr* g_pMenuMgr = nullptr;
+alignas(CMenuMgr) unsigned char g_menuMgrStorage[sizeof(CMenuMgr)];
 } // namespace
-
-void CMenuMgr::ProcessPendingMenu()
-{
-    if (!m_bHasPending) return;
-    strcpy_Safe(m_szLive, m_szPending, kNameSize);
-    m_bHasPending = false;
-    if (m_szLive[0]) m_bOpenedMenu = true;
-    if (IsLoadingScreen(m_szLive)) m_loading.OnOpen(*this);
-}
-
-void CMenuMgr::Update(float seconds)
-{
-    m_fMenuTime = seconds;
-    // The loading screen is the one menu screen there is: a request for it opens it here.
-    // TODO(ui/menus): open every requested menu once the menu screens exist.
-    if (m_bHasPending && IsLoadingScreen(m_szPending)) ProcessPendingMenu();
-    if (IsLoadingScreen(m_szLive)) m_loading.HandleInput(*this);
-}
-
-void CMenuMgr::KillMenus(bool)
-{
-    m_szLive[0] = 0;
-}
-
-void CMenuMgr::CloseAllMenus()
-{
-    m_bHasPending = false;
-    m_szLive[0] = 0;
-}
 
 CMenuMgr& GetMenuMgr()
 {
-    static CMenuMgr s_menus;
-    return s_menus;
+    if (!g_pMenuMgr)
+    {
+        std::memset(g_menuMgrStorage, 0, sizeof(g_menuMgrStorage));
+        g_pMenuMgr = new (g_menuMgrStorage) CMenuMgr();
+    }
+    return *g_pMenuMgr;
 }
 
-void DestroyMenuMgr() {}
+void DestroyMenuMgr()
+{
+    if (!g_pMenuMgr) return;
+    g_pMenuMgr->~CMenuMgr();
+    g_pMenuMgr = nullptr;
+}
+
 void DestroyTextItemStore() {}

@@ -1,0 +1,129 @@
+// The menus' model, frame and texture factories: every screen names its assets as a name
+// plus a package pool, turned into the cache key "%i:%s".
+#include <cstdio>
+#include <cstring>
+
+#include "core/Text.h"
+#include "core/data/CacheHandles.h"
+#include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/ResourceCaches.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr uint32_t kMenuPool = 14;
+constexpr uint32_t kHeroPool = 12;
+constexpr uint32_t kPermanentPool = 3;
+} // namespace
+
+bool LoadUIModel(IModel* model, const char* name, uint32_t pool, const char* animationSet, uint8_t flag)
+{
+    (void)flag;
+    if (!model || !name || !name[0]) return false;
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(pool, name, key);
+    if (!model->HasSceneComponent()) return false;
+    // The invisible placeholder holds no geometry and loads nothing.
+    if (std::strcmp(name, "ui/models/m_invis.igb") == 0) return true;
+    const bool ok = model->LoadScene(key);
+    if (ok && animationSet && animationSet[0])
+    {
+        // TODO(render): the actor part's animation sets: kind 3 from the pool's set of that
+        // name and kind 6 from "common" of pool 3 (CModelActor::SetAnimationSet).
+    }
+    return ok;
+}
+
+bool CMenuMgr::LoadModel(IModel*& out, const char* name, int32_t pool, int32_t flag)
+{
+    out = CreateModel(GetRigidModelPolicy());
+    if (!out) return false;
+    return LoadUIModel(out, name, uint32_t(pool), nullptr, uint8_t(flag));
+}
+
+bool CMenuMgr::LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet, int32_t pool)
+{
+    out = CreateModel(GetActorModelPolicy());
+    if (!out) return false;
+    return LoadUIModel(out, name, pool == -1 ? kMenuPool : uint32_t(pool), animationSet, 0);
+}
+
+void CMenuMgr::ReleaseObject(IModel*& reference)
+{
+    if (reference) ReleaseModel(reference);
+}
+
+bool CMenuMgr::LoadHeroHeadModel(IModel*& out, const char* hero, bool classify, uint8_t spare)
+{
+    out = CreateModel(GetRigidModelPolicy());
+    if (!out) return false;
+    return LoadHeroHeadModelFile(out, hero, classify, spare);
+}
+
+bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8_t)
+{
+    if (!model || !hero) return false;
+    const uint32_t pool = classify ? uint32_t(GetGameObject().ClassifyName(hero)) : kHeroPool;
+    // TODO(characters): the three skin names of the hero's live record (FormatSkinName)
+    // or of its roster entry; until then the hero's name stands for its skin.
+    const char* skins[3] = {hero, hero, hero};
+    char previous[64] = {};
+    char path[256];
+    char key[kPoolKeyBufferSize];
+    bool found = false;
+    for (const char* skin : skins)
+    {
+        std::snprintf(path, sizeof(path), "hud/hud_head_%s", skin);
+        if (StrNCmpNoCase(skin, previous, 64) != 0)
+        {
+            FormatPoolKey(pool, path, key);
+            if (GetIGBInfoCache().Find(path, pool))
+            {
+                found = true;
+                break;
+            }
+        }
+        strcpy_Safe(previous, skin, int32_t(sizeof(previous)));
+    }
+    return found && model->HasSceneComponent() && model->LoadScene(key);
+}
+
+bool CMenuMgr::GetHeroTexture(uint32_t& out, const char* name, const char* hero)
+{
+    const uint32_t pool = hero && hero[0] ? uint32_t(GetGameObject().ClassifyName(hero)) : kHeroPool;
+    out = GetTextureCache().Load(name ? name : "", pool, true, false);
+    return out != 0;
+}
+
+bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&out)[kPoolKeyBufferSize])
+{
+    if (!name) name = "";
+    char path[256] = {};
+    const char* folder = hudFolder ? "hud/" : "ui/";
+    if (StrNCmpNoCase(name, folder, int32_t(std::strlen(folder))) != 0)
+        strcpy_Safe(path, folder, int32_t(sizeof(path)));
+    const size_t have = std::strlen(path);
+    if (have + std::strlen(name) < sizeof(path)) std::memcpy(path + have, name, std::strlen(name) + 1);
+    return FormatPoolKey(permanent ? kPermanentPool : kMenuPool, path, out) > 0;
+}
+
+Gap::Sg::igNode* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent)
+{
+    char key[kPoolKeyBufferSize];
+    if (!NamedUIFramePath(name, hudFolder, permanent, key)) return nullptr;
+    // TODO(render): CreateUIFrame (key), the frame loaded from that scene file.
+    return nullptr;
+}
+
+void ReleaseUIFrame(Gap::Sg::igNode*&)
+{
+    // TODO(render): ReleaseUIFrame, the frame given back.
+}
+
+void ReleaseMenuModel(IModel*& model)
+{
+    if (!model) return;
+    GetMenuMgr().DetachModel(model, 0);
+    ReleaseModel(model);
+}

@@ -1,0 +1,189 @@
+// The menu manager in the running game: its frames, camera and UI variables at start-up,
+// the first menu opened from its menu file, the menu clock, the zone resources around a
+// load, a missing menu file during play, the PAUSE and MENU actions, and a cheat entered
+// through the null pad.
+#include <cmath>
+
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "app/Cheats.h"
+#include "core/UIHandler.h"
+#include "game/map/Map.h"
+#include "input/Input.h"
+#include "game/session/GameObject.h"
+#include "app/engine/InputContext.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+Gap::Display::igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+} // namespace
+
+TEST_F(StartingGameTest, TheMenuManagerComesUpWithItsFramesAndTheFirstMenuFromItsFile)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    // Frame 0 is the interface playfield with the standard menu camera, frame 1 the
+    // background playfield, disabled.
+    ASSERT_EQ(menus.GetFrameCount(), 2);
+    IPlayfield* frame0 = *menus.GetUIFrame(0);
+    IPlayfield* frame1 = *menus.GetUIFrame(1);
+    EXPECT_EQ(frame0, GetScene().GetPlayfield(4));
+    EXPECT_EQ(frame1, GetScene().GetPlayfield(5));
+    ASSERT_NE(frame0, nullptr);
+    ASSERT_NE(frame1, nullptr);
+    EXPECT_FLOAT_EQ(frame0->GetCameraValue(), 25.0f);
+    float nearZ = 0.0f, farZ = 0.0f;
+    frame0->GetCameraPair(nearZ, farZ);
+    EXPECT_FLOAT_EQ(nearZ, 100.0f);
+    EXPECT_FLOAT_EQ(farZ, 1300.0f);
+    Gap::Math::igMatrix44f camera;
+    ASSERT_TRUE(menus.GetFrameCameraTransform(0, camera));
+    EXPECT_FLOAT_EQ(camera.getTranslation().x, 256.0f);
+    EXPECT_FLOAT_EQ(camera.getTranslation().y, -1000.0f);
+    EXPECT_FLOAT_EQ(camera.getTranslation().z, 192.0f);
+    EXPECT_FALSE(frame1->IsEnabled());
+    for (const char* name : {"drawhud", "addteam", "reviewmode", "codexfilter"})
+        EXPECT_NE(GetUIHandler().GetGetter(name), nullptr) << name;
+    SUIVarValue addTeam;
+    GetUIHandler().Get("addteam", addTeam);
+    EXPECT_EQ(addTeam.m_iValue, 1) << "the setting MAP addTeam defaults to 1";
+
+    // The application's first request was consumed and the menu came from its file.
+    EXPECT_STREQ(menus.GetRequestedMenuName(), "");
+    EXPECT_TRUE(menus.IsLiveMenu("legal_ps2"));
+    ASSERT_NE(menus.GetLiveMenu(), nullptr);
+    EXPECT_FALSE(menus.GetLiveMenu()->m_uFlagsA & CMenu::kGamePause) << "its file says gamepause=\"false\"";
+
+    // The menu clock advances by the frames' steps.
+    ASSERT_TRUE(Frame());
+    const float step = menus.GetMenuFrameTime();
+    ASSERT_GT(step, 0.0f);
+    const float before = menus.GetMenuTime();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_NEAR(menus.GetMenuTime() - before, 30.0f * step, 1e-3f);
+
+    // A zone load kills the menus and restores the zone resources after the data unload.
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    EXPECT_FLOAT_EQ(menus.GetLastUISoundTime(), 16.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(menus.IsAnyMenuActive());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "") << "neither the pause menu nor the loading screen stays";
+    IPlayfield* main = GetGameObject().GetMainPlayfield();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->IsEnabled());
+    EXPECT_TRUE(GetHud().IsShown()) << "no menu and the game's playfield shown: the HUD shows";
+
+    // In a running game a menu without a file opens nothing and the game goes on.
+    ASSERT_TRUE(Exec("openmenu no_such_menu"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "");
+    EXPECT_TRUE(GetMap().IsZoneActive());
+}
+
+TEST_F(GameTest, PauseOpensThePauseMenuOnlyWhenAMenuWasOpenedBeforeAndNoneIsLive)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_STREQ(menus.GetLiveMenuName(), "");
+    GetPopupDialog().CloseAll();
+    auto press = [this](int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        ASSERT_TRUE(Frame());
+        Pad()->setSignal(signal, 0.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+    };
+    const bool openedBefore = menus.HasOpenedMenu();
+    press(Gap::Display::igInputDevice::kSignalStart);
+    if (!openedBefore)
+    {
+        EXPECT_STREQ(menus.GetLiveMenuName(), "") << "no menu was ever opened";
+    }
+    // Once a menu has been opened, PAUSE during play opens the pause menu.
+    menus.MarkMenuOpened();
+    menus.CloseAllMenus();
+    press(Gap::Display::igInputDevice::kSignalStart);
+    EXPECT_STREQ(menus.GetLiveMenuName(), "pda");
+    // With a menu live it opens nothing more.
+    press(Gap::Display::igInputDevice::kSignalStart);
+    EXPECT_STREQ(menus.GetLiveMenuName(), "pda");
+    EXPECT_EQ(menus.GetMenuHistoryCount(), 0);
+    menus.CloseAllMenus();
+
+    // MENU (the back button) from a controller whose player has no hero: the refusal
+    // click, and nothing opens.
+    ASSERT_TRUE(Exec("resetgame;loadmap demo_zone"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    menus.CloseAllMenus();
+    const int32_t sounds = menus.GetUISoundCount();
+    press(Gap::Display::igInputDevice::kSignalSelect);
+    EXPECT_STREQ(menus.GetLiveMenuName(), "");
+    EXPECT_EQ(menus.GetLastUISound(), 7);
+    EXPECT_GT(menus.GetUISoundCount(), sounds);
+}
+
+TEST_F(GameTest, ACheatsPadSequenceEnteredThroughTheNullPadMatchesAndTurnsTheCheatOn)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    GetMenuMgr().CloseAllMenus();
+    using D = Gap::Display::igInputDevice;
+    // Cheat 13: left, left, up, down, right, down, right, up.
+    const int32_t sequence[] = {D::kSignalLeftPadLeft,  D::kSignalLeftPadLeft,  D::kSignalLeftPadUp,
+                                D::kSignalLeftPadDown,  D::kSignalLeftPadRight, D::kSignalLeftPadDown,
+                                D::kSignalLeftPadRight, D::kSignalLeftPadUp};
+    CCheats& cheats = GetCheats();
+    for (int32_t signal : sequence)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        ASSERT_TRUE(Frame());
+        Pad()->setSignal(signal, 0.0f);
+        ASSERT_TRUE(Frame());
+    }
+    ASSERT_EQ(cheats.GetState(), CCheats::kMatched);
+    EXPECT_EQ(cheats.GetMatchedCheat(), 13);
+    EXPECT_EQ(GetMenuMgr().GetLastUISound(), 4) << "the match sound";
+    // Confirmed (MENU_OK, the start button) it asks first, and the yes answer turns it on.
+    Pad()->setSignal(D::kSignalStart, 1.0f);
+    ASSERT_TRUE(Frame());
+    Pad()->setSignal(D::kSignalStart, 0.0f);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(cheats.GetState(), CCheats::kDialogOpen);
+    cheats.OnCheatDialogAnswer(1);
+    EXPECT_TRUE(cheats.IsCheatOn(13, false));
+    GetPopupDialog().CloseAll();
+}
+
+TEST_F(GameTest, ALostGameHandsTheSecondaryControllerToTheMenus)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CGame& game = GetGameObject();
+    CInput& input = GetInput();
+    input.SetSecondaryController(1);
+    GetMenuMgr().SetMenuController(-1);
+    // Every hero falls.
+    for (int32_t i = game.GetHeroCount() - 1; i >= 0; --i)
+    {
+        CActor* hero = GetActor(game.GetHero(i));
+        if (!hero || !hero->IsAlive()) continue;
+        hero->SetHealth(-1.0f);
+        hero->Die(0, true);
+    }
+    EXPECT_EQ(GetMenuMgr().GetMenuController(), 1);
+    EXPECT_EQ(input.GetPrimaryController(), 1);
+}
