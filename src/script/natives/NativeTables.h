@@ -24,6 +24,8 @@ SNativeTable GetPlayerNatives();
 SNativeTable GetMenuCommandNatives();
 // Cut scene, control lock and AI switch functions (so far "setallaiactive").
 SNativeTable GetCutsceneNatives();
+// Training room and simulator functions (so far the course start and spawn slots).
+SNativeTable GetSimulatorNatives();
 
 // TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -34,6 +36,7 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
     static const SNativeTable s_families[] = {
         GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
         GetMenuCommandNatives(),          GetCutsceneNatives(),
+        GetSimulatorNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
