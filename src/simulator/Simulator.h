@@ -353,8 +353,9 @@ class CSimulator final : public ISimulator
     void OnCourseZoneLeft() { m_bZoneStateSkipped = true; }
     // A course actor comes back into its spawner's slot (a loaded actor).
     void BindCourseSlot(int32_t slot, uint32_t actor) { AttachSpawnerEntity(slot, actor); }
-    // A team call checks its course time stamp: true when the stamp has passed.
-    bool CheckTimeStamp(float stamp) const;
+    // A team call checks the course's time stamp (its next message time): true when it
+    // has passed.
+    bool CheckTimeStamp() const;
     // The comic mission's hero and villain, and handing the hero to a player.
     const char* GetComicMissionVillain() const { return GetVillainName(); }
     void SetComicMissionHeroPlayer(int32_t player) { GiveHeroToPlayer(player); }
@@ -363,6 +364,8 @@ class CSimulator final : public ISimulator
     bool ReturnsToZone() const { return IsComicMission(); }
     // The party's records stay as they are while a course is set up and not yet begun.
     bool IsPartyUpdateBlocked() const { return IsCourseActive() && IsCoursePending(); }
+    // Whether the character is the running course's boss (its name, ignoring case).
+    bool IsCourseBoss(const char* name) const;
     // The global switch that keeps every actor's energy full.
     bool IsInfiniteEnergyOn() const { return m_bInfiniteEnergy; }
 

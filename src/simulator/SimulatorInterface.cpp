@@ -1,6 +1,7 @@
 // The simulator's questions and small operations: texts, course and boss values, team
 // lists, points and scores, and the test seams.
 #include <cstring>
+#include <strings.h>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -327,15 +328,21 @@ const char* CSimulator::GetCourseText() const
     return m_state.m_protectActor.c_str();
 }
 
+bool CSimulator::IsCourseBoss(const char* name) const
+{
+    const SSimulatorCourse* c = GetCurrentCourse();
+    return c && !c->m_bossName.empty() && name && strcasecmp(c->m_bossName.c_str(), name) == 0;
+}
+
 bool CSimulator::IsFreePowerCourse() const
 {
     return IsCourseActive() && (CourseFlag(SSimulatorCourse::kInfiniteEnergy) ||
                                 (m_state.m_uRunFlags & SSimulatorCourseState::kRunInfiniteEnergy));
 }
 
-bool CSimulator::CheckTimeStamp(float stamp) const
+bool CSimulator::CheckTimeStamp() const
 {
-    return IsCourseActive() && GetGameObject().GetGameTime() >= stamp;
+    return IsCourseActive() && GetGameObject().GetGameTime() >= m_state.m_fNextMessageTime;
 }
 
 void CSimulator::ActivateCourseForTest(uint8_t course, ISimulatorStats* stats, bool pending)
