@@ -182,8 +182,8 @@ void CSimulator::LoadCoursePackage()
     }
     char path[256];
     snprintf(path, sizeof(path), "generated/simulations/%s", course->m_name.c_str());
-    if (!GetPrecacheMgr().LoadPackage(path, 12))
-        ReportError("simulator: course package \"%s\" could not be loaded\n", path);
+    m_bPackageLoaded = GetPrecacheMgr().LoadPackage(path, 12);
+    if (!m_bPackageLoaded) ReportError("simulator: course package \"%s\" could not be loaded\n", path);
     strcpy_Safe(m_szPackage, path, int32_t(sizeof(m_szPackage)));
     SortSpawners();
     PrecacheCourseCharacters();

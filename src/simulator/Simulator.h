@@ -408,6 +408,7 @@ class CSimulator final : public ISimulator
     // picture, and the hero-frame mode the course gives the HUD.
     const char* GetLastMapLine() const { return m_szMapLine; }
     const char* GetLastPackage() const { return m_szPackage; }
+    bool WasPackageLoaded() const { return m_bPackageLoaded; }
     int32_t GetLastPickCount() const { return m_iLastPickCount; }
     uint32_t GetLastSpawnPoint() const { return m_uLastSpawnPoint; }
     const char* GetLoadingImagePath() const { return m_szLoadingImage; }
@@ -455,6 +456,7 @@ class CSimulator final : public ISimulator
     int32_t m_iLastPickCount = 0;
     uint32_t m_uLastSpawnPoint = 0;
     uint64_t m_uHudFramesMode = 0;
+    bool m_bPackageLoaded = false;
     bool m_bLoadAll = false;
     bool m_bConfigInfiniteEnergy = false;
 };

@@ -1,0 +1,180 @@
+// Simulator courses in the headless game: the script call "loadSim" loads the training
+// yard and begins the course, the heroes stand at the start markers, the course clock
+// runs and the spawners bring enemies at the spawn markers; a fixed-hero course played
+// alone begins at once; and the game's rules follow a running course.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "entities/World.h"
+#include "entities/kinds/PlayerStart.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+#include "simulator/Simulator.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+class SimulatorGameTest : public GameTest
+{
+  protected:
+    // Runs frames until the training yard plays with its course begun (at most ten game
+    // seconds); false when it does not.
+    bool UntilCourseRuns()
+    {
+        const float until = GameSeconds() + 10.0f;
+        while (GameSeconds() < until)
+        {
+            if (!Frame()) return false;
+            CSimulator& sim = GetSimulator();
+            if (std::strcmp(GetMap().GetZoneName(), "demo_sim_arena") == 0 && sim.IsCourseActive() &&
+                !sim.IsCoursePending() && (sim.GetFlags() & CSimulator::kBegun))
+                return true;
+        }
+        return false;
+    }
+    // The positions of the yard's markers with an id in [low, high].
+    static std::vector<SVec3> Markers(int32_t low, int32_t high)
+    {
+        std::vector<SVec3> out;
+        IWorld* world = GetWorld();
+        for (int32_t i = world->NextInUse(0); i < CWorld::kSlots; i = world->NextInUse(i + 1))
+            if (CPlayerStartEntity* start = AsPlayerStart(world->GetEntityByIndex(i)))
+                if (start->GetSlot() >= low && start->GetSlot() <= high) out.push_back(start->GetOrigin());
+        return out;
+    }
+    static float NearestXY(const SVec3& at, const std::vector<SVec3>& points)
+    {
+        float best = 1e9f;
+        for (const SVec3& p : points)
+            best = std::fmin(best, std::hypot(at.x - p.x, at.y - p.y));
+        return best;
+    }
+};
+} // namespace
+
+TEST_F(SimulatorGameTest, LoadSimLoadsTheYardAndItsSpawnersBringEnemiesAtTheSpawnPoints)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_EQ(sim.GetCurrentCourseIndex(), 0);
+    EXPECT_STREQ(sim.GetLastMapLine(), "loadmap demo_sim_arena");
+    EXPECT_STREQ(sim.GetLastPackage(), "generated/simulations/grunt_rush");
+    // The heroes stand at the start markers, and the course clock shows its limit.
+    const std::vector<SVec3> starts = Markers(0, 4);
+    ASSERT_EQ(starts.size(), 5u);
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    ASSERT_GT(count, 0);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_LT(NearestXY(GetActor(heroes[i])->GetOrigin(), starts), 5.0f) << i;
+    EXPECT_TRUE(GetGameObject().IsMissionTimerRunning());
+    float remaining = 0.0f, warning = 0.0f;
+    GetGameObject().GetMissionTimer(&remaining, &warning, nullptr);
+    EXPECT_NEAR(warning, 0.15f * 90.0f, 0.01f);
+    EXPECT_EQ(sim.GetCourseState().m_spawnPoints.m_iCount, 6);
+
+    // Within a few seconds enemies come up at the spawn markers.
+    EXPECT_EQ(CountLivingEnemies(), 0);
+    const std::vector<SVec3> spawns = Markers(5, 28);
+    const float start = GameSeconds();
+    ASSERT_TRUE(RunUntil(start + 5.0f));
+    EXPECT_GE(CountLivingEnemies(), 2);
+    int32_t seen = 0;
+    for (const SSimulatorSpawner& s : sim.GetCourseState().m_aSpawners)
+    {
+        const CActor* a = GetActor(s.m_uLiveEntity);
+        if (!a) continue;
+        ++seen;
+        EXPECT_GE(s.m_uSpawned, 1);
+        EXPECT_LT(NearestXY(a->GetOrigin(), spawns), 200.0f);
+        EXPECT_EQ(a->GetTeam(), int32_t(kFlagTeamEnemy));
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(SimulatorGameTest, AFixedHeroCourseForOnePlayerBeginsAtOnceAndCountsItsWardStones)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(1,0,0)"));
+    // A hero course loads with the plain line whatever its argument.
+    EXPECT_STREQ(GetSimulator().GetLastMapLine(), "loadmap demo_sim_arena");
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    EXPECT_FALSE(sim.IsHeroChoiceOffered());
+    EXPECT_TRUE(sim.HasCourseHero());
+    EXPECT_TRUE(sim.IsHeroCourse());
+    // A "protectlimit" of 65535 becomes the number of ward stones found, in name order.
+    const SSimulatorCourseState& s = sim.GetCourseState();
+    EXPECT_EQ(s.m_uProtectLimit, 3);
+    ASSERT_EQ(s.m_protect.m_iCount, 3);
+    const char* const order[] = {"sim_ward", "sim_ward0", "sim_ward1"};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const CEntity* e = GetEntity(s.m_protect.m_auItems[i]);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->GetName().c_str(), order[i]);
+        EXPECT_EQ(e->GetTeam(), int32_t(kFlagTeamHero));
+    }
+    // The other lists are not asked for: their entities are activated and not kept.
+    EXPECT_EQ(s.m_danger.m_iCount, 0);
+    EXPECT_EQ(s.m_destroy.m_iCount, 0);
+    // The slotted scout came at once at its own marker.
+    bool slotted = false;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        if (s.m_aSpawners[i].m_uSlot == 7)
+        {
+            slotted = true;
+            EXPECT_NE(GetActor(s.m_aSpawners[i].m_uLiveEntity), nullptr);
+            EXPECT_EQ(*sim.GetSpawnerEntityBySlot(7), s.m_aSpawners[i].m_uLiveEntity);
+        }
+    EXPECT_TRUE(slotted);
+}
+
+TEST_F(SimulatorGameTest, ACourseBossAndACourseZoneFollowTheCourseAndReadingASaveEndsIt)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    // The zone load of a course loads its package.
+    EXPECT_STREQ(sim.GetLastPackage(), "generated/simulations/grunt_rush");
+    EXPECT_TRUE(sim.WasPackageLoaded());
+
+    // The comic mission's boss: level, health and energy follow its boost and scale.
+    SCharacterRecord* warden = GetCharacters().GetRecordByName("ash_warden", -1);
+    ASSERT_NE(warden, nullptr);
+    sim.DeactivateForTest();
+    const uint16_t level = warden->GetEffectiveLevel();
+    const float health = warden->ComputeMaxHealth(false, nullptr, nullptr);
+    const float energy = warden->ComputeMaxEnergy(false, nullptr, nullptr);
+    EXPECT_EQ(sim.GetBossLevelBoost(), 1);
+    sim.ActivateCourseForTest(2, nullptr);
+    EXPECT_EQ(warden->GetEffectiveLevel(), level + 3);
+    const float boostedHealth = warden->ComputeMaxHealth(false, nullptr, nullptr);
+    EXPECT_GT(boostedHealth, health * 1.5f);
+    EXPECT_GT(warden->ComputeMaxEnergy(false, nullptr, nullptr), energy);
+    EXPECT_FLOAT_EQ(sim.GetBossDamageScale(), 1.5f);
+    EXPECT_FLOAT_EQ(sim.GetXPScale(), 0.0f);
+    EXPECT_TRUE(sim.IsFreePowerCourse());
+    EXPECT_FALSE(sim.CanThrow());
+
+    // Reading a saved game ends a running course.
+    CGame& game = GetGameObject();
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream stream;
+    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t used = stream.GetUsed();
+    stream.BeginRead(buffer.data(), used);
+    ASSERT_TRUE(sim.IsCourseActive());
+    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    EXPECT_FALSE(sim.IsCourseActive());
+    EXPECT_FALSE(sim.IsRestarting());
+    EXPECT_FALSE(sim.IsMapLoadIssued());
+}
