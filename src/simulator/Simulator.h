@@ -247,7 +247,10 @@ class CSimulator final : public ISimulator
     void SetTeamMember(uint16_t character, int32_t slot) override;
     bool IsTeamMember(uint16_t character) const override;
     int32_t GetTeamCount() const override { return m_iTeamCount; }
-    uint16_t GetTeamMember(int32_t i) const override { return i >= 0 && i < m_iTeamCount ? m_auTeam[i] : 0; }
+    uint16_t GetTeamMember(int32_t i) const override
+    {
+        return i >= 0 && i < 4 && i < m_iTeamCount ? m_auTeam[i] : 0;
+    }
     void ToggleExtraMember(uint16_t character) override;
     int32_t GetExtraCount() const override { return m_iExtraCount; }
     uint16_t GetExtraMember(int32_t i) const override
