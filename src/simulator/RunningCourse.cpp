@@ -36,10 +36,10 @@ const char* EntryName(uint16_t character)
     return name ? name->c_str() : "";
 }
 
-// Whether the players are held: a popup or a menu is up.
+// Whether the players are held: a popup, a menu or a control lock of all players.
 bool PlayersInterrupted()
 {
-    return GetPopupDialog().IsOpen() || GetMenuMgr().IsAnyMenuActive();
+    return GetPopupDialog().IsOpen() || GetGameObject().LogEntities(-1);
 }
 
 bool IsLivingActor(uint32_t handle)

@@ -16,6 +16,7 @@
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
 #include "simulator/Simulator.h"
+#include "simulator/SimulatorWorld.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -177,4 +178,131 @@ TEST_F(SimulatorGameTest, ACourseBossAndACourseZoneFollowTheCourseAndReadingASav
     EXPECT_FALSE(sim.IsCourseActive());
     EXPECT_FALSE(sim.IsRestarting());
     EXPECT_FALSE(sim.IsMapLoadIssued());
+}
+
+TEST_F(SimulatorGameTest, TheRunningCourseHoldsItsClockCountsDangerPacesItsSpawnersAndShowsItsPoints)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourseState& s = sim.GetCourseState();
+    CGame& game = GetGameObject();
+
+    // A popup that holds the game stops the game clock, and the course clock with it: the
+    // time left is the same after 10 s of it.
+    const int32_t left = sim.GetTimeLeft();
+    const float gameBefore = game.GetGameTime();
+    GetPopupDialog().ShowTimed("Hold on", -1.0f, 0, false);
+    const float heldFrom = GameSeconds();
+    ASSERT_TRUE(RunUntil(heldFrom + 10.0f));
+    GetPopupDialog().CloseAll();
+    ASSERT_TRUE(Frame());
+    EXPECT_LT(game.GetGameTime() - gameBefore, 0.1f);
+    EXPECT_LE(left - sim.GetTimeLeft(), 1);
+    // A control lock that holds every player for 10 s while the game clock runs moves
+    // the start time 10 s later.
+    const float startBefore = sim.GetStartTime();
+    const float lockedFrom = game.GetGameTime();
+    game.LockControls(10.0f, -1);
+    while (game.GetGameTime() < lockedFrom + 10.5f)
+        ASSERT_TRUE(Frame());
+    EXPECT_NEAR(sim.GetStartTime() - startBefore, 10.0f, 0.05f);
+    EXPECT_NEAR(float(sim.GetTimeLeft() - left), 0.0f, 1.0f);
+
+    // Two active danger entities add 0.002 to the danger time a frame.
+    uint32_t heroes[CGame::kPlayers];
+    ASSERT_GE(game.GetHeroes(heroes, -1), 2);
+    s.m_fDangerLimit = 100.0f;
+    s.m_danger.m_iCount = 2;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        CEntity* e = GetEntity(heroes[i]);
+        SEntityFlags flags = e->GetFlags();
+        flags.Set(CSimulator::kDangerActiveFlag);
+        e->SetFlagWords(flags);
+        s.m_danger.m_auItems[i] = heroes[i];
+    }
+    const float danger = s.m_fDangerTime;
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(s.m_fDangerTime - danger, 0.002f, 1e-5f);
+    EXPECT_NEAR(sim.GetDangerFraction(), s.m_fDangerTime / 100.0f, 1e-6f);
+    s.m_fDangerLimit = 0.0f;
+    s.m_danger.m_iCount = 0;
+
+    // The grunts' spawner ("count" 3) stops after three characters although all three
+    // died; the scouts' ("canhavemultiple" false) spawns again only once its scout died.
+    SSimulatorSpawner* grunts = nullptr;
+    SSimulatorSpawner* scouts = nullptr;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        (s.m_aSpawners[i].m_uCount == 3 && !(s.m_aSpawners[i].m_uFlags & SSimulatorSpawner::kSingle)
+             ? grunts
+             : scouts) = &s.m_aSpawners[i];
+    ASSERT_TRUE(grunts && scouts);
+    uint32_t lastScout = scouts->m_uLiveEntity;
+    uint8_t scoutsSpawned = scouts->m_uSpawned;
+    const float until = GameSeconds() + 30.0f;
+    int32_t scoutWaves = 0;
+    while (GameSeconds() < until)
+    {
+        ASSERT_TRUE(Frame());
+        if (scouts->m_uSpawned != scoutsSpawned)
+        {
+            const CActor* previous = GetActor(lastScout);
+            EXPECT_TRUE(!previous || previous->IsDead()) << "a scout came while the last one lived";
+            scoutsSpawned = scouts->m_uSpawned;
+            lastScout = scouts->m_uLiveEntity;
+            ++scoutWaves;
+        }
+        EXPECT_LE(grunts->m_uSpawned, 3);
+        // Every third second the living course enemies fall.
+        if (int32_t(GameSeconds() * 120.0f) % 360 == 0)
+            for (SSimulatorSpawner* sp : {grunts, scouts})
+                if (CActor* a = GetActor(sp->m_uLiveEntity); a && !a->IsDead()) a->Kill();
+    }
+    EXPECT_EQ(grunts->m_uSpawned, 3);
+    EXPECT_GE(scoutWaves, 2);
+
+    // The shown points approach a jump of +1000 at 5000 a second, never slower than 25.
+    sim.SetPoints(1000);
+    s.m_fShownPoints = 0.0f;
+    ASSERT_TRUE(Frame());
+    const float dt = game.GetFrameTime();
+    EXPECT_NEAR(s.m_fShownPoints, dt * 5000.0f, 0.01f);
+    s.m_fShownPoints = 999.0f;
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(s.m_fShownPoints, 999.0f + dt * 25.0f, 0.001f);
+    s.m_fShownPoints = 999.99f;
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(s.m_fShownPoints, 1000.0f);
+}
+
+TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowHalfHealth)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    ASSERT_TRUE(sim.IsComicMission());
+    ASSERT_NE(sim.GetHeroName(), nullptr);
+    EXPECT_STREQ(sim.GetHeroName(), "tavi");
+    CActor* hero = CSimulatorWorld::FindHeroByCharacter(sim.GetCurrentCourse()->m_uHero);
+    ASSERT_NE(hero, nullptr);
+    // The villain came at its slot at once, invulnerable while its conversation waits.
+    SSimulatorCourseState& s = sim.GetCourseState();
+    ASSERT_NE(s.m_pVillain, nullptr);
+    EXPECT_NE(GetActor(s.m_pVillain->m_uLiveEntity), nullptr);
+    EXPECT_STREQ(sim.GetVillainName(), "ash_warden");
+    // A spawner with a spawn time waits as long as the hero is below half health.
+    SSimulatorSpawner* grunts = nullptr;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        if (s.m_aSpawners[i].m_uSlot == 255) grunts = &s.m_aSpawners[i];
+    ASSERT_NE(grunts, nullptr);
+    hero->SetHealth(hero->GetMaxHealth() * 0.4f);
+    grunts->m_fSpawnTime = GameSeconds() + 0.5f;
+    const float lead = grunts->m_fSpawnTime - GameSeconds();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_NEAR(grunts->m_fSpawnTime - GameSeconds(), lead, 0.02f);
+    EXPECT_EQ(grunts->m_uSpawned, 0);
+    hero->SetHealth(hero->GetMaxHealth());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_EQ(grunts->m_uSpawned, 1);
 }
