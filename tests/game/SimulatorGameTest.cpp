@@ -79,7 +79,7 @@ TEST_F(SimulatorGameTest, LoadSimLoadsTheYardAndItsSpawnersBringEnemiesAtTheSpaw
     float remaining = 0.0f, warning = 0.0f;
     GetGameObject().GetMissionTimer(&remaining, &warning, nullptr);
     EXPECT_NEAR(warning, 0.15f * 90.0f, 0.01f);
-    EXPECT_EQ(sim.GetCourseState().m_spawnPoints.m_iCount, 6);
+    EXPECT_EQ(sim.GetCourseState().m_spawnPoints.m_iCount, 7);
 
     // Within a few seconds enemies come up at the spawn markers.
     EXPECT_EQ(CountLivingEnemies(), 0);
@@ -305,4 +305,26 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     hero->SetHealth(hero->GetMaxHealth());
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(grunts->m_uSpawned, 1);
+}
+
+TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
+{
+    // At the main menu no player has a hero yet; only two characters are unlocked.
+    CCharacters& table = GetCharacters();
+    CGame& game = GetGameObject();
+    for (int32_t p = 0; p < CGame::kPlayers; ++p)
+        game.ChangeActivatingHero(p, handle_str<0>());
+    while (table.GetUnlockedCount() > 2)
+        table.LockCharacter(table.GetUnlocked(table.GetUnlockedCount() - 1));
+    ASSERT_EQ(table.GetUnlockedCount(), 2);
+    CSimulator& sim = GetSimulator();
+    sim.SetupCourse(0, 0, false);
+    EXPECT_EQ(sim.GetLastPickCount(), 2);
+    EXPECT_STREQ(sim.GetLastMapLine(),
+                 "settarnwingparms FALSE demo_sim_arena FALSE TRUE FALSE; opencharactersmenu");
+    EXPECT_FALSE(game.GetPlayerCharacter(0).empty());
+    EXPECT_FALSE(game.GetPlayerCharacter(1).empty());
+    EXPECT_NE(game.GetPlayerCharacter(0), game.GetPlayerCharacter(1));
+    EXPECT_TRUE(game.GetPlayerCharacter(2).empty());
+    EXPECT_TRUE(game.GetPlayerCharacter(3).empty());
 }
