@@ -507,7 +507,8 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
     }
     // A course boss scales its damage.
-    if (attacker && attacker->GetStatRecord() && GetSimulator().IsCourseBoss(attacker->GetStatRecord()->m_name.c_str()))
+    if (attacker && attacker->GetStatRecord() &&
+        GetSimulator().IsCourseBoss(attacker->GetStatRecord()->m_name.c_str()))
         a.fDamage = std::min(a.fDamage * GetSimulator().GetBossDamageScale(), 1000000.0f);
     if ((a.uDamageMods & kModSpecialEffects) && attacker && attacker->GetStatRecord())
     {

@@ -110,8 +110,8 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     // The statistics courses' own damage counts: a player's own hero hurting a victim on
     // the hero team.
     if (attacker && open && c.fDamage < kInstantKillDamage && GetSimulator().IsStatCourse() &&
-        attacker->GetTeam() != kFlagTeamHero && victim->GetTeam() == kFlagTeamHero && !attacker->IsAiControlled() &&
-        attacker->GetStatRecord())
+        attacker->GetTeam() != kFlagTeamHero && victim->GetTeam() == kFlagTeamHero &&
+        !attacker->IsAiControlled() && attacker->GetStatRecord())
         stats.ReportDamageDealt(RosterIndex(attacker), DrivenSlot(attacker), c.fDamage);
 
     if (!victim->IsDead() || processed) return;

@@ -169,8 +169,8 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
             if (GetPlayerRecordFloat(int32_t(slot)) > now) return;
             // The reuse time is scaled by the course's reuse scale.
             if (GetTeam() == kFlagTeamEnemy)
-                SetPlayerRecordFloat(int32_t(slot),
-                                     now + std::fabs(node->GetAIReuseTime()) * GetSimulator().GetReuseScale());
+                SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()) *
+                                                              GetSimulator().GetReuseScale());
         }
     }
     // 4. A pending weapon style leaves layer 5; the node is found again in the new set.

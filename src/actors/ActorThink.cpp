@@ -267,7 +267,8 @@ void CActor::UpdateOffscreenTimer()
     const bool pitfallMode = GetGame()->GetSpecialModeName() == s_hPitfall.value();
     // A course of the shared-camera kind suppresses the check.
     SVec3 projected;
-    if (!pitfallMode && !GetSimulator().IsSharedCameraCourse() && IsAlive() && m_iPlayerSlot >= 0 && MoreThanOnePlayer() && IsPlayInputAllowed() &&
+    if (!pitfallMode && !GetSimulator().IsSharedCameraCourse() && IsAlive() && m_iPlayerSlot >= 0 &&
+        MoreThanOnePlayer() && IsPlayInputAllowed() &&
         !GetCamera().ProjectPoint(GetOrigin(), 0.0f, &projected))
     {
         const float now = GetGameTime();

@@ -95,7 +95,8 @@ void CInventorySystem::GenerateDrop(SItemHandle& out, int32_t level, bool treasu
         if (rarity == kRarityCommon) rarity = kRarityEnhanced;
     }
     // While a course runs, a drawn item rarity becomes a potion.
-    if (GetSimulator().IsCourseActive() && given == kRarityRandom && rarity < kRarityPotion) rarity = kRarityPotion;
+    if (GetSimulator().IsCourseActive() && given == kRarityRandom && rarity < kRarityPotion)
+        rarity = kRarityPotion;
     if (rarity < kRarityPotion && IsWorldFull()) rarity = kRarityMoney;
     if (rarity == kRarityMoney || (rarity < kRarityPotion && moneyOnly))
     {

@@ -229,8 +229,10 @@ bool CCEAtkThrow::Fire(SAttackRequest& request)
     // A running course that doubles throws takes twice the impact damage at speed 450.
     const bool doubled = GetSimulator().CanThrow();
     const int32_t damage =
-        doubled ? impact * 2 : int32_t(float(impact) * ResolveTalentValueFloat(m_f.impactFactor, record, 0.0f, nullptr));
-    const float speed = doubled ? 450.0f : ResolveTalentValueFloat(m_f.speed, record, GetChargeLevel(actor), nullptr);
+        doubled ? impact * 2
+                : int32_t(float(impact) * ResolveTalentValueFloat(m_f.impactFactor, record, 0.0f, nullptr));
+    const float speed =
+        doubled ? 450.0f : ResolveTalentValueFloat(m_f.speed, record, GetChargeLevel(actor), nullptr);
     if (m_f.uDirection < kTowardAttackerLandInFront)
         direction = Add(Unit(direction), Scale(up, 0.8f));
     else if (speed > 0.0f)

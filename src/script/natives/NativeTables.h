@@ -34,9 +34,8 @@ SNativeTable GetSimulatorNatives();
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
-        GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
-        GetMenuCommandNatives(),          GetCutsceneNatives(),
-        GetSimulatorNatives(),
+        GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(),      GetPlayerNatives(),
+        GetMenuCommandNatives(),          GetCutsceneNatives(),    GetSimulatorNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
