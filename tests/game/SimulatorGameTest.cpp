@@ -305,6 +305,32 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     hero->SetHealth(hero->GetMaxHealth());
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(grunts->m_uSpawned, 1);
+
+    // The course's infinite energy: every actor reports its maximum, and a hero's power
+    // costs nothing.
+    EXPECT_TRUE(sim.IsInfiniteEnergyOn());
+    hero->SetEnergy(0.0f);
+    EXPECT_FLOAT_EQ(hero->GetEnergy(), hero->GetMaxEnergy());
+    hero->SetEnergy(hero->GetMaxEnergy());
+    hero->ApplyEnergyCost(10.0f);
+    EXPECT_FLOAT_EQ(hero->CPhysicalEntity::GetEnergy(), hero->GetMaxEnergy());
+    // The zone's level does not apply in a course.
+    int32_t level = 7;
+    EXPECT_EQ(GetMap().GetEffectiveLevel(&level), -1);
+    EXPECT_EQ(level, -1);
+    // A fall during a course is never survived, not even by an undying actor.
+    CActor* villain = GetActor(s.m_pVillain->m_uLiveEntity);
+    ASSERT_NE(villain, nullptr);
+    villain->SetInvulnerable(0.0f);
+    villain->SetUndyingFlag(true);
+    villain->KillByFall();
+    EXPECT_TRUE(villain->IsDead());
+    // Leaving the course hands the energy back to its owners.
+    sim.EndCourse();
+    EXPECT_FALSE(sim.IsInfiniteEnergyOn());
+    hero->SetEnergy(0.0f);
+    EXPECT_FLOAT_EQ(hero->GetEnergy(), 0.0f);
+    EXPECT_GE(GetMap().GetEffectiveLevel(&level), 0);
 }
 
 TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
