@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "simulator/Simulator.h"
 #include "ActorTestSupport.h"
 #include "actors/ActorHit.h"
 #include "app/Cheats.h"
@@ -18,6 +17,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupSystem.h"
+#include "simulator/Simulator.h"
 #include "../core_data/DataTest.h"
 #include "core/data/XmlbDocument.h"
 
