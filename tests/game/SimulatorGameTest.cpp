@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "core/UIHandler.h"
 #include "entities/World.h"
 #include "entities/kinds/PlayerStart.h"
 #include "game/GameFixture.h"
@@ -353,4 +354,33 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
     EXPECT_NE(game.GetPlayerCharacter(0), game.GetPlayerCharacter(1));
     EXPECT_TRUE(game.GetPlayerCharacter(2).empty());
     EXPECT_TRUE(game.GetPlayerCharacter(3).empty());
+}
+
+TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
+{
+    CSimulator& sim = GetSimulator();
+    // The demo's data: one visible arena, three courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 1);
+    ASSERT_EQ(sim.GetCourseCount(), 3);
+    EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
+    IUIHandler& ui = GetUIHandler();
+    SUIVarValue value;
+    value.m_iValue = 3;
+    value.m_uFlags = SUIVarValue::kInteger;
+    ui.Set("sparhallmode", kUIVarSet, value);
+    EXPECT_EQ(sim.GetSparhallMode(), 3u);
+    SUIVarValue read;
+    ui.Get("sparhallmode", read);
+    EXPECT_EQ(read.m_iValue, 3);
+    // Without an integer the setter toggles the mode.
+    SUIVarValue toggle;
+    toggle.m_uFlags = SUIVarValue::kText;
+    ui.Set("sparhallmode", kUIVarSet, toggle);
+    EXPECT_EQ(sim.GetSparhallMode(), 0u);
+    ui.Set("sparhallmode", kUIVarSet, toggle);
+    EXPECT_EQ(sim.GetSparhallMode(), 1u);
+    sim.GetCourseState().m_awards.assign("Gold: Grunt Rush");
+    SUIVarValue awards;
+    ui.Get("simawards", awards);
+    EXPECT_STREQ(awards.m_text.c_str(), "Gold: Grunt Rush");
 }
