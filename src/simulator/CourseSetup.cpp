@@ -21,6 +21,8 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetPlayManager.h"
+#include "ui/menus/MenuMgr.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
 
@@ -382,8 +384,7 @@ bool CSimulator::EndCourse()
     m_uHudFramesMode = m_state.m_uSavedFramesMode;
     SetFlag(kMapLoadIssued, false);
     SetFlag(kSummaryResponse, false);
-    // TODO(online): whether an online session is active (CNetPlayManager::IsSessionActive).
-    return false;
+    return GetNetPlayManager().IsSessionActive();
 }
 
 void CSimulator::GetLoadingImage()
@@ -428,5 +429,5 @@ void CSimulator::GetLoadingImage()
     const int32_t variant = c.m_aVariants[RandomInt(0, c.m_iCount - 1, true)];
     snprintf(m_szLoadingImage, sizeof(m_szLoadingImage), "textures/loading/%02d%02d.png",
              int(c.m_uIcon % 100), int(variant));
-    // TODO(ui/menus): the loading picture of 512 x 384 (CMenuMgr loading picture).
+    GetMenuMgr().SetViewImage(m_szLoadingImage, 0, 512, 384);
 }

@@ -7,6 +7,7 @@
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "collision/Query.h"
 #include "core/Command.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
@@ -15,6 +16,7 @@
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "script/ConversationSystem.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
@@ -42,6 +44,20 @@ bool PlayersInterrupted()
     return GetPopupDialog().IsOpen() || GetGameObject().LogEntities(-1);
 }
 
+// Nothing but the target lies on the segment between the two entities' centres.
+bool ClearLine(CActor* from, CActor* to)
+{
+    SVec3 a, b;
+    from->GetCenter(a);
+    to->GetCenter(b);
+    CStaticQuery* query = CreateQueryAll(from->GetHandle());
+    if (!query) return false;
+    const uint32_t hit = query->TraceSegment(a, b, {1.0f, 1.0f, 1.0f});
+    const bool blocked = (hit && hit != to->GetHandle()) || query->HasWorldHit();
+    ReleaseQuery(query);
+    return !blocked;
+}
+
 bool IsLivingActor(uint32_t handle)
 {
     const CActor* a = GetActor(handle);
@@ -52,10 +68,8 @@ bool IsLivingActor(uint32_t handle)
 void CSimulator::Update()
 {
     if (!IsCourseActive() || IsCoursePending()) return;
-    if (m_uFlags & kSummaryResponse)
+    if ((m_uFlags & kSummaryResponse) && !GetNetMenuManager().IsMenuPaused())
     {
-        // TODO(online): only while the network menu flow is not paused
-        // (CNetMenuManager::IsMenuPaused).
         SetFlag(kSummaryResponse, false);
         GetCommand().Execute("simsummaryresponse 1");
     }
@@ -92,9 +106,9 @@ void CSimulator::RunVillainEncounter()
         const float lastHit = hero->GetLastHitTime();
         if (lastHit > now || lastHit < 0.0f) continue;
         if (DistanceSquared(hero->GetOrigin(), villain->GetOrigin()) >= 32400.0f) continue;
+        if (!ClearLine(hero, villain)) continue;
         // TODO(script): the villain conversation starts with the hero and the villain
-        // (CConversationSystem::StartConversation), once a line-of-sight ray confirms
-        // the hero sees the villain.
+        // (CConversationSystem::StartConversation).
         m_state.m_villainConversation.assign("");
         villain->SetInvulnerable(0.0f);
         GetAi().SetHoldAI(villain->GetBrain(), true, 0.0f);

@@ -307,6 +307,19 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(grunts->m_uSpawned, 1);
 
+    // The villain encounter: the player's hero within 180 units of the waiting villain,
+    // in clear view, takes the villain's conversation and its invulnerability away.
+    CActor* waiting = GetActor(s.m_pVillain->m_uLiveEntity);
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_FALSE(s.m_villainConversation.empty());
+    EXPECT_TRUE(waiting->IsInvulnerable());
+    ASSERT_FALSE(hero->IsAiControlled());
+    const SVec3 at = waiting->GetOrigin();
+    hero->TeleportTo({at.x, at.y - 120.0f, at.z}, hero->GetAngles());
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(s.m_villainConversation.empty());
+    EXPECT_FALSE(waiting->IsInvulnerable());
+
     // The course's infinite energy: every actor reports its maximum, and a hero's power
     // costs nothing.
     EXPECT_TRUE(sim.IsInfiniteEnergyOn());
