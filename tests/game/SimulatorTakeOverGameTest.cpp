@@ -1,6 +1,6 @@
 // A fixed-hero course played by two players: the second player's pad joins on the demo
 // zone, the course offers the hero to a player, and the player who does not play the
-// hero takes the nearest enemy in view under AI control.
+// hero takes the nearest enemy in view under AI control and steps on with action 14.
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int32_t kSignalA = 5, kSignalStart = 18;
+constexpr int32_t kSignalDpadUp = 0, kSignalA = 5, kSignalStart = 18;
 
 class SimulatorTakeOverGameTest : public GameTest
 {
@@ -31,7 +31,7 @@ class SimulatorTakeOverGameTest : public GameTest
 };
 } // namespace
 
-TEST_F(SimulatorTakeOverGameTest, TheOtherPlayerTakesTheNearestEnemyInViewUnderAiControl)
+TEST_F(SimulatorTakeOverGameTest, TheOtherPlayerTakesTheNearestEnemyInViewAndStepsOnWithUpHeldAlone)
 {
     // Pad 1 joins the seated team on the demo zone.
     ASSERT_TRUE(Frame());
@@ -79,4 +79,23 @@ TEST_F(SimulatorTakeOverGameTest, TheOtherPlayerTakesTheNearestEnemyInViewUnderA
     EXPECT_EQ(taken->GetPlayerIndex(), 1);
     EXPECT_NE(sim.GetCourseState().m_uRunFlags & SSimulatorCourseState::kRunTakeOver, 0);
     EXPECT_EQ(GetPlayerActor(0), hero->GetHandle()) << "the hero's player never takes an enemy";
+
+    // A second enemy comes into view nearer the hero. Action 14 (up) held alone steps
+    // past the taken enemy in distance order: the next is out of view, so the first
+    // acceptable one from the nearest on is taken.
+    CSimulatorWorld world;
+    CActor* enemies[CSimulatorWorld::kMaxActors];
+    const int32_t n = world.GatherEnemies(enemies);
+    CActor* other = nullptr;
+    for (int32_t i = 0; i < n && !other; ++i)
+        if (enemies[i] != taken && !enemies[i]->IsDead()) other = enemies[i];
+    ASSERT_NE(other, nullptr);
+    other->TeleportTo({-100.0f, -250.0f, other->GetOrigin().z}, other->GetAngles());
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(GetActor(GetPlayerActor(1)), taken) << "a taken enemy in view is kept";
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalDpadUp));
+    EXPECT_EQ(GetActor(GetPlayerActor(1)), other);
+    EXPECT_FALSE(other->IsAiControlled());
+    EXPECT_TRUE(taken->IsAiControlled());
+    EXPECT_EQ(taken->GetPlayerIndex(), -1);
 }
