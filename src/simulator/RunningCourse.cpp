@@ -107,8 +107,8 @@ void CSimulator::RunVillainEncounter()
         if (lastHit > now || lastHit < 0.0f) continue;
         if (DistanceSquared(hero->GetOrigin(), villain->GetOrigin()) >= 32400.0f) continue;
         if (!ClearLine(hero, villain)) continue;
-        // TODO(script): the villain conversation starts with the hero and the villain
-        // (CConversationSystem::StartConversation).
+        GetConversationSystem().StartConversation(m_state.m_villainConversation.c_str(), hero->GetHandle(),
+                                                  villain->GetHandle());
         m_state.m_villainConversation.assign("");
         villain->SetInvulnerable(0.0f);
         GetAi().SetHoldAI(villain->GetBrain(), true, 0.0f);
@@ -128,8 +128,7 @@ bool CSimulator::RunFrameStep()
         CConversationSystem& talks = GetConversationSystem();
         if (won && !s.m_epilogueConversation.empty())
         {
-            // TODO(script): the epilogue conversation starts with the first
-            // player-controlled hero as speaker.
+            talks.StartConversation(s.m_epilogueConversation.c_str(), CSimulatorWorld::FirstPlayerHero(), 0);
             s.m_epilogueConversation.assign("");
         }
         else if (won && !s.m_outro.empty() && !talks.IsActive())
@@ -160,8 +159,8 @@ bool CSimulator::RunFrameStep()
         }
         else if (!s.m_introConversation.empty())
         {
-            // TODO(script): the intro conversation starts with the first
-            // player-controlled hero as speaker.
+            GetConversationSystem().StartConversation(s.m_introConversation.c_str(),
+                                                      CSimulatorWorld::FirstPlayerHero(), 0);
             s.m_introConversation.assign("");
         }
         else if (!GetConversationSystem().IsActive())
@@ -328,8 +327,10 @@ bool CSimulator::Spawn(SSimulatorSpawner& sp, float limit)
         sp.m_fSpawnTime = GetGameObject().GetGameTime() + 1.0f;
         return false;
     }
+    // A "script" spawner's actor would take the spawn point's behaviour bits and path;
+    // the course markers (player starts) carry neither, so it only comes without the
+    // fade-in.
     if (!(sp.m_uFlags & SSimulatorSpawner::kScript)) actor->FadeIn(1.0f, 0.0f);
-    // TODO(ai): a "script" spawner's actor takes the spawn point's behaviour bits and path.
     actor->SetSmart((sp.m_uFlags & SSimulatorSpawner::kSmart) != 0);
     actor->PublishFlags();
     ++sp.m_uSpawned;

@@ -218,6 +218,15 @@ void CSimulatorWorld::OfferHeroChoice(const char* heroName)
     popup.Show();
 }
 
+uint32_t CSimulatorWorld::FirstPlayerHero()
+{
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CActor* a = GetActor(heroes[i]); a && !a->IsAiControlled()) return heroes[i];
+    return 0;
+}
+
 SVec3 CSimulatorWorld::ReferencePosition()
 {
     uint32_t heroes[CGame::kPlayers];

@@ -39,6 +39,8 @@ class CSimulatorWorld
     static bool FindHeroStart(SVec3& out);
     static CActor* FindHeroByCharacter(uint16_t character);
     static void OfferHeroChoice(const char* heroName);
+    // The first player-controlled hero (0: none).
+    static uint32_t FirstPlayerHero();
     // The position of the first player-controlled hero, else the world's origin.
     static SVec3 ReferencePosition();
     static bool InView(const SVec3& at, float margin);

@@ -16,6 +16,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "script/ConversationSystem.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
 #include "ui/menus/PopupDialog.h"
@@ -319,6 +320,9 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(s.m_villainConversation.empty());
     EXPECT_FALSE(waiting->IsInvulnerable());
+    EXPECT_STREQ(GetConversationSystem().GetLastStarted(), "warden_taunt");
+    EXPECT_EQ(GetConversationSystem().GetLastStartedFirst(), hero->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedSecond(), waiting->GetHandle());
 
     // The course's infinite energy: every actor reports its maximum, and a hero's power
     // costs nothing.
