@@ -401,3 +401,23 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
     ui.Get("simawards", awards);
     EXPECT_STREQ(awards.m_text.c_str(), "Gold: Grunt Rush");
 }
+
+TEST_F(SimulatorGameTest, TheYardIsNotRememberedWhenItsCourseIsLeft)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_TRUE(sim.IsZoneStateSkipped());
+    // The training menu leaves the course, and the party goes back to the causeway.
+    sim.EndCourse();
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+    EXPECT_FALSE(map.HasZoneState("demo_sim_arena"));
+    EXPECT_FALSE(sim.IsZoneStateSkipped());
+    // A zone left outside a course is remembered again.
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(map.HasZoneState("demo_zone"));
+}
