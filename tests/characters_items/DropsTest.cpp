@@ -85,14 +85,12 @@ TEST_F(ItemsTest, AUniqueDropsOnceUntilItsTypeIsReset)
 TEST_F(ItemsTest, ATypeDropsWithinTwentyLevelsOfItsOwnUnlessLegendary)
 {
     CInventorySystem& inventory = Inventory();
-    ASSERT_TRUE(itemtest::LoadItems(
-        "<item name='PLAIN' type='equipment' class='a' enemy_level='10' quality='standard'/>"));
+    ASSERT_TRUE(itemtest::LoadItems("<item name='PLAIN' type='equipment' class='a' enemy_level='10' quality='standard'/>"));
     EXPECT_EQ(inventory.PickItemType(9, kRarityCommon, 3), CInventorySystem::kNoType);
     EXPECT_EQ(inventory.PickItemType(10, kRarityCommon, 3), 0);
     EXPECT_EQ(inventory.PickItemType(30, kRarityCommon, 3), 0);
     EXPECT_EQ(inventory.PickItemType(31, kRarityCommon, 3), CInventorySystem::kNoType);
-    ASSERT_TRUE(itemtest::LoadItems(
-        "<item name='MYTH' type='equipment' class='a' enemy_level='10' quality='legend'/>"));
+    ASSERT_TRUE(itemtest::LoadItems("<item name='MYTH' type='equipment' class='a' enemy_level='10' quality='legend'/>"));
     EXPECT_EQ(inventory.PickItemType(99, kRarityCommon, 3), 0);
 }
 
