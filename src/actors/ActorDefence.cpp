@@ -25,6 +25,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -505,7 +506,10 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         const float reserve = victim->Extras().m_fEnergyReserve;
         victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
     }
-    // TODO(simulator): a course boss scales its damage (CSimulator::GetBossDamageScale).
+    // A course boss scales its damage.
+    if (attacker && attacker->GetStatRecord() &&
+        GetSimulator().IsCourseBoss(attacker->GetStatRecord()->m_name.c_str()))
+        a.fDamage = std::min(a.fDamage * GetSimulator().GetBossDamageScale(), 1000000.0f);
     if ((a.uDamageMods & kModSpecialEffects) && attacker && attacker->GetStatRecord())
     {
         SCombatNodeRef ref;

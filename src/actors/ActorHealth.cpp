@@ -12,6 +12,7 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/Model.h"
+#include "simulator/Simulator.h"
 
 void CActor::SetHealth(float value, bool)
 {
@@ -102,8 +103,9 @@ bool CActor::IsSpecialMeterReady() const
 
 float CActor::GetEnergy() const
 {
-    // TODO(simulator): every actor reports its maximum while the running course's
-    // unlimited-energy setting is on.
+    // Every actor reports its maximum while the running course's unlimited-energy
+    // switch is on.
+    if (GetSimulator().IsInfiniteEnergyOn()) return GetMaxEnergy();
     // The team follows the team switch: a switched enemy is on the hero side.
     if (GetTeam() == kFlagTeamHero && GetCheats().IsCheatOn(1, true)) return GetMaxEnergy();
     return CPhysicalEntity::GetEnergy();

@@ -107,7 +107,12 @@ void CActor::AwardKillRewards(SHitContext& c, float)
         else if (attacker->GetTeam() == kFlagTeamEnemy)
             stats.ReportDamageTaken(RosterIndex(victim), DrivenSlot(victim), c.fDamage);
     }
-    // TODO(simulator): the statistics courses' own damage counts.
+    // The statistics courses' own damage counts: a player's own hero hurting a victim on
+    // the hero team.
+    if (attacker && open && c.fDamage < kInstantKillDamage && GetSimulator().IsStatCourse() &&
+        attacker->GetTeam() != kFlagTeamHero && victim->GetTeam() == kFlagTeamHero &&
+        !attacker->IsAiControlled() && attacker->GetStatRecord())
+        stats.ReportDamageDealt(RosterIndex(attacker), DrivenSlot(attacker), c.fDamage);
 
     if (!victim->IsDead() || processed) return;
     victim->SetKillBit(kKillProcessed, true);
@@ -154,7 +159,8 @@ void CActor::AwardKillRewards(SHitContext& c, float)
         base = ScaleExperience(base, 3.0f);
     if (record && record->m_pStats && record->m_pStats->GetXpAward() != 0)
         base = record->m_pStats->GetXpAward();
-    // TODO(simulator): a running course scales the base by its experience factor.
+    // A running course scales the base by its experience factor.
+    if (GetSimulator().IsCourseActive()) base = ScaleExperience(base, GetSimulator().GetXPScale());
     base = base < 1 ? 1 : base;
     base = ScaleExperience(base, 0.8f);
     base = base < 1 ? 1 : base;

@@ -25,6 +25,7 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/ActorMotion.h"
+#include "simulator/Simulator.h"
 
 static_assert(sizeof(SStyleSet) <= sizeof(SCombatState::m_styleSet), "the combat state holds a style set");
 static_assert(alignof(SStyleSet) <= 8, "the combat state's style set storage is aligned to 8");
@@ -166,9 +167,10 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         if (slot < 4)
         {
             if (GetPlayerRecordFloat(int32_t(slot)) > now) return;
-            // TODO(simulator): the reuse time is scaled by the course's reuse scale.
+            // The reuse time is scaled by the course's reuse scale.
             if (GetTeam() == kFlagTeamEnemy)
-                SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
+                SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()) *
+                                                              GetSimulator().GetReuseScale());
         }
     }
     // 4. A pending weapon style leaves layer 5; the node is found again in the new set.
@@ -502,7 +504,8 @@ void CActor::ApplyEnergyCost(float cost)
     if (cost == 0.0f) return;
     float c = cost * GetFreshStatCache().powerCostScale;
     if (m_bFlying && m_pRecord) c *= GetTalentValues().GetNamedValue(m_pRecord, 2, nullptr);
-    // TODO(simulator): a course that makes power free charges a hero nothing.
+    // A course that makes power free charges a hero nothing.
+    if (GetSimulator().IsFreePowerCourse() && IsHeroSideTeam()) c = 0.0f;
     float energy = GetEnergy() - c;
     energy = energy > m_fMaxEnergy ? m_fMaxEnergy : energy;
     SetEnergy(energy < 0.0f ? 0.0f : energy);

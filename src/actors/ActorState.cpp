@@ -175,7 +175,8 @@ EntityStateRecord* CActor::MakeSmart()
     if (TestForm(kFormCourseActor))
     {
         if (GetSimulator().IsCourseActive())
-            GetSimulator().ReportCourseActorGone(m_pRecord ? int32_t(m_pRecord->m_uTableIndex) : -1, -1, m_uHandle, -1);
+            GetSimulator().OnCharacterDefeated(m_pRecord ? int32_t(m_pRecord->m_uTableIndex) : -1, -1,
+                                               m_uHandle, -1);
         return nullptr;
     }
     if (IsDead()) return nullptr;

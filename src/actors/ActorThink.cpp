@@ -29,6 +29,7 @@
 #include "render/AttachmentBones.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -264,9 +265,10 @@ void CActor::UpdateOffscreenTimer()
 {
     m_bOffscreen = false;
     const bool pitfallMode = GetGame()->GetSpecialModeName() == s_hPitfall.value();
-    // TODO(simulator): a course of the shared-camera kind suppresses the check.
+    // A course of the shared-camera kind suppresses the check.
     SVec3 projected;
-    if (!pitfallMode && IsAlive() && m_iPlayerSlot >= 0 && MoreThanOnePlayer() && IsPlayInputAllowed() &&
+    if (!pitfallMode && !GetSimulator().IsSharedCameraCourse() && IsAlive() && m_iPlayerSlot >= 0 &&
+        MoreThanOnePlayer() && IsPlayInputAllowed() &&
         !GetCamera().ProjectPoint(GetOrigin(), 0.0f, &projected))
     {
         const float now = GetGameTime();

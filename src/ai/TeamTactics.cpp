@@ -18,6 +18,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "ui/hud/Hud.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -422,7 +423,8 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
         t = caller->GetTarget();
         if (!GetActor(t) && own) t = own->GetLastAttacker();
     }
-    // 4. TODO(simulator): a running course checks its time stamp (IsCourseActive, CheckTimeStamp).
+    // 4. A running course checks its time stamp.
+    if (GetSimulator().IsCourseActive()) GetSimulator().CheckTimeStamp();
     CActor* target = GetActor(t);
     const CActorAIDecision* targetBrain = target ? FindBrain(target->GetBrain()) : nullptr;
     // 5. Regroup at the caller.

@@ -18,6 +18,7 @@
 #include "game/session/SaveStream.h"
 #include "input/Input.h"
 #include "ui/menus/MenuMgr.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -342,8 +343,10 @@ void SRecordSaveBlock::ApplyPowers(SPowerSlot (&out)[SCharacterRecord::kPowerSlo
 
 uint16_t SCharacterRecord::GetEffectiveLevel() const
 {
-    // TODO(simulator): a running course's boss gains the course's level boost.
     if (IsTeamRecord() && m_pStats) return m_pStats->GetTeamLevel();
+    // A running course's boss gains the course's level boost (16-bit arithmetic).
+    if (GetSimulator().IsCourseBoss(m_name.c_str()))
+        return uint16_t(m_attributes.GetLevel() + GetSimulator().GetBossLevelBoost());
     return m_attributes.GetLevel();
 }
 

@@ -7,6 +7,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -75,7 +76,8 @@ float SCharacterRecord::ComputeMaxHealth(bool flag, CActor* actor, int32_t* bonu
         h = scaled;
     }
     h += m_pStats ? float(m_pStats->GetBonusHealth()) : 0.0f;
-    // TODO(simulator): the running course's boss has its health scaled by the boss health scale.
+    // The running course's boss has its health scaled by the boss health scale.
+    if (GetSimulator().IsCourseBoss(m_name.c_str())) h = RoundUp(h * GetSimulator().GetBossHealthScale());
     return h < 1.0f ? 1.0f : (h > 1e6f ? 1e6f : h);
 }
 
@@ -93,7 +95,8 @@ float SCharacterRecord::ComputeMaxEnergy(bool flag, CActor* actor, int32_t* bonu
         e = scaled;
     }
     e += m_pStats ? float(m_pStats->GetBonusEnergy()) : 0.0f;
-    // TODO(simulator): the running course's boss has its energy scaled by the boss health scale.
+    // The running course's boss has its energy scaled by the boss health scale.
+    if (GetSimulator().IsCourseBoss(m_name.c_str())) e = RoundUp(e * GetSimulator().GetBossHealthScale());
     return e > 1e6f ? 1e6f : e;
 }
 

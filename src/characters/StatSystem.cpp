@@ -44,7 +44,7 @@ bool IsPlayer(int32_t player)
 // The course's statistics while a course runs, else null.
 ISimulatorStats* Course()
 {
-    return GetSimulator().IsCourseActive() ? GetSimulator().GetCurrentCourseRecord() : nullptr;
+    return GetSimulator().GetCourseStats();
 }
 
 IZoneStats* Zone()

@@ -14,6 +14,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "script/ScriptSystem.h"
+#include "simulator/Simulator.h"
 
 using namespace Pelox;
 
@@ -508,6 +509,8 @@ void CGameEntity::KillByFall()
     ClearAttackInfo(attack);
     attack.fDamage = 1000000.0f;
     attack.uDamageMods = 0xE0200000u;
+    // A fall during a simulator course is never survived.
+    if (GetSimulator().IsCourseActive()) OnFellOut(false);
     uint32_t attacker = 0;
     GetRecentAttacker(attacker, 2.0f);
     if (!IsEntityHandleValid(attacker)) attacker = *GetCreditRef();

@@ -20,6 +20,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 using namespace Pelox;
 
@@ -72,13 +73,16 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
         ComputeAttackDamage(work, actor, work.fDamage, work.fDamage, false, false);
         GetPowerupSystem()->ApplyAttackAffecters(actor, &work, nullptr, false);
     }
+    // An objective entity of the running simulator course takes mental damage and no
+    // tripled power damage.
+    const bool fromCourse = GetSimulator().IsCourseEntity(this);
     if (!IsActor())
     {
         if (work.uDamageType == kDmgMental)
         {
-            if (!GetMap().IsAstral()) work.fDamage = 0.0f;
+            if (!GetMap().IsAstral() && !fromCourse) work.fDamage = 0.0f;
         }
-        else if (work.bFromPower)
+        else if (work.bFromPower && !fromCourse)
             work.fDamage *= 3.0f;
         if (work.fDamage <= 0.0f && (work.uDamageMods & (kModEnvironment | kModExtinguish)))
             work.fDamage = 1.0f;
@@ -136,7 +140,6 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
 
     GetCombatSystem().PlayHitReaction(work, m_uHandle, work.fDamage == 0.0f, playEffects, false);
 
-    const bool fromCourse = false;
     if (IsActor() || (!(work.uDamageType & kDmgTelekinesis) && (fromCourse || !(work.uDamageType & 0xF00u))))
         SetHealth(m_fHealth - WholeDamage(work.fDamage), false);
     if (IsBossUndying() && m_fHealth <= 0.0f) SetHealth(1.0f, true);

@@ -31,11 +31,25 @@ class CConversationSystem
     // The entity speaking in the running conversation (0: none).
     uint32_t GetSpeaker() const { return m_uSpeaker; }
     void SetSpeaker(uint32_t handle) { m_uSpeaker = handle; }
+    // Starts the named conversation between two entities (0: none). Until the
+    // conversation runtime is built the latest request is noted and none becomes active.
+    void StartConversation(const char* name, uint32_t first, uint32_t second)
+    {
+        m_lastStarted.assign(name ? name : "");
+        m_uStartedFirst = first;
+        m_uStartedSecond = second;
+    }
+    const char* GetLastStarted() const { return m_lastStarted.c_str(); }
+    uint32_t GetLastStartedFirst() const { return m_uStartedFirst; }
+    uint32_t GetLastStartedSecond() const { return m_uStartedSecond; }
 
   private:
     bool m_bActive = false;
     uint32_t m_uSpeaker = 0;
     quib::string_vs<128> m_lastFile;
+    quib::string_vs<48> m_lastStarted;
+    uint32_t m_uStartedFirst = 0;
+    uint32_t m_uStartedSecond = 0;
     int32_t m_iFilesLoaded = 0;
     int32_t m_iNotifies = 0;
     bool m_bLastNotify = false;

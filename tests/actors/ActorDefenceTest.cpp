@@ -17,6 +17,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupSystem.h"
+#include "simulator/Simulator.h"
 #include "../core_data/DataTest.h"
 #include "core/data/XmlbDocument.h"
 
@@ -439,4 +440,22 @@ TEST_F(ActorDefenceTest, AVampireAttackerDrinksTheDamageAndStunsItsVictim)
     EXPECT_FLOAT_EQ(hero->GetHealth(), 50.0f);
     RemovePowerup(hero, attached);
     GetPowerupAllocation().ReleasePowerupDef(vampire);
+}
+
+TEST_F(ActorDefenceTest, ACourseBossHitsByItsCoursesDamageScale)
+{
+    // The demo's comic mission names the warden as its boss, with a damage scale of 1.5.
+    CActor* boss = Make("ash_warden", "enemy", 0.0f);
+    CActor* hero = Make("sela", "hero", 40.0f);
+    ASSERT_TRUE(boss && hero);
+    m_combat.m_fRating = 0.0f;
+    SAttackInfo blow = Blow(10.0f);
+    blow.hAttacker = boss->GetHandle();
+    const float plain = Resolve(hero, blow).attack.fDamage;
+    GetSimulator().ActivateCourseForTest(2, nullptr);
+    ASSERT_FLOAT_EQ(GetSimulator().GetBossDamageScale(), 1.5f);
+    const float scaled = Resolve(hero, blow).attack.fDamage;
+    GetSimulator().DeactivateForTest();
+    EXPECT_GT(plain, 0.0f);
+    EXPECT_FLOAT_EQ(scaled, plain * 1.5f);
 }

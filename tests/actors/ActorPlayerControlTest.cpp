@@ -349,13 +349,17 @@ TEST_F(ActorPlayerControlTest, TheSimulatorCanHoldThePartyRecordsAsTheyAre)
 {
     CGame& game = GetGameObject();
     CSimulator& simulator = GetSimulator();
-    // Restoring ends with the slot fields reset; while the simulator blocks the refresh
-    // nothing of it runs.
+    // Restoring ends with the slot fields reset; while a course is set up and not yet
+    // begun the simulator blocks the refresh and nothing of it runs.
     for (const bool blocked : {true, false})
     {
         SCOPED_TRACE(blocked);
         game.SetSlotPlayer(0, 2);
-        simulator.SetPartyUpdateBlocked(blocked);
+        if (blocked)
+            simulator.ActivateCourseForTest(0, nullptr, true);
+        else
+            simulator.DeactivateForTest();
+        EXPECT_EQ(simulator.IsPartyUpdateBlocked(), blocked);
         UpdatePartyRecords(true, false);
         EXPECT_EQ(game.GetSlotPlayer(0), blocked ? 2 : -1);
     }

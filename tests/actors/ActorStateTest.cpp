@@ -2,11 +2,14 @@
 // fresh one of the same definition, as a zone return or a smart record does.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ActorTestSupport.h"
 #include "entities/EntityState.h"
 #include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -132,8 +135,20 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
     }
 
     // While a simulator course runs, byte 16 carries the course slot x 2 and the loaded
-    // actor's hint type is 0.
-    GetSimulator().BindCourseStats(&course);
+    // actor's hint type is 0; the actor comes back as its spawner's live entity. The
+    // course is one of the test's own with six spawners.
+    const char* xml = "<SIMULATOR><COURSE title=\"yard\" name=\"yard\"><SPAWNER/><SPAWNER/><SPAWNER/>"
+                      "<SPAWNER/><SPAWNER/><SPAWNER/></COURSE></SIMULATOR>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml, std::strlen(xml), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("fixture", bytes.data(), int32_t(bytes.size())));
+    CSimulator& simulator = GetSimulator();
+    simulator.LoadTables(document);
+    simulator.SetDataDocument(&document);
+    simulator.ActivateCourseForTest(0, &course);
+    simulator.ReadCourseContent(0, simulator.FindCourseElement(*simulator.GetCourse(0)));
     CActor* a = Spawn(grunt);
     a->SetCourseSlot(5);
     const EntityStateRecord record = Save(a);
@@ -143,9 +158,10 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
     b->LoadState(record);
     EXPECT_EQ(b->GetCourseSlot(), 5);
     EXPECT_EQ(b->GetHintType(), 0);
-    EXPECT_EQ(GetSimulator().GetBoundSlot(), 5);
-    EXPECT_EQ(GetSimulator().GetBoundActor(), b->GetHandle());
-    GetSimulator().BindCourseStats(nullptr);
+    EXPECT_EQ(simulator.GetCourseState().m_aSpawners[5].m_uLiveEntity, b->GetHandle());
+    EXPECT_NE(simulator.GetCourseState().m_aSpawners[5].m_uFlags & SSimulatorSpawner::kSetupPending, 0);
+    simulator.DeactivateForTest();
+    simulator.SetDataDocument(nullptr);
 }
 
 TEST_F(ActorTest, MakingAnActorSmartCopiesItsSmartFlagAndLeavesItsNode)

@@ -203,9 +203,9 @@ TEST_F(BrainSetUpTest, WeakEnemiesStartHiddenUntilAPlayersHeroSeesThem)
         void AddEnemyDefeated(uint16_t, uint32_t) override {}
         void AddEnemyTeamEvent(uint16_t, uint32_t) override {}
     } course;
-    GetSimulator().BindCourseStats(&course);
+    GetSimulator().ActivateCourseForTest(0, &course);
     CActor* inCourse = Spawn("weak", "weak_5");
-    GetSimulator().BindCourseStats(nullptr);
+    GetSimulator().DeactivateForTest();
     EXPECT_TRUE(inCourse->TestFlag(kFlagDistanceCull));
 
     // A player's hero with a clear line shows it; one 1,000 away or more does not, and a

@@ -4,6 +4,7 @@
 
 #include "characters_items/ItemsFixture.h"
 #include "core/Random.h"
+#include "simulator/Simulator.h"
 #include "support/ItemFixture.h"
 
 TEST_F(ItemsTest, WithoutTypesAnItemDropBecomesMoneyAndWithoutMoneyNothing)
@@ -111,4 +112,29 @@ TEST_F(ItemsTest, TreasureDropsRollTiersFromTheTreasureItem)
         inventory.DestroyInstance(out);
     }
     EXPECT_TRUE(tiers[0] && tiers[1] && tiers[2]);
+}
+
+TEST_F(ItemsTest, DuringASimulatorCourseARandomDrawGivesNoGear)
+{
+    CInventorySystem& inventory = Inventory();
+    const auto gear = [&](bool course)
+    {
+        if (course) GetSimulator().ActivateCourseForTest(0, nullptr);
+        int32_t equipment = 0;
+        for (uint32_t seed = 1; seed <= 400; ++seed)
+        {
+            Seed(seed);
+            SItemHandle out;
+            inventory.GenerateDrop(out, 20, false, false, kRarityRandom, 3, false, nullptr);
+            if (!out.IsValid() || inventory.IsMoneyTemplate(out) || inventory.IsHealthTemplate(out) ||
+                inventory.IsEnergyTemplate(out))
+                continue;
+            ++equipment;
+            inventory.DestroyInstance(out);
+        }
+        GetSimulator().DeactivateForTest();
+        return equipment;
+    };
+    EXPECT_GT(gear(false), 0);
+    EXPECT_EQ(gear(true), 0);
 }

@@ -22,6 +22,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "script/Interpreter.h"
+#include "simulator/Simulator.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -237,6 +238,16 @@ TEST_F(VictimEventsTest, GrabFamilyAttacks)
     Make<CCEAtk>("ce_atk_throw", "ThrowSpeed='300'")->Fire(request);
     EXPECT_FLOAT_EQ(held->GetThrownAttack().m_attack.fDamage, float(int32_t(GetValues().GetByIndex(1, nullptr))));
     EXPECT_EQ(held->GetThrownAttack().m_attack.iAttackType, 3u);
+    // During the demo's course that doubles throws ("canthrow"), the impact is twice that.
+    CActor* second = Foe(0.0f, -500.0f);
+    ASSERT_NE(second, nullptr);
+    GetSimulator().ActivateCourseForTest(1, nullptr);
+    ASSERT_TRUE(GetSimulator().CanThrow());
+    m_pHero->SetVictim(second->GetHandle());
+    Make<CCEAtk>("ce_atk_throw", "ThrowSpeed='300'")->Fire(request);
+    GetSimulator().DeactivateForTest();
+    EXPECT_FLOAT_EQ(second->GetThrownAttack().m_attack.fDamage,
+                    2.0f * float(int32_t(GetValues().GetByIndex(1, nullptr))));
 
     // The lob that lands behind: aimed 3 half-size lengths above the thrower, gravity made
     // up for over the flight; at speed 0 it goes straight (no division by the speed).

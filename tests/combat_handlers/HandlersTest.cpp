@@ -751,7 +751,7 @@ TEST_F(HandlersTest, ABlockedHitRestartsTheBlockAndACourseEnemyDoesNotBlock)
     // In a simulator course an enemy skips the block's motion and does not block, unless
     // it has switched sides.
     SNoCourseStats course;
-    GetSimulator().BindCourseStats(&course);
+    GetSimulator().ActivateCourseForTest(0, &course);
     ASSERT_EQ(m_pActor->GetTeam(), int32_t(kFlagTeamEnemy));
     for (const bool switched : {false, true})
     {
@@ -762,7 +762,7 @@ TEST_F(HandlersTest, ABlockedHitRestartsTheBlockAndACourseEnemyDoesNotBlock)
         EXPECT_EQ((params.m_uFlags & SNodeStartParams::kNoMotion) != 0, !switched);
         EXPECT_EQ(m_pActor->TestState(CActor::kSBlocking), switched);
     }
-    GetSimulator().BindCourseStats(nullptr);
+    GetSimulator().DeactivateForTest();
     m_pActor->SetTeamSwitched(false);
 }
 

@@ -186,13 +186,13 @@ TEST_F(GameTest, StatisticReportsGoToTheCourseOrTheZone)
 
     // With a course running, damage goes to the course; secrets still go to the zone.
     SCourse course;
-    GetSimulator().BindCourseStats(&course);
+    GetSimulator().ActivateCourseForTest(0, &course);
     const float dealt = zone.GetPlayerStat(1, slot);
     const float secrets = zone.GetPlayerStat(6, slot);
     stats.ReportDamageDealt(1, 0, 25.0f);
     stats.ReportDamageTaken(1, 0, 5.0f);
     stats.ReportSecretFound(1, 0);
-    GetSimulator().BindCourseStats(nullptr);
+    GetSimulator().DeactivateForTest();
     EXPECT_EQ(course.dealt, 25.0f);
     EXPECT_EQ(course.taken, 5.0f);
     EXPECT_EQ(zone.GetPlayerStat(1, slot), dealt);

@@ -123,6 +123,7 @@ TEST_F(GameFrame, TheStepsRunInOrderAndTheWorldSystemsOnlyWhileTheZoneRuns)
     Frame(0.05f);
     // Only the steps whose owners exist are traced; the others wait as marked calls.
     const std::vector<std::string> common = {"AmbientLightFade",
+                                             "CSimulator::Update",
                                              "CCombatSystem::BeginFrame",
                                              "CharacterTimers",
                                              "CGame::UpdateHintMarkers",

@@ -12,6 +12,7 @@
 #include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -93,8 +94,9 @@ void CInventorySystem::GenerateDrop(SItemHandle& out, int32_t level, bool treasu
         if (rarity == kRarityUnique) rarity = kRarityRare;
         if (rarity == kRarityCommon) rarity = kRarityEnhanced;
     }
-    // TODO(simulator): while a course runs (CSimulator::IsCourseActive), a drawn item rarity
-    // becomes a potion.
+    // While a course runs, a drawn item rarity becomes a potion.
+    if (GetSimulator().IsCourseActive() && given == kRarityRandom && rarity < kRarityPotion)
+        rarity = kRarityPotion;
     if (rarity < kRarityPotion && IsWorldFull()) rarity = kRarityMoney;
     if (rarity == kRarityMoney || (rarity < kRarityPotion && moneyOnly))
     {

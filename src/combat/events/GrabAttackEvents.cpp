@@ -25,6 +25,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "render/Model.h"
+#include "simulator/Simulator.h"
 
 using namespace grab;
 
@@ -225,10 +226,13 @@ bool CCEAtkThrow::Fire(SAttackRequest& request)
     const SCharacterRecord* record = GetCharacterRecordOf(sponsor);
     int32_t impact = ResolveTalentValueInt(m_f.uImpactDamage, record, 0.0f, nullptr);
     if (impact == 0) impact = ClampToInt<int32_t>(GetValues().GetByIndex(1, nullptr));
-    // TODO(simulator): a running course that doubles throws takes twice the impact damage
-    // at speed 450.
-    const int32_t damage = int32_t(float(impact) * ResolveTalentValueFloat(m_f.impactFactor, record, 0.0f, nullptr));
-    const float speed = ResolveTalentValueFloat(m_f.speed, record, GetChargeLevel(actor), nullptr);
+    // A running course that doubles throws takes twice the impact damage at speed 450.
+    const bool doubled = GetSimulator().CanThrow();
+    const int32_t damage =
+        doubled ? impact * 2
+                : int32_t(float(impact) * ResolveTalentValueFloat(m_f.impactFactor, record, 0.0f, nullptr));
+    const float speed =
+        doubled ? 450.0f : ResolveTalentValueFloat(m_f.speed, record, GetChargeLevel(actor), nullptr);
     if (m_f.uDirection < kTowardAttackerLandInFront)
         direction = Add(Unit(direction), Scale(up, 0.8f));
     else if (speed > 0.0f)

@@ -24,14 +24,14 @@
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
 // The simulator as the style's icon precache asks it.
 bool IsSimulatorCourseActive()
 {
-    // TODO(simulator): CSimulator::IsCourseActive once the simulator exists.
-    return false;
+    return GetSimulator().IsCourseActive();
 }
 
 uint32_t g_uNextSerial = 0;

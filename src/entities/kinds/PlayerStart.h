@@ -30,6 +30,8 @@ class CPlayerStartEntity : public CActionEntity
                    int32_t mode);
 
     uint8_t GetPlacementFlags() const { return m_uFlags; }
+    // The start's slot: the hero number it takes, or a marker id of a course zone.
+    int16_t GetSlot() const { return m_iSlot; }
     void ClearUsed() { m_uFlags = uint8_t(m_uFlags & ~kUsed); }
 
   private:

@@ -13,6 +13,7 @@
 #include "entities/EntityScript.h"
 #include "entities/kinds/TileEnt.h"
 #include "game/map/Map.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -107,8 +108,8 @@ void CTileEntity::CrushOccupants(uint32_t)
             continue;
         }
         if (std::strcmp(e->GetTypeName(), "affectableharment") == 0) continue;
-        // TODO(simulator): while a simulator course runs, entities of the hero team (29)
-        // are spared.
+        // While a simulator course runs, entities of the hero team are spared.
+        if (GetSimulator().IsCourseActive() && e->GetTeam() == kFlagTeamHero) continue;
         if (!IsAlive(*e) || e->IgnoresDamage()) continue;
         e->SetHealth(1.0f, false);
         SAttackInfo attack;

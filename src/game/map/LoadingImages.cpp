@@ -16,6 +16,7 @@
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "online/NetPlayManager.h"
+#include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -47,8 +48,8 @@ class CGameImageSource final : public ILoadingImageSource
     bool IsSelected(int32_t index) override { return GetCharacters().GetEntryFlag4(int16_t(index)); }
     bool IsUnlocked(int32_t index) override { return GetOptions().IsCharacterUnlocked(index, false); }
     bool IsOnlineSession() override { return GetNetPlayManager().IsSessionActive(); }
-    bool IsCourseActive() override { return false; }
-    const char* GetComicCharacterName() override { return nullptr; }
+    bool IsCourseActive() override { return GetSimulator().IsCourseActive(); }
+    const char* GetComicCharacterName() override { return GetSimulator().GetHeroName(); }
     int32_t GetPlayerCharacter(int32_t player) override
     {
         return GetCharacters().FindCharacter(GetGameObject().GetPlayerCharacter(player).c_str(), -1);

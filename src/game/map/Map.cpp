@@ -15,6 +15,7 @@
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
+#include "simulator/Simulator.h"
 
 void MakeZonePath(char (&out)[256], const char* name)
 {
@@ -59,8 +60,9 @@ void CMap::SetMapCellSize(const float* v)
 int32_t CMap::GetEffectiveLevel(int32_t* out) const
 {
     if (!out) return -1;
-    // No simulator course runs in this build, so the zone level always applies.
-    *out = m_iLevel;
+    // A simulator course sets its own levels: the zone level applies only outside one.
+    *out = -1;
+    if (!GetSimulator().IsCourseActive()) *out = m_iLevel;
     return *out;
 }
 
@@ -251,8 +253,8 @@ const char* CMap::ReadZoneKeys(const IEntityDef* world, float* boundsMin, float*
     game.SetPartyLightRadiusScale(1.0f, 0.0f);
     game.SetBossPartyLightColor(boss[0], boss[1], boss[2]);
     game.ResetLightSmoothing();
-    // No simulator course runs in this build.
-    if (act > 0 && !IsRestoredFromSave()) game.SetCurrentAct(act, false);
+    // A simulator course keeps the act that was current.
+    if (act > 0 && !IsRestoredFromSave() && !GetSimulator().IsCourseActive()) game.SetCurrentAct(act, false);
     return m_sZoneScript.c_str();
 }
 

@@ -21,6 +21,7 @@
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
 #include "online/NetPlayManager.h"
+#include "simulator/Simulator.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
 #include "collision/PathGrid.h"
@@ -472,8 +473,8 @@ void CMap::RememberDepartingZone()
     LoadingStep(nullptr, true, 0, -1.0f);
     EntityStateStore& store = GetZoneStore();
     // A no-save zone keeps only the party's state; any other is stored under its name.
-    // TODO(simulator): nothing is remembered while CSimulator::IsZoneStateSkipped.
-    if (!m_sCurrentZone.empty() && !store.IsLoaded())
+    // Nothing is remembered of a zone the simulator skips (a course's arena).
+    if (!m_sCurrentZone.empty() && !store.IsLoaded() && !GetSimulator().IsZoneStateSkipped())
     {
         if (IsNoSave())
         {
@@ -568,14 +569,21 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     SetStateBit(kSceneLoaded, false);
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
-    // The departing zone's character records go; the heroes' stay. (A simulator course
-    // whose course flag is clear keeps them, once courses run.)
-    GetCharacters().ReleasePendingRecords();
+    // The departing zone's character records go; the heroes' stay. A simulator course
+    // whose course flag is clear keeps them.
+    CSimulator& simulator = GetSimulator();
+    if (!simulator.IsCourseActive() || simulator.GetCourseFlag()) GetCharacters().ReleasePendingRecords();
     Frame();
     // Every fight style rebuilds its talent icons.
     GetCombatStyles().BuildTalentIcons();
-    // TODO(simulator): CSimulator::OnCourseZoneLeft while a course runs, otherwise
-    // CSimulator::SetZoneStateSkipped(false).
+    // The simulator's zone-leaving handling while a course runs; otherwise nothing is
+    // skipped.
+    if (simulator.IsCourseActive())
+    {
+        if (!simulator.GetCourseFlag()) simulator.OnCourseZoneLeft();
+    }
+    else
+        simulator.SetZoneStateSkipped(false);
     GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
@@ -880,8 +888,12 @@ void CMap::PrecacheZone(bool fresh, const float*, CFileSetReadAhead& readAhead)
     // TODO(Engine/Sound): BuildSurfaceMaterials, the zone's surface material table.
     game.SpawnHeroes(fresh, IsRestoredFromSave());
     Frame();
-    // TODO(simulator): while a course runs, a step and the course's package and set-up
-    // (CSimulator::GetCourseMapName).
+    // A course's package and its characters' definitions.
+    if (GetSimulator().IsCourseActive())
+    {
+        LoadingStep(nullptr, false, 0, -1.0f);
+        GetSimulator().LoadCoursePackage();
+    }
     Frame();
     // The heroes of the four players.
     GetTalentSystem().ReleaseChangedHeroes();
@@ -997,8 +1009,12 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         game.ClearObjectiveCategories();
         game.AddObjectiveCategory(zone->GetObjectiveCategory().c_str());
     }
-    // TODO(simulator): CSimulator::StartComicMission during a comic mission, otherwise
-    // CSimulator::SetHudCounter(0).
+    // The simulator's zone start: the heroes' average level in a comic mission, else no
+    // points.
+    if (GetSimulator().IsComicMission())
+        GetSimulator().ComputeAverageHeroLevel();
+    else
+        GetSimulator().SetPoints(0);
 
     LoadingStep(nullptr, false, 0, -1.0f);
     game.PlaceHeroesAtStart(m_sPreviousZone.c_str(), m_sLinkName.c_str());
@@ -1065,8 +1081,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     // TODO(ui/hud): CHud::AddMessage of the zone title for 3.99 s in white, style 3.
     // TODO(online): CNetPlayManager::BroadcastReadyState in an online session.
     // The zone's arrival checkpoint.
-    // TODO(simulator): not while a simulator course runs.
-    GetCommand().Queue("runscript checkpointSave()");
+    // Not while a simulator course runs.
+    if (!GetSimulator().IsCourseActive()) GetCommand().Queue("runscript checkpointSave()");
     SetActorZoneStartTime(game.GetGameTime());
     // TODO(ui/hud): CHud::SetFramesMode(1).
     // TODO(script): CConversationSystem::OnZoneStart(false).

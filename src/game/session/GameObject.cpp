@@ -61,6 +61,7 @@
 #include "game/SharedConstants.h"
 #include "game/session/Loot.h"
 #include "game/session/SaveStream.h"
+#include "simulator/Simulator.h"
 #include "entities/EntityState.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/review/ReviewPaths.h"
@@ -230,7 +231,7 @@ void CGame::Init()
         if (inventory.GetItemTypeCount() == 0) inventory.LoadItemFile();
         inventory.ResetForNewGame();
     }
-    // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
+    GetSimulator().LoadData();
     RegisterGameVariables();
     GetAi().Init();
     InitActorSounds();
@@ -264,7 +265,7 @@ void CGame::Shutdown()
     ResetBoltOnAnimMap();
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
-    // TODO(simulator): CSimulator::Shutdown.
+    GetSimulator().Shutdown();
     GetCombatSystem().Reset();
     GetEntityVisibility()->Shutdown();
     GetAi().Shutdown();
@@ -1153,7 +1154,8 @@ void CGame::Update()
     UpdateSelectionRings();
     Trace("AmbientLightFade");
     UpdateAmbientFade();
-    // TODO(simulator): CSimulator::Update.
+    Trace("CSimulator::Update");
+    GetSimulator().Update();
     Trace("CCombatSystem::BeginFrame");
     GetCombatSystem().BeginFrame();
     Trace("CharacterTimers");
@@ -1435,6 +1437,12 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     {
         m_fPlayTimeMark = GetClock().GetSeconds(true);
         GetCharacters().UpdateRecordOwners();
+        // A saved game ends a running course.
+        if (GetSimulator().IsCourseActive())
+        {
+            GetSimulator().EndCourse();
+            GetSimulator().SetRestarting(false);
+        }
     }
     // The inventory comes back first; the heroes' progress and worn items travel in every
     // mode, the carry-over too.
@@ -1479,6 +1487,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     {
         SetSavedFlagA3(0);
         SetStateFlag0(true);
+        GetSimulator().EndCourse();
     }
     NextItemSerial();
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));

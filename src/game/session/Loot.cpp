@@ -17,6 +17,7 @@
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -125,8 +126,8 @@ class CWorldLootHost final : public ILootHost
         return count;
     }
     int32_t GetHeroes(SLootHero*, int32_t) override { return 0; }
-    bool IsCourseActive() override { return false; }
-    const char* GetComicCharacterName() override { return nullptr; }
+    bool IsCourseActive() override { return GetSimulator().IsCourseActive(); }
+    const char* GetComicCharacterName() override { return GetSimulator().GetHeroName(); }
     int32_t CountPickups() override
     {
         const IEntityFactory* pickup = FindEntityFactory("inventoryent");

@@ -20,6 +20,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/net/NetManager.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -176,7 +177,8 @@ void CGame::SpawnHeroes(bool keep, bool rejoin)
         }
         if (deadSlotPlayed && livingSlotUnplayed) survivingRejoin = netCoreReady;
     }
-    // TODO(simulator): a running course uses the input (CSimulator::IsCourseActive).
+    // A running course uses the input.
+    if (GetSimulator().IsCourseActive()) useInput = true;
     for (int32_t i = 0; i < kPlayers; ++i)
     {
         m_auPlayerHuman[i] = 0;
@@ -277,6 +279,8 @@ CActor* CGame::CreateHero(const char* character, int32_t player)
 
 int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
 {
+    // A course set up for this zone begins before the heroes are placed.
+    GetSimulator().BeginCourse();
     static CPlayerStartEntity* s_starts[CWorld::kSlots];
     static CActor* s_actors[CWorld::kSlots];
     // The starts and the actors, each in the world's index order, from one walk.

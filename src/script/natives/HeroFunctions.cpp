@@ -49,6 +49,8 @@
 #include "script/natives/NativeTables.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
+#include "game/review/ReviewPaths.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -306,10 +308,22 @@ CVariable* ActionFigureRewardFn(SScriptArgs* args)
             const int16_t index = characters.FindCharacter(unlock->m_pCharacter, -1);
             if (index > 0) characters.UnlockCharacter(index);
             GetAchievements().AwardAll(unlock->m_pAchievement);
-            // TODO(simulator): CSimulator::FindCourseByKey of unlock->m_pCourse and, when the
-            // simulator knows it, bit 0 of the course's unlock byte (CSimulator::GetCourse);
-            // for a course naming a character, CReviewPaths::Unlock of the image
-            // "textures/comic/<name>_cov" as an item of type 2.
+            // The course of the figure set is unlocked when the simulator knows it; a
+            // course naming a character unlocks that character's comic cover.
+            CSimulator& simulator = GetSimulator();
+            const char* key = unlock->m_pCourse ? unlock->m_pCourse : "";
+            const uint8_t course = key[0] ? simulator.FindCourseByName(handle_str<0>::Find(key)) : 0;
+            if (SSimulatorCourse* record = course ? simulator.GetCourse(course) : nullptr)
+            {
+                record->m_uState |= SSimulatorCourse::kStateUnlocked;
+                if (record->m_uHero)
+                    if (const handle_str<0>* name = characters.GetEntryName(int16_t(record->m_uHero)))
+                    {
+                        char cover[96];
+                        snprintf(cover, sizeof(cover), "textures/comic/%s_cov", name->c_str());
+                        GetReviewPaths().UnlockByName(2, cover);
+                    }
+            }
         }
         AppendText512(message, Text(rewardText));
     }

@@ -32,6 +32,8 @@ SNativeTable GetActorAiNatives();
 SNativeTable GetCameraNatives();
 // Sound, music, light, vibration and game-speed functions.
 SNativeTable GetMoodNatives();
+// Training room and simulator functions (so far the course start and spawn slots).
+SNativeTable GetSimulatorNatives();
 
 // TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -50,6 +52,7 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
         GetActorAiNatives(),
         GetCameraNatives(),
         GetMoodNatives(),
+        GetSimulatorNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;

@@ -45,6 +45,7 @@
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -89,7 +90,8 @@ void ResetGame()
     KeepScreenAlive();
     GetCommand().Execute("clearsidemissions");
     KeepScreenAlive();
-    // TODO(simulator): CSimulator::ResetCourses, every course back to its first state.
+    // Every course back to its first state.
+    GetSimulator().ResetProgress();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
     // The game state's reset locks every extraction point again and empties the zone link

@@ -1,0 +1,423 @@
+// Simulator courses in the headless game: the script call "loadSim" loads the training
+// yard and begins the course, the heroes stand at the start markers, the course clock
+// runs and the spawners bring enemies at the spawn markers; a fixed-hero course played
+// alone begins at once; and the game's rules follow a running course.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "core/UIHandler.h"
+#include "entities/World.h"
+#include "entities/kinds/PlayerStart.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+#include "script/ConversationSystem.h"
+#include "simulator/Simulator.h"
+#include "simulator/SimulatorWorld.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+class SimulatorGameTest : public GameTest
+{
+  protected:
+    // Runs frames until the training yard plays with its course begun (at most ten game
+    // seconds); false when it does not.
+    bool UntilCourseRuns()
+    {
+        const float until = GameSeconds() + 10.0f;
+        while (GameSeconds() < until)
+        {
+            if (!Frame()) return false;
+            CSimulator& sim = GetSimulator();
+            if (std::strcmp(GetMap().GetZoneName(), "demo_sim_arena") == 0 && sim.IsCourseActive() &&
+                !sim.IsCoursePending() && (sim.GetFlags() & CSimulator::kBegun))
+                return true;
+        }
+        return false;
+    }
+    // The positions of the yard's markers with an id in [low, high].
+    static std::vector<SVec3> Markers(int32_t low, int32_t high)
+    {
+        std::vector<SVec3> out;
+        IWorld* world = GetWorld();
+        for (int32_t i = world->NextInUse(0); i < CWorld::kSlots; i = world->NextInUse(i + 1))
+            if (CPlayerStartEntity* start = AsPlayerStart(world->GetEntityByIndex(i)))
+                if (start->GetSlot() >= low && start->GetSlot() <= high) out.push_back(start->GetOrigin());
+        return out;
+    }
+    static float NearestXY(const SVec3& at, const std::vector<SVec3>& points)
+    {
+        float best = 1e9f;
+        for (const SVec3& p : points)
+            best = std::fmin(best, std::hypot(at.x - p.x, at.y - p.y));
+        return best;
+    }
+};
+} // namespace
+
+TEST_F(SimulatorGameTest, LoadSimLoadsTheYardAndItsSpawnersBringEnemiesAtTheSpawnPoints)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_EQ(sim.GetCurrentCourseIndex(), 0);
+    EXPECT_STREQ(sim.GetLastMapLine(), "loadmap demo_sim_arena");
+    EXPECT_STREQ(sim.GetLastPackage(), "generated/simulations/grunt_rush");
+    // The heroes stand at the start markers, and the course clock shows its limit.
+    const std::vector<SVec3> starts = Markers(0, 4);
+    ASSERT_EQ(starts.size(), 5u);
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    ASSERT_GT(count, 0);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_LT(NearestXY(GetActor(heroes[i])->GetOrigin(), starts), 5.0f) << i;
+    EXPECT_TRUE(GetGameObject().IsMissionTimerRunning());
+    float remaining = 0.0f, warning = 0.0f;
+    GetGameObject().GetMissionTimer(&remaining, &warning, nullptr);
+    EXPECT_NEAR(warning, 0.15f * 90.0f, 0.01f);
+    EXPECT_EQ(sim.GetCourseState().m_spawnPoints.m_iCount, 7);
+
+    // Within a few seconds enemies come up at the spawn markers.
+    EXPECT_EQ(CountLivingEnemies(), 0);
+    const std::vector<SVec3> spawns = Markers(5, 28);
+    const float start = GameSeconds();
+    ASSERT_TRUE(RunUntil(start + 5.0f));
+    EXPECT_GE(CountLivingEnemies(), 2);
+    int32_t seen = 0;
+    for (const SSimulatorSpawner& s : sim.GetCourseState().m_aSpawners)
+    {
+        const CActor* a = GetActor(s.m_uLiveEntity);
+        if (!a) continue;
+        ++seen;
+        EXPECT_GE(s.m_uSpawned, 1);
+        EXPECT_LT(NearestXY(a->GetOrigin(), spawns), 200.0f);
+        EXPECT_EQ(a->GetTeam(), int32_t(kFlagTeamEnemy));
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(SimulatorGameTest, AFixedHeroCourseForOnePlayerBeginsAtOnceAndCountsItsWardStones)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(1,0,0)"));
+    // A hero course loads with the plain line whatever its argument.
+    EXPECT_STREQ(GetSimulator().GetLastMapLine(), "loadmap demo_sim_arena");
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    EXPECT_FALSE(sim.IsHeroChoiceOffered());
+    EXPECT_TRUE(sim.HasCourseHero());
+    EXPECT_TRUE(sim.IsHeroCourse());
+    // A "protectlimit" of 65535 becomes the number of ward stones found, in name order.
+    const SSimulatorCourseState& s = sim.GetCourseState();
+    EXPECT_EQ(s.m_uProtectLimit, 3);
+    ASSERT_EQ(s.m_protect.m_iCount, 3);
+    const char* const order[] = {"sim_ward", "sim_ward0", "sim_ward1"};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const CEntity* e = GetEntity(s.m_protect.m_auItems[i]);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->GetName().c_str(), order[i]);
+        EXPECT_EQ(e->GetTeam(), int32_t(kFlagTeamHero));
+    }
+    // The other lists are not asked for: their entities are activated and not kept.
+    EXPECT_EQ(s.m_danger.m_iCount, 0);
+    EXPECT_EQ(s.m_destroy.m_iCount, 0);
+    // The slotted scout came at once at its own marker.
+    bool slotted = false;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        if (s.m_aSpawners[i].m_uSlot == 7)
+        {
+            slotted = true;
+            EXPECT_NE(GetActor(s.m_aSpawners[i].m_uLiveEntity), nullptr);
+            EXPECT_EQ(*sim.GetSpawnerEntityBySlot(7), s.m_aSpawners[i].m_uLiveEntity);
+        }
+    EXPECT_TRUE(slotted);
+}
+
+TEST_F(SimulatorGameTest, ACourseBossAndACourseZoneFollowTheCourseAndReadingASaveEndsIt)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    // The zone load of a course loads its package.
+    EXPECT_STREQ(sim.GetLastPackage(), "generated/simulations/grunt_rush");
+    EXPECT_TRUE(sim.WasPackageLoaded());
+
+    // The comic mission's boss: level, health and energy follow its boost and scale.
+    SCharacterRecord* warden = GetCharacters().GetRecordByName("ash_warden", -1);
+    ASSERT_NE(warden, nullptr);
+    sim.DeactivateForTest();
+    const uint16_t level = warden->GetEffectiveLevel();
+    const float health = warden->ComputeMaxHealth(false, nullptr, nullptr);
+    const float energy = warden->ComputeMaxEnergy(false, nullptr, nullptr);
+    EXPECT_EQ(sim.GetBossLevelBoost(), 1);
+    sim.ActivateCourseForTest(2, nullptr);
+    EXPECT_EQ(warden->GetEffectiveLevel(), level + 3);
+    const float boostedHealth = warden->ComputeMaxHealth(false, nullptr, nullptr);
+    EXPECT_GT(boostedHealth, health * 1.5f);
+    EXPECT_GT(warden->ComputeMaxEnergy(false, nullptr, nullptr), energy);
+    EXPECT_FLOAT_EQ(sim.GetBossDamageScale(), 1.5f);
+    EXPECT_FLOAT_EQ(sim.GetXPScale(), 0.0f);
+    EXPECT_TRUE(sim.IsFreePowerCourse());
+    EXPECT_FALSE(sim.CanThrow());
+
+    // Reading a saved game ends a running course.
+    CGame& game = GetGameObject();
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream stream;
+    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t used = stream.GetUsed();
+    stream.BeginRead(buffer.data(), used);
+    ASSERT_TRUE(sim.IsCourseActive());
+    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    EXPECT_FALSE(sim.IsCourseActive());
+    EXPECT_FALSE(sim.IsRestarting());
+    EXPECT_FALSE(sim.IsMapLoadIssued());
+}
+
+TEST_F(SimulatorGameTest, TheRunningCourseHoldsItsClockCountsDangerPacesItsSpawnersAndShowsItsPoints)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourseState& s = sim.GetCourseState();
+    CGame& game = GetGameObject();
+
+    // A popup that holds the game stops the game clock, and the course clock with it: the
+    // time left is the same after 10 s of it.
+    const int32_t left = sim.GetTimeLeft();
+    const float gameBefore = game.GetGameTime();
+    GetPopupDialog().ShowTimed("Hold on", -1.0f, 0, false);
+    const float heldFrom = GameSeconds();
+    ASSERT_TRUE(RunUntil(heldFrom + 10.0f));
+    GetPopupDialog().CloseAll();
+    ASSERT_TRUE(Frame());
+    EXPECT_LT(game.GetGameTime() - gameBefore, 0.1f);
+    EXPECT_LE(left - sim.GetTimeLeft(), 1);
+    // A control lock that holds every player for 10 s while the game clock runs moves
+    // the start time 10 s later.
+    const float startBefore = sim.GetStartTime();
+    const float lockedFrom = game.GetGameTime();
+    game.LockControls(10.0f, -1);
+    while (game.GetGameTime() < lockedFrom + 10.5f)
+        ASSERT_TRUE(Frame());
+    EXPECT_NEAR(sim.GetStartTime() - startBefore, 10.0f, 0.05f);
+    EXPECT_NEAR(float(sim.GetTimeLeft() - left), 0.0f, 1.0f);
+
+    // Two active danger entities add 0.002 to the danger time a frame.
+    uint32_t heroes[CGame::kPlayers];
+    ASSERT_GE(game.GetHeroes(heroes, -1), 2);
+    s.m_fDangerLimit = 100.0f;
+    s.m_danger.m_iCount = 2;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        CEntity* e = GetEntity(heroes[i]);
+        SEntityFlags flags = e->GetFlags();
+        flags.Set(CSimulator::kDangerActiveFlag);
+        e->SetFlagWords(flags);
+        s.m_danger.m_auItems[i] = heroes[i];
+    }
+    const float danger = s.m_fDangerTime;
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(s.m_fDangerTime - danger, 0.002f, 1e-5f);
+    EXPECT_NEAR(sim.GetDangerFraction(), s.m_fDangerTime / 100.0f, 1e-6f);
+    s.m_fDangerLimit = 0.0f;
+    s.m_danger.m_iCount = 0;
+
+    // The grunts' spawner ("count" 3) stops after three characters although all three
+    // died; the scouts' ("canhavemultiple" false) spawns again only once its scout died.
+    SSimulatorSpawner* grunts = nullptr;
+    SSimulatorSpawner* scouts = nullptr;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        (s.m_aSpawners[i].m_uCount == 3 && !(s.m_aSpawners[i].m_uFlags & SSimulatorSpawner::kSingle)
+             ? grunts
+             : scouts) = &s.m_aSpawners[i];
+    ASSERT_TRUE(grunts && scouts);
+    uint32_t lastScout = scouts->m_uLiveEntity;
+    uint8_t scoutsSpawned = scouts->m_uSpawned;
+    const float until = GameSeconds() + 30.0f;
+    int32_t scoutWaves = 0;
+    while (GameSeconds() < until)
+    {
+        ASSERT_TRUE(Frame());
+        if (scouts->m_uSpawned != scoutsSpawned)
+        {
+            const CActor* previous = GetActor(lastScout);
+            EXPECT_TRUE(!previous || previous->IsDead()) << "a scout came while the last one lived";
+            scoutsSpawned = scouts->m_uSpawned;
+            lastScout = scouts->m_uLiveEntity;
+            ++scoutWaves;
+        }
+        EXPECT_LE(grunts->m_uSpawned, 3);
+        // Every third second the living course enemies fall.
+        if (int32_t(GameSeconds() * 120.0f) % 360 == 0)
+            for (SSimulatorSpawner* sp : {grunts, scouts})
+                if (CActor* a = GetActor(sp->m_uLiveEntity); a && !a->IsDead()) a->Kill();
+    }
+    EXPECT_EQ(grunts->m_uSpawned, 3);
+    EXPECT_GE(scoutWaves, 2);
+
+    // The shown points approach a jump of +1000 at 5000 a second, never slower than 25.
+    sim.SetPoints(1000);
+    s.m_fShownPoints = 0.0f;
+    ASSERT_TRUE(Frame());
+    const float dt = game.GetFrameTime();
+    EXPECT_NEAR(s.m_fShownPoints, dt * 5000.0f, 0.01f);
+    s.m_fShownPoints = 999.0f;
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(s.m_fShownPoints, 999.0f + dt * 25.0f, 0.001f);
+    s.m_fShownPoints = 999.99f;
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(s.m_fShownPoints, 1000.0f);
+}
+
+TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowHalfHealth)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    ASSERT_TRUE(sim.IsComicMission());
+    ASSERT_NE(sim.GetHeroName(), nullptr);
+    EXPECT_STREQ(sim.GetHeroName(), "tavi");
+    CActor* hero = CSimulatorWorld::FindHeroByCharacter(sim.GetCurrentCourse()->m_uHero);
+    ASSERT_NE(hero, nullptr);
+    // The villain came at its slot at once, invulnerable while its conversation waits.
+    SSimulatorCourseState& s = sim.GetCourseState();
+    ASSERT_NE(s.m_pVillain, nullptr);
+    EXPECT_NE(GetActor(s.m_pVillain->m_uLiveEntity), nullptr);
+    EXPECT_STREQ(sim.GetVillainName(), "ash_warden");
+    // A spawner with a spawn time waits as long as the hero is below half health.
+    SSimulatorSpawner* grunts = nullptr;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        if (s.m_aSpawners[i].m_uSlot == 255) grunts = &s.m_aSpawners[i];
+    ASSERT_NE(grunts, nullptr);
+    hero->SetHealth(hero->GetMaxHealth() * 0.4f);
+    grunts->m_fSpawnTime = GameSeconds() + 0.5f;
+    const float lead = grunts->m_fSpawnTime - GameSeconds();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_NEAR(grunts->m_fSpawnTime - GameSeconds(), lead, 0.02f);
+    EXPECT_EQ(grunts->m_uSpawned, 0);
+    hero->SetHealth(hero->GetMaxHealth());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_EQ(grunts->m_uSpawned, 1);
+
+    // The villain encounter: the player's hero within 180 units of the waiting villain,
+    // in clear view, takes the villain's conversation and its invulnerability away.
+    CActor* waiting = GetActor(s.m_pVillain->m_uLiveEntity);
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_FALSE(s.m_villainConversation.empty());
+    EXPECT_TRUE(waiting->IsInvulnerable());
+    ASSERT_FALSE(hero->IsAiControlled());
+    const SVec3 at = waiting->GetOrigin();
+    hero->TeleportTo({at.x, at.y - 120.0f, at.z}, hero->GetAngles());
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(s.m_villainConversation.empty());
+    EXPECT_FALSE(waiting->IsInvulnerable());
+    EXPECT_STREQ(GetConversationSystem().GetLastStarted(), "warden_taunt");
+    EXPECT_EQ(GetConversationSystem().GetLastStartedFirst(), hero->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedSecond(), waiting->GetHandle());
+
+    // The course's infinite energy: every actor reports its maximum, and a hero's power
+    // costs nothing.
+    EXPECT_TRUE(sim.IsInfiniteEnergyOn());
+    hero->SetEnergy(0.0f);
+    EXPECT_FLOAT_EQ(hero->GetEnergy(), hero->GetMaxEnergy());
+    hero->SetEnergy(hero->GetMaxEnergy());
+    hero->ApplyEnergyCost(10.0f);
+    EXPECT_FLOAT_EQ(hero->CPhysicalEntity::GetEnergy(), hero->GetMaxEnergy());
+    // The zone's level does not apply in a course.
+    int32_t level = 7;
+    EXPECT_EQ(GetMap().GetEffectiveLevel(&level), -1);
+    EXPECT_EQ(level, -1);
+    // A fall during a course is never survived, not even by an undying actor.
+    CActor* villain = GetActor(s.m_pVillain->m_uLiveEntity);
+    ASSERT_NE(villain, nullptr);
+    villain->SetInvulnerable(0.0f);
+    villain->SetUndyingFlag(true);
+    villain->KillByFall();
+    EXPECT_TRUE(villain->IsDead());
+    // Leaving the course hands the energy back to its owners.
+    sim.EndCourse();
+    EXPECT_FALSE(sim.IsInfiniteEnergyOn());
+    hero->SetEnergy(0.0f);
+    EXPECT_FLOAT_EQ(hero->GetEnergy(), 0.0f);
+    EXPECT_GE(GetMap().GetEffectiveLevel(&level), 0);
+}
+
+TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
+{
+    // At the main menu no player has a hero yet; only two characters are unlocked.
+    CCharacters& table = GetCharacters();
+    CGame& game = GetGameObject();
+    for (int32_t p = 0; p < CGame::kPlayers; ++p)
+        game.ChangeActivatingHero(p, handle_str<0>());
+    while (table.GetUnlockedCount() > 2)
+        table.LockCharacter(table.GetUnlocked(table.GetUnlockedCount() - 1));
+    ASSERT_EQ(table.GetUnlockedCount(), 2);
+    CSimulator& sim = GetSimulator();
+    sim.SetupCourse(0, 0, false);
+    EXPECT_EQ(sim.GetLastPickCount(), 2);
+    EXPECT_STREQ(sim.GetLastMapLine(),
+                 "settarnwingparms FALSE demo_sim_arena FALSE TRUE FALSE; opencharactersmenu");
+    EXPECT_FALSE(game.GetPlayerCharacter(0).empty());
+    EXPECT_FALSE(game.GetPlayerCharacter(1).empty());
+    EXPECT_NE(game.GetPlayerCharacter(0), game.GetPlayerCharacter(1));
+    EXPECT_TRUE(game.GetPlayerCharacter(2).empty());
+    EXPECT_TRUE(game.GetPlayerCharacter(3).empty());
+}
+
+TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
+{
+    CSimulator& sim = GetSimulator();
+    // The demo's data: one visible arena, three courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 1);
+    ASSERT_EQ(sim.GetCourseCount(), 3);
+    EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
+    IUIHandler& ui = GetUIHandler();
+    SUIVarValue value;
+    value.m_iValue = 3;
+    value.m_uFlags = SUIVarValue::kInteger;
+    ui.Set("sparhallmode", kUIVarSet, value);
+    EXPECT_EQ(sim.GetSparhallMode(), 3u);
+    SUIVarValue read;
+    ui.Get("sparhallmode", read);
+    EXPECT_EQ(read.m_iValue, 3);
+    // Without an integer the setter toggles the mode.
+    SUIVarValue toggle;
+    toggle.m_uFlags = SUIVarValue::kText;
+    ui.Set("sparhallmode", kUIVarSet, toggle);
+    EXPECT_EQ(sim.GetSparhallMode(), 0u);
+    ui.Set("sparhallmode", kUIVarSet, toggle);
+    EXPECT_EQ(sim.GetSparhallMode(), 1u);
+    sim.GetCourseState().m_awards.assign("Gold: Grunt Rush");
+    SUIVarValue awards;
+    ui.Get("simawards", awards);
+    EXPECT_STREQ(awards.m_text.c_str(), "Gold: Grunt Rush");
+}
+
+TEST_F(SimulatorGameTest, TheYardIsNotRememberedWhenItsCourseIsLeft)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    EXPECT_TRUE(sim.IsZoneStateSkipped());
+    // The training menu leaves the course, and the party goes back to the causeway.
+    sim.EndCourse();
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+    EXPECT_FALSE(map.HasZoneState("demo_sim_arena"));
+    EXPECT_FALSE(sim.IsZoneStateSkipped());
+    // A zone left outside a course is remembered again.
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(map.HasZoneState("demo_zone"));
+}
