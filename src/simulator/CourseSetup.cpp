@@ -429,5 +429,6 @@ void CSimulator::GetLoadingImage()
     const int32_t variant = c.m_aVariants[RandomInt(0, c.m_iCount - 1, true)];
     snprintf(m_szLoadingImage, sizeof(m_szLoadingImage), "textures/loading/%02d%02d.png",
              int(c.m_uIcon % 100), int(variant));
-    GetMenuMgr().SetViewImage(m_szLoadingImage, 0, 512, 384);
+    const float rect[4] = {0.0f, 0.0f, 512.0f, 384.0f};
+    GetMenuMgr().SetViewImage(m_szLoadingImage, "", rect);
 }
