@@ -4,15 +4,24 @@
 // the 8.33 ms frame budget, the lowest of several repetitions (there is no same-run pair
 // to divide by): for the zone as it is, and with more entities of each kind spawned
 // (resting, physical, turning; two counts up to what the entity memory holds beside the
-// zone and the fight), with the cost each added entity brings.
+// zone and the fight), with the cost each added entity brings. Then the fight at full house:
+// the benchmark arena loaded with 8, 16 and 28 enemies against the four heroes (28 fills
+// the 32 actor blocks, and a 33rd actor must be refused), each frame of the fight's first 30
+// game seconds timed, the mean and the 99th percentile printed as shares of the budget with
+// the hits resolved and the combat events fired meanwhile (a stalled fight cannot pass as a
+// fast one), and the peak resident size of a headless run of the fight at 28.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "GameBringUp.h"
+#include "combat/CombatSystem.h"
 #include "actors/Actor.h"
 #include "app/ClientObject.h"
 #include "app/Startup.h"
@@ -139,6 +148,169 @@ bool PrintShare(const char* what, double seconds, double limit)
     return ok;
 }
 
+// The fight benchmark: the arena with a chosen count of enemies.
+constexpr const char* kFightZone = "bench_fight";
+constexpr int kFightCounts[] = {8, 16, 28};
+constexpr float kFightSeconds30 = 30.0f;
+constexpr double kFightMeanLimit = 0.03;
+constexpr double kFightP99Limit = 0.10;
+// 32 actors against 12: a frame that grows no faster than the actors stays within this.
+constexpr double kFightGrowthLimit = 3.5;
+constexpr double kPeakResidentLimitMb = 64.0;
+
+int ActorsInWorld()
+{
+    int count = 0;
+    for (int i = 0; i < CWorld::kSlots; ++i)
+        count += AsActor(GetWorld()->GetEntityByIndex(i)) != nullptr;
+    return count;
+}
+
+struct SFight
+{
+    double m_dMean = 0.0;
+    double m_dP99 = 0.0;
+    uint64_t m_uHits = 0;
+    uint64_t m_uEvents = 0;
+    int m_iKilled = 0;
+};
+
+// Loads the arena with `enemies` enemies as a player's console would ("zoneenemies N",
+// "loadmap"), with the team the start-up built; false unless the four heroes and exactly
+// that many enemies stand in it.
+bool LoadFight(int enemies)
+{
+    char line[96];
+    snprintf(line, sizeof line, "zoneenemies %d;loadmap %s", enemies, kFightZone);
+    if (!GetCommand().Queue(line)) return false;
+    const float start = GetClock().GetSeconds(true);
+    // The load runs over frames; the zone plays once it is active again with its heroes.
+    while (GetClock().GetSeconds(true) < start + 10.0f)
+    {
+        if (!GetClientObject().Update()) return false;
+        const char* zone = GetMap().GetZoneName();
+        if (GetMap().IsZoneActive() && zone && std::string(zone) == kFightZone && CountHeroActors() == 4 &&
+            GetClock().GetSeconds(true) > start + 0.1f)
+            break;
+    }
+    return GetMap().IsZoneActive() && CountHeroActors() == 4 && CountLivingEnemies() == enemies;
+}
+
+// The actor blocks are full at 4 heroes and 28 enemies: one more actor must be refused,
+// and nothing else in the world may change for it.
+bool ThirtyThirdActorRefused()
+{
+    const int actors = ActorsInWorld();
+    CEntity* extra = SpawnEntity("bench_melee", "bench_extra", {0.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1);
+    const bool refused = extra == nullptr && ActorsInWorld() == actors;
+    printf("the 33rd actor (%d in the world): %s\n", actors, refused ? "refused" : "NOT REFUSED");
+    if (extra) extra->Remove(nullptr, 0.0f, false);
+    fflush(stdout);
+    return refused && actors == 32;
+}
+
+// Times every frame of the fight's first 30 game seconds.
+SFight TimeFight()
+{
+    SFight fight;
+    const SCombatCounts before = GetCombatCounts();
+    const int living = CountLivingEnemies();
+    std::vector<double> frames;
+    frames.reserve(4096);
+    const float start = GetClock().GetSeconds(true);
+    while (GetClock().GetSeconds(true) < start + kFightSeconds30)
+    {
+        const double t = ThreadSeconds();
+        if (!GetClientObject().Update()) break;
+        frames.push_back(ThreadSeconds() - t);
+    }
+    if (frames.empty()) return fight;
+    double sum = 0.0;
+    for (double f : frames)
+        sum += f;
+    fight.m_dMean = sum / double(frames.size());
+    std::sort(frames.begin(), frames.end());
+    fight.m_dP99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
+    fight.m_uHits = GetCombatCounts().m_uHitsResolved - before.m_uHitsResolved;
+    fight.m_uEvents = GetCombatCounts().m_uEventsFired - before.m_uEventsFired;
+    fight.m_iKilled = living - CountLivingEnemies();
+    return fight;
+}
+
+// The peak resident size, in megabytes, of the program run headless on the fight at 28
+// for the timed seconds, as a user starts it; negative when it did not run to its end.
+double PeakResidentOfHeadlessFight()
+{
+    char exec[128];
+    snprintf(exec, sizeof exec, "builddefaultteam;zoneenemies %d;loadmap %s", kFightCounts[2], kFightZone);
+    const pid_t child = fork();
+    if (child < 0) return -1.0;
+    if (child == 0)
+    {
+        // Its status lines are not the benchmark's.
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(QZT_PROGRAM, QZT_PROGRAM, "--data", QZT_DATA_DIR, "--headless", "--fixed-step", "--seconds",
+              "32", "--exec", exec, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage = {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+bool RunFight()
+{
+    SFight fights[3];
+    bool ok = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int enemies = kFightCounts[i];
+        if (!LoadFight(enemies))
+        {
+            fprintf(
+                stderr,
+                "bench_frame: the arena did not load with 4 heroes and %d enemies (%d heroes, %d enemies)\n",
+                enemies, CountHeroActors(), int(CountLivingEnemies()));
+            return false;
+        }
+        if (enemies == kFightCounts[2] && !ThirtyThirdActorRefused()) ok = false;
+        SFight& fight = fights[i];
+        fight = TimeFight();
+        printf("fight at %d enemies: %llu hits resolved, %llu combat events fired, %d enemies killed in %.0f "
+               "s\n",
+               enemies, static_cast<unsigned long long>(fight.m_uHits),
+               static_cast<unsigned long long>(fight.m_uEvents), fight.m_iKilled, double(kFightSeconds30));
+        // A fight without blows or events measured nothing.
+        if (fight.m_uHits == 0 || fight.m_uEvents == 0)
+        {
+            printf("fight at %d enemies: STALLED\n", enemies);
+            ok = false;
+        }
+        char what[64];
+        snprintf(what, sizeof what, "fight at %d enemies mean frame", enemies);
+        ok = PrintShare(what, fight.m_dMean, kFightMeanLimit) && ok;
+        snprintf(what, sizeof what, "fight at %d enemies 99th percentile frame", enemies);
+        ok = PrintShare(what, fight.m_dP99, kFightP99Limit) && ok;
+    }
+    const double growth = fights[2].m_dMean / std::max(fights[0].m_dMean, 1e-9);
+    const bool growthOk = growth <= kFightGrowthLimit;
+    printf("ratio fight at 28 enemies / fight at 8 enemies = %.2f (limit %.1f): %s\n", growth,
+           kFightGrowthLimit, growthOk ? "ok" : "ABOVE LIMIT");
+    fflush(stdout);
+    const double peak = PeakResidentOfHeadlessFight();
+    const bool peakOk = peak > 0.0 && peak <= kPeakResidentLimitMb;
+    if (peak > 0.0)
+        printf("peak resident size of a headless fight at %d enemies = %.1f MB (limit %.0f MB): %s\n",
+               kFightCounts[2], peak, kPeakResidentLimitMb, peakOk ? "ok" : "ABOVE LIMIT");
+    else
+        printf("peak resident size of a headless fight at %d enemies: NOT MEASURED (the run failed)\n",
+               kFightCounts[2]);
+    fflush(stdout);
+    return ok && growthOk && peakOk;
+}
+
 int RunFrames()
 {
     if (!BringUp())
@@ -192,6 +364,7 @@ int RunFrames()
            restingOk ? "ok" : "ABOVE LIMIT");
     ok = ok && restingOk;
     fflush(stdout);
+    ok = RunFight() && ok;
     GetClientObject().Shutdown();
     ShutDown();
     return ok ? 0 : 1;

@@ -54,7 +54,8 @@ CHandlePool<SStatCacheSlot, kPoolSize>& StatCaches()
 // effects never show on another.
 const StatCache& NeutralStatCache()
 {
-    static const StatCache s_neutral = [] {
+    static const StatCache s_neutral = []
+    {
         StatCache cache;
         cache.statusFlags = 0;
         return cache;
@@ -183,10 +184,12 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     // (EnsurePathFollower), so actors that never walk a path hold none of the grid's pool.
     ResetState();
     ReadDefinition(def);
-    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
+    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale))
+        m_pRecord->RecomputeTalentValues(this);
     // The box comes from the character's size; a character that borrows a hero's skin takes
     // its box with the skin instead.
-    if (!m_pRecord || GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
+    if (!m_pRecord ||
+        GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
         SetScale(GetLeaderSizeFactor(), false);
     ReleaseDecal();
     m_iDecal = GetShadowMgr().CreateDecal();
@@ -368,24 +371,30 @@ CActor* NextActorInWorld(IWorld& world, int32_t& slot)
 
 namespace
 {
-CEntity* AsKind(CEntity* entity, const char* kind)
+// The kind's factory is looked up by name once and kept: factories live for the run, and
+// these casts run many times a frame.
+CEntity* AsKind(CEntity* entity, const char* kind, const IEntityFactory*& factory)
 {
-    const IEntityFactory* factory = entity ? FindEntityFactory(kind) : nullptr;
+    if (!entity) return nullptr;
+    if (!factory) factory = FindEntityFactory(kind);
     return factory && IsEntityOfClass(entity, *factory) ? entity : nullptr;
 }
 } // namespace
 
 CEntity* GetEntityChecked(uint32_t handle)
 {
-    return handle ? AsKind(GetEntity(handle), "ent") : nullptr;
+    static const IEntityFactory* s_factory = nullptr;
+    return handle ? AsKind(GetEntity(handle), "ent", s_factory) : nullptr;
 }
 
 CEntity* AsPickupWeaponEntity(CEntity* entity)
 {
-    return AsKind(entity, "pickupweaponent");
+    static const IEntityFactory* s_factory = nullptr;
+    return AsKind(entity, "pickupweaponent", s_factory);
 }
 
 CEntity* AsTileEntity(CEntity* entity)
 {
-    return AsKind(entity, "tileent");
+    static const IEntityFactory* s_factory = nullptr;
+    return AsKind(entity, "tileent", s_factory);
 }

@@ -315,6 +315,8 @@ class CActor : public CPhysicalEntity
     // The actor's combat state, or the scratch one.
     SCombatState& Extras() const { return m_pCombatState ? *m_pCombatState : ScratchCombatState(); }
     static CEntityFactory<CActor, CPhysicalEntity> s_factory;
+    // Every actor takes one of the entity memory's 32 actor blocks: a 33rd is refused.
+    static constexpr uint32_t kEntityBlockSize = 2176;
     // Said by a spawn just before it constructs an actor that it places in the world as soon
     // as the actor is made (OnSpawned): the placement refreshes the path grid's actor marks,
     // so that actor's construction need not. The next actor constructed takes the word and

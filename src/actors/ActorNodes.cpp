@@ -29,7 +29,7 @@
 
 static_assert(sizeof(SStyleSet) <= sizeof(SCombatState::m_styleSet), "the combat state holds a style set");
 static_assert(alignof(SStyleSet) <= 8, "the combat state's style set storage is aligned to 8");
-static_assert(sizeof(CActor) <= CEntityAllocator::kSmallSize, "an actor fits the entity allocator's slots");
+static_assert(CActor::kEntityBlockSize == CEntityAllocator::kLargeSize, "an actor takes an actor block");
 
 namespace
 {

@@ -267,7 +267,7 @@ void CCharacters::ReleaseAllRecords()
     }
     m_iCount = 0;
     m_index.clear();
-    m_handleMemo.m_bValid = false;
+    ForgetHandleMemos();
     m_iHeroes = 0;
     m_iUnlocked = 0;
     m_abSnapshot[0] = m_abSnapshot[1] = false;
@@ -336,7 +336,7 @@ SCharacterRecord* CCharacters::GetRecordByName(const char* name, int8_t variant)
 SCharacterRecord* CCharacters::GetRecordByHandle(handle_str<0> name, int8_t variant)
 {
     // An actor's set-up asks for its own character several times in a row.
-    SHandleMemo& memo = m_handleMemo;
+    SHandleMemo& memo = m_aHandleMemos[(name.value() ^ uint32_t(uint8_t(variant))) % kHandleMemos];
     if (!memo.m_bValid || memo.m_uName != name.value() || memo.m_iVariant != variant)
     {
         int16_t index = 0;
@@ -379,7 +379,7 @@ int32_t CCharacters::AddCharacter(const char* name, SCharacterEntry** outEntry, 
         key.m_name = LowerKey(name);
         key.m_iVariant = variant;
         m_index.insert(key, uint16_t(index));
-        m_handleMemo.m_bValid = false;
+        ForgetHandleMemos();
         result = 2;
     }
     return AttachRecord(index, outEntry, outRecord, statsKind, result);

@@ -331,15 +331,23 @@ class CCharacters final : public ICharacters
     SCharacterEntry m_aEntries[kEntries];
     int32_t m_iCount = 0;
     quib::map_vs<SCharacterKey, uint16_t, kEntries> m_index;
-    // The last GetRecordByHandle answer: the entry index of a handle and variant, kept
-    // until the index changes (an insert or a clear).
+    // Recent GetRecordByHandle answers: the entry index of a handle and variant, one per
+    // slot of a handle's low bits, kept until the index changes (an insert or a clear). A
+    // full house of actors asks for many characters in turn each frame.
     struct SHandleMemo
     {
         bool m_bValid = false;
         uint32_t m_uName = 0;
         int8_t m_iVariant = 0;
         int16_t m_iIndex = 0;
-    } m_handleMemo;
+    };
+    static constexpr uint32_t kHandleMemos = 16;
+    SHandleMemo m_aHandleMemos[kHandleMemos];
+    void ForgetHandleMemos()
+    {
+        for (SHandleMemo& memo : m_aHandleMemos)
+            memo.m_bValid = false;
+    }
     // Snapshots, each built when first written.
     CSlotsBuiltOnUse<SCharacterSnapshot, kSnapshots> m_snapshots[2];
     bool m_abSnapshot[2] = {};

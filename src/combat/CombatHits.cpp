@@ -132,6 +132,7 @@ bool CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& a
 
 int32_t CCombatSystem::ResolveHit(CEntity* attacker, CEntity* victim, SAttackInfo& attack)
 {
+    ++GetCombatCounts().m_uHitsResolved;
     CPhysicalEntity* actor = AsFighter(victim);
     if (!actor) return kHitLands;
     const float chance = Affect(victim, kAttrDefDodge, &attack, AFFECT_ADD) *

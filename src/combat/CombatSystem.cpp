@@ -78,6 +78,12 @@ CCombatSystem& GetDefaultCombatSystem()
     return s_combat;
 }
 
+SCombatCounts& GetCombatCounts()
+{
+    static SCombatCounts s_counts;
+    return s_counts;
+}
+
 ICombatSystem& GetCombatSystem()
 {
     return g_pCombat ? *g_pCombat : GetDefaultCombatSystem();

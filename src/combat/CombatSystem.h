@@ -220,3 +220,13 @@ float RollInRange(int16_t a, int16_t b, bool useMean);
 ICombatSystem& GetCombatSystem();
 void SetCombatSystem(ICombatSystem* system);
 CCombatSystem& GetDefaultCombatSystem();
+
+// Running totals of the combat work the game did since the program started: hits resolved
+// (each victim of an attack, whatever the outcome) and combat-node events fired. Read by
+// benchmarks and tests to tell a fight that goes on from one that stalls.
+struct SCombatCounts
+{
+    uint64_t m_uHitsResolved = 0;
+    uint64_t m_uEventsFired = 0;
+};
+SCombatCounts& GetCombatCounts();

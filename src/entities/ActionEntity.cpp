@@ -104,8 +104,11 @@ CEntity* AsEntity(CEntity* entity)
 
 CEntity* AsGameEntity(CEntity* entity)
 {
-    IEntityFactory* game = FindRegisteredFactory("gameent");
-    return entity && game && IsEntityOfClass(entity, *game) ? entity : nullptr;
+    // Looked up once: factories live for the run, and the cast runs many times a frame.
+    static IEntityFactory* s_game = nullptr;
+    if (!entity) return nullptr;
+    if (!s_game) s_game = FindRegisteredFactory("gameent");
+    return s_game && IsEntityOfClass(entity, *s_game) ? entity : nullptr;
 }
 
 bool IsPlayerSlotActor(const CEntity* actor)
@@ -280,7 +283,8 @@ void CActionEntity::ReadActionKeys(IEntityDef* def)
 
     // Markers by the function the act script calls.
     const SCalledName called(EntityFxRecord::GetScriptName(m_uActRecord));
-    if (called.Is("loadSparhallCourse") && GetNetPlayManager().IsSessionActive()) Remove(nullptr, 0.0f, false);
+    if (called.Is("loadSparhallCourse") && GetNetPlayManager().IsSessionActive())
+        Remove(nullptr, 0.0f, false);
     if (called.Is("extract")) SetOption(kOptActOnActivator | kOptExtraction, true);
     if (called.Is("portal")) SetOption(kOptPortal, true);
     if (called.Is("stashMenu")) SetOption(kOptStash | kOptActOnActivator, true);

@@ -83,22 +83,32 @@ int32_t GetClassBitsEnd();
 // True when the entity is of the factory's class or derived from it.
 bool IsEntityOfClass(const CEntity* entity, const IEntityFactory& factory);
 
+// The size a class asks the entity memory for: its own, or the block size it declares
+// (kEntityBlockSize: the actor class takes one of the actor blocks, whatever its size).
+template <class T> constexpr uint32_t EntityObjectSize()
+{
+    if constexpr (requires { T::kEntityBlockSize; })
+    {
+        static_assert(sizeof(T) <= T::kEntityBlockSize, "the class fits the block it asks for");
+        return T::kEntityBlockSize;
+    }
+    else
+        return static_cast<uint32_t>(sizeof(T));
+}
+
 // The factory of class T whose base class is Parent (T's own class for the root).
 template <class T, class Parent> class CEntityFactory final : public IEntityFactory
 {
   public:
     CEntityFactory(const char* typeName, const char* parentTypeName)
-        : IEntityFactory(static_cast<uint32_t>(sizeof(T)), typeName, parentTypeName)
+        : IEntityFactory(EntityObjectSize<T>(), typeName, parentTypeName)
     {
     }
     CEntity* Create(const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles) override
     {
         return CreateAs<T>(name, def, origin, angles);
     }
-    uint32_t GetObjectSize(const char*, IEntityDef*, const SVec3&) override
-    {
-        return static_cast<uint32_t>(sizeof(T));
-    }
+    uint32_t GetObjectSize(const char*, IEntityDef*, const SVec3&) override { return EntityObjectSize<T>(); }
     // A class with definition hooks of its own (PreloadDefinition, UnloadDefinition) has
     // them run here; every other class accepts the definition as it is.
     bool Validate(IEntityDef* def) override

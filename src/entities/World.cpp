@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Report.h"
 #include "core/Text.h"
 #include "entities/Entity.h"
 #include "entities/EntityAllocator.h"
@@ -166,7 +167,14 @@ void* CWorld::AllocateEntity(uint32_t& handleOut, uint32_t size)
     void* memory = !allocator                  ? nullptr
                    : GetGame()->IsMapLoading() ? allocator->AllocPacked(size)
                                                : allocator->Alloc(size);
-    if (!memory) return nullptr;
+    if (!memory)
+    {
+        // The actor blocks are the scarce ones: a refused actor is worth a line.
+        if (allocator && size > CEntityAllocator::kSmallSize && size <= CEntityAllocator::kLargeSize)
+            ReportError("CWorld: no room for another actor: all %d actor blocks are in use\n",
+                        CEntityAllocator::kLargeBlocks);
+        return nullptr;
+    }
     const int32_t index = m_slots.take();
     m_apEntities[index] = static_cast<CEntity*>(memory);
     handleOut = m_auHandles[index];

@@ -30,7 +30,10 @@ TEST_F(ActorTest, RandomPickupsAreClampedToZeroToFiveAndDefaultToThree)
     }
 }
 
-TEST_F(ActorTest, ThePoolsOf32LeaveTheThirtyThirdWithoutACombatStateAndWithTheNeutralCache)
+// The world holds 32 actors, each with one of the 32 combat states and stat caches: the
+// 33rd actor is refused (with its line) before it takes any record, and a stat cache slot
+// that frees goes to the actor that asks next.
+TEST_F(ActorTest, ThePoolsOf32HoldThirtyTwoActorsAndTheThirtyThirdIsRefused)
 {
     std::vector<CActor*> actors;
     while (GetCombatStatesInUse() < 32)
@@ -45,28 +48,31 @@ TEST_F(ActorTest, ThePoolsOf32LeaveTheThirtyThirdWithoutACombatStateAndWithTheNe
     for (CActor* actor : actors)
         states.push_back(actor->GetCombatState());
 
-    CActor* extra = Spawn({{"character", "ash_grunt"}});
-    ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(extra->GetCombatState(), nullptr);
-    // The neutral record is never recomputed for the actor that asks: it keeps no owner.
-    EXPECT_EQ(extra->GetStatCache(), GetNeutralStatCache());
-    EXPECT_FALSE(extra->HasStatCacheSlot());
+    EXPECT_EQ(Spawn({{"character", "ash_grunt"}}), nullptr);
+    EXPECT_EQ(GetCombatStatesInUse(), 32);
+    EXPECT_EQ(GetStatCachesInUse(), 32);
     EXPECT_EQ(GetNeutralStatCache()->owner, nullptr);
-    const uint32_t extraHandle = extra->GetHandle();
 
     // A slot that frees goes to the actor that asks next.
     CActor* first = actors.front();
     first->ReleaseStatCache();
     first->ReleaseStatCache(); // a second release does nothing
     EXPECT_EQ(GetStatCachesInUse(), 31);
-    EXPECT_NE(extra->GetStatCache(), GetNeutralStatCache());
-    EXPECT_TRUE(extra->HasStatCacheSlot());
+    EXPECT_FALSE(first->HasStatCacheSlot());
+    EXPECT_NE(first->GetStatCache(), GetNeutralStatCache());
+    EXPECT_TRUE(first->HasStatCacheSlot());
     EXPECT_EQ(GetStatCachesInUse(), 32);
 
-    GetWorld()->RemoveEntity(extraHandle);
-    EXPECT_EQ(GetActor(extraHandle), nullptr);
+    // An actor that goes frees its block and its records for the next one.
+    const uint32_t lastHandle = actors.back()->GetHandle();
+    GetWorld()->RemoveEntity(lastHandle);
+    EXPECT_EQ(GetActor(lastHandle), nullptr);
+    EXPECT_EQ(GetCombatStatesInUse(), 31);
+    CActor* next = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->GetCombatState(), nullptr);
     EXPECT_EQ(GetCombatStatesInUse(), 32);
-    for (size_t i = 0; i < actors.size(); ++i)
+    for (size_t i = 0; i + 1 < actors.size(); ++i)
         EXPECT_EQ(actors[i]->GetCombatState(), states[i]);
 }
 
@@ -125,21 +131,26 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
 
     // The zone's spawn refuses actors unless more than 9 models fit, or once when forced.
     // A refused spawn refreshes every actor, the far one too.
-    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
+              nullptr);
     EXPECT_FALSE(ModelFollowsEntity(far)); // once per instant
     const float before = GetGameTime();
     ASSERT_TRUE(RunFor(0.05f));
     ASSERT_GT(GetGameTime(), before);
     MoveModelAway(nearby);
     MoveModelAway(far);
-    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
+              nullptr);
     EXPECT_TRUE(ModelFollowsEntity(nearby));
     EXPECT_TRUE(ModelFollowsEntity(far));
     SetForceActorSpawn(true);
-    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)), nullptr);
-    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)),
+              nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
+              nullptr);
     SetActorModelCapacity(kActorModelCapacity);
-    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
+              nullptr);
 }
 
 TEST_F(ActorTest, FirstThinksFallOnStepsOfAFiftiethWithinHalfASecond)
@@ -172,7 +183,8 @@ TEST_F(ActorTest, CastsTestTheClassBits)
     EXPECT_EQ(AsPickupWeaponEntity(actor), nullptr);
     EXPECT_EQ(AsTileEntity(actor), nullptr);
     CTestDef tileDef({});
-    CEntity* tile = CreateEntityByClassName("tileent", "tile_1", &tileDef, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    CEntity* tile =
+        CreateEntityByClassName("tileent", "tile_1", &tileDef, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(AsTileEntity(tile), tile);
     EXPECT_EQ(AsPickupWeaponEntity(tile), nullptr);
@@ -226,7 +238,9 @@ TEST_F(ActorTest, TheActorWalkMeetsWhatAWalkOverEverySlotMeets)
         }
         return made;
     };
-    auto start = [] { return SpawnEntity("player_start", "filler", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1); };
+    auto start = [] {
+        return SpawnEntity("player_start", "filler", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1);
+    };
     CEntity* taker = nullptr;
     for (int32_t i = 0; i < 2 * CWorld::kSlots && !taker; ++i)
     {

@@ -57,7 +57,8 @@ TEST_F(ActorTest, HeavinessComesFromTheRecordCappedAndRaisedForLargeCharacters)
     for (const auto& c : cases)
     {
         grunt->m_uHeaviness = c.m_uHeaviness;
-        grunt->m_uFlagsA = uint8_t(c.m_bLarge ? (saved.m_uFlagsA | kFlagA_Large) : (saved.m_uFlagsA & ~kFlagA_Large));
+        grunt->m_uFlagsA =
+            uint8_t(c.m_bLarge ? (saved.m_uFlagsA | kFlagA_Large) : (saved.m_uFlagsA & ~kFlagA_Large));
         CActor* actor = Spawn({{"character", "ash_grunt"}, {"nopush", "true"}, {"nopickup", "true"}});
         ASSERT_NE(actor, nullptr);
         EXPECT_EQ(actor->GetHeaviness(), c.m_uExpected) << int(c.m_uHeaviness);
@@ -96,6 +97,8 @@ TEST_F(ActorTest, WeaponLeaderAndIdleKeys)
         EXPECT_LE(leader->GetLeaderPowerupIndex(), 5);
         EXPECT_EQ(leader->GetRandomPickups(), 4);
         EXPECT_FLOAT_EQ(leader->GetLeaderSizeFactor(), 1.28f);
+        // Each goes again: the world holds 32 actors.
+        GetWorld()->RemoveEntity(leader->GetHandle());
     }
     grunt->m_uFlagsA = flags;
     CActor* named = Spawn({{"character", "ash_grunt"}, {"leader", "true"}, {"leaderpowerup", "LDR_2VULN"}});

@@ -50,21 +50,24 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
         void (*m_pCheck)(CActor* saved, CActor* loaded, const EntityStateRecord& record);
     } cases[] = {
         {"byte 9 = 1 restores name, flags and pose only",
-         [](CActor* a) {
+         [](CActor* a)
+         {
              a->SetHealth(5.0f);
              a->SetLeaderPowerup("ldr_2vuln");
              a->SetOrigin({40.0f, -30.0f, 0.0f});
          },
          [](EntityStateRecord& r) { r.m_auBlock[EntityStateRecord::kRollByte] = 1; },
-         [](CActor*, CActor* b, const EntityStateRecord&) {
+         [](CActor*, CActor* b, const EntityStateRecord&)
+         {
              EXPECT_FLOAT_EQ(b->GetHealth(), b->GetMaxHealth());
              EXPECT_EQ(b->GetLeaderPowerupIndex(), CActor::kLeaderPowerupNone);
              EXPECT_FLOAT_EQ(b->GetOrigin().x, 40.0f);
              EXPECT_FLOAT_EQ(b->GetOrigin().y, -30.0f);
          }},
-        {"health and the leader byte come back", [](CActor* a) { a->SetHealth(7.25f), a->SetLeaderPowerup("ldr_2vuln"); },
-         nullptr,
-         [](CActor*, CActor* b, const EntityStateRecord&) {
+        {"health and the leader byte come back",
+         [](CActor* a) { a->SetHealth(7.25f), a->SetLeaderPowerup("ldr_2vuln"); }, nullptr,
+         [](CActor*, CActor* b, const EntityStateRecord&)
+         {
              EXPECT_FLOAT_EQ(b->GetHealth(), 7.25f);
              EXPECT_EQ(b->GetLeaderPowerupIndex(), 12);
          }},
@@ -72,49 +75,63 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
          [](EntityStateRecord& r) { r.m_uStateFlags &= uint8_t(~EntityStateRecord::kDead); },
          [](CActor*, CActor* b, const EntityStateRecord&) { EXPECT_EQ(Bits(b->GetHealth()), Bits(-3.1f)); }},
         {"a health that is no number keeps the definition's", nullptr,
-         [](EntityStateRecord& r) {
+         [](EntityStateRecord& r)
+         {
              const float nan = std::nanf("");
              std::memcpy(&r.m_auBlock[3], &nan, 4);
          },
-         [](CActor*, CActor* b, const EntityStateRecord&) { EXPECT_FLOAT_EQ(b->GetHealth(), b->GetMaxHealth()); }},
+         [](CActor*, CActor* b, const EntityStateRecord&)
+         { EXPECT_FLOAT_EQ(b->GetHealth(), b->GetMaxHealth()); }},
         {"facing 300 degrees comes back upright, not mutant",
-         [](CActor* a) { a->SetAngles({0.4f, 0.2f, 300.0f * kDegrees}); }, nullptr,
-         [](CActor*, CActor* b, const EntityStateRecord&) {
+         [](CActor* a) {
+             a->SetAngles({0.4f, 0.2f, 300.0f * kDegrees});
+         },
+         nullptr,
+         [](CActor*, CActor* b, const EntityStateRecord&)
+         {
              EXPECT_NEAR(b->GetAngles().z, 300.0f * kDegrees, 2.0f * kDegrees);
              EXPECT_FLOAT_EQ(b->GetAngles().x, 0.0f);
              EXPECT_FLOAT_EQ(b->GetAngles().y, 0.0f);
              EXPECT_FALSE(b->IsMutant());
          }},
         {"a mutant returns mutant at full health",
-         [](CActor* a) {
+         [](CActor* a)
+         {
              a->MakeMutant();
              a->SetHealth(3.0f);
          },
          nullptr,
-         [](CActor*, CActor* b, const EntityStateRecord& r) {
+         [](CActor*, CActor* b, const EntityStateRecord& r)
+         {
              EXPECT_NE(r.m_auBlock[EntityStateRecord::kPitchByte] & 0x80, 0);
              EXPECT_TRUE(b->IsMutant());
              EXPECT_FLOAT_EQ(b->GetHealth(), b->GetMaxHealth());
          }},
-        {"a dead record removes the actor", [](CActor* a) { a->Kill(); },
-         nullptr,
-         [](CActor*, CActor* b, const EntityStateRecord& r) {
+        {"a dead record removes the actor", [](CActor* a) { a->Kill(); }, nullptr,
+         [](CActor*, CActor* b, const EntityStateRecord& r)
+         {
              EXPECT_NE(r.m_uStateFlags & EntityStateRecord::kDead, 0);
              EXPECT_TRUE(b->IsRemovePending());
          }},
         {"an enemy hanging 61 units over the floor falls",
-         [](CActor* a) { a->SetGroundInfo(61.0f, {0.0f, 0.0f, 1.0f}, nullptr); }, nullptr,
-         [](CActor* a, CActor*, const EntityStateRecord& r) {
+         [](CActor* a) {
+             a->SetGroundInfo(61.0f, {0.0f, 0.0f, 1.0f}, nullptr);
+         },
+         nullptr,
+         [](CActor* a, CActor*, const EntityStateRecord& r)
+         {
              EXPECT_TRUE(a->IsDead());
              EXPECT_NE(r.m_uStateFlags & EntityStateRecord::kDead, 0);
          }},
         {"the scripted default target does not",
-         [](CActor* a) {
+         [](CActor* a)
+         {
              GetGameObject().SetDefaultTarget(a->GetHandle());
              a->SetGroundInfo(61.0f, {0.0f, 0.0f, 1.0f}, nullptr);
          },
          nullptr,
-         [](CActor* a, CActor*, const EntityStateRecord& r) {
+         [](CActor* a, CActor*, const EntityStateRecord& r)
+         {
              GetGameObject().SetDefaultTarget(0);
              EXPECT_FALSE(a->IsDead());
              EXPECT_EQ(r.m_uStateFlags & EntityStateRecord::kDead, 0);
@@ -132,6 +149,9 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
         ASSERT_NE(b, nullptr);
         b->LoadState(record);
         c.m_pCheck(a, b, record);
+        // Both go again: the world holds 32 actors.
+        GetWorld()->RemoveEntity(a->GetHandle());
+        GetWorld()->RemoveEntity(b->GetHandle());
     }
 
     // While a simulator course runs, byte 16 carries the course slot x 2 and the loaded

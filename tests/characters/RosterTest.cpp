@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RosterFixture.h"
 #include "core/data/Strings.h"
@@ -286,4 +287,31 @@ TEST_F(RosterTest, TheOutfitAchievementsWalkTheHeroList)
     options.SetOutfitUnlocked(tavi, 1, true); // its own achievement, then all outfits
     EXPECT_EQ(achievements.GetAwardAllCount(), before + 2);
     SetOutfitParty(nullptr);
+}
+
+// Lookups of many characters in turn, as a full house of actors makes them each frame:
+// every remembered answer is the one a fresh lookup gives, whichever names share a slot,
+// and a miss remembered beside them turns into the record once the name is added.
+TEST_F(RosterTest, HandleLookupsOfManyCharactersInTurnEachGiveTheirOwnRecord)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+    {
+        names.push_back("turn_" + std::to_string(i));
+        ASSERT_EQ(Roster().AddCharacter(names.back().c_str(), nullptr, nullptr, -1, 0), 2);
+    }
+    const handle_str<0> late("turn_late");
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const std::string& name = names[(i * 7 + size_t(round)) % names.size()];
+            EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>(name.c_str()), -1), Record(name.c_str()))
+                << name;
+            EXPECT_EQ(Roster().GetRecordByHandle(late, -1), nullptr);
+        }
+    SCharacterRecord* record = nullptr;
+    ASSERT_EQ(Roster().AddCharacter("turn_late", nullptr, &record, -1, 0), 2);
+    EXPECT_EQ(Roster().GetRecordByHandle(late, -1), record);
+    for (const std::string& name : names)
+        EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>(name.c_str()), -1), Record(name.c_str())) << name;
 }

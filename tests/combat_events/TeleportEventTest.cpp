@@ -28,8 +28,12 @@ float Distance2D(const SVec3& a, const SVec3& b)
 class CHitRecorder final : public CCombatSystem
 {
   public:
-    void AttackSweep(CEntity*, SAttackInfo&, float, float, float, float, float, bool, float) override { ++m_iQueries; }
-    void AttackArea(CEntity*, SAttackInfo&, float, float, bool, bool, float, int32_t, float, float, float) override
+    void AttackSweep(CEntity*, SAttackInfo&, float, float, float, float, float, bool, float) override
+    {
+        ++m_iQueries;
+    }
+    void AttackArea(CEntity*, SAttackInfo&, float, float, bool, bool, float, int32_t, float, float,
+                    float) override
     {
         ++m_iQueries;
     }
@@ -190,6 +194,11 @@ TEST_F(TeleportEventTest, StrikesAndTriesAroundATargetAsATable)
 
 TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
 {
+    // The world holds 32 actors: the zone's own, but for the hero, make room for the ring.
+    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+        if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)); other && other != m_pHero)
+            GetWorld()->RemoveEntity(other->GetHandle());
+    ASSERT_TRUE(RunFor(0.1f));
     // Twelve foes stand in a ring 80 around the hero.
     std::vector<CActor*> foes;
     for (int32_t i = 0; i < 12; ++i)
@@ -204,7 +213,8 @@ TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
     for (int32_t i = 0; i < 12; ++i)
     {
         const float a = float(i) * 0.5235988f;
-        foes[size_t(i)]->TeleportTo({std::cos(a) * 80.0f, -460.0f + std::sin(a) * 80.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        foes[size_t(i)]->TeleportTo({std::cos(a) * 80.0f, -460.0f + std::sin(a) * 80.0f, 0.0f},
+                                    {0.0f, 0.0f, 0.0f});
     }
     Stand();
     CCEAtk* mark = Make("ce_atk_teleport_mark_start", "MaxRange='150'");
@@ -215,7 +225,8 @@ TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
         int32_t m_iCount;
         bool m_bResult;
     };
-    const SCase cases[] = {{"maxtargets='15'", 10, true}, {"maxtargets='3'", 3, true}, {"maxtargets='0'", 0, false}};
+    const SCase cases[] = {
+        {"maxtargets='15'", 10, true}, {"maxtargets='3'", 3, true}, {"maxtargets='0'", 0, false}};
     for (const SCase& c : cases)
     {
         Stand();
@@ -309,7 +320,8 @@ TEST_F(TeleportEventTest, RepeatedHitsOfOneSequenceAsATable)
         uint32_t m_uDamageType;
         bool m_bRepeat;
     };
-    const SCase cases[] = {{"", kDmgTeleport, true}, {"IsVorkan='true'", kDmgTeleport, false}, {"", kDmgPhysical, false}};
+    const SCase cases[] = {
+        {"", kDmgTeleport, true}, {"IsVorkan='true'", kDmgTeleport, false}, {"", kDmgPhysical, false}};
     for (const SCase& c : cases)
     {
         CCEAtk* mark = Make("ce_atk_teleport_mark_start", c.m_mark);
@@ -319,7 +331,8 @@ TEST_F(TeleportEventTest, RepeatedHitsOfOneSequenceAsATable)
         attack.uDamageType = c.m_uDamageType;
         EXPECT_FALSE(IsRepeatedTeleportHit(victim, m_pHero, attack)) << "a new mark starts a new sequence";
         RecordTeleportHit(victim, m_pHero, attack);
-        EXPECT_EQ(IsRepeatedTeleportHit(victim, m_pHero, attack), c.m_bRepeat) << c.m_mark << " " << c.m_uDamageType;
+        EXPECT_EQ(IsRepeatedTeleportHit(victim, m_pHero, attack), c.m_bRepeat)
+            << c.m_mark << " " << c.m_uDamageType;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
 #include "combat/CombatNodeHandler.h"
+#include "combat/CombatSystem.h"
 #include "combat/events/CombatEventPool.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -54,11 +55,13 @@ bool FireInChain(CCombatNode& node, CCombatNodeEvent* event, CEntity* owner, CAc
         if ((flags & CCombatNodeEvent::kFlagOnlyLooped) && !reentered) return false;
         if ((flags & CCombatNodeEvent::kFlagOnlyNonLooped) && reentered) return false;
         if (!chain.Enter(event)) return false;
+        ++GetCombatCounts().m_uEventsFired;
         event->Execute(ownerActor, actor);
     }
     else
     {
         if (!chain.Enter(event)) return false;
+        ++GetCombatCounts().m_uEventsFired;
         event->ExecuteOnEntity(owner, actor);
     }
     if (const uint8_t next = event->GetNextEventTag())

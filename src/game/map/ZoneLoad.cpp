@@ -3,6 +3,7 @@
 // scene, zone file, world entity, navigation, spawn loop) and the finishing step. Every
 // step is followed by a keep-alive frame or a loading step so the window stays alive.
 #include "game/map/ZoneLoad.h"
+#include "game/map/ZoneEnemyLimit.h"
 
 #include <cctype>
 #include <cstdio>
@@ -936,9 +937,13 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     IWorld* world = GetWorld();
     if (!world) return;
     int32_t spawnIndex = 1;
+    // Only the first "zoneenemies" of the zone's enemy actors spawn, when a count is set.
+    const int32_t enemyLimit = GetZoneEnemyLimit();
+    int32_t enemies = 0;
     for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
     {
         const SEntityInstance& item = g_spawnList.m_aItems[i];
+        if (enemyLimit >= 0 && IsZoneEnemyActorType(item.m_type) && enemies++ >= enemyLimit) continue;
         const handle_str<3> instance = item.m_name;
         const handle_str<3> parent = item.m_parent;
         if (parent.value() && instance.value()) world->SetParent(parent.c_str(), instance.c_str());

@@ -46,6 +46,7 @@
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
+#include "game/map/ZoneEnemyLimit.h"
 #include "online/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "render/ZoneExtension.h"
@@ -240,6 +241,7 @@ void CGame::Init()
     InstallHeroPlayerSlots();
     RegisterLootFunctions();
     RegisterMissionTimerFunctions();
+    RegisterZoneEnemyLimit();
     if (ISoundSystem* sound = GetSoundSystem())
     {
         m_iMinutesSound = sound->GetSoundId("common/game/minutes", 0, 0);
