@@ -10,7 +10,19 @@
 CTextPane::CTextPane(uint32_t x, uint32_t y, uint32_t width, uint32_t height)
     : m_uX(x), m_uY(y), m_uWidth(width), m_uHeight(height)
 {
-    m_pTextModel = CreateModel(GetProceduralModelPolicy());
+    MakeTextModel();
+}
+
+// A model that a clear of the models (a zone load) took away is made again.
+IModel* CTextPane::GetTextModel()
+{
+    if (!m_pTextModel) MakeTextModel();
+    return m_pTextModel;
+}
+
+void CTextPane::MakeTextModel()
+{
+    CreateModel(m_pTextModel, GetProceduralModelPolicy());
     if (!m_pTextModel) return;
     uint32_t fontTexture = 0;
     const bool hasFont = GetFontMgr().GetDefaultFont(fontTexture);

@@ -72,12 +72,6 @@ class CRecordingBuilder final : public IProcGeometryBuilder
 };
 } // namespace
 
-const SModelPolicyBase& GetProceduralModelPolicy()
-{
-    static const SModelPolicyBase policy = {SModelPolicyBase::kProcedural};
-    return policy;
-}
-
 bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
 {
     if (!model || !generator) return false;
