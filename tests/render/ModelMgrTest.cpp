@@ -113,8 +113,7 @@ TEST_F(ModelMgr, FullPoolsRefuseTheNextModel)
         EXPECT_FALSE(CanCreateModel(*policy));
         EXPECT_EQ(CreateModel(refused, *policy), nullptr) << "the 3473rd model";
     }
-    for (int32_t kind :
-         {kCompTransform, kCompAttributes, kCompShaderFx, kCompActor, kCompProcGeometry, kCompParticleCloud})
+    for (int32_t kind : {kCompAttributes, kCompShaderFx, kCompActor, kCompProcGeometry, kCompParticleCloud})
         EXPECT_EQ(GetModelMgr().GetComponentUsed(kind), CModelMgr::GetComponentCapacity(kind)) << kind;
 
     // Slots freed now come back in the order they were freed, each one generation up,
@@ -138,8 +137,8 @@ TEST_F(ModelMgr, RoomIsTheSmallerOfFreeModelsAndTheTightestPool)
     ASSERT_TRUE(MakeMany(GetActorModelPolicy(), kActorModelCapacity - 2));
     ASSERT_TRUE(MakeMany(GetRigidModelPolicy(), 10));
     EXPECT_EQ(GetModelRoom(GetActorModelPolicy()), 2);
-    // A rigid model uses the scene-file pool of 1600, the tightest of its three.
-    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()), 1600 - 10);
+    // A rigid model's tightest pool is now the shader-effects pool it shares with the actors.
+    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()), 1632 - 10 - (kActorModelCapacity - 2));
     EXPECT_EQ(GetModelRoom(GetMoviePolicy()), 1);
     EXPECT_EQ(GetModelRoom(GetParticleCloudPolicy()), 80);
 }

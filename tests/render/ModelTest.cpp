@@ -121,14 +121,14 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_TRUE(claw->GetMatrix().isIdentity());
 
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
-    // child is then out of the scene.
+    // child then stays where it was.
     EXPECT_FALSE(claw->AttachToBone(8, blade, nullptr));
     ASSERT_TRUE(DescribeNullSkeleton("lefty", 1u << 7));
     ASSERT_TRUE(owner->ApplySkinKey("12:lefty"));
     EXPECT_FALSE(owner->AttachToBone(7, claw, nullptr));
-    EXPECT_FALSE(claw->IsPlaced());
-    EXPECT_EQ(claw->IsOnBone(), 0);
-    EXPECT_EQ(hand->getChildCount(), 1);
+    EXPECT_TRUE(claw->IsPlaced());
+    EXPECT_EQ(claw->IsOnBone(), 1);
+    EXPECT_EQ(BoneNodeOf(claw), hand);
 
     // A bolt-on cannot carry its owner.
     IModel* cape = Make(GetActorModelPolicy());
