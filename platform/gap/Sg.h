@@ -64,7 +64,25 @@ class igMarkerNode : public Core::igObject
 };
 
 class igGroup;
+} // namespace Gap::Sg
 
+namespace Gap::Math
+{
+// An axis-aligned box as an engine object (a node's bounding volume, a model's box).
+class igAABox : public Core::igObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igAABox* instantiateFromPool(Core::igMemoryPool* pool);
+    // The box that encloses the eight corners of this box transformed by the matrix.
+    void transform(const igMatrix44f& matrix);
+    igVec3f _min = {0.0f, 0.0f, 0.0f};
+    igVec3f _max = {0.0f, 0.0f, 0.0f};
+};
+} // namespace Gap::Math
+
+namespace Gap::Sg
+{
 // A node of the graph. A node hangs under at most one group, which holds a reference to
 // it while it is there.
 class igNode : public Core::igNamedObject
@@ -75,9 +93,13 @@ class igNode : public Core::igNamedObject
     bool isOfType(const Core::igMetaObject* meta) const { return getMeta()->isOfType(meta); }
     igGroup* getParent() const { return m_parent; }
     igNode* getNextSibling() const { return m_next; }
+    // The bounding volume the node culls with; null for none.
+    Math::igAABox* getBound() const { return m_bound.get(); }
+    void setBound(Math::igAABox* box) { m_bound = box; }
 
   private:
     friend class igGroup;
+    igSmartPointer<Math::igAABox> m_bound;
     igGroup* m_parent = nullptr;
     igNode* m_prev = nullptr;
     igNode* m_next = nullptr;
@@ -236,6 +258,7 @@ class igShaderBindAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     // False for an empty or too long name (nothing changes).
     bool setProgram(const char* name);
+    void clearProgram() { m_program[0] = 0; }
     const char* getProgram() const { return m_program; }
 
   private:
@@ -283,6 +306,7 @@ class igTextureStateAttr : public igAttr
     void setUnit(int32_t unit) { m_unit = unit; }
     void setEnabled(bool on) { m_enabled = on; }
     bool getEnabled() const { return m_enabled; }
+    int32_t getUnit() const { return m_unit; }
     void apply(Display::igVisualContext* context) const override;
 
   private:
@@ -352,6 +376,8 @@ class igBlendFunctionAttr : public igAttr
         m_source = source;
         m_dest = dest;
     }
+    int32_t getSource() const { return m_source; }
+    int32_t getDest() const { return m_dest; }
     void apply(Display::igVisualContext* context) const override;
 
   private:
@@ -370,6 +396,70 @@ class igMaterialModeAttr : public igAttr
 
   private:
     int32_t m_mode = 0;
+};
+
+// The alpha test's comparison and reference value.
+class igAlphaFunctionAttr : public igAttr
+{
+  public:
+    static constexpr int32_t kGreaterOrEqual = 6;
+    static Core::igMetaObject s_meta;
+    static igAlphaFunctionAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setRefValue(float value) { m_ref = value; }
+    void setFunction(int32_t function) { m_function = function; }
+    float getRefValue() const { return m_ref; }
+    int32_t getFunction() const { return m_function; }
+
+  private:
+    float m_ref = 0.0f;
+    int32_t m_function = 7;
+};
+
+// Surface colours (red, green, blue, alpha each) and the specular exponent.
+class igMaterialAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igMaterialAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setDiffuse(const float (&c)[4]) { Copy(m_diffuse, c); }
+    void setAmbient(const float (&c)[4]) { Copy(m_ambient, c); }
+    void setEmission(const float (&c)[4]) { Copy(m_emission, c); }
+    void setSpecular(const float (&c)[4]) { Copy(m_specular, c); }
+    void setShininess(float value) { m_shininess = value; }
+    const float* getDiffuse() const { return m_diffuse; }
+    const float* getAmbient() const { return m_ambient; }
+    const float* getEmission() const { return m_emission; }
+    const float* getSpecular() const { return m_specular; }
+    float getShininess() const { return m_shininess; }
+
+  private:
+    static void Copy(float (&to)[4], const float (&from)[4])
+    {
+        for (int i = 0; i < 4; ++i)
+            to[i] = from[i];
+    }
+    float m_diffuse[4] = {1, 1, 1, 1};
+    float m_ambient[4] = {1, 1, 1, 1};
+    float m_emission[4] = {0, 0, 0, 1};
+    float m_specular[4] = {0, 0, 0, 1};
+    float m_shininess = 0.0f;
+};
+
+// How a texture combines with the incoming colour (1: modulate).
+class igTextureFunctionAttr : public igAttr
+{
+  public:
+    static constexpr int32_t kModulate = 1;
+    static Core::igMetaObject s_meta;
+    static igTextureFunctionAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setFunction(int32_t function) { m_function = function; }
+    int32_t getFunction() const { return m_function; }
+
+  private:
+    int32_t m_function = 0;
 };
 
 class igAttrList;
@@ -399,6 +489,8 @@ class igTextureBindAttr : public igAttr
         m_unit = unit;
         m_texture = texture;
     }
+    int32_t getUnit() const { return m_unit; }
+    int32_t getTexture() const { return m_texture; }
     void apply(Display::igVisualContext* context) const override;
 
   private:
@@ -433,6 +525,8 @@ class igAttrSet : public igGroup
     // False for null or a full list.
     bool appendAttr(igAttr* attr);
     bool removeAttr(igAttr* attr);
+    // Empties the list; every attribute in it loses the set's reference.
+    void removeAllAttrs();
     int getAttrCount() const { return m_attrCount; }
     igAttr* getAttr(int index) const { return index >= 0 && index < m_attrCount ? m_attrs[index] : nullptr; }
 

@@ -177,7 +177,8 @@ void CActor::CreateSkinModel(int32_t skinIndex, const char* skin)
 {
     CBoltOn::DetachAll(BoltOnSlots());
     ReleaseModelInstance();
-    IModel* model = CreateModel(GetActorModelPolicy());
+    CSafePtr<IModel> model;
+    CreateModel(model, GetActorModelPolicy());
     SetModelInstance(model);
     if (!model) return;
     if (skin && *skin)

@@ -343,7 +343,8 @@ void CActor::AttachWeaponBoltOn(IModel* model, int32_t slot, float scale)
     CWeaponInfo* info = GetWeapons().GetWeapon(m_iCurrentWeapon);
     if (!info || !model || slot < 0 || slot >= kBoltOnSlots)
     {
-        if (model) ReleaseModel(model);
+        CSafePtr<IModel> owned = model;
+        ReleaseModel(owned);
         return;
     }
     CBoltOn& bolt = BoltOnSlots()[slot];

@@ -115,7 +115,7 @@ bool CBoltOn::Attach(const char* model, uint32_t pool)
 {
     Detach();
     if (!model || !model[0]) return false;
-    m_pModel = CreateModel(GetRigidModelPolicy());
+    CreateModel(m_pModel, GetRigidModelPolicy());
     if (!m_pModel) return false;
     char key[256];
     PoolKey(key, int32_t(sizeof(key)), pool, model);
@@ -126,7 +126,7 @@ bool CBoltOn::AttachModel(const char* model, const char* animSet, uint32_t pool)
 {
     Detach();
     if (!model || !model[0]) return false;
-    m_pModel = CreateModel(GetActorModelPolicy());
+    CreateModel(m_pModel, GetActorModelPolicy());
     CModelActor* component = m_pModel ? m_pModel->GetActor() : nullptr;
     if (!component) return false;
     char key[256];

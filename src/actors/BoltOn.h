@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/HandleStr.h"
+#include "render/Model.h"
 
 class IModel;
 class CModelActor;
@@ -84,7 +85,7 @@ class CBoltOn
     IModel* TakeModel();
 
   private:
-    IModel* m_pModel = nullptr;
+    CSafePtr<IModel> m_pModel;
     const CAnimMap* m_pAnimMap = nullptr;
     uint32_t m_uBone = kNoBone;
 };

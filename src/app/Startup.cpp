@@ -2,6 +2,7 @@
 // and the type registrations.
 #include "app/Startup.h"
 #include "actors/Actor.h"
+#include "render/Model.h"
 #include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
@@ -198,11 +199,11 @@ void PrintStatusLine(int second, unsigned frames)
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d\n",
+           "draws=%d sounds=%d models=%u\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
-           int(GetSoundSystem()->GetInstanceCount()));
+           int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()));
     fflush(stdout);
 }
 

@@ -40,7 +40,19 @@ void GiveBackPaneText(CProcText& text)
 CTextPane::CTextPane(uint32_t x, uint32_t y, uint32_t width, uint32_t height)
     : m_uX(x), m_uY(y), m_uWidth(width), m_uHeight(height), m_text(TakePaneText())
 {
-    m_pTextModel = CreateModel(GetProceduralModelPolicy());
+    MakeTextModel();
+}
+
+// A model that a clear of the models (a zone load) took away is made again.
+IModel* CTextPane::GetTextModel()
+{
+    if (!m_pTextModel) MakeTextModel();
+    return m_pTextModel;
+}
+
+void CTextPane::MakeTextModel()
+{
+    CreateModel(m_pTextModel, GetProceduralModelPolicy());
     if (!m_pTextModel) return;
     // The model's generators are replaced by this pane's, drawn with font 0's texture.
     const bool hasFont = GetFontMgr().GetFontCount() > 0;

@@ -6,9 +6,8 @@
 
 #include "core/HandlePool.h"
 #include "quib/string.h"
+#include "render/Model.h"
 #include "ui/hud/ProcText.h"
-
-class IModel;
 
 class CTextPane
 {
@@ -22,6 +21,8 @@ class CTextPane
     CTextPane(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // Releases the background and text models.
     ~CTextPane();
+    // The text model; made again when a clear of the models (a zone load) took it away.
+    IModel* GetTextModel();
     CTextPane(const CTextPane&) = delete;
     CTextPane& operator=(const CTextPane&) = delete;
 
@@ -35,11 +36,12 @@ class CTextPane
     uint32_t m_uHeight;
     float m_afColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t m_uWord = 1;
-    IModel* m_pBackgroundModel = nullptr;
-    IModel* m_pTextModel = nullptr;
+    CSafePtr<IModel> m_pBackgroundModel;
+    CSafePtr<IModel> m_pTextModel;
     // The pane's text generator, one of the pool's ten kept beside the slots (a generator
     // does not fit a slot next to the pane's text).
     CProcText& m_text;
+    void MakeTextModel();
     // Lines are only added while the pane is enabled.
     bool m_bEnabled = true;
 };

@@ -1,13 +1,39 @@
-// The scene traversals that the render view makes in game memory pools (pool 7), created
-// in the engine pool behind the game pool id, or the engine's default pool for an id
-// without one. The out pointer takes the new object's one reference; empty on failure.
+// Engine objects made in game memory pools: each creator makes a new object of its class in
+// the engine pool behind the game pool id, or the engine's default pool for an id without
+// one (reported once per id). The out pointer takes the new object's one reference,
+// releasing what it held; it is empty when the engine pool is full. Each returns out.
 #pragma once
 #include <cstdint>
 
 #include "gap/Sg.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
+#include "render/scenelib/ShaderFx.h"
 
+// The scene traversals that the render view makes (pool 7).
 Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal>&
 CreateFrustCullTraversalInPool(Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal>& out, uint32_t id);
 Gap::igSmartPointer<Tolan::SceneLib::igOmniShadowMapTraversal>&
 CreateOmniShadowMapTraversalInPool(Gap::igSmartPointer<Tolan::SceneLib::igOmniShadowMapTraversal>& out, uint32_t id);
+
+// Scene-graph nodes, boxes and render attributes of models and playfields.
+#define QZT_ENGINE_CREATOR(Name, Class)                                                                      \
+    Gap::igSmartPointer<Class>& Create##Name##InPool(Gap::igSmartPointer<Class>& out, uint32_t id);
+QZT_ENGINE_CREATOR(AABox, Gap::Math::igAABox)
+QZT_ENGINE_CREATOR(AlphaFunctionAttr, Gap::Sg::igAlphaFunctionAttr)
+QZT_ENGINE_CREATOR(AlphaStateAttr, Gap::Sg::igAlphaStateAttr)
+QZT_ENGINE_CREATOR(AttrSet, Gap::Sg::igAttrSet)
+QZT_ENGINE_CREATOR(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr)
+QZT_ENGINE_CREATOR(BlendStateAttr, Gap::Sg::igBlendStateAttr)
+QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup)
+QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr)
+QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr)
+QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
+QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx)
+QZT_ENGINE_CREATOR(Switch, Gap::Sg::igSwitch)
+QZT_ENGINE_CREATOR(TextureBindAttr, Gap::Sg::igTextureBindAttr)
+QZT_ENGINE_CREATOR(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr)
+QZT_ENGINE_CREATOR(TextureStateAttr, Gap::Sg::igTextureStateAttr)
+QZT_ENGINE_CREATOR(Transform, Gap::Sg::igTransform)
+QZT_ENGINE_CREATOR(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr)
+QZT_ENGINE_CREATOR(GraphPathList, Gap::Sg::igGraphPathList)
+#undef QZT_ENGINE_CREATOR

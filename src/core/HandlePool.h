@@ -310,11 +310,15 @@ template <class I, uint32_t N, size_t Size> class CSafeResMgrI : public ISafeRes
         int32_t index = m_pool.Take();
         return index < 0 ? nullptr : m_pool.Slot(index);
     }
-    // Releases the holder's object when it is one of this pool's live objects; the
-    // holder is null afterwards in every case.
+    // Releases the holder's object when it is one of this pool's live objects (an address
+    // inside a slot is none); the holder is null afterwards in every case.
     template <class P> void Release(P*& holder)
     {
-        if (holder) m_pool.Release(m_pool.IndexOf(holder));
+        if (holder)
+        {
+            const int32_t index = m_pool.IndexOf(holder);
+            if (m_pool.Slot(index) == static_cast<const void*>(holder)) m_pool.Release(index);
+        }
         holder = nullptr;
     }
     void ReleaseIndex(int32_t index) { m_pool.Release(index); }

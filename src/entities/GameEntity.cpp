@@ -130,9 +130,9 @@ CGameEntity* GetGameEntity(uint32_t handle)
     return ToGameEntity(GetEntity(handle));
 }
 
-IModel** GetEntityModelRef(uint32_t handle)
+CSafePtr<IModel>* GetEntityModelRef(uint32_t handle)
 {
-    static IModel* s_none = nullptr;
+    static CSafePtr<IModel> s_none;
     CGameEntity* entity = GetGameEntity(handle);
     if (!entity)
     {

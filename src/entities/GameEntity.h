@@ -8,6 +8,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/PowerupHooks.h"
 #include "gap/Math.h"
+#include "render/Model.h"
 
 class IModel;
 class IMotionPath;
@@ -210,7 +211,7 @@ class CGameEntity : public CActionEntity
     virtual void ReleaseModelInstance();
     // A model exists, is valid and has a scene.
     virtual bool HasModel() const;
-    IModel** GetModelRef() { return &m_pModel; }
+    CSafePtr<IModel>* GetModelRef() { return &m_pModel; }
     IModel* GetModel() const { return m_pModel; }
     virtual void GetModelMatrix(Gap::Math::igMatrix44f& out) const;
     // Scale, the entity's angles and the model position, without the spin.
@@ -409,7 +410,7 @@ class CGameEntity : public CActionEntity
     float m_fFadeRamp;
     float m_fFadeFactor;
     uint32_t m_uTint;
-    IModel* m_pModel;
+    CSafePtr<IModel> m_pModel;
     SVec3 m_vModelPosition;
     SVec3 m_vModelAngles;
     float m_fAnimStartTime;
@@ -456,7 +457,7 @@ float GetKillZ();
 CGameEntity* ToGameEntity(CEntity* entity);
 CGameEntity* GetGameEntity(uint32_t handle);
 // The model pointer of the game entity of the handle, or a shared empty pointer.
-IModel** GetEntityModelRef(uint32_t handle);
+CSafePtr<IModel>* GetEntityModelRef(uint32_t handle);
 // The path "models/<name>" (the name as it is when it starts with "models/" in any
 // case), cut to 255 characters.
 void BuildModelPath(const char* name, char (&out)[256]);

@@ -93,7 +93,8 @@ bool CGameEntity::LoadModel(const char* name, uint32_t pool)
     char path[256];
     BuildModelPath(name, path);
     if (!CanCreateModel(GetRigidModelPolicy())) return false;
-    IModel* model = CreateModel(GetRigidModelPolicy());
+    CSafePtr<IModel> model;
+    CreateModel(model, GetRigidModelPolicy());
     if (!model) return false;
     SetModelInstance(model);
     if (!ApplySkin(path, pool))

@@ -1,19 +1,27 @@
-// The null models and the model manager: a fixed pool of models that keep what they are
-// told, scenes described by name for tests, and placement in the main playfield.
+// The model manager with its model and component pools, the models and their policies,
+// the scene file and actor components in their least form (null scenes described by name
+// for tests), and placement in the scene.
 #include "render/Model.h"
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "render/ActorMotion.h"
+#include "render/AttachmentBones.h"
+#include "render/ModelComponents.h"
+#include "render/NodeCaches.h"
+#include "render/ProcGeometry.h"
 #include "render/RigidAnim.h"
 #include "render/scenelib/ZipFile.h"
 
 #include <cstdio>
 
+#include "app/Client.h"
 #include "collision/CollideHull.h"
+#include "core/HandlePool.h"
 #include "core/BuiltOnFirstUse.h"
 #include "core/Report.h"
 #include "core/TouchForWrite.h"
@@ -145,62 +153,35 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
     return true;
 }
 
-// The pool slot of a live model, -1 for any other address.
-int32_t SlotOf(const IModel* model);
-
 int32_t FxBit(int32_t id)
 {
     return id >= 0 && id <= kFxSpecular ? id : kFxInvalid;
 }
 
-class CNullModel final : public IModel
+uint32_t g_uSuppressedFx = 0;
+
+// The scene file component in its least form: an empty group on top, under which the
+// loaded scene's root hangs, and what the null scene of the loaded name holds.
+class CModelIGB final : public IModelComponent
 {
   public:
-    explicit CNullModel(const SModelPolicyBase& policy) : m_pPolicy(&policy)
+    CModelIGB() { GetGroupPool().Acquire(m_top); }
+    ~CModelIGB() override
     {
-        // The chain: transform, shader effects, then the actor component's top node.
-        m_pTop = Gap::Sg::igTransform::instantiateFromPool(nullptr);
-        m_pFx = Tolan::SceneLib::CreateShaderFxNode(nullptr);
-        if (m_pTop) m_pTop->addRef();
-        if (m_pFx) m_pFx->addRef();
-        if (m_pTop && m_pFx) m_pTop->appendChild(m_pFx);
-        if (policy.m_eKind == SModelPolicyBase::kActor)
-        {
-            m_pActor.reset(new CModelActor());
-            if (m_pFx) m_pFx->appendChild(m_pActor->GetNodes().GetTop());
-        }
+        if (m_root) ResetSceneNode(*m_root);
+        m_root = nullptr;
+        GiveBack(GetGroupPool(), m_top);
     }
-    ~CNullModel() override
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override
     {
-        DetachFromGroup();
-        m_pActor.reset();
-        if (m_pSceneRoot) m_pSceneRoot->release();
-        if (m_pFx) m_pFx->release();
-        if (m_pTop) m_pTop->release();
+        top = m_top.get();
+        lower = m_top.get();
     }
+    int32_t GetKind() const override { return kCompIGB; }
 
-    bool IsPlaced() const override { return m_pTop && m_pTop->getParent(); }
-    const SModelPolicyBase& GetPolicy() const override { return *m_pPolicy; }
-    bool HasTransform() const override { return true; }
-    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override
+    bool LoadScene(const char* key)
     {
-        if (m_pTop) m_pTop->setMatrix(matrix);
-    }
-    const Gap::Math::igMatrix44f& GetMatrix() const override
-    {
-        static const Gap::Math::igMatrix44f s_identity = {
-            {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-        return m_pTop ? m_pTop->getMatrix() : s_identity;
-    }
-    void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
-    {
-        m_vBoxMin = minimum;
-        m_vBoxMax = maximum;
-    }
-    bool HasSceneComponent() const override { return m_pPolicy->m_eKind == SModelPolicyBase::kRigid; }
-    bool LoadScene(const char* key) override
-    {
-        if (!HasSceneComponent() || !key) return false;
+        if (!key) return false;
         const char* colon = std::strchr(key, ':');
         const char* name = colon ? colon + 1 : key;
         if (!*name) return false;
@@ -208,237 +189,804 @@ class CNullModel final : public IModel
         if (desc && desc->m_bMissing) return false;
         SNullSceneDesc fromFile;
         m_scene = desc ? *desc : ReadSceneFile(name, fromFile) ? fromFile : SNullSceneDesc{};
-        std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
-        m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
+        std::snprintf(m_szSceneName, sizeof(m_szSceneName), "%s", name);
         m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
         m_bScene = true;
         // The scene's root takes the place of the one loaded before.
-        if (m_pSceneRoot)
+        if (m_root) ResetSceneNode(*m_root);
+        m_root = Gap::Sg::igGroup::instantiateFromPool(nullptr);
+        if (m_root)
         {
-            if (m_pFx) m_pFx->removeChild(m_pSceneRoot);
-            m_pSceneRoot->release();
-        }
-        m_pSceneRoot = Gap::Sg::igGroup::instantiateFromPool(nullptr);
-        if (m_pSceneRoot)
-        {
-            m_pSceneRoot->addRef();
-            m_pSceneRoot->setName(name);
-            if (m_pFx) m_pFx->appendChild(m_pSceneRoot);
+            m_root->setName(name);
+            if (m_top) m_top->appendChild(m_root.get());
         }
         return true;
     }
-    bool HasScene() const override { return m_bScene; }
-    const char* GetSceneName() const override
+    bool HasScene() const { return m_bScene; }
+    const char* GetSceneName() const { return m_bScene ? m_szSceneName : ""; }
+    IRigidAnimCtrl* GetAnimCtrl() { return m_bScene ? &m_anim : nullptr; }
+    bool HasHull() const { return m_bScene && m_scene.m_bHull; }
+    uint32_t GetHullFlags() const { return HasHull() ? m_scene.m_uHullFlags : 0u; }
+    void GetHullBox(SVec3& minimum, SVec3& maximum) const
     {
-        if (m_pActor) return m_pActor->GetNodes().GetSkinName();
-        return m_bScene ? m_szSceneName : "";
+        minimum = m_scene.m_vHullMin;
+        maximum = m_scene.m_vHullMax;
     }
-    bool ApplySkinKey(const char* key) override
+    // The record's bounds; zero without a loaded scene.
+    void GetBounds(SVec3& minimum, SVec3& maximum) const
     {
-        if (!m_pActor) return LoadScene(key);
-        const char* colon = key ? std::strchr(key, ':') : nullptr;
-        const char* name = colon ? colon + 1 : key;
-        return m_pActor->GetNodes().SetSkin(name);
-    }
-    CModelActor* GetActor() override { return m_pActor.get(); }
-    bool HasBone(int32_t bone) const override
-    {
-        return m_pActor && bone >= 0 && bone <= 28 && !(MissingBonesOf(GetSceneName()) & (1u << bone));
+        minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
+        maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
     }
     // Null scenes do not animate their markers: the time does not matter.
-    bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
+    bool FindMarker(const char* name, Gap::Math::igMatrix44f& out) const
     {
         const SMarkerEntry* marker = m_bScene && name ? FindMarkerEntry(m_szSceneName, name) : nullptr;
         if (!marker) return false;
         out = marker->m_transform;
         return true;
     }
-    IRigidAnimCtrl* GetAnimCtrl() override { return m_bScene ? &m_anim : nullptr; }
-    bool HasCollisionHull() const override { return m_bScene && m_scene.m_bHull; }
-    uint32_t GetHullSurfaceFlags() const override { return HasCollisionHull() ? m_scene.m_uHullFlags : 0u; }
-    // Bounds set on the model (a growing actor) replace the scene's.
+
+  private:
+    Gap::igSmartPointer<Gap::Sg::igGroup> m_top;
+    Gap::igSmartPointer<Gap::Sg::igGroup> m_root;
+    SNullSceneDesc m_scene = {};
+    char m_szSceneName[kMaxSceneName] = {};
+    CNullRigidAnimCtrl m_anim;
+    bool m_bScene = false;
+};
+
+// The actor component in its least form: the skinned actor with its nodes, and the box
+// the actor policy's bounds live in.
+class CActorComponent final : public IModelComponent
+{
+  public:
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override
+    {
+        top = m_actor.GetNodes().GetTop();
+        lower = nullptr;
+    }
+    int32_t GetKind() const override { return kCompActor; }
+    Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone)
+    {
+        return m_actor.GetNodes().GetAttachmentNode(bone);
+    }
+    // Hanging on a bone changes nothing of the null actor's nodes yet.
+    void OnAttachedToBone() {}
+    void OnDetachedFromBone() {}
+
+    CModelActor m_actor;
+    SVec3 m_vMin = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vMax = {0.0f, 0.0f, 0.0f};
+};
+
+template <class C>
+C* ComponentAt(IModelComponent* const* components, const SModelPolicyBase& policy, int32_t kind)
+{
+    const int32_t at = policy.GetComponentIndex(kind);
+    return at >= 0 ? static_cast<C*>(components[at]) : nullptr;
+}
+
+// The five policies: component kinds by position, where the bounds live, what is done
+// after building and whether the model may hang under a lit group.
+struct SPolicyLayout
+{
+    int32_t m_iCount;
+    int32_t m_aiKinds[SModelPolicyBase::kMaxComponents];
+};
+
+class CPolicyWithLayout : public SModelPolicyBase
+{
+  public:
+    constexpr CPolicyWithLayout(EKind kind, SPolicyLayout layout) : SModelPolicyBase(kind), m_layout(layout)
+    {
+    }
+    int32_t GetComponentCount() const override { return m_layout.m_iCount; }
+    int32_t GetComponentIndex(int32_t kind) const override
+    {
+        for (int32_t i = 0; i < m_layout.m_iCount; ++i)
+            if (m_layout.m_aiKinds[i] == kind) return i;
+        return -1;
+    }
+
+  private:
+    SPolicyLayout m_layout;
+};
+} // namespace
+
+struct SRigidModelPolicy final : CPolicyWithLayout
+{
+    constexpr SRigidModelPolicy() : CPolicyWithLayout(kRigid, {3, {kCompTransform, kCompShaderFx, kCompIGB}})
+    {
+    }
+    void GetBounds(IModelComponent* const* components, SVec3& minimum, SVec3& maximum) const override
+    {
+        if (const CModelIGB* igb = ComponentAt<CModelIGB>(components, *this, kCompIGB))
+            igb->GetBounds(minimum, maximum);
+    }
+};
+
+struct SActorModelPolicy final : CPolicyWithLayout
+{
+    constexpr SActorModelPolicy()
+        : CPolicyWithLayout(kActor, {3, {kCompTransform, kCompShaderFx, kCompActor}})
+    {
+    }
+    void SetBounds(IModelComponent* const* components, const SVec3& minimum,
+                   const SVec3& maximum) const override
+    {
+        if (CActorComponent* actor = ComponentAt<CActorComponent>(components, *this, kCompActor))
+        {
+            actor->m_vMin = minimum;
+            actor->m_vMax = maximum;
+        }
+    }
+    void GetBounds(IModelComponent* const* components, SVec3& minimum, SVec3& maximum) const override
+    {
+        if (const CActorComponent* actor = ComponentAt<CActorComponent>(components, *this, kCompActor))
+        {
+            minimum = actor->m_vMin;
+            maximum = actor->m_vMax;
+        }
+    }
+};
+
+namespace
+{
+void LightingOff(IModelComponent* const* components, const SModelPolicyBase& policy)
+{
+    if (CModelAttributes* attributes = ComponentAt<CModelAttributes>(components, policy, kCompAttributes))
+        attributes->SetLighting(false);
+}
+} // namespace
+
+struct SProceduralModelPolicy final : CPolicyWithLayout
+{
+    constexpr SProceduralModelPolicy()
+        : CPolicyWithLayout(kProcedural, {3, {kCompTransform, kCompAttributes, kCompProcGeometry}})
+    {
+    }
+    void SetBounds(IModelComponent* const* components, const SVec3& minimum,
+                   const SVec3& maximum) const override
+    {
+        if (auto* geometry = ComponentAt<CModelProceduralGeometry>(components, *this, kCompProcGeometry))
+            geometry->SetBox(minimum, maximum);
+    }
+    void GetBounds(IModelComponent* const* components, SVec3& minimum, SVec3& maximum) const override
+    {
+        if (const auto* geometry =
+                ComponentAt<CModelProceduralGeometry>(components, *this, kCompProcGeometry))
+            geometry->GetBox(minimum, maximum);
+    }
+    void OnComponentsBuilt(IModelComponent* const* components) const override
+    {
+        LightingOff(components, *this);
+    }
+};
+
+struct SParticleCloudPolicy final : CPolicyWithLayout
+{
+    constexpr SParticleCloudPolicy()
+        : CPolicyWithLayout(kParticleCloud, {2, {kCompAttributes, kCompParticleCloud, -1}})
+    {
+    }
+    void SetBounds(IModelComponent* const* components, const SVec3& minimum,
+                   const SVec3& maximum) const override
+    {
+        if (auto* cloud = ComponentAt<CModelParticleCloud>(components, *this, kCompParticleCloud))
+        {
+            cloud->m_vMin = minimum;
+            cloud->m_vMax = maximum;
+        }
+    }
+    void GetBounds(IModelComponent* const* components, SVec3& minimum, SVec3& maximum) const override
+    {
+        if (const auto* cloud = ComponentAt<CModelParticleCloud>(components, *this, kCompParticleCloud))
+        {
+            minimum = cloud->m_vMin;
+            maximum = cloud->m_vMax;
+        }
+    }
+    void OnComponentsBuilt(IModelComponent* const* components) const override
+    {
+        LightingOff(components, *this);
+    }
+    bool IsLightable() const override { return false; }
+};
+
+struct SMoviePolicy final : CPolicyWithLayout
+{
+    constexpr SMoviePolicy() : CPolicyWithLayout(kMovie, {2, {kCompTransform, kCompMovie, -1}}) {}
+    bool IsLightable() const override { return false; }
+};
+
+const SModelPolicyBase& GetRigidModelPolicy()
+{
+    static const SRigidModelPolicy s_policy;
+    return s_policy;
+}
+const SModelPolicyBase& GetActorModelPolicy()
+{
+    static const SActorModelPolicy s_policy;
+    return s_policy;
+}
+const SModelPolicyBase& GetProceduralModelPolicy()
+{
+    static const SProceduralModelPolicy s_policy;
+    return s_policy;
+}
+const SModelPolicyBase& GetParticleCloudPolicy()
+{
+    static const SParticleCloudPolicy s_policy;
+    return s_policy;
+}
+const SModelPolicyBase& GetMoviePolicy()
+{
+    static const SMoviePolicy s_policy;
+    return s_policy;
+}
+
+void SetSuppressedShaderFx(uint32_t mask)
+{
+    g_uSuppressedFx = mask;
+}
+
+uint32_t GetSuppressedShaderFx()
+{
+    return g_uSuppressedFx;
+}
+
+namespace
+{
+class CModel;
+
+// The model pool and the eight component pools.
+constexpr int32_t kComponentCapacity[kCompKinds] = {3472, 1840, 1632, 1600, kActorModelCapacity, 1760, 80, 1};
+constexpr uint32_t kModelSlotSize = 80;
+
+struct SModelPools
+{
+    CHandlePool<CModelTransform, 3472> m_transforms;
+    CHandlePool<CModelAttributes, 1840> m_attributes;
+    CHandlePool<CModelShaderFx, 1632> m_shaderFx;
+    CHandlePool<CModelIGB, 1600> m_igb;
+    CHandlePool<CActorComponent, kActorModelCapacity> m_actors;
+    CHandlePool<CModelProceduralGeometry, 1760> m_procGeometry;
+    CHandlePool<CModelParticleCloud, 80> m_particleClouds;
+    CHandlePool<CModelMovie, 1> m_movies;
+    CSafeResMgrI<IModel, kModelCapacity, kModelSlotSize> m_models;
+};
+
+// Built on first use and kept to the end of the process (which ends without running
+// static destructors); the storage starts zero.
+SModelPools& Pools()
+{
+    alignas(SModelPools) static unsigned char s_storage[sizeof(SModelPools)];
+    static bool s_bBuilt = false;
+    if (!s_bBuilt) [[unlikely]]
+    {
+        new (s_storage) SModelPools;
+        s_bBuilt = true;
+    }
+    return *std::launder(reinterpret_cast<SModelPools*>(s_storage));
+}
+
+template <class F> decltype(auto) WithPool(SModelPools& pools, int32_t kind, F&& f)
+{
+    switch (kind)
+    {
+    case kCompTransform:
+        return f(pools.m_transforms);
+    case kCompAttributes:
+        return f(pools.m_attributes);
+    case kCompShaderFx:
+        return f(pools.m_shaderFx);
+    case kCompIGB:
+        return f(pools.m_igb);
+    case kCompActor:
+        return f(pools.m_actors);
+    case kCompProcGeometry:
+        return f(pools.m_procGeometry);
+    case kCompParticleCloud:
+        return f(pools.m_particleClouds);
+    default:
+        return f(pools.m_movies);
+    }
+}
+
+IModelComponent* TakeComponent(int32_t kind)
+{
+    return WithPool(Pools(), kind,
+                    [](auto& pool) -> IModelComponent*
+                    {
+                        using C = std::remove_reference_t<decltype(*pool.Object(0))>;
+                        const int32_t index = pool.Take();
+                        if (index < 0) return nullptr;
+                        return new (pool.Slot(index)) C();
+                    });
+}
+
+// The index of the slot that starts at the address, -1 for any other address.
+template <class P> int32_t SlotStartOf(P& pool, const void* address)
+{
+    const int32_t index = pool.IndexOf(address);
+    return index >= 0 && pool.Slot(index) == address && pool.IsInUse(index) ? index : -1;
+}
+
+class CModel final : public IModel
+{
+  public:
+    explicit CModel(const SModelPolicyBase& policy) : m_pPolicy(&policy)
+    {
+        const int32_t count = policy.GetComponentCount();
+        for (int32_t kind = 0; kind < kCompKinds; ++kind)
+        {
+            const int32_t at = policy.GetComponentIndex(kind);
+            if (at >= 0 && at < count) m_apComponents[at] = TakeComponent(kind);
+        }
+        for (int32_t i = 0; i + 1 < count; ++i)
+        {
+            Gap::Sg::igNode* top = nullptr;
+            Gap::Sg::igGroup* lower = nullptr;
+            Gap::Sg::igNode* nextTop = nullptr;
+            Gap::Sg::igGroup* nextLower = nullptr;
+            if (!m_apComponents[i] || !m_apComponents[i + 1]) continue;
+            m_apComponents[i]->GetNodes(top, lower);
+            m_apComponents[i + 1]->GetNodes(nextTop, nextLower);
+            if (lower && nextTop) lower->appendChild(nextTop);
+        }
+        policy.OnComponentsBuilt(m_apComponents);
+        m_pShaderFx = Component<CModelShaderFx>(kCompShaderFx);
+    }
+    ~CModel() override
+    {
+        DetachFromGroup();
+        // The procedural stand-in's generator entry goes with the model.
+        if (m_pPolicy->Uses(kCompProcGeometry)) ClearModelProcGeometry(this);
+        for (IModelComponent*& component : m_apComponents)
+            if (component)
+            {
+                component->Release();
+                component = nullptr;
+            }
+        m_pParent = nullptr;
+    }
+
+    template <class C> C* Component(int32_t kind) const
+    {
+        return ComponentAt<C>(const_cast<IModelComponent* const*>(m_apComponents), *m_pPolicy, kind);
+    }
+    Gap::Sg::igNode* TopNode() const
+    {
+        Gap::Sg::igNode* top = nullptr;
+        Gap::Sg::igGroup* lower = nullptr;
+        if (m_apComponents[0]) m_apComponents[0]->GetNodes(top, lower);
+        return top;
+    }
+
+    bool IsPlaced() const override
+    {
+        if (!m_pParent) return false;
+        const Gap::Sg::igNode* top = TopNode();
+        return !top || top->getParent();
+    }
+    const SModelPolicyBase& GetPolicy() const override { return *m_pPolicy; }
+    IModelTransform* GetTransform() override { return Component<CModelTransform>(kCompTransform); }
+    IModelAttributes* GetAttributes() override { return Component<CModelAttributes>(kCompAttributes); }
+    IModelComponent* GetIGB() override { return Component<CModelIGB>(kCompIGB); }
+    IModelComponent* GetProceduralGeometry() override
+    {
+        return Component<CModelProceduralGeometry>(kCompProcGeometry);
+    }
+    IModelComponent* GetParticleCloud() override
+    {
+        return Component<CModelParticleCloud>(kCompParticleCloud);
+    }
+    IModelComponent* GetMovie() override { return Component<CModelMovie>(kCompMovie); }
+    CModelActor* GetActor() override
+    {
+        CActorComponent* actor = Component<CActorComponent>(kCompActor);
+        return actor ? &actor->m_actor : nullptr;
+    }
+
+    bool HasTransform() const override { return Component<CModelTransform>(kCompTransform) != nullptr; }
+    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override
+    {
+        if (CModelTransform* transform = Component<CModelTransform>(kCompTransform))
+            transform->SetMatrix(matrix);
+    }
+    const Gap::Math::igMatrix44f& GetMatrix() const override
+    {
+        static const Gap::Math::igMatrix44f s_identity = {
+            {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+        const CModelTransform* transform = Component<CModelTransform>(kCompTransform);
+        return transform && transform->GetNode() ? transform->GetNode()->getMatrix() : s_identity;
+    }
+    void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
+    {
+        if (CModelTransform* transform = Component<CModelTransform>(kCompTransform))
+            transform->SetBound(minimum, maximum);
+    }
+
+    bool HasSceneComponent() const override { return Component<CModelIGB>(kCompIGB) != nullptr; }
+    bool LoadScene(const char* key) override
+    {
+        CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb && igb->LoadScene(key);
+    }
+    bool HasScene() const override
+    {
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb && igb->HasScene();
+    }
+    const char* GetSceneName() const override
+    {
+        if (const CActorComponent* actor = Component<CActorComponent>(kCompActor))
+            return actor->m_actor.GetNodes().GetSkinName();
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb ? igb->GetSceneName() : "";
+    }
+    bool ApplySkinKey(const char* key) override
+    {
+        CActorComponent* actor = Component<CActorComponent>(kCompActor);
+        if (!actor) return LoadScene(key);
+        const char* colon = key ? std::strchr(key, ':') : nullptr;
+        const char* name = colon ? colon + 1 : key;
+        return actor->m_actor.GetNodes().SetSkin(name);
+    }
+    bool HasBone(int32_t bone) const override
+    {
+        return Component<CActorComponent>(kCompActor) && bone >= 0 && bone <= 28 &&
+               !(MissingBonesOf(GetSceneName()) & (1u << bone));
+    }
+    bool GetNodeMatrix(const char* name, Gap::Math::igMatrix44f& out) const override
+    {
+        const CModelTransform* transform = Component<CModelTransform>(kCompTransform);
+        Gap::Math::igMatrix44f found;
+        if (!transform || !transform->GetNodeWorldMatrix(name, found)) return false;
+        out = found;
+        return true;
+    }
+    bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
+    {
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb && igb->FindMarker(name, out);
+    }
+    IRigidAnimCtrl* GetAnimCtrl() override
+    {
+        CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb ? igb->GetAnimCtrl() : nullptr;
+    }
+    bool HasCollisionHull() const override
+    {
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb && igb->HasHull();
+    }
+    uint32_t GetHullSurfaceFlags() const override
+    {
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        return igb ? igb->GetHullFlags() : 0u;
+    }
     void SetBounds(const SVec3& minimum, const SVec3& maximum) override
     {
-        m_vSetMin = minimum;
-        m_vSetMax = maximum;
-        m_bBoundsSet = true;
+        m_pPolicy->SetBounds(m_apComponents, minimum, maximum);
     }
     void GetHullBounds(SVec3& minimum, SVec3& maximum) const override
     {
-        if (HasCollisionHull())
+        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        if (igb && igb->HasHull())
         {
-            minimum = m_scene.m_vHullMin;
-            maximum = m_scene.m_vHullMax;
+            igb->GetHullBox(minimum, maximum);
             return;
         }
         GetBounds(minimum, maximum);
     }
     void GetBounds(SVec3& minimum, SVec3& maximum) const override
     {
-        if (m_bBoundsSet)
-        {
-            minimum = m_vSetMin;
-            maximum = m_vSetMax;
-            return;
-        }
-        minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
-        maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
+        m_pPolicy->GetBounds(m_apComponents, minimum, maximum);
     }
+
     // The child leaves wherever it was and hangs under this model's attachment node of the
-    // bone; refused without an actor component or when the skeleton lacks the bone (the
-    // child then stays out of the scene).
+    // bone. Refused, with the child left where it was, for an index outside the bones, a
+    // bone the skeleton lacks, no actor component, or a child this model hangs below.
     bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) override
     {
-        if (!m_pActor || SlotOf(child) < 0) return false;
-        CNullModel* other = static_cast<CNullModel*>(child);
-        // A model cannot hang below itself: this one may not hang (even through others) on
-        // the child. Refused before the child leaves its place.
-        for (const Gap::Sg::igNode* above = m_pTop; above; above = above->getParent())
-            if (above == other->m_pTop) return false;
+        CActorComponent* actor = Component<CActorComponent>(kCompActor);
+        CModel* other = AsModel(child);
+        if (!actor || !other || other == this || bone < 0 || bone > 28 || !HasBone(bone)) return false;
+        const Gap::Sg::igNode* childTop = other->TopNode();
+        for (const Gap::Sg::igNode* above = TopNode(); above && childTop; above = above->getParent())
+            if (above == childTop) return false;
+        Gap::Sg::igModelViewMatrixBoneSelect* node = actor->GetAttachmentNode(bone);
+        if (!node) return false;
         other->DetachFromGroup();
-        Gap::Sg::igModelViewMatrixBoneSelect* node =
-            HasBone(bone) ? m_pActor->GetNodes().GetAttachmentNode(bone) : nullptr;
-        if (!node || !other->m_pTop) return false;
-        // A named node of the child's scene (a grip) is put on the bone: the child is
-        // placed by that node's inverse.
-        Gap::Math::igMatrix44f matrix, named;
-        matrix.makeIdentity();
-        if (nodeName && nodeName[0] && other->FindMarker(nodeName, 0.0f, named)) named.invert(matrix);
-        other->m_pTop->setMatrix(matrix);
-        if (!node->appendChild(other->m_pTop)) return false;
+        if (CModelTransform* transform = other->Component<CModelTransform>(kCompTransform))
+        {
+            // A named node of the child's scene (a grip) is put on the bone: the child is
+            // placed by that node's inverse.
+            Gap::Math::igMatrix44f matrix, named;
+            matrix.makeIdentity();
+            if (nodeName && nodeName[0] && other->FindMarker(nodeName, 0.0f, named)) named.invert(matrix);
+            transform->SetMatrix(matrix);
+            transform->ClearBound();
+            std::snprintf(transform->m_szAttachNode, sizeof(transform->m_szAttachNode), "%s",
+                          nodeName ? nodeName : "");
+        }
+        if (!other->AttachToGroup(node)) return false;
         other->m_uOnBone = 1;
-        std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");
+        if (CActorComponent* childActor = other->Component<CActorComponent>(kCompActor))
+            childActor->OnAttachedToBone();
         return true;
+    }
+    bool AttachToBoneByName(const char* bone, IModel* child, const char* nodeName) override
+    {
+        if (!Component<CActorComponent>(kCompActor) || !bone) return false;
+        bool found = false;
+        const int32_t index = int32_t(GetBoneIndex(bone, &found));
+        return found && AttachToBone(index, child, nodeName);
     }
     uint8_t IsOnBone() const override { return m_uOnBone; }
     bool Detach() override
     {
         if (!m_uOnBone) return false;
         DetachFromGroup();
+        m_uOnBone = 0;
+        if (CActorComponent* actor = Component<CActorComponent>(kCompActor)) actor->OnDetachedFromBone();
         return true;
     }
+
     void SetShaderFx(int32_t id) override
     {
-        if (m_pFx) m_pFx->m_uShaderFxBits |= 1u << FxBit(id);
+        if (auto* fx = FxNode()) fx->m_uShaderFxBits |= 1u << FxBit(id);
     }
     void ClearShaderFx(int32_t id) override
     {
-        if (m_pFx) m_pFx->m_uShaderFxBits &= ~(1u << FxBit(id));
+        if (auto* fx = FxNode()) fx->m_uShaderFxBits &= ~(1u << FxBit(id));
     }
     void ClearAllShaderFx() override
     {
-        if (m_pFx) m_pFx->m_uShaderFxBits = 0;
+        if (auto* fx = FxNode()) fx->m_uShaderFxBits = 0;
     }
     bool HasShaderFx(int32_t id) const override
     {
-        return m_pFx && ((m_pFx->m_uShaderFxBits >> FxBit(id)) & 1u);
+        const auto* fx = FxNode();
+        return fx && (((fx->m_uShaderFxBits & ~g_uSuppressedFx) >> FxBit(id)) & 1u);
     }
     void SetColor(float red, float green, float blue) override
     {
-        if (!m_pFx) return;
-        m_pFx->m_afRGBA[0] = red;
-        m_pFx->m_afRGBA[1] = green;
-        m_pFx->m_afRGBA[2] = blue;
+        auto* fx = FxNode();
+        if (!fx) return;
+        fx->m_afRGBA[0] = red;
+        fx->m_afRGBA[1] = green;
+        fx->m_afRGBA[2] = blue;
     }
     void SetAlpha(float alpha) override
     {
-        if (m_pFx) m_pFx->m_afRGBA[3] = alpha;
+        if (auto* fx = FxNode()) fx->m_afRGBA[3] = alpha;
+    }
+    void SetSpecular(float red, float green, float blue, float alpha, float shininess) override
+    {
+        auto* fx = FxNode();
+        if (!fx) return;
+        fx->m_afSpecular[0] = red;
+        fx->m_afSpecular[1] = green;
+        fx->m_afSpecular[2] = blue;
+        fx->m_afSpecular[3] = alpha;
+        fx->m_fShininess = shininess;
     }
 
-    // Hangs the top node under the group; false when it hangs somewhere already.
+    // Hangs the top node under the group; false for no group or a top node placed already.
     bool AttachToGroup(Gap::Sg::igGroup* group)
     {
-        return group && m_pTop && !m_pTop->getParent() && group->appendChild(m_pTop);
+        if (!group || !m_apComponents[0]) return false;
+        Gap::Sg::igNode* top = TopNode();
+        if (top)
+        {
+            if (top->getParent() || !group->appendChild(top)) return false;
+        }
+        m_pParent = group;
+        return true;
     }
-    // Takes the top node out of its group and ends the hanging on a bone.
+    // Takes the top node out of its parent and ends the hanging on a bone.
     bool DetachFromGroup()
     {
-        Gap::Sg::igGroup* parent = m_pTop ? m_pTop->getParent() : nullptr;
+        if (!m_pParent) return false;
+        if (Gap::Sg::igNode* top = TopNode())
+        {
+            Gap::Sg::igGroup* parent = top->getParent();
+            if (!parent)
+            {
+                // Its parent went away (an owner's release took the bone's node).
+                m_pParent = nullptr;
+                return false;
+            }
+            parent->removeChild(top);
+        }
+        m_pParent = nullptr;
         m_uOnBone = 0;
-        m_szAttachNode[0] = 0;
-        return parent && parent->removeChild(m_pTop);
+        if (CModelTransform* transform = Component<CModelTransform>(kCompTransform))
+            transform->m_szAttachNode[0] = 0;
+        return true;
     }
-    Gap::Sg::igTransform* GetTop() const { return m_pTop; }
 
     void GetState(SNullModelState& out) const
     {
-        out.m_vBoxMin = m_vBoxMin;
-        out.m_vBoxMax = m_vBoxMax;
-        out.m_uFxBits = m_pFx ? m_pFx->m_uShaderFxBits : 0u;
+        const CModelTransform* transform = Component<CModelTransform>(kCompTransform);
+        const Gap::Math::igAABox* box = transform ? transform->GetBox() : nullptr;
+        out.m_vBoxMin = box ? SVec3{box->_min.x, box->_min.y, box->_min.z} : SVec3{0.0f, 0.0f, 0.0f};
+        out.m_vBoxMax = box ? SVec3{box->_max.x, box->_max.y, box->_max.z} : SVec3{0.0f, 0.0f, 0.0f};
+        const auto* fx = FxNode();
+        out.m_uFxBits = fx ? fx->m_uShaderFxBits : 0u;
         for (int i = 0; i < 4; ++i)
-            out.m_afRGBA[i] = m_pFx ? m_pFx->m_afRGBA[i] : 1.0f;
-        const Gap::Sg::igGroup* parent = m_pTop ? m_pTop->getParent() : nullptr;
+            out.m_afRGBA[i] = fx ? fx->m_afRGBA[i] : 1.0f;
+        const Gap::Sg::igNode* top = TopNode();
+        const Gap::Sg::igGroup* parent = top ? top->getParent() : nullptr;
         out.m_iBone = parent && parent->isOfType(&Gap::Sg::igModelViewMatrixBoneSelect::s_meta)
                           ? static_cast<const Gap::Sg::igModelViewMatrixBoneSelect*>(parent)->getBoneIndex()
                           : -1;
-        std::memcpy(out.m_szAttachNode, m_szAttachNode, sizeof(out.m_szAttachNode));
+        std::memset(out.m_szAttachNode, 0, sizeof(out.m_szAttachNode));
+        if (transform) std::memcpy(out.m_szAttachNode, transform->m_szAttachNode, sizeof(out.m_szAttachNode));
+    }
+
+    static CModel* AsModel(const IModel* model)
+    {
+        SModelPools& pools = Pools();
+        const int32_t index = SlotStartOf(pools.m_models.GetPool(), model);
+        return index >= 0 ? static_cast<CModel*>(pools.m_models.ObjectAt(index)) : nullptr;
     }
 
   private:
+    Tolan::SceneLib::tolanShaderFx* FxNode() const { return m_pShaderFx ? m_pShaderFx->GetNode() : nullptr; }
+
     const SModelPolicyBase* m_pPolicy;
-    Gap::Sg::igTransform* m_pTop = nullptr;
-    Tolan::SceneLib::tolanShaderFx* m_pFx = nullptr;
-    Gap::Sg::igGroup* m_pSceneRoot = nullptr;
-    SVec3 m_vBoxMin = {0.0f, 0.0f, 0.0f};
-    SVec3 m_vBoxMax = {0.0f, 0.0f, 0.0f};
-    SNullSceneDesc m_scene = {};
-    char m_szSceneName[kMaxSceneName] = {};
-    CNullRigidAnimCtrl m_anim;
-    bool m_bScene = false;
-    SVec3 m_vSetMin = {0.0f, 0.0f, 0.0f};
-    SVec3 m_vSetMax = {0.0f, 0.0f, 0.0f};
-    bool m_bBoundsSet = false;
-    std::unique_ptr<CModelActor> m_pActor;
+    IModelComponent* m_apComponents[SModelPolicyBase::kMaxComponents] = {};
+    // The group the model was hung under: a mark of placement only, never followed (the
+    // engine's parent of the top node is what counts), so a parent that goes away with its
+    // owner takes the model out of the scene instead of being kept alive by it.
+    Gap::Sg::igGroup* m_pParent = nullptr;
+    CModelShaderFx* m_pShaderFx = nullptr;
     uint8_t m_uOnBone = 0;
-    char m_szAttachNode[32] = {};
 };
-
-// The bookkeeping comes first, on one page (the alignment keeps it from crossing one), and
-// only the slots below m_iMade are ever searched, so that no page of it is read before it
-// is written (see TouchForWrite).
-struct alignas(2048) SModelPool
-{
-    bool m_bStored;
-    int32_t m_iUsed;
-    int32_t m_iMade; // slots below it have been used; the others are free
-    int32_t m_iActorModels; // of the slots in use, those of actor models
-    bool m_abUsed[kModelCapacity];
-    alignas(CNullModel) unsigned char m_aStorage[kModelCapacity][sizeof(CNullModel)];
-};
-static_assert(offsetof(SModelPool, m_aStorage) <= 2048, "the bookkeeping fits in the aligned block");
-
-// Static storage starts zero, so the pool is ready without clearing its storage. Every
-// use stores to the bookkeeping's page before reading it.
-SModelPool& GetPool()
-{
-    static SModelPool s_pool;
-    TouchForWrite(s_pool.m_bStored);
-    return s_pool;
-}
-
-int32_t SlotOf(const IModel* model)
-{
-    SModelPool& pool = GetPool();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(static_cast<const CNullModel*>(model));
-    const auto* base = &pool.m_aStorage[0][0];
-    if (!model || bytes < base || bytes >= base + sizeof(pool.m_aStorage)) return -1;
-    const auto offset = static_cast<size_t>(bytes - base);
-    if (offset % sizeof(CNullModel) != 0) return -1;
-    const int32_t slot = static_cast<int32_t>(offset / sizeof(CNullModel));
-    return pool.m_abUsed[slot] ? slot : -1;
-}
+static_assert(sizeof(CModel) <= kModelSlotSize, "a model fits its pool slot");
 } // namespace
 
-const SModelPolicyBase& GetRigidModelPolicy()
+void IModelComponent::Release()
 {
-    static const SModelPolicyBase policy = {SModelPolicyBase::kRigid};
-    return policy;
+    SModelPools& pools = Pools();
+    WithPool(pools, GetKind(),
+             [this](auto& pool)
+             {
+                 const int32_t index = SlotStartOf(pool, this);
+                 if (index >= 0) pool.Release(index);
+             });
 }
 
-const SModelPolicyBase& GetActorModelPolicy()
+IModel* CSafePtr<IModel>::Get() const
 {
-    static const SModelPolicyBase policy = {SModelPolicyBase::kActor};
-    return policy;
+    IModel* model = Address();
+    if (!m_uHandle) return model;
+    return Pools().m_models.Find(m_uHandle) == model ? model : nullptr;
+}
+
+void CSafePtr<IModel>::Assign(IModel* model)
+{
+    IModel* kept = nullptr;
+    m_uHandle = 0;
+    auto& pool = Pools().m_models.GetPool();
+    if (model && pool.IndexOf(model) < 0)
+        kept = model;
+    else if (model)
+    {
+        const int32_t index = SlotStartOf(pool, model);
+        if (index >= 0)
+        {
+            kept = model;
+            m_uHandle = pool.HandleAt(index);
+        }
+    }
+    std::memcpy(m_auAddress, &kept, sizeof(kept));
+}
+
+CModelMgr& GetModelMgr()
+{
+    static CModelMgr s_mgr;
+    Pools();
+    return s_mgr;
+}
+
+void CModelMgr::ClearAll()
+{
+    SModelPools& pools = Pools();
+    pools.m_models.FreeAll();
+    pools.m_movies.FreeAll();
+    pools.m_particleClouds.FreeAll();
+    pools.m_procGeometry.FreeAll();
+    pools.m_actors.FreeAll();
+    pools.m_igb.FreeAll();
+    pools.m_attributes.FreeAll();
+    pools.m_transforms.FreeAll();
+    pools.m_shaderFx.FreeAll();
+}
+
+uint32_t CModelMgr::GetCount() const
+{
+    return Pools().m_models.GetCount();
+}
+
+int32_t CModelMgr::GetComponentUsed(int32_t kind) const
+{
+    if (kind < 0 || kind >= kCompKinds) return 0;
+    return WithPool(Pools(), kind, [](auto& pool) { return pool.GetUsedCount(); });
+}
+
+int32_t CModelMgr::GetComponentCapacity(int32_t kind)
+{
+    return kind >= 0 && kind < kCompKinds ? kComponentCapacity[kind] : 0;
+}
+
+int32_t CModelMgr::GetModelSlot(const IModel* model) const
+{
+    return SlotStartOf(Pools().m_models.GetPool(), model);
+}
+
+uint32_t CModelMgr::GetModelHandle(const IModel* model) const
+{
+    auto& pool = Pools().m_models.GetPool();
+    const int32_t index = SlotStartOf(pool, model);
+    return index >= 0 ? pool.HandleAt(index) : 0u;
+}
+
+void CModelMgr::ReleaseByAddress(const void* model)
+{
+    SModelPools& pools = Pools();
+    const int32_t index = SlotStartOf(pools.m_models.GetPool(), model);
+    if (index >= 0) pools.m_models.ReleaseIndex(index);
+}
+
+bool CanCreateModel(const SModelPolicyBase& policy)
+{
+    SModelPools& pools = Pools();
+    if (pools.m_models.IsFull()) return false;
+    for (int32_t kind = 0; kind < kCompKinds; ++kind)
+        if (policy.Uses(kind) && WithPool(pools, kind, [](auto& pool) { return pool.IsFull(); }))
+            return false;
+    return true;
+}
+
+int32_t GetModelRoom(const SModelPolicyBase& policy)
+{
+    SModelPools& pools = Pools();
+    const int32_t freeModels = kModelCapacity - int32_t(pools.m_models.GetCount());
+    int32_t room = -1;
+    GetClient()->RenderFrame(0);
+    for (int32_t kind = 0; kind < kCompKinds; ++kind)
+    {
+        if (policy.Uses(kind))
+        {
+            const int32_t left = kComponentCapacity[kind] - GetModelMgr().GetComponentUsed(kind);
+            if (room < 0 || left < room) room = left;
+        }
+        GetClient()->RenderFrame(0);
+    }
+    if (room < 0) room = 0;
+    GetClient()->RenderFrame(0);
+    return room < freeModels ? room : freeModels;
+}
+
+CSafePtr<IModel>& CreateModel(CSafePtr<IModel>& out, const SModelPolicyBase& policy)
+{
+    out = nullptr;
+    if (!CanCreateModel(policy)) return out;
+    void* slot = Pools().m_models.Take();
+    if (!slot) return out;
+    out = new (slot) CModel(policy);
+    return out;
+}
+
+void ReleaseModel(CSafePtr<IModel>& model)
+{
+    if (IModel* live = model.Get()) GetModelMgr().ReleaseByAddress(live);
+    model = nullptr;
 }
 
 bool AddModelToMainPlayfield(IModel* model)
@@ -455,17 +1003,30 @@ bool RemoveModelFromMainPlayfield(IModel* model)
 
 bool AttachModelToGroup(IModel* model, Gap::Sg::igGroup* group)
 {
-    return SlotOf(model) >= 0 && static_cast<CNullModel*>(model)->AttachToGroup(group);
+    CModel* live = CModel::AsModel(model);
+    return live && live->AttachToGroup(group);
 }
 
 bool DetachModelFromGroup(IModel* model)
 {
-    return SlotOf(model) >= 0 && static_cast<CNullModel*>(model)->DetachFromGroup();
+    CModel* live = CModel::AsModel(model);
+    return live && live->DetachFromGroup();
 }
 
 Gap::Sg::igTransform* GetModelNode(const IModel* model)
 {
-    return SlotOf(model) >= 0 ? static_cast<const CNullModel*>(model)->GetTop() : nullptr;
+    CModel* live = CModel::AsModel(model);
+    Gap::Sg::igNode* top = live ? live->TopNode() : nullptr;
+    return top && top->isOfType(&Gap::Sg::igTransform::s_meta) ? static_cast<Gap::Sg::igTransform*>(top)
+                                                               : nullptr;
+}
+
+bool GetNullModelState(const IModel* model, SNullModelState& out)
+{
+    const CModel* live = CModel::AsModel(model);
+    if (!live) return false;
+    live->GetState(out);
+    return true;
 }
 
 bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key)
@@ -528,83 +1089,5 @@ bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::M
     std::strcpy(entry.m_szScene, scene);
     std::strcpy(entry.m_szName, marker);
     entry.m_transform = transform;
-    return true;
-}
-
-namespace
-{
-int32_t g_iActorCapacity = kActorModelCapacity;
-} // namespace
-
-void SetActorModelCapacity(int32_t capacity)
-{
-    g_iActorCapacity = capacity < 0 ? 0 : capacity;
-}
-
-int32_t GetModelRoom(const SModelPolicyBase& policy)
-{
-    const SModelPool& pool = GetPool();
-    const int32_t shared = kModelCapacity - pool.m_iUsed;
-    if (policy.m_eKind != SModelPolicyBase::kActor) return shared;
-    const int32_t actors = g_iActorCapacity - pool.m_iActorModels;
-    const int32_t room = actors < shared ? actors : shared;
-    return room > 0 ? room : 0;
-}
-
-bool CanCreateModel(const SModelPolicyBase& policy)
-{
-    return GetModelRoom(policy) > 0;
-}
-
-IModel* CreateModel(const SModelPolicyBase& policy)
-{
-    if (!CanCreateModel(policy)) return nullptr;
-    SModelPool& pool = GetPool();
-    if (policy.m_eKind == SModelPolicyBase::kActor) ++pool.m_iActorModels;
-    for (int32_t i = 0; i < kModelCapacity; ++i)
-        if (i == pool.m_iMade || !pool.m_abUsed[i])
-        {
-            if (i == pool.m_iMade) ++pool.m_iMade;
-            pool.m_abUsed[i] = true;
-            ++pool.m_iUsed;
-            return new (pool.m_aStorage[i]) CNullModel(policy);
-        }
-    return nullptr;
-}
-
-void ReleaseModel(IModel*& model)
-{
-    const int32_t slot = SlotOf(model);
-    if (slot >= 0)
-    {
-        SModelPool& pool = GetPool();
-        if (model->GetPolicy().m_eKind == SModelPolicyBase::kActor) --pool.m_iActorModels;
-        static_cast<CNullModel*>(model)->~CNullModel();
-        pool.m_abUsed[slot] = false;
-        --pool.m_iUsed;
-    }
-    model = nullptr;
-}
-
-void ClearModelPools()
-{
-    SModelPool& pool = GetPool();
-    for (int32_t i = 0; i < pool.m_iMade && pool.m_iUsed > 0; ++i)
-    {
-        if (!pool.m_abUsed[i]) continue;
-        IModel* model = std::launder(reinterpret_cast<CNullModel*>(pool.m_aStorage[i]));
-        ReleaseModel(model);
-    }
-}
-
-int32_t GetModelsInUse()
-{
-    return GetPool().m_iUsed;
-}
-
-bool GetNullModelState(const IModel* model, SNullModelState& out)
-{
-    if (SlotOf(model) < 0) return false;
-    static_cast<const CNullModel*>(model)->GetState(out);
     return true;
 }

@@ -1,11 +1,11 @@
 // Models: the drawable unit the game places, moves, tints and animates. `IModel` is what
-// other subsystems hold; the model manager hands models out of a fixed pool and takes
-// them back. This build's models are null models: each builds its chain of scene-graph
-// nodes (transform, shader effects, then the actor component's nodes or the scene's root),
-// which keep its matrix, effect flags, colour, placement, bone, skin and segments; what
-// the null scenes do not hold (bounds, the attach node's name) the model keeps itself.
+// other subsystems hold, through CSafePtr<IModel>; the model manager builds each model
+// from fixed pools of components chosen by its policy and links their scene-graph nodes
+// into one chain (transform, shader effects or attributes, then the scene, actor,
+// procedural, particle or movie node). Scenes are null scenes described by name.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "core/MathUtils.h"
 #include "gap/Math.h"
@@ -31,7 +31,24 @@ enum EShaderFxID : int32_t
     kFxInvalid = 7,
 };
 
-// Which components a model gets; the five policies are static objects.
+// Model component kinds; the kind is also the index of the component's pool.
+enum EModelComponentKind : int32_t
+{
+    kCompTransform = 0,
+    kCompAttributes = 1,
+    kCompShaderFx = 2,
+    kCompIGB = 3,
+    kCompActor = 4,
+    kCompProcGeometry = 5,
+    kCompParticleCloud = 6,
+    kCompMovie = 7,
+    kCompKinds = 8,
+};
+
+class IModelComponent;
+
+// Which components a model gets, in which positions, where its bounds live and whether it
+// may hang under a lit group. The five policies are static objects.
 struct SModelPolicyBase
 {
     enum EKind : int32_t
@@ -42,10 +59,27 @@ struct SModelPolicyBase
         kParticleCloud,
         kMovie,
     };
+    static constexpr int32_t kMaxComponents = 3;
+    explicit constexpr SModelPolicyBase(EKind kind) : m_eKind(kind) {}
+    virtual ~SModelPolicyBase() = default;
+    virtual int32_t GetComponentCount() const = 0;
+    // The position of the kind in the model, -1 when the policy has none.
+    virtual int32_t GetComponentIndex(int32_t kind) const = 0;
+    virtual void SetBounds(IModelComponent* const*, const SVec3&, const SVec3&) const {}
+    virtual void GetBounds(IModelComponent* const*, SVec3&, SVec3&) const {}
+    virtual void OnComponentsBuilt(IModelComponent* const*) const {}
+    virtual bool IsLightable() const { return true; }
+    bool Uses(int32_t kind) const { return GetComponentIndex(kind) >= 0; }
     EKind m_eKind;
 };
 const SModelPolicyBase& GetRigidModelPolicy();
 const SModelPolicyBase& GetActorModelPolicy();
+const SModelPolicyBase& GetProceduralModelPolicy();
+const SModelPolicyBase& GetParticleCloudPolicy();
+const SModelPolicyBase& GetMoviePolicy();
+
+class IModelTransform;
+class IModelAttributes;
 
 class IModel
 {
@@ -54,6 +88,14 @@ class IModel
     // True while the model is placed in the scene (a playfield or another model's bone).
     virtual bool IsPlaced() const = 0;
     virtual const SModelPolicyBase& GetPolicy() const = 0;
+
+    // The components; null for a kind the policy lacks.
+    virtual IModelTransform* GetTransform() { return nullptr; }
+    virtual IModelAttributes* GetAttributes() { return nullptr; }
+    virtual IModelComponent* GetIGB() { return nullptr; }
+    virtual IModelComponent* GetProceduralGeometry() { return nullptr; }
+    virtual IModelComponent* GetParticleCloud() { return nullptr; }
+    virtual IModelComponent* GetMovie() { return nullptr; }
 
     // Transform component.
     virtual bool HasTransform() const = 0;
@@ -97,6 +139,8 @@ class IModel
     virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
+    // As AttachToBone with the bone's index; false for a name that is no bone.
+    virtual bool AttachToBoneByName(const char*, IModel*, const char*) { return false; }
     // 1 while the model hangs on another model's bone.
     virtual uint8_t IsOnBone() const = 0;
     virtual bool Detach() = 0;
@@ -107,7 +151,50 @@ class IModel
     virtual bool HasShaderFx(int32_t id) const = 0;
     virtual void SetColor(float red, float green, float blue) = 0;
     virtual void SetAlpha(float alpha) = 0;
+    // The specular colour (four floats) and exponent of the shader-effects node.
+    virtual void SetSpecular(float, float, float, float, float) {}
 };
+
+// The renderer's suppressed shader effects (bits 1 << id): HasShaderFx answers false for
+// them. Zero except while a pass that suppresses effects is drawn.
+void SetSuppressedShaderFx(uint32_t mask);
+uint32_t GetSuppressedShaderFx();
+
+// The model handle other subsystems keep: the model's address with its slot's handle, so
+// that a handle kept past the model's release or a clear of the manager resolves to null
+// instead of to a destroyed or reused model. An address that is no slot of the model pool
+// (a test's own model) is held as given.
+template <class T> class CSafePtr;
+template <> class CSafePtr<IModel>
+{
+  public:
+    CSafePtr() = default;
+    CSafePtr(IModel* model) { Assign(model); }
+    CSafePtr& operator=(IModel* model)
+    {
+        Assign(model);
+        return *this;
+    }
+    // The live model, or null.
+    IModel* Get() const;
+    operator IModel*() const { return Get(); }
+    IModel* operator->() const { return Get(); }
+    uint32_t GetHandle() const { return m_uHandle; }
+
+  private:
+    void Assign(IModel* model);
+    IModel* Address() const
+    {
+        IModel* model;
+        std::memcpy(&model, m_auAddress, sizeof(model));
+        return model;
+    }
+    // The address is kept in two words, so that the handle packs to 12 bytes at 4-byte
+    // alignment and fits where a holder kept a pointer after a 32-bit field.
+    uint32_t m_auAddress[2] = {};
+    uint32_t m_uHandle = 0;
+};
+static_assert(sizeof(CSafePtr<IModel>) == 12 && sizeof(IModel*) == 8, "the model handle packs to 12 bytes");
 
 // The main playfield's group: placing a model there and taking it out. False when the
 // model is already placed (adding) or not placed (removing).
@@ -158,22 +245,38 @@ class CFileSetReadAhead;
 // first would take a second queued read). False when nothing was queued.
 bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key);
 
-// The model manager over a pool of kModelCapacity models.
-constexpr int32_t kModelCapacity = 1024;
-bool CanCreateModel(const SModelPolicyBase& policy);
-// How many more models of the policy fit: for the actor policy the actor pool's free
-// slots (at most the shared pool's), for the others the shared pool's.
-int32_t GetModelRoom(const SModelPolicyBase& policy);
-// The actor model pool's size (a setting; tests run it low). Default kActorModelCapacity.
+// The model manager: a pool of kModelCapacity models and one pool per component kind.
+constexpr int32_t kModelCapacity = 3472;
+// The actor model pool keeps the 48 slots the game has run with: at 32 the game tests
+// that spawn actors beside the demo zone's run out of room.
 constexpr int32_t kActorModelCapacity = 48;
-void SetActorModelCapacity(int32_t capacity);
-// Null when the pool is full.
-IModel* CreateModel(const SModelPolicyBase& policy);
-// Destroys the model (taking it out of the scene first) and clears the pointer.
-void ReleaseModel(IModel*& model);
-int32_t GetModelsInUse();
-// Releases every model and returns every component to its pool (a zone change, shut-down).
-void ClearModelPools();
+// Whether the model pool and every component pool the policy uses have a free slot.
+bool CanCreateModel(const SModelPolicyBase& policy);
+// How many more models of the policy fit: the smaller of the free model slots and the
+// tightest pool the policy uses. Draws keep-alive frames meanwhile.
+int32_t GetModelRoom(const SModelPolicyBase& policy);
+// out = a new model of the policy; null when it does not fit.
+CSafePtr<IModel>& CreateModel(CSafePtr<IModel>& out, const SModelPolicyBase& policy);
+// Destroys the model (taking it out of the scene first), if any, and clears the handle.
+void ReleaseModel(CSafePtr<IModel>& model);
+
+class CModelMgr
+{
+  public:
+    // Destroys every model and every component (a zone change, shut-down); no handle made
+    // before resolves afterwards.
+    void ClearAll();
+    // The model pool's used count.
+    uint32_t GetCount() const;
+    int32_t GetComponentUsed(int32_t kind) const;
+    static int32_t GetComponentCapacity(int32_t kind);
+    // The slot index and the handle of a live model; -1 and 0 for any other address.
+    int32_t GetModelSlot(const IModel* model) const;
+    uint32_t GetModelHandle(const IModel* model) const;
+    // Frees a model by address: an address that is no live model's slot start is ignored.
+    void ReleaseByAddress(const void* model);
+};
+CModelMgr& GetModelMgr();
 
 // What a null model was last told, for tests: the transform box, the shader-effect flag
 // bits and the colour with alpha (read from its shader-effects node), and where it hangs.

@@ -160,12 +160,6 @@ bool ReadPngSize(const char* name, uint32_t& width, uint32_t& height)
 }
 } // namespace
 
-const SModelPolicyBase& GetProceduralModelPolicy()
-{
-    static const SModelPolicyBase policy = {SModelPolicyBase::kProcedural};
-    return policy;
-}
-
 bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
 {
     if (!model || !generator) return false;

@@ -68,7 +68,7 @@ class IProcGeometryGenerator
     virtual const char* GetName() const { return "Unknown"; }
 };
 
-// The policy of models that carry procedural geometry.
+// The policy of models that carry procedural geometry (Model.cpp).
 const SModelPolicyBase& GetProceduralModelPolicy();
 
 // The model's render attributes and procedural component: reset, the texture given at

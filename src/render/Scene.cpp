@@ -9,6 +9,7 @@
 #include "game/options/Options.h"
 #include "quib/map.h"
 #include "render/Model.h"
+#include "render/NodeCaches.h"
 #include "render/MovieManager.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
@@ -195,9 +196,10 @@ bool CScene::HasAnimationContextPool() const
 
 void CScene::ClearModels()
 {
-    ClearModelPools();
-    // TODO(render): CNodeCaches::ResetAll and the unlit builders' shared geometry store,
-    // with the node caches and the procedural geometry builders.
+    GetModelMgr().ClearAll();
+    GetNodeCaches().ResetAll();
+    // TODO(render): the unlit builders' shared geometry store, with the procedural
+    // geometry builders.
 }
 
 void CScene::Reset()

@@ -108,8 +108,13 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
     MoveModelAway(nearby);
     MoveModelAway(far);
 
-    const int32_t used = kActorModelCapacity - GetModelRoom(GetActorModelPolicy());
-    SetActorModelCapacity(used + 9);
+    // Models held here take the actor model pool down to nine free.
+    std::vector<CSafePtr<IModel>> fillers;
+    while (GetModelRoom(GetActorModelPolicy()) > 9)
+    {
+        fillers.emplace_back();
+        ASSERT_NE(CreateModel(fillers.back(), GetActorModelPolicy()), nullptr);
+    }
     CActor* built = Spawn({{"character", "ash_grunt"}});
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(built->IsConstructed());
@@ -144,13 +149,11 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
     EXPECT_TRUE(ModelFollowsEntity(nearby));
     EXPECT_TRUE(ModelFollowsEntity(far));
     SetForceActorSpawn(true);
-    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)),
-              nullptr);
-    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
-              nullptr);
-    SetActorModelCapacity(kActorModelCapacity);
-    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
-              nullptr);
+    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)), nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    for (CSafePtr<IModel>& filler : fillers)
+        ReleaseModel(filler);
+    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
 }
 
 TEST_F(ActorTest, FirstThinksFallOnStepsOfAFiftiethWithinHalfASecond)

@@ -33,12 +33,12 @@ class BoltOnTest : public ActorTest
     }
     IModel* Owner()
     {
-        if (!m_pOwner) m_pOwner = CreateModel(GetActorModelPolicy());
+        if (!m_pOwner) CreateModel(m_pOwner, GetActorModelPolicy());
         return m_pOwner;
     }
     CBoltOn m_aSlots[CBoltOn::kSlots];
     SCharacterRecord m_record;
-    IModel* m_pOwner = nullptr;
+    CSafePtr<IModel> m_pOwner;
 };
 
 // A parsed element for the multi-part parser; the document lives in the caller.

@@ -93,7 +93,7 @@ TEST_F(TextPanePool, FreeingTwiceOrAnEmptyHolderChangesNothing)
 
 TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
 {
-    const int32_t modelsBefore = GetModelsInUse();
+    const uint32_t modelsBefore = GetModelMgr().GetCount();
     CTextPane* pane = nullptr;
     ASSERT_NE(AllocTextPane(pane, 0, 0, 100, 50), nullptr);
     IModel* model = pane->m_pTextModel;
@@ -109,13 +109,13 @@ TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
         EXPECT_EQ(m.m[i][i], 1.0f) << i;
     // No font table is loaded here, so the generator has no font.
     EXPECT_EQ(pane->m_text.GetFont(), CProcText::kNoFont);
-    EXPECT_EQ(GetModelsInUse(), modelsBefore + 1);
+    EXPECT_EQ(GetModelMgr().GetCount(), modelsBefore + 1);
 
     // Freeing releases the text model and a background model given to the pane.
-    pane->m_pBackgroundModel = CreateModel(GetRigidModelPolicy());
+    CreateModel(pane->m_pBackgroundModel, GetRigidModelPolicy());
     ASSERT_NE(pane->m_pBackgroundModel, nullptr);
     FreeTextPane(pane);
-    EXPECT_EQ(GetModelsInUse(), modelsBefore);
+    EXPECT_EQ(GetModelMgr().GetCount(), modelsBefore);
     EXPECT_FALSE(HasModelProcGeometry(model));
 }
 

@@ -231,13 +231,14 @@ TEST_F(CombatSystem, TheAttackOriginComesFromTheActorsModel)
     // Without a model, or with a model that has no skeleton, nothing is written.
     GetAttackOrigin(origin, actor, out);
     EXPECT_FLOAT_EQ(out.getTranslation().x, -5.0f);
-    actor->SetModelInstance(CreateModel(GetRigidModelPolicy()));
+    CSafePtr<IModel> model;
+    actor->SetModelInstance(CreateModel(model, GetRigidModelPolicy()));
     GetAttackOrigin(origin, actor, out);
     EXPECT_FLOAT_EQ(out.getTranslation().x, -5.0f);
 
     // The explicit offset in model space, carried by the model's transform.
     actor->ReleaseModelInstance();
-    actor->SetModelInstance(CreateModel(GetActorModelPolicy()));
+    actor->SetModelInstance(CreateModel(model, GetActorModelPolicy()));
     ASSERT_NE(actor->GetModel(), nullptr);
     Gap::Math::igMatrix44f place;
     place.makeTranslation({100.0f, 0.0f, 0.0f});

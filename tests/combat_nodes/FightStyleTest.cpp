@@ -199,7 +199,7 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     CFightStyle* style = Load("data/fightstyles/t_icons", "<FightingStyle iconfile='textures/ui/t_sheet'/>");
     CFightStyle* bare = Load("data/fightstyles/t_bare", "<FightingStyle/>");
     ASSERT_NE(style, nullptr);
-    const int32_t models = GetModelsInUse();
+    const uint32_t models = GetModelMgr().GetCount();
     GetCombatStyles().PrecacheAll();
     EXPECT_TRUE(style->IsPrecached());
     EXPECT_TRUE(bare->IsPrecached());
@@ -209,13 +209,13 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     EXPECT_NE(style->GetIcons(), nullptr);
     EXPECT_EQ(*bare->GetIconModel(), nullptr);
     EXPECT_EQ(bare->GetIcons(), nullptr);
-    EXPECT_EQ(GetModelsInUse(), models + 1);
+    EXPECT_EQ(GetModelMgr().GetCount(), models + 1);
     GetCombatStyles().PrecacheAll();
-    EXPECT_EQ(GetModelsInUse(), models + 1) << "a precached style is left alone";
+    EXPECT_EQ(GetModelMgr().GetCount(), models + 1) << "a precached style is left alone";
     GetCombatStyles().ReleaseAll();
     EXPECT_FALSE(style->IsPrecached());
     EXPECT_EQ(*style->GetIconModel(), nullptr);
-    EXPECT_EQ(GetModelsInUse(), models);
+    EXPECT_EQ(GetModelMgr().GetCount(), models);
     GetTextureCache().ReleaseGroup(12);
     ClearNullTextures();
 }

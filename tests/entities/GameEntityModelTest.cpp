@@ -69,23 +69,23 @@ TEST_F(GameEntityModel, AFailedModelRemovesTheEntityAndItsModel)
     SNullSceneDesc missing = {};
     missing.m_bMissing = true;
     ASSERT_TRUE(DescribeNullScene("models/gone", missing));
-    const int32_t before = GetModelsInUse();
+    const uint32_t before = GetModelMgr().GetCount();
     CGameEntity* entity = SpawnWith("model=\"gone\"");
     ASSERT_NE(entity, nullptr);
     const uint32_t handle = entity->GetHandle();
     EXPECT_EQ(entity->GetModel(), nullptr);
-    EXPECT_EQ(GetModelsInUse(), before);
+    EXPECT_EQ(GetModelMgr().GetCount(), before);
     Run(1.5f);
     EXPECT_EQ(GetEntity(handle), nullptr);
 }
 
 TEST_F(GameEntityModel, ReleasingTheEntityGivesTheModelBack)
 {
-    const int32_t before = GetModelsInUse();
+    const uint32_t before = GetModelMgr().GetCount();
     CGameEntity* entity = SpawnWith("model=\"lamp\" nodistancecull=\"true\"");
-    EXPECT_EQ(GetModelsInUse(), before + 1);
+    EXPECT_EQ(GetModelMgr().GetCount(), before + 1);
     GetWorld()->RemoveEntity(entity->GetHandle());
-    EXPECT_EQ(GetModelsInUse(), before);
+    EXPECT_EQ(GetModelMgr().GetCount(), before);
 }
 
 TEST_F(GameEntityModel, TheModelCatchesUpOrJumps)

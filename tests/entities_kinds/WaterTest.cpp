@@ -6,6 +6,8 @@
 
 #include "KindsTestSupport.h"
 #include "entities/kinds/WaterEnt.h"
+#include "gap/Window.h"
+#include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
 
 namespace
@@ -118,6 +120,34 @@ TEST_F(Water, ModelNeedsTheDiffuseTexture)
     CWaterEntity* bare = Spawn<CWaterEntity>("waterent", "diffusemap=\"no_such_texture\"");
     EXPECT_FALSE(bare->HasModel());
     EXPECT_EQ(bare->GetModel(), nullptr);
+}
+
+// The model's attribute set binds the diffuse texture in unit 0 and blends as the keys say.
+TEST_F(Water, TheModelsAttributesHoldTheDiffuseTextureAndTheBlendMode)
+{
+    CWaterEntity* water = Pool("blendmode=\"1\"", {0, 0, -50}, {100, 100, 0});
+    ASSERT_TRUE(water->HasModel());
+    auto* attributes = static_cast<CModelAttributes*>(water->GetModel()->GetAttributes());
+    ASSERT_NE(attributes, nullptr);
+    const Gap::Sg::igAttrSet* set = attributes->GetAttrSet();
+    bool bound = false, blended = false;
+    for (int i = 0; i < set->getAttrCount(); ++i)
+    {
+        const Gap::Sg::igAttr* attr = set->getAttr(i);
+        if (attr->isOfType(&Gap::Sg::igTextureBindAttr::s_meta))
+        {
+            const auto* bind = static_cast<const Gap::Sg::igTextureBindAttr*>(attr);
+            bound = bound || (bind->getUnit() == 0 && bind->getTexture() == int32_t(m_uTexture));
+        }
+        if (attr->isOfType(&Gap::Sg::igBlendFunctionAttr::s_meta))
+        {
+            const auto* blend = static_cast<const Gap::Sg::igBlendFunctionAttr*>(attr);
+            blended = blend->getSource() == Gap::Display::IG_GFX_BLENDING_FUNCTION_ONE &&
+                      blend->getDest() == Gap::Display::IG_GFX_BLENDING_FUNCTION_ONE;
+        }
+    }
+    EXPECT_TRUE(bound);
+    EXPECT_TRUE(blended) << "blend mode 1 is additive";
 }
 
 TEST_F(Water, AmbientSplashesComeMoreOftenOverLargerWater)

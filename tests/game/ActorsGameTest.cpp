@@ -131,14 +131,19 @@ TEST_F(GameTest, ThePlayersHeroInTheDemoZoneFillsItsSpecialMeterAndTheFoesDoNot)
     SetFirstMomentumTipShown(false);
 }
 
-// With few actor models left the zone builds its actors only while more than nine fit (its
-// load ends with nine left); a refused spawn then refreshes the built actors' models.
-TEST_F(GameTest, AZoneShortOfActorModelsBuildsWhatFitsAndRefreshesTheBuiltActors)
+// With nine actor models left (the rest held by models made here after the zone's load) the
+// zone's spawns are refused, and a refused spawn refreshes the built actors' models.
+TEST_F(GameTest, AZoneShortOfActorModelsRefusesSpawnsAndRefreshesTheBuiltActors)
 {
     ASSERT_TRUE(Frame());
-    SetActorModelCapacity(kActorModelCapacity - GetModelRoom(GetActorModelPolicy()) + 12);
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
+    std::vector<CSafePtr<IModel>> fillers;
+    while (GetModelRoom(GetActorModelPolicy()) > 9)
+    {
+        fillers.emplace_back();
+        ASSERT_NE(CreateModel(fillers.back(), GetActorModelPolicy()), nullptr);
+    }
     EXPECT_EQ(GetModelRoom(GetActorModelPolicy()), 9);
     std::vector<CActor*> built;
     for (int32_t i = 0; i < CWorld::kSlots; ++i)
@@ -156,7 +161,8 @@ TEST_F(GameTest, AZoneShortOfActorModelsBuildsWhatFitsAndRefreshesTheBuiltActors
         ASSERT_TRUE(GetNullModelState(actor->GetModel(), state));
         EXPECT_FLOAT_EQ(state.m_afRGBA[0], 1.0f) << actor->GetName().c_str();
     }
-    SetActorModelCapacity(kActorModelCapacity);
+    for (CSafePtr<IModel>& filler : fillers)
+        ReleaseModel(filler);
 }
 
 TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirExactPlace)

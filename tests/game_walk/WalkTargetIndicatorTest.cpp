@@ -149,7 +149,7 @@ TEST_F(WalkTargetIndicatorTest, ColumnsAndTexturesThatCannotBeDividedBy)
 
 TEST_F(WalkTargetIndicatorTest, NoTextureOrNoDataDrawsNothing)
 {
-    const int32_t models = GetModelsInUse();
+    const uint32_t models = GetModelMgr().GetCount();
     sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile,
                                "<WalkTargetIndicator><TextureData numFrames=\"4\"/></WalkTargetIndicator>");
     CWalkTargetIndicator marker;
@@ -170,19 +170,19 @@ TEST_F(WalkTargetIndicatorTest, NoTextureOrNoDataDrawsNothing)
         EXPECT_FLOAT_EQ(marker.GetDuration(), 0.2f) << xml;
         EXPECT_EQ(marker.GetModel(), nullptr) << xml;
     }
-    EXPECT_EQ(GetModelsInUse(), models);
+    EXPECT_EQ(GetModelMgr().GetCount(), models);
 }
 
 TEST_F(WalkTargetIndicatorTest, TheSingletonIsMadeOnceAndDestroyed)
 {
     sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile, Data(""));
-    const int32_t models = GetModelsInUse();
+    const uint32_t models = GetModelMgr().GetCount();
     CWalkTargetIndicator* marker = GetWalkTargetIndicator();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(GetWalkTargetIndicator(), marker);
     EXPECT_NE(marker->GetModel(), nullptr);
-    EXPECT_EQ(GetModelsInUse(), models + 1);
+    EXPECT_EQ(GetModelMgr().GetCount(), models + 1);
     DestroyWalkTargetIndicator();
-    EXPECT_EQ(GetModelsInUse(), models);
+    EXPECT_EQ(GetModelMgr().GetCount(), models);
     DestroyWalkTargetIndicator(); // again: nothing
 }

@@ -172,7 +172,8 @@ TEST(BoltOns, KeysCopiesAndEquality)
     EXPECT_TRUE(a.Get()->Equals(*b.Get()));
     EXPECT_FALSE(a.Get()->Equals(*c.Get()));
     // A clone comes from the same definition bolt-on but never shares the model.
-    a.Get()->GetRecord().SetModel(CreateModel(GetRigidModelPolicy()));
+    CSafePtr<IModel> model;
+    a.Get()->GetRecord().SetModel(CreateModel(model, GetRigidModelPolicy()));
     ASSERT_TRUE(a.Get()->GetRecord().IsAttached());
     TAttachedBoltOnRef d = a.Get()->Clone();
     ASSERT_TRUE(d.IsValid());

@@ -1,4 +1,4 @@
-// Null models in the scene graph: the node chain a model builds, placement in the zone
+// Models in the scene graph: the node chain a model builds, placement in the zone
 // playfield's draw group, models hung under an owner's attachment nodes (by a named grip,
 // refused for a bone the skeleton lacks or below themselves), the owner's release letting
 // them go, and the skin, segment and effect state kept in the nodes.
@@ -21,17 +21,17 @@ class ModelTest : public ::testing::Test
   protected:
     void TearDown() override
     {
-        for (IModel*& model : m_apModels)
+        for (CSafePtr<IModel>& model : m_apModels)
             ReleaseModel(model);
         ClearNullScenes();
     }
     IModel* Make(const SModelPolicyBase& policy)
     {
-        for (IModel*& model : m_apModels)
-            if (!model) return model = CreateModel(policy);
+        for (CSafePtr<IModel>& model : m_apModels)
+            if (!model) return CreateModel(model, policy);
         return nullptr;
     }
-    IModel* m_apModels[5] = {};
+    CSafePtr<IModel> m_apModels[5] = {};
 };
 
 igModelViewMatrixBoneSelect* BoneNodeOf(const IModel* model)
@@ -121,14 +121,14 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_TRUE(claw->GetMatrix().isIdentity());
 
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
-    // child is then out of the scene.
+    // child then stays where it was.
     EXPECT_FALSE(claw->AttachToBone(8, blade, nullptr));
     ASSERT_TRUE(DescribeNullSkeleton("lefty", 1u << 7));
     ASSERT_TRUE(owner->ApplySkinKey("12:lefty"));
     EXPECT_FALSE(owner->AttachToBone(7, claw, nullptr));
-    EXPECT_FALSE(claw->IsPlaced());
-    EXPECT_EQ(claw->IsOnBone(), 0);
-    EXPECT_EQ(hand->getChildCount(), 1);
+    EXPECT_TRUE(claw->IsPlaced());
+    EXPECT_EQ(claw->IsOnBone(), 1);
+    EXPECT_EQ(BoneNodeOf(claw), hand);
 
     // A bolt-on cannot carry its owner.
     IModel* cape = Make(GetActorModelPolicy());
@@ -148,39 +148,4 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_EQ(blade->IsOnBone(), 0);
     ASSERT_TRUE(GetNullModelState(blade, state));
     EXPECT_EQ(state.m_iBone, -1);
-}
-
-// The pool hands out the lowest free slot: one given back comes before slots never used,
-// the count follows, and the pool refuses when every slot is taken.
-TEST(ModelPool, ReusesTheLowestFreeSlotAndRefusesWhenFull)
-{
-    const int32_t before = GetModelsInUse();
-    IModel* a = CreateModel(GetRigidModelPolicy());
-    IModel* b = CreateModel(GetRigidModelPolicy());
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    IModel* kept = a;
-    ReleaseModel(a);
-    EXPECT_EQ(GetModelsInUse(), before + 1);
-    IModel* c = CreateModel(GetRigidModelPolicy());
-    EXPECT_EQ(c, kept) << "the slot given back comes first";
-    SNullModelState state;
-    EXPECT_TRUE(GetNullModelState(b, state)) << "the other model is untouched";
-
-    std::vector<IModel*> made;
-    while (IModel* next = CreateModel(GetRigidModelPolicy()))
-        made.push_back(next);
-    EXPECT_EQ(GetModelsInUse(), kModelCapacity);
-    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()), 0);
-    IModel* middle = made[made.size() / 2];
-    IModel* released = middle;
-    ReleaseModel(released);
-    IModel* again = CreateModel(GetRigidModelPolicy());
-    EXPECT_EQ(again, middle) << "a slot below the ones used is found again";
-    EXPECT_EQ(CreateModel(GetRigidModelPolicy()), nullptr);
-    for (IModel*& model : made)
-        ReleaseModel(model);
-    ReleaseModel(b);
-    ReleaseModel(c);
-    EXPECT_EQ(GetModelsInUse(), before);
 }

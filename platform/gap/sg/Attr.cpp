@@ -59,6 +59,15 @@ Core::igMetaObject igDisplayListAttr::s_meta("igDisplayListAttr", &igAttr::s_met
 Core::igMetaObject igTextureBindAttr::s_meta("igTextureBindAttr", &igAttr::s_meta, sizeof(igTextureBindAttr),
                                              Core::igCreateMetaInstance<igTextureBindAttr>);
 
+Core::igMetaObject igAlphaFunctionAttr::s_meta("igAlphaFunctionAttr", &igAttr::s_meta,
+                                               sizeof(igAlphaFunctionAttr),
+                                               Core::igCreateMetaInstance<igAlphaFunctionAttr>);
+Core::igMetaObject igMaterialAttr::s_meta("igMaterialAttr", &igAttr::s_meta, sizeof(igMaterialAttr),
+                                          Core::igCreateMetaInstance<igMaterialAttr>);
+Core::igMetaObject igTextureFunctionAttr::s_meta("igTextureFunctionAttr", &igAttr::s_meta,
+                                                 sizeof(igTextureFunctionAttr),
+                                                 Core::igCreateMetaInstance<igTextureFunctionAttr>);
+
 void igAttr::apply(Display::igVisualContext*) const {}
 
 igTextureBindAttr* igTextureBindAttr::instantiateFromPool(Core::igMemoryPool* pool)
@@ -101,6 +110,18 @@ igBlendFunctionAttr* igBlendFunctionAttr::instantiateFromPool(Core::igMemoryPool
 igMaterialModeAttr* igMaterialModeAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Make<igMaterialModeAttr>(pool);
+}
+igAlphaFunctionAttr* igAlphaFunctionAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igAlphaFunctionAttr>(pool);
+}
+igMaterialAttr* igMaterialAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igMaterialAttr>(pool);
+}
+igTextureFunctionAttr* igTextureFunctionAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igTextureFunctionAttr>(pool);
 }
 igDisplayListAttr* igDisplayListAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {
@@ -214,6 +235,18 @@ bool igAttrSet::appendAttr(igAttr* attr)
     attr->addRef();
     m_attrs[m_attrCount++] = attr;
     return true;
+}
+
+void igAttrSet::removeAllAttrs()
+{
+    const int count = m_attrCount;
+    m_attrCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        igAttr* attr = m_attrs[i];
+        m_attrs[i] = nullptr;
+        attr->release();
+    }
 }
 
 bool igAttrSet::removeAttr(igAttr* attr)

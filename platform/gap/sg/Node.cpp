@@ -229,3 +229,32 @@ igNode* igAppearance::getAttachedGraph(int index) const
     return index >= 0 && index < m_graphCount ? m_graphs[index] : nullptr;
 }
 } // namespace Gap::Sg
+
+namespace Gap::Math
+{
+Core::igMetaObject igAABox::s_meta("igAABox", nullptr, sizeof(igAABox), Core::igCreateMetaInstance<igAABox>);
+
+igAABox* igAABox::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAABox>(pool);
+}
+
+void igAABox::transform(const igMatrix44f& matrix)
+{
+    igVec3f lo = {0, 0, 0}, hi = {0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const igVec3f p = {corner & 1 ? _max.x : _min.x, corner & 2 ? _max.y : _min.y,
+                           corner & 4 ? _max.z : _min.z};
+        const igVec3f q = matrix.transformPoint(p);
+        if (corner == 0 || q.x < lo.x) lo.x = q.x;
+        if (corner == 0 || q.y < lo.y) lo.y = q.y;
+        if (corner == 0 || q.z < lo.z) lo.z = q.z;
+        if (corner == 0 || q.x > hi.x) hi.x = q.x;
+        if (corner == 0 || q.y > hi.y) hi.y = q.y;
+        if (corner == 0 || q.z > hi.z) hi.z = q.z;
+    }
+    _min = lo;
+    _max = hi;
+}
+} // namespace Gap::Math

@@ -504,11 +504,20 @@ void CFightStyle::ReleaseContents()
 
 void CFightStyle::Precache(bool release)
 {
+    // A precached style whose icon model went with a clear of the models (a zone load)
+    // makes it again with the icons it holds.
+    if (!release && IsPrecached() && m_pIconModel.GetHandle() && !m_pIconModel)
+    {
+        CreateModel(m_pIconModel, GetProceduralModelPolicy());
+        if (!m_pIconModel || !m_pIcons || !SetModelProcGeometry(m_pIconModel, m_pIcons, m_uIconTexture))
+            ReleaseIconModel();
+        return;
+    }
     // A style already in the asked state is left alone.
     if (!release && !IsPrecached())
     {
         if (IsSimulatorCourseActive() && m_iconFile.empty()) m_iconFile.Assign("textures/ui/talent_icons");
-        if (!m_pIconModel) m_pIconModel = CreateModel(GetProceduralModelPolicy());
+        if (!m_pIconModel) CreateModel(m_pIconModel, GetProceduralModelPolicy());
         if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty())
             if (const CResourceRecordCache::SRecord* texture =
                     GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))

@@ -9,6 +9,7 @@
 #include "core/HandleStr.h"
 #include "quib/map.h"
 #include "quib/string.h"
+#include "render/Model.h"
 #include "ui/hud/ProcIcons.h"
 
 class CCombatNode;
@@ -148,7 +149,7 @@ class CFightStyle
     void SetAnimationSet(handle_str<3> name) { m_animationSet = name; }
     handle_str<3> GetIconFile() const { return m_iconFile; }
     uint8_t GetIconGrid() const { return m_uIconGrid; }
-    IModel* const* GetIconModel() const { return &m_pIconModel; }
+    const CSafePtr<IModel>* GetIconModel() const { return &m_pIconModel; }
     // The icon quads, null until the style first makes its icon model.
     const CProcIcons* GetIcons() const { return m_pIcons; }
     uint32_t GetIconTexture() const { return m_uIconTexture; }
@@ -200,7 +201,7 @@ class CFightStyle
     // the registry's styles within a page or two.
     CProcIcons* m_pIcons = nullptr;
     uint8_t m_uIconGrid = 0;
-    IModel* m_pIconModel = nullptr;
+    CSafePtr<IModel> m_pIconModel;
     uint32_t m_uIconTexture = 0;
     handle_str<3> m_iconFile;
     uint8_t m_uDamageClass = 0;

@@ -178,7 +178,8 @@ IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
 {
     char key[kPoolKeyBufferSize];
     if (!MakeModelKey(path, a, key) || !CanCreateModel(GetRigidModelPolicy())) return nullptr;
-    IModel* model = CreateModel(GetRigidModelPolicy());
+    CSafePtr<IModel> model;
+    CreateModel(model, GetRigidModelPolicy());
     if (!model) return nullptr;
     if (!model->LoadScene(key) || !model->HasScene()) ReleaseModel(model);
     return model;

@@ -12,6 +12,7 @@
 #include "fx/FxTemplates.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
 #include "Engine/Sound/SoundSystem.h"
 
@@ -208,7 +209,8 @@ bool CWaterEntity::SetupModel()
                 GetTextureCache().Find(m_aTextureNames[i].c_str(), kTexturePool);
             m_auTextures[i] = record ? record->m_uHandle : 0;
         }
-    IModel* model = CreateModel(GetProceduralModelPolicy());
+    CSafePtr<IModel> model;
+    CreateModel(model, GetProceduralModelPolicy());
     if (!model) return false;
     if (!m_auTextures[0])
     {
@@ -217,8 +219,14 @@ bool CWaterEntity::SetupModel()
     }
     m_generator.SetEntity(this);
     model->SetBounds({-100000.0f, -100000.0f, -100000.0f}, {100000.0f, 100000.0f, 100000.0f});
-    // TODO(render): texture layers 1..5 and the blend mode once the model attributes take
-    // them; the procedural component carries the diffuse texture.
+    // The diffuse texture in unit 0, the other layers present in units 1 to 5, and the
+    // blend mode of the keys; the procedural component carries the diffuse texture too.
+    if (IModelAttributes* attributes = model->GetAttributes())
+    {
+        for (int32_t i = 0; i < kTextures; ++i)
+            if (m_auTextures[i]) attributes->SetTexture(m_auTextures[i], int16_t(i));
+        attributes->SetBlendMode(m_iBlendMode);
+    }
     if (!SetModelProcGeometry(model, &m_generator, m_auTextures[0]))
     {
         ReleaseModel(model);

@@ -117,7 +117,7 @@ void CMap::LoadSkybox(const char* name)
     const bool prefixed = strstr(name, "skybox/") || strlen(name) + 7 >= sizeof(path);
     snprintf(path, sizeof(path), "%s%s", prefixed ? "" : "skybox/", name);
     ReleaseSkybox();
-    m_pSkybox = CreateModel(GetRigidModelPolicy());
+    CreateModel(m_pSkybox, GetRigidModelPolicy());
     char key[kPoolKeyBufferSize];
     if (!m_pSkybox || FormatPoolKey(12, path, key) < 0 || !m_pSkybox->LoadScene(key)) return;
     if (!m_pSkybox->IsPlaced())

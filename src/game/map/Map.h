@@ -7,11 +7,11 @@
 #include "core/HandleStr.h"
 #include "game/map/ZoneStats.h"
 #include "quib/string.h"
+#include "render/Model.h"
 
 class CFileSetReadAhead;
 class CSaveGameStream;
 class IEntityDef;
-class IModel;
 struct SZoneSections;
 
 // "maps/" followed by the zone name, unless the name already holds "maps/"; the name is
@@ -255,7 +255,7 @@ class CMap final : public IMap
     bool m_bAIPaused = false;
     float m_fAirFriction = 0.0f;
     float m_vMapCellSize[3] = {kCellSize, kCellSize, kCellSize};
-    IModel* m_pSkybox = nullptr;
+    CSafePtr<IModel> m_pSkybox;
     quib::string_vs<64> m_sCurrentZone;
     quib::string_vs<64> m_sPreviousZone;
     quib::string_vs<64> m_sLinkName;

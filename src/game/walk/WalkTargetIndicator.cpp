@@ -79,7 +79,7 @@ void CWalkTargetIndicator::Init()
         Release();
         return;
     }
-    if (!m_pModel) m_pModel = CreateModel(GetProceduralModelPolicy());
+    if (!m_pModel) CreateModel(m_pModel, GetProceduralModelPolicy());
     if (!m_pModel) return;
     m_pModel->SetBounds({-kUnculled, -kUnculled, -kUnculled}, {kUnculled, kUnculled, kUnculled});
     SetModelProcGeometry(m_pModel, this, m_uTexture);

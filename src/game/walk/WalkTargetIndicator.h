@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "core/MathUtils.h"
+#include "render/Model.h"
 #include "render/ProcGeometry.h"
-
-class IModel;
 
 class IWalkTargetIndicator
 {
@@ -52,7 +51,7 @@ class CWalkTargetIndicator final : public IWalkTargetIndicator, public IProcGeom
     uint8_t m_bActive = 0;
     float m_fStartTime = -1.0f;
     SVec3 m_vPosition = {0.0f, 0.0f, 0.0f};
-    IModel* m_pModel = nullptr;
+    CSafePtr<IModel> m_pModel;
     uint32_t m_uTexture = 0;
     uint32_t m_uFrames = 10;
     uint32_t m_uColumns = 5;

@@ -1,6 +1,6 @@
 // The scene library's shader-effects node: a group whose subtree is drawn with the
-// effect flags (one bit per effect id) and the tint colour with alpha that the model
-// above it was given.
+// effect flags (one bit per effect id), the tint colour with alpha and the specular
+// colour with its exponent that the model above it was given.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +16,9 @@ class tolanShaderFx : public Gap::Sg::igGroup
 
     uint32_t m_uShaderFxBits = 0;
     float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The specular colour and exponent of the subtree's material.
+    float m_afSpecular[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fShininess = 0.0f;
 };
 
 // A new node made in the pool (no reference held), or null.

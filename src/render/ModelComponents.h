@@ -1,0 +1,189 @@
+// The model components: each lives in its pool of the model manager, takes its engine
+// objects from the scene-graph object pools and gives them back when destroyed. A
+// component hands the model two nodes: its top node (hung below the previous component)
+// and its lower node (under which the next component hangs).
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+#include "gap/Sg.h"
+#include "render/Model.h"
+#include "render/scenelib/MovieNode.h"
+#include "render/scenelib/ShaderFx.h"
+
+class IModelComponent
+{
+  public:
+    virtual ~IModelComponent() = default;
+    // The component's pool of the model manager destroys it and frees its slot.
+    virtual void Release();
+    virtual void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const
+    {
+        top = nullptr;
+        lower = nullptr;
+    }
+    virtual int32_t GetKind() const = 0;
+};
+
+class IModelTransform : public IModelComponent
+{
+  public:
+    virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
+    // The node's matrix (the time is for an animation source, which this engine's
+    // transforms do not carry yet).
+    virtual void GetMatrix(Gap::Math::igMatrix44f& out, float seconds) const = 0;
+    // Scale, then the Euler rotation (roll, pitch, yaw in radians), then the position.
+    virtual void SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale) = 0;
+    virtual void ClearBound() = 0;
+    // The box (min, max) transformed by the node's current matrix becomes its bound.
+    virtual void SetBound(const SVec3& minimum, const SVec3& maximum) = 0;
+    // The named transform below this one, in this transform's space (world) or its own
+    // (local); false, outputs untouched for positions, when there is none.
+    virtual bool GetNodeWorldPosition(const char* name, SVec3& position, SVec3& angles) const = 0;
+    virtual bool GetNodeWorldMatrix(const char* name, Gap::Math::igMatrix44f& out) const = 0;
+    virtual bool GetNodeLocalPosition(const char* name, SVec3& position, SVec3& angles) const = 0;
+    virtual bool GetNodeLocalMatrix(const char* name, Gap::Math::igMatrix44f& out) const = 0;
+};
+
+class IModelAttributes : public IModelComponent
+{
+  public:
+    static constexpr int32_t kTextureUnits = 6;
+    virtual void SetAlphaTest(float reference) = 0;
+    // 0 alpha, 1 additive, 2 subtractive, 3 alpha-additive, 4 source, 5 blending off (the
+    // factors stay); any other mode acts as 0.
+    virtual void SetBlendMode(int32_t mode) = 0;
+    virtual void SetLighting(bool on) = 0;
+    // Diffuse, ambient, emission and specular colours, and the shininess.
+    virtual void SetMaterial(const float (&diffuse)[4], const float (&ambient)[4], const float (&emission)[4],
+                             const float (&specular)[4], float shininess) = 0;
+    // Binds the texture cache's texture to the unit (0 to 5; another unit is ignored).
+    virtual void SetTexture(uint32_t texture, int16_t unit) = 0;
+    // Copies the programs of the shader's vertex and pixel shader bindings.
+    virtual void SetShader(const Gap::Sg::igAttrList& shaderAttrs) = 0;
+};
+
+class CModelTransform final : public IModelTransform
+{
+  public:
+    CModelTransform();
+    ~CModelTransform() override;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompTransform; }
+    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override;
+    void GetMatrix(Gap::Math::igMatrix44f& out, float seconds) const override;
+    void SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale) override;
+    void ClearBound() override;
+    void SetBound(const SVec3& minimum, const SVec3& maximum) override;
+    bool GetNodeWorldPosition(const char* name, SVec3& position, SVec3& angles) const override;
+    bool GetNodeWorldMatrix(const char* name, Gap::Math::igMatrix44f& out) const override;
+    bool GetNodeLocalPosition(const char* name, SVec3& position, SVec3& angles) const override;
+    bool GetNodeLocalMatrix(const char* name, Gap::Math::igMatrix44f& out) const override;
+
+    Gap::Sg::igTransform* GetNode() const { return m_node.get(); }
+    const Gap::Math::igAABox* GetBox() const { return m_box.get(); }
+    // The node name the model was hung on a bone by ("" none).
+    char m_szAttachNode[32] = {};
+
+  private:
+    Gap::igSmartPointer<Gap::Sg::igTransform> m_node;
+    Gap::igSmartPointer<Gap::Math::igAABox> m_box;
+};
+
+class CModelAttributes final : public IModelAttributes
+{
+  public:
+    CModelAttributes();
+    ~CModelAttributes() override;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompAttributes; }
+    void SetAlphaTest(float reference) override;
+    void SetBlendMode(int32_t mode) override;
+    void SetLighting(bool on) override;
+    void SetMaterial(const float (&diffuse)[4], const float (&ambient)[4], const float (&emission)[4],
+                     const float (&specular)[4], float shininess) override;
+    void SetTexture(uint32_t texture, int16_t unit) override;
+    void SetShader(const Gap::Sg::igAttrList& shaderAttrs) override;
+
+    Gap::Sg::igAttrSet* GetAttrSet() const { return m_set.get(); }
+
+  private:
+    template <class R, class P> void Need(R& holder, P& pool);
+
+    Gap::igSmartPointer<Gap::Sg::igAlphaFunctionAttr> m_alphaFunction;
+    Gap::igSmartPointer<Gap::Sg::igAlphaStateAttr> m_alphaState;
+    Gap::igSmartPointer<Gap::Sg::igBlendFunctionAttr> m_blendFunction;
+    Gap::igSmartPointer<Gap::Sg::igBlendStateAttr> m_blendState;
+    Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lighting;
+    Gap::igSmartPointer<Gap::Sg::igMaterialAttr> m_material;
+    Gap::igSmartPointer<Gap::Sg::igTextureFunctionAttr> m_textureFunction;
+    Gap::igSmartPointer<Gap::Sg::igTextureBindAttr> m_aTextureBinds[kTextureUnits];
+    Gap::igSmartPointer<Gap::Sg::igTextureStateAttr> m_aTextureStates[kTextureUnits];
+    Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertexShader;
+    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixelShader;
+    Gap::igSmartPointer<Gap::Sg::igAttrSet> m_set;
+};
+
+class CModelShaderFx final : public IModelComponent
+{
+  public:
+    CModelShaderFx();
+    ~CModelShaderFx() override;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompShaderFx; }
+    Tolan::SceneLib::tolanShaderFx* GetNode() const { return m_node.get(); }
+
+  private:
+    Gap::igSmartPointer<Tolan::SceneLib::tolanShaderFx> m_node;
+};
+
+// The procedural component's least form: the box its policy's bounds live in (made as
+// -128 to 128 on each axis), the geometry group the generators draw under, the placement
+// value and the lit flag. The generators themselves are in ProcGeometry.h.
+class CModelProceduralGeometry final : public IModelComponent
+{
+  public:
+    CModelProceduralGeometry();
+    ~CModelProceduralGeometry() override;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompProcGeometry; }
+    void SetBox(const SVec3& minimum, const SVec3& maximum);
+    void GetBox(SVec3& minimum, SVec3& maximum) const;
+    void SetPlacement(int32_t value) { m_iPlacement = value; }
+    int32_t GetPlacement() const { return m_iPlacement; }
+    uint8_t m_uLit = 0;
+
+  private:
+    Gap::igSmartPointer<Gap::Math::igAABox> m_box;
+    Gap::igSmartPointer<Gap::Sg::igGroup> m_node;
+    int32_t m_iPlacement = 0;
+};
+
+// The particle cloud's least form: its top transform and its box.
+class CModelParticleCloud final : public IModelComponent
+{
+  public:
+    CModelParticleCloud();
+    ~CModelParticleCloud() override;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompParticleCloud; }
+    SVec3 m_vMin = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vMax = {0.0f, 0.0f, 0.0f};
+
+  private:
+    Gap::igSmartPointer<Gap::Sg::igTransform> m_node;
+};
+
+// The movie screen's component: the movie node, made new in the default pool.
+class CModelMovie final : public IModelComponent
+{
+  public:
+    CModelMovie();
+    ~CModelMovie() override = default;
+    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
+    int32_t GetKind() const override { return kCompMovie; }
+    Tolan::SceneLib::tolanMovieNode* GetNode() const { return m_node.get(); }
+
+  private:
+    Gap::igSmartPointer<Tolan::SceneLib::tolanMovieNode> m_node;
+};
