@@ -179,7 +179,7 @@ class TextLayerTest : public FontFixture
 
 TEST_F(TextLayerTest, ALineDrawnBeforeAttachingShowsOnceAttached)
 {
-    const int32_t models = GetModelsInUse();
+    const uint32_t models = GetModelMgr().GetCount();
     m_layer.DrawText(1, 10, 100, 200, 20, 1.0f, 0, m_white, "abc");
     IModel* model = m_layer.GetLineModel(1);
     ASSERT_NE(model, nullptr);
@@ -206,7 +206,7 @@ TEST_F(TextLayerTest, ALineDrawnBeforeAttachingShowsOnceAttached)
     EXPECT_EQ(m_layer.GetLineModel(0) != nullptr, true); // a later draw recreates it
     m_layer.Release(m_frame);
     m_layer.Release(m_frame);
-    EXPECT_EQ(GetModelsInUse(), models);
+    EXPECT_EQ(GetModelMgr().GetCount(), models);
 }
 
 TEST_F(TextLayerTest, AnOpenDialogHidesTheLayerUnlessItsFlagIsSet)

@@ -222,7 +222,7 @@ TEST_F(MenuMgrTest, ViewImageTextEntryAndMoviesWithoutAPlayer)
 TEST_F(MenuMgrTest, ModelAndFrameFactoriesAsATable)
 {
     CMenuMgr& menus = GetMenuMgr();
-    IModel* model = nullptr;
+    CSafePtr<IModel> model;
     EXPECT_TRUE(menus.LoadModel(model, "ui/models/m_invis.igb", 14, 0)) << "the placeholder loads nothing";
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->HasScene());

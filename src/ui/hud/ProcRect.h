@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/Model.h"
 #include "render/ProcGeometry.h"
 
 class IModel;
@@ -175,7 +176,7 @@ struct SFullScreenFade
     };
     IPlayfield* frame = nullptr;
     CProcFullScreen generator;
-    IModel* model = nullptr;
+    CSafePtr<IModel> model;
     float currentAlpha = 0.0f;
     float targetAlpha = 0.0f;
     float remainingTime = 0.0f;

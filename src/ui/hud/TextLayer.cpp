@@ -14,7 +14,8 @@ bool CTextLayer::EnsureLine(int32_t line)
 {
     if (line < 0 || line >= kLines || m_apModels[line]) return true;
     m_aLines[line].SetFont(line);
-    IModel* model = CreateModel(GetProceduralModelPolicy());
+    CSafePtr<IModel> model;
+    CreateModel(model, GetProceduralModelPolicy());
     if (!model) return true;
     if (!SetModelProcGeometry(model, &m_aLines[line], GetFontMgr().GetTexture(line)))
     {
@@ -53,7 +54,7 @@ void CTextLayer::SetDepth(float depth)
 void CTextLayer::Release(IPlayfield* frame)
 {
     if (!frame) return;
-    for (IModel*& model : m_apModels)
+    for (CSafePtr<IModel>& model : m_apModels)
     {
         if (!model) continue;
         if (model->IsPlaced()) frame->DetachModel(model);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/Model.h"
 #include "ui/hud/ProcText.h"
 
 class IModel;
@@ -44,6 +45,6 @@ class CTextLayer
     // False while a popup dialog hides this layer's text.
     bool MayDraw() const;
     CProcText m_aLines[kLines];
-    IModel* m_apModels[kLines] = {};
+    CSafePtr<IModel> m_apModels[kLines];
     uint8_t m_uFlags = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "core/MathUtils.h"
 #include "gap/Math.h"
+#include "render/Model.h"
 #include "ui/menus/Menu.h"
 
 class IPlayfield;
@@ -287,10 +288,10 @@ class IMenuMgr
     virtual void TruncateMenuText(char* text, int32_t size, int32_t maxVisible) = 0;
 
     // Models, frames and textures (MenuModels.cpp).
-    virtual bool LoadModel(IModel*& out, const char* name, int32_t pool, int32_t flag) = 0;
-    virtual bool LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet,
+    virtual bool LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, int32_t flag) = 0;
+    virtual bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet,
                                    int32_t pool) = 0;
-    virtual void ReleaseObject(IModel*& reference) = 0;
+    virtual void ReleaseObject(CSafePtr<IModel>& reference) = 0;
 
     // Small values the screens hand to one another (MenuMgr.cpp).
     virtual bool AnyHeroCanSpendPoints() const = 0;
@@ -524,9 +525,9 @@ class CMenuMgr final : public IMenuMgr
     void TruncateMenuText(char* text, int32_t size, int32_t maxVisible) override;
 
     // Models, frames and textures (MenuModels.cpp).
-    bool LoadModel(IModel*& out, const char* name, int32_t pool, int32_t flag) override;
-    bool LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet, int32_t pool) override;
-    void ReleaseObject(IModel*& reference) override;
+    bool LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, int32_t flag) override;
+    bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet, int32_t pool) override;
+    void ReleaseObject(CSafePtr<IModel>& reference) override;
 
     // Small values the screens hand to one another (MenuMgr.cpp).
     bool AnyHeroCanSpendPoints() const override;
@@ -551,9 +552,9 @@ class CMenuMgr final : public IMenuMgr
     CStatDisplay* GetSkillTreeView() override;
 
     // A procedural model holding the generator (MenuProcModel.cpp).
-    IModel*& CreateProcModel(IModel*& out, IProcGeometryGenerator* generator);
+    CSafePtr<IModel>& CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator);
     // A hero's head portrait model.
-    bool LoadHeroHeadModel(IModel*& out, const char* hero, bool classify, uint8_t spare);
+    bool LoadHeroHeadModel(CSafePtr<IModel>& out, const char* hero, bool classify, uint8_t spare);
     // A texture of a hero's skin: the hero's own under its pool, else the named one.
     bool GetHeroTexture(uint32_t& out, const char* name, const char* hero);
 
@@ -676,7 +677,7 @@ class CMenuMgr final : public IMenuMgr
     int32_t m_iStatusPriority = -1;
     char m_szMenuScene[kNameSize] = {};
     int32_t m_iMenuSceneIndex = 14;
-    IModel* m_pMenuScene = nullptr;
+    CSafePtr<IModel> m_pMenuScene;
     char m_szPauseMenu[kNameSize] = "pda";
     char m_szCharactersMenu[kNameSize] = "team";
     static constexpr int32_t kNavDirections = 10;
@@ -686,7 +687,7 @@ class CMenuMgr final : public IMenuMgr
     int32_t m_aiUISoundIds[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_iAmbientSound = -1;
     int32_t m_iMovie = -1;
-    IModel* m_pMovieModel = nullptr;
+    CSafePtr<IModel> m_pMovieModel;
     float m_afMoviePosition[3] = {256.0f, -1.0f, 192.0f};
     uint8_t m_uMovieFlags = 0; // bit 0 playing, bit 1 paused
     float m_fMovieTime = 0.0f;
@@ -732,4 +733,4 @@ bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&o
 Gap::Sg::igNode* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent);
 void ReleaseUIFrame(Gap::Sg::igNode*& frame);
 // Detaches the model from menu frame 0 and releases it.
-void ReleaseMenuModel(IModel*& model);
+void ReleaseMenuModel(CSafePtr<IModel>& model);

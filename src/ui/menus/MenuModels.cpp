@@ -35,28 +35,28 @@ bool LoadUIModel(IModel* model, const char* name, uint32_t pool, const char* ani
     return ok;
 }
 
-bool CMenuMgr::LoadModel(IModel*& out, const char* name, int32_t pool, int32_t flag)
+bool CMenuMgr::LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, int32_t flag)
 {
-    out = CreateModel(GetRigidModelPolicy());
+    CreateModel(out, GetRigidModelPolicy());
     if (!out) return false;
     return LoadUIModel(out, name, uint32_t(pool), nullptr, uint8_t(flag));
 }
 
-bool CMenuMgr::LoadAnimatedModel(IModel*& out, const char* name, const char* animationSet, int32_t pool)
+bool CMenuMgr::LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet, int32_t pool)
 {
-    out = CreateModel(GetActorModelPolicy());
+    CreateModel(out, GetActorModelPolicy());
     if (!out) return false;
     return LoadUIModel(out, name, pool == -1 ? kMenuPool : uint32_t(pool), animationSet, 0);
 }
 
-void CMenuMgr::ReleaseObject(IModel*& reference)
+void CMenuMgr::ReleaseObject(CSafePtr<IModel>& reference)
 {
     if (reference) ReleaseModel(reference);
 }
 
-bool CMenuMgr::LoadHeroHeadModel(IModel*& out, const char* hero, bool classify, uint8_t spare)
+bool CMenuMgr::LoadHeroHeadModel(CSafePtr<IModel>& out, const char* hero, bool classify, uint8_t spare)
 {
-    out = CreateModel(GetRigidModelPolicy());
+    CreateModel(out, GetRigidModelPolicy());
     if (!out) return false;
     return LoadHeroHeadModelFile(out, hero, classify, spare);
 }
@@ -121,7 +121,7 @@ void ReleaseUIFrame(Gap::Sg::igNode*&)
     // TODO(render): ReleaseUIFrame, the frame given back.
 }
 
-void ReleaseMenuModel(IModel*& model)
+void ReleaseMenuModel(CSafePtr<IModel>& model)
 {
     if (!model) return;
     GetMenuMgr().DetachModel(model, 0);

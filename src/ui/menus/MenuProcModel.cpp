@@ -3,9 +3,9 @@
 #include "render/ProcGeometry.h"
 #include "ui/menus/MenuMgr.h"
 
-IModel*& CMenuMgr::CreateProcModel(IModel*& out, IProcGeometryGenerator* generator)
+CSafePtr<IModel>& CMenuMgr::CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator)
 {
-    out = CreateModel(GetProceduralModelPolicy());
+    CreateModel(out, GetProceduralModelPolicy());
     if (!out) return out;
     if (!SetModelProcGeometry(out, generator, 0))
     {
