@@ -1,7 +1,10 @@
 // The message layer's platform binding and the peer-to-peer transport.
 #include "online/net/NetModuleX64.h"
 
+#include <cstdio>
 #include <new>
+
+#include "os/Os.h"
 
 #include "online/platform/SteamWrapper.h"
 
@@ -82,6 +85,10 @@ void CNetworkTransport::OnSessionRequest(const P2PSessionRequest_t* event)
     if (!IsAdmittedPeer(event->m_steamIDRemote))
     {
         ++m_uRefused;
+        char text[96];
+        snprintf(text, sizeof(text), "P2P:: Refused a session from account=%d\n",
+                 int(uint32_t(event->m_steamIDRemote)));
+        os::DebugOutput(text);
         return;
     }
     networking->AcceptP2PSessionWithUser(event->m_steamIDRemote);
