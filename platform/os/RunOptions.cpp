@@ -66,7 +66,7 @@ namespace
 {
 char g_commandLine[1024] = {};
 os::DebugOutputSink g_debugSink = nullptr;
-}
+} // namespace
 
 namespace os
 {
@@ -77,7 +77,8 @@ void SetProcessCommandLine(int argc, char** argv)
     for (int i = 0; argv && i < argc; ++i)
     {
         const char* arg = argv[i] ? argv[i] : "";
-        const int written = snprintf(g_commandLine + used, sizeof(g_commandLine) - used, "%s%s", i ? " " : "", arg);
+        const int written =
+            snprintf(g_commandLine + used, sizeof(g_commandLine) - used, "%s%s", i ? " " : "", arg);
         if (written < 0 || used + size_t(written) >= sizeof(g_commandLine))
         {
             g_commandLine[sizeof(g_commandLine) - 1] = 0;
@@ -87,9 +88,15 @@ void SetProcessCommandLine(int argc, char** argv)
     }
 }
 
-const char* GetProcessCommandLine() { return g_commandLine; }
+const char* GetProcessCommandLine()
+{
+    return g_commandLine;
+}
 
-void SetDebugOutputSink(DebugOutputSink sink) { g_debugSink = sink; }
+void SetDebugOutputSink(DebugOutputSink sink)
+{
+    g_debugSink = sink;
+}
 
 void DebugOutput(const char* text)
 {

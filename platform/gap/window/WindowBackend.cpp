@@ -227,11 +227,20 @@ bool igPostWindowMessage(igWindowHandle window, const igMessage& message)
     return true;
 }
 
-uint32_t igGetUnownedMessageCount() { return g_unownedCount; }
+uint32_t igGetUnownedMessageCount()
+{
+    return g_unownedCount;
+}
 
-const igMessage* igGetUnownedMessage(uint32_t index) { return index < g_unownedCount ? &g_unowned[index] : nullptr; }
+const igMessage* igGetUnownedMessage(uint32_t index)
+{
+    return index < g_unownedCount ? &g_unowned[index] : nullptr;
+}
 
-void igClearUnownedMessages() { g_unownedCount = 0; }
+void igClearUnownedMessages()
+{
+    g_unownedCount = 0;
+}
 
 } // namespace Display
 } // namespace Gap
