@@ -5,6 +5,7 @@
 
 #include "SteamFixture.h"
 #include "app/Client.h"
+#include "gap/Core.h"
 #include "gap/Window.h"
 #include "input/Input.h"
 
@@ -261,4 +262,19 @@ TEST(PlatformIdTest, ValidIdsFollowTypeUniverseAccountAndInstance)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(IsValidPlatformId(c.m_id), c.m_valid) << std::hex << c.m_id;
+}
+
+TEST_F(SteamTest, AFailedStartReportsOnTheEngineChannelAndSetsNothing)
+{
+    static std::string s_reported;
+    s_reported.clear();
+    Gap::Core::igReportSetListener([](const char* text) { s_reported += text; });
+    setenv("QZT_STEAM_INIT", "fail", 1);
+    EXPECT_FALSE(Wrapper().Init());
+    unsetenv("QZT_STEAM_INIT");
+    Gap::Core::igReportSetListener(nullptr);
+    EXPECT_EQ(s_reported, "SteamAPI_Init() failed\n");
+    EXPECT_FALSE(Wrapper().IsInitialised());
+    EXPECT_EQ(Wrapper().GetAuthSet(), nullptr);
+    EXPECT_EQ(Wrapper().GetSignInState(), 0u);
 }
