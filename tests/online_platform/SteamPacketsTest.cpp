@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SteamFixture.h"
+#include "gap/Core.h"
 #include "online/net/GameServer.h"
 
 namespace
@@ -134,8 +135,12 @@ TEST_F(SteamTest, ServerInfoOfTheRightSizeStartsTheTicketAndAuthPassedPingsOnce)
     EXPECT_EQ(Wrapper().GetServerState(), 2u);
     ASSERT_EQ(CountSent(server, CSteamWrapper::kClientAuthTicket), 1u);
     for (uint32_t i = 0; i < SteamNullNetworking_GetSentCount(); ++i)
+    {
         if (TypeOf(*SteamNullNetworking_GetSent(i)) == CSteamWrapper::kClientAuthTicket)
+        {
             EXPECT_EQ(SteamNullNetworking_GetSent(i)->m_size, 1040u);
+        }
+    }
 
     const std::vector<uint8_t> passed = Message(CSteamWrapper::kServerAuthPassed, 8);
     SteamNullNetworking_Deliver(server, 0, passed.data(), 8);
@@ -201,4 +206,22 @@ TEST_F(SteamTest, AServerThatFailsItsPingStaysConnectingUntilTheTimeOut)
     EXPECT_EQ(Wrapper().GetServerState(), 1u);
     Wrapper().RunCallbacks(); // the ping fails: still connecting
     EXPECT_EQ(Wrapper().GetServerState(), 1u);
+}
+
+TEST_F(SteamTest, AConnectionThatGetsNoAnswerFor30SecondsFailsToStateFour)
+{
+    static int64_t s_now = 0;
+    s_now = 1000000000;
+    Gap::Core::igTimer::setTimeSource([] { return s_now; });
+    Start();
+    Wrapper().ConnectToServerId(ServerIdOf(9));
+    ASSERT_EQ(Wrapper().GetServerState(), 1u);
+    s_now += 30000ll * 1000000;
+    Wrapper().RunCallbacks();
+    EXPECT_EQ(Wrapper().GetServerState(), 1u) << "at 30,000 ms not yet";
+    s_now += 1000000;
+    Wrapper().RunCallbacks();
+    EXPECT_EQ(Wrapper().GetServerState(), 4u);
+    Wrapper().Shutdown();
+    Gap::Core::igTimer::setTimeSource(nullptr);
 }
