@@ -72,7 +72,7 @@ struct SEvent
     int32_t m_iNumber;
     SteamAPICall_t m_call;
     uint32_t m_uSize;
-    uint8_t m_data[288];
+    alignas(8) uint8_t m_data[288]; // the events hold 64-bit fields
 };
 constexpr int kMaxEvents = 64;
 struct SQueue

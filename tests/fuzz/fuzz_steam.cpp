@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!wrapper.ReceivePackets(buffer, got, sender) || got == 0) break;
     }
     if (CGameServer* server = wrapper.GetGameServer()) server->ReceiveMessages(wrapper.GetMilliseconds());
+    // The platform's answers (ticket checks, lobby events) and the server's frame.
+    wrapper.RunCallbacks();
     // Keep the link up for the next input: a reconnect when a packet ended it.
     if (wrapper.GetServerState() == 0 || wrapper.GetServerState() == 4)
     {
