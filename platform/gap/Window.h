@@ -143,6 +143,13 @@ igWindowBackend* igGetNullWindowBackend();
 // Chooses a backend by name; false (and no change) for an unknown one.
 bool igSelectWindowBackend(const char* name);
 
+// Posts a message to a window of the backend in use; with no window (no screen) the
+// message is recorded instead: the first 16 since the last clear are kept in order.
+bool igPostWindowMessage(igWindowHandle window, const igMessage& message);
+uint32_t igGetUnownedMessageCount();
+const igMessage* igGetUnownedMessage(uint32_t index);
+void igClearUnownedMessages();
+
 // The engine settings registry, filled from "engine.ini" (sections "Viewer", "Display").
 Core::igRegistry& igGetEngineSettings();
 // Loads "<folder>/engine.ini" ("" = working folder); false when there is no such file.

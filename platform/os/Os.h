@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace os
 {
@@ -96,4 +97,26 @@ bool ReadExactly(int fd, void* buffer, size_t size);
 bool WriteExactly(int fd, const void* buffer, size_t size);
 // Reads a whole regular file of at most maxSize bytes into buffer; size gets its length.
 EUserFile ReadUserFile(const char* path, void* buffer, size_t maxSize, size_t& size);
+
+// A re-entrant critical section: the thread holding it may take it again.
+class CRecursiveLock
+{
+  public:
+    void Enter() { m_mutex.lock(); }
+    void Leave() { m_mutex.unlock(); }
+
+  private:
+    std::recursive_mutex m_mutex;
+};
+
+// The process command line, its arguments joined by single spaces (cut at 1,023
+// characters); "" until the entry records it.
+void SetProcessCommandLine(int argc, char** argv);
+const char* GetProcessCommandLine();
+
+// The system's debug output: each text goes to the installed sink (the program's log);
+// dropped while none is installed.
+using DebugOutputSink = void (*)(const char* text);
+void SetDebugOutputSink(DebugOutputSink sink);
+void DebugOutput(const char* text);
 } // namespace os

@@ -1,6 +1,8 @@
 // Parsing of the run options.
 #include "os/RunOptions.h"
 
+#include "os/Os.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,5 +59,47 @@ SRunOptions& GetRunOptions()
 {
     static SRunOptions s_options;
     return s_options;
+}
+} // namespace os
+
+namespace
+{
+char g_commandLine[1024] = {};
+os::DebugOutputSink g_debugSink = nullptr;
+} // namespace
+
+namespace os
+{
+void SetProcessCommandLine(int argc, char** argv)
+{
+    size_t used = 0;
+    g_commandLine[0] = 0;
+    for (int i = 0; argv && i < argc; ++i)
+    {
+        const char* arg = argv[i] ? argv[i] : "";
+        const int written =
+            snprintf(g_commandLine + used, sizeof(g_commandLine) - used, "%s%s", i ? " " : "", arg);
+        if (written < 0 || used + size_t(written) >= sizeof(g_commandLine))
+        {
+            g_commandLine[sizeof(g_commandLine) - 1] = 0;
+            return;
+        }
+        used += size_t(written);
+    }
+}
+
+const char* GetProcessCommandLine()
+{
+    return g_commandLine;
+}
+
+void SetDebugOutputSink(DebugOutputSink sink)
+{
+    g_debugSink = sink;
+}
+
+void DebugOutput(const char* text)
+{
+    if (g_debugSink && text) g_debugSink(text);
 }
 } // namespace os

@@ -1,4 +1,5 @@
-// Null backend of the platform client layer.
+// Null backend of the platform client layer: start-up, callbacks, the user and friends,
+// statistics, remote files and controllers.
 #include "steam/Steam.h"
 
 #include <cstdio>
@@ -6,16 +7,19 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "steam/SteamNullState.h"
+
+using namespace steamnull;
+
 namespace
 {
-constexpr uint32_t kAppId = 480100;
-constexpr uint64_t kUserId = 0x0110000100000001ull; // individual account 1, public universe
 bool g_running = false;
+bool g_loggedOn = true;
+SteamAPIWarningMessageHook_t g_warningHook = nullptr;
 
 bool CopyOut(const char* text, char* buffer, size_t size)
 {
-    if (!buffer || size == 0)
-        return false;
+    if (!buffer || size == 0 || !text) return false;
     size_t length = strlen(text);
     if (length + 1 > size)
     {
@@ -26,13 +30,20 @@ bool CopyOut(const char* text, char* buffer, size_t size)
     return true;
 }
 
+void CopyCut(char* out, size_t size, const char* text)
+{
+    if (size == 0) return;
+    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n) memcpy(out, text, n);
+    out[n] = 0;
+}
+
 // Creates each folder of the path in turn; existing folders are fine.
 void MakeFolders(const char* path)
 {
     char partial[1024];
     size_t length = strlen(path);
-    if (length >= sizeof(partial))
-        return;
+    if (length >= sizeof(partial)) return;
     for (size_t i = 1; i <= length; ++i)
     {
         if (path[i] == '/' || path[i] == 0)
@@ -44,11 +55,94 @@ void MakeFolders(const char* path)
     }
 }
 
+// ---------------------------------------------------------------------------------
+// Callback registry and event queues
+
+struct SRegistration
+{
+    CCallbackBase* m_pCallback;
+    int32_t m_iNumber;
+    SteamAPICall_t m_call; // non-zero: a call result
+};
+constexpr int kMaxRegistrations = 96;
+SRegistration g_registrations[kMaxRegistrations] = {};
+
+struct SEvent
+{
+    int32_t m_iNumber;
+    SteamAPICall_t m_call;
+    uint32_t m_uSize;
+    alignas(8) uint8_t m_data[288]; // the events hold 64-bit fields
+};
+constexpr int kMaxEvents = 64;
+struct SQueue
+{
+    SEvent m_events[kMaxEvents];
+    int m_count = 0;
+};
+SQueue g_clientQueue;
+SQueue g_serverQueue;
+SteamAPICall_t g_nextCall = 0;
+
+void Deliver(SQueue& queue, bool gameServer)
+{
+    // Events posted while delivering wait for the next run.
+    static SEvent batch[kMaxEvents];
+    const int count = queue.m_count;
+    memcpy(batch, queue.m_events, sizeof(SEvent) * size_t(count));
+    queue.m_count = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        const SEvent& event = batch[e];
+        for (int r = 0; r < kMaxRegistrations; ++r)
+        {
+            SRegistration& reg = g_registrations[r];
+            if (!reg.m_pCallback || reg.m_pCallback->m_bGameServer != gameServer) continue;
+            if (event.m_call != k_uAPICallInvalid)
+            {
+                if (reg.m_call != event.m_call) continue;
+                CCallbackBase* callback = reg.m_pCallback;
+                reg = SRegistration{};
+                callback->Run(event.m_data, event.m_uSize);
+                break;
+            }
+            if (reg.m_call == k_uAPICallInvalid && reg.m_iNumber == event.m_iNumber)
+                reg.m_pCallback->Run(event.m_data, event.m_uSize);
+        }
+    }
+}
+
+void Register(CCallbackBase* callback, int32_t number, SteamAPICall_t call)
+{
+    if (!callback) return;
+    for (SRegistration& reg : g_registrations)
+        if (!reg.m_pCallback)
+        {
+            reg = SRegistration{callback, number, call};
+            return;
+        }
+    if (g_warningHook) g_warningHook(1, "callback registry full");
+}
+
+// ---------------------------------------------------------------------------------
+// The user and friends
+
+struct SAuthUse
+{
+    uint64_t m_owner;
+    uint32_t m_serial;
+};
+constexpr uint32_t kTicketMagic = 0x4B545A51; // "QZTK"
+constexpr int32_t kTicketSize = 16;
+uint32_t g_ticketSerial = 0;
+SAuthUse g_usedTickets[64] = {};
+int g_usedCount = 0;
+
 class CNullUser final : public ISteamUser
 {
   public:
-    bool BLoggedOn() override { return true; }
-    uint64_t GetSteamID() override { return kUserId; }
+    bool BLoggedOn() override { return g_loggedOn; }
+    uint64_t GetSteamID() override { return UserId(); }
     bool GetUserDataFolder(char* buffer, int size) override
     {
         char folder[1024];
@@ -62,11 +156,94 @@ class CNullUser final : public ISteamUser
             written = snprintf(folder, sizeof(folder), "%s/qzt", xdg);
         else
             written = snprintf(folder, sizeof(folder), "%s/.local/share/qzt", home && *home ? home : "/tmp");
-        if (written < 0 || size_t(written) >= sizeof(folder) || size <= 0)
-            return false;
+        if (written < 0 || size_t(written) >= sizeof(folder) || size <= 0) return false;
         MakeFolders(folder);
         return CopyOut(folder, buffer, size_t(size));
     }
+    HAuthTicket GetAuthSessionTicket(void* ticket, int32_t capacity, uint32_t* length) override
+    {
+        if (length) *length = 0;
+        if (!ticket || capacity < kTicketSize) return k_HAuthTicketInvalid;
+        const uint32_t serial = ++g_ticketSerial;
+        const uint64_t owner = UserId();
+        uint8_t* out = static_cast<uint8_t*>(ticket);
+        memcpy(out, &kTicketMagic, 4);
+        memcpy(out + 4, &owner, 8);
+        memcpy(out + 12, &serial, 4);
+        if (length) *length = kTicketSize;
+        return serial;
+    }
+    void CancelAuthTicket(HAuthTicket) override {}
+    int32_t BeginAuthSession(const void* ticket, int32_t length, uint64_t steamId) override
+    {
+        return steamnull_CheckTicket(ticket, length, steamId);
+    }
+    void EndAuthSession(uint64_t) override {}
+
+    // 0 when the ticket names the id and was never used; 1 malformed or another's; 2 used.
+    static int32_t steamnull_CheckTicket(const void* ticket, int32_t length, uint64_t steamId)
+    {
+        if (!ticket || length != kTicketSize) return 1;
+        uint32_t magic, serial;
+        uint64_t owner;
+        const uint8_t* in = static_cast<const uint8_t*>(ticket);
+        memcpy(&magic, in, 4);
+        memcpy(&owner, in + 4, 8);
+        memcpy(&serial, in + 12, 4);
+        if (magic != kTicketMagic || owner != steamId) return 1;
+        for (int i = 0; i < g_usedCount; ++i)
+            if (g_usedTickets[i].m_owner == owner && g_usedTickets[i].m_serial == serial) return 2;
+        if (g_usedCount < int(sizeof(g_usedTickets) / sizeof(g_usedTickets[0])))
+            g_usedTickets[g_usedCount++] = SAuthUse{owner, serial};
+        return 0;
+    }
+};
+
+struct SPresence
+{
+    char m_key[64];
+    char m_value[256];
+};
+SPresence g_presence[8] = {};
+
+class CNullFriends final : public ISteamFriends
+{
+  public:
+    const char* GetPersonaName() override { return PersonaName(); }
+    const char* GetPlayerNickname(uint64_t) override { return nullptr; }
+    const char* GetFriendPersonaName(uint64_t steamId) override
+    {
+        if (steamId == UserId()) return PersonaName();
+        const char* name = MemberName(steamId);
+        return name ? name : "";
+    }
+    void ActivateGameOverlayToUser(const char*, uint64_t) override {}
+    void ActivateGameOverlayInviteDialog(uint64_t) override {}
+    bool SetRichPresence(const char* key, const char* value) override
+    {
+        if (!key || strlen(key) >= sizeof(g_presence[0].m_key)) return false;
+        SPresence* free = nullptr;
+        for (SPresence& p : g_presence)
+        {
+            if (strcmp(p.m_key, key) == 0)
+            {
+                CopyCut(p.m_value, sizeof(p.m_value), value);
+                return true;
+            }
+            if (!p.m_key[0] && !free) free = &p;
+        }
+        if (!free) return false;
+        CopyCut(free->m_key, sizeof(free->m_key), key);
+        CopyCut(free->m_value, sizeof(free->m_value), value);
+        return true;
+    }
+    const char* GetOwnRichPresence(const char* key) override
+    {
+        for (const SPresence& p : g_presence)
+            if (key && p.m_key[0] && strcmp(p.m_key, key) == 0) return p.m_value;
+        return "";
+    }
+    bool IsUserInSource(uint64_t user, uint64_t source) override { return IsMember(source, user); }
 };
 
 class CNullUtils final : public ISteamUtils
@@ -85,39 +262,87 @@ class CNullApps final : public ISteamApps
     }
     uint32_t GetAppInstallDir(uint32_t appId, char* buffer, uint32_t size) override
     {
-        if (!BIsAppInstalled(appId) || !CopyOut(getenv("QZT_INSTALL_DIR"), buffer, size))
-            return 0;
+        if (!BIsAppInstalled(appId) || !CopyOut(getenv("QZT_INSTALL_DIR"), buffer, size)) return 0;
         return uint32_t(strlen(buffer));
     }
 };
 
+// ---------------------------------------------------------------------------------
+// Controllers
+
+const char* const kDigitalNames[ISteamController::kDigitalActions] = {
+    "Attack",    "Smash", "Use",   "Jump",  "Details", "Powers", "Call", "Block",
+    "ScrollMap", "Pause", "Hero1", "Hero2", "Hero3",   "Hero4",  "Map"};
+const char* const kAnalogNames[ISteamController::kAnalogActions] = {"Move", "Camera"};
+
+uint64_t FindName(const char* const* names, int count, const char* name)
+{
+    for (int i = 0; name && i < count; ++i)
+        if (strcmp(names[i], name) == 0) return uint64_t(i + 1);
+    return 0;
+}
+
 class CNullController final : public ISteamController
 {
   public:
-    int GetConnectedControllerCount() override { return m_count; }
-    bool GetDigitalActionData(int controller, int action) override
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    void RunFrame() override {}
+    int GetConnectedControllers(uint64_t* handles) override
     {
-        return InRange(controller, action, kDigitalActions) && m_digital[controller][action];
+        for (int i = 0; handles && i < m_count; ++i)
+            handles[i] = uint64_t(i + 1);
+        return handles ? m_count : 0;
     }
-    AnalogActionData GetAnalogActionData(int controller, int action) override
+    uint64_t GetActionSetHandle(const char* name) override
+    {
+        static const char* const sets[2] = {"InGameControls", "MenuControls"};
+        return FindName(sets, 2, name);
+    }
+    uint64_t GetDigitalActionHandle(const char* name) override
+    {
+        return FindName(kDigitalNames, kDigitalActions, name);
+    }
+    uint64_t GetAnalogActionHandle(const char* name) override
+    {
+        return FindName(kAnalogNames, kAnalogActions, name);
+    }
+    DigitalActionData GetDigitalActionData(uint64_t controller, uint64_t action) override
+    {
+        if (!InRange(controller, action, kDigitalActions)) return {false, false};
+        return {m_digital[controller - 1][action - 1], m_digitalActive[controller - 1][action - 1]};
+    }
+    AnalogActionData GetAnalogActionData(uint64_t controller, uint64_t action) override
     {
         if (!InRange(controller, action, kAnalogActions)) return {0.0f, 0.0f, false};
-        return {m_analog[controller][action][0], m_analog[controller][action][1], true};
+        return {m_analog[controller - 1][action - 1][0], m_analog[controller - 1][action - 1][1], true};
     }
-    bool InRange(int controller, int action, int actions) const
+    bool InRange(uint64_t controller, uint64_t action, int actions) const
     {
-        return controller >= 0 && controller < m_count && action >= 0 && action < actions;
+        return controller >= 1 && controller <= uint64_t(m_count) && action >= 1 &&
+               action <= uint64_t(actions);
     }
 
     int m_count = 0;
     bool m_digital[kMaxControllers][kDigitalActions] = {};
+    bool m_digitalActive[kMaxControllers][kDigitalActions] = {};
     float m_analog[kMaxControllers][kAnalogActions][2] = {};
 };
+
+// ---------------------------------------------------------------------------------
+// Statistics and remote files
 
 class CNullUserStats final : public ISteamUserStats
 {
   public:
     static constexpr int kNameSize = 128;
+    bool RequestCurrentStats() override
+    {
+        if (!g_loggedOn) return false;
+        const UserStatsReceived_t received{kAppId & 0xFFFFFFu, 1, UserId()};
+        Post(false, UserStatsReceived_t::k_iCallback, k_uAPICallInvalid, &received, sizeof(received));
+        return true;
+    }
     bool SetAchievement(const char* name) override
     {
         const int i = Find(name, true);
@@ -132,7 +357,12 @@ class CNullUserStats final : public ISteamUserStats
         if (achieved) *achieved = i >= 0 && m_achieved[i];
         return name && strlen(name) < size_t(kNameSize);
     }
-    bool StoreStats() override { return true; }
+    bool StoreStats() override
+    {
+        const UserStatsStored_t stored{kAppId & 0xFFFFFFu, 1};
+        Post(false, UserStatsStored_t::k_iCallback, k_uAPICallInvalid, &stored, sizeof(stored));
+        return true;
+    }
     // The slot of a name; with add a new slot for a name not held yet. -1 when none.
     int Find(const char* name, bool add)
     {
@@ -152,30 +382,225 @@ class CNullUserStats final : public ISteamUserStats
     int m_count = 0;
 };
 
+class CNullRemoteStorage final : public ISteamRemoteStorage
+{
+  public:
+    static constexpr int kFiles = 4;
+    bool FileWrite(const char* name, const void* data, int32_t size) override
+    {
+        if (!name || !*name || strlen(name) >= sizeof(m_files[0].m_name) || size < 0 || size > kMaxFileSize ||
+            (size > 0 && !data))
+            return false;
+        SFile* file = Find(name);
+        for (int i = 0; !file && i < kFiles; ++i)
+            if (!m_files[i].m_name[0]) file = &m_files[i];
+        if (!file) return false;
+        CopyCut(file->m_name, sizeof(file->m_name), name);
+        if (size) memcpy(file->m_data, data, size_t(size));
+        file->m_size = size;
+        return true;
+    }
+    int32_t FileRead(const char* name, void* data, int32_t size) override
+    {
+        SFile* file = Find(name);
+        if (!file || !data || size <= 0) return 0;
+        const int32_t n = size < file->m_size ? size : file->m_size;
+        memcpy(data, file->m_data, size_t(n));
+        return n;
+    }
+    int32_t GetFileSize(const char* name) override
+    {
+        SFile* file = Find(name);
+        return file ? file->m_size : 0;
+    }
+
+  private:
+    struct SFile
+    {
+        char m_name[128];
+        int32_t m_size;
+        uint8_t m_data[kMaxFileSize];
+    };
+    SFile* Find(const char* name)
+    {
+        for (SFile& file : m_files)
+            if (name && file.m_name[0] && strcmp(file.m_name, name) == 0) return &file;
+        return nullptr;
+    }
+    SFile m_files[kFiles] = {};
+};
+
 CNullUserStats g_userStats;
 CNullUser g_user;
+CNullFriends g_friends;
 CNullController g_controller;
 CNullUtils g_utils;
 CNullApps g_apps;
+CNullRemoteStorage g_storage;
+char g_persona[64] = "Player";
+uint32_t g_account = 1;
 } // namespace
+
+namespace steamnull
+{
+bool IsRunning()
+{
+    return g_running;
+}
+uint32_t Account()
+{
+    return g_account;
+}
+uint64_t UserId()
+{
+    return kUniverse | kIndividual | g_account;
+}
+uint64_t ServerId()
+{
+    return kUniverse | kGameServer | g_account;
+}
+const char* PersonaName()
+{
+    return g_persona;
+}
+
+void Post(bool gameServer, int32_t number, SteamAPICall_t call, const void* data, uint32_t size)
+{
+    SQueue& queue = gameServer ? g_serverQueue : g_clientQueue;
+    if (queue.m_count >= kMaxEvents || size > sizeof(queue.m_events[0].m_data))
+    {
+        if (g_warningHook) g_warningHook(1, "event queue full: an event was dropped");
+        return;
+    }
+    SEvent& event = queue.m_events[queue.m_count++];
+    event.m_iNumber = number;
+    event.m_call = call;
+    event.m_uSize = size;
+    if (size) memcpy(event.m_data, data, size);
+}
+
+SteamAPICall_t NewCall()
+{
+    return ++g_nextCall;
+}
+
+int32_t CheckTicket(const void* ticket, int32_t length, uint64_t steamId)
+{
+    return CNullUser::steamnull_CheckTicket(ticket, length, steamId);
+}
+} // namespace steamnull
+
+void SteamAPI_RegisterCallback(CCallbackBase* callback, int32_t number)
+{
+    Register(callback, number, 0);
+}
+
+void SteamAPI_UnregisterCallback(CCallbackBase* callback)
+{
+    for (SRegistration& reg : g_registrations)
+        if (reg.m_pCallback == callback && reg.m_call == k_uAPICallInvalid) reg = SRegistration{};
+}
+
+void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
+{
+    if (call != k_uAPICallInvalid) Register(callback, 0, call);
+}
+
+void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
+{
+    for (SRegistration& reg : g_registrations)
+        if (reg.m_pCallback == callback && reg.m_call == call) reg = SRegistration{};
+}
 
 bool SteamAPI_Init()
 {
     const char* mode = getenv("QZT_STEAM_INIT");
-    if (mode && strcmp(mode, "fail") == 0)
-        return false;
+    if (mode && strcmp(mode, "fail") == 0) return false;
+    const char* account = getenv("QZT_STEAM_ACCOUNT");
+    char* end = nullptr;
+    const unsigned long value = account && *account ? strtoul(account, &end, 10) : 1;
+    g_account = (account && *account && (*end || value == 0 || value > 0xFFFFFFFFul)) ? 1 : uint32_t(value);
+    const char* name = getenv("QZT_STEAM_NAME");
+    CopyCut(g_persona, sizeof(g_persona), name && *name ? name : "Player");
+    g_loggedOn = true;
+    g_clientQueue.m_count = 0;
+    g_serverQueue.m_count = 0;
+    ResetNet();
     g_running = true;
     return true;
 }
 
-void SteamAPI_Shutdown() { g_running = false; }
-void SteamAPI_RunCallbacks() {}
-bool SteamAPI_IsRunning() { return g_running; }
+void SteamAPI_Shutdown()
+{
+    SteamGameServer_Shutdown();
+    g_running = false;
+    g_clientQueue.m_count = 0;
+    ResetNet();
+}
 
-ISteamUser* SteamUser() { return g_running ? &g_user : nullptr; }
-ISteamUtils* SteamUtils() { return g_running ? &g_utils : nullptr; }
-ISteamApps* SteamApps() { return g_running ? &g_apps : nullptr; }
-ISteamUserStats* SteamUserStats() { return g_running ? &g_userStats : nullptr; }
+void SteamAPI_RunCallbacks()
+{
+    if (!g_running) return;
+    RunServerPings();
+    Deliver(g_clientQueue, false);
+}
+
+bool SteamAPI_IsRunning()
+{
+    return g_running;
+}
+int32_t SteamAPI_GetHSteamPipe()
+{
+    return g_running ? 1 : 0;
+}
+void SteamAPI_SetWarningMessageHook(SteamAPIWarningMessageHook_t hook)
+{
+    g_warningHook = hook;
+}
+
+void SteamGameServer_RunCallbacks()
+{
+    if (IsGameServerRunning()) Deliver(g_serverQueue, true);
+}
+
+ISteamUser* SteamUser()
+{
+    return g_running ? &g_user : nullptr;
+}
+ISteamFriends* SteamFriends()
+{
+    return g_running ? &g_friends : nullptr;
+}
+ISteamUtils* SteamUtils()
+{
+    return g_running ? &g_utils : nullptr;
+}
+ISteamApps* SteamApps()
+{
+    return g_running ? &g_apps : nullptr;
+}
+ISteamUserStats* SteamUserStats()
+{
+    return g_running ? &g_userStats : nullptr;
+}
+ISteamRemoteStorage* SteamRemoteStorage()
+{
+    return g_running ? &g_storage : nullptr;
+}
+ISteamController* SteamController()
+{
+    return g_running ? &g_controller : nullptr;
+}
+
+void SteamNull_PostCallback(int32_t number, const void* data, uint32_t size)
+{
+    Post(false, number, k_uAPICallInvalid, data, size);
+}
+
+void SteamNull_SetLoggedOn(bool on)
+{
+    g_loggedOn = on;
+}
 
 int SteamNullUserStats_GetUnlockRequests(const char* name)
 {
@@ -183,11 +608,9 @@ int SteamNullUserStats_GetUnlockRequests(const char* name)
     return i >= 0 ? g_userStats.m_requests[i] : 0;
 }
 
-void SteamNullUserStats_Reset() { g_userStats.m_count = 0; }
-
-ISteamController* SteamController()
+void SteamNullUserStats_Reset()
 {
-    return g_running ? &g_controller : nullptr;
+    g_userStats.m_count = 0;
 }
 
 void SteamNullController_SetCount(int count)
@@ -197,21 +620,31 @@ void SteamNullController_SetCount(int count)
                   : (count > ISteamController::kMaxControllers ? ISteamController::kMaxControllers : count);
 }
 
+static bool ControllerIndexOk(int controller, int action, int actions)
+{
+    return controller >= 0 && controller < ISteamController::kMaxControllers && action >= 0 &&
+           action < actions;
+}
+
 void SteamNullController_SetDigital(int controller, int action, bool on)
 {
-    if (controller >= 0 && controller < ISteamController::kMaxControllers && action >= 0 &&
-        action < ISteamController::kDigitalActions)
-        g_controller.m_digital[controller][action] = on;
+    if (!ControllerIndexOk(controller, action, ISteamController::kDigitalActions)) return;
+    g_controller.m_digital[controller][action] = on;
+    g_controller.m_digitalActive[controller][action] = true;
+}
+
+void SteamNullController_SetDigitalInactive(int controller, int action, bool state)
+{
+    if (!ControllerIndexOk(controller, action, ISteamController::kDigitalActions)) return;
+    g_controller.m_digital[controller][action] = state;
+    g_controller.m_digitalActive[controller][action] = false;
 }
 
 void SteamNullController_SetAnalog(int controller, int action, float x, float y)
 {
-    if (controller >= 0 && controller < ISteamController::kMaxControllers && action >= 0 &&
-        action < ISteamController::kAnalogActions)
-    {
-        g_controller.m_analog[controller][action][0] = x;
-        g_controller.m_analog[controller][action][1] = y;
-    }
+    if (!ControllerIndexOk(controller, action, ISteamController::kAnalogActions)) return;
+    g_controller.m_analog[controller][action][0] = x;
+    g_controller.m_analog[controller][action][1] = y;
 }
 
 void SteamNullController_Reset()

@@ -24,6 +24,14 @@ void Sink(const char* message)
     if (g_logFd >= 0) os::WriteExactly(g_logFd, line, size_t(length));
 }
 
+// The system debug output: the log file only.
+void DebugSink(const char* message)
+{
+    char line[kLineSize];
+    const int length = errorlog::FormatLine(message, line, kLineSize);
+    if (g_logFd >= 0) os::WriteExactly(g_logFd, line, size_t(length));
+}
+
 // A log file only where a regular file (or nothing) stands, opened without blocking.
 int OpenLog(const char* path, bool truncate)
 {
@@ -77,6 +85,7 @@ int FormatLine(const char* message, char* out, int size)
 void Install()
 {
     core::SetErrorSink(Sink);
+    os::SetDebugOutputSink(DebugSink);
 }
 
 bool OpenLogFile(const char* folder)

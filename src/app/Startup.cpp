@@ -31,7 +31,8 @@
 #include "gap/Thread.h"
 #include "gap/Window.h"
 #include "online/Notifications.h"
-#include "online/SteamWrapper.h"
+#include "online/net/NetModuleX64.h"
+#include "online/platform/SteamWrapper.h"
 #include "os/Os.h"
 #include "os/RunOptions.h"
 #include "ui/hud/DrawLog.h"
@@ -150,6 +151,7 @@ bool StartUpServices()
     ProbeBaseAudioFile();
     GetMemory().InitLoadContext();
     bool platformOk = GetSteamWrapper().Init();
+    GetNetManager().SetModuleFactory(&GetNetModuleX64Factory());
     errorlog::OpenLogFile(GetSteamWrapper().GetUserDataFolder());
     MountFolderArchives(".");
     SetFatalReadErrorHook(OnFatalReadError);
@@ -182,6 +184,8 @@ void RefuseIfUnavailable(bool platformFailed)
 void StartUp(int argc, char** argv)
 {
     if (!os::ParseRunOptions(argc, argv, os::GetRunOptions())) exit(kExitBadOptions);
+    // The platform wrapper finds a "+connect_lobby <id>" of the command line itself.
+    os::SetProcessCommandLine(argc, argv);
     const char* inputScript = os::GetRunOptions().m_pszInput;
     if (inputScript && !Gap::Display::igGetInputScript().load(inputScript))
     {

@@ -12,7 +12,7 @@
 #include "game/session/GameObject.h"
 #include "input/InputTables.h"
 #include "online/ProfileInfo.h"
-#include "online/SteamWrapper.h"
+#include "online/platform/SteamWrapper.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
-#include "online/SteamWrapper.h"
+#include "online/platform/SteamWrapper.h"
 #include "steam/Steam.h"
 
 void CNotifications::Update()

@@ -130,6 +130,16 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
 }
 
+TEST_F(ProcessTest, AConnectLobbyArgumentRunsAsBefore)
+{
+    SRun plain = Run("", "--fixed-step --seconds 2", 0);
+    SRun connect = Run("", "--fixed-step --seconds 2 +connect_lobby 123", 1);
+    EXPECT_EQ(plain.m_iExitCode, 0) << plain.m_err;
+    EXPECT_EQ(connect.m_iExitCode, 0) << connect.m_err;
+    EXPECT_EQ(connect.m_out, plain.m_out);
+    EXPECT_EQ(connect.m_err.find("unknown option"), std::string::npos) << connect.m_err;
+}
+
 TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithOtherFoldersRun)
 {
     // The first copy runs long enough for the others to start beside it: paced to the

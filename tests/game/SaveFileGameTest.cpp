@@ -9,7 +9,7 @@
 
 #include "game/GameFixture.h"
 #include "game/save/SaveLoad.h"
-#include "online/SteamWrapper.h"
+#include "online/platform/SteamWrapper.h"
 #include "support/ScratchFolder.h"
 #include "ui/menus/PopupDialog.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/Clock.h"
 #include "input/InputFixture.h"
-#include "online/SteamWrapper.h"
+#include "online/platform/SteamWrapper.h"
 
 namespace
 {
@@ -171,6 +171,7 @@ TEST_F(InputTest, EachSteamControllerCarriesItsOwnWord)
     SteamNullController_SetDigital(0, 3, true);  // bit 0
     SteamNullController_SetDigital(1, 14, true); // bit 11
     SteamNullController_SetAnalog(1, 1, 0.25f, -0.5f);
+    GetSteamWrapper().RunCallbacks(); // the frame's platform step takes the connected controllers
     Frame();
     EXPECT_EQ(Pad(1)->_steamDigitalInputs, 1u << 0);
     EXPECT_EQ(Pad(3)->_steamDigitalInputs, 1u << 11);

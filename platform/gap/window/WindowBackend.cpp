@@ -214,5 +214,33 @@ bool igLoadEngineSettings(const char* folder)
     if (length < 0 || length >= int(sizeof(path))) return false;
     return igGetEngineSettings().load(path);
 }
+namespace
+{
+igMessage g_unowned[16];
+uint32_t g_unownedCount = 0;
+} // namespace
+
+bool igPostWindowMessage(igWindowHandle window, const igMessage& message)
+{
+    if (window) return igGetWindowBackend()->postMessage(window, message);
+    if (g_unownedCount < sizeof(g_unowned) / sizeof(g_unowned[0])) g_unowned[g_unownedCount++] = message;
+    return true;
+}
+
+uint32_t igGetUnownedMessageCount()
+{
+    return g_unownedCount;
+}
+
+const igMessage* igGetUnownedMessage(uint32_t index)
+{
+    return index < g_unownedCount ? &g_unowned[index] : nullptr;
+}
+
+void igClearUnownedMessages()
+{
+    g_unownedCount = 0;
+}
+
 } // namespace Display
 } // namespace Gap

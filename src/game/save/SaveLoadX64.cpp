@@ -5,7 +5,7 @@
 #include "core/Report.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoad.h"
-#include "online/SteamWrapper.h"
+#include "online/platform/SteamWrapper.h"
 #include "os/Os.h"
 
 void CSaveLoad2_X64::Shutdown()
