@@ -3,6 +3,7 @@
 // scenes without views, and graphs deeper than the kept records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/scenelib/OmniShadowMapTraversal.h"
@@ -139,6 +140,30 @@ TEST(OmniShadowTraversal, AWalkRecordsTheViewSetOnceBeforeWhatItSees)
         EXPECT_EQ(traversal->getCullDepth(), 0u);
         EXPECT_EQ(traversal->getAttrStack().getDepth(), 0);
     }
+}
+
+TEST(OmniShadowTraversal, ANodeBoundOutsideEveryViewCullsItsSubtree)
+{
+    SScene scene;
+    // set2 lies left of x = 0 (outside view 0) and below y = 100 (outside view 1); set3
+    // straddles x = 0 and stays.
+    igSmartPointer<Math::igAABox> outside = Make<Math::igAABox>();
+    outside->_min = {-5, 0, 0};
+    outside->_max = {-4, 1, 1};
+    scene.set2->setBound(outside.get());
+    igSmartPointer<Math::igAABox> straddling = Make<Math::igAABox>();
+    straddling->_min = {-1, 0, 0};
+    straddling->_max = {1, 1, 1};
+    scene.set3->setBound(straddling.get());
+    igSmartPointer<igOmniShadowMapTraversal> traversal = MakeTraversal();
+    SetTwoViews(*traversal);
+    traversal->traverse(scene.root.get());
+    const std::vector<igAttr*> collected = Collected(*traversal);
+    auto has = [&](igAttr* attr) { return std::find(collected.begin(), collected.end(), attr) != collected.end(); };
+    EXPECT_TRUE(has(scene.d1.get()));
+    EXPECT_FALSE(has(scene.d2.get())) << "culled by its bound";
+    EXPECT_TRUE(has(scene.d3.get()));
+    EXPECT_EQ(traversal->getCullDepth(), 0u);
 }
 
 TEST(OmniShadowTraversal, SorterGroupsAndScenesWithoutViewsDrawNothing)

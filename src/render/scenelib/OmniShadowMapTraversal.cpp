@@ -53,12 +53,15 @@ int RunDefault(igCommonTraversal* traversal, igNode* node)
 // The node's axis-aligned bounding box in its parent's space, when it has one.
 bool NodeBox(const igNode* node, float boxMin[3], float boxMax[3])
 {
-    // TODO(platform/gap): read the node's "_bound" when it is an igAABox (nodes of this
-    // layer carry no bound yet); until then only the view step culls.
-    (void)node;
-    (void)boxMin;
-    (void)boxMax;
-    return false;
+    const Gap::Math::igAABox* box = node ? node->getBound() : nullptr;
+    if (!box) return false;
+    boxMin[0] = box->_min.x;
+    boxMin[1] = box->_min.y;
+    boxMin[2] = box->_min.z;
+    boxMax[0] = box->_max.x;
+    boxMax[1] = box->_max.y;
+    boxMax[2] = box->_max.z;
+    return true;
 }
 } // namespace
 
