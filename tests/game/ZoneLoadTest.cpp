@@ -7,6 +7,7 @@
 
 #include "actors/ActorTeam.h"
 #include "core/Command.h"
+#include "core/Report.h"
 #include "core/data/XmlCache.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
@@ -72,6 +73,30 @@ TEST_F(GameTest, TheGameStartReadsTheSharedTablesAndTheZoneLoadDoesNot)
     EXPECT_TRUE(served("maps/demo_zone.xmlb"));
     for (const char* path : {"effects/defaultQuads.xmlb", "effects/defaultVectors.xmlb", "data/shared_sounds.xmlb"})
         EXPECT_FALSE(served(path)) << path;
+}
+
+namespace
+{
+std::vector<std::string> g_zoneLoadErrors;
+void CollectZoneLoadError(const char* line)
+{
+    g_zoneLoadErrors.push_back(line);
+}
+} // namespace
+
+TEST_F(GameTest, AZoneWithoutAdditionalContentLoadsOnlyItsOwnPackageAndSaysNothing)
+{
+    ASSERT_TRUE(Frame());
+    g_zoneLoadErrors.clear();
+    core::SetErrorSink(CollectZoneLoadError);
+    const bool loaded = Exec("loadmap demo_zone2");
+    core::SetErrorSink(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
+    const SZoneLoadRecord& record = GetZoneLoadRecord();
+    ASSERT_EQ(record.m_iPackages, 1);
+    EXPECT_STREQ(record.m_aPackages[0].m_szName, "generated/maps/demo_zone2");
+    EXPECT_TRUE(g_zoneLoadErrors.empty()) << g_zoneLoadErrors.front();
 }
 
 TEST_F(GameTest, LoadmapLoadsTheDemoZone)

@@ -712,7 +712,11 @@ bool CMap::LoadZone(bool keepStates)
         GetLoadScreen().End();
         return false;
     }
-    LoadZonePackage("dlc/maps", name, "_dlc");
+    // The additional-content package is optional: a zone without one loads no list and
+    // says nothing; one that is there but damaged is still reported by the load.
+    char dlcPackage[96];
+    if (ZonePackageName(dlcPackage, "dlc/maps", name, "_dlc") && GetPrecacheMgr().PackageExists(dlcPackage))
+        LoadZonePackage("dlc/maps", name, "_dlc");
     if (!LoadZonePackage("generated/maps", name, ""))
     {
         ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
