@@ -31,6 +31,7 @@
 #include "gap/Window.h"
 #include "online/Notifications.h"
 #include "online/SteamWrapper.h"
+#include "online/session/NetPlayManager.h"
 #include "os/Os.h"
 #include "os/RunOptions.h"
 #include "ui/hud/DrawLog.h"
@@ -197,12 +198,13 @@ void PrintStatusLine(int second, unsigned frames)
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
+    const CNetPlayManager& session = GetNetPlayManager();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d\n",
+           "draws=%d sounds=%d online=%u:%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
-           int(GetSoundSystem()->GetInstanceCount()));
+           int(GetSoundSystem()->GetInstanceCount()), unsigned(session.GetState()), session.GetPlayerCount());
     fflush(stdout);
 }
 

@@ -21,7 +21,7 @@
 #include "game/save/ScriptArguments.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetWaitState.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
@@ -586,4 +586,13 @@ CMultiplayer& GetMultiplayer()
     static const bool s_bRegistered = RegisterCommands();
     (void)s_bRegistered;
     return s_multiplayer;
+}
+
+void CMultiplayer::ClearPending()
+{
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        m_abJoinRequested[slot] = false;
+        m_abLeaveRequested[slot] = false;
+    }
 }
