@@ -189,7 +189,8 @@ TEST_F(SessionFixture, SendModesAndExclusion)
     remote->SetInGame(true);
 
     // A refused send ends the loop with false (a packet-number message of the wrong size).
-    EXPECT_FALSE(session->SendToPlayers(Message(netmsg::kPacketNumber, Counting(5), false), -1, false, 0, false));
+    EXPECT_FALSE(
+        session->SendToPlayers(Message(netmsg::kPacketNumber, Counting(5), false), -1, false, 0, false));
     EXPECT_FALSE(session->SendToPlayer(77, Message(95, {}, true), 0)) << "an unknown node";
     EXPECT_TRUE(session->SendToPlayer(pipe.NodeA().GetId(), Message(95, {}, true), 2));
 }
@@ -268,13 +269,15 @@ TEST_F(SessionFixture, DropNoticesAreTakenFromTheHostOrAboutTheSender)
     Remote(0, &pipe.NodeA(), CNetPlayer::kFlagHost);
     CNetNode* other = pipe.a->AddNode(300, 0, false, true);
     Remote(2, other);
-    auto notice = [](uint32_t id, uint32_t text) {
+    auto notice = [](uint32_t id, uint32_t text)
+    {
         Bytes data(12, 0);
         std::memcpy(data.data(), &id, 4);
         std::memcpy(data.data() + 4, &text, 4);
         return data;
     };
-    auto deliver = [&](CNetModule& from, CNetNode& node, const Bytes& data) {
+    auto deliver = [&](CNetModule& from, CNetNode& node, const Bytes& data)
+    {
         from.Send(node.GetId(), Message(43, data, true));
         from.AssemblePacket(node);
         pipe.a->Receive();

@@ -90,7 +90,8 @@ CNetPlayManager::~CNetPlayManager()
     for (CNetPlayer* player = m_players.FirstElement(); player; player = m_players.FirstElement())
     {
         m_players.RemoveElement(player);
-        const int32_t slot = int32_t(reinterpret_cast<unsigned char*>(player) - m_aPool[0]) / int32_t(sizeof(CNetPlayer));
+        const int32_t slot =
+            int32_t(reinterpret_cast<unsigned char*>(player) - m_aPool[0]) / int32_t(sizeof(CNetPlayer));
         player->~CNetPlayer();
         if (slot >= 0 && slot < kMaxPlayers) m_abUsed[slot] = false;
     }
@@ -102,6 +103,8 @@ bool CNetPlayManager::StartSession()
 {
     if (m_bActive) return true;
     CNetManager& core = GetNetManager();
+    // The network core's per-frame work runs from here on.
+    core.Init();
     core.Resume();
     core.SetSessionFlag(true);
     GetInput().SetOnlineMode(true);
@@ -333,7 +336,8 @@ void CNetPlayManager::SetNameB(const char* text)
 
 // Handlers -----------------------------------------------------------------------------
 
-CNetMsgHandler* CNetPlayManager::RegisterHandler(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&),
+CNetMsgHandler* CNetPlayManager::RegisterHandler(uint8_t id,
+                                                 uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&),
                                                  void* context, uint32_t mask)
 {
     if (!m_pModule) return nullptr;
@@ -468,7 +472,8 @@ void CNetPlayManager::RemovePlayer(CNetPlayer* player, bool notify)
     if (player->GetNode() && m_pModule) m_pModule->RemoveNode(player->GetNode());
     player->m_pNode = nullptr;
     m_players.Remove(link);
-    const int32_t slot = int32_t((reinterpret_cast<unsigned char*>(player) - m_aPool[0]) / sizeof(CNetPlayer));
+    const int32_t slot =
+        int32_t((reinterpret_cast<unsigned char*>(player) - m_aPool[0]) / sizeof(CNetPlayer));
     player->~CNetPlayer();
     if (slot >= 0 && slot < kMaxPlayers) m_abUsed[slot] = false;
     m_desc.m_uPlayerCount = uint8_t(m_players.Count());
@@ -505,7 +510,8 @@ void CNetPlayManager::SendDropNotice(int32_t id, int32_t ownText, int32_t others
         PutU32(data + 4, uint32_t(dropped ? ownText : othersText));
         PutU32(data + 8, dropped ? flag : 0);
         const CNetMessage message = MakeMessage(kMsgDropNotice, data, 12, true);
-        if (m_pModule->Send(player->GetNode()->GetId(), message)) m_pModule->AssemblePacket(*player->GetNode());
+        if (m_pModule->Send(player->GetNode()->GetId(), message))
+            m_pModule->AssemblePacket(*player->GetNode());
     }
 }
 
@@ -597,8 +603,8 @@ int32_t CNetPlayManager::GetRemotePlayerCount() const
 
 // Sending --------------------------------------------------------------------------------
 
-bool CNetPlayManager::SendToPlayers(const CNetMessage& message, int32_t excludedId, bool inGameOnly, int32_t mode,
-                                    bool skipGuests)
+bool CNetPlayManager::SendToPlayers(const CNetMessage& message, int32_t excludedId, bool inGameOnly,
+                                    int32_t mode, bool skipGuests)
 {
     if (!m_pModule) return false;
     const CNetPlayer* excluded = excludedId >= 0 ? FindPlayer(excludedId) : nullptr;

@@ -180,8 +180,8 @@ class CNetPlayManager
     void SetGameStartedFromMenus(bool on) { m_bGameStarted = on; }
     bool AreSyncHandlersRegistered() const { return m_bSyncRegistered; }
 
-    CNetMsgHandler* RegisterHandler(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&), void* context,
-                                    uint32_t mask);
+    CNetMsgHandler* RegisterHandler(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&),
+                                    void* context, uint32_t mask);
     void UnregisterHandler(uint8_t id, CNetMsgHandler* handle);
     CNetModule* GetModule() const { return m_pModule; }
     // Tests: the session's module (one a test made and owns).
