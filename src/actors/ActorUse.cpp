@@ -137,9 +137,7 @@ int32_t FormatUsePrompt(char* out, int32_t size, CActor*, CEntity* target)
     if (CActor* other = AsActor(target))
     {
         const SCharacterRecord* record = other->GetStatRecord();
-        const char* name = !description.empty() ? description.c_str()
-                           : record             ? record->m_displayName.c_str()
-                                                : "";
+        const char* name = !description.empty() ? description.c_str() : record ? record->m_displayName.c_str() : "";
         return InsertPromptName(out, size, GetStrings().Get(kUseActorText), name);
     }
     if (IsEntityOfClass(target, CDoorEntity::s_factory) && description.empty())
@@ -196,11 +194,9 @@ void CActor::UpdatePowerTriggerHint()
         for (int32_t i = 0; i < count; ++i)
         {
             CEntity* e = order->GetEntity(i);
-            CPowerTriggerEntity* trigger = IsEntityOfClass(e, CPowerTriggerEntity::s_factory)
-                                               ? static_cast<CPowerTriggerEntity*>(e)
-                                               : nullptr;
-            if (!trigger || !trigger->IsReadyToAct(0.0f) || !IsAliveOrUndying(trigger) ||
-                !trigger->CanUse(this, true))
+            CPowerTriggerEntity* trigger =
+                IsEntityOfClass(e, CPowerTriggerEntity::s_factory) ? static_cast<CPowerTriggerEntity*>(e) : nullptr;
+            if (!trigger || !trigger->IsReadyToAct(0.0f) || !IsAliveOrUndying(trigger) || !trigger->CanUse(this, true))
                 continue;
             SetHintType(kPowerTriggerHint);
             break;
@@ -212,15 +208,13 @@ void CActor::UpdatePowerTriggerHint()
 
 bool CActor::CanUseEntity(CEntity* entity)
 {
-    if (!entity || entity == this || !entity->TestFlag(kFlagActOnUse) || !(IsAlive() || IsUndying()))
-        return false;
+    if (!entity || entity == this || !entity->TestFlag(kFlagActOnUse) || !(IsAlive() || IsUndying())) return false;
     if (!QualifiesForUse(*this, entity)) return false;
     // Within the search's reach: the entity's bounds touch the box of its sphere.
     const SBox& box = entity->GetSecondBox();
     const SVec3& o = m_vOrigin;
-    if (box.m_vMin.x > o.x + kUseRadius || box.m_vMax.x < o.x - kUseRadius ||
-        box.m_vMin.y > o.y + kUseRadius || box.m_vMax.y < o.y - kUseRadius ||
-        box.m_vMin.z > o.z + kUseRadius || box.m_vMax.z < o.z - kUseRadius)
+    if (box.m_vMin.x > o.x + kUseRadius || box.m_vMax.x < o.x - kUseRadius || box.m_vMin.y > o.y + kUseRadius ||
+        box.m_vMax.y < o.y - kUseRadius || box.m_vMin.z > o.z + kUseRadius || box.m_vMax.z < o.z - kUseRadius)
         return false;
     // In the air only pickups and quick-use entities can be used.
     const bool grounded = !m_bFlying && (GetSupport() != 0 || TestFlag(2));

@@ -26,8 +26,7 @@ CNetMessage Message(const SNetInputMessage& m)
     CNetMessage message;
     message.m_uId = m.uKind;
     message.m_pData = m.auData;
-    const int32_t size =
-        m.iSize < 0 ? 0 : (m.iSize > int32_t(sizeof(m.auData)) ? int32_t(sizeof(m.auData)) : m.iSize);
+    const int32_t size = m.iSize < 0 ? 0 : (m.iSize > int32_t(sizeof(m.auData)) ? int32_t(sizeof(m.auData)) : m.iSize);
     message.m_uSize = uint16_t(size);
     message.m_uReliable = 1;
     return message;
