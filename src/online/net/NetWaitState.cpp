@@ -8,6 +8,7 @@
 #include "core/data/Strings.h"
 #include "input/NetInputQueue.h"
 #include "online/net/NetManager.h"
+#include "online/session/ChecksumTracker.h"
 #include "online/session/NetPlayManager.h"
 
 namespace
@@ -37,8 +38,8 @@ class CGameWaitHost final : public INetWaitHost
         const CNetPlayer* player = GetNetPlayManager().FindPlayer(id);
         return player ? player->GetRoundTrip() : 0.0f;
     }
-    // TODO(online/session): the desync detection's records hear the mismatch.
-    void ReportMismatch(int32_t) override {}
+    // Input frames out of step: the players in the minority go.
+    void ReportMismatch(int32_t) override { GetChecksumTracker().DropOddPlayer(); }
     int32_t GetBuffered(int32_t player) override { return GetNetInputQueue().GetUnconsumedCount(player); }
     uint16_t GetNextFrame(int32_t player) override { return GetNetInputQueue().GetOldestFrame(player); }
     void SetRecording(bool on) override { GetNetInputQueue().SetRecordingPaused(!on); }

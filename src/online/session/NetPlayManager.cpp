@@ -18,6 +18,7 @@
 #include "online/net/NetModule.h"
 #include "online/net/NetNode.h"
 #include "online/net/NetWaitState.h"
+#include "online/session/ChecksumTracker.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "core/data/Strings.h"
@@ -172,6 +173,7 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     // TODO(online/lobby): CSessionProperties::RequestLeave when the lobby state machine has
     // a requested action, and CNetLobbyMgr::Reset (true).
     GetNetWaitState().Stop();
+    GetChecksumTracker().Stop();
     GetNetInputQueue().SetMenuPaused(false);
     if (IClient* client = GetClient()) client->SetFrameDelay(0.0f);
     GetClock().ClearFixedRate();
@@ -230,7 +232,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
     {
         m_uState = (m_uState & ~3u) | 16u;
         GetClock().SetFixedRate(35.0f);
-        // TODO(online/session): the desync detection stops here.
+        GetChecksumTracker().Stop();
         GetNetWaitState().Stop();
         GetNetInputQueue().Stop();
         GetGameObject().EndSession(true, true);
@@ -262,7 +264,8 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
         GetNetInputQueue().SetSending(true);
         GetNetWaitState().Start();
         GetNetWaitState().BeginCheck();
-        // TODO(online/session): the desync detection starts on the module, armed after 1.0 s.
+        GetChecksumTracker().Start(m_pModule);
+        GetChecksumTracker().Arm(1.0f);
         GetMenuMgr().CloseAllMenus();
     }
     if ((bits & 4) != 0)
