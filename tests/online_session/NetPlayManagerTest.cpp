@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "online/net/LinkedList.h"
+#include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
 #include "online_net/NetPipe.h"
 
@@ -319,4 +320,46 @@ TEST_F(SessionFixture, BackAfterHaltRestoresTheTimeoutWhenEveryoneIsBack)
     pipe.Frame(pipe.time + 0.05f);
     EXPECT_EQ(session->GetTimeout(), 21.0f);
     EXPECT_TRUE(session->IsRefreshPending());
+}
+
+TEST_F(SessionFixture, WaitNoticesPostClearAndDrop)
+{
+    CNetPlayer* local = Local(0, CNetPlayer::kFlagHost);
+    CNetPlayer* remote = Remote(1, &pipe.NodeA());
+    remote->SetName("Ze~d^"); // markup characters the font escapes
+    CNetManager& core = GetNetManager();
+    core.ClearTimedMessage(nullptr);
+    char expected[256];
+    remote->FormatWaitText(expected, int32_t(sizeof(expected)));
+    EXPECT_EQ(std::strchr(expected, '~'), nullptr) << expected;
+    EXPECT_NE(std::strstr(expected, "Ze"), nullptr) << "the name fills the text's %s";
+
+    // The peer's notice (93) reaches its player.
+    pipe.b->Send(pipe.NodeB().GetId(), Message(CNetPlayManager::kMsgWaitNotice, {}, true));
+    pipe.b->AssemblePacket(pipe.NodeB());
+    pipe.a->Receive();
+    pipe.a->DispatchMessages();
+    pipe.a->DeliverReliable();
+    EXPECT_EQ(remote->GetWaitNotices(), 1u);
+    bool posted = false;
+    for (int32_t slot = 0; slot < int32_t(CNetManager::kTimedSlots); ++slot)
+        posted = posted || std::strstr(core.GetSlotText(slot), expected) != nullptr;
+    EXPECT_TRUE(posted);
+    const float now = GetClock().GetSeconds(false);
+    EXPECT_NEAR(remote->GetDropTime(), now + 60.0f, 0.5f);
+
+    // Cleared with the same escaped text.
+    remote->ClearWaitMessage();
+    EXPECT_EQ(remote->GetDropTime(), 0.0f);
+    for (int32_t slot = 0; slot < int32_t(CNetManager::kTimedSlots); ++slot)
+        EXPECT_EQ(std::strstr(core.GetSlotText(slot), expected), nullptr) << slot;
+
+    // The third notice: a remote player is due 3 s later, a local one at once.
+    remote->OnWaitNotice();
+    remote->OnWaitNotice();
+    EXPECT_NEAR(remote->GetDropTime(), GetClock().GetSeconds(false) + 3.0f, 0.5f);
+    for (int32_t i = 0; i < 3; ++i)
+        local->OnWaitNotice();
+    EXPECT_NEAR(local->GetDropTime(), GetClock().GetSeconds(false), 0.5f);
+    core.ClearTimedMessage(nullptr);
 }

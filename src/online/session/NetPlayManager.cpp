@@ -7,6 +7,7 @@
 #include "app/Client.h"
 #include "core/Clock.h"
 #include "core/Random.h"
+#include "core/SafeFormat.h"
 #include "core/Text.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -73,6 +74,38 @@ void CNetPlayer::SetName(const char* name)
     strcpy_Safe(m_name.m_szName, name ? name : "", int32_t(sizeof(m_name.m_szName)));
 }
 
+void CNetPlayer::FormatWaitText(char* out, int32_t size) const
+{
+    char name[128];
+    EscapeMenuName(m_name.m_szName, name, int32_t(sizeof(name)));
+    const char* text = GetStrings().Get(4353);
+    FormatDataText(out, size, text ? text : "", "s", name);
+}
+
+void CNetPlayer::OnWaitNotice()
+{
+    ++m_uWaitNotices;
+    const float now = Seconds();
+    if (m_uWaitNotices < 3)
+    {
+        char text[256];
+        FormatWaitText(text, int32_t(sizeof(text)));
+        GetNetManager().PostTimedMessage(text, 15, 60.0f, true);
+        m_fDropTime = now + 60.0f;
+        return;
+    }
+    m_fDropTime = IsLocal() ? now : now + 3.0f;
+}
+
+void CNetPlayer::ClearWaitMessage()
+{
+    m_fDropTime = 0.0f;
+    // The same escaped form as the post, so a name the font escapes is cleared too.
+    char text[256];
+    FormatWaitText(text, int32_t(sizeof(text)));
+    if (text[0]) GetNetManager().ClearTimedMessage(text);
+}
+
 float CNetPlayer::GetRoundTrip() const
 {
     return m_pNode ? m_pNode->GetMeanRoundTrip() : 0.0f;
@@ -134,7 +167,8 @@ bool CNetPlayManager::StartSession()
     Register(kMsgSaving, OnSaving);
     Register(kMsgSaved, OnSaving);
     Register(kMsgBackAfterHalt, OnBackAfterHalt);
-    // TODO(online/session): the join record (114), the wait notice (93), message 86 and the
+    Register(kMsgWaitNotice, OnWaitNotice);
+    // TODO(online/session): the join record (114), message 86 and the
     // connection and platform checks of the session watch.
     return true;
 }
@@ -392,6 +426,13 @@ uint32_t CNetPlayManager::OnBackAfterHalt(SNetMsgArgs& args, CNetMsgHandler& han
     for (const CLinkedNode<CNetPlayer>* node = self.m_players.Head(); node; node = node->Next())
         if ((node->Get()->GetFlags() & CNetPlayer::kFlagBack) == 0) return kHandlerPass;
     self.SetTimeout(kTimeout, true);
+    return kHandlerPass;
+}
+
+uint32_t CNetPlayManager::OnWaitNotice(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    if (CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode)) sender->OnWaitNotice();
     return kHandlerPass;
 }
 

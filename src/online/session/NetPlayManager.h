@@ -109,6 +109,16 @@ class CNetPlayer
     float GetDropTime() const { return m_fDropTime; }
     void SetDropTime(float time) { m_fDropTime = time; }
     uint32_t GetWaitNotices() const { return m_uWaitNotices; }
+    // A wait notice from (or, local, for) the player: the first two post text 4353 with
+    // the player's name for 60 s; from the third on the player is due to be dropped, at
+    // once when local, 3 s later when remote.
+    void OnWaitNotice();
+    // The player is heard again: its wait notice goes and it is no longer due to drop.
+    void ClearWaitMessage();
+    // The player is back after a missing controller: the same as a cleared wait notice.
+    void PostJoinMessage() { ClearWaitMessage(); }
+    // Text 4353 filled with the player's name as the font shows it.
+    void FormatWaitText(char* out, int32_t size) const;
 
   private:
     friend class CNetPlayManager;
@@ -137,6 +147,7 @@ class CNetPlayManager
     static constexpr uint8_t kMsgBackAfterHalt = 87;
     static constexpr uint8_t kMsgSaving = 95;
     static constexpr uint8_t kMsgSaved = 96;
+    static constexpr uint8_t kMsgWaitNotice = 93;
 
     CNetPlayManager();
     virtual ~CNetPlayManager();
@@ -225,6 +236,7 @@ class CNetPlayManager
     static uint32_t OnDropNotice(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnBackAfterHalt(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnSaving(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnWaitNotice(SNetMsgArgs& args, CNetMsgHandler& handler);
     void Register(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&));
     void UnregisterAll();
     void RegisterSyncHandlers();
