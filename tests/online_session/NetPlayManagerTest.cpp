@@ -8,6 +8,7 @@
 
 #include "core/Clock.h"
 #include "core/Random.h"
+#include "game/session/GameObject.h"
 #include "online/net/LinkedList.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
@@ -362,4 +363,40 @@ TEST_F(SessionFixture, WaitNoticesPostClearAndDrop)
         local->OnWaitNotice();
     EXPECT_NEAR(local->GetDropTime(), GetClock().GetSeconds(false), 0.5f);
     core.ClearTimedMessage(nullptr);
+}
+
+TEST_F(SessionFixture, StartOfPlayIsTakenFromTheHostOnly)
+{
+    // This machine is client 1; the host 0 sits behind the pipe's node, player 2 behind
+    // address 300.
+    CPipeModule third(PipeConfig(300));
+    third.m_pPeer = pipe.a.get();
+    third.Start();
+    third.AddNode(100, 0, false, true);
+    third.Tick(pipe.time);
+    Local(1);
+    Remote(0, &pipe.NodeA(), CNetPlayer::kFlagHost);
+    Remote(2, pipe.a->AddNode(300, 0, false, true));
+    session->RegisterStartGameHandler();
+    auto start = [](uint32_t difficulty, uint8_t type)
+    {
+        Bytes data(12, 0);
+        std::memcpy(data.data(), &difficulty, 4);
+        data[9] = type;
+        return data;
+    };
+    auto deliver = [&](CNetModule& from, CNetNode& node, const Bytes& data)
+    {
+        from.Send(node.GetId(), Message(CNetPlayManager::kMsgStartGame, data, true));
+        from.AssemblePacket(node);
+        pipe.a->Receive();
+        pipe.a->DispatchMessages();
+        pipe.a->DeliverReliable();
+    };
+    session->GetGameDesc().m_uGameType = 2;
+    deliver(third, *third.FindNode(0), start(1, 1));
+    EXPECT_EQ(session->GetGameDesc().m_uGameType, 2) << "not from the host's node";
+    deliver(*pipe.b, pipe.NodeB(), start(7, 1));
+    EXPECT_EQ(session->GetGameDesc().m_uGameType, 4) << "game type 1 reads 4";
+    EXPECT_EQ(GetGameObject().GetDifficulty(), 2u) << "difficulty 7 reads 2";
 }

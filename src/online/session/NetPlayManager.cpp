@@ -22,6 +22,7 @@
 #include "online/session/ChecksumTracker.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/UICommands.h"
 #include "core/data/Strings.h"
 
 namespace
@@ -319,8 +320,101 @@ void CNetPlayManager::RegisterSyncHandlers()
 {
     if (m_bSyncRegistered) return;
     m_bSyncRegistered = true;
-    // TODO(online/session): the in-game synchronisation handlers (38, 88, 89, 90, 1 to 8,
-    // 20, 86, 99 to 106).
+    for (uint8_t id = 1; id <= 8; ++id)
+        Register(id, OnSyncInput);
+    for (uint8_t id = 99; id <= 106; ++id)
+        Register(id, OnSyncInput);
+    Register(kMsgInputControl, OnInputControl);
+    Register(kMsgInputResend, OnInputControl);
+    Register(kMsgInput90, OnInputControl);
+    if (!m_apHandlers[kMsgLateJoin])
+        m_apHandlers[kMsgLateJoin] = RegisterHandler(kMsgLateJoin, OnLateJoinRequest, this, 3);
+    Register(kMsgPlayerMask, OnPlayerMask);
+}
+
+void CNetPlayManager::RegisterStartGameHandler()
+{
+    Register(kMsgStartGame, OnStartGame);
+}
+
+uint32_t CNetPlayManager::OnSyncInput(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
+    if (!sender) return kHandlerPass;
+    sender->ClearWaitMessage();
+    const uint8_t id = args.m_uId;
+    const bool bundle = (id >= 6 && id <= 8) || (id >= 102 && id <= 106);
+    GetNetInputQueue().ReceiveMessage(args.m_pData, args.m_uSize, sender->GetId(), bundle, id);
+    return kHandlerPass;
+}
+
+uint32_t CNetPlayManager::OnInputControl(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    if (args.m_uId == kMsgInput90 || !args.m_pData || args.m_uSize < 4) return kHandlerPass;
+    const CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
+    const int32_t named = args.m_pData[0];
+    // Only players 0..3 are named.
+    if (!sender || named >= kMaxPlayers) return kHandlerPass;
+    CNetPlayer* player = self.FindPlayer(named);
+    CNetNode* node = player ? player->GetNode() : nullptr;
+    const float heard = args.m_pModule ? args.m_pModule->GetTime() - 13.0f : 0.0f;
+    if (args.m_uId == kMsgInputControl)
+    {
+        uint16_t frame = 0;
+        std::memcpy(&frame, args.m_pData + 2, 2);
+        GetNetInputQueue().SendResync(named, sender->GetId(), frame);
+        if (node) node->SetLastReceiveTime(heard);
+        return kHandlerPass;
+    }
+    GetNetInputQueue().ReceiveMessage(args.m_pData + 4, int32_t(args.m_uSize) - 4, named, false,
+                                      kMsgInputResend);
+    GetNetWaitState().Force();
+    if (node && node != args.m_pNode) node->SetLastReceiveTime(heard);
+    return kHandlerPass;
+}
+
+uint32_t CNetPlayManager::OnLateJoinRequest(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    if (!args.m_pNode || !self.m_pModule || !self.m_pModule->FindNode(args.m_pNode->GetId()))
+        return kHandlerDone;
+    const CNetMessage refusal = MakeMessage(kMsgJoinRefused, nullptr, 0, false);
+    self.SendToPlayer(args.m_pNode->GetId(), refusal, 2);
+    // The sweep removes the node.
+    args.m_pNode->SetAccepted(false);
+    return kHandlerDone;
+}
+
+uint32_t CNetPlayManager::OnPlayerMask(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
+    if (!sender || !args.m_pData || args.m_uSize < 4) return kHandlerPass;
+    const uint32_t mask = GetU32(args.m_pData);
+    if (sender->GetId() >= 0 && sender->GetId() < 32 && (mask & (1u << sender->GetId())) != 0)
+        sender->AddFlags(CNetPlayer::kFlag128);
+    else
+        sender->ClearFlags(CNetPlayer::kFlag128);
+    return kHandlerPass;
+}
+
+uint32_t CNetPlayManager::OnStartGame(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    // Only the host starts play, with a difficulty the game knows.
+    const CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
+    if (!sender || !sender->IsHost() || !args.m_pData || args.m_uSize < 12) return kHandlerDone;
+    uint32_t difficulty = GetU32(args.m_pData);
+    if (difficulty > 2) difficulty = 2;
+    const int32_t subType = int32_t(GetU32(args.m_pData + 4));
+    const uint8_t gameType = args.m_pData[9];
+    GetGameObject().SetDifficulty(difficulty);
+    GetGameObject().SetCoopMode(subType != 0);
+    self.m_desc.m_uGameType = gameType == 1 ? 4 : gameType;
+    StartSelectedGame();
+    return kHandlerPass;
 }
 
 void CNetPlayManager::RestartTimeout(float)

@@ -148,6 +148,13 @@ class CNetPlayManager
     static constexpr uint8_t kMsgSaving = 95;
     static constexpr uint8_t kMsgSaved = 96;
     static constexpr uint8_t kMsgWaitNotice = 93;
+    static constexpr uint8_t kMsgStartGame = 38;
+    static constexpr uint8_t kMsgInputControl = 88;
+    static constexpr uint8_t kMsgInputResend = 89;
+    static constexpr uint8_t kMsgInput90 = 90;
+    static constexpr uint8_t kMsgLateJoin = 20;
+    static constexpr uint8_t kMsgJoinRefused = 28;
+    static constexpr uint8_t kMsgPlayerMask = 86;
 
     CNetPlayManager();
     virtual ~CNetPlayManager();
@@ -194,6 +201,8 @@ class CNetPlayManager
     CNetMsgHandler* RegisterHandler(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&),
                                     void* context, uint32_t mask);
     void UnregisterHandler(uint8_t id, CNetMsgHandler* handle);
+    // The joiner's handler of the host's start of play (38), registered once admitted.
+    void RegisterStartGameHandler();
     CNetModule* GetModule() const { return m_pModule; }
     // Tests: the session's module (one a test made and owns).
     void SetModule(CNetModule* module) { m_pModule = module; }
@@ -237,6 +246,11 @@ class CNetPlayManager
     static uint32_t OnBackAfterHalt(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnSaving(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnWaitNotice(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnSyncInput(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnInputControl(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnLateJoinRequest(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnPlayerMask(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnStartGame(SNetMsgArgs& args, CNetMsgHandler& handler);
     void Register(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&));
     void UnregisterAll();
     void RegisterSyncHandlers();
