@@ -400,3 +400,90 @@ TEST_F(SessionFixture, StartOfPlayIsTakenFromTheHostOnly)
     EXPECT_EQ(session->GetGameDesc().m_uGameType, 4) << "game type 1 reads 4";
     EXPECT_EQ(GetGameObject().GetDifficulty(), 2u) << "difficulty 7 reads 2";
 }
+
+TEST_F(SessionFixture, SilenceWarnsThenTellsTheOthersOnce)
+{
+    session->SetHost(true);
+    Local(0, CNetPlayer::kFlagHost);
+    CNetPlayer* silent = Remote(1, &pipe.NodeA());
+    CNetPlayer* other = Remote(2, pipe.a->AddNode(300, 0, false, true));
+    (void)other;
+    session->SetSessionState(2);
+    session->CheckConnections(); // the refresh after the start
+    CNetManager& core = GetNetManager();
+    for (int32_t slot = 0; slot < int32_t(CNetManager::kTimedSlots); ++slot)
+        core.ClearTimedMessage(nullptr);
+    CNetNode& node = pipe.NodeA();
+    pipe.a->Tick(pipe.time + 20.0f);
+    const float now = pipe.a->GetTime();
+    pipe.a->FindNode(1)->SetLastReceiveTime(now);
+
+    // 13 s: only the warning.
+    node.SetLastReceiveTime(now - 13.0f);
+    const size_t sent = pipe.a->m_sent.size();
+    session->CheckConnections();
+    bool warned = false;
+    for (int32_t slot = 0; slot < int32_t(CNetManager::kTimedSlots); ++slot)
+        warned = warned || std::strcmp(core.GetSlotText(slot), "Slow link") == 0;
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(silent->GetFlags() & CNetPlayer::kFlagSilenceReported, 0u);
+    // 17 s during play: the others hear of it once (88), and the peer counts as heard 13 s ago.
+    node.SetLastReceiveTime(now - 17.0f);
+    session->CheckConnections();
+    EXPECT_NE(silent->GetFlags() & CNetPlayer::kFlagSilenceReported, 0u);
+    EXPECT_NEAR(node.GetLastReceiveTime(), now - 13.0f, 0.01f);
+    EXPECT_EQ(pipe.a->FindNode(1)->CountQueued(CNetPlayManager::kMsgInputControl), 1u);
+    node.SetLastReceiveTime(now - 17.0f);
+    session->CheckConnections();
+    EXPECT_EQ(pipe.a->FindNode(1)->CountQueued(CNetPlayManager::kMsgInputControl), 1u) << "once";
+    EXPECT_EQ(pipe.a->m_sent.size(), sent);
+    core.ClearTimedMessage(nullptr);
+}
+
+TEST(NetPlayManagerVotes, SilenceReportsCountOncePerReporterAndNeverForTheHost)
+{
+    // The host 0 and clients 1, 2, 3, each on its own machine; reports come from the
+    // clients' nodes.
+    SPipePair pipe;
+    CNetPlayManager session;
+    session.SetModule(pipe.a.get());
+    ASSERT_TRUE(session.StartSession());
+    session.SetHost(true);
+    session.AddPlayer(0)->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
+    std::unique_ptr<CPipeModule> clients[3];
+    for (int32_t id = 1; id <= 3; ++id)
+    {
+        auto& client = clients[id - 1];
+        client = std::make_unique<CPipeModule>(PipeConfig(NetAddress(100 + 100 * id)));
+        client->m_pPeer = pipe.a.get();
+        client->Start();
+        client->AddNode(100, 0, false, true);
+        client->Tick(pipe.time);
+        session.AddPlayer(id)->SetNode(id == 1 ? &pipe.NodeA()
+                                               : pipe.a->AddNode(NetAddress(100 + 100 * id), 0, false, true));
+    }
+    auto report = [&](int32_t from, uint32_t about)
+    {
+        Bytes data(4, 0);
+        std::memcpy(data.data(), &about, 4);
+        CPipeModule& client = *clients[from - 1];
+        client.Send(0, Message(CNetPlayManager::kMsgSilenceReport, data, true));
+        client.AssemblePacket(*client.FindNode(0));
+        pipe.a->Receive();
+        pipe.a->DispatchMessages();
+        pipe.a->DeliverReliable();
+    };
+    report(1, 2);
+    report(1, 2);
+    EXPECT_EQ(session.GetSilenceVotes(2), 1) << "two reports from one client";
+    report(1, 0);
+    report(2, 2);
+    EXPECT_EQ(session.GetSilenceVotes(0), 0) << "the host";
+    EXPECT_EQ(session.GetSilenceVotes(2), 1) << "the reporter itself";
+    report(3, 2);
+    EXPECT_EQ(session.GetSilenceVotes(2), 2);
+    report(2, 1);
+    EXPECT_EQ(session.GetSilenceVotes(1), 1);
+    session.EndSession(false, false);
+    session.SetModule(nullptr);
+}

@@ -17,7 +17,8 @@ class CSessionStrings : public CDataFolderEnvironment
     void SetUp() override
     {
         CDataFolderEnvironment::SetUp();
-        const std::string xml = R"(<strings><string id="4353" text="Waiting for %s"/></strings>)";
+        const std::string xml =
+            R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/></strings>)";
         std::vector<char> bytes;
         std::string error;
         ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;

@@ -169,8 +169,14 @@ bool CNetPlayManager::StartSession()
     Register(kMsgSaved, OnSaving);
     Register(kMsgBackAfterHalt, OnBackAfterHalt);
     Register(kMsgWaitNotice, OnWaitNotice);
-    // TODO(online/session): the join record (114), message 86 and the
-    // connection and platform checks of the session watch.
+    // TODO(online/session): the join record (114).
+    if (!m_pConnectionProcess)
+        m_pConnectionProcess =
+            core.RegisterNetProcess(ConnectionProcess, this, CNetManager::kPriorityDispatch);
+    if (!m_pPlatformProcess)
+        m_pPlatformProcess = core.RegisterNetProcess(PlatformProcess, this, CNetManager::kPriorityDispatch);
+    Register(kMsgPlayerMask, OnPlayerMask);
+    std::memset(m_auVoters, 0, sizeof(m_auVoters));
     return true;
 }
 
@@ -198,6 +204,10 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     core.SetSessionFlag(false);
     UnregisterAll();
     m_bSyncRegistered = false;
+    core.UnregisterNetProcess(m_pConnectionProcess);
+    core.UnregisterNetProcess(m_pPlatformProcess);
+    m_pConnectionProcess = nullptr;
+    m_pPlatformProcess = nullptr;
     GetNetMenuManager().SetMenuPaused(false);
     CPopupDialog& popup = GetPopupDialog();
     if (popup.SetLayer(0))
@@ -234,7 +244,13 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
 void CNetPlayManager::SetHost(bool on)
 {
     m_bHost = on;
-    // TODO(online/session): the handler of the silence reports (9) on the host.
+    if (on)
+        Register(kMsgSilenceReport, OnSilenceReport);
+    else if (m_apHandlers[kMsgSilenceReport])
+    {
+        UnregisterHandler(kMsgSilenceReport, m_apHandlers[kMsgSilenceReport]);
+        m_apHandlers[kMsgSilenceReport] = nullptr;
+    }
 }
 
 void CNetPlayManager::ReseedStreams()
@@ -320,10 +336,11 @@ void CNetPlayManager::RegisterSyncHandlers()
 {
     if (m_bSyncRegistered) return;
     m_bSyncRegistered = true;
-    for (uint8_t id = 1; id <= 8; ++id)
+    // The bundles (6 to 8, 102 to 106) are taken from late packets too.
+    for (uint8_t id : {1, 2, 3, 4, 5, 99, 100, 101})
         Register(id, OnSyncInput);
-    for (uint8_t id = 99; id <= 106; ++id)
-        Register(id, OnSyncInput);
+    for (uint8_t id : {6, 7, 8, 102, 103, 104, 105, 106})
+        if (!m_apHandlers[id]) m_apHandlers[id] = RegisterHandler(id, OnSyncInput, this, 1);
     Register(kMsgInputControl, OnInputControl);
     Register(kMsgInputResend, OnInputControl);
     Register(kMsgInput90, OnInputControl);
@@ -805,6 +822,186 @@ void CNetPlayManager::FlushNode(int32_t playerId)
 {
     const CNetPlayer* player = FindPlayer(playerId);
     if (m_pModule && player && player->GetNode()) m_pModule->AssemblePacket(*player->GetNode());
+}
+
+// The session watch ------------------------------------------------------------------
+
+void CNetPlayManager::ConnectionProcess(void* context)
+{
+    static_cast<CNetPlayManager*>(context)->CheckConnections();
+}
+
+void CNetPlayManager::PlatformProcess(void* context)
+{
+    static_cast<CNetPlayManager*>(context)->CheckPlatform();
+}
+
+void CNetPlayManager::CheckPlatform()
+{
+    CNetManager& core = GetNetManager();
+    if (!core.IsInitialized() || !core.GetSessionFlag()) return;
+    const float now = Seconds();
+    if (now - m_fLastPlatformCheck <= 15.0f) return;
+    m_fLastPlatformCheck = now;
+    core.CheckLocalUser();
+}
+
+void CNetPlayManager::CheckConnections()
+{
+    if (!m_bActive || !m_pModule) return;
+    CNetManager& core = GetNetManager();
+    if (m_bRefresh)
+    {
+        m_pModule->SetNodeReceiveTime(0.0f, nullptr);
+        m_bRefresh = false;
+        return;
+    }
+    if (!m_szWarning[0])
+    {
+        const char* warning = GetStrings().Get(4306);
+        strcpy_Safe(m_szWarning, warning ? warning : "", int32_t(sizeof(m_szWarning)));
+    }
+    const float moduleTime = m_pModule->GetTime();
+    const float clock = Seconds();
+    bool lost = false;
+    for (const CLinkedNode<CNetPlayer>* link = m_players.Head(); link && !lost; link = link->Next())
+    {
+        CNetPlayer* player = link->Get();
+        CNetNode* node = player->GetNode();
+        if (!node) continue;
+        const float s = moduleTime - node->GetLastReceiveTime();
+        const float c = clock - node->GetLastReceiveTime();
+        if (s > m_fTimeout)
+        {
+            lost = true;
+            LostPlayerStep(player);
+            break;
+        }
+        if (s > 12.0f)
+        {
+            core.PostTimedMessage(m_szWarning, 5, 2.0f, true);
+            if (s > 16.0f && (player->GetFlags() & CNetPlayer::kFlagSilenceReported) == 0)
+            {
+                if (HasState(2))
+                {
+                    uint8_t data[4] = {uint8_t(player->GetId()), 0, 0, 0};
+                    const uint16_t frame = GetNetWaitState().GetExpectedFrame();
+                    std::memcpy(data + 2, &frame, 2);
+                    const CNetMessage message = MakeMessage(kMsgInputControl, data, 4, true);
+                    SendToPlayers(message, player->GetId(), false, 0, true);
+                    node->SetLastReceiveTime(moduleTime - 13.0f);
+                }
+                player->AddFlags(CNetPlayer::kFlagSilenceReported);
+            }
+        }
+        else if (c > 3.0f)
+        {
+            const char* waiting = GetStrings().Get(4002);
+            if (waiting && waiting[0]) core.PostTimedMessage(waiting, 5, 2.0f, true);
+        }
+        else
+            player->ClearFlags(CNetPlayer::kFlagSilenceReported);
+    }
+    // Players due to drop after their wait notices.
+    for (int32_t id = 0; id < kMaxPlayers && m_bActive; ++id)
+    {
+        CNetPlayer* player = FindPlayer(id);
+        if (!player || !(player->GetDropTime() > 0.0f) || clock < player->GetDropTime()) continue;
+        if (player->IsLocal())
+            LosePlayer(player, 4354, 0);
+        else if (m_bHost)
+        {
+            SendDropNotice(id, 4354, 4301, 0);
+            LosePlayer(player, 4301, 0);
+        }
+    }
+    if (!m_bActive) return;
+    if (HasState(2) && GetPlayerCount() == 1 && m_uPlayersAtStart != 1)
+        if (CNetPlayer* local = GetLocalPlayer(true))
+        {
+            LosePlayer(local, 4300, 0);
+            return;
+        }
+    if (!lost) m_fGraceDeadline = 0.0f;
+    if (m_bActive) ResolveSilenceVotes();
+}
+
+void CNetPlayManager::LostPlayerStep(CNetPlayer* player)
+{
+    const float clock = Seconds();
+    if (m_fGraceDeadline == 0.0f)
+    {
+        if (m_bHost)
+        {
+            SendDropNotice(player->GetId(), 4300, 4359, 0);
+            LosePlayer(player, 4300, 0);
+            return;
+        }
+        const CNetPlayer* host = GetHostPlayer();
+        if (host && host->GetNode())
+        {
+            uint8_t data[4] = {};
+            PutU32(data, uint32_t(player->GetId()));
+            m_pModule->Send(host->GetNode()->GetId(), MakeMessage(kMsgSilenceReport, data, 4, true));
+        }
+        m_fGraceDeadline = clock + 10.0f;
+        return;
+    }
+    if (clock <= m_fGraceDeadline) return;
+    CNetPlayer* local = GetLocalPlayer(true);
+    if (!local) return;
+    const bool hosts = local->IsHost();
+    SendDropNotice(local->GetId(), 4300, hosts ? 4358 : 4359, hosts ? 1 : 0);
+    LosePlayer(local, 4300, 0);
+}
+
+int32_t CNetPlayManager::GetSilenceVotes(int32_t id) const
+{
+    if (id < 0 || id >= kMaxPlayers) return 0;
+    int32_t n = 0;
+    for (int32_t bit = 0; bit < kMaxPlayers; ++bit)
+        if (m_auVoters[id] & (1u << bit)) ++n;
+    return n;
+}
+
+uint32_t CNetPlayManager::OnSilenceReport(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    if (!self.m_bHost || !args.m_pData || args.m_uSize < 4) return kHandlerPass;
+    const CNetPlayer* reporter = self.FindPlayerByNode(args.m_pNode);
+    const uint32_t id = GetU32(args.m_pData);
+    if (!reporter || id >= uint32_t(kMaxPlayers)) return kHandlerPass;
+    // Reports naming the host or the reporter itself are ignored; each player counts once.
+    const CNetPlayer* named = self.FindPlayer(int32_t(id));
+    if (!named || named->IsHost() || named == reporter) return kHandlerPass;
+    self.m_auVoters[id] = uint8_t(self.m_auVoters[id] | (1u << reporter->GetId()));
+    self.m_uSilenceVotes = 1;
+    return kHandlerPass;
+}
+
+void CNetPlayManager::ResolveSilenceVotes()
+{
+    if (!m_uSilenceVotes || !m_pModule) return;
+    for (int32_t id = 0; id < kMaxPlayers; ++id)
+    {
+        const int32_t votes = GetSilenceVotes(id);
+        if (!votes) continue;
+        CNetPlayer* player = FindPlayer(id);
+        if (!player) continue;
+        // Votes of more than half of the other clients, or the host's own finding.
+        int32_t others = 0;
+        for (const CLinkedNode<CNetPlayer>* link = m_players.Head(); link; link = link->Next())
+            if (!link->Get()->IsLocal() && !link->Get()->IsHost() && link->Get() != player) ++others;
+        const CNetNode* node = player->GetNode();
+        const bool silentHere = node && m_pModule->GetTime() - node->GetLastReceiveTime() > 12.0f;
+        if (2 * votes > others || silentHere)
+        {
+            SendDropNotice(id, 4300, 4301, 0);
+            std::memset(m_auVoters, 0, sizeof(m_auVoters));
+            m_uSilenceVotes = 0;
+            return;
+        }
+    }
 }
 
 CNetPlayManager& GetNetPlayManager()

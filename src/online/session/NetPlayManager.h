@@ -155,6 +155,7 @@ class CNetPlayManager
     static constexpr uint8_t kMsgLateJoin = 20;
     static constexpr uint8_t kMsgJoinRefused = 28;
     static constexpr uint8_t kMsgPlayerMask = 86;
+    static constexpr uint8_t kMsgSilenceReport = 9;
 
     CNetPlayManager();
     virtual ~CNetPlayManager();
@@ -232,6 +233,13 @@ class CNetPlayManager
     // The n-th player in id order (no cursor used), or null.
     const CNetPlayer* PlayerAt(int32_t index) const;
 
+    // The session watch: once a frame, the players' silence; every 15 s, the platform.
+    void CheckConnections();
+    void CheckPlatform();
+    // The host's count of silence reports about a player (one per reporting player).
+    int32_t GetSilenceVotes(int32_t id) const;
+    float GetGraceDeadline() const { return m_fGraceDeadline; }
+
     // Sending ------------------------------------------------------------------------
     // Modes: 0 queued, 1 direct, 2 queued and flushed in this frame.
     bool SendToPlayers(const CNetMessage& message, int32_t excludedId, bool inGameOnly, int32_t mode,
@@ -251,6 +259,11 @@ class CNetPlayManager
     static uint32_t OnLateJoinRequest(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnPlayerMask(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnStartGame(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnSilenceReport(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static void ConnectionProcess(void* context);
+    static void PlatformProcess(void* context);
+    void ResolveSilenceVotes();
+    void LostPlayerStep(CNetPlayer* player);
     void Register(uint8_t id, uint32_t (*function)(SNetMsgArgs&, CNetMsgHandler&));
     void UnregisterAll();
     void RegisterSyncHandlers();
@@ -276,6 +289,11 @@ class CNetPlayManager
     float m_fTimeout = kTimeout;
     float m_fGraceDeadline = 0.0f;
     uint8_t m_uSilenceVotes = 0;
+    uint8_t m_auVoters[kMaxPlayers] = {}; // per reported player, the bits of who reported
+    NetProcess* m_pConnectionProcess = nullptr;
+    NetProcess* m_pPlatformProcess = nullptr;
+    float m_fLastPlatformCheck = 0.0f;
+    char m_szWarning[256] = {};
     bool m_bRefresh = false;
     bool m_bSyncRegistered = false;
     bool m_bGameStarted = false;
