@@ -672,7 +672,7 @@ void CNetPlayManager::SendDropNotice(int32_t id, int32_t ownText, int32_t others
 
 uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t)
 {
-    (void)text; // TODO(online/session): the loss report with the text comes with the loss Part.
+    (void)text; // TODO(online/session): the loss report with its text.
     if (!player) return kHandlerEndedSession;
     const bool whole = player->IsHost() || player == GetLocalPlayer(true);
     if (whole && m_bActive)
