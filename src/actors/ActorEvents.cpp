@@ -20,6 +20,7 @@
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ bool CActor::StartSkinEffect()
 
 bool CActor::ScheduleFirstReputation(float delay)
 {
-    // TODO(online): not queued while an online game runs (CNetPlayManager::HasState (2)).
+    if (GetNetPlayManager().HasState(2)) return false;
     return ScheduleEvent(&g_firstReputation, delay);
 }
 

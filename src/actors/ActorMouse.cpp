@@ -16,7 +16,7 @@
 #include "game/session/Game.h"
 #include "game/walk/WalkTargetIndicator.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 
 namespace

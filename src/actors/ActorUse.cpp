@@ -22,6 +22,7 @@
 #include "entities/kinds/PowerTriggerEnt.h"
 #include "game/session/Game.h"
 #include "ui/hud/Hud.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
@@ -266,8 +267,13 @@ void CActor::ShowUsePrompt(uint32_t target)
     for (int32_t i = 0; i < kUsePromptRows; ++i)
         if (g_promptRows[i].m_uTarget == target) row = i;
     if (row < 0 || row >= kUsePromptRows) return;
-    // TODO(online): in a network game only the local player's hero shows prompts
-    // (CNetPlayManager::GetLocalPlayer against the player of the actor's slot).
+    // In an online game only this machine's player sees its hero's prompts.
+    CNetPlayManager& session = GetNetPlayManager();
+    if (session.HasState(2))
+    {
+        const CNetPlayer* local = session.GetLocalPlayer(true);
+        if (!local || local->GetId() != m_iPlayerSlot) return;
+    }
     // The colour is the player's (CMenuMgr::GetColor of the slot), which the HUD looks up.
     SUsePromptRow& r = g_promptRows[row];
     r.m_iMessage = GetHud().AddFloatingText(r.m_iMessage, text, uint32_t(m_iPlayerSlot), kPromptLifetime);

@@ -10,7 +10,7 @@
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 

@@ -41,7 +41,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "online/net/NetManager.h"
 #include "online/NetMenuManager.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetWaitState.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"

@@ -33,6 +33,7 @@
 #include "online/Notifications.h"
 #include "online/net/NetModuleX64.h"
 #include "online/platform/SteamWrapper.h"
+#include "online/session/NetPlayManager.h"
 #include "os/Os.h"
 #include "os/RunOptions.h"
 #include "ui/hud/DrawLog.h"
@@ -202,12 +203,14 @@ void PrintStatusLine(int second, unsigned frames)
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
+    const CNetPlayManager& session = GetNetPlayManager();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u\n",
+           "draws=%d sounds=%d models=%u online=%u:%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
-           int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()));
+           int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
+           unsigned(session.GetState()), session.GetPlayerCount());
     fflush(stdout);
 }
 

@@ -19,6 +19,7 @@
 #include "input/Input.h"
 #include "ui/menus/MenuMgr.h"
 #include "simulator/Simulator.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
@@ -381,8 +382,10 @@ uint32_t SCharacterRecord::CountSkins() const
 int32_t SCharacterRecord::GetControllingPlayer(bool allowNone) const
 {
     CInput& input = GetInput();
-    const int32_t d = input.GetPrimaryController();
-    // TODO(online): in an online game the host player's id is the default.
+    // In an online game the host player's id is the default.
+    CNetPlayManager& session = GetNetPlayManager();
+    const int32_t host = session.HasState(2) ? session.GetHostPlayerId() : -1;
+    const int32_t d = host >= 0 ? host : input.GetPrimaryController();
     int32_t r = d;
     CGame& game = GetGameObject();
     const int32_t p = game.FindPlayerByName(m_name.c_str());

@@ -11,7 +11,7 @@
 #include "game/options/Options.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -116,7 +116,7 @@ void CStatSystem::OnEnemyDefeated(CActor* actor, int32_t player, int32_t kind)
 
 void CStatSystem::UnlockSkins(CActor* actor, int32_t player)
 {
-    const CNetPlayManager& session = GetNetPlayManager();
+    CNetPlayManager& session = GetNetPlayManager();
     if (session.HasState(kOnlineGameRunning) && player != session.GetLocalPlayerId()) return;
     if (!IsPlayerActor(actor)) return;
     SCharacterRecord* record = GetCharacterRecordOf(actor);

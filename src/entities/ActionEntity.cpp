@@ -17,7 +17,7 @@
 #include "entities/GameEntity.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 
 CEntityFactory<CActionEntity, CEntity> CActionEntity::s_factory("actionent", "ent");
 

@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "input/Input.h"
 #include "input/InputTables.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {

@@ -123,6 +123,9 @@ class CInput final : public IInput
     void Initialize() override;
     void Shutdown() override;
     bool IsInitialized() const override { return (m_uFlags & kFlagInitialized) != 0; }
+    // Whether an online session runs; the online session sets it.
+    void SetOnlineMode(bool on) { m_bOnlineMode = on; }
+    bool IsOnlineMode() const { return m_bOnlineMode; }
     void SetAllControllersValue(uint32_t mask) override;
     bool GetPlayerInput(int32_t player, uint32_t& mask, float* axes) override;
     void Update(int32_t ignored, bool releaseArmed, bool feedWhileDisabled) override;
@@ -254,6 +257,7 @@ class CInput final : public IInput
     uint32_t m_uQueuedPresses = 0;
     uint8_t m_uFlags = kFlagRumble;
     bool m_bSpareFlag = false;
+    bool m_bOnlineMode = false;
 };
 
 CInput& GetInput();

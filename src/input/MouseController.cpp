@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "gap/Window.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {

@@ -14,12 +14,24 @@
 #include "input/Input.h"
 #include "input/NetInputQueue.h"
 #include "online/net/NetManager.h"
+#include "online/net/NetNode.h"
 #include "online/NetMenuManager.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
 {
+CNetMessage Message(const SNetInputMessage& m)
+{
+    CNetMessage message;
+    message.m_uId = m.uKind;
+    message.m_pData = m.auData;
+    const int32_t size = m.iSize < 0 ? 0 : (m.iSize > int32_t(sizeof(m.auData)) ? int32_t(sizeof(m.auData)) : m.iSize);
+    message.m_uSize = uint16_t(size);
+    message.m_uReliable = 1;
+    return message;
+}
+
 class CGameNetInputHost final : public INetInputHost
 {
   public:
@@ -27,25 +39,41 @@ class CGameNetInputHost final : public INetInputHost
     {
         const CNetPlayManager& manager = GetNetPlayManager();
         int32_t n = 0;
-        for (int32_t i = 0; i < manager.GetPlayerCount() && n < 4; ++i)
-            ids[n++] = manager.GetPlayerId(i);
+        for (const CNetPlayer* player = manager.PlayerAt(0); player && n < 4; player = manager.PlayerAt(n))
+            ids[n++] = player->GetId();
         return n;
     }
-    bool IsPlayerLocal(int32_t id) override { return GetNetPlayManager().IsPlayerLocal(id); }
+    bool IsPlayerLocal(int32_t id) override
+    {
+        const CNetPlayer* player = GetNetPlayManager().FindPlayer(id);
+        return player && player->IsLocal();
+    }
     int32_t GetLocalPlayerId() override { return GetNetPlayManager().GetLocalPlayerId(); }
-    const char* GetPlayerName(int32_t id) override { return GetNetPlayManager().GetPlayerName(id); }
+    const char* GetPlayerName(int32_t id) override
+    {
+        const CNetPlayer* player = GetNetPlayManager().FindPlayer(id);
+        return player ? player->GetNameText() : "";
+    }
     bool IsOnlineGameRunning() override { return GetNetPlayManager().HasState(2); }
     bool IsHost() override { return GetNetPlayManager().IsHost(); }
+    // Input messages travel reliably; the single messages and the resync reply skip a
+    // machine's guests, which share its primary player's input.
     bool SendToPlayers(const SNetInputMessage& m) override
     {
-        return GetNetPlayManager().SendToPlayers(m.uKind, m.auData, m.iSize, m.uFlags, 0);
+        return GetNetPlayManager().SendToPlayers(Message(m), -1, false, 0, m.uFlags != 0);
     }
     bool SendToPlayer(int32_t id, const SNetInputMessage& m, int32_t mode) override
     {
-        return GetNetPlayManager().SendToPlayer(id, m.uKind, m.auData, m.iSize, m.uFlags, mode);
+        const CNetPlayer* player = GetNetPlayManager().FindPlayer(id);
+        if (!player || !player->GetNode()) return false;
+        return GetNetPlayManager().SendToPlayer(player->GetNode()->GetId(), Message(m), mode);
     }
     void FlushNode(int32_t id) override { GetNetPlayManager().FlushNode(id); }
-    void DropPlayer(int32_t id) override { GetNetPlayManager().RemovePlayer(id); }
+    void DropPlayer(int32_t id) override
+    {
+        CNetPlayManager& manager = GetNetPlayManager();
+        manager.DropPlayer(manager.FindPlayer(id), -1, 0, 0, false);
+    }
     void OnLocalPlayerLeft() override { GetCommand().Execute("mainmenuexit noboot"); }
     void OnPlayerLeft(const char* text) override;
     void LeaveMenuPause() override

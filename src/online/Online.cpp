@@ -4,7 +4,6 @@
 #include "core/Text.h"
 #include "online/Achievements.h"
 #include "online/NetMenuManager.h"
-#include "online/NetPlayManager.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
@@ -31,56 +30,6 @@ void CAchievements::Award(const char* name, int32_t player)
     char key[128];
     if (snprintf(key, sizeof(key), "ACHIEVEMENT_%s", name) >= int(sizeof(key))) return;
     if (ISteamUserStats* stats = SteamUserStats()) stats->SetAchievement(key);
-}
-
-bool CNetPlayManager::IsPlayerLocal(int32_t id) const
-{
-    for (int32_t i = 0; i < m_iPlayers; ++i)
-        if (m_aPlayers[i].iId == id) return m_aPlayers[i].bLocal;
-    return false;
-}
-
-const char* CNetPlayManager::GetPlayerName(int32_t id) const
-{
-    for (int32_t i = 0; i < m_iPlayers; ++i)
-        if (m_aPlayers[i].iId == id) return m_aPlayers[i].szName;
-    return "";
-}
-
-bool CNetPlayManager::AddPlayer(int32_t id, bool local, const char* name)
-{
-    if (m_iPlayers >= kMaxPlayers) return false;
-    for (int32_t i = 0; i < m_iPlayers; ++i)
-        if (m_aPlayers[i].iId == id) return false;
-    SPlayer& player = m_aPlayers[m_iPlayers++];
-    player.iId = id;
-    player.bLocal = local;
-    strcpy_Safe(player.szName, name ? name : "", int32_t(sizeof(player.szName)));
-    return true;
-}
-
-void CNetPlayManager::RemovePlayer(int32_t id)
-{
-    for (int32_t i = 0; i < m_iPlayers; ++i)
-        if (m_aPlayers[i].iId == id)
-        {
-            for (int32_t j = i + 1; j < m_iPlayers; ++j)
-                m_aPlayers[j - 1] = m_aPlayers[j];
-            --m_iPlayers;
-            return;
-        }
-}
-
-bool CNetPlayManager::SendToPlayers(uint8_t, const uint8_t*, int32_t, uint8_t, int32_t)
-{
-    // TODO(online): the message layer sends the message to the other machines' nodes.
-    return false;
-}
-
-bool CNetPlayManager::SendToPlayer(int32_t, uint8_t, const uint8_t*, int32_t, uint8_t, int32_t)
-{
-    // TODO(online): the message layer sends the message to the player's node.
-    return false;
 }
 
 bool CProfileInfo::IsSignedIn(int32_t slot) const
@@ -112,11 +61,6 @@ void CProfileInfo::SetPlayerFloat(int32_t slot, int32_t statistic, float value)
 CX64Notifications& GetX64Notifications()
 {
     static CX64Notifications s_object;
-    return s_object;
-}
-CNetPlayManager& GetNetPlayManager()
-{
-    static CNetPlayManager s_object;
     return s_object;
 }
 CNetMenuManager& GetNetMenuManager()

@@ -21,7 +21,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuMgr.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"

@@ -12,7 +12,7 @@
 #include "game/session/GameObject.h"
 #include "game/walk/WalkTargetIndicator.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
@@ -37,7 +37,7 @@ class ActorMouseTest : public ActorTest
     {
         Mouse()->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(10, 10));
         GetInput().Update(0, true, true);
-        GetNetPlayManager().SetState(0);
+        GetNetPlayManager().SetStateForTest(0);
         ResetMouseControl();
         ActorTest::TearDown();
     }
@@ -194,7 +194,7 @@ TEST_F(ActorMouseTest, UsingAnObjectMakesItTheDoorAndOnlineNothingChanges)
     // In an online game no target changes, and the indicator is left alone.
     CActor* enemy = Body(Spawn({{"character", "ash_grunt"}, {"team", "enemy"}}), {160.0f, 760.0f, 0.0f});
     ASSERT_NE(enemy, nullptr);
-    GetNetPlayManager().SetState(2);
+    GetNetPlayManager().SetStateForTest(2);
     const uint32_t target = m_pHero->GetTarget();
     m_pHero->SetMouseTarget(true, enemy->GetHandle(), 2);
     EXPECT_EQ(m_pHero->GetTarget(), target);
@@ -204,7 +204,7 @@ TEST_F(ActorMouseTest, UsingAnObjectMakesItTheDoorAndOnlineNothingChanges)
     indicator->Show({0.0f, 0.0f, 0.0f});
     m_pHero->CancelMouseMove(true);
     EXPECT_TRUE(indicator->IsActive());
-    GetNetPlayManager().SetState(0);
+    GetNetPlayManager().SetStateForTest(0);
     m_pHero->SetMouseTarget(true, enemy->GetHandle(), 2);
     EXPECT_EQ(m_pHero->GetTarget(), enemy->GetHandle());
     EXPECT_EQ(State().m_uChosen, enemy->GetHandle());

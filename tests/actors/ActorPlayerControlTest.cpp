@@ -11,7 +11,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 

@@ -8,7 +8,7 @@
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "ui/menus/PopupDialog.h"
 

@@ -37,7 +37,7 @@
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
 
@@ -503,11 +503,11 @@ TEST_F(SessionHooksGame, AnOnlineCoopZoneLoadLetsGoOfTheReviveWaits)
 
     CGame& game = GetGameObject();
     const uint32_t state = GetNetPlayManager().GetState();
-    GetNetPlayManager().SetState(state | 2u);
+    GetNetPlayManager().SetStateForTest(state | 2u);
     game.SetCoopMode(true);
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    GetNetPlayManager().SetState(state);
+    GetNetPlayManager().SetStateForTest(state);
     game.SetCoopMode(false);
     EXPECT_FALSE(stats->IsTimerExpired());
     EXPECT_FLOAT_EQ(stats->GetReviveCountdown(), 0.0f);

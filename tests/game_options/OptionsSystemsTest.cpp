@@ -12,7 +12,7 @@
 #include "game/options/OutfitAchievements.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 
 namespace
@@ -49,11 +49,11 @@ class OptionsSystems : public ::testing::Test
         GetInput().Initialize();
         GetOptions().RegisterUIVariables();
         GetOptions().RestoreDefaults();
-        GetNetPlayManager().SetState(0);
+        GetNetPlayManager().SetStateForTest(0);
     }
     void TearDown() override
     {
-        GetNetPlayManager().SetState(0);
+        GetNetPlayManager().SetStateForTest(0);
         SetSoundSystem(nullptr);
         SetOutfitParty(nullptr);
     }
@@ -65,17 +65,17 @@ TEST_F(OptionsSystems, NetworkMenuFlowLocksSharedSettings)
     COptions& o = GetOptions();
     o.SetSwitch(COptions::kMusic, false);
     o.SetSwitch(COptions::kSubtitles, false);
-    GetNetPlayManager().SetState(4);
+    GetNetPlayManager().SetStateForTest(4);
     EXPECT_EQ(UIGet("music"), 1); // locked settings read 1
     UIStep("music", kUIVarStepUp);
     UIStep("subtitles", kUIVarStepUp); // not locked
     o.SetViewShake(false);
-    GetNetPlayManager().SetState(0);
+    GetNetPlayManager().SetStateForTest(0);
     EXPECT_EQ(UIGet("music"), 0);
     EXPECT_EQ(UIGet("subtitles"), 1);
     EXPECT_TRUE(o.GetViewShake());
     // Loading tips: the setter is locked, the getter reads 1 only when asked so.
-    GetNetPlayManager().SetState(4);
+    GetNetPlayManager().SetStateForTest(4);
     o.SetSwitch(COptions::kShowTips, false);
     EXPECT_TRUE(o.GetLoadingTips(true));
     EXPECT_TRUE(o.GetLoadingTips(false));

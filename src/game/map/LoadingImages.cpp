@@ -15,7 +15,7 @@
 #include "game/map/ZoneInfoSystem.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 

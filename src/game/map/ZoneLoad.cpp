@@ -21,7 +21,7 @@
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
@@ -623,7 +623,7 @@ bool CMap::LoadZone(bool keepStates)
     if (!game.GetMainPlayfield()) return false;
     if (!CanLoadZone(GetZoneName())) return RefuseZoneLoad(true);
 
-    // TODO(online): CNetPlayManager::RestartTimeout(60) while an online session is active.
+    if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().RestartTimeout(60.0f);
     GetOptions().ApplyAll();
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
     // The pause menu is asked for unless a menu is live; the request is deferred, and the
@@ -1088,7 +1088,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         if (GetMultiplayer().IsControllerActive(player)) game.SetPlayerSavedFlag(player);
 
     // TODO(ui/hud): CHud::AddMessage of the zone title for 3.99 s in white, style 3.
-    // TODO(online): CNetPlayManager::BroadcastReadyState in an online session.
+    if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().BroadcastReadyState();
     // The zone's arrival checkpoint.
     // Not while a simulator course runs.
     if (!GetSimulator().IsCourseActive()) GetCommand().Queue("runscript checkpointSave()");

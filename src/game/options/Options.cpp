@@ -14,7 +14,7 @@
 #include "game/options/GraphicsOptions.h"
 #include "game/options/OutfitAchievements.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 #include "ui/menus/MenuMgr.h"
 

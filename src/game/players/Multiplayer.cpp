@@ -21,7 +21,7 @@
 #include "game/save/ScriptArguments.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetWaitState.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
@@ -54,6 +54,45 @@ const char* Text(uint16_t id)
 bool IsOnline()
 {
     return GetNetPlayManager().IsSessionActive();
+}
+
+bool IsOnlineWithOthers()
+{
+    return IsOnline() && GetNetPlayManager().GetPlayerCount() >= 2;
+}
+
+// A local controller went away in an online game of two or more: the others are told
+// (message 93) and wait, and so does this machine. True when the prompt waits for the
+// wait state to hold the game.
+// TODO(online/lobby): while the lobby is open a client clears its ready mark instead.
+bool WaitOnlineForController(int32_t& waitSlot)
+{
+    if (!IsOnlineWithOthers()) return false;
+    CNetPlayManager& session = GetNetPlayManager();
+    CNetPlayer* local = session.GetLocalPlayer(true);
+    if (waitSlot == -1 && local) waitSlot = local->GetGameSlot();
+    CNetWaitState& wait = GetNetWaitState();
+    if (!wait.IsActive()) return false;
+    if (wait.GetMode() == 0)
+    {
+        CNetMessage message;
+        message.m_uId = CNetPlayManager::kMsgWaitNotice;
+        message.m_uReliable = 1;
+        session.SendToPlayers(message, -1, false, 2, true);
+        wait.SetMode(1);
+        if (local) local->OnWaitNotice();
+    }
+    return !wait.HasFlags(CNetWaitState::kFlagWaiting | CNetWaitState::kFlagHeld);
+}
+
+// The controller is back: the wait ends and the local player's notice goes.
+void ResumeOnlineAfterController()
+{
+    CNetWaitState& wait = GetNetWaitState();
+    if (wait.GetMode() != 1 || wait.HasFlags(CNetWaitState::kFlagWaiting | CNetWaitState::kFlagHeld)) return;
+    if (!IsOnlineWithOthers()) return;
+    wait.SetMode(0);
+    if (CNetPlayer* local = GetNetPlayManager().GetLocalPlayer(true)) local->PostJoinMessage();
 }
 
 void CommitCommand(const char** cursor)
@@ -423,9 +462,15 @@ bool CMultiplayer::UpdatePlayers()
         if (m_abJoined[i] && !input.IsPlayerControllerActive(i)) missing = i;
     if (missing >= 0 && AreControllersAssigned() && !popup.IsLayerOpen(kControllerLayer))
     {
+        if (WaitOnlineForController(m_iOnlineWaitSlot))
+        {
+            SetFlag(kFlagPromptShown, true);
+            return true;
+        }
         ShowControllerPrompt(missing);
         return false;
     }
+    if (missing < 0 || !AreControllersAssigned()) ResumeOnlineAfterController();
     SetFlag(kFlagCheckPassed, true);
     return true;
 }
@@ -586,4 +631,13 @@ CMultiplayer& GetMultiplayer()
     static const bool s_bRegistered = RegisterCommands();
     (void)s_bRegistered;
     return s_multiplayer;
+}
+
+void CMultiplayer::ClearPending()
+{
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        m_abJoinRequested[slot] = false;
+        m_abLeaveRequested[slot] = false;
+    }
 }

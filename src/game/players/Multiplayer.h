@@ -60,6 +60,8 @@ class CMultiplayer
     void UpdateJoinButtons();
     // Carries out requested joins and leaves; every frame.
     void UpdatePlayerSlots();
+    // Drops the slots' requested joins and leaves (a zone load of an online session).
+    void ClearPending();
 
     // ResetControllers, TakeController and RefreshPlayers are the menus' names for
     // ReleaseControllers, AssignControllers and UpdatePlayerSlots.

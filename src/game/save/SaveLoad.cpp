@@ -15,7 +15,7 @@
 #include "game/session/SaveStream.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 #include "ui/menus/PopupDialog.h"
 

@@ -47,7 +47,7 @@
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneEnemyLimit.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
@@ -647,7 +647,9 @@ bool CGame::RecallToExtraction(const CEntity* actor)
 
 bool CGame::PrepareZoneLoad()
 {
-    // TODO(online): halt the play session; TODO(ui/hud): clear the HUD goal.
+    // An online session halts while the zone loads (nothing outside a session).
+    GetNetPlayManager().SetSessionState(1);
+    // TODO(ui/hud): clear the HUD goal.
     ResetPlayerActorTable();
     ResetTargetLabelTable();
     return true;
@@ -663,6 +665,7 @@ bool CGame::OnZoneLoaded()
 {
     m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0ZoneLoaded);
     GetEntityVisibility()->HideAll();
+    GetNetPlayManager().SetSessionState(2);
     return true;
 }
 
@@ -1343,7 +1346,18 @@ void ReplaceLockedCharacters(CGame& game, bool networkMenu)
 
 bool CGame::WriteSaveGame(CSaveGameStream& stream)
 {
-    // TODO(online): the online notifications of CNetPlayManager join the saved state.
+    // The other players see this machine saving (95) until the state is written (96).
+    CNetPlayManager& session = GetNetPlayManager();
+    if (session.IsSessionActive())
+    {
+        CNetMessage saving;
+        saving.m_uId = CNetPlayManager::kMsgSaving;
+        saving.m_uReliable = 1;
+        session.SendToPlayers(saving, -1, false, 2, false);
+        CNetMessage saved = saving;
+        saved.m_uId = CNetPlayManager::kMsgSaved;
+        session.SendToPlayers(saved, -1, false, 0, false);
+    }
     SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed());
     const float now = GetClock().GetSeconds(true);
     m_state.fPlayTime += now - m_fPlayTimeMark;

@@ -103,7 +103,7 @@ void CNetManager::Run()
     if (!m_bRunning) return;
     for (NetProcess* process = m_processes.FirstElement(); process; process = m_processes.NextElement())
         process->m_pFunction(process->m_pContext);
-    // TODO(online/session): on the host (CNetPlayManager::IsHost), while the network menu
+    // TODO(online/menus): on the host (CNetPlayManager::IsHost), while the network menu
     // pause holds (CNetMenuManager::IsMenuPaused) and no player carries player flag 16
     // (CNetMenuManager::AnyPlayerLoaded), the menu flow's host upkeep
     // (CNetMenuManager::HostMenuUpkeep).

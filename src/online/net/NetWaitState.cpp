@@ -8,18 +8,38 @@
 #include "core/data/Strings.h"
 #include "input/NetInputQueue.h"
 #include "online/net/NetManager.h"
+#include "online/session/ChecksumTracker.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
 class CGameWaitHost final : public INetWaitHost
 {
   public:
-    // TODO(online/session): the session's primary local player, its remote players, their
-    // nodes' round trips and the checksum records that hear a mismatch (CNetPlayer).
-    int32_t GetLocalPlayer() override { return -1; }
-    int32_t ListRemotePlayers(int32_t (&)[4]) override { return 0; }
-    float GetRoundTrip(int32_t) override { return 0.0f; }
-    void ReportMismatch(int32_t) override {}
+    int32_t GetLocalPlayer() override
+    {
+        const CNetPlayer* player = GetNetPlayManager().GetLocalPlayer(true);
+        return player ? player->GetId() : -1;
+    }
+    int32_t ListRemotePlayers(int32_t (&ids)[4]) override
+    {
+        const CNetPlayManager& session = GetNetPlayManager();
+        int32_t remote = 0;
+        for (int32_t i = 0; remote < 4; ++i)
+        {
+            const CNetPlayer* player = session.PlayerAt(i);
+            if (!player) break;
+            if (!player->IsLocal()) ids[remote++] = player->GetId();
+        }
+        return remote;
+    }
+    float GetRoundTrip(int32_t id) override
+    {
+        const CNetPlayer* player = GetNetPlayManager().FindPlayer(id);
+        return player ? player->GetRoundTrip() : 0.0f;
+    }
+    // Input frames out of step: the players in the minority go.
+    void ReportMismatch(int32_t) override { GetChecksumTracker().DropOddPlayer(); }
     int32_t GetBuffered(int32_t player) override { return GetNetInputQueue().GetUnconsumedCount(player); }
     uint16_t GetNextFrame(int32_t player) override { return GetNetInputQueue().GetOldestFrame(player); }
     void SetRecording(bool on) override { GetNetInputQueue().SetRecordingPaused(!on); }

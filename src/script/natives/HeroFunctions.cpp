@@ -41,7 +41,7 @@
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
 #include "script/ScriptSystem.h"

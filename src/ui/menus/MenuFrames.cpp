@@ -14,7 +14,7 @@
 #include "input/Input.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"

@@ -19,7 +19,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"

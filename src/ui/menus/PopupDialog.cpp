@@ -11,7 +11,7 @@
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "script/Interpreter.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"

@@ -38,7 +38,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
+#include "online/session/NetPlayManager.h"
 #include "online/RichPresence.h"
 #include "render/Scene.h"
 #include "script/ScriptSystem.h"

@@ -1,0 +1,31 @@
+// The session tests' string table: the wait notice's text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/data/Strings.h"
+#include "support/DataFolder.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+class CSessionStrings : public CDataFolderEnvironment
+{
+  public:
+    CSessionStrings() : CDataFolderEnvironment("qzt-session") {}
+    void SetUp() override
+    {
+        CDataFolderEnvironment::SetUp();
+        const std::string xml =
+            R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/></strings>)";
+        std::vector<char> bytes;
+        std::string error;
+        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        ASSERT_TRUE(m_scratch.Write("data/strings.xmlb", std::string(bytes.begin(), bytes.end())));
+        GetStrings().Load();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_pStrings =
+    ::testing::AddGlobalTestEnvironment(new CSessionStrings);
+} // namespace
