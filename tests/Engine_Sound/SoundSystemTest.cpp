@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Sound/FModSoundSystem.h"
+#include "core/Clock.h"
 #include "core/Report.h"
 #include "fmodex/Fmod.h"
 #include "gap/Audio.h"
@@ -637,6 +638,45 @@ TEST_F(SoundSystemTest, EndedInstancesGoAtTheSweepOfEverySecondUpdate)
     m_sound->FadeOutAll(0.3f);
     EXPECT_EQ(m_sound->GetInstanceCount(), 0);
     EXPECT_FLOAT_EQ(m_sound->GetSfxVolume(), 0.6f);
+}
+
+TEST_F(SoundSystemTest, UnderAFixedStepTheFadeOutDoesNotWaitOnTheRealClock)
+{
+    Start();
+    struct SCase
+    {
+        const char* m_szWhat;
+        float m_fFixedRate; // 0: no fixed step
+        float m_fSeconds;   // the fade's
+        double m_dAtLeast, m_dBelow;
+    };
+    // The pump's 0.16 s of real time go only where the channels' clock is the real one; a
+    // timed fade takes its seconds either way.
+    const SCase cases[] = {
+        {"real clock, no fade", 0.0f, 0.0f, 0.16, 10.0},
+        {"fixed step, no fade", 120.0f, 0.0f, 0.0, 0.08},
+        {"fixed step, timed fade", 120.0f, 0.2f, 0.2, 10.0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        if (c.m_fFixedRate > 0.0f) GetClock().SetFixedRate(c.m_fFixedRate);
+        const int32_t loop = Loop(Id("hum"));
+        ASSERT_GE(loop, 1);
+        ASSERT_GT(FMOD::Null::CountPlayingChannels(), 0);
+        const int32_t stops = FMOD::Null::CountStops();
+        const float before = GetClock().GetSeconds(false);
+        m_sound->FadeOutAll(c.m_fSeconds);
+        const double took = double(GetClock().GetSeconds(false) - before);
+        GetClock().ClearFixedRate();
+        EXPECT_GE(took, c.m_dAtLeast);
+        EXPECT_LT(took, c.m_dBelow);
+        // The fade still ends what played.
+        EXPECT_FALSE(m_sound->IsPlaying(loop));
+        EXPECT_EQ(FMOD::Null::CountPlayingChannels(), 0);
+        EXPECT_GT(FMOD::Null::CountStops(), stops);
+        EXPECT_FLOAT_EQ(m_sound->GetSfxVolume(), 1.0f);
+    }
 }
 
 TEST(SoundProbe, AMissingBaseSoundFileIsReported)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Engine/Sound/FModSoundSystem.h"
+#include "core/Clock.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 #include "fmodex/Fmod.h"
@@ -101,4 +102,31 @@ TEST_F(GameTest, TheDemoZoneLoadsItsBanksAndPlaysItsEntitySounds)
     EXPECT_NEAR(dx / 180.0f, listener.m_vForward.x, 1e-3f);
     EXPECT_NEAR(dy / 180.0f, listener.m_vForward.y, 1e-3f);
     EXPECT_NEAR(dz / 180.0f, listener.m_vForward.z, 1e-3f);
+}
+
+TEST_F(GameTest, AZoneChangeStopsTheZoneSoundsWithoutWaitingOnTheRealClock)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    FMOD::Null::SPlay crackle = {};
+    ASSERT_EQ(CountPlays("x_common.pak/demo.brazier_crackle.fsb", &crackle), 1);
+    ASSERT_TRUE(crackle.m_bPlaying);
+    // The departing zone's fade-out: under the game's fixed step it holds the main thread for
+    // no pump of real time, and still ends the zone's looping instance.
+    const float before = GetClock().GetSeconds(false);
+    GetSoundSystem()->FadeOutAll(0.0f);
+    EXPECT_LT(GetClock().GetSeconds(false) - before, 0.08f);
+    CountPlays("x_common.pak/demo.brazier_crackle.fsb", &crackle);
+    EXPECT_FALSE(crackle.m_bPlaying);
+    EXPECT_TRUE(crackle.m_bStopped);
+
+    // A zone change goes through the same fade and reset: the brazier started again by the
+    // new game's zone is stopped by the change.
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_GE(CountPlays("x_common.pak/demo.brazier_crackle.fsb", &crackle), 1);
+    ASSERT_TRUE(crackle.m_bPlaying);
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    CountPlays("x_common.pak/demo.brazier_crackle.fsb", &crackle);
+    EXPECT_FALSE(crackle.m_bPlaying);
 }

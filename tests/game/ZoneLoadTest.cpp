@@ -71,7 +71,8 @@ TEST_F(GameTest, TheGameStartReadsTheSharedTablesAndTheZoneLoadDoesNot)
         return false;
     };
     EXPECT_TRUE(served("maps/demo_zone.xmlb"));
-    for (const char* path : {"effects/defaultQuads.xmlb", "effects/defaultVectors.xmlb", "data/shared_sounds.xmlb"})
+    for (const char* path :
+         {"effects/defaultQuads.xmlb", "effects/defaultVectors.xmlb", "data/shared_sounds.xmlb"})
         EXPECT_FALSE(served(path)) << path;
 }
 
@@ -124,40 +125,138 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone.xmlb", 12));
 
     // Spawned in file order; a type without a definition still yields a plain entity.
-    const char* const order[] = {
-        "waystone_west", "lantern_east",   "gate_lever_1",    "causeway_gate",   "plate_north",
-        "crate_1",       "statue_1",       "glow_lamp_1",     "banner_1",        "demo_crate",
-        "demo_barrel",   "start_causeway", "start_landing_1", "start_landing_2", "start_ferry",
-        "patrol_a",      "patrol_b",       "cover_west",      "grub_scout_1",    "grub_brawler_1",  "grub_pack_1",
-        "grub_guard_1",  "mire_mortar_1",  "bog_lurker_1",    "bog_lurker_2",    "fen_wisp_1",
-        "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1",     "crate_lift",
-        "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
-        "once_trigger",  "tip_trigger",    "swing_door",      "companion_hold",  "gate_relay",
-        "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
-        "demo_shot",     "grunt_1",      "grunt_2",        "warden_1",        "grub_runner_1",
-        "grub_sentry_1", "wp_grub_runner_101", "wp_grub_runner_102", "wp_grub_runner_103", "runner_flag_1",
-        "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103",
-        "demo_money",
-        "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
-        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner",
-        "weld_seam", "force_block", "bridge_gap", "push_boulder", "acrobat_bar", "lever_memory", "timed_fire",
-        "fire_crate", "smart_turret", "spike_trap", "ember_fire", "tile_mossstone_AAC_W_A0",
-        "tile_mossstone_AAC_W_B0", "tile_mossstone_AAA_F_A0", "tile_mossstone_ACA_F_A1", "tile_shot",
-        "lamp_constant", "lamp_flicker", "lamp_pulse", "lamp_switched", "lamp_switch", "patrol_laser",
-        "demo_magnet", "demo_pond",
-        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101",
-        "demo_lever",    "push_crate",     "trial_stone",     "trial_reward",    "trial_gong",
-        "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade",
-        "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
-        "grub_spawner_smart",
-        "demo_gunner",   "gun_crate",
-        "wp_cover01", "wp_cover02", "wp_cover03",
-        "blast_crate_1", "blast_crate_2",
-        "use_lever_1", "use_door_1", "use_boulder_1",
-        "husk_gate",
-        "push_block", "tk_crate", "tk_heavy_crate", "tk_switch",
-        "cover_crate_1", "cover_crate_2", "wp_cover04",
-        "sound_bell_1", "sound_brazier_1"};
+    const char* const order[] = {"waystone_west",
+                                 "lantern_east",
+                                 "gate_lever_1",
+                                 "causeway_gate",
+                                 "plate_north",
+                                 "crate_1",
+                                 "statue_1",
+                                 "glow_lamp_1",
+                                 "banner_1",
+                                 "demo_crate",
+                                 "demo_barrel",
+                                 "start_causeway",
+                                 "start_landing_1",
+                                 "start_landing_2",
+                                 "start_ferry",
+                                 "patrol_a",
+                                 "patrol_b",
+                                 "cover_west",
+                                 "grub_scout_1",
+                                 "grub_brawler_1",
+                                 "grub_pack_1",
+                                 "grub_guard_1",
+                                 "mire_mortar_1",
+                                 "bog_lurker_1",
+                                 "bog_lurker_2",
+                                 "fen_wisp_1",
+                                 "reed_gunner_1",
+                                 "blink_imp_1",
+                                 "hedge_knight_1",
+                                 "wisp_glow_1",
+                                 "crate_lift",
+                                 "plate_crate",
+                                 "lift_crate",
+                                 "target_crate",
+                                 "gate_trigger",
+                                 "sliding_gate",
+                                 "once_trigger",
+                                 "tip_trigger",
+                                 "swing_door",
+                                 "companion_hold",
+                                 "gate_relay",
+                                 "wind_mark",
+                                 "hole_mark",
+                                 "level_push",
+                                 "launch_pad",
+                                 "black_hole",
+                                 "demo_shot",
+                                 "grunt_1",
+                                 "grunt_2",
+                                 "warden_1",
+                                 "grub_runner_1",
+                                 "grub_sentry_1",
+                                 "wp_grub_runner_101",
+                                 "wp_grub_runner_102",
+                                 "wp_grub_runner_103",
+                                 "runner_flag_1",
+                                 "runner_flag_2",
+                                 "runner_flag_3",
+                                 "wp_grub_sentry_101",
+                                 "wp_grub_sentry_102",
+                                 "wp_grub_sentry_103",
+                                 "demo_money",
+                                 "demo_gear",
+                                 "demo_health_orb",
+                                 "demo_energy_orb",
+                                 "demo_chest",
+                                 "chest_trigger",
+                                 "demo_enemy_chest",
+                                 "enemy_chest_trigger",
+                                 "link_to_landing",
+                                 "grub_spawner",
+                                 "weld_seam",
+                                 "force_block",
+                                 "bridge_gap",
+                                 "push_boulder",
+                                 "acrobat_bar",
+                                 "lever_memory",
+                                 "timed_fire",
+                                 "fire_crate",
+                                 "smart_turret",
+                                 "spike_trap",
+                                 "ember_fire",
+                                 "tile_mossstone_AAC_W_A0",
+                                 "tile_mossstone_AAC_W_B0",
+                                 "tile_mossstone_AAA_F_A0",
+                                 "tile_mossstone_ACA_F_A1",
+                                 "tile_shot",
+                                 "lamp_constant",
+                                 "lamp_flicker",
+                                 "lamp_pulse",
+                                 "lamp_switched",
+                                 "lamp_switch",
+                                 "patrol_laser",
+                                 "demo_magnet",
+                                 "demo_pond",
+                                 "marsh_brute_1",
+                                 "marsh_brute_2",
+                                 "wp_blink_imp_101",
+                                 "demo_lever",
+                                 "push_crate",
+                                 "trial_stone",
+                                 "trial_reward",
+                                 "trial_gong",
+                                 "swamp_vine",
+                                 "blade_rack",
+                                 "rusty_blade",
+                                 "spare_blade",
+                                 "grub_spawner_all",
+                                 "grub_spawner_instant",
+                                 "grub_spawner_shy",
+                                 "grub_spawner_facing",
+                                 "grub_spawner_smart",
+                                 "demo_gunner",
+                                 "gun_crate",
+                                 "wp_cover01",
+                                 "wp_cover02",
+                                 "wp_cover03",
+                                 "blast_crate_1",
+                                 "blast_crate_2",
+                                 "use_lever_1",
+                                 "use_door_1",
+                                 "use_boulder_1",
+                                 "husk_gate",
+                                 "push_block",
+                                 "tk_crate",
+                                 "tk_heavy_crate",
+                                 "tk_switch",
+                                 "cover_crate_1",
+                                 "cover_crate_2",
+                                 "wp_cover04",
+                                 "sound_bell_1",
+                                 "sound_brazier_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -167,7 +266,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         // The physical entities may become smart: on a first visit they leave the world
         // as smart records, which bring them back near the camera. The smart spawner
         // leaves it for its monsters' records.
-        const bool smart = std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0 ||
+        const bool smart = std::strcmp(order[i], "demo_crate") == 0 ||
+                           std::strcmp(order[i], "demo_barrel") == 0 ||
                            std::strcmp(order[i], "grub_spawner_smart") == 0;
         if (smart)
         {
@@ -288,7 +388,8 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 4);
+    ASSERT_EQ(record.m_iSpawned, 5);
+    EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_gate"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_stone"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("tonic_1"), nullptr);

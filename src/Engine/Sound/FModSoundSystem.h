@@ -167,8 +167,11 @@ class CSoundSystem final : public ISoundSystem
     void PlayLiquidHitSound(const SVec3& position, float volume, float maxDistance) override;
     void PlayDefaultHitSound(const SVec3& position, float volume, float maxDistance) override;
 
-    // Lets the library act for at least 0.16 s of real time.
+    // Lets the library act for at least 0.16 s of real time (one update under a fixed step).
     void PumpUpdates();
+    // Whether the pump waits on the real clock: not under a fixed step, where the channels'
+    // clock does not move while the main thread is held.
+    bool PumpWaitsRealTime() const;
 
     // Paths, in static buffers that the next call of the same function overwrites.
     static const char* BuildBankPath(const char* name);

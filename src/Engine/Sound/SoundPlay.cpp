@@ -11,6 +11,7 @@
 #include "core/Report.h"
 #include "fmodex/Fmod.h"
 #include "gap/File.h"
+#include "gap/Thread.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ float g_fMixB = 1.0f;
 
 constexpr size_t kInfoHeaderSize = 13;
 constexpr size_t kRecordSize = 6;
+constexpr int64_t kFadeStepNanoseconds = 10'000'000;
 
 uint32_t U16(const uint8_t* p)
 {
@@ -467,6 +469,9 @@ void CSoundSystem::FadeOutAll(float seconds)
             UpdateInstances(0, 0.0f);
             PumpUpdates();
             if (elapsed >= seconds) break;
+            // A pump that does not wait leaves the pace to this loop: it still takes the
+            // seconds on the real clock without spinning.
+            if (!PumpWaitsRealTime()) Gap::Core::igSleepNanoseconds(kFadeStepNanoseconds);
         }
     }
     SetSfxVolume(0.0f);

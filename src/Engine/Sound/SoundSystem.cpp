@@ -235,10 +235,18 @@ void CSoundSystem::Update()
     CheckFmodResult(mFMOD->update(), __FILE__, __LINE__, "update");
 }
 
-// The main thread waits between the updates rather than spinning.
+// The main thread waits between the updates rather than spinning. The layer's channels
+// play on the game's clock (SteppedSeconds): under a fixed step that clock stands still
+// while the main thread is held here, so real time spent waiting changes nothing for them
+// and one update is all the layer can act on.
 void CSoundSystem::PumpUpdates()
 {
     if (!m_bFmodReady) return;
+    if (!PumpWaitsRealTime())
+    {
+        Update();
+        return;
+    }
     const float start = RealSeconds();
     for (;;)
     {
@@ -246,6 +254,11 @@ void CSoundSystem::PumpUpdates()
         if (RealSeconds() - start >= kPumpSeconds) break;
         Gap::Core::igSleepNanoseconds(kPumpStepNanoseconds);
     }
+}
+
+bool CSoundSystem::PumpWaitsRealTime() const
+{
+    return GetClock().GetFixedStep() == 0;
 }
 
 void CSoundSystem::SetDebugLevel(int32_t level)

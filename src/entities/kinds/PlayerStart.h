@@ -16,6 +16,8 @@ class CPlayerStartEntity : public CActionEntity
         kDefault = 1u << 1,
         kAllInOne = 1u << 2
     };
+    // An all-in-one start sets this many heroes around itself, at right angles.
+    static constexpr int32_t kAllInOneRoom = 4;
 
     CPlayerStartEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                        const SVec3& angles);

@@ -295,11 +295,18 @@ int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
     }
     handle_str<3> zone(startName ? startName : "");
     handle_str<3> link(linkName ? linkName : "");
+    // The room the starts give: an all-in-one start sets four heroes around itself, any
+    // other start takes one.
+    int32_t room = 0;
+    for (int32_t s = 0; s < starts; ++s)
+        room += (s_starts[s]->GetPlacementFlags() & CPlayerStartEntity::kAllInOne)
+                    ? CPlayerStartEntity::kAllInOneRoom
+                    : 1;
     int32_t heroNumber = 1, otherNumber = 5, placed = 0;
     // Each placement starts the passes over; a pass is a mode of the starts' test.
-    for (int32_t pass = 0; pass < 3 && placed < starts; ++pass)
+    for (int32_t pass = 0; pass < 3 && placed < room; ++pass)
     {
-        for (int32_t a = 0; a < actors && placed < starts; ++a)
+        for (int32_t a = 0; a < actors && placed < room; ++a)
         {
             CActor* actor = s_actors[a];
             if (actor->IsDead() || actor->IsEnabled() || actor->GetPlayerIndex() < 0) continue;
