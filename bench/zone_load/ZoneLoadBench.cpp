@@ -89,6 +89,9 @@ const char* const kZoneFiles[] = {
     "effects/base/misc/misc_levelup.xmlb",
     "effects/base/misc/weapon_sparkle.xmlb",
     "effects/base/powerup/aura/aura_momentum.xmlb",
+    "packages/generated/maps/package/menus/loading.pkgb",
+    "ui/menus/loading.xmlb",
+    "textures/walk_target.png",
 };
 
 // The motion sets of the zone's package list: each is read twice on the first load.
