@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ftw.h>
 #include <unistd.h>
 
 #include "app/ClientObject.h"
 #include "app/ClientTrace.h"
+#include "actors/Actor.h"
 #include "app/Startup.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -94,6 +96,20 @@ bool GameTest::ExecUntilZonePlays(const char* line)
     while (GameSeconds() < until && !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0))
         if (!Frame()) return false;
     return GetMap().IsZoneActive();
+}
+
+bool GameTest::UntilZonePlaysWithHero(const char* zone)
+{
+    const float until = GameSeconds() + 5.0f;
+    while (GameSeconds() < until)
+    {
+        CGame& game = GetGameObject();
+        if (GetMap().IsZoneActive() && strcmp(GetMap().GetCurrentZoneName(), zone) == 0 &&
+            game.GetHeroCount() > 0 && GetActor(game.GetHero(0)) != nullptr)
+            return true;
+        if (!Frame()) return false;
+    }
+    return false;
 }
 
 float GameTest::GameSeconds() const

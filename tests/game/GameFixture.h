@@ -22,6 +22,9 @@ class GameTest : public ::testing::Test
     // Runs the line, then frames (at most five game seconds) until a zone plays with its
     // heroes, as a new game's first mission brings one up; false when none does.
     bool ExecUntilZonePlays(const char* line);
+    // Frames (at most five game seconds) until the named zone plays with the first
+    // player's hero standing in it; false when it does not.
+    bool UntilZonePlaysWithHero(const char* zone);
     float GameSeconds() const;
 
   public:

@@ -18,21 +18,6 @@
 
 namespace
 {
-// Frames until the stage plays with the first player's hero standing in it.
-bool UntilStagePlays(GameTest* test)
-{
-    const float until = test->Seconds() + 5.0f;
-    while (test->Seconds() < until)
-    {
-        CGame& game = GetGameObject();
-        bool all = GetMap().IsZoneActive() && strcmp(GetMap().GetCurrentZoneName(), "demo_stage") == 0 &&
-                   game.GetHeroCount() > 0;
-        all = all && GetActor(game.GetHero(0)) != nullptr;
-        if (all) return true;
-        if (!test->Step()) return false;
-    }
-    return false;
-}
 CEntity* Find(const char* name)
 {
     return GetWorld()->FindEntityByName(name);
@@ -44,7 +29,7 @@ TEST_F(GameTest, TheStageTriggerHidesTheCrateAndShowsItElsewhere)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(Exec("loadmap demo_stage"));
-    ASSERT_TRUE(UntilStagePlays(this));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_stage"));
     CEntity* crate = Find("stage_crate");
     ASSERT_NE(crate, nullptr);
     ASSERT_TRUE(crate->TestFlag(kFlagDistanceCull));
@@ -65,7 +50,7 @@ TEST_F(GameTest, TheStageTimelineRunsTwoSecondsAfterTheLoad)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(Exec("loadmap demo_stage"));
-    ASSERT_TRUE(UntilStagePlays(this));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_stage"));
     CActor* grub1 = AsActor(Find("stage_grub_1"));
     CActor* grub2 = AsActor(Find("stage_grub_2"));
     CActor* guard = AsActor(Find("stage_guard"));

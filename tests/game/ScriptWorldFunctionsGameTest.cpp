@@ -35,21 +35,6 @@
 
 namespace
 {
-// Frames until the stage plays with the first player's hero standing in it.
-bool UntilStagePlays(GameTest* test)
-{
-    const float until = test->Seconds() + 5.0f;
-    while (test->Seconds() < until)
-    {
-        CGame& game = GetGameObject();
-        bool all = GetMap().IsZoneActive() && strcmp(GetMap().GetCurrentZoneName(), "demo_stage") == 0 &&
-                   game.GetHeroCount() > 0;
-        all = all && GetActor(game.GetHero(0)) != nullptr;
-        if (all) return true;
-        if (!test->Step()) return false;
-    }
-    return false;
-}
 CEntity* Find(const char* name)
 {
     return GetWorld()->FindEntityByName(name);
@@ -88,7 +73,7 @@ class ScriptWorldGame : public GameTest
         ASSERT_TRUE(Frame());
         ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
         ASSERT_TRUE(Exec("loadmap demo_stage"));
-        ASSERT_TRUE(UntilStagePlays(this));
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_stage"));
         ASSERT_NE(Find("stage_guard"), nullptr);
     }
     static uint32_t HeroAt(int32_t i)
