@@ -207,8 +207,8 @@ TEST(NetPipeTest, MalformedEnvelopesAndSplitRecordsAreDroppedWithoutHarm)
 
     // A split header with a total of 2,000 opens nothing; its parts find no record.
     const uint8_t big[6] = {1, 50, 0xD0, 0x07, 0, 0};
-    CNetMessage header = Message(18, Bytes(big, big + 6), true);
-    ASSERT_TRUE(pipe.a->Send(0, header));
+    const Bytes headerBytes(big, big + 6);
+    ASSERT_TRUE(pipe.a->Send(0, Message(18, headerBytes, true)));
     ASSERT_TRUE(pipe.a->Send(0, Message(19, Counting(300, 1), true)));
     // A header of 10 bytes followed by a part of 20 overruns it.
     const uint8_t small[6] = {2, 50, 10, 0, 0, 0};
