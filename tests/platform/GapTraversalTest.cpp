@@ -75,7 +75,7 @@ TEST(GapTraversal, AFullListRefusesANewClassButReplacesAKnownOne)
 {
     igSmartPointer<igTraversalFunctionList> list = Make<igTraversalFunctionList>();
     // Classes of their own, kept for the program's life as registered types are.
-    static char names[igTraversalFunctionList::kCapacity + 1][24];
+    static char names[igTraversalFunctionList::kCapacity + 1][32];
     const Core::igMetaObject* metas[igTraversalFunctionList::kCapacity + 1];
     for (int i = 0; i <= igTraversalFunctionList::kCapacity; ++i)
     {
