@@ -1,4 +1,4 @@
 # Runs at the update after a mission is complete: counts the completed missions.
-done = getGameVar("missions_won")
+done = getGameVar("mission_won")
 done = iadd(done, 1)
-setGameVar("missions_won", done)
+setGameVar("mission_won", done)
