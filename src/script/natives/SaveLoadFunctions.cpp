@@ -24,38 +24,38 @@ CVariable* SaveloadProcessFn(SScriptArgs* args)
         if (IClient* client = GetClient()) client->SetInstallWaitMode(kInstallWaitMode);
         return nullptr;
     }
-    GetSaveLoad().Process(uint32_t(operation), kPrimaryPlayer);
+    GetSaveLoadCommandTarget().Process(uint32_t(operation), kPrimaryPlayer);
     return nullptr;
 }
 
 CVariable* SaveloadChooseFileFn(SScriptArgs* args)
 {
-    GetSaveLoad().ChooseFile(GetScriptArgInt(args, 0));
+    GetSaveLoadCommandTarget().ChooseFile(GetScriptArgInt(args, 0));
     return nullptr;
 }
 
 // The overwrite and the lose-progress prompts accept the same way.
 CVariable* SaveloadOverwriteFn(SScriptArgs* args)
 {
-    GetSaveLoad().ConfirmOverwrite(GetScriptArgInt(args, 0));
+    GetSaveLoadCommandTarget().ConfirmOverwrite(GetScriptArgInt(args, 0));
     return nullptr;
 }
 
 CVariable* SaveloadLoseGameStateFn(SScriptArgs* args)
 {
-    GetSaveLoad().ConfirmLoseGameState(GetScriptArgInt(args, 0));
+    GetSaveLoadCommandTarget().ConfirmLoseGameState(GetScriptArgInt(args, 0));
     return nullptr;
 }
 
 CVariable* SaveloadAbortFn(SScriptArgs*)
 {
-    GetSaveLoad().Abort();
+    GetSaveLoadCommandTarget().Abort();
     return nullptr;
 }
 
 CVariable* SaveAfterUpdatePromptFn(SScriptArgs*)
 {
-    GetSaveLoad().SaveAfterUpdatePrompt();
+    GetSaveLoadCommandTarget().SaveAfterUpdatePrompt();
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ CVariable* SaveAfterUpdatePromptFn(SScriptArgs*)
 CVariable* SaveAllPlayersProgressFn(SScriptArgs* args)
 {
     const int32_t mode = GetScriptArgInt(args, 0);
-    if (mode >= 0) GetSaveLoad().SaveAllPlayers(uint32_t(mode));
+    if (mode >= 0) GetSaveLoadCommandTarget().SaveAllPlayers(uint32_t(mode));
     return nullptr;
 }
 
@@ -76,7 +76,7 @@ CVariable* PopOptionsFn(SScriptArgs*)
 
 CVariable* UseSavedStatsFn(SScriptArgs*)
 {
-    GetSaveLoad().Process(CSaveLoad2::kOpLoadStats, kPrimaryPlayer);
+    GetSaveLoadCommandTarget().Process(CSaveLoad2::kOpLoadStats, kPrimaryPlayer);
     return nullptr;
 }
 
