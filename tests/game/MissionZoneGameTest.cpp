@@ -504,3 +504,24 @@ TEST_F(MissionZoneGameTest, ACourseZoneLoadSavesNoArrivalCheckpoint)
     ASSERT_NE(stack.Top(), nullptr);
     EXPECT_STREQ(stack.Top()->acZoneName, "demo_zone2");
 }
+
+// The demo stage's timeline completes its show mission 9 s after the load and travels on
+// to the landing a second later.
+TEST_F(MissionZoneGameTest, TheStageCompletesItsMissionAndTravelsOn)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_stage"));
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    const float start = GameSeconds();
+    const SObjective* show = GetMissionMgr().FindObjective("stage_show");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(RunUntil(start + 8.8f));
+    EXPECT_FALSE(GetMissionMgr().IsObjectiveComplete(*show));
+    ASSERT_TRUE(RunUntil(start + 9.3f));
+    EXPECT_TRUE(GetMissionMgr().IsObjectiveComplete(*show));
+    EXPECT_STREQ(GetGameObject().GetMissionScriptName(), "stage_show");
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_stage");
+    ASSERT_TRUE(RunUntil(start + 11.0f));
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
+    EXPECT_EQ(Reports(), "");
+}
