@@ -22,6 +22,7 @@
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
@@ -360,6 +361,35 @@ TEST_F(MissionZoneGameTest, ExtractionDialogsOfferTheirOptions)
         }
     }
     GetNetPlayManager().SetStateForTest(0);
+
+    // A second player: competitive co-op is offered on and off, and while it is on no
+    // hero is revived from here; online it is not offered.
+    GetMultiplayer().AssignControllers(1);
+    ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+    const std::string full = "openmenu('worldmap')|" + change + "|saveAllPlayersProgress(4)";
+    struct SCoop
+    {
+        bool m_bCompetitive;
+        bool m_bOnline;
+        std::string m_options;
+    };
+    const SCoop coops[] = {
+        {false, false, full + "|reviveTeam()|setCompetitiveCoop('true')"},
+        {true, false, full + "|setCompetitiveCoop('false')"},
+        {false, true, full + "|reviveTeam()"},
+        {true, true, full},
+    };
+    for (const SCoop& c : coops)
+    {
+        GetPopupDialog().CloseAll();
+        game.SetCoopMode(c.m_bCompetitive);
+        GetNetPlayManager().SetStateForTest(c.m_bOnline ? 2u : 0u);
+        Down(fallen, 0.0f);
+        ASSERT_TRUE(Exec("runscript extractionPoint('demo_exit')"));
+        EXPECT_EQ(Options(), c.m_options) << "competitive " << c.m_bCompetitive << " online " << c.m_bOnline;
+    }
+    GetNetPlayManager().SetStateForTest(0);
+    game.SetCoopMode(false);
 
     // Nothing while a cut scene holds every control.
     GetPopupDialog().CloseAll();
