@@ -555,3 +555,54 @@ TEST_F(MissionZoneGameTest, TheStageCompletesItsMissionAndTravelsOn)
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
     EXPECT_EQ(Reports(), "");
 }
+
+// The small story functions: the game-over code by name, the special mode, the recall
+// switch, the act, objective categories, the briefing mark and the travel by the team menu.
+TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayNewGame());
+    CGame& game = GetGameObject();
+
+    // The first hero schedules the game over in 3 s with the named code; an unknown name
+    // is the default.
+    struct SGameOver
+    {
+        const char* m_pCall;
+        int32_t m_iCode;
+    };
+    const SGameOver overs[] = {{"gameover('GAMEOVER_NUKE')", 5},
+                               {"gameover('gameover_bystander_died')", 1},
+                               {"gameover('GAMEOVER_WARDEN_DIED')", 2},
+                               {"gameover('GAMEOVER_SOMETHING')", 0}};
+    for (const SGameOver& o : overs)
+    {
+        ASSERT_TRUE(Exec((std::string("runscript ") + o.m_pCall).c_str()));
+        int32_t code = -1;
+        EXPECT_NEAR(GetScheduledGameOverTime(&code), GameSeconds() + 3.0f, 0.01f) << o.m_pCall;
+        EXPECT_EQ(code, o.m_iCode) << o.m_pCall;
+    }
+
+    ASSERT_TRUE(Exec("runscript setSpecialMode('VORKAN_Mode')"));
+    EXPECT_STREQ(handle_str<0>::FromValue(game.GetSpecialMode()).c_str(), "vorkan_mode");
+    ASSERT_TRUE(Exec("runscript setSpecialMode('')"));
+    EXPECT_EQ(game.GetSpecialMode(), 0u);
+    ASSERT_TRUE(Exec("runscript setRecallActive('true')"));
+    EXPECT_TRUE(game.IsRecallActive());
+    ASSERT_TRUE(Exec("runscript setRecallActive('false')"));
+    EXPECT_FALSE(game.IsRecallActive());
+    ASSERT_TRUE(Exec("runscript addObjectiveCategory('side')"));
+    EXPECT_TRUE(game.HasObjectiveCategory("side"));
+    ASSERT_TRUE(Exec("runscript newMissionBriefing()"));
+    EXPECT_TRUE(game.GetRuntimeFlag7());
+    ASSERT_TRUE(Exec("runscript setCurrentAct(2)"));
+    EXPECT_EQ(game.GetCurrentAct(), 2);
+    EXPECT_EQ(GetMissionMgr().FindObjective("gather_relics"), nullptr) << "act 2 has other objectives";
+    ASSERT_TRUE(Exec("runscript setCurrentAct(1)"));
+    EXPECT_NE(GetMissionMgr().FindObjective("gather_relics"), nullptr);
+
+    // The team menu's travel: the team-flags bit and the characters menu.
+    SGameState& state = *game.GetSavedState();
+    state.uTeamFlags = 0;
+    ASSERT_TRUE(Exec("runscript loadZoneAddTeam('demo_zone2','start')"));
+    EXPECT_EQ(state.uTeamFlags & 2u, 2u);
+}
