@@ -600,6 +600,18 @@ TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
     ASSERT_TRUE(Exec("runscript setCurrentAct(1)"));
     EXPECT_NE(GetMissionMgr().FindObjective("gather_relics"), nullptr);
 
+    // The recall of the script's activator: to the act's town centre, keeping the way back.
+    CActor* lead = Hero(0);
+    ASSERT_NE(lead, nullptr);
+    GetCommand().ClearPending();
+    const uint32_t handle = lead->GetHandle();
+    GetPythonGameInterface().SetActivator(&handle);
+    ASSERT_TRUE(Exec("runscript recallZone()"));
+    GetPythonGameInterface().ClearActivator();
+    EXPECT_STREQ(game.GetCurrentZoneTitle(), "demo_zone");
+    EXPECT_EQ(GetCommand().GetQueuedCount(), 1) << "the zone change";
+    GetCommand().ClearPending();
+
     // The team menu's travel: the team-flags bit and the characters menu.
     SGameState& state = *game.GetSavedState();
     state.uTeamFlags = 0;
