@@ -3,6 +3,7 @@
 // waiting dialog, the session's player limit, the game type and invitations.
 #include <string>
 
+#include "core/Report.h"
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
 #include "game/save/SaveLoad.h"
@@ -13,6 +14,12 @@
 
 namespace
 {
+std::string g_reports;
+void Collect(const char* message)
+{
+    g_reports += message;
+}
+
 const char* Text(uint16_t id)
 {
     const char* text = GetStrings().Get(id);
@@ -150,4 +157,41 @@ TEST_F(OnlineFunctionsGameTest, LimitsGameTypeAndInvitations)
     EXPECT_TRUE(GetGameObject().IsRuntimeFlag11());
     ASSERT_TRUE(Exec("runscript setCompetitiveCoop('false')"));
     EXPECT_FALSE(GetGameObject().IsRuntimeFlag11());
+
+    // The platform features this system does not have: callable, and nothing changes.
+    const char* const nothing[] = {
+        "bootToDash(1)",
+        "titleUpdate()",
+        "ToggleMute(1,2)",
+        "MaxFriendLimitReached()",
+        "SendFriendRequest('a',1)",
+        "AnswerFriendRequest(1,2)",
+        "RemoveFriend(3)",
+        "SendGameInvite(1,2)",
+        "CannotAcceptGameInvite()",
+        "CancelGameInvite(1)",
+        "SendFeedback(1,2,'x')",
+        "LaunchFriendReqVoiceMenu('x')",
+        "LaunchGameInviteVoiceMenu(1)",
+        "LaunchReceiveVoiceMenu(1)",
+        "LaunchFeedbackMenu(1,'x')",
+        "JoinFriendsGame(1)",
+        "SendFriendVoiceAttachmentPrompt('x')",
+        "SendVoiceAttachmentPrompt('x','y')",
+        "ClearInvite()",
+        "loadNetworkConfig(1)",
+        "ReviewPlayer(1,2)",
+    };
+    const int8_t limit = session.GetGameDesc().m_iPlayerLimit;
+    g_reports.clear();
+    core::SetErrorSink(Collect);
+    for (const char* call : nothing)
+    {
+        ASSERT_TRUE(Exec((std::string("runscript ") + call).c_str())) << call;
+        EXPECT_FALSE(GetPopupDialog().IsOpen()) << call;
+        EXPECT_EQ(session.GetGameDesc().m_iPlayerLimit, limit) << call;
+        EXPECT_EQ(session.GetPlayerCount(), 0) << call;
+    }
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(g_reports, "") << "every call fits its row";
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/Report.h"
 #include "game/GameFixture.h"
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
@@ -16,6 +17,12 @@
 
 namespace
 {
+std::string g_reports;
+void Collect(const char* message)
+{
+    g_reports += message;
+}
+
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -168,16 +175,19 @@ TEST_F(SaveFileGame, TheSavePromptsAnswerThroughTheirScriptFunctions)
         EXPECT_EQ(options.GetRecord().m_au[1], pushed.m_au[1]) << call;
     }
 
-    // The older prompts' functions take any argument and change nothing.
+    // The older prompts' functions take any value of their arguments and change nothing.
     const SOptionsRecord before = options.GetRecord();
     const std::string disk = ReadBytes(m_install.Path("SavesDir/game.sav"));
     const char* const nothing[] = {
-        "saveloadDefaultCheck(1)",   "saveloadDefaultCheck2('x')", "saveloadBootDeleteCorrupt(2)",
-        "saveloadDeleteSuccess()",   "saveloadCleanUp(3)",         "saveloadLoadOptions()",
-        "saveloadOvrWriteOpts(0)",   "saveloadOvrWriteOptsAsk(1)", "saveloadNoSpaceWarning(5)",
-        "saveloadDeleteFile(0)",     "saveloadChooseCorrupt(0)",   "saveloadCompleteLoad()",
-        "saveloadDeleteCorrupt(-1)", "saveloadImageCheck()",       "saveloadSaveConfirmed(9)",
+        "saveloadDefaultCheck()",     "saveloadDefaultCheck2()",   "saveloadBootDeleteCorrupt()",
+        "saveloadDeleteSuccess()",    "saveloadCleanUp()",         "saveloadLoadOptions()",
+        "saveloadOvrWriteOpts()",     "saveloadOvrWriteOptsAsk()", "saveloadNoSpaceWarning(5)",
+        "saveloadNoSpaceWarning(-1)", "saveloadDeleteFile(0)",     "saveloadDeleteFile(99)",
+        "saveloadChooseCorrupt()",    "saveloadCompleteLoad()",    "saveloadDeleteCorrupt()",
+        "saveloadImageCheck()",       "saveloadSaveConfirmed(9)",  "saveloadSaveConfirmed(2.5)",
     };
+    g_reports.clear();
+    core::SetErrorSink(Collect);
     for (const char* call : nothing)
     {
         ASSERT_TRUE(Exec((std::string("runscript ") + call).c_str())) << call;
@@ -185,5 +195,7 @@ TEST_F(SaveFileGame, TheSavePromptsAnswerThroughTheirScriptFunctions)
         EXPECT_FALSE(GetPopupDialog().IsOpen()) << call;
         EXPECT_EQ(std::memcmp(options.GetRecord().m_au, before.m_au, sizeof(before.m_au)), 0) << call;
     }
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(g_reports, "") << "every call fits its row";
     EXPECT_EQ(ReadBytes(m_install.Path("SavesDir/game.sav")), disk);
 }

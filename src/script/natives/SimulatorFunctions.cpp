@@ -214,8 +214,9 @@ CVariable* SparhallEndMissionFn(SScriptArgs*)
 CVariable* EndComicMissionAfterAsyncFn(SScriptArgs*)
 {
     SendCourseNotice(kMsgEndComicMission);
-    // TODO(online): on the host, CNetMenuManager::CheckPlayersLoaded(true) and the pause
-    // menu's end-mission mark when the live menu is "pda".
+    // TODO(online): on the host, CNetMenuManager::CheckPlayersLoaded(true).
+    // TODO(ui/menus): on the host, the pause menu's end-mission mark when the live menu is
+    // "pda".
     GetSimulator().RequestSummaryResponse();
     return nullptr;
 }
