@@ -247,37 +247,66 @@ TEST_F(MissionZoneGameTest, ZoneTravelLinesAsOneTable)
     CaptureTravelCommands();
     COptions& options = GetOptions();
     CGame& game = GetGameObject();
+    // Called as a script would call them, with the texts whole (a console line would split
+    // them at blanks and ";" first).
     struct SCase
     {
-        const char* m_pCall;
+        const char* m_pFunction;
+        const char* m_pFirst;
+        const char* m_pSecond;
         const char* m_pLines;
     };
     const SCase cases[] = {
-        {"loadMapKeepTeam('demo_zone2')", "loadmap demo_zone2 0 0"},
-        {"loadMap('demo_zone2')", "loadmap demo_zone2 0 0"},
-        {"loadMapAddTeam('demo_zone2')", "resetgame|loadmap demo_zone2 0 0"},
-        {"restartZone()", "resetgame|loadmap demo_zone 0 0"},
-        {"restorelastzone('1')", "popsidemission 1"},
-        // Texts that would add commands or arguments, or break out of a quote.
-        {"loadMapKeepTeam('demo_zone2;newgame')", ""},
-        {"loadMap('demo zone2')", ""},
-        {"loadMapAddTeam('a\"b')", ""},
-        {"restorelastzone('1;resetgame')", ""},
-        {"loadZoneAddTeam('demo_zone2','start\\')')", ""},
-        {"loadZoneAddTeam('demo_zone2','a;b')", ""},
+        {"loadMapKeepTeam", "demo_zone2", nullptr, "loadmap demo_zone2 0 0"},
+        {"loadMap", "demo_zone2", nullptr, "loadmap demo_zone2 0 0"},
+        {"loadMapAddTeam", "demo_zone2", nullptr, "resetgame|loadmap demo_zone2 0 0"},
+        {"restartZone", nullptr, nullptr, "resetgame|loadmap demo_zone 0 0"},
+        {"restorelastzone", "1 1", nullptr, "popsidemission 1 1"},
+        // Texts that would add commands or arguments, break out of a quote or not fit.
+        {"loadMapKeepTeam", "demo_zone2;newgame", nullptr, ""},
+        {"loadMap", "demo zone2", nullptr, ""},
+        {"loadMapAddTeam", "a\"b", nullptr, ""},
+        {"loadMapKeepTeam", "a_zone_name_far_longer_than_any_command_line_may_carry_at_all_ever", nullptr,
+         ""},
+        {"restorelastzone", "1;resetgame", nullptr, ""},
+        {"restorelastzone", "1\nresetgame", nullptr, ""},
+        {"loadZoneAddTeam", "demo_zone2", "start')", nullptr},
+        {"loadZoneAddTeam", "demo_zone2", "a;b", nullptr},
+        {"loadZoneAddTeam", "demo\\zone2", "start", nullptr},
     };
+    CScriptSystem& system = *GetScriptSystem();
+    SGameState& state = *game.GetSavedState();
     for (const SCase& c : cases)
     {
         g_reports.clear();
+        g_lines.clear();
         GetHud().Show();
-        EXPECT_EQ(Lines(c.m_pCall), c.m_pLines) << c.m_pCall;
-        if (!c.m_pLines[0])
+        state.uTeamFlags = 0;
+        const TFunctionLookup* row = system.FindNative(c.m_pFunction);
+        ASSERT_NE(row, nullptr) << c.m_pFunction;
+        SScriptArgs args = {};
+        for (const char* text : {c.m_pFirst, c.m_pSecond})
+            if (text) args.m_apArgs[args.m_iCount++] = system.MakeString(text);
+        row->m_pHandler(&args);
+        for (int32_t i = 0; i < args.m_iCount; ++i)
+            system.ReleaseValue(args.m_apArgs[i]);
+        GetCommand().Update();
+        GetCommand().Update();
+        std::string lines;
+        for (const std::string& l : g_lines)
+            lines += (lines.empty() ? "" : "|") + l;
+        const std::string call = std::string(c.m_pFunction) + "(" + (c.m_pFirst ? c.m_pFirst : "") + ")";
+        const bool refused = c.m_pLines ? !c.m_pLines[0] : true;
+        EXPECT_EQ(lines, c.m_pLines ? c.m_pLines : "") << call;
+        if (refused)
         {
-            EXPECT_NE(Reports(), "") << c.m_pCall << ": the refusal reaches the user";
-            EXPECT_TRUE(GetHud().IsShown()) << c.m_pCall;
+            EXPECT_NE(Reports().find("refused"), std::string::npos)
+                << call << ": the refusal reaches the user: " << Reports();
+            EXPECT_TRUE(GetHud().IsShown()) << call;
+            EXPECT_EQ(state.uTeamFlags, 0) << call;
         }
         else
-            EXPECT_FALSE(GetHud().IsShown()) << c.m_pCall;
+            EXPECT_FALSE(GetHud().IsShown()) << call;
     }
     // The first zone's start flag: hard difficulty unlocked offline, difficulty 2 in the
     // network menu flow.
