@@ -641,6 +641,25 @@ TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
     EXPECT_EQ(GetCommand().GetQueuedCount(), 1) << "the zone change";
     GetCommand().ClearPending();
 
+    // The mission-complete dialog accepts with the completed mission's script.
+    game.CompleteMission("stage_show");
+    ASSERT_TRUE(Exec("runscript missionComplete2()"));
+    CPopupDialog& popup = GetPopupDialog();
+    ASSERT_TRUE(popup.IsLayerOpen(0));
+    EXPECT_STREQ(popup.GetText(), Text(162));
+    EXPECT_STREQ(popup.GetScriptOk(), "stage_show");
+    EXPECT_STREQ(popup.GetHelpText(1), Text(2050));
+    EXPECT_FALSE(popup.CanCancel());
+    popup.CloseAll();
+
+    // The mission lines no command takes are kept, and the HUD stays as it is.
+    GetCommand().ClearPending();
+    GetHud().Show();
+    ASSERT_TRUE(Exec("runscript beginMission('stage_show')"));
+    EXPECT_EQ(GetCommand().GetQueuedCount(), 1);
+    EXPECT_TRUE(GetHud().IsShown());
+    GetCommand().ClearPending();
+
     // The team menu's travel: the team-flags bit and the characters menu.
     SGameState& state = *game.GetSavedState();
     state.uTeamFlags = 0;
