@@ -54,6 +54,15 @@ bool LoadSettings()
     while (fgets(line, sizeof(line), file))
     {
         size_t length = strcspn(line, "\r\n");
+        if (line[length] == 0 && !feof(file))
+        {
+            // A line longer than any setting: skipped whole.
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n')
+            {
+            }
+            continue;
+        }
         line[length] = 0;
         if (line[0] == '#' || line[0] == 0) continue;
         if (line[0] == '[')
@@ -266,7 +275,8 @@ struct SAuthUse
 constexpr uint32_t kTicketMagic = 0x4B545A51; // "QZTK"
 constexpr int32_t kTicketSize = 16;
 uint32_t g_ticketSerial = 0;
-SAuthUse g_usedTickets[64] = {};
+SAuthUse g_usedTickets[256] = {};
+uint32_t g_nextUse = 0;
 int g_usedCount = 0;
 
 class CNullUser final : public ISteamUser
@@ -310,8 +320,12 @@ class CNullUser final : public ISteamUser
         if (g_lan && steamId != UserId() && !LanHasLink(steamId)) return 1;
         for (int i = 0; i < g_usedCount; ++i)
             if (g_usedTickets[i].m_owner == owner && g_usedTickets[i].m_serial == serial) return 2;
-        if (g_usedCount < int(sizeof(g_usedTickets) / sizeof(g_usedTickets[0])))
+        // The oldest use is forgotten first once the table is full.
+        constexpr int kUses = int(sizeof(g_usedTickets) / sizeof(g_usedTickets[0]));
+        if (g_usedCount < kUses)
             g_usedTickets[g_usedCount++] = SAuthUse{owner, serial};
+        else
+            g_usedTickets[g_nextUse++ % kUses] = SAuthUse{owner, serial};
         return 0;
     }
 };

@@ -533,6 +533,8 @@ void SteamNullMatchmaking_Reset();
 // and links were dropped for a sender that was not the peer they came from; and a packet
 // sent through the real link to target with a forged claimed sender.
 bool SteamLan_IsDirectoryHolder();
+// The local port of this copy's peer links (0 while the LAN backend is not running).
+uint16_t SteamLan_GetLinkPort();
 uint32_t SteamLan_GetDroppedCount();
 bool SteamLan_SendForged(uint64_t target, uint64_t claimedSender, int32_t channel, const void* data,
                          uint32_t size);

@@ -513,7 +513,11 @@ void LinkWhoAnswered(uint64_t user, bool found)
             if (found)
                 Verify(link);
             else
+            {
+                ++g_dropped;
+                Warn("P2P:: refused a link whose claimed identity the directory does not know");
                 FailLink(link);
+            }
         }
     }
 }
@@ -522,7 +526,9 @@ void PumpLinks(uint64_t now)
 {
     if (!g_host) return;
     ENetEvent event;
-    for (int n = 0; n < 512 && enet_host_service(g_host, &event, 0) > 0; ++n)
+    // Packets are taken from the links only while every queue has room for a burst: the
+    // rest wait in the links (reliable ones are never dropped for a full queue).
+    for (int n = 0; n < 512 && QueueRoom() > kHeld && enet_host_service(g_host, &event, 0) > 0; ++n)
     {
         SLink* link = LinkOfPeer(event.peer);
         switch (event.type)
@@ -948,6 +954,11 @@ bool LanServerAt(uint32_t ip, uint16_t port, uint64_t* server)
     return false;
 }
 } // namespace steamnull
+
+uint16_t SteamLan_GetLinkPort()
+{
+    return g_started ? g_linkPort : 0;
+}
 
 bool SteamLan_IsDirectoryHolder()
 {

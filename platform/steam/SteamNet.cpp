@@ -526,6 +526,16 @@ ISteamNetworking* SteamGameServerNetworking()
 
 namespace steamnull
 {
+int QueueRoom()
+{
+    int room = kQueueSlots;
+    for (int side = 0; side < 2; ++side)
+        for (int channel = 0; channel < 2; ++channel)
+            if (kQueueSlots - g_queues[side][channel].m_count < room)
+                room = kQueueSlots - g_queues[side][channel].m_count;
+    return room;
+}
+
 void DeliverIncoming(int side, uint64_t sender, int32_t channel, const void* data, uint32_t size)
 {
     if (side < 0 || side > 1 || channel < 0 || channel > 1 || size > ISteamNetworking::kMaxPacket) return;

@@ -39,6 +39,8 @@ bool IsLan();
 // Passes a platform warning to the installed warning hook.
 void Warn(const char* text);
 // A packet for the user (side 0) or the game server (side 1) arrived from a peer.
+// The fewest free slots of the four incoming packet queues.
+int QueueRoom();
 void DeliverIncoming(int side, uint64_t sender, int32_t channel, const void* data, uint32_t size);
 
 // The LAN backend: started and stopped with the layer, pumped by SteamAPI_RunCallbacks.

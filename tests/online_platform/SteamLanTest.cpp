@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <enet/enet.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -361,4 +362,76 @@ TEST_F(SteamTest, AnUnknownBackendOrIdentityRefusesStartUp)
     EXPECT_FALSE(Wrapper().Init());
     Forget();
     EXPECT_TRUE(Wrapper().Init()) << "the null backend again";
+}
+
+TEST_F(SteamTest, ALinkClaimingAnIdentityTheDirectoryDoesNotHoldThereIsRefused)
+{
+    UseIdentity("alpha", TestPort());
+    CSteamWrapper& w = Wrapper();
+    SPeerState state;
+    ASSERT_TRUE(w.Init());
+    ASSERT_TRUE(Until(w, state, [&] { return w.AreStatsValid(); }));
+    ASSERT_NE(SteamLan_GetLinkPort(), 0u);
+    const uint32_t droppedBefore = SteamLan_GetDroppedCount();
+
+    // A raw link that says it is account 102 (who never registered) and sends as that user.
+    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = SteamLan_GetLinkPort();
+    ENetPeer* peer = enet_host_connect(raw, &to, 2, kBeta);
+    ASSERT_NE(peer, nullptr);
+    bool sent = false;
+    for (int n = 0; n < 2000 && SteamLan_GetDroppedCount() == droppedBefore; ++n)
+    {
+        ENetEvent event;
+        while (enet_host_service(raw, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_CONNECT && !sent)
+            {
+                uint8_t packet[16 + 12] = {};
+                const uint64_t from = UserIdOf(kBeta), target = UserIdOf(kAlpha);
+                memcpy(packet, &from, 8);
+                memcpy(packet + 8, &target, 8);
+                memcpy(packet + 16, &kGameTag, 4);
+                enet_peer_send(peer, 1,
+                               enet_packet_create(packet, sizeof(packet), ENET_PACKET_FLAG_RELIABLE));
+                sent = true;
+            }
+        Frame(w, state);
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(SteamLan_GetDroppedCount(), droppedBefore + 1);
+    for (int n = 0; n < 20; ++n)
+        Frame(w, state);
+    EXPECT_TRUE(state.m_numbers.empty());
+    EXPECT_EQ(state.m_unreliable, 0u);
+    enet_host_destroy(raw);
+    w.Shutdown();
+    Forget();
+}
+
+TEST_F(SteamTest, OnTheLanATicketCountsOnceAndOnlyFromItsOwnUsersLink)
+{
+    UseIdentity("alpha", TestPort());
+    ASSERT_TRUE(Wrapper().Init());
+    ISteamUser* user = SteamUser();
+    ASSERT_NE(user, nullptr);
+    uint8_t own[64];
+    uint32_t length = 0;
+    ASSERT_NE(user->GetAuthSessionTicket(own, sizeof(own), &length), k_HAuthTicketInvalid);
+    EXPECT_EQ(user->BeginAuthSession(own, int32_t(length), UserIdOf(kAlpha)), 0);
+    EXPECT_NE(user->BeginAuthSession(own, int32_t(length), UserIdOf(kAlpha)), 0) << "used once already";
+    EXPECT_NE(user->BeginAuthSession(own, int32_t(length), UserIdOf(kBeta)), 0) << "names another user";
+
+    // A well-formed ticket of a user with no link to this copy.
+    uint8_t other[16];
+    const uint32_t magic = 0x4B545A51, serial = 9;
+    const uint64_t owner = UserIdOf(kBeta);
+    memcpy(other, &magic, 4);
+    memcpy(other + 4, &owner, 8);
+    memcpy(other + 12, &serial, 4);
+    EXPECT_NE(user->BeginAuthSession(other, sizeof(other), UserIdOf(kBeta)), 0);
+    Wrapper().Shutdown();
+    Forget();
 }
