@@ -955,6 +955,24 @@ bool LanServerAt(uint32_t ip, uint16_t port, uint64_t* server)
 }
 } // namespace steamnull
 
+namespace steamlan
+{
+void CopyFeed(const uint8_t* data, size_t size)
+{
+    HandleDirectory(data, size);
+}
+
+void LinkFeed(uint64_t user, uint8_t channel, const uint8_t* data, size_t size)
+{
+    static SLink link;
+    link = SLink{};
+    link.m_bUsed = true;
+    link.m_user = user;
+    link.m_bVerified = link.m_bConnected = true;
+    Process(link, channel, data, size);
+}
+} // namespace steamlan
+
 uint16_t SteamLan_GetLinkPort()
 {
     return g_started ? g_linkPort : 0;

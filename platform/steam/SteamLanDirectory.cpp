@@ -443,6 +443,12 @@ void DirectoryPump(uint64_t nowMs)
     }
 }
 
+void DirectoryFeed(const uint8_t* data, size_t size, uint32_t ip, uint16_t port, uint64_t nowMs)
+{
+    g_now = nowMs;
+    Handle(data, size, ip, port);
+}
+
 void DirectoryStop()
 {
     if (g_socket >= 0) close(g_socket);

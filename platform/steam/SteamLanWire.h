@@ -285,4 +285,11 @@ bool DirectoryStart(uint32_t ip, uint16_t port, bool anyAddress);
 void DirectoryPump(uint64_t nowMs);
 void DirectoryStop();
 bool DirectoryRunning();
+
+// The fuzz target's doors: one datagram handled by the directory as if it came from that
+// address, one handled by a copy as if the directory sent it, one packet arriving on a
+// checked link from a user.
+void DirectoryFeed(const uint8_t* data, size_t size, uint32_t ip, uint16_t port, uint64_t nowMs);
+void CopyFeed(const uint8_t* data, size_t size);
+void LinkFeed(uint64_t user, uint8_t channel, const uint8_t* data, size_t size);
 } // namespace steamlan

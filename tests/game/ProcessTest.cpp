@@ -127,6 +127,7 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
     SRun run = Run("QZT_STEAM_INIT=fail", "--seconds 1");
     EXPECT_EQ(run.m_iExitCode, kExitPlatformUnavailable);
     EXPECT_NE(run.m_err.find("QZT: " + Text(10049)), std::string::npos) << run.m_err;
+    EXPECT_NE(run.m_err.find("qzt: SteamAPI_Init() failed"), std::string::npos) << run.m_err;
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
 }
 

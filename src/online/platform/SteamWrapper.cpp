@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "app/Display.h"
 #include "app/engine/Win32Window.h"
+#include "core/Report.h"
 #include "gap/Core.h"
 #include "gap/Window.h"
 #include "input/Input.h"
@@ -77,6 +78,8 @@ bool CSteamWrapper::Init()
     {
         Gap::Core::igReportPrintf("SteamAPI_Init() failed\n");
         Gap::Core::igReportFlush();
+        // The engine's channel may be silenced: the refusal also reaches the error sink.
+        ReportError("SteamAPI_Init() failed");
         return false;
     }
     SteamAPI_SetWarningMessageHook(OnPlatformWarning);
