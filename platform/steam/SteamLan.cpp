@@ -71,14 +71,93 @@ uint32_t g_dropped = 0;
 ENetHost* g_host = nullptr;
 uint16_t g_linkPort = 0;
 
-void SendDirectory(const CWriter& w, const uint8_t* data)
+void SendDirectoryBytes(const uint8_t* data, size_t size)
 {
-    if (g_socket < 0 || !w.Ok()) return;
+    if (g_socket < 0) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(g_directoryIp);
     to.sin_port = htons(g_directoryPort);
-    sendto(g_socket, data, w.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    sendto(g_socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+}
+
+void SendDirectory(const CWriter& w, const uint8_t* data)
+{
+    if (w.Ok()) SendDirectoryBytes(data, w.Size());
+}
+
+// The requests that wait for the directory's answer: sent again each second (the
+// directory answers a repeated request as it did the first), and answered as failed when
+// the directory stays silent.
+constexpr int kMaxPendingCalls = 4;
+constexpr uint64_t kRetryMs = 1000;
+constexpr int kMaxTries = 20;
+struct SPendingCall
+{
+    uint64_t m_call;
+    uint8_t m_type;
+    uint64_t m_lobby;
+    uint64_t m_sentAt;
+    int m_tries;
+    size_t m_size;
+    uint8_t m_data[4096];
+};
+SPendingCall g_pending[kMaxPendingCalls] = {};
+
+void SendRequest(const CWriter& w, const uint8_t* data, uint64_t call, uint8_t type, uint64_t lobby)
+{
+    SendDirectory(w, data);
+    if (!w.Ok() || w.Size() > sizeof(g_pending[0].m_data)) return;
+    SPendingCall* slot = &g_pending[0];
+    for (SPendingCall& pending : g_pending)
+    {
+        if (!pending.m_call)
+        {
+            slot = &pending;
+            break;
+        }
+        if (pending.m_sentAt < slot->m_sentAt) slot = &pending;
+    }
+    slot->m_call = call;
+    slot->m_type = type;
+    slot->m_lobby = lobby;
+    slot->m_sentAt = NowMs();
+    slot->m_tries = 1;
+    slot->m_size = w.Size();
+    memcpy(slot->m_data, data, w.Size());
+}
+
+// True (once) when the call still waited for its answer.
+bool TakeAnswer(uint64_t call)
+{
+    for (SPendingCall& pending : g_pending)
+        if (call && pending.m_call == call)
+        {
+            pending = SPendingCall{};
+            return true;
+        }
+    return false;
+}
+
+void FailCall(const SPendingCall& pending);
+
+void RetryCalls(uint64_t now)
+{
+    for (SPendingCall& pending : g_pending)
+    {
+        if (!pending.m_call || now - pending.m_sentAt < kRetryMs) continue;
+        if (pending.m_tries >= kMaxTries)
+        {
+            const SPendingCall failed = pending;
+            pending = SPendingCall{};
+            Warn("the lobby directory did not answer");
+            FailCall(failed);
+            continue;
+        }
+        ++pending.m_tries;
+        pending.m_sentAt = now;
+        SendDirectoryBytes(pending.m_data, pending.m_size);
+    }
 }
 
 void SendHello()
@@ -236,7 +315,7 @@ void HandleDirectory(const uint8_t* data, size_t size)
     {
         const int32_t result = r.I32();
         const uint64_t lobby = r.U64();
-        if (!r.AtEnd() || call == 0) return;
+        if (!r.AtEnd() || !TakeAnswer(call)) return;
         const LobbyCreated_t created{result, lobby};
         Post(false, LobbyCreated_t::k_iCallback, call, &created, sizeof(created));
         return;
@@ -245,7 +324,7 @@ void HandleDirectory(const uint8_t* data, size_t size)
     {
         const uint64_t lobby = r.U64();
         const uint32_t response = r.U32();
-        if (!r.AtEnd() || call == 0) return;
+        if (!r.AtEnd() || !TakeAnswer(call)) return;
         const LobbyEnter_t enter{lobby, 0, 0, response};
         Post(false, LobbyEnter_t::k_iCallback, call, &enter, sizeof(enter));
         return;
@@ -265,13 +344,16 @@ void HandleDirectory(const uint8_t* data, size_t size)
         SCached* entry = CacheSlot(lobby.m_id);
         if (!entry) return;
         if (!entry->m_bMember) entry->m_lobby = lobby;
+        // A request sent again is answered again: each lobby is listed once.
+        for (uint32_t i = 0; i < g_listBuilding; ++i)
+            if (g_listIds[i] == lobby.m_id) return;
         g_listIds[g_listBuilding++] = lobby.m_id;
         return;
     }
     case kListEnd:
     {
         r.U32();
-        if (!r.AtEnd() || call == 0 || call != g_listCall) return;
+        if (!r.AtEnd() || call == 0 || call != g_listCall || !TakeAnswer(call)) return;
         g_listCount = g_listBuilding;
         memcpy(g_listResult, g_listIds, sizeof(g_listResult));
         g_listCall = 0;
@@ -300,6 +382,27 @@ void HandleDirectory(const uint8_t* data, size_t size)
     }
     default:
         return;
+    }
+}
+
+void FailCall(const SPendingCall& pending)
+{
+    if (pending.m_type == kCreate)
+    {
+        const LobbyCreated_t created{16, 0}; // timed out
+        Post(false, LobbyCreated_t::k_iCallback, pending.m_call, &created, sizeof(created));
+    }
+    else if (pending.m_type == kJoin)
+    {
+        const LobbyEnter_t enter{pending.m_lobby, 0, 0, 2};
+        Post(false, LobbyEnter_t::k_iCallback, pending.m_call, &enter, sizeof(enter));
+    }
+    else if (pending.m_type == kList && pending.m_call == g_listCall)
+    {
+        g_listCall = 0;
+        g_listCount = 0;
+        const LobbyMatchList_t list{0};
+        Post(false, LobbyMatchList_t::k_iCallback, pending.m_call, &list, sizeof(list));
     }
 }
 
@@ -333,6 +436,7 @@ void PumpDirectory(uint64_t now)
         g_lastHello = now;
         SendHello();
     }
+    RetryCalls(now);
     // Nobody holds the directory (or its holder quit): this copy takes it. On loopback only
     // one copy can bind the port, so each copy tries once a second; through a broadcast
     // address a copy takes it only when no directory answered for a while.
@@ -604,13 +708,17 @@ class CLanMatchmaking final : public ISteamMatchmaking
         WriteHeader(w, kCreate, call, UserId());
         w.I32(type);
         w.I32(maxMembers);
-        SendDirectory(w, buffer);
+        SendRequest(w, buffer, call, kCreate, 0);
         return call;
     }
     SteamAPICall_t JoinLobby(uint64_t lobby) override
     {
         const SteamAPICall_t call = NewCall();
-        SendLobbyOnly(kJoin, call, lobby);
+        uint8_t buffer[64];
+        CWriter w(buffer, sizeof(buffer));
+        WriteHeader(w, kJoin, call, UserId());
+        w.U64(lobby);
+        SendRequest(w, buffer, call, kJoin, lobby);
         return call;
     }
     void LeaveLobby(uint64_t lobby) override
@@ -647,7 +755,7 @@ class CLanMatchmaking final : public ISteamMatchmaking
         m_filterCount = 0;
         g_listCall = call;
         g_listBuilding = 0;
-        SendDirectory(w, buffer);
+        SendRequest(w, buffer, call, kList, 0);
         return call;
     }
     uint64_t GetLobbyByIndex(int32_t index) override
@@ -851,6 +959,8 @@ void LanStop()
     }
     for (SWho& who : g_who)
         who = SWho{};
+    for (SPendingCall& pending : g_pending)
+        pending = SPendingCall{};
     g_listCount = 0;
     g_listCall = 0;
     if (g_host) enet_host_destroy(g_host);

@@ -29,6 +29,10 @@ struct SPeer
     uint16_t m_linkPort;
     char m_name[kNameSize];
     uint64_t m_lastSeen;
+    // The last lobby this copy created and the call that asked: a repeated request gets
+    // the same lobby.
+    uint64_t m_createCall;
+    uint64_t m_createdLobby;
 };
 constexpr int kMaxPeers = 32;
 constexpr int kMaxLobbies = 16;
@@ -227,7 +231,16 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
                     break;
                 }
         if (!peer) return;
-        *peer = SPeer{sender, fromIp, fromPort, linkPort, {}, g_now};
+        const bool same = sameLink;
+        const SPeer kept = peer->m_id ? *peer : SPeer{};
+        *peer = SPeer{sender,
+                      fromIp,
+                      fromPort,
+                      linkPort,
+                      {},
+                      g_now,
+                      same ? kept.m_createCall : 0,
+                      same ? kept.m_createdLobby : 0};
         CopyCut(peer->m_name, sizeof(peer->m_name), name);
         Reply(*peer, kHelloAck, 0, nullptr, nullptr);
         return;
@@ -242,6 +255,29 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
         const int32_t limit = r.I32();
         if (!r.AtEnd()) return;
         SLanLobby* lobby = nullptr;
+        if (call && call == peer->m_createCall)
+        {
+            // The same request again (its answer was lost): the lobby made for it.
+            if (const SLanLobby* made = FindLobby(peer->m_createdLobby))
+            {
+                SendState(*peer, *made, 0, false);
+                const struct
+                {
+                    int32_t m_result;
+                    uint64_t m_lobby;
+                } again{1, made->m_id};
+                Reply(
+                    *peer, kCreated, call,
+                    [](CWriter& w, const void* c)
+                    {
+                        const auto* result = static_cast<const decltype(again)*>(c);
+                        w.I32(result->m_result);
+                        w.U64(result->m_lobby);
+                    },
+                    &again);
+            }
+            return;
+        }
         if (limit >= 1 && limit <= kLobbyMembers && lobbyType >= 0 && lobbyType <= 3)
             for (SLanLobby& slot : g_lobbies)
                 if (!slot.m_id)
@@ -266,6 +302,8 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
             CopyCut(lobby->m_members[0].m_name, kNameSize, peer->m_name);
             SendState(*peer, *lobby, 0, false);
             created = SCreated{1, lobby->m_id};
+            peer->m_createCall = call;
+            peer->m_createdLobby = lobby->m_id;
         }
         Reply(
             *peer, kCreated, call,

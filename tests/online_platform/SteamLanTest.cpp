@@ -435,3 +435,30 @@ TEST_F(SteamTest, OnTheLanATicketCountsOnceAndOnlyFromItsOwnUsersLink)
     Wrapper().Shutdown();
     Forget();
 }
+
+TEST_F(SteamTest, ALobbyAskedForBeforeAnyDirectoryRunsIsMadeOnceThisCopyTakesTheDirectory)
+{
+    // The port is held by a socket that never answers, then let go.
+    const uint16_t port = TestPort();
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000001u);
+    at.sin_port = htons(port);
+    ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
+    UseIdentity("alpha", port);
+    CSteamWrapper& w = Wrapper();
+    SPeerState state;
+    ASSERT_TRUE(w.Init());
+    w.CreateLobby("", 4, 0);
+    for (int n = 0; n < 20; ++n)
+        Frame(w, state);
+    EXPECT_EQ(w.GetLobbyState(), 1u) << "no directory yet";
+    close(silent);
+    ASSERT_TRUE(Until(
+        w, state, [&] { return w.GetLobbyState() == 4; }, 5000));
+    EXPECT_TRUE(SteamLan_IsDirectoryHolder());
+    EXPECT_EQ(w.GetLobbyMemberCount(0), 1);
+    w.Shutdown();
+    Forget();
+}

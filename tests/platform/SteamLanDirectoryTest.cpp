@@ -100,9 +100,11 @@ std::vector<uint8_t> Hello(uint64_t user, const char* name)
     return m.Bytes();
 }
 
-std::vector<uint8_t> Create(uint64_t user, int32_t type, int32_t limit)
+// A create request; each one a call of its own unless the call is given.
+std::vector<uint8_t> Create(uint64_t user, int32_t type, int32_t limit, uint64_t call = 0)
 {
-    SMessage m(kCreate, user, 11);
+    static uint64_t s_call = 100;
+    SMessage m(kCreate, user, call ? call : ++s_call);
     m.m_writer.I32(type);
     m.m_writer.I32(limit);
     return m.Bytes();
@@ -193,6 +195,17 @@ TEST_F(SteamLanDirectoryTest, LobbiesTakeOneToEightMembersAndOnlyTheirOwnerSetsD
     }
     const uint64_t lobby = ann.m_lastLobby;
     ASSERT_NE(lobby, 0u);
+
+    // A request sent again (its answer lost) gets the lobby made for it, not a new one.
+    ann.Send(m_port, Create(User(1), k_ELobbyTypePublic, 4, 7));
+    Pump();
+    ann.Answers();
+    const uint64_t first = ann.m_lastLobby;
+    ann.Send(m_port, Create(User(1), k_ELobbyTypePublic, 4, 7));
+    Pump();
+    ann.Answers();
+    EXPECT_EQ(ann.m_lastLobby, first);
+    EXPECT_NE(first, lobby);
 
     bo.Send(m_port, SetData(User(2), lobby, "mode", "9"));
     ann.Send(m_port, SetData(User(1), lobby, "mode", "7"));
