@@ -119,6 +119,7 @@ bool InOrder(const std::vector<uint32_t>& numbers)
 }
 
 uint64_t g_pingReplyFrom = 0;
+std::string g_debugText;
 
 // The second copy: finds the lobby by its number filter, joins it, reaches the game
 // server, pings and exchanges packets with the host and tries a forged sender. Its exit
@@ -373,6 +374,8 @@ TEST_F(SteamTest, ALinkClaimingAnIdentityTheDirectoryDoesNotHoldThereIsRefused)
     ASSERT_TRUE(Until(w, state, [&] { return w.AreStatsValid(); }));
     ASSERT_NE(SteamLan_GetLinkPort(), 0u);
     const uint32_t droppedBefore = SteamLan_GetDroppedCount();
+    g_debugText.clear();
+    os::SetDebugOutputSink([](const char* text) { g_debugText += text; });
 
     // A raw link that says it is account 102 (who never registered) and sends as that user.
     ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -402,6 +405,10 @@ TEST_F(SteamTest, ALinkClaimingAnIdentityTheDirectoryDoesNotHoldThereIsRefused)
     }
     EXPECT_TRUE(sent);
     EXPECT_EQ(SteamLan_GetDroppedCount(), droppedBefore + 1);
+    EXPECT_NE(g_debugText.find("P2P:: refused a link whose claimed identity the directory does not know\n"),
+              std::string::npos)
+        << g_debugText;
+    os::SetDebugOutputSink(nullptr);
     for (int n = 0; n < 20; ++n)
         Frame(w, state);
     EXPECT_TRUE(state.m_numbers.empty());

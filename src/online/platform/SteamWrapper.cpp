@@ -25,6 +25,14 @@ constexpr uint32_t kOverlayInputBit = 64;
 void OnPlatformWarning(int32_t severity, const char* text)
 {
     (void)severity;
+    if (text && strncmp(text, "P2P::", 5) == 0)
+    {
+        // The peer link's own notes go to the debug output (the log), like the transport's.
+        char line[512];
+        snprintf(line, sizeof(line), "%s\n", text);
+        os::DebugOutput(line);
+        return;
+    }
     Gap::Core::igReportPrintf("%s\n", text ? text : "");
     Gap::Core::igReportFlush();
 }
