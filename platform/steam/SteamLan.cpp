@@ -186,7 +186,13 @@ struct SCached
 {
     SLanLobby m_lobby;
     bool m_bMember;
+    // A new directory does not know this lobby's members: this copy joins again (each
+    // second, a few times) until a state shows it in.
+    int m_rejoinTries;
 };
+constexpr int kMaxRejoinTries = 10;
+uint32_t g_directoryInstance = 0;
+int g_restoreAcks = 0;
 SCached g_cache[kCache] = {};
 uint64_t g_listCall = 0;
 uint64_t g_listIds[kCache] = {};
@@ -260,6 +266,7 @@ void ApplyState(const SLanLobby& lobby, bool gameCreated)
     const bool wasMember = known && entry->m_bMember;
     entry->m_lobby = lobby;
     entry->m_bMember = IsMemberOf(lobby, UserId());
+    if (entry->m_bMember) entry->m_rejoinTries = 0;
     if (!entry->m_bMember && !wasMember)
     {
         // A browsed lobby's data arrived.
@@ -309,8 +316,43 @@ void HandleDirectory(const uint8_t* data, size_t size)
     switch (type)
     {
     case kHelloAck:
+    {
+        const uint32_t instance = r.U32();
+        if (!r.AtEnd()) return;
         g_lastAck = NowMs();
+        if (instance != g_directoryInstance)
+        {
+            // Another directory than before (its holder quit or started again): it has none
+            // of the lobbies. Their members join again; their owners give them back one
+            // answer later, once the members have had a second to register there, so that
+            // the members still registered at their addresses stay in.
+            if (g_directoryInstance != 0)
+            {
+                g_restoreAcks = 2;
+                for (SCached& entry : g_cache)
+                    if (entry.m_lobby.m_id && entry.m_bMember && entry.m_lobby.m_owner != UserId())
+                        entry.m_rejoinTries = kMaxRejoinTries;
+            }
+            g_directoryInstance = instance;
+        }
+        if (g_restoreAcks > 0 && --g_restoreAcks == 0)
+            for (const SCached& entry : g_cache)
+                if (entry.m_lobby.m_id && entry.m_bMember && entry.m_lobby.m_owner == UserId())
+                {
+                    uint8_t buffer[kMaxDatagram];
+                    CWriter w(buffer, sizeof(buffer));
+                    WriteHeader(w, kRestore, 0, UserId());
+                    WriteLobby(w, entry.m_lobby);
+                    SendDirectory(w, buffer);
+                }
+        for (SCached& entry : g_cache)
+            if (entry.m_lobby.m_id && entry.m_rejoinTries > 0)
+            {
+                --entry.m_rejoinTries;
+                SendLobbyOnly(kJoin, 0, entry.m_lobby.m_id);
+            }
         return;
+    }
     case kCreated:
     {
         const int32_t result = r.I32();
@@ -963,6 +1005,8 @@ void LanStop()
         pending = SPendingCall{};
     g_listCount = 0;
     g_listCall = 0;
+    g_directoryInstance = 0;
+    g_restoreAcks = 0;
     if (g_host) enet_host_destroy(g_host);
     if (g_started || g_host) enet_deinitialize();
     g_host = nullptr;

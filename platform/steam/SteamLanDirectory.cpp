@@ -41,6 +41,8 @@ int g_socket = -1;
 SPeer g_peers[kMaxPeers] = {};
 SLanLobby g_lobbies[kMaxLobbies] = {};
 uint32_t g_nextLobby = 0;
+uint32_t g_instance = 0;
+uint32_t g_starts = 0;
 uint64_t g_now = 0;
 
 bool IsIndividual(uint64_t id)
@@ -242,7 +244,8 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
                       same ? kept.m_createCall : 0,
                       same ? kept.m_createdLobby : 0};
         CopyCut(peer->m_name, sizeof(peer->m_name), name);
-        Reply(*peer, kHelloAck, 0, nullptr, nullptr);
+        Reply(
+            *peer, kHelloAck, 0, [](CWriter& w, const void*) { w.U32(g_instance); }, nullptr);
         return;
     }
     if (!sameLink) return; // a claimed sender that is not the link it came from
@@ -397,6 +400,43 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
         Broadcast(*lobby, true);
         return;
     }
+    case kRestore:
+    {
+        // A lobby this directory does not know (it started after the lobby was made), given
+        // back by its owner.
+        SLanLobby given;
+        if (!ReadLobby(r, given) || !r.AtEnd() || !given.m_id || FindLobby(given.m_id) ||
+            given.m_owner != sender || given.m_limit < 1 || given.m_limit > kLobbyMembers ||
+            given.m_type < 0 || given.m_type > 3 || (given.m_id >> 56) != 1 ||
+            ((given.m_id >> 52) & 0xF) != 8)
+            return;
+        SLanLobby* lobby = nullptr;
+        for (SLanLobby& slot : g_lobbies)
+            if (!slot.m_id)
+            {
+                lobby = &slot;
+                break;
+            }
+        if (!lobby) return;
+        *lobby = given;
+        lobby->m_memberCount = 1;
+        lobby->m_members[0] = SLanMember{sender, peer->m_ip, peer->m_linkPort, {}};
+        CopyCut(lobby->m_members[0].m_name, kNameSize, peer->m_name);
+        // The other members stay in when they registered here at the addresses the lobby
+        // gives for them.
+        for (int i = 0; i < given.m_memberCount && lobby->m_memberCount < lobby->m_limit; ++i)
+        {
+            const SPeer* member = FindPeer(given.m_members[i].m_id);
+            if (!member || member->m_id == sender || member->m_ip != given.m_members[i].m_ip ||
+                member->m_linkPort != given.m_members[i].m_port)
+                continue;
+            SLanMember& slot = lobby->m_members[lobby->m_memberCount++];
+            slot = SLanMember{member->m_id, member->m_ip, member->m_linkPort, {}};
+            CopyCut(slot.m_name, kNameSize, member->m_name);
+        }
+        Broadcast(*lobby, false);
+        return;
+    }
     case kList:
         HandleList(*peer, call, r);
         return;
@@ -452,6 +492,8 @@ bool DirectoryStart(uint32_t ip, uint16_t port, bool anyAddress)
     // Lobby numbers start from the clock, so that a directory started again soon after does
     // not hand out the numbers of lobbies the copies still remember.
     g_nextLobby = uint32_t(time(nullptr) & 0xFFFFF) << 8;
+    g_instance = (uint32_t(time(nullptr)) * 2654435761u) ^ uint32_t(getpid()) ^ ++g_starts;
+    if (g_instance == 0) g_instance = 1;
     return true;
 }
 

@@ -33,8 +33,9 @@ enum : uint8_t
     kList = 8,         // u8 count, then per filter: u8 numeric, i32 comparison, key, value / i32
     kWhoIs = 9,        // u64 user
     kRequestData = 10, // u64 lobby
+    kRestore = 11,     // a lobby's whole state, from its owner, to a directory that lost it
     // Directory to copy:
-    kHelloAck = 20, // (nothing)
+    kHelloAck = 20, // u32 the directory's instance (a new one after a restart)
     kCreated = 21,  // i32 result, u64 lobby
     kEntered = 22,  // u64 lobby, u32 response
     kState = 23,    // a lobby's whole state (see SLanLobby), u8 game created

@@ -126,6 +126,8 @@ std::string g_debugText;
 // status is the first step that failed (0: all passed).
 int RunBeta(uint16_t port)
 {
+    // The host starts first and holds the directory.
+    usleep(300000);
     UseIdentity("beta", port);
     CSteamWrapper& w = GetSteamWrapper();
     SPeerState state;
@@ -186,6 +188,14 @@ int RunBeta(uint16_t port)
     SendNumbered(w, UserIdOf(kAlpha));
     if (!Until(w, state, [&] { return state.m_numbers.size() >= size_t(kReliableCount); })) return 16;
     if (!InOrder(state.m_numbers)) return 17;
+    // The host's directory starts again and knows the lobby (and this copy in it) again:
+    // the host's next data change reaches this copy.
+    const auto restarted = [&]
+    {
+        char after[16] = {};
+        return w.GetCurrentLobbyString("after", after, sizeof(after)) && std::string(after) == "restart";
+    };
+    if (!Until(w, state, restarted, 15000)) return 18;
     // Stay until the host has all of ours and leaves.
     Until(
         w, state, [&] { return w.GetLobbyOwner(lobby) == UserIdOf(kBeta); }, 8000);
@@ -253,6 +263,7 @@ TEST_F(SteamTest, TwoCopiesOnLoopbackShareALobbyPacketsAndTheHostsGameServer)
     CSteamWrapper& w = Wrapper();
     SPeerState state;
     ASSERT_TRUE(w.Init());
+    EXPECT_TRUE(SteamLan_IsDirectoryHolder());
     ASSERT_TRUE(Until(w, state, [&] { return w.AreStatsValid(); }));
     EXPECT_EQ(w.GetUserId(), UserIdOf(kAlpha));
     EXPECT_STREQ(w.GetPersonaName(), "Alpha");
@@ -310,9 +321,18 @@ TEST_F(SteamTest, TwoCopiesOnLoopbackShareALobbyPacketsAndTheHostsGameServer)
     EXPECT_FALSE(w.CloudFileWrite("../escape", save, sizeof(save)));
     EXPECT_FALSE(Exists(folder + "/remote/save0.dat.tmp"));
 
+    // The directory starts again (as when its holder quits and another copy takes it):
+    // the lobby is given back by its owner, and its member is in it again.
+    ASSERT_TRUE(SteamLan_IsDirectoryHolder());
+    steamlan::DirectoryStop();
+    ASSERT_TRUE(steamlan::DirectoryStart(0x7F000001u, port, false));
+    const auto never = [] { return false; };
+    Until(w, state, never, 3000);
+    EXPECT_EQ(w.GetLobbyMemberCount(0), 2);
+    EXPECT_TRUE(w.SetLobbyString("after", "restart"));
+
     // Let the other copy finish, then leave.
-    Until(
-        w, state, [] { return false; }, 500);
+    Until(w, state, never, 1500);
     w.LeaveLobby(w.GetCurrentLobbyId());
     for (int n = 0; n < 50; ++n)
         Frame(w, state);

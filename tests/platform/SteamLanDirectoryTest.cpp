@@ -340,3 +340,54 @@ TEST_F(SteamLanDirectoryTest, ASilentCopyLeavesItsLobbiesAndTheNextMemberOwnsThe
     EXPECT_EQ(bo.m_lastState.m_memberCount, 1);
     EXPECT_EQ(bo.m_lastState.m_owner, User(2));
 }
+
+TEST_F(SteamLanDirectoryTest, ALobbyIsGivenBackOnlyByItsOwnerAndKeepsTheMembersRegisteredAtTheirAddresses)
+{
+    CCopy ann, bo;
+    ann.Send(m_port, Hello(User(1), "Ann"));
+    bo.Send(m_port, Hello(User(2), "Bo"));
+    Pump();
+    ann.Answers();
+    bo.Answers();
+    // The lobby as Ann's copy remembers it from a directory that is gone: Bo (registered
+    // here, but at the address the test gives), and Cy (not registered here).
+    SLanLobby lobby{};
+    lobby.m_id = (1ull << 56) | (8ull << 52) | (0x40000ull << 32) | 4242;
+    lobby.m_owner = User(1);
+    lobby.m_type = k_ELobbyTypePublic;
+    lobby.m_limit = 4;
+    lobby.m_memberCount = 3;
+    lobby.m_members[0] = SLanMember{User(1), kLoopback, 5000, "Ann"};
+    lobby.m_members[1] = SLanMember{User(2), kLoopback, 5000, "Bo"};
+    lobby.m_members[2] = SLanMember{User(3), kLoopback, 5001, "Cy"};
+    SetLobbyValue(lobby, "mode", "7");
+    const auto restore = [&](uint64_t sender, const SLanLobby& given)
+    {
+        SMessage m(kRestore, sender);
+        WriteLobby(m.m_writer, given);
+        return m.Bytes();
+    };
+
+    bo.Send(m_port, restore(User(2), lobby)); // not the owner
+    SLanLobby notALobby = lobby;
+    notALobby.m_id = User(9);
+    ann.Send(m_port, restore(User(1), notALobby));
+    Pump();
+    EXPECT_TRUE(ann.Answers().empty());
+    EXPECT_TRUE(bo.Answers().empty());
+
+    ann.Send(m_port, restore(User(1), lobby));
+    Pump();
+    EXPECT_EQ(ann.Answers(), std::vector<uint8_t>{kState});
+    EXPECT_EQ(bo.Answers(), std::vector<uint8_t>{kState});
+    EXPECT_EQ(ann.m_lastState.m_id, lobby.m_id);
+    ASSERT_EQ(ann.m_lastState.m_memberCount, 2);
+    EXPECT_EQ(ann.m_lastState.m_members[1].m_id, User(2));
+    ASSERT_NE(LobbyValue(ann.m_lastState, "mode"), nullptr);
+    EXPECT_STREQ(LobbyValue(ann.m_lastState, "mode"), "7");
+
+    // Once known, the lobby is not given back again.
+    ann.Send(m_port, restore(User(1), lobby));
+    Pump();
+    EXPECT_TRUE(ann.Answers().empty());
+}
