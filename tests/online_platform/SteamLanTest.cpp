@@ -489,3 +489,34 @@ TEST_F(SteamTest, ALobbyAskedForBeforeAnyDirectoryRunsIsMadeOnceThisCopyTakesThe
     w.Shutdown();
     Forget();
 }
+
+TEST_F(SteamTest, APingOfAnAddressALobbyNamesForItsGameServerFindsThatServer)
+{
+    UseIdentity("alpha", TestPort());
+    CSteamWrapper& w = Wrapper();
+    SPeerState state;
+    ASSERT_TRUE(w.Init());
+    w.CreateLobby("", 4, 0);
+    ASSERT_TRUE(Until(w, state, [&] { return w.GetLobbyState() == 4; }));
+    SteamMatchmaking()->SetLobbyGameServer(w.GetCurrentLobbyId(), 0x0A000005u, 27015, ServerIdOf(9));
+    uint32_t ip = 0;
+    ASSERT_TRUE(Until(w, state,
+                      [&] {
+                          return SteamMatchmaking()->GetLobbyGameServer(w.GetCurrentLobbyId(), &ip, nullptr,
+                                                                        nullptr);
+                      }));
+    EXPECT_EQ(ip, 0x0A000005u);
+    // The lobby's server id is tried first: nobody is registered under it.
+    ASSERT_TRUE(Until(w, state, [&] { return w.GetServerState() == 4; }));
+    w.DisconnectFromServer();
+
+    w.ConnectToServerAddress(0x0A000006u, 27015); // nobody there
+    Frame(w, state);
+    EXPECT_EQ(w.GetServerSteamId(), 0u);
+    w.ConnectToServerAddress(0x0A000005u, 27015);
+    Frame(w, state);
+    EXPECT_EQ(w.GetServerSteamId(), ServerIdOf(9));
+    EXPECT_EQ(w.GetServerState(), 1u);
+    w.Shutdown();
+    Forget();
+}
