@@ -680,6 +680,8 @@ TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
     IFxManager* fx = GetDefaultFxManager();
     const uint32_t flash = fx->GetEffectId("flash", 12);
     ASSERT_NE(flash, 0u);
+    EXPECT_EQ(fx->LoadEffectFile("effects/flash.xmlb", 12), flash) << "the loaded file's id";
+    EXPECT_EQ(fx->LoadEffectFile("missing", 12), 0u);
     ClearFxPlays();
     SFxRequest request = {};
     request.m_vPosition = {1, 2, 3};
