@@ -154,14 +154,15 @@ void CCombatSystem::Init(bool loadSounds)
     if (m_uTrail == 0)
     {
         ITexture* texture = nullptr;
-        m_uTrail = GetTextureCache().GetHandle(GetTextureCache().Load(texture, kTrailTexture, kPoolPermanent, true, true));
+        m_uTrail = GetTextureCache().GetHandle(
+            GetTextureCache().Load(texture, kTrailTexture, kPoolPermanent, true, true));
         KeepAlive();
     }
     if (m_uTrailElemental == 0)
     {
         ITexture* texture = nullptr;
-        m_uTrailElemental =
-            GetTextureCache().GetHandle(GetTextureCache().Load(texture, kTrailTextureElemental, kPoolPermanent, true, true));
+        m_uTrailElemental = GetTextureCache().GetHandle(
+            GetTextureCache().Load(texture, kTrailTextureElemental, kPoolPermanent, true, true));
         KeepAlive();
     }
     const bool nonCombat = GetMap().IsNonCombatZone();

@@ -132,8 +132,9 @@ float CFxPrimitiveBase::GetSize(float t, float factor) const
 float* CFxPrimitiveBase::GetColor(float (&out)[4], float t) const
 {
     const uint32_t both = kFxFlag2OwnerColourA | kFxFlag2OwnerColourB;
-    const CEntity* owner =
-        (m_uFlags2 & both) == both && IsEntityHandleValid(m_uAttachEntity) ? GetEntity(m_uAttachEntity) : nullptr;
+    const CEntity* owner = (m_uFlags2 & both) == both && IsEntityHandleValid(m_uAttachEntity)
+                               ? GetEntity(m_uAttachEntity)
+                               : nullptr;
     if (owner)
     {
         float rgb[3];
@@ -247,8 +248,9 @@ bool CFxPrimitiveBase::GetAttachMatrix(Gap::Math::igMatrix44f& out, float, bool 
     {
         const uint32_t bone = uint32_t(m_iAttachBone);
         const CActor* actor = GetActor(m_uAttachEntity);
-        IModel* boltOn =
-            !m_attachNode.empty() && actor ? CBoltOn::FindSlot(actor->BoltOnSlots(), bone).GetModel() : nullptr;
+        IModel* boltOn = !m_attachNode.empty() && actor
+                             ? CBoltOn::FindSlot(actor->BoltOnSlots(), bone).GetModel()
+                             : nullptr;
         if (boltOn)
         {
             if (!GetBoneMatrixById(*slot, bone, out, 0, 1)) out = WorldOf(model);
@@ -285,7 +287,8 @@ bool CFxPrimitiveBase::GetAttachMatrix(Gap::Math::igMatrix44f& out, float, bool 
 
 bool CFxPrimitiveBase::FollowAttachment(float t, SVec3& movement, Gap::Math::igMatrix44f& turn, float now)
 {
-    if ((m_uFlags & kFxFlagNoFollow) || !(m_uFlags & (kFxFlagCameraAttach | kFxFlagFollowEntity))) return false;
+    if ((m_uFlags & kFxFlagNoFollow) || !(m_uFlags & (kFxFlagCameraAttach | kFxFlagFollowEntity)))
+        return false;
     Gap::Math::igMatrix44f m;
     m.makeIdentity();
     if (!GetAttachMatrix(m, now, false)) return false;
@@ -297,7 +300,8 @@ bool CFxPrimitiveBase::FollowAttachment(float t, SVec3& movement, Gap::Math::igM
     Gap::Math::igMatrix44f::multiply(turn, inverse, axes);
     SVec3 at = {p.x, p.y, p.z};
     if (m_uFlags & kFxFlagKeepHeight) at.z = m_vAttachLastPosition.z;
-    movement = {at.x - m_vAttachLastPosition.x, at.y - m_vAttachLastPosition.y, at.z - m_vAttachLastPosition.z};
+    movement = {at.x - m_vAttachLastPosition.x, at.y - m_vAttachLastPosition.y,
+                at.z - m_vAttachLastPosition.z};
     if (m_uFlags & kFxFlagFadeFollow)
     {
         const float share = Clamp01(1.0f - t);

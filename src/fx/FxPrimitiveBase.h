@@ -70,7 +70,8 @@ class IFxPrimitive
     virtual void SetNode(void* node) = 0;
     virtual ITexture** GetTextureSlot() = 0;
     virtual void SetAttachModes(bool ownerScale, bool ownerColour, bool ownerTimeScale) = 0;
-    virtual void SetMotion(const SVec3& anchor, const SVec3& velocity, const SVec3& acceleration, float drag) = 0;
+    virtual void SetMotion(const SVec3& anchor, const SVec3& velocity, const SVec3& acceleration,
+                           float drag) = 0;
     virtual void SetOffset(const SVec3& offset) = 0;
     virtual void SetEndMotion(const SVec3&, const SVec3&, const SVec3&, float) = 0;
     virtual void Unused21() {}

@@ -985,7 +985,8 @@ float Channel(uint32_t colour, int32_t channel)
 // The quadratic through s at t = 0, m at t = 0.5 and e at t = 1.
 SFxQuad ThroughThree(float s, float m, float e)
 {
-    return {2.0f * e - 4.0f * m + 2.0f * s, 4.0f * m - 3.0f * s - e, s, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
+    return {
+        2.0f * e - 4.0f * m + 2.0f * s, 4.0f * m - 3.0f * s - e, s, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
 }
 } // namespace
 

@@ -88,7 +88,6 @@ uint32_t GetModelProcTexture(const IModel* model);
 void ClearModelProcGeometry(const IModel* model);
 bool HasModelProcGeometry(const IModel* model);
 
-
 // A primitive as the null backend recorded it in the latest drawn frame: the generator,
 // the stage-0 texture, the model and the playfield it hangs in (-1: none found), the lit
 // flag and every vertex (lit vertices are recorded by their position, uv and colour).

@@ -31,14 +31,16 @@ Gap::Sg::igTextureAttr* FindTexture(const Gap::Core::igSceneFile& scene)
 {
     if (const auto* info =
             static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta)))
-        if (Gap::Sg::igTextureAttr* texture = Gap::Sg::findFirstTexture(info->getSceneGraph())) return texture;
+        if (Gap::Sg::igTextureAttr* texture = Gap::Sg::findFirstTexture(info->getSceneGraph()))
+            return texture;
     return static_cast<Gap::Sg::igTextureAttr*>(scene.findFirst(&Gap::Sg::igTextureAttr::s_meta));
 }
 } // namespace
 
 CTexture::CTexture(Gap::Sg::igTextureAttr* attr, bool mipmap, bool owned) : m_attr(attr), m_bOwned(owned)
 {
-    const int32_t filter = mipmap ? IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR : IG_GFX_TEXTURE_FILTER_NEAREST;
+    const int32_t filter =
+        mipmap ? IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR : IG_GFX_TEXTURE_FILTER_NEAREST;
     if (m_attr)
     {
         m_attr->setMagFilter(filter);

@@ -62,8 +62,9 @@ const CTexture* Texture(const char* name)
 {
     const char* key = FormatPoolKeyStatic(kPoolZone, name);
     ITexture* texture = nullptr;
-    return GetTextureCache().IsLoaded(key) ? static_cast<CTexture*>(GetTextureCache().GetTexture(texture, key))
-                                           : nullptr;
+    return GetTextureCache().IsLoaded(key)
+               ? static_cast<CTexture*>(GetTextureCache().GetTexture(texture, key))
+               : nullptr;
 }
 bool Filters(const CTexture* texture)
 {
@@ -90,10 +91,9 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"category still the outer one after pkg", [] { return GetPrecacheCategory() == kPoolZone; }},
         {"filter=\"false\" turns filtering off",
          [] { return Texture("tex_off") && !Filters(Texture("tex_off")); }},
-        {"filter=\"False\" keeps filtering", []
-         { return Texture("tex_capital") && Filters(Texture("tex_capital")); }},
-        {"no filter attribute filters",
-         [] { return Texture("tex_plain") && Filters(Texture("tex_plain")); }},
+        {"filter=\"False\" keeps filtering",
+         [] { return Texture("tex_capital") && Filters(Texture("tex_capital")); }},
+        {"no filter attribute filters", [] { return Texture("tex_plain") && Filters(Texture("tex_plain")); }},
         {"keyword case matters: <Texture> skipped", [] { return !Texture("tex_case"); }},
         {"unknown keyword skipped",
          [] { return GetIGBInfoCache().Find("unknown_keyword", kPoolZone) == nullptr; }},
@@ -119,8 +119,7 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
              return talent && talent->GetCategory() == kPoolZone &&
                     GetXmlCache().IsLoaded("data/talents/brute", kPoolZone);
          }},
-        {"shared talents loaded",
-         [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
+        {"shared talents loaded", [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
         {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
         {"actorskin", [] { return GetAnimMotionCache().HasMotionSet("hero_a", kPoolZone); }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},

@@ -136,8 +136,8 @@ TEST_F(FxTemplatesTest, ANameWhoseRecordKeyDoesNotFitIsRefused)
         uint32_t group;
         std::string name;
     } cases[] = {
-        {12, stem + "a"},          {12, stem + "ab"},         {5, stem + "ab"},
-        {5, stem + "abc"},         {4294967295u, stem + "a"}, {4294967295u, stem + "ab"},
+        {12, stem + "a"},           {12, stem + "ab"},          {5, stem + "ab"},
+        {5, stem + "abc"},          {4294967295u, stem + "a"},  {4294967295u, stem + "ab"},
         {1000000u, stem.substr(4)}, {1000000u, stem.substr(3)}, {12, "short"},
     };
     for (const SCase& c : cases)
@@ -508,8 +508,8 @@ TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
     for (const char* own : spellings)
         for (const char* asked : {"fire", "effects/fire.xmlb"})
         {
-            WriteEffect("fire", std::string("<Effect><Sprite DeathFxFile=\"") + own + "\" IntervalFxFile=\"" + own +
-                                    "\"/></Effect>");
+            WriteEffect("fire", std::string("<Effect><Sprite DeathFxFile=\"") + own + "\" IntervalFxFile=\"" +
+                                    own + "\"/></Effect>");
             const uint32_t id = m_store.FindOrLoad(asked, 12);
             const SFxElement* element = First(id);
             ASSERT_NE(element, nullptr) << own;
@@ -542,8 +542,8 @@ TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
     m_store.Clear();
 
     for (int32_t i = 1; i <= 9; ++i)
-        WriteEffect("chain" + std::to_string(i), "<Effect><Sprite DeathFxFile=\"chain" + std::to_string(i + 1) +
-                                                     "\"/></Effect>");
+        WriteEffect("chain" + std::to_string(i),
+                    "<Effect><Sprite DeathFxFile=\"chain" + std::to_string(i + 1) + "\"/></Effect>");
     std::vector<uint32_t> links;
     for (uint32_t id = m_store.FindOrLoad("chain1", 12); id; id = First(id) ? First(id)->deathFx : 0u)
         links.push_back(id);

@@ -35,8 +35,8 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     for (int32_t frame = 0; frame < 60 && !d->Test(2, SProjectileData::kStuck); ++frame)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(d->Test(2, SProjectileData::kStuck))
-        << arrow->GetOrigin().x << " " << arrow->GetOrigin().y << " " << arrow->GetOrigin().z << " victim " << centre.x
-        << " " << centre.y << " " << centre.z << " " << GetEntity(arrow->GetHandle());
+        << arrow->GetOrigin().x << " " << arrow->GetOrigin().y << " " << arrow->GetOrigin().z << " victim "
+        << centre.x << " " << centre.y << " " << centre.z << " " << GetEntity(arrow->GetHandle());
     ASSERT_EQ(d->m_uStuckVictim, victim->GetHandle());
     const int32_t bones[] = {2, 3, 4, 5, 9, 10};
     ASSERT_NE(std::find(std::begin(bones), std::end(bones), d->m_iStuckBone), std::end(bones))
@@ -45,7 +45,8 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     // as the null skeleton answers none).
     const auto inBone = [&](Gap::Math::igMatrix44f& bone)
     {
-        EXPECT_TRUE(GetBoneMatrixById(*GetEntityModelRef(victim->GetHandle()), uint32_t(d->m_iStuckBone), bone, 1, 1));
+        EXPECT_TRUE(GetBoneMatrixById(*GetEntityModelRef(victim->GetHandle()), uint32_t(d->m_iStuckBone),
+                                      bone, 1, 1));
         Gap::Math::igMatrix44f inverse;
         EXPECT_TRUE(bone.invert(inverse));
         const SVec3& o = arrow->GetOrigin();
@@ -71,8 +72,8 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     EXPECT_NEAR(now.x, held.x, 0.05f);
     EXPECT_NEAR(now.y, held.y, 0.05f);
     EXPECT_NEAR(now.z, held.z, 0.05f);
-    const SVec3 offset = {arrow->GetOrigin().x - victim->GetOrigin().x, arrow->GetOrigin().y - victim->GetOrigin().y,
-                          0.0f};
+    const SVec3 offset = {arrow->GetOrigin().x - victim->GetOrigin().x,
+                          arrow->GetOrigin().y - victim->GetOrigin().y, 0.0f};
     EXPECT_GT(offset.x * offset.x + offset.y * offset.y, 1.0f) << "not pulled to the centre";
 
     // The arrow's loop effect plays on the victim at the stuck bone.
@@ -83,8 +84,10 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     for (int32_t i = 0; i < kFxPlays; ++i)
     {
         SFxPlay play;
-        if (GetFxPlay(i, play) && play.m_uOwner == victim->GetHandle() && play.m_uTemplateId == arrow->GetLoopFxTemplate())
-            played = played || (play.m_uSecondEntity == victim->GetHandle() && play.m_iSecondBone == d->m_iStuckBone);
+        if (GetFxPlay(i, play) && play.m_uOwner == victim->GetHandle() &&
+            play.m_uTemplateId == arrow->GetLoopFxTemplate())
+            played = played ||
+                     (play.m_uSecondEntity == victim->GetHandle() && play.m_iSecondBone == d->m_iStuckBone);
     }
     EXPECT_TRUE(played) << victim->TestFlag(kFlagInView);
 }

@@ -18,7 +18,8 @@ struct STextureCase
     const char* m_pszKey;
     uint32_t m_uWidth, m_uHeight;
 };
-const STextureCase kTextures[] = {{"12:textures/demo_zone_ground", 32, 16}, {"12:textures/demo_water", 16, 32}};
+const STextureCase kTextures[] = {{"12:textures/demo_zone_ground", 32, 16},
+                                  {"12:textures/demo_water", 16, 32}};
 } // namespace
 
 TEST_F(GameTest, TheZonePackagesEffectsAndTexturesAreResidentUnderTheZoneGroup)

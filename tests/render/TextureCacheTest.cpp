@@ -14,8 +14,8 @@
 
 namespace
 {
-CDataFolderEnvironment* const g_pFolder =
-    static_cast<CDataFolderEnvironment*>(::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-tex")));
+CDataFolderEnvironment* const g_pFolder = static_cast<CDataFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-tex")));
 
 void WriteTexture(const std::string& path, uint32_t width, uint32_t height)
 {
@@ -94,6 +94,25 @@ TEST_F(TextureCacheTest, MissingDamagedAndTooLongNamesGiveTheDefault)
     EXPECT_EQ(m_cache.CountTextures(), before) << "nothing stays taken";
 }
 
+// A key the name index holds for another owner cannot be registered: the texture read for
+// it and its handle entry are given back, and the load answers null.
+TEST_F(TextureCacheTest, AKeyTheIndexRefusesLeavesNothingTaken)
+{
+    struct COther final : ICacheBase
+    {
+        void ReleaseHandle(uint32_t, uint32_t) override {}
+        void ReleaseGroup(uint32_t) override {}
+    } other;
+    ASSERT_TRUE(AddCacheHandle(GetCacheHandles(), "ui/b", 14, &other, 1));
+    const uint32_t before = m_cache.CountTextures();
+    ITexture* texture = nullptr;
+    EXPECT_EQ(m_cache.Load(texture, "ui/b", 14, true, true), nullptr);
+    EXPECT_EQ(m_cache.CountTextures(), before);
+    EXPECT_FALSE(m_cache.IsLoaded("14:ui/b"));
+    ReleaseCacheHandles(GetCacheHandles(), 14, &other);
+    EXPECT_NE(m_cache.Load(texture, "ui/b", 14, true, true), nullptr) << "loads once the key is free";
+}
+
 // A group's textures go with it and their handles go stale; group 3's stay. Unload drops
 // one name of one group only.
 TEST_F(TextureCacheTest, ReleaseGroupAndUnload)
@@ -143,19 +162,20 @@ TEST_F(TextureCacheTest, FiltersWrapsAndTheImageOfAReleasedTexture)
 
     ITexture* mipmapped = nullptr;
     ASSERT_NE(m_cache.Load(mipmapped, "ui/a", 12, true, true), nullptr);
-    EXPECT_EQ(static_cast<CTexture*>(mipmapped)->GetAttr()->getMinFilter(), IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(static_cast<CTexture*>(mipmapped)->GetAttr()->getMinFilter(),
+              IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR);
 }
 
 // PNG bytes decode to their pixels; what is no PNG is refused with a reason.
 TEST(TextureFiles, PngBytesDecodeAndBadBytesAreRefused)
 {
     // A 2 x 1 RGBA image: red, then half-transparent blue.
-    const unsigned char png[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f,
-        0x8a, 0x00, 0x00, 0x00, 0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
-        0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x6a, 0x81, 0x31, 0xe1, 0x00, 0x00, 0x00, 0x00, 0x49,
-        0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,
+                                 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+                                 0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+                                 0x42, 0x0d, 0x00, 0x0f, 0x7a, 0x03, 0x7e, 0x6a, 0x81, 0x31, 0xe1, 0x00,
+                                 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     Gap::igSmartPointer<Gap::Gfx::igImage> image = Gap::Gfx::igImage::instantiateFromPool(nullptr);
     char error[128] = {};
     ASSERT_TRUE(image->loadPng(png, sizeof(png), error, sizeof(error))) << error;
@@ -167,7 +187,8 @@ TEST(TextureFiles, PngBytesDecodeAndBadBytesAreRefused)
 
     std::vector<unsigned char> cut(png, png + 40);
     for (const std::vector<unsigned char>& bytes :
-         {cut, std::vector<unsigned char>{'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'}, std::vector<unsigned char>{}})
+         {cut, std::vector<unsigned char>{'n', 'o', 't', ' ', 'p', 'n', 'g', '!', '!'},
+          std::vector<unsigned char>{}})
     {
         error[0] = 0;
         EXPECT_FALSE(image->loadPng(bytes.data(), bytes.size(), error, sizeof(error))) << bytes.size();

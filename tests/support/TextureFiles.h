@@ -25,7 +25,8 @@ inline std::string TextureFileText(uint32_t width, uint32_t height, uint32_t rgb
 
 // Writes the texture file at the path below the file manager's base folder, making its
 // folders; false when it cannot be written.
-inline bool WriteTextureFile(const std::string& path, uint32_t width, uint32_t height, uint32_t rgba = 0xFFFFFFFFu)
+inline bool WriteTextureFile(const std::string& path, uint32_t width, uint32_t height,
+                             uint32_t rgba = 0xFFFFFFFFu)
 {
     char base[1024] = {};
     if (!Gap::Core::igFileContext::get().getAbsoluteBaseFolder(base, sizeof(base))) return false;

@@ -80,7 +80,8 @@ namespace
 igTextureAttr* TextureOf(igAttr* attr)
 {
     if (!attr) return nullptr;
-    if (attr->isOfType(&igTextureBindAttr::s_meta)) return getBoundTexture(*static_cast<igTextureBindAttr*>(attr));
+    if (attr->isOfType(&igTextureBindAttr::s_meta))
+        return getBoundTexture(*static_cast<igTextureBindAttr*>(attr));
     if (attr->isOfType(&igTextureAttr::s_meta)) return static_cast<igTextureAttr*>(attr);
     return nullptr;
 }
@@ -96,7 +97,8 @@ igTextureAttr* FindIn(igNode* node, int depth)
             if (igTextureAttr* texture = TextureOf(set->getAttr(i))) return texture;
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
             if (igTextureAttr* texture = FindIn(child, depth + 1)) return texture;
     return nullptr;
 }
@@ -175,8 +177,10 @@ struct STextureFields
             void (*m_set)(Core::igObject*, int32_t);
         };
         static const SIntField kInts[] = {
-            {"_magFilter", [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setMagFilter(v); }},
-            {"_minFilter", [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setMinFilter(v); }},
+            {"_magFilter",
+             [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setMagFilter(v); }},
+            {"_minFilter",
+             [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setMinFilter(v); }},
             {"_wrapS", [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setWrapS(v); }},
             {"_wrapT", [](Core::igObject* o, int32_t v) { static_cast<Sg::igTextureAttr*>(o)->setWrapT(v); }},
         };

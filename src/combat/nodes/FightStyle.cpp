@@ -523,8 +523,8 @@ void CFightStyle::Precache(bool release)
         ITexture* sheet = nullptr;
         if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty() &&
             GetTextureCache().IsLoaded(FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())))
-            m_uIconTexture =
-                GetTextureCache().GetHandle(GetTextureCache().GetTexture(sheet, FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())));
+            m_uIconTexture = GetTextureCache().GetHandle(
+                GetTextureCache().GetTexture(sheet, FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())));
         if (!sheet) sheet = GetTextureCache().FindByHandle(m_uIconTexture);
         CProcIcons* icons = m_pIconModel && m_uIconTexture ? TakeIcons() : nullptr;
         if (icons && SetModelProcGeometry(m_pIconModel, icons, m_uIconTexture))

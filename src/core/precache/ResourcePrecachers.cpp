@@ -133,7 +133,8 @@ void CTexturePrecacher::PrecacheElement(const XmlbNode& element) const
     CopyCut(name, element.FindAttribute("filename"));
     const char* filter = element.FindAttribute("filter");
     ITexture* texture = nullptr;
-    GetTextureCache().Load(texture, name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0), true);
+    GetTextureCache().Load(texture, name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0),
+                           true);
 }
 void CTexturePrecacher::Release(uint32_t category) const
 {

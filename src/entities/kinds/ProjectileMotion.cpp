@@ -333,7 +333,8 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
                         Gap::Math::igMatrix44f inverse;
                         if (d.m_iStuckBone >= 0 && VictimBoneMatrix(*actor, d.m_iStuckBone, bone) &&
                             bone.invert(inverse))
-                            Gap::Math::igMatrix44f::multiply(d.m_stuckRelative, PoseMatrix(m_vOrigin, angles), inverse);
+                            Gap::Math::igMatrix44f::multiply(d.m_stuckRelative, PoseMatrix(m_vOrigin, angles),
+                                                             inverse);
                         else
                             d.m_iStuckBone = -1;
                         ScheduleEntityEvent(this, &m_fxOnOtherEvent, 0.0f);

@@ -11,9 +11,9 @@
 namespace
 {
 // Offsets in model space of the bones a fallback knows (2 to 14).
-constexpr SVec3 kFallback[] = {{0, 0, 25},  {0, 0, 30},  {0, 0, 35},  {0, 0, 50},   {0, 0, 56},
-                               {0, 15, 35}, {0, -15, 35}, {0, 15, 0}, {0, -15, 0},   {0, 12, 40},
-                               {0, -12, 40}, {0, 12, 37}, {0, -12, 37}};
+constexpr SVec3 kFallback[] = {{0, 0, 25},   {0, 0, 30},   {0, 0, 35},  {0, 0, 50},  {0, 0, 56},
+                               {0, 15, 35},  {0, -15, 35}, {0, 15, 0},  {0, -15, 0}, {0, 12, 40},
+                               {0, -12, 40}, {0, 12, 37},  {0, -12, 37}};
 constexpr uint32_t kFirstFallback = 2;
 constexpr uint32_t kBones = 29;
 
@@ -89,8 +89,8 @@ bool GetBonePositionById(const CSafePtr<IModel>& model, uint32_t bone, SVec3& ou
     return true;
 }
 
-bool GetBonePositionByName(const CSafePtr<IModel>& model, const char* bone, SVec3& out, uint8_t withoutSkeleton,
-                           uint8_t allowFallback)
+bool GetBonePositionByName(const CSafePtr<IModel>& model, const char* bone, SVec3& out,
+                           uint8_t withoutSkeleton, uint8_t allowFallback)
 {
     Gap::Math::igMatrix44f m;
     m.makeIdentity();

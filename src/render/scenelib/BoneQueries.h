@@ -27,8 +27,8 @@ bool GetBoneMatrixByName(const CSafePtr<IModel>& model, const char* bone, Gap::M
 // The translation of the world matrix; out is written only on success.
 bool GetBonePositionById(const CSafePtr<IModel>& model, uint32_t bone, SVec3& out, uint8_t withoutSkeleton,
                          uint8_t allowFallback);
-bool GetBonePositionByName(const CSafePtr<IModel>& model, const char* bone, SVec3& out, uint8_t withoutSkeleton,
-                           uint8_t allowFallback);
+bool GetBonePositionByName(const CSafePtr<IModel>& model, const char* bone, SVec3& out,
+                           uint8_t withoutSkeleton, uint8_t allowFallback);
 // The model-space offset the fallback gives a bone: (0, 0, 0) for an index without one.
 SVec3 GetBoneFallbackOffset(uint32_t bone);
 

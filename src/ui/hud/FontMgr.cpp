@@ -242,7 +242,8 @@ bool CFontMgr::LoadFonts()
             ITexture* texture = nullptr;
             GetTextureCache().Load(texture, name, kTextureGroup, true, false);
             record.texture = GetTextureCache().GetHandle(texture);
-            const uint32_t width = texture ? texture->GetWidth() : 0, height = texture ? texture->GetHeight() : 0;
+            const uint32_t width = texture ? texture->GetWidth() : 0,
+                           height = texture ? texture->GetHeight() : 0;
             if (width > 0 && height > 0)
             {
                 record.halfTexelU = 0.5f / float(width);
