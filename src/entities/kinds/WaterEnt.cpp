@@ -206,12 +206,11 @@ bool CWaterEntity::SetupModel()
     for (int32_t i = 0; i < kTextures; ++i)
         if (!m_aTextureNames[i].empty())
         {
-            // A layer the zone's package made resident (or a permanent one); no load here.
-            const char* key = FormatPoolKeyStatic(kTexturePool, m_aTextureNames[i].c_str());
+            // The layer the zone's package made resident; one that cannot be had draws with the
+            // cache's default texture.
             ITexture* texture = nullptr;
-            m_auTextures[i] = GetTextureCache().IsLoaded(key)
-                                  ? GetTextureCache().GetHandle(GetTextureCache().GetTexture(texture, key))
-                                  : 0;
+            m_auTextures[i] = GetTextureCache().GetHandle(
+                GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(kTexturePool, m_aTextureNames[i].c_str())));
         }
     CSafePtr<IModel> model;
     CreateModel(model, GetProceduralModelPolicy());
