@@ -209,8 +209,8 @@ bool CWaterEntity::SetupModel()
             // The layer the zone's package made resident; one that cannot be had draws with the
             // cache's default texture.
             ITexture* texture = nullptr;
-            m_auTextures[i] = GetTextureCache().GetHandle(
-                GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(kTexturePool, m_aTextureNames[i].c_str())));
+            m_auTextures[i] = GetTextureCache().GetHandle(GetTextureCache().GetTexture(
+                texture, FormatPoolKeyStatic(kTexturePool, m_aTextureNames[i].c_str())));
         }
     CSafePtr<IModel> model;
     CreateModel(model, GetProceduralModelPolicy());
