@@ -79,6 +79,23 @@ TEST_F(GameTest, TheAttachmentMatrixOnTheDemoZonesEntities)
         EXPECT_TRUE(node.empty()) << c.m_pszWhat << ": the default node name goes when no node is found";
     }
 
+    // A primitive that follows its owner's time scale takes it over at its first step: the
+    // demo actor runs at 1, so a primitive spawned at half speed speeds up and its life
+    // shrinks back; one that ignores time scales keeps both.
+    for (const bool ignores : {false, true})
+    {
+        CFxPrimitiveBase timed;
+        timed.SetPrimitiveFlags2(kFxFlag2OwnerTimeScale | (ignores ? kFxFlag2NoTimeScale : 0u));
+        timed.SetAttachment(actor->GetHandle(), -1, 0.0f, handle_str<3>());
+        timed.SetTimeScale(0.5f);
+        timed.SetTiming(10.0f, 2.0f);
+        float dt = 0.1f;
+        timed.ScaleTimeStep(dt);
+        EXPECT_FLOAT_EQ(dt, 0.1f) << ignores;
+        EXPECT_FLOAT_EQ(timed.GetLife(), 2.0f) << ignores;
+        EXPECT_FLOAT_EQ(timed.GetTimeScale(), 1.0f) << ignores;
+    }
+
     // An owner removed while attached: its scale and colour no longer apply.
     CFxPrimitiveBase p;
     p.SetPrimitiveFlags2(kFxFlag2ScaleSize | kFxFlag2OwnerScale | kFxFlag2OwnerColourA | kFxFlag2OwnerColourB);
