@@ -492,9 +492,13 @@ class igTextureBindAttr : public igAttr
     int32_t getUnit() const { return m_unit; }
     int32_t getTexture() const { return m_texture; }
     void apply(Display::igVisualContext* context) const override;
+    // The texture attribute a scene file binds (an igTextureAttr, gap/Texture.h), or null.
+    void setTextureAttr(Core::igObject* texture) { m_textureAttr = texture; }
+    Core::igObject* getTextureAttrObject() const { return m_textureAttr.get(); }
 
   private:
     int32_t m_unit = 0, m_texture = -1;
+    igSmartPointer<Core::igObject> m_textureAttr;
 };
 
 // Something drawn: a primitive over a range of a vertex array.

@@ -1,5 +1,6 @@
 // The resource caches that package loads fill: scene files with their zone information,
-// scene sharing records, textures and shaders (the actor motion cache is in ActorMotion.h).
+// scene sharing records and shaders (the actor motion cache is in ActorMotion.h, the
+// texture cache in TextureCache.h).
 // Each keeps a fixed table of what it holds per precache group (a memory pool id), so that
 // a group can be dropped at once and a test can see what a load made resident.
 #pragma once
@@ -84,14 +85,6 @@ class CIGBSharingCache
     bool m_abKept[kGroups] = {};
 };
 
-// Textures; the entry's flags hold kFiltered when the texture filters.
-class CTextureCache : public CResourceRecords<256>
-{
-  public:
-    static constexpr uint32_t kFiltered = 1;
-    uint32_t Load(const char* name, uint32_t poolId, bool filter, bool keep);
-};
-
 // Shader files, under an optional folder prefix. A file read keeps its first attribute
 // set's vertex and pixel shader bind attributes.
 class CShaderCache : public CResourceRecords<64>
@@ -130,5 +123,4 @@ bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShade
 
 CIGBInfoCache2& GetIGBInfoCache();
 CIGBSharingCache& GetIGBSharingCache();
-CTextureCache& GetTextureCache();
 CShaderCache& GetShaderCache();

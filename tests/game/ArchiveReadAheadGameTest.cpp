@@ -104,26 +104,27 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // and what is queued is again read once and taken. The zone's own files, which its
     // caches held until the tear-down let them go, are queued after it, the marker's file
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
-    // read once a run and the water's effects stay loaded) and the
-    // styles' entity files (their effects stay loaded): 42 in all.
+    // read once a run), the styles' entity files, and the effects again, whose templates
+    // went with the zone's group: the hit table's 15, the step effect, the water's three
+    // and the styles' three: 64 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 42u);
+    EXPECT_EQ(again.m_uQueued, 64u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
 
-// Files that their caches hold already (two effects of the hit table, the common entities
-// in the data-file cache's permanent group) are not queued again: the rest are, and each
-// of them is read once and taken by its load.
+// Files that their caches hold already (two effects of the hit table and the common
+// entities, all in their caches' permanent groups, which the zone's tear-down keeps) are not
+// queued again: the rest are, and each of them is read once and taken by its load.
 TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
 {
     ASSERT_TRUE(Frame());
-    ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 12), 0u);
-    ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 12), 0u);
+    ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 3), 0u);
+    ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 3), 0u);
     uint32_t size = 0;
     ASSERT_NE(GetXmlCache().Load("data/common_ents.xmlb", kPoolPermanent, size), nullptr);
     ResetArchiveReadAheadCounts();

@@ -11,6 +11,7 @@
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
+#include "render/TextureCache.h"
 #include "render/ResourceCaches.h"
 
 namespace
@@ -101,8 +102,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     // The humming aura's sound is asked for first, when the powerups are read.
     EXPECT_EQ(tableNames(m_sounds.m_names)[0], "demo_hum");
     EXPECT_EQ(tableNames(m_sounds.m_names)[2], "common/melee/hit_normal");
-    EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
-    EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail2.png"));
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail_elem.png"));
     EXPECT_STREQ(GetStrings().Get(169), "Evaded!");
 
     CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));

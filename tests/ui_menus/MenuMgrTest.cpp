@@ -11,6 +11,9 @@
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
+#include "core/files/FileMgr.h"
+#include "support/TextureFiles.h"
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -96,15 +99,17 @@ TEST_F(MenuMgrTest, TheStandardCameraAndNamedFrames)
 
     // The same background image set twice loads once; under pool -1 it goes to pool 14.
     menus.ClearBackgroundImage();
+    const std::string image = TextureFileText(4, 4);
+    ASSERT_TRUE(GetFileMgr().Save("char_load_01.igb", image.data(), int32_t(image.size())));
     const int32_t loads = menus.GetBackgroundImageLoads();
-    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
-    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
+    menus.SetBackgroundImage("char_load_01", 0xFFFFFFFFu);
+    menus.SetBackgroundImage("char_load_01", 0xFFFFFFFFu);
     EXPECT_EQ(menus.GetBackgroundImageLoads(), loads + 1);
-    EXPECT_STREQ(menus.GetBackgroundImageName(), "textures/loading/char_load_01");
-    EXPECT_NE(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr);
+    EXPECT_STREQ(menus.GetBackgroundImageName(), "char_load_01");
+    EXPECT_TRUE(GetTextureCache().IsLoaded("14:char_load_01"));
     menus.ClearBackgroundImage();
     EXPECT_STREQ(menus.GetBackgroundImageName(), "");
-    EXPECT_EQ(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr) << "released with it";
+    EXPECT_FALSE(GetTextureCache().IsLoaded("14:char_load_01")) << "released with it";
 }
 
 TEST_F(MenuMgrTest, AHeldDirectionStepsAtThePressAfterTheDelayThenEveryRepeat)
@@ -249,7 +254,10 @@ TEST_F(MenuMgrTest, ModelAndFrameFactoriesAsATable)
     }
 
     // A hero texture without a hero name is looked up under pool 12.
+    const std::string image = TextureFileText(4, 4);
+    ASSERT_TRUE(GetFileMgr().Save("portrait.igb", image.data(), int32_t(image.size())));
     uint32_t texture = 0;
-    menus.GetHeroTexture(texture, "textures/heroes/portrait", "");
-    EXPECT_NE(GetTextureCache().Find("textures/heroes/portrait", 12), nullptr);
+    EXPECT_TRUE(menus.GetHeroTexture(texture, "portrait", ""));
+    EXPECT_TRUE(GetTextureCache().IsLoaded("12:portrait"));
+    EXPECT_EQ(GetTextureCache().FindByHandle(texture)->GetWidth(), 4u);
 }

@@ -21,6 +21,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
@@ -123,14 +124,17 @@ void CShadowPrecacher::Release(uint32_t category) const
 
 void CTexturePrecacher::Precache(const char* name) const
 {
-    GetTextureCache().Load(name, GetPrecacheCategory(), true, true);
+    ITexture* texture = nullptr;
+    GetTextureCache().Load(texture, name, GetPrecacheCategory(), true, true);
 }
 void CTexturePrecacher::PrecacheElement(const XmlbNode& element) const
 {
     char name[kNameSize];
     CopyCut(name, element.FindAttribute("filename"));
     const char* filter = element.FindAttribute("filter");
-    GetTextureCache().Load(name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0), true);
+    ITexture* texture = nullptr;
+    GetTextureCache().Load(texture, name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0),
+                           true);
 }
 void CTexturePrecacher::Release(uint32_t category) const
 {

@@ -608,7 +608,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     Frame();
 
-    // TODO(fx): CFxManager::StopAllEffects(-1) and UnloadEffectGroup(12).
+    // TODO(fx): CFxManager::StopAllEffects(-1), once the effect manager keeps live effects.
+    // The zone's effect templates go with its category: their ids fail from here on.
+    GetFxManager()->UnloadEffectGroup(kZoneCategory);
     GetPrecacheMgr().UnloadCategory(kZoneCategory, false);
     Frame();
 }

@@ -18,6 +18,7 @@
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -485,7 +486,9 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
         m_uBackgroundPool = uint16_t(pool == 0xFFFFFFFFu ? 14u : pool);
         strcpy_Safe(m_szBackgroundImage, name, kNameSize);
         ++m_iBackgroundLoads;
-        m_uBackgroundTexture = GetTextureCache().Load(name, m_uBackgroundPool, true, true);
+        ITexture* texture = nullptr;
+        m_uBackgroundTexture =
+            GetTextureCache().GetHandle(GetTextureCache().Load(texture, name, m_uBackgroundPool, true, true));
         // TODO(ui/hud): the image model on the image's rectangle (CProcRect, bounds +-100000)
         // with the texture, attached to frame 0.
         // TODO(game/review): CReviewPaths::Unlock (0, name).
@@ -498,7 +501,7 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
 void CMenuMgr::ClearBackgroundImage()
 {
     if (m_szBackgroundImage[0] && m_uBackgroundTexture)
-        GetTextureCache().ReleaseHandle(m_uBackgroundTexture, m_uBackgroundPool);
+        GetTextureCache().Unload(m_szBackgroundImage, m_uBackgroundPool);
     m_szBackgroundImage[0] = 0;
     m_uBackgroundTexture = 0;
     m_uBackgroundPool = 14;

@@ -8,6 +8,7 @@
 #include "game/session/GameObject.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -92,7 +93,8 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
 bool CMenuMgr::GetHeroTexture(uint32_t& out, const char* name, const char* hero)
 {
     const uint32_t pool = hero && hero[0] ? uint32_t(GetGameObject().ClassifyName(hero)) : kHeroPool;
-    out = GetTextureCache().Load(name ? name : "", pool, true, false);
+    ITexture* texture = nullptr;
+    out = GetTextureCache().GetHandle(GetTextureCache().Load(texture, name ? name : "", pool, true, false));
     return out != 0;
 }
 
