@@ -247,8 +247,9 @@ bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key);
 
 // The model manager: a pool of kModelCapacity models and one pool per component kind.
 constexpr int32_t kModelCapacity = 3472;
-// The actor model pool keeps the 48 slots the game has run with: at 32 the game tests
-// that spawn actors beside the demo zone's run out of room.
+// Skinned actor models. An actor gives up with 8 or fewer left and a zone's actor spawns
+// with 9 or fewer, so 32 would hold 23 actor models from spawns: the demo zone's 20 actors
+// and a party of four (five models with a skinned bolt-on) want 25, so the pool keeps 48.
 constexpr int32_t kActorModelCapacity = 48;
 // Whether the model pool and every component pool the policy uses have a free slot.
 bool CanCreateModel(const SModelPolicyBase& policy);

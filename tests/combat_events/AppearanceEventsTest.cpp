@@ -351,7 +351,15 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     EXPECT_EQ(m_sounds.m_oneShots.size(), shots + 1);
 }
 
-TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class AppearanceEventsCrowdTest : public AppearanceEventsTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
 {
     CActor* grunt = Grunt();
     ASSERT_NE(grunt, nullptr);
