@@ -97,13 +97,6 @@ class IModel
     virtual IModelComponent* GetParticleCloud() { return nullptr; }
     virtual IModelComponent* GetMovie() { return nullptr; }
 
-    // Transform component.
-    virtual bool HasTransform() const = 0;
-    virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
-    virtual const Gap::Math::igMatrix44f& GetMatrix() const = 0;
-    // The box the transform component culls with.
-    virtual void SetTransformBox(const SVec3& minimum, const SVec3& maximum) = 0;
-
     // Scene component: loads a scene by its "%i:%s" pool key; false when it cannot.
     virtual bool HasSceneComponent() const = 0;
     virtual bool LoadScene(const char* key) = 0;
@@ -131,9 +124,6 @@ class IModel
     // Whether the skeleton has the attachment bone (0 to 28); false for a model without a
     // skeleton and for other indices.
     virtual bool HasBone(int32_t) const { return false; }
-    // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
-    // when the scene has no such node.
-    virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
     // The transform of the scene's marker node of the name at the time, in model space;
     // false when the scene has no such marker.
     virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }

@@ -66,6 +66,16 @@ void CModelTransform::GetMatrix(Gap::Math::igMatrix44f& out, float) const
         out.makeIdentity();
 }
 
+Gap::Math::igMatrix44f ModelMatrixOf(IModel* model)
+{
+    Gap::Math::igMatrix44f out;
+    if (IModelTransform* transform = model ? model->GetTransform() : nullptr)
+        transform->GetMatrix(out, 0.0f);
+    else
+        out.makeIdentity();
+    return out;
+}
+
 void CModelTransform::SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale)
 {
     Gap::Math::igMatrix44f s, r, result;

@@ -45,6 +45,10 @@ class IModelTransform : public IModelComponent
     virtual bool GetNodeLocalMatrix(const char* name, Gap::Math::igMatrix44f& out) const = 0;
 };
 
+// The matrix of the model's transform at time 0; identity for no model or a model without
+// a transform.
+Gap::Math::igMatrix44f ModelMatrixOf(IModel* model);
+
 class IModelAttributes : public IModelComponent
 {
   public:

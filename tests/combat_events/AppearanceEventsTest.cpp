@@ -28,6 +28,7 @@
 #include "game/session/GameObject.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -490,7 +491,7 @@ TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
     Make<CCEBoltVictimModel>("ce_bolt_victim_model", "")->Execute(holder, holder);
     record->m_fScaleFactor = factor;
     ASSERT_EQ(holder->GetBoltOnModel(CActor::kWeaponSlot), clubModel);
-    EXPECT_FLOAT_EQ(clubModel->GetMatrix().m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(clubModel).m[0][0], 1.0f);
     EXPECT_EQ(holder->GetHeldWeaponEntity(), 0u) << "the pickup is used up";
     EXPECT_EQ(static_cast<CGameEntity*>(dropped)->GetModel(), nullptr) << "its model lives on the holder";
     EXPECT_GT(holder->GetBoltedReach(), 30.0f - 1e-3f);
