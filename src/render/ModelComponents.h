@@ -29,8 +29,8 @@ class IModelTransform : public IModelComponent
 {
   public:
     virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
-    // The node's matrix (the time is for an animation source, which this engine's
-    // transforms do not carry yet).
+    // The matrix of the node's animation source at the time when it has one, else the
+    // node's own matrix.
     virtual void GetMatrix(Gap::Math::igMatrix44f& out, float seconds) const = 0;
     // Scale, then the Euler rotation (roll, pitch, yaw in radians), then the position.
     virtual void SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale) = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gap/Sg.h"
+#include "render/scenelib/DataPumpDriver.h"
 #include "render/scenelib/ShaderFx.h"
 
 class IEngineObjectPool
@@ -123,6 +124,7 @@ QZT_NODE_TRAITS(AlphaStateAttr, Gap::Sg::igAlphaStateAttr)
 QZT_NODE_TRAITS(AttrSet, Gap::Sg::igAttrSet)
 QZT_NODE_TRAITS(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr)
 QZT_NODE_TRAITS(BlendStateAttr, Gap::Sg::igBlendStateAttr)
+QZT_NODE_TRAITS(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver)
 QZT_NODE_TRAITS(Group, Gap::Sg::igGroup)
 QZT_NODE_TRAITS(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_NODE_TRAITS(MaterialAttr, Gap::Sg::igMaterialAttr)
@@ -131,6 +133,7 @@ QZT_NODE_TRAITS(ShaderFx, Tolan::SceneLib::tolanShaderFx)
 QZT_NODE_TRAITS(TextureBindAttr, Gap::Sg::igTextureBindAttr)
 QZT_NODE_TRAITS(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr)
 QZT_NODE_TRAITS(TextureStateAttr, Gap::Sg::igTextureStateAttr)
+QZT_NODE_TRAITS(TimeTransform, Gap::Sg::igTimeTransform1_5)
 QZT_NODE_TRAITS(Transform, Gap::Sg::igTransform)
 QZT_NODE_TRAITS(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr)
 #undef QZT_NODE_TRAITS
@@ -142,6 +145,7 @@ IEngineObjectPoolRef<SAlphaStateAttrTraits::Ref>& GetAlphaStateAttrPool();
 IEngineObjectPoolRef<SAttrSetTraits::Ref>& GetAttrSetPool();
 IEngineObjectPoolRef<SBlendFunctionAttrTraits::Ref>& GetBlendFunctionAttrPool();
 IEngineObjectPoolRef<SBlendStateAttrTraits::Ref>& GetBlendStateAttrPool();
+IEngineObjectPoolRef<SDataPumpDriverTraits::Ref>& GetDataPumpDriverPool();
 IEngineObjectPoolRef<SGroupTraits::Ref>& GetGroupPool();
 IEngineObjectPoolRef<SLightingStateAttrTraits::Ref>& GetLightingStateAttrPool();
 IEngineObjectPoolRef<SMaterialAttrTraits::Ref>& GetMaterialAttrPool();
@@ -150,6 +154,7 @@ IEngineObjectPoolRef<SShaderFxTraits::Ref>& GetShaderFxPool();
 IEngineObjectPoolRef<STextureBindAttrTraits::Ref>& GetTextureBindAttrPool();
 IEngineObjectPoolRef<STextureFunctionAttrTraits::Ref>& GetTextureFunctionAttrPool();
 IEngineObjectPoolRef<STextureStateAttrTraits::Ref>& GetTextureStateAttrPool();
+IEngineObjectPoolRef<STimeTransformTraits::Ref>& GetTimeTransformPool();
 IEngineObjectPoolRef<STransformTraits::Ref>& GetTransformPool();
 IEngineObjectPoolRef<SVertexShaderBindAttrTraits::Ref>& GetVertexShaderBindAttrPool();
 
