@@ -63,6 +63,7 @@ QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr,
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr, Gap::Sg::igMaterialAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr,
                    Gap::Sg::igPixelShaderBindAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry, Tolan::SceneLib::CreateProcGeometryNode)
 QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx, Tolan::SceneLib::CreateShaderFxNode)
 QZT_ENGINE_CREATOR(Switch, Gap::Sg::igSwitch, Gap::Sg::igSwitch::instantiateFromPool)
 QZT_ENGINE_CREATOR(TextureBindAttr, Gap::Sg::igTextureBindAttr,

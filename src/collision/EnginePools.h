@@ -8,6 +8,7 @@
 #include "gap/Sg.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
 #include "render/scenelib/DataPumpDriver.h"
+#include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
 
 // The scene traversals that the render view makes (pool 7).
@@ -30,6 +31,7 @@ QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup)
 QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
+QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry)
 QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx)
 QZT_ENGINE_CREATOR(Switch, Gap::Sg::igSwitch)
 QZT_ENGINE_CREATOR(TextureBindAttr, Gap::Sg::igTextureBindAttr)

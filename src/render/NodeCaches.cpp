@@ -172,6 +172,18 @@ void STimeTransformTraits::Reset(Gap::Sg::igTimeTransform1_5& transform)
     transform.setBiasLong(0);
 }
 
+void SProcGeometryTraits::Create(Ref& out)
+{
+    CreateProcGeometryInPool(out, kNodePool);
+}
+
+void SProcGeometryTraits::Reset(Tolan::SceneLib::igProcGeometry& node)
+{
+    ResetSceneNode(node);
+    node.getAttributes().clear();
+    if (node.m_generators) node.m_generators->clear();
+}
+
 void SDataPumpDriverTraits::Create(Ref& out)
 {
     CreateDataPumpDriverInPool(out, kNodePool);
@@ -244,6 +256,10 @@ IEngineObjectPoolRef<STextureStateAttrTraits::Ref>& GetTextureStateAttrPool()
 IEngineObjectPoolRef<STimeTransformTraits::Ref>& GetTimeTransformPool()
 {
     return PoolOf<STimeTransformTraits, 200>();
+}
+IEngineObjectPoolRef<SProcGeometryTraits::Ref>& GetProcGeometryPool()
+{
+    return PoolOf<SProcGeometryTraits, 200>();
 }
 IEngineObjectPoolRef<SDataPumpDriverTraits::Ref>& GetDataPumpDriverPool()
 {

@@ -7,6 +7,7 @@
 
 #include "gap/Sg.h"
 #include "render/scenelib/DataPumpDriver.h"
+#include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
 
 class IEngineObjectPool
@@ -129,6 +130,7 @@ QZT_NODE_TRAITS(Group, Gap::Sg::igGroup)
 QZT_NODE_TRAITS(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_NODE_TRAITS(MaterialAttr, Gap::Sg::igMaterialAttr)
 QZT_NODE_TRAITS(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
+QZT_NODE_TRAITS(ProcGeometry, Tolan::SceneLib::igProcGeometry)
 QZT_NODE_TRAITS(ShaderFx, Tolan::SceneLib::tolanShaderFx)
 QZT_NODE_TRAITS(TextureBindAttr, Gap::Sg::igTextureBindAttr)
 QZT_NODE_TRAITS(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr)
@@ -150,6 +152,7 @@ IEngineObjectPoolRef<SGroupTraits::Ref>& GetGroupPool();
 IEngineObjectPoolRef<SLightingStateAttrTraits::Ref>& GetLightingStateAttrPool();
 IEngineObjectPoolRef<SMaterialAttrTraits::Ref>& GetMaterialAttrPool();
 IEngineObjectPoolRef<SPixelShaderBindAttrTraits::Ref>& GetPixelShaderBindAttrPool();
+IEngineObjectPoolRef<SProcGeometryTraits::Ref>& GetProcGeometryPool();
 IEngineObjectPoolRef<SShaderFxTraits::Ref>& GetShaderFxPool();
 IEngineObjectPoolRef<STextureBindAttrTraits::Ref>& GetTextureBindAttrPool();
 IEngineObjectPoolRef<STextureFunctionAttrTraits::Ref>& GetTextureFunctionAttrPool();

@@ -355,3 +355,48 @@ TEST_F(NodePools, TimeTransformsAndDataPumpDriversResetToTheirNeutralState)
     EXPECT_EQ(ninth->getRefCount(), 1) << "only the test holds the ninth";
     ninth->release();
 }
+
+// A procedural geometry node comes with an empty generator list of its own; given back, it
+// loses its generators and its attributes (each attribute loses the node's reference).
+TEST_F(NodePools, AProcGeometryNodeGivenBackLosesItsGeneratorsAndAttributes)
+{
+    igSmartPointer<Tolan::SceneLib::igProcGeometry> node;
+    GetProcGeometryPool().Acquire(node);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getRefCount(), 1);
+    ASSERT_TRUE(node->m_generators);
+    EXPECT_EQ(node->m_generators->getCount(), 0);
+    int generator = 0;
+    EXPECT_TRUE(node->m_generators->append(&generator));
+    EXPECT_FALSE(node->m_generators->append(nullptr));
+    igSmartPointer<igBlendStateAttr> attr(igBlendStateAttr::instantiateFromPool(nullptr));
+    ASSERT_TRUE(node->getAttributes().append(attr.get()));
+    EXPECT_EQ(attr->getRefCount(), 2);
+    igSmartPointer<igGroup> parent(igGroup::instantiateFromPool(nullptr));
+    ASSERT_TRUE(parent->appendChild(node.get()));
+    Tolan::SceneLib::igProcGeometry* given = node.get();
+    GiveBack(GetProcGeometryPool(), node);
+    GetProcGeometryPool().Acquire(node);
+    EXPECT_EQ(node.get(), given);
+    EXPECT_EQ(node->m_generators->getCount(), 0);
+    EXPECT_EQ(node->getAttributes().getCount(), 0);
+    EXPECT_EQ(attr->getRefCount(), 1);
+    EXPECT_EQ(parent->getChildCount(), 0);
+    GiveBack(GetProcGeometryPool(), node);
+}
+
+TEST(RawRefList, RemovesTheFirstEntryOfAPointerAndKeepsTheOrder)
+{
+    igSmartPointer<Gap::Core::igRawRefList> list(Gap::Core::igRawRefList::instantiateFromPool(nullptr));
+    int a = 0, b = 0, c = 0;
+    ASSERT_TRUE(list->append(&a) && list->append(&b) && list->append(&c));
+    EXPECT_TRUE(list->remove(&b));
+    EXPECT_FALSE(list->remove(&b));
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(list->get(0), &a);
+    EXPECT_EQ(list->get(1), &c);
+    EXPECT_EQ(list->get(2), nullptr);
+    for (int i = list->getCount(); i < Gap::Core::igRawRefList::kCapacity; ++i)
+        ASSERT_TRUE(list->append(&a));
+    EXPECT_FALSE(list->append(&b)) << "a full list keeps nothing more";
+}
