@@ -61,10 +61,14 @@ void FromCentre(Gap::Math::igMatrix44f& out, const CEntity& entity)
 // The model's world matrix: its transform component's at time 0, the identity without one.
 Gap::Math::igMatrix44f WorldOf(IModel* model)
 {
-    Gap::Math::igMatrix44f m;
-    m.makeIdentity();
-    if (IModelTransform* transform = model ? model->GetTransform() : nullptr) transform->GetMatrix(m, 0.0f);
-    return m;
+    return ModelMatrixOf(model);
+}
+
+// The named node's matrix in the model's own space; false when the model has no such node.
+bool NodeMatrixOf(IModel* model, const char* name, Gap::Math::igMatrix44f& out)
+{
+    const IModelTransform* transform = model ? model->GetTransform() : nullptr;
+    return transform && transform->GetNodeLocalMatrix(name, out);
 }
 
 // The matrix's three axis rows, each normalised when long enough, as a rotation.
@@ -228,7 +232,7 @@ bool CFxPrimitiveBase::GetAttachMatrix(Gap::Math::igMatrix44f& out, float, bool 
     {
         if (setDefaultName && m_attachNode.empty()) m_attachNode = handle_str<3>("fx");
         Gap::Math::igMatrix44f node;
-        if (!m_attachNode.empty() && model->GetNodeMatrix(m_attachNode.c_str(), node))
+        if (!m_attachNode.empty() && NodeMatrixOf(model, m_attachNode.c_str(), node))
         {
             Gap::Math::igMatrix44f::multiply(out, node, WorldOf(model));
             return true;
@@ -257,7 +261,7 @@ bool CFxPrimitiveBase::GetAttachMatrix(Gap::Math::igMatrix44f& out, float, bool 
             const bool placed = boltOn->GetTransform() != nullptr;
             if (placed) Gap::Math::igMatrix44f::multiply(out, WorldOf(boltOn), out);
             Gap::Math::igMatrix44f node;
-            if (boltOn->GetNodeMatrix(m_attachNode.c_str(), node))
+            if (NodeMatrixOf(boltOn, m_attachNode.c_str(), node))
             {
                 Gap::Math::igMatrix44f::multiply(out, node, out);
                 return true;

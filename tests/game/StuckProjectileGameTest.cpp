@@ -14,6 +14,7 @@
 #include "game/map/Map.h"
 #include "entities/GameEntity.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/scenelib/BoneQueries.h"
 
 TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
@@ -62,8 +63,10 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     ASSERT_NE(model, nullptr);
     Gap::Math::igMatrix44f quarter, turned;
     quarter.makeEulerRotation(0.0f, 0.0f, 1.5707964f);
-    Gap::Math::igMatrix44f::multiply(turned, quarter, model->GetMatrix());
-    model->SetMatrix(turned);
+    IModelTransform* transform = model->GetTransform();
+    ASSERT_NE(transform, nullptr);
+    Gap::Math::igMatrix44f::multiply(turned, quarter, ModelMatrixOf(model));
+    transform->SetMatrix(turned);
     arrow->MoveWithGravity({0, 0, 0}, {0, 0, 0}, 0.0167f);
     ASSERT_TRUE(d->Test(2, SProjectileData::kStuck));
     const Gap::Math::igVec3f now = inBone(after);

@@ -39,10 +39,6 @@ class CSkeletonModel final : public IModel
     bool IsPlaced() const override { return false; }
     const SModelPolicyBase& GetPolicy() const override { return GetRigidModelPolicy(); }
     IModelTransform* GetTransform() override { return m_bPlaced ? &m_placement : nullptr; }
-    bool HasTransform() const override { return m_bPlaced; }
-    void SetMatrix(const Gap::Math::igMatrix44f&) override {}
-    const Gap::Math::igMatrix44f& GetMatrix() const override { return m_placement.m_matrix; }
-    void SetTransformBox(const SVec3&, const SVec3&) override {}
     bool HasSceneComponent() const override { return false; }
     bool LoadScene(const char*) override { return false; }
     bool HasScene() const override { return false; }
