@@ -69,10 +69,8 @@ void CSimulator::SetupCourse(uint8_t course, uint8_t loadMap, bool setupFlag)
     ReadCourseContent(course, element);
     UnloadData();
     if (m_bConfigInfiniteEnergy) m_state.m_uRunFlags |= SSimulatorCourseState::kRunInfiniteEnergy;
-    // The objective text comes with the course objectives; set-up still marks the course
-    // pending until it begins.
-    m_state.m_objective.assign("");
-    m_state.m_uRunFlags |= SSimulatorCourseState::kRunPending;
+    // The objective text marks the course pending until it begins.
+    BuildObjectiveText(true);
 
     // The line is checked before any hero changes: a refused course leaves nothing behind.
     const SSimulatorArena* arena = GetArena(record->m_uArena);
