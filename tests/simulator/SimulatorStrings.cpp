@@ -25,6 +25,7 @@ class CSimulatorStrings : public CDataFolderEnvironment
   <string id="741" text="%d XP"/><string id="775" text="No tiers after a take-over"/>
   <string id="767" text="Defeats"/><string id="771" text="Time"/><string id="772" text="Total"/>
   <string id="773" text="Results"/><string id="774" text="Score"/>
+  <string id="725" text="Locked"/><string id="737" text="Not online"/><string id="902" text="Unavailable"/>
 </strings>)";
         std::vector<char> bytes;
         std::string error;
