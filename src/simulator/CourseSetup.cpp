@@ -166,9 +166,21 @@ void CSimulator::IssueMapLoad()
 
 const char* CSimulator::GetCourseObjectiveText(uint8_t course)
 {
-    // The objective text is built by the course objectives; none until then.
-    if (!GetCourse(course)) return GetEmptyText();
-    return m_state.m_uCourse == course ? m_state.m_objective.c_str() : GetEmptyText();
+    const SSimulatorCourse* record = GetCourse(course);
+    if (!record) return GetEmptyText();
+    // A running course keeps its own text; otherwise the course is read into the running
+    // state, which the menu then describes.
+    if (IsCourseActive() && !IsCoursePending())
+        return m_state.m_uCourse == course ? m_state.m_objective.c_str() : GetEmptyText();
+    ResetState();
+    if (!LoadDocument()) return GetEmptyText();
+    if (const XmlbNode* element = FindCourseElement(*record))
+    {
+        ReadCourseContent(course, element);
+        BuildObjectiveText(false);
+    }
+    UnloadData();
+    return m_state.m_objective.c_str();
 }
 
 void CSimulator::LoadCoursePackage()

@@ -160,6 +160,13 @@ TEST_F(TrainingRoomTest, TabsSkipModeTwo)
 {
     CMenuSparhall room;
     ASSERT_TRUE(room.Load());
+    // The selected course is read for its description; the locked one is not described.
+    room.SelectRow(2);
+    EXPECT_EQ(GetSimulator().GetCurrentCourseIndex(), 2);
+    EXPECT_NE(room.GetDescription()[0], '\0');
+    EXPECT_FALSE(room.IsAwardsBarHidden());
+    room.SelectRow(4);
+    EXPECT_TRUE(room.IsAwardsBarHidden());
     EXPECT_EQ(room.GetMode(), 0);
     room.StepTab(1);
     EXPECT_EQ(room.GetMode(), 1);
