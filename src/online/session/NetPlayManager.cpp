@@ -724,9 +724,11 @@ uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t 
     bool reportFlag = flag != 0;
     if (whole && m_bActive)
     {
+        const bool hadLocal = GetLocalPlayer(true) != nullptr;
         RemovePlayer(player, false);
         EndSession(false, false);
-        GetSaveLoad().SetPending(false);
+        // A save operation that waited on the session is dropped.
+        if (hadLocal) GetSaveLoad().SetPending(false);
         reportFlag = true;
     }
     else
