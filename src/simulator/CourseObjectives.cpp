@@ -722,11 +722,35 @@ void CSimulator::GiveReward(const SSimulatorReward& reward)
         inventory.AddToInventory(item, 1, uint8_t(kOwnerPack));
         return;
     }
-    if (reward.m_uRewardTrait <= 2 ||
-        (reward.m_uFlags & (SSimulatorReward::kRewardLevel | SSimulatorReward::kRewardTalent)))
+    // The course hero's record, else every hero record of the team.
+    CCharacters& roster = GetCharacters();
+    SCharacterRecord* heroRecord = hero ? roster.GetRecord(int16_t(hero)) : nullptr;
+    auto eachRecord = [&](auto&& apply)
     {
-        // TODO(characters): the raised trait, the level and the talent point of the course
-        // hero or of every hero record of the team.
+        if (hero)
+        {
+            if (heroRecord) apply(*heroRecord);
+            return;
+        }
+        for (int32_t h = 0; h < roster.GetHeroCount(); ++h)
+            if (SCharacterRecord* record = roster.GetRecord(roster.GetHero(h)))
+                if (record->m_uTeam == uint32_t(kFlagTeamHero)) apply(*record);
+    };
+    if (reward.m_uRewardTrait <= 2)
+    {
+        eachRecord([&](SCharacterRecord& record) { record.RaiseAttribute(reward.m_uRewardTrait); });
+        return;
+    }
+    if (reward.m_uFlags & SSimulatorReward::kRewardLevel)
+    {
+        eachRecord([&](SCharacterRecord& record) { roster.GrantLevels(&record, 1, false, -1.0f, 0); });
+        return;
+    }
+    if (reward.m_uFlags & SSimulatorReward::kRewardTalent)
+    {
+        eachRecord(
+            [&](SCharacterRecord& record)
+            { record.m_attributes.SetTalentPoints(uint16_t(record.m_attributes.GetTalentPoints() + 1)); });
         return;
     }
     if (reward.m_uRewardCharacter)
@@ -750,7 +774,9 @@ void CSimulator::GiveReward(const SSimulatorReward& reward)
         inventory.SetMoney(uint32_t(player), inventory.GetMoney(uint32_t(player)) + reward.m_uRewardMoney);
         return;
     }
-    // TODO(characters): the reward traits (each of the three raised that many times).
+    for (uint32_t n = 0; n < reward.m_uRewardTraits; ++n)
+        for (uint32_t trait = 0; trait < 3; ++trait)
+            eachRecord([&](SCharacterRecord& record) { record.RaiseAttribute(trait); });
 }
 
 void CSimulator::AppendRewardDescription(Text512& text, const SSimulatorReward& reward)
