@@ -494,3 +494,22 @@ TEST_F(SimulatorGameTest, ACourseWonByItsScriptEarnsItsTiersShowsItsResultsAndIs
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
     EXPECT_NE(course.m_aRewards[1].m_uFlags & SSimulatorReward::kEarned, 0);
 }
+
+TEST_F(SimulatorGameTest, AGoldTierRaisesTheCourseHerosTrait)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    const SSimulatorCourse& course = *sim.GetCurrentCourse();
+    SCharacterRecord* hero = GetCharacters().GetRecord(int16_t(course.m_uHero));
+    ASSERT_NE(hero, nullptr);
+    const uint32_t focus = hero->m_attributes.GetAttribute(2);
+    // Gold asks for a total of 100000.
+    sim.SetPoints(200000);
+    sim.SetSucceeded();
+    for (int32_t frames = 0; frames < 120 && !sim.CheckCourseWon(); ++frames)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(sim.CheckCourseWon());
+    EXPECT_NE(course.m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_EQ(hero->m_attributes.GetAttribute(2), focus + 1) << "focus, the gold tier's trait";
+}
