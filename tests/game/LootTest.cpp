@@ -1,6 +1,7 @@
-// Drops and the mission timer in the headless game on the demo zone: the script
-// functions "spawnInventoryItem", "timerStart" and "timerAdd" run as command lines, a
-// zone entity's death drop, and the timer running out on time and running its script.
+// Drops and the mission timer in the headless game on the demo zone: the script functions
+// "timerStart" and "timerAdd" run as command lines, "spawnInventoryItem" and the button
+// combo challenge as script calls, a zone entity's death drop, and the timer running out on
+// time and running its script.
 #include <cstdio>
 #include <cstring>
 
@@ -43,11 +44,9 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
     const int32_t free = inventory.CountFreeWorldSlots();
     const uint8_t gear = inventory.FindItemTypeIndex("GEAR_VEST");
     ASSERT_NE(gear, CInventorySystem::kNoType);
-    char line[64];
-    std::snprintf(line, sizeof(line), "spawnInventoryItem %d crate_1", gear);
-    ASSERT_TRUE(Exec(line));
+    ASSERT_TRUE(Exec("runscript spawnInventoryItem('GEAR_VEST','crate_1')"));
     EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
-    ASSERT_TRUE(Exec("spawnInventoryItem 3 no_such_entity"));
+    ASSERT_TRUE(Exec("runscript spawnInventoryItem('GEAR_VEST','no_such_entity')"));
     EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
 
     // A container opened at the crate always draws its drop from the synchronised stream.
@@ -114,7 +113,7 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
     const int32_t acts = crate->GetActCount();
 
     SeedRandom(8675309, true);
-    ASSERT_TRUE(Exec("startButtonComboChallenge 2 5 crate_1 crate_1"));
+    ASSERT_TRUE(Exec("runscript startButtonComboChallenge(2,5,'crate_1','crate_1')"));
     const uint32_t mask = game.GetButtonCombo().m_uMask;
     ASSERT_EQ(__builtin_popcount(mask), 2);
     press(mask & (0u - mask)); // one of the two buttons only
@@ -129,7 +128,7 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
 
     // Unanswered, the challenge fails once its deadline has passed.
     press(0);
-    ASSERT_TRUE(Exec("startButtonComboChallenge 3 0.5 crate_1 crate_1"));
+    ASSERT_TRUE(Exec("runscript startButtonComboChallenge(3,0.5,'crate_1','crate_1')"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(record.m_iFailures, before.m_iFailures + 1);
     EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);

@@ -223,6 +223,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "marsh_brute_1",
                                  "marsh_brute_2",
                                  "wp_blink_imp_101",
+                                 "demo_exit",
+                                 "demo_checkpoint",
                                  "demo_lever",
                                  "push_crate",
                                  "trial_stone",

@@ -146,7 +146,8 @@ class CMultiplayer
     ISharedViewCamera* m_pCamera = nullptr;
 };
 
-// The singleton; its first use also registers the player-slot script commands.
+// The singleton; its first use also registers the "controllersContinue" command, which the
+// client runs when the lost controller comes back.
 CMultiplayer& GetMultiplayer();
 
 // Copies a name for use inside menu text with the code characters '~' (colours, icons,

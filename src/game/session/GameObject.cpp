@@ -239,7 +239,6 @@ void CGame::Init()
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
-    RegisterLootFunctions();
     RegisterMissionTimerFunctions();
     RegisterZoneEnemyLimit();
     if (ISoundSystem* sound = GetSoundSystem())

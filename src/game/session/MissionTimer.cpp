@@ -386,16 +386,6 @@ void TimerAddFunction(const char** cursor)
     GetGameObject().AddMissionTimer(FloatArgument(GetCommand().NextToken(cursor)));
 }
 
-// "startButtonComboChallenge"(buttons, seconds, success entity, failure entity).
-void ButtonComboFunction(const char** cursor)
-{
-    CCommand& command = GetCommand();
-    const int32_t count = int32_t(std::strtol(command.NextToken(cursor), nullptr, 10));
-    const float duration = FloatArgument(command.NextToken(cursor));
-    const uint32_t success = ParseEntityArgument(command.NextToken(cursor));
-    const uint32_t failure = ParseEntityArgument(command.NextToken(cursor));
-    GetGameObject().StartButtonComboChallenge(count, duration, success, failure);
-}
 } // namespace
 
 void RegisterMissionTimerFunctions()
@@ -403,7 +393,6 @@ void RegisterMissionTimerFunctions()
     CCommand& command = GetCommand();
     command.Register("timerStart", TimerStartFunction);
     command.Register("timerAdd", TimerAddFunction);
-    command.Register("startButtonComboChallenge", ButtonComboFunction);
 }
 
 void CGame::VorkanModeHelper(uint32_t actor)
