@@ -461,8 +461,7 @@ TEST_F(SimulatorGameTest, ACourseWonByItsScriptEarnsItsTiersShowsItsResultsAndIs
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_FALSE(sim.CheckCourseWon());
 
-    // What the script function "setSparhallSuccess" calls.
-    sim.SetSucceeded();
+    ASSERT_TRUE(Exec("runscript setSparhallSuccess()"));
     for (int32_t frames = 0; frames < 120 && !sim.CheckCourseWon(); ++frames)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(sim.CheckCourseWon());
