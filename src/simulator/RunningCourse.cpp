@@ -139,6 +139,7 @@ bool CSimulator::RunFrameStep()
         else if (!GetMenuMgr().IsAnyMenuActive() && !talks.IsActive())
         {
             GetLoadingImage();
+            BuildResultsText();
             GetMenuMgr().RequestMenu("sparhall_summary", "");
         }
         return true;
@@ -166,8 +167,6 @@ bool CSimulator::RunFrameStep()
         else if (!GetConversationSystem().IsActive())
         {
             s.m_fIntroTime = 0.0f;
-            // The objective text comes with the course objectives; until then the intro
-            // popup opens only when there is one.
             if (!s.m_objective.empty()) GetPopupDialog().ShowTimed(s.m_objective.c_str(), -1.0f, 0, false);
         }
     }
@@ -178,10 +177,9 @@ bool CSimulator::RunFrameStep()
         if (s.m_fLastFrameTime != 0.0f) s.m_fStartTime += now - s.m_fLastFrameTime;
         s.m_fLastFrameTime = now;
     }
+    // Both tests stop the course when they end it.
     if (CheckCourseWon()) return true;
-    if (!CheckCourseOver()) return false;
-    StopCourse();
-    return true;
+    return CheckCourseOver();
 }
 
 void CSimulator::StopCourse()

@@ -568,6 +568,11 @@ void CMultiplayer::SetPrimaryController(int32_t controller)
     GetInput().SetPrimaryController(controller);
 }
 
+void CMultiplayer::RestorePrimaryPlayer()
+{
+    if (m_iPrimary != -1) GetInput().SetPrimaryController(m_iPrimary);
+}
+
 void CMultiplayer::RestorePromptController()
 {
     if (m_iPromptController != -1) m_iPrimary = m_iPromptController;

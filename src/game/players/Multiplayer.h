@@ -79,6 +79,9 @@ class CMultiplayer
     int32_t GetPrimaryController() const { return m_iPrimary; }
     void SetPrimaryController(int32_t controller);
     void RestorePromptController();
+    // After an online session: the stored primary controller, when one is set, becomes
+    // the input's primary controller again.
+    void RestorePrimaryPlayer();
     void SetControllersChanged(bool on) { SetFlag(kFlagChanged, on); }
     bool HaveControllersChanged() const { return (m_uFlags & kFlagChanged) != 0; }
     void KeepControllerStateOnNextJoin() { m_bKeepControllerState = true; }

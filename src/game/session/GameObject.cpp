@@ -1279,14 +1279,15 @@ void TerminateTexts(SGameState& state)
     Terminate(state.acReturnZone, sizeof(state.acReturnZone));
 }
 
-// Reads the blocks in their order and checks every marker, size and count. Blocks whose
-// owners are not built yet are neither written nor read: the simulator
-// (CSimulator::ReadSave). The script variables' block follows the options,
+// Reads the blocks in their order and checks every marker, size and count. The
+// simulator's block, after the review paths, is checked into the simulator's scratch and
+// applied with the rest. The script variables' block follows the options,
 // and the extraction points' block follows it. The inventory block is taken as it stands:
 // the inventory itself refuses one that does not fit its item file, and the rest of the
 // save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
+    GetSimulator().DiscardCheckedSave();
     // The start marker's text is the description: only its form is checked.
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEST")) return false;
     const char* start = stream.GetMarker();
@@ -1308,6 +1309,7 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
         !out.m_missions.CheckAndSanitise())
         return false;
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
+    if (!GetSimulator().CheckSaveBlock(stream)) return false;
     if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
     out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
@@ -1390,7 +1392,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
-    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    GetSimulator().WriteSave(stream);
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1485,6 +1487,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     SetCurrentAct(m_state.uAct, true);
     GetMissionMgr().GetSaveBlock() = s_blocks.m_missions;
     GetReviewPaths().ReadSaveBlock(s_blocks.m_auReview, uint32_t(sizeof(s_blocks.m_auReview)));
+    GetSimulator().ApplyCheckedSave();
     if (m_pMap && m_pZoneStore == &GetZoneStore())
         m_pMap->LoadZoneSections(s_blocks.m_sections, mode);
     else

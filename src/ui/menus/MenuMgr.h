@@ -316,9 +316,13 @@ class IMenuMgr
     virtual CStatDisplay* GetSkillTreeView() = 0;
 };
 
+class StatBoard;
+
 class CMenuMgr final : public IMenuMgr
 {
   public:
+    // The stat board that the loading screen and the course summary fill.
+    StatBoard& GetStatBoard();
     static constexpr int kNameSize = 64;
     static constexpr int kColorCount = 99;
     static constexpr int kHistorySize = 10;
