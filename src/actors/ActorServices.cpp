@@ -60,6 +60,10 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;
     }
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
+    bool IsDefaultTarget(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && Actor(e)->IsScriptedDefaultTarget();
+    }
     int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
     float GetAnimDuration(const CPhysicalEntity* e) override
     {
