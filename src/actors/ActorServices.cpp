@@ -62,7 +62,9 @@ class CActorQueries final : public IActorCombatQueries
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
     bool IsDefaultTarget(const CPhysicalEntity* e) override
     {
-        return Actor(e) && Actor(e)->IsScriptedDefaultTarget();
+        // Marked by the script and still the game's default target.
+        return Actor(e) && Actor(e)->TestScriptFlag(CActor::kScriptDefaultTarget) &&
+               Actor(e)->IsScriptedDefaultTarget();
     }
     int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
     float GetAnimDuration(const CPhysicalEntity* e) override
