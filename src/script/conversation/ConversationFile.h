@@ -188,3 +188,8 @@ struct CConversationFile
     // Frees the start conditions and block arrays (pool 21) and clears both pools.
     void Destroy();
 };
+
+// The load-time tokens of a text (kept in place, at most 1,023 characters) and its speaker
+// (28 characters): responses lose their "%PLAYER%" tokens, lines name their speaker, and a
+// speaker tag of a known character becomes the character's coloured name.
+void ProcessConversationTokens(char* text, char* speaker, bool response);
