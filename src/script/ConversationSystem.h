@@ -68,6 +68,7 @@ class CConversationSystem final : public IConversationSystem
     void StopVoice() override;
     bool IsActive() const override { return (m_uFlagsA & kActive) != 0; }
     void SetResponseAllowed(bool allowed) override { SetFlagB(kResponseAllowed, allowed); }
+    bool IsResponseAllowed() const { return (m_uFlagsB & kResponseAllowed) != 0; }
     void ClearResponseBit(int32_t n) override;
     void DisallowCurrentResponse() override;
     void Reset() override;

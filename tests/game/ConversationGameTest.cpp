@@ -3,13 +3,16 @@
 // accept press chooses, the end restores the game, run-once starts and the chosen marks
 // of the zone are kept; and the game's systems hold still while a conversation runs.
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/TextPanePool.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
@@ -19,6 +22,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "script/ScriptValue.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -196,4 +200,176 @@ TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
     Talks().EndConversation();
     EXPECT_FALSE(Talks().IsActive());
     EXPECT_EQ(GetScriptSystem()->FindNative("getConversationActive")->m_pHandler(nullptr)->AsInt(), 0);
+}
+
+namespace
+{
+// Calls the native row of the name with text arguments; the result as text ("" for none).
+std::string Call(const char* name, std::initializer_list<const char*> texts)
+{
+    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
+    if (!row || !row->m_pHandler) return "<no row>";
+    CStringVariable values[6];
+    SScriptArgs args{};
+    for (const char* text : texts)
+    {
+        if (args.m_iCount >= 6) break;
+        values[args.m_iCount] = CStringVariable(text);
+        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
+        ++args.m_iCount;
+    }
+    CVariable* result = row->m_pHandler(&args);
+    std::string out = result ? result->AsString() : "";
+    if (result) GetScriptSystem()->ReleaseValue(result);
+    return out;
+}
+} // namespace
+
+TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    EXPECT_EQ(Call("getConversationActive", {}), "0");
+
+    // Withdrawing the response being offered: bits 0 and 33 do nothing, a missing variable
+    // withdraws, a set bit keeps it; a game variable hides a zone variable of its name.
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pBit;
+        bool m_bAllowed;
+    } withdraw[] = {{"conv_bits", "0", true},  {"conv_bits", "33", true}, {"no_such_var", "1", false},
+                    {"conv_bits", "2", true},  {"conv_bits", "1", false}, {"conv_zone", "3", true},
+                    {"conv_shade", "3", false}};
+    GetScriptSystem()->SetGameVar("conv_bits", 2);
+    GetScriptSystem()->SetZoneVar("conv_zone", 4);
+    GetScriptSystem()->SetGameVar("conv_shade", 0);
+    GetScriptSystem()->SetZoneVar("conv_shade", 4);
+    for (const auto& c : withdraw)
+    {
+        SCOPED_TRACE(std::string(c.m_pName) + " " + c.m_pBit);
+        talks.SetResponseAllowed(true);
+        Call("disallowResponseOnVar", {c.m_pName, c.m_pBit});
+        EXPECT_EQ(talks.IsResponseAllowed(), c.m_bAllowed);
+    }
+
+    // Zone flags: 32 is the top bit, 0 sets it too.
+    Call("setZoneVar", {"conv_flags", "0"});
+    Call("setZoneFlag", {"conv_flags", "32", "1"});
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "32"}), "1");
+    Call("setZoneFlag", {"conv_flags", "32", "0"});
+    Call("setZoneFlag", {"conv_flags", "0", "1"});
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "32"}), "1");
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "33"}), "0");
+
+    // The mission timer.
+    CGame& game = GetGameObject();
+    Call("timerStart", {"30", "0", "act1/timeout"});
+    EXPECT_TRUE(game.IsMissionTimerRunning());
+    EXPECT_FLOAT_EQ(std::stof(Call("getTimeRemaining", {})), 30.0f);
+    Call("timerStart", {"0", "0", ""});
+    EXPECT_FALSE(game.IsMissionTimerRunning());
+    Call("timerAdd", {"10"});
+    EXPECT_TRUE(game.IsMissionTimerRunning());
+
+    // A character in the team picks the hero's conversation.
+    Call("startCharConversation", {"demo_no_file", "_HERO1_", "demo_ferryman"});
+    EXPECT_STREQ(talks.GetLastStarted(), "demo_ferryman");
+    EXPECT_TRUE(talks.IsActive());
+    EXPECT_EQ(Call("getConversationActive", {}), "1");
+    talks.EndConversation();
+
+    // The zone is fresh on a first visit and kept after it was left; its record keeps the
+    // run-once starts of its conversations.
+    EXPECT_EQ(Call("getZoneReset", {}), "1");
+    const int32_t once = 10 * talks.GetFileIndex(talks.FindFile("demo_ferryman"));
+    EXPECT_EQ((talks.GetRunOnceBits()[once >> 3] >> (once & 7)) & 1, 1) << "the ferryman's first start ran";
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    EXPECT_EQ(talks.GetRunOnceBits()[once >> 3], 0) << "each zone load clears them";
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    EXPECT_EQ(Call("getZoneReset", {}), "0");
+    EXPECT_EQ((talks.GetRunOnceBits()[once >> 3] >> (once & 7)) & 1, 1) << "back from the zone's record";
+}
+
+namespace
+{
+// Loads the XML text into the running game's conversation system as the named file.
+void LoadCrafted(const char* name, const std::string& xml)
+{
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory(name, bytes.data(), int32_t(bytes.size())));
+    GetConversationSystem().LoadFileFrom(name, document);
+}
+} // namespace
+
+TEST_F(ConversationGame, RuntimeCasesOnCraftedFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    // Three responses: the selection wraps both ways; a response with a sound is carried
+    // out one update later.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_wrap", R"(<c><startCondition><participant name="default">
+        <line text="Pick"><response text="a"/><response text="b"/>
+          <response text="c" soundToPlay="char/brannoc_v/victory"><line text="After c"><response text="%BLANK%"/>
+          <response text="%CONTINUE%" conversationEnd="true"/></line></response>
+        </line></participant></startCondition></c>)"));
+    talks.StartConversation("crafted_wrap", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_EQ(talks.GetShownCount(), 3);
+    const uint32_t pick = talks.GetCurrentLine();
+    talks.SelectResponse(2);
+    EXPECT_NE(talks.GetPendingChoice(), 0u) << "the sound plays first";
+    EXPECT_EQ(talks.GetCurrentLine(), pick);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(talks.GetPendingChoice(), 0u);
+    EXPECT_NE(talks.GetCurrentLine(), pick);
+    ASSERT_TRUE(Frame());
+    // "%BLANK%" and "%CONTINUE%" show the same text (502).
+    const std::string rows = Responses();
+    const size_t first = rows.find("(Go on.)");
+    ASSERT_NE(first, std::string::npos) << rows;
+    EXPECT_NE(rows.find("(Go on.)", first + 1), std::string::npos) << rows;
+    talks.EndConversation();
+
+    // Every response withdrawn: none shows and the conversation ends at the next update.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_none", R"X(<c><startCondition><participant name="default">
+        <line text="Nothing to say"><response text="x" scriptCommand="disallowResponse()"/></line>
+        </participant></startCondition></c>)X"));
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    talks.StartConversation("crafted_none", nullptr, nullptr);
+    EXPECT_EQ(talks.GetShownCount(), 0);
+    EXPECT_TRUE(talks.IsEndPending());
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(talks.IsActive());
+
+    // Run-once starts of two files keep their own bits: start condition 4 of one file and
+    // start condition 0 of the next.
+    std::string five = "<c>";
+    for (int32_t i = 0; i < 5; ++i)
+        five += "<startCondition runOnce=\"true\"><participant name=\"default\"><line text=\"s" +
+                std::to_string(i) + "\"/></participant></startCondition>";
+    five += "</c>";
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_once_a", five));
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_once_b", five));
+    const int32_t a = talks.GetFileIndex(talks.FindFile("crafted_once_a"));
+    const int32_t b = talks.GetFileIndex(talks.FindFile("crafted_once_b"));
+    ASSERT_EQ(b, a + 1);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+        talks.StartConversation("crafted_once_a", nullptr, nullptr);
+        talks.EndConversation();
+    }
+    auto bit = [&](int32_t n) { return (talks.GetRunOnceBits()[n >> 3] >> (n & 7)) & 1; };
+    EXPECT_EQ(bit(4 + 10 * a), 1);
+    EXPECT_EQ(bit(0 + 10 * b), 0) << "the next file's first start is its own";
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    talks.StartConversation("crafted_once_b", nullptr, nullptr);
+    EXPECT_TRUE(talks.IsActive()) << "the next file's first start still runs";
+    talks.EndConversation();
 }
