@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "fmodex/Fmod.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/TextPanePool.h"
 #include "app/engine/InputContext.h"
@@ -334,6 +335,31 @@ TEST_F(ConversationGame, RuntimeCasesOnCraftedFiles)
     const size_t first = rows.find("(Go on.)");
     ASSERT_NE(first, std::string::npos) << rows;
     EXPECT_NE(rows.find("(Go on.)", first + 1), std::string::npos) << rows;
+    talks.EndConversation();
+
+    // A new line's voice stops the one that still plays; responses of six rows leave the
+    // line no page row.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_voice", R"(<c><startCondition><participant name="default">
+        <line text="First" soundToPlay="char/brannoc_v/victory"><response text="on">
+          <line text="Second" soundToPlay="char/brannoc_v/victory">
+            <response text="1"/><response text="2"/><response text="3"/><response text="4"/>
+            <response text="5"/><response text="6"/></line></response></line>
+        </participant></startCondition></c>)"));
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    FMOD::Null::ClearPlays();
+    talks.StartConversation("crafted_voice", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_GE(talks.GetVoice(), 0);
+    ASSERT_EQ(FMOD::Null::CountPlays(), 1);
+    talks.SelectResponse(0);
+    ASSERT_EQ(FMOD::Null::CountPlays(), 2);
+    FMOD::Null::SPlay play;
+    ASSERT_TRUE(FMOD::Null::GetPlay(0, play));
+    EXPECT_TRUE(play.m_bStopped) << "the first voice is stopped, not lost";
+    ASSERT_TRUE(FMOD::Null::GetPlay(1, play));
+    EXPECT_TRUE(play.m_bPlaying);
+    EXPECT_EQ(talks.GetShownCount(), 6);
+    EXPECT_EQ(talks.GetVisiblePageLines(), 0);
     talks.EndConversation();
 
     // Every response withdrawn: none shows and the conversation ends at the next update.
