@@ -183,9 +183,12 @@ TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
     ASSERT_NO_FATAL_FAILURE(LoadZone());
     CActor* hero = GetActor(GetActivePlayerActor());
     ASSERT_NE(hero, nullptr);
-    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    // The ferryman's post acted by the hero starts his conversation with the hero.
+    ASSERT_NE(GetWorld()->FindEntityByName("ferry_post"), nullptr);
+    ASSERT_TRUE(Exec("runscript act(\"ferry_post\",\"_HERO1_\")"));
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Talks().IsActive());
+    EXPECT_EQ(Talks().GetActivator(), hero->GetHandle());
     EXPECT_FALSE(Talks().IsAIEnabled());
     // A dead hero is not resurrected while the conversation runs.
     hero->Kill();
