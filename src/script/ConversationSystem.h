@@ -170,6 +170,9 @@ class CConversationSystem final : public IConversationSystem
     void ClearPanes();
     void ReadControls(bool& accept, int32_t& step);
     void ZeroAxes();
+    bool IsChooser() const;
+    void SetPanesVisible(bool visible);
+    void UpdatePrompt(float gameTime);
     void InsertFile(const ConvText& key, CConversationFile* file);
     CConversationFile* RegisterFile(const ConvText& key);
     void ParseFile(CConversationFile& file, const XmlbNode* root, const char* path);

@@ -25,13 +25,17 @@
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "online/session/NetPlayManager.h"
 #include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
 constexpr uint32_t kFilePool = 21;
+// The online client's popup: 0 none, 1 open (one for the program).
+int32_t s_iPopupState = 0;
 CConversationSystem* g_pSystem = nullptr;
 
 bool IsLivingActor(const CActor* actor)
@@ -642,10 +646,11 @@ void CConversationSystem::ReadControls(bool& accept, int32_t& step)
 {
     IInput& input = GetInput();
     const int32_t primary = input.GetPrimaryController();
-    // TODO(online/session): in online state 2 the primary controller stays as it is.
+    // In online state 2 the primary controller stays as it is.
     const CActor* activator = GetConversationActivator();
     const int32_t slot = activator ? activator->GetPlayerIndex() : -1;
-    const int32_t controller = slot >= 0 ? input.GetMappedController(slot) : -1;
+    const int32_t controller =
+        slot >= 0 && !GetNetPlayManager().HasState(2) ? input.GetMappedController(slot) : -1;
     if (controller >= 0) input.SetPrimaryController(controller);
     CMenuMgr& menus = GetMenuMgr();
     accept = menus.IsMenuActionPressed(4, true);
@@ -716,18 +721,13 @@ void CConversationSystem::Update(float gameTime)
     bool accept = false;
     int32_t step = 0;
     ReadControls(accept, step);
-    // The scroll hint while the line overflows (this machine chooses without a session).
-    m_szPrompt[0] = 0;
-    if (m_iPageLineCount - m_iVisiblePageLines > 0)
-        snprintf(m_szPrompt, sizeof(m_szPrompt), "\t%s", GetStrings().Get(1066));
-    // TODO(online/session): the online client's waiting prompt (text 1198) and its popup.
-    // TODO(ui/hud): the prompt and the player tag on row 0 of the HUD text layer, and the
-    // selection background shown with them.
-    SetFlagA(kSelectionBackground, m_szPrompt[0] != 0);
-
+    UpdatePrompt(gameTime);
     CMenuMgr& menus = GetMenuMgr();
     if ((m_uFlagsB & kAcceptEnabled) && accept && gameTime > m_fInputTime)
     {
+        GetPopupDialog().Close(2);
+        SetPanesVisible(true);
+        s_iPopupState = 0;
         menus.PlayUISound(6);
         StopVoice();
         SelectResponse(m_iSelected);
@@ -742,11 +742,68 @@ void CConversationSystem::Update(float gameTime)
         LayoutPanel();
         if (m_iSelected != before) menus.PlayUISound(0);
     }
-    // The accept glyph beside the selected response.
-    if (IsActive() && m_pLinePane)
+    // The accept glyph beside the selected response, where this machine chooses.
+    if (IsActive() && m_pLinePane && IsChooser())
         m_pLinePane->m_text.AddTextF(int32_t(m_vGlyphAnchor.x - 16.0f), int32_t(m_vGlyphAnchor.z + 16.0f), 32,
                                      32, 1.0f, 9, 0xFFFFFFFFu, "%s", "$MENU_ACCEPT");
     ZeroAxes();
+}
+
+bool CConversationSystem::IsChooser() const
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    if (!session.IsSessionActive()) return true;
+    const CNetPlayer* host = session.GetHostPlayer();
+    return host && host->GetId() == session.GetLocalPlayerId(true);
+}
+
+void CConversationSystem::SetPanesVisible(bool visible)
+{
+    if (m_pLinePane) m_pLinePane->m_bEnabled = visible;
+    if (m_pResponsePane) m_pResponsePane->m_bEnabled = visible;
+}
+
+void CConversationSystem::UpdatePrompt(float gameTime)
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    const bool online = session.IsSessionActive();
+    const bool shared = online && session.GetPlayerCount() >= 2;
+    const bool client = shared && !IsChooser();
+    m_szPrompt[0] = 0;
+    // The scroll hint while the line overflows, where this machine chooses.
+    if (m_iPageLineCount - m_iVisiblePageLines > 0 && !client)
+        snprintf(m_szPrompt, sizeof(m_szPrompt), "\t%s", GetStrings().Get(1066));
+    if (client)
+    {
+        // The online client waits for the host; MENU_BACK opens its popup meanwhile.
+        CPopupDialog& popup = GetPopupDialog();
+        const bool back = gameTime > m_fInputTime && GetMenuMgr().IsOnlineLocalActionPressed(21);
+        if (s_iPopupState == 1)
+        {
+            if (!popup.IsLayerOpen(2)) s_iPopupState = 0;
+        }
+        else if (back)
+        {
+            s_iPopupState = 1;
+            SetPanesVisible(false);
+            popup.Begin(2);
+            popup.Show();
+        }
+        else
+        {
+            const size_t at = strlen(m_szPrompt);
+            snprintf(m_szPrompt + at, sizeof(m_szPrompt) - at, "\t[%s]", GetStrings().Get(1198));
+            SetPanesVisible(true);
+        }
+    }
+    else if (!shared)
+    {
+        GetPopupDialog().Close(2);
+        SetPanesVisible(true);
+    }
+    // TODO(ui/hud): the prompt and the player tag (CMultiplayer::FormatControllerTag) on
+    // row 0 of the HUD text layer.
+    SetFlagA(kSelectionBackground, m_szPrompt[0] != 0);
 }
 
 void CConversationSystem::EndConversation()
