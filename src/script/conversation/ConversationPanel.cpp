@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "app/Display.h"
 #include "app/TextPanePool.h"
 #include "characters/CharacterRecord.h"
 #include "core/data/Strings.h"
@@ -163,8 +164,8 @@ void CConversationSystem::LayoutPanel()
 {
     CConversationFile* file = GetCurrentFile();
     if (!file || !file->GetLine(m_uCurrentLine)) return;
-    // TODO(render): the display scale (CDisplay::GetScale) multiplies the row height; 1.0 here.
-    const float rowHeight = std::ceil(float(GetFontMgr().GetPointSize(0)));
+    // A row of font 0 at the display's user-interface scale.
+    const float rowHeight = std::ceil(float(GetFontMgr().GetPointSize(0)) * GetDisplay().GetUIScaleY());
     int32_t rowsBefore = 0;
     for (int32_t i = 0; i < m_iSelected && i < CBlock::kMaxChildren; ++i)
         rowsBefore += m_aiResponseLines[i];
