@@ -82,6 +82,10 @@ TEST_F(ConversationGame, AScriptStartsTheFerrymanAndAnAcceptPressChooses)
     ASSERT_NE(root, nullptr);
     EXPECT_NE(strstr(root->m_text.c_str(), "Well met"), nullptr);
     EXPECT_EQ(Talks().GetActivator(), GetActivePlayerActor()) << "no activator: the player's hero speaks";
+    // The talker stands in its conversation node.
+    const CActor* talker = GetActor(GetActivePlayerActor());
+    ASSERT_NE(talker, nullptr);
+    EXPECT_NEAR(talker->GetConversationStart(), GameSeconds(), 0.05f);
     // The panel: the line with the hero's name, three responses, the first selected.
     EXPECT_NE(LineText().find("Well met, "), std::string::npos) << LineText();
     EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();
