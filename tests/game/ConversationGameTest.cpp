@@ -180,6 +180,15 @@ TEST_F(ConversationGame, ATagJumpAChosenScriptAndTheZonesChosenMarks)
     ASSERT_NE(response, nullptr);
     EXPECT_TRUE(response->m_uResponseState & CBlock::kChosen);
     EXPECT_EQ(GameVar("ferry_flood"), 1) << "a game variable outlives the zone";
+    // The panel marks it chosen; the first response not chosen is selected.
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();
+    EXPECT_NE(Responses().find("~42Tell me of the flood."), std::string::npos) << Responses();
+    Talks().SelectResponse(1);
+    ASSERT_TRUE(Frame());
+    Talks().EndConversation();
 }
 
 TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
