@@ -270,6 +270,20 @@ TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
         EXPECT_EQ(talks.IsResponseAllowed(), c.m_bAllowed);
     }
 
+    // Game variable bits.
+    Call("setGameFlag", {"conv_gf", "3", "1"});
+    Call("setGameFlag", {"conv_gf", "5", "1"});
+    EXPECT_EQ(Call("getGameFlag", {"conv_gf", "3"}), "1");
+    EXPECT_EQ(Call("getGameFlag", {"conv_gf", "4"}), "0");
+    EXPECT_EQ(Call("getGameVarBitCount", {"conv_gf"}), "2");
+    EXPECT_EQ(Call("getGameVarBitCount", {"conv_none"}), "0");
+    talks.SetResponseAllowed(true);
+    Call("allowResponseOnGameVarCount", {"conv_gf", "3"});
+    EXPECT_FALSE(talks.IsResponseAllowed()) << "two bits are fewer than three";
+    talks.SetResponseAllowed(true);
+    Call("allowResponseOnGameVarCount", {"conv_none", "3"});
+    EXPECT_TRUE(talks.IsResponseAllowed()) << "no such game variable";
+
     // Zone flags: 32 is the top bit, 0 sets it too.
     Call("setZoneVar", {"conv_flags", "0"});
     Call("setZoneFlag", {"conv_flags", "32", "1"});
