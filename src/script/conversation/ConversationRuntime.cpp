@@ -37,6 +37,7 @@ constexpr uint32_t kFilePool = 21;
 // The online client's popup: 0 none, 1 open (one for the program).
 int32_t s_iPopupState = 0;
 CConversationSystem* g_pSystem = nullptr;
+bool g_bPooled = false;
 
 bool IsLivingActor(const CActor* actor)
 {
@@ -79,7 +80,7 @@ CConversationSystem& GetConversationSystem()
         // Without the pool the system lives in static storage, so callers always get one.
         alignas(CConversationSystem) static unsigned char s_fallback[sizeof(CConversationSystem)];
         g_pSystem = new (block ? block : s_fallback) CConversationSystem();
-        if (!block) g_pSystem = reinterpret_cast<CConversationSystem*>(s_fallback);
+        g_bPooled = block != nullptr;
     }
     return *g_pSystem;
 }
@@ -92,7 +93,7 @@ void DestroyConversationSystem()
     system->ReleasePanel();
     system->Reset();
     system->~CConversationSystem();
-    PoolFree(system, 15);
+    if (g_bPooled) PoolFree(system, 15);
 }
 
 CConversationSystem::CConversationSystem() = default;
