@@ -281,6 +281,12 @@ void CGameEntity::Teleport(const SVec3& position, const SVec3& angles)
     SetOriginNow(position);
 }
 
+void CGameEntity::SetOrientation(const SVec3& angles)
+{
+    SetAnglesNow(angles);
+    CommitOrigin();
+}
+
 void CGameEntity::SetAnglesNow(const SVec3& angles)
 {
     m_vAngles = m_vModelAngles = angles;

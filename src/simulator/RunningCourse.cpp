@@ -107,8 +107,7 @@ void CSimulator::RunVillainEncounter()
         if (lastHit > now || lastHit < 0.0f) continue;
         if (DistanceSquared(hero->GetOrigin(), villain->GetOrigin()) >= 32400.0f) continue;
         if (!ClearLine(hero, villain)) continue;
-        GetConversationSystem().StartConversation(m_state.m_villainConversation.c_str(), hero->GetHandle(),
-                                                  villain->GetHandle());
+        GetConversationSystem().StartConversation(m_state.m_villainConversation.c_str(), hero, villain);
         m_state.m_villainConversation.assign("");
         villain->SetInvulnerable(0.0f);
         GetAi().SetHoldAI(villain->GetBrain(), true, 0.0f);
@@ -128,7 +127,8 @@ bool CSimulator::RunFrameStep()
         CConversationSystem& talks = GetConversationSystem();
         if (won && !s.m_epilogueConversation.empty())
         {
-            talks.StartConversation(s.m_epilogueConversation.c_str(), CSimulatorWorld::FirstPlayerHero(), 0);
+            talks.StartConversation(s.m_epilogueConversation.c_str(), GetEntity(CSimulatorWorld::FirstPlayerHero()),
+                                    nullptr);
             s.m_epilogueConversation.assign("");
         }
         else if (won && !s.m_outro.empty() && !talks.IsActive())
@@ -161,7 +161,7 @@ bool CSimulator::RunFrameStep()
         else if (!s.m_introConversation.empty())
         {
             GetConversationSystem().StartConversation(s.m_introConversation.c_str(),
-                                                      CSimulatorWorld::FirstPlayerHero(), 0);
+                                                      GetEntity(CSimulatorWorld::FirstPlayerHero()), nullptr);
             s.m_introConversation.assign("");
         }
         else if (!GetConversationSystem().IsActive())

@@ -75,7 +75,7 @@ bool Filters(const CTexture* texture)
 TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
     GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
-    const int32_t conversations = GetConversationSystem().GetFilesLoaded();
+    const int32_t conversations = GetConversationSystem().GetFileCount();
     GetTalentSystem().UnloadCategory(kPoolZone);
     GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryPermanent);
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
@@ -107,8 +107,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"conversation goes to the conversation system",
          [conversations]
          {
-             return GetConversationSystem().GetFilesLoaded() == conversations + 1 &&
-                    strcmp(GetConversationSystem().GetLastFile(), "intro") == 0 &&
+             return GetConversationSystem().GetFileCount() == conversations + 1 &&
+                    GetConversationSystem().FindFile("intro") != nullptr &&
                     !GetXmlCache().IsLoaded("conversations/intro.xmlb", kPoolGame);
          }},
         {"talents of a known character",

@@ -1,7 +1,7 @@
 // Drops and the mission timer in the headless game on the demo zone: the script functions
-// "timerStart" and "timerAdd" run as command lines, "spawnInventoryItem" and the button
-// combo challenge as script calls, a zone entity's death drop, and the timer running out on
-// time and running its script.
+// "timerStart", "timerAdd", "spawnInventoryItem" and the button combo challenge as
+// "runscript" lines, a zone entity's death drop, and the timer running out on time and
+// running its script.
 #include <cstdio>
 #include <cstring>
 
@@ -60,8 +60,8 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
 TEST_F(LootGame, TheMissionTimerRunsOutOnTimeAndRunsItsScript)
 {
     CGame& game = GetGameObject();
-    ASSERT_TRUE(Exec("timerStart 1.5 0.2 act1/timeout"));
-    ASSERT_TRUE(Exec("timerAdd 0.5"));
+    ASSERT_TRUE(Exec("runscript timerStart(1.5,0.2,\"act1/timeout\")"));
+    ASSERT_TRUE(Exec("runscript timerAdd(0.5)"));
     const float start = GameSeconds();
     float remaining = 0.0f, second = 0.0f;
     EXPECT_EQ(game.GetMissionTimer(&remaining, &second, nullptr), 1u);
@@ -77,7 +77,7 @@ TEST_F(LootGame, TheMissionTimerRunsOutOnTimeAndRunsItsScript)
     EXPECT_TRUE(game.IsMissionTimerRunning()); // it keeps counting below 0
 
     // A total of 0 stops it.
-    ASSERT_TRUE(Exec("timerStart 0 0 act1/timeout"));
+    ASSERT_TRUE(Exec("runscript timerStart(0,0,\"act1/timeout\")"));
     EXPECT_FALSE(game.IsMissionTimerRunning());
 }
 

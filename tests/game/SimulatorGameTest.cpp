@@ -345,8 +345,8 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     EXPECT_TRUE(s.m_villainConversation.empty());
     EXPECT_FALSE(waiting->IsInvulnerable());
     EXPECT_STREQ(GetConversationSystem().GetLastStarted(), "warden_taunt");
-    EXPECT_EQ(GetConversationSystem().GetLastStartedFirst(), hero->GetHandle());
-    EXPECT_EQ(GetConversationSystem().GetLastStartedSecond(), waiting->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedActivator(), hero->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedOwner(), waiting->GetHandle());
 
     // The course's infinite energy: every actor reports its maximum, and a hero's power
     // costs nothing.

@@ -258,6 +258,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "cover_crate_2",
                                  "wp_cover04",
                                  "sound_bell_1",
+                                 "ferry_post",
                                  "sound_brazier_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);

@@ -72,13 +72,13 @@ void COtherPackagePrecacher::Precache(const char* name) const
 void CCombatToggle::Precache(const char* value) const
 {
     bool on = value && strcmp(value, "on") == 0;
-    GetConversationSystem().Notify(!on, false);
+    GetConversationSystem().RequestTextStore(!on, false);
     GetMap().SetZoneCombatLocked(!on);
 }
 
 void CBigConvMap::Precache(const char* value) const
 {
-    GetConversationSystem().Notify(value && strcmp(value, "on") == 0, false);
+    GetConversationSystem().RequestTextStore(value && strcmp(value, "on") == 0, false);
 }
 
 void CAnimDBPrecacher::Precache(const char* name) const

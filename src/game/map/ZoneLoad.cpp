@@ -527,8 +527,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     ResetAttackQueue();
     ResetActorPlayerMask();
     GetWeapons().ReleaseAllPrecache();
-    // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();
+    GetConversationSystem().Reset();
+    GetConversationSystem().ReleasePanel();
     Frame();
 
     if (IsPatternManagerLoaded())
@@ -653,6 +654,7 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(render): CShadowMgr::ReleaseGeometry.
     game.ResetPickTargets();
     GetConversationSystem().EndConversation();
+    GetConversationSystem().ReleasePanel();
     // TODO(ui/hud): CHud::UnloadZone.
     menus.ReleaseZoneResources();
     GetScene().ClearModels();
@@ -667,7 +669,7 @@ bool CMap::LoadZone(bool keepStates)
     if (walkTarget) walkTarget->Init();
     menus.RestoreZoneResources();
     // TODO(ui/hud): CHud::LoadZone.
-    // TODO(script): CConversationSystem::InitPanel.
+    GetConversationSystem().InitPanel();
     Frame();
     if (IPlayfield* main = game.GetMainPlayfield()) main->SetCameraPair(32.0f, 4096.0f);
     Frame();
@@ -1096,7 +1098,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     if (!GetSimulator().IsCourseActive()) GetCommand().Queue("runscript checkpointSave()");
     SetActorZoneStartTime(game.GetGameTime());
     // TODO(ui/hud): CHud::SetFramesMode(1).
-    // TODO(script): CConversationSystem::OnZoneStart(false).
+    GetConversationSystem().StoreChosenResponses(false);
     if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();
     SetStateBit(kRestored | kFirstMission, false);
 }

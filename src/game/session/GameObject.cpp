@@ -239,7 +239,6 @@ void CGame::Init()
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
-    RegisterMissionTimerFunctions();
     RegisterZoneEnemyLimit();
     if (ISoundSystem* sound = GetSoundSystem())
     {
@@ -279,7 +278,8 @@ void CGame::Shutdown()
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
-    // TODO(script): CConversationSystem::Reset.
+    GetConversationSystem().ReleasePanel();
+    GetConversationSystem().Reset();
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     GetCombatStyles().Clear();
     GetExtractionPointSystem().Shutdown();
@@ -536,6 +536,8 @@ void CGame::EndVorkanMode()
 
 void CGame::EndScreenDim()
 {
+    const uint32_t none = 0;
+    GetConversationSystem().SetCameraTarget(&none);
     m_fFadeIntensity = -1.0f;
     m_fFadeEnd = m_fGameTime + 0.5f;
 }
@@ -1184,7 +1186,7 @@ void CGame::Update()
     }
     AddTimeUnderAttack(m_fFrameTime);
     if (IPlayfield* main = GetMainPlayfield()) main->SelectView(0);
-    // TODO(script): CConversationSystem::Update(game time).
+    GetConversationSystem().Update(GetGameTime());
     GetEffectiveTimeScale();
     // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
     Trace("PlayerButtons");

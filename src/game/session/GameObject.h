@@ -222,6 +222,16 @@ class CGame final : public IGame
     // index; a zone it does not know, or an index above 39, changes nothing and reads false.
     void GetZoneFlag(handle_str<0> zone, int32_t set, int32_t bit, bool on);
     bool TestZoneFlag(handle_str<0> zone, int32_t set, int32_t bit) const;
+    // The chosen responses of the conversation files: bit (0..63) of file (0..31) of the
+    // zone, in the zone's flag sets; zones past index 39 keep none.
+    void SetZoneConversationBit(handle_str<0> zone, int32_t file, int32_t bit, bool on)
+    {
+        GetZoneFlag(zone, file, bit, on);
+    }
+    bool TestZoneConversationBit(handle_str<0> zone, int32_t file, int32_t bit) const
+    {
+        return TestZoneFlag(zone, file, bit);
+    }
     void CompleteMission(const char* scriptName);
     const char* GetMissionScriptName() const { return m_state.acMissionScript; }
     float GetRecallValue() const { return m_state.fRecallCountdown; }
