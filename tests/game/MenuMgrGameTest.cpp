@@ -12,7 +12,9 @@
 #include "input/Input.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
+#include "render/Model.h"
 #include "render/Playfield.h"
+#include "render/ProcGeometry.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -24,7 +26,64 @@ Gap::Display::igInputDevice* Pad()
 {
     return Gap::Display::igGetNullInputBackend().getPad(0);
 }
+
+// The playfield the null backend drew the model's geometry in during the latest frame,
+// or -1 when it drew none of it.
+int32_t DrawnInPlayfield(const IModel* model)
+{
+    for (int32_t i = 0; model && i < GetRecordedProcPrimitiveCount(); ++i)
+        if (GetRecordedProcPrimitive(i)->m_pModel == model) return GetRecordedProcPrimitive(i)->m_iPlayfield;
+    return -1;
+}
+
 } // namespace
+
+class MenuFrameTest : public StartingGameTest
+{
+  protected:
+    // Blacks the screen with the menu fade and writes a line into the menus' text layer,
+    // then draws a frame: both must show in menu frame 0 at their depths.
+    void ExpectFadeAndTextInFrameZero()
+    {
+        CMenuMgr& menus = GetMenuMgr();
+        menus.StartMenuFade(1.0f, 0.0f, true);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        menus.GetTextLayer()->DrawText(0, 40, 200, 300, 30, 1.0f, 0, white, "menu text");
+        ASSERT_TRUE(Frame());
+        const IModel* fade = menus.GetFade().model;
+        ASSERT_NE(fade, nullptr);
+        EXPECT_FLOAT_EQ(fade->GetMatrix().getTranslation().y, -850.0f);
+        EXPECT_EQ(DrawnInPlayfield(fade), 4);
+        const IModel* text = menus.GetTextLayer()->GetLineModel(0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->IsPlaced());
+        EXPECT_FLOAT_EQ(text->GetMatrix().getTranslation().y, -800.0f);
+        EXPECT_EQ(DrawnInPlayfield(text), 4);
+        const IModel* rects = menus.GetRectListModel();
+        ASSERT_NE(rects, nullptr);
+        EXPECT_TRUE(rects->IsPlaced());
+        menus.StartMenuFade(0.0f, 0.0f, false);
+    }
+};
+
+TEST_F(MenuFrameTest, TheMenuFadeAndTextLayerHangInFrameZeroAndComeBackAfterAZoneLoad)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("legal_ps2"));
+    ExpectFadeAndTextInFrameZero();
+
+    // The zone load releases them before the data unload and makes them again after it.
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    EXPECT_FLOAT_EQ(menus.GetLastUISoundTime(), 16.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu main"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("main"));
+    ExpectFadeAndTextInFrameZero();
+}
 
 TEST_F(StartingGameTest, TheMenuManagerComesUpWithItsFramesAndTheFirstMenuFromItsFile)
 {

@@ -102,8 +102,8 @@ bool CMenuMgr::Init()
         frame->SelectView(0);
         frame->Disable();
     }
-    // TODO(ui/hud): the menu fade in frame 0 at depth -850 (SFullScreenFade::Init) and the
-    // text layer attached to frame 0 at depth -800 (CTextLayer::Attach).
+    m_fade.Init(m_apFrames[0], -850.0f);
+    m_textLayer.Attach(m_apFrames[0], -800.0f);
     InitMenuEffects(1);
     RegisterUICommands();
     const uint32_t meters[4] = {53, 51, 60, 88};
@@ -117,7 +117,9 @@ void CMenuMgr::Shutdown()
     m_uFlagsA &= uint8_t(~kInitialised);
     StopMovie();
     KillMenus(false);
-    // TODO(ui/hud): release the menu fade, the HUD sheets and the text layer's models.
+    m_fade.Release();
+    // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+    m_textLayer.Release(m_apFrames[0]);
     m_menus.DestroyAll();
     ReleaseUISounds();
     ClearMenuScene();

@@ -8,6 +8,8 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "ui/hud/ProcRect.h"
+#include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
 
 class IPlayfield;
@@ -45,21 +47,6 @@ class CStatDisplay
 {
   public:
     virtual ~CStatDisplay() = default;
-};
-
-// The menu fade's timing: the alpha moves linearly to its target over the fade's time.
-struct SMenuFade
-{
-    float m_fAlpha = 0.0f;
-    float m_fFrom = 0.0f;
-    float m_fTarget = 0.0f;
-    float m_fRemaining = 0.0f;
-    float m_fTotal = 0.0f;
-    uint8_t m_uFlags = 0; // bit 1 hidden, bit 2 kept over popups
-
-    void StartFade(float alpha, float time);
-    void Update(float dt);
-    bool IsActive() const { return m_fRemaining > 0.0f; }
 };
 
 // One navigation step (MenuInput.cpp): a press moves at once, a hold again after the
@@ -314,6 +301,8 @@ class IMenuMgr
     virtual void RestoreHeldActor(CActor* actor) = 0;
     virtual SCharacterRecord* GetHeroForSlot(int32_t slot) const = 0;
     virtual CStatDisplay* GetSkillTreeView() = 0;
+    virtual CTextLayer* GetTextLayer() = 0;
+    virtual CProcRectList* GetRectList() = 0;
 };
 
 class CMenuMgr final : public IMenuMgr
@@ -526,7 +515,8 @@ class CMenuMgr final : public IMenuMgr
 
     // Models, frames and textures (MenuModels.cpp).
     bool LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, int32_t flag) override;
-    bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet, int32_t pool) override;
+    bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet,
+                           int32_t pool) override;
     void ReleaseObject(CSafePtr<IModel>& reference) override;
 
     // Small values the screens hand to one another (MenuMgr.cpp).
@@ -550,6 +540,8 @@ class CMenuMgr final : public IMenuMgr
     void RestoreHeldActor(CActor* actor) override;
     SCharacterRecord* GetHeroForSlot(int32_t slot) const override;
     CStatDisplay* GetSkillTreeView() override;
+    CTextLayer* GetTextLayer() override { return &m_textLayer; }
+    CProcRectList* GetRectList() override { return &m_rectList; }
 
     // A procedural model holding the generator (MenuProcModel.cpp).
     CSafePtr<IModel>& CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator);
@@ -572,7 +564,9 @@ class CMenuMgr final : public IMenuMgr
     const SMenuHistoryRecord& GetHistoryRecord(int32_t i) const { return m_aHistory[i]; }
     const SMenuHistoryRecord& GetRestoreRecord() const { return m_restore; }
     const SMenuTransition& GetTransition() const { return m_transition; }
-    const SMenuFade& GetFade() const { return m_fade; }
+    const SFullScreenFade& GetFade() const { return m_fade; }
+    IModel* GetRectListModel() const { return m_pRectListModel; }
+    IModel* GetBackgroundImageModel() const { return m_pImageModel; }
     int32_t GetFrameCount() const { return m_iFrameCount; }
     int32_t GetNamedFrameCount() const;
     // How many background images were loaded (a name set again loads nothing).
@@ -622,6 +616,9 @@ class CMenuMgr final : public IMenuMgr
     void StartFadeOutIfDue();
     void HandlePauseAndTeamActions();
     void RegisterUIVariables();
+    // The shared rectangle list's model in frame 0, made once and released with the zone.
+    void CreateRectListModel();
+    void ReleaseRectListModel();
 
     SUIFramePtrRef m_aNamedFrames[2] = {};
     char m_aszNamedFrames[2][kNameSize] = {};
@@ -664,7 +661,12 @@ class CMenuMgr final : public IMenuMgr
     IPlayfield* m_apFrames[kFrameCount] = {};
     int32_t m_iFrameCount = 0;
     CStatDisplay m_skillTree;
-    SMenuFade m_fade;
+    SFullScreenFade m_fade;
+    CTextLayer m_textLayer;
+    CProcRectList m_rectList;
+    CSafePtr<IModel> m_pRectListModel;
+    CProcRect m_imageRect;
+    CSafePtr<IModel> m_pImageModel;
     CMenu* m_pLive = nullptr;
     SMenuHistoryRecord m_aHistory[kHistorySize];
     int32_t m_iHistory = 0;

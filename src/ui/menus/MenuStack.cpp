@@ -168,7 +168,7 @@ CMenu* LoadMenu(const char* name)
     if (menus.m_menus.GetCount() == 0)
     {
         menus.ClearMenuScene();
-        // TODO(ui/hud): create the rectangle-list model (CProcRectList) and attach it to frame 0.
+        menus.CreateRectListModel();
     }
     if (menus.m_uFlagsB & CMenuMgr::kReturnToGame)
     {
@@ -576,9 +576,7 @@ void CMenuMgr::OpenCharactersMenu()
         if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->Disable();
     }
     UpdateIdleScreen(true);
-    m_fade.m_fRemaining = 0.0f;
-    m_fade.m_fTotal = 0.0f;
-    m_fade.m_fAlpha = 0.0f;
+    m_fade.StartFade(0.0f, 0.0f);
     GetScene().Render(true);
     ClearBackgroundImage();
     RequestMenu(m_szCharactersMenu, "");
