@@ -17,6 +17,8 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -148,13 +150,16 @@ void SCharacterRecord::AddUse(int32_t customSkin)
         GetSoundSystem()->LoadBank(voice);
     }
     CGame& game = GetGameObject();
-    if (game.FindPlayerByName(m_name.c_str()) != -1) ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
+    if (game.FindPlayerByName(m_name.c_str()) != -1)
+        ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // TODO(ui/menus): CMenuMgr::LoadModel (name, pool 1, flag 0) and its release at once,
-        // which brings the model into the model cache; the demo has no scene file under a
-        // character's name yet, so the warm-up would only look for files that are not there.
+        // The model warm-up: loading and releasing the hero's model at once keeps its scene
+        // in the model cache for the menus that show it.
+        CSafePtr<IModel> model;
+        GetMenuMgr().LoadModel(model, m_name.c_str(), 1, 0);
+        if (model) ReleaseModel(model);
     }
 }
 

@@ -6,7 +6,12 @@
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "core/Clock.h"
+#include "game/players/Multiplayer.h"
+#include "game/review/ReviewPaths.h"
 #include "core/UIHandler.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
@@ -245,4 +250,62 @@ TEST_F(GameTest, ALostGameHandsTheSecondaryControllerToTheMenus)
     }
     EXPECT_EQ(GetMenuMgr().GetMenuController(), 1);
     EXPECT_EQ(input.GetPrimaryController(), 1);
+}
+
+TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    CGame& game = GetGameObject();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(UntilZonePlaysWithHero(GetMap().GetCurrentZoneName()));
+
+    // The player's name is the name in the record of the hero it controls; past player 3
+    // there is none.
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetStatRecord(), nullptr);
+    EXPECT_STREQ(menus.GetPlayerName(0), hero->GetStatRecord()->m_name.c_str());
+    EXPECT_STRNE(menus.GetPlayerName(0), "");
+    EXPECT_STREQ(menus.GetPlayerName(4), "");
+
+    // Points to spend on any player's hero light the menus' reminder.
+    SCharacterRecord* record = game.GetPlayerCharacterRecord(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, hero->GetStatRecord());
+    const uint16_t talents = record->m_attributes.GetTalentPoints();
+    const uint16_t stats = record->m_attributes.GetStatPoints();
+    record->m_attributes.SetTalentPoints(0);
+    record->m_attributes.SetStatPoints(0);
+    const bool levelPending = record->CanSpendPoints();
+    EXPECT_EQ(menus.AnyHeroCanSpendPoints(), levelPending);
+    record->m_attributes.SetStatPoints(2);
+    EXPECT_TRUE(menus.AnyHeroCanSpendPoints());
+    record->m_attributes.SetTalentPoints(talents);
+    record->m_attributes.SetStatPoints(stats);
+    EXPECT_EQ(game.GetPlayerCharacterRecord(4), nullptr);
+
+    // A zone change from the zone's links holds the controller check 1.5 s off.
+    GetMultiplayer().ClearControllerCheckDelay();
+    const float now = GetClock().GetSeconds(true);
+    ASSERT_TRUE(GetMap().LinkToZone("to_zone2", "demo_zone2", nullptr));
+    EXPECT_STREQ(menus.GetPendingZone(), "demo_zone2");
+    EXPECT_NEAR(GetMultiplayer().GetNextControllerCheck(), now + 1.5f, 0.05f);
+
+    // A loading picture shown as a menu background and a movie asked for unlock their
+    // gallery entries (the movie itself does not play without a movie player).
+    CReviewPaths& gallery = GetReviewPaths();
+    const int32_t keep = gallery.FindByName(0, "textures/loading/keep.png");
+    const int32_t intro = gallery.FindByName(1, "movies/intro.bik");
+    ASSERT_GE(keep, 0);
+    ASSERT_GE(intro, 0);
+    EXPECT_FALSE(gallery.IsUnlocked(0, keep));
+    EXPECT_FALSE(gallery.IsUnlocked(1, intro));
+    menus.SetBackgroundImage("textures/loading/keep.png", 0xFFFFFFFFu);
+    EXPECT_TRUE(gallery.IsUnlocked(0, keep));
+    ASSERT_NE(menus.GetBackgroundImageModel(), nullptr);
+    EXPECT_TRUE(menus.GetBackgroundImageModel()->IsPlaced());
+    menus.ClearBackgroundImage();
+    EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);
+    EXPECT_FALSE(menus.PlayMovie("movies/intro.bik", false, false));
+    EXPECT_TRUE(gallery.IsUnlocked(1, intro));
 }

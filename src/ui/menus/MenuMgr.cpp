@@ -9,6 +9,7 @@
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
 #include "core/Text.h"
+#include "characters/CharacterRecord.h"
 #include "core/UIHandler.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -129,8 +130,9 @@ void CMenuMgr::Shutdown()
 
 bool CMenuMgr::AnyHeroCanSpendPoints() const
 {
-    // TODO(characters): a player's hero record (CGame::GetPlayerCharacterRecord) with
-    // points to spend (SCharacterRecord::CanSpendPoints).
+    for (int32_t player = 0; player < 4; ++player)
+        if (const SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(player))
+            if (record->CanSpendPoints()) return true;
     return false;
 }
 

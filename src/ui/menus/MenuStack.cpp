@@ -17,6 +17,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
@@ -603,7 +604,7 @@ bool CMenuMgr::HasMenuAfterLoad() const
 
 void CMenuMgr::SetPendingZone(const char* zone)
 {
-    // TODO(game/players): CMultiplayer::NoteZoneChangeTime (now + 1.5 s).
+    GetMultiplayer().NoteZoneChangeTime();
     Copy(m_szPendingZone, zone, kNameSize);
     // The loading screen for the change is chosen now and kept for the load that follows.
     if (zone && zone[0]) GetMap().ShowLoadingScreen(zone, true);
