@@ -150,8 +150,7 @@ void SCharacterRecord::AddUse(int32_t customSkin)
         GetSoundSystem()->LoadBank(voice);
     }
     CGame& game = GetGameObject();
-    if (game.FindPlayerByName(m_name.c_str()) != -1)
-        ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
+    if (game.FindPlayerByName(m_name.c_str()) != -1) ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {

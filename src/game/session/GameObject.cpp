@@ -1184,8 +1184,7 @@ void CGame::Update()
         for (int32_t i = 0, n = remaining <= 0.0f ? GetHeroes(heroes, -1) : 0; i < n; ++i)
         {
             SCharacterRecord* record = GetCharacterRecordOf(GetActor(heroes[i]));
-            if (record && record->m_pStats && record->CanSpendPoints() &&
-                record->m_pStats->GetAutoSpendMode() == 1)
+            if (record && record->m_pStats && record->CanSpendPoints() && record->m_pStats->GetAutoSpendMode() == 1)
                 ::GetAutoSpend().SpendAll(record);
         }
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
@@ -1343,8 +1342,7 @@ void ReplaceLockedCharacters(CGame& game, bool networkMenu)
             if (locked && locked->m_pStats && locked->m_pStats->IsStoredDead()) break;
             const int16_t member = roster.GetHero(h);
             const handle_str<0> name = *roster.GetEntryName(member);
-            if (game.FindPlayerByName(name.c_str()) != -1 ||
-                !GetOptions().IsCharacterUnlocked(member, networkMenu))
+            if (game.FindPlayerByName(name.c_str()) != -1 || !GetOptions().IsCharacterUnlocked(member, networkMenu))
                 continue;
             game.ChangeActivatingHero(slot, name);
         }
