@@ -17,8 +17,6 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
-#include "render/Model.h"
-#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -154,11 +152,10 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // The model warm-up: loading and releasing the hero's model at once keeps its scene
-        // in the model cache for the menus that show it.
-        CSafePtr<IModel> model;
-        GetMenuMgr().LoadModel(model, m_name.c_str(), 1, 0);
-        if (model) ReleaseModel(model);
+        // TODO(render): with a model cache in the render layer, CMenuMgr::LoadModel (name,
+        // pool 1, flag 0) and its release at once keep the hero's model in it; the null
+        // layer keeps nothing, and the demo has no scene file under a character's name,
+        // so until then the warm-up would only ask for files that are not there.
     }
 }
 
