@@ -83,7 +83,7 @@ bool CMenuMgr::Init()
 {
     m_uFlagsA |= kInitialised;
     LoadColorTable();
-    // TODO(ui/menus): load the text styles from "data/styles.xmlb".
+    LoadTextStyles();
     int32_t addTeam = 1;
     GetConfigSystem().GetInt("MAP", "addTeam", addTeam, 1);
     SetAddTeam(addTeam != 0);
@@ -316,46 +316,6 @@ void CMenuMgr::ClearStatusMessage()
     m_szStatusMessage[0] = 0;
     m_iStatusPriority = -1;
     m_fStatusExpiry = 0.0f;
-}
-
-// ---------------------------------------------------------------------------------------
-// User-interface sounds (played once the sound rows are built)
-
-void CMenuMgr::LoadUISounds()
-{
-    m_uFlagsA |= kSoundsLoaded;
-    // TODO(ui/menus): load the 16 user-interface sounds.
-}
-void CMenuMgr::ReleaseUISounds()
-{
-    m_uFlagsA &= uint8_t(~kSoundsLoaded);
-}
-int32_t CMenuMgr::PlayUISound(int32_t index)
-{
-    // TODO(ui/menus): play the sound row; until then the latest index and a count are kept.
-    m_iLastUISound = index;
-    ++m_iUISounds;
-    return -1;
-}
-bool CMenuMgr::PlaySoundByName(const char*)
-{
-    return false;
-}
-int32_t CMenuMgr::PlayUISoundId(int32_t, bool)
-{
-    return -1;
-}
-void CMenuMgr::StopAmbientSound()
-{
-    m_iAmbientSound = -1;
-}
-bool CMenuMgr::IsAmbientSoundPlaying() const
-{
-    return m_iAmbientSound >= 0;
-}
-int32_t CMenuMgr::GetAmbientSound() const
-{
-    return m_iAmbientSound;
 }
 
 // ---------------------------------------------------------------------------------------

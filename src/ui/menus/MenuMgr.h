@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "render/Model.h"
@@ -48,6 +49,33 @@ class CStatDisplay
   public:
     virtual ~CStatDisplay() = default;
 };
+
+// A named text style of "data/styles.xmlb": four colour-table ids (unfocused, focused,
+// disabled, highlighted), the focus blend time, the font and two flags.
+struct CMenuTextStyle
+{
+    static constexpr uint8_t kAllowFocus = 1u << 0;
+    static constexpr uint8_t kDefault = 1u << 1;
+    uint8_t noFocusColor = 0;
+    uint8_t focusColor = 0;
+    uint8_t disabledColor = 0;
+    uint8_t highlightColor = 0;
+    float focusTime = 0.0f;
+    uint16_t font = 0;
+    uint8_t flags = 0;
+
+    // The style's colours from the colour table (a shared buffer: copy at once).
+    const float* GetNoFocusColor() const;
+    const float* GetFocusColor() const;
+    const float* GetHighlightColor() const;
+    const float* GetDisabledColor() const;
+};
+
+// The colour a text in the style shows this frame: the blend from unfocused to focused
+// (seconds, up to the style's focus time), the pulse towards the highlight once fully
+// focused, the disabled colour, an override colour and the alpha of the item (or null).
+void ComputeStyleColor(const CMenuTextStyle* style, float blend, float* out, bool enabled,
+                       const float* alphaSource, const float* overrideColour);
 
 // One navigation step (MenuInput.cpp): a press moves at once, a hold again after the
 // delay, then every repeat interval; a negative dy moves up.
@@ -209,6 +237,8 @@ class IMenuMgr
 
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     virtual const float* GetColor(uint32_t id, float saturation, float value) = 0;
+    virtual const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) = 0;
+    virtual void AdjustColorHSV(float* colour, float saturation, float value) = 0;
     virtual void LoadUISounds() = 0;
     virtual void ReleaseUISounds() = 0;
     virtual int32_t PlayUISound(int32_t index) = 0;
@@ -450,6 +480,8 @@ class CMenuMgr final : public IMenuMgr
 
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     const float* GetColor(uint32_t id, float saturation, float value) override;
+    const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) override;
+    void AdjustColorHSV(float* colour, float saturation, float value) override;
     void LoadUISounds() override;
     void ReleaseUISounds() override;
     int32_t PlayUISound(int32_t index) override;
@@ -550,8 +582,15 @@ class CMenuMgr final : public IMenuMgr
     // A texture of a hero's skin: the hero's own under its pool, else the named one.
     bool GetHeroTexture(uint32_t& out, const char* name, const char* hero);
 
-    // The colour table, read once at start-up (MenuColors.cpp).
+    // The colour table and the text styles, read once at start-up (MenuColors.cpp).
     void LoadColorTable();
+    void LoadTextStyles();
+    int32_t GetTextStyleCount() const;
+    // The user-interface sound rows: names, ambient flags and the ids loaded for them.
+    static constexpr int32_t kUISounds = 16;
+    static const char* GetUISoundName(int32_t row);
+    static bool IsAmbientUISound(int32_t row);
+    int32_t GetUISoundId(int32_t row) const { return row >= 0 && row < kUISounds ? m_aiUISoundIds[row] : -1; }
     static bool HasAcceptAction(uint32_t mask) { return (mask & (1u << 4)) != 0; }
     using SNavStep = ::SNavStep;
     using SNavOptions = ::SNavOptions;

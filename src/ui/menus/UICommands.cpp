@@ -298,7 +298,7 @@ void ReturnFromSideMission(const char* zone)
     const SZoneHeroState* top = stack.Top();
     const bool inSideMission = top != nullptr;
     GetMap().SetMusic(nullptr, 0, -1.0f);
-    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
+    GetMenuMgr().ReleaseUISounds();
     // The record is copied before the load: the load's own arrival checkpoint comes later.
     SZoneHeroState record;
     record.Reset();
