@@ -3,6 +3,7 @@
 // load, a missing menu file during play, the PAUSE and MENU actions, and a cheat entered
 // through the null pad.
 #include <cmath>
+#include <cstring>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
@@ -10,6 +11,7 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "core/Clock.h"
+#include "fmodex/Fmod.h"
 #include "game/players/Multiplayer.h"
 #include "game/review/ReviewPaths.h"
 #include "core/UIHandler.h"
@@ -41,6 +43,19 @@ int32_t DrawnInPlayfield(const IModel* model)
     return -1;
 }
 
+// How many channel starts the sound backend has kept for the sound file, and the latest.
+int32_t CountPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
+{
+    int32_t count = 0;
+    FMOD::Null::SPlay play;
+    for (int32_t i = 0; FMOD::Null::GetPlay(i, play); ++i)
+        if (std::strstr(play.m_szSound, file))
+        {
+            ++count;
+            if (last) *last = play;
+        }
+    return count;
+}
 } // namespace
 
 class MenuFrameTest : public StartingGameTest
@@ -308,4 +323,53 @@ TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
     EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);
     EXPECT_FALSE(menus.PlayMovie("movies/intro.bik", false, false));
     EXPECT_TRUE(gallery.IsUnlocked(1, intro));
+}
+
+TEST_F(GameTest, InterfaceSoundsPlayOnceWithinTheRepeatGuardAndOneAmbientAtATime)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    FMOD::Null::ClearPlays();
+    const float step = 0.02f;
+    // The same row twice within 0.06 s of menu time plays once; the second answers -1.
+    menus.AdvanceMenuTime(0.1f);
+    EXPECT_NE(menus.PlayUISound(6), -1);
+    menus.AdvanceMenuTime(step);
+    EXPECT_EQ(menus.PlayUISound(6), -1);
+    EXPECT_EQ(CountPlays("menu.menu_accept.fsb"), 1);
+    // A play loads the rows when the menus' last kill released them.
+    for (int32_t row = 0; row < CMenuMgr::kUISounds; ++row)
+        EXPECT_GE(menus.GetUISoundId(row), 0) << CMenuMgr::GetUISoundName(row) << " is in the demo sounds";
+    // Another row in between lets both play.
+    menus.AdvanceMenuTime(step);
+    EXPECT_NE(menus.PlayUISound(0), -1);
+    menus.AdvanceMenuTime(step);
+    EXPECT_NE(menus.PlayUISound(6), -1);
+    EXPECT_EQ(CountPlays("menu.menu_accept.fsb"), 2);
+    FMOD::Null::SPlay flip;
+    EXPECT_EQ(CountPlays("menu.menu_flip.fsb", &flip), 1);
+    EXPECT_FALSE(flip.m_bMusic) << "a click plays on the effects";
+
+    // An ambient row plays on the music channel; the next ambient row stops it first.
+    menus.AdvanceMenuTime(0.1f);
+    const int32_t ambient = menus.PlayUISound(13);
+    EXPECT_NE(ambient, -1);
+    EXPECT_EQ(menus.GetAmbientSound(), ambient);
+    EXPECT_TRUE(menus.IsAmbientSoundPlaying());
+    FMOD::Null::SPlay first;
+    ASSERT_EQ(CountPlays("menu.menu_amb.fsb", &first), 1);
+    EXPECT_TRUE(first.m_bMusic);
+    EXPECT_FALSE(first.m_bStopped);
+    menus.AdvanceMenuTime(0.1f);
+    EXPECT_NE(menus.PlayUISound(14), -1);
+    ASSERT_EQ(CountPlays("menu.menu_amb.fsb", &first), 1);
+    EXPECT_TRUE(first.m_bStopped);
+    menus.StopAmbientSound();
+    EXPECT_EQ(menus.GetAmbientSound(), -1);
+    EXPECT_FALSE(menus.IsAmbientSoundPlaying());
+
+    // Killing the menus releases the rows.
+    menus.KillMenus(false);
+    EXPECT_EQ(menus.GetUISoundId(4), -1);
 }
