@@ -4,10 +4,16 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
+#include "Engine/Sound/SoundSystem.h"
 #include "core/Command.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
+#include "ui/menus/MenuMgr.h"
 
 bool CMenu::PlaySceneAnim(uint32_t, int32_t)
 {
@@ -25,10 +31,182 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord&)
     return true;
 }
 
+CMenu::~CMenu()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        GetMenuItemPool().Free(m_apItems[i]);
+    m_iItems = 0;
+    m_pFocus = nullptr;
+}
+
 void CMenu::OnOpen(const SMenuHistoryRecord* record)
 {
     m_uFlagsA |= kOpen;
-    if (record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0) RestoreHistory(*record);
+    const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
+    if (mine) RestoreHistory(*record);
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->OnMenuOpened();
+    SetInitialFocus(mine ? record : nullptr);
+    if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
+}
+
+void CMenu::SetFocusItem(CMenuItem* item)
+{
+    if (item == m_pFocus) return;
+    if (m_pFocus) m_pFocus->SetFocused(false);
+    m_pFocus = item;
+    if (item) item->SetFocused(true);
+}
+
+void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
+{
+    CMenuItem* chosen = nullptr;
+    if (record && record->m_szFocusItem[0])
+        if (CMenuItem* item = FindItem(record->m_szFocusItem); item && item->IsFocusable()) chosen = item;
+    for (int32_t i = 0; i < m_iItems && !chosen; ++i)
+        if ((m_apItems[i]->m_uFlags & CMenuItem::kStartActive) && m_apItems[i]->IsFocusable()) chosen = m_apItems[i];
+    if (!chosen && m_pFocus && m_pFocus->IsFocusable()) chosen = m_pFocus;
+    for (int32_t i = 0; i < m_iItems && !chosen; ++i)
+        if (m_apItems[i]->IsFocusable()) chosen = m_apItems[i];
+    SetFocusItem(chosen);
+}
+
+void CMenu::UpdateItems()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->UpdateState();
+}
+
+void CMenu::UpdateVisuals()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (!m_apItems[i]->CheckExcluded()) m_apItems[i]->Update();
+}
+
+CMenuItem* CMenu::FindItem(const char* name) const
+{
+    if (!name || !name[0]) return nullptr;
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (strcasecmp(m_apItems[i]->GetName(), name) == 0) return m_apItems[i];
+    return nullptr;
+}
+
+bool CMenu::ReadItem(const XmlbNode* element)
+{
+    if (!element || !element->FindAttribute("name") || m_iItems >= kMaxItems) return false;
+    const char* type = element->FindAttribute("type");
+    CMenuItem* item = GetMenuItemPool().Create(type ? type : "MENU_ITEM_TEXT");
+    if (!item) return false;
+    item->SetOwner(this);
+    item->ReadAttributes(element);
+    if (FindItem(item->GetName()))
+    {
+        GetMenuItemPool().Free(item);
+        return false;
+    }
+    m_apItems[m_iItems++] = item;
+    // TODO(render): the item's scene node of the same name (CMenuItem::SetSceneNode) once
+    // the engine layer's scene files name their nodes.
+    return true;
+}
+
+const XmlbNode* CMenu::OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain)
+{
+    const char* file = element->FindAttribute("file");
+    if (!file) return nullptr;
+    // An included file may include others, but not one that is already being read, and
+    // not deeper than the chain holds.
+    for (int32_t i = 0; i < chain.m_iDepth; ++i)
+        if (strcasecmp(chain.m_aszFiles[i], file) == 0)
+        {
+            ReportError("menu \"%s\": the item file \"%s\" includes itself; skipped\n", m_szName, file);
+            return nullptr;
+        }
+    if (chain.m_iDepth >= kMaxIncludeDepth)
+    {
+        ReportError("menu \"%s\": item files nest deeper than %d at \"%s\"; skipped\n", m_szName,
+                    int(kMaxIncludeDepth), file);
+        return nullptr;
+    }
+    char path[kNameSize + 16];
+    char name[kNameSize];
+    strcpy_Safe(name, file, kNameSize);
+    std::snprintf(path, sizeof(path), "ui/menus/%s.xmlb", name);
+    if (!document.Load(path, true, 4, false)) return nullptr;
+    const XmlbNode* root = document.GetRoot("MENU_ITEMS");
+    if (!root) return nullptr;
+    strcpy_Safe(chain.m_aszFiles[chain.m_iDepth++], name, kNameSize);
+    return root->GetFirstChild();
+}
+
+bool CMenu::ReadItemsFrom(const XmlbNode* first, SIncludeChain& chain)
+{
+    for (const XmlbNode* element = first; element; element = element->GetNextSibling())
+    {
+        const char* tag = element->GetName();
+        if (!tag || (strcasecmp(tag, "item") != 0 && strcasecmp(tag, "items") != 0)) continue;
+        if (element->FindAttribute("file"))
+        {
+            XmlbDocument document;
+            if (const XmlbNode* included = OpenItemFile(document, element, chain))
+            {
+                ReadItemsFrom(included, chain);
+                --chain.m_iDepth;
+            }
+            document.Release();
+        }
+        ReadItem(element);
+    }
+    return true;
+}
+
+bool CMenu::ReadItems(const XmlbNode* first)
+{
+    SIncludeChain chain;
+    return ReadItemsFrom(first, chain);
+}
+
+bool CMenu::ReadLinksFrom(const XmlbNode* first, SIncludeChain& chain)
+{
+    bool ok = true;
+    for (const XmlbNode* element = first; element; element = element->GetNextSibling())
+    {
+        const char* tag = element->GetName();
+        if (tag && strcasecmp(tag, "itemlink") == 0) continue;
+        if (element->FindAttribute("file"))
+        {
+            XmlbDocument document;
+            if (const XmlbNode* included = OpenItemFile(document, element, chain))
+            {
+                ok = ReadLinksFrom(included, chain) && ok;
+                --chain.m_iDepth;
+            }
+            document.Release();
+        }
+        if (CMenuItem* item = FindItem(element->FindAttribute("name"))) ok = item->ReadLinks(element) && ok;
+    }
+    return ok;
+}
+
+bool CMenu::ReadItemLinks(const XmlbNode* first)
+{
+    SIncludeChain chain;
+    return ReadLinksFrom(first, chain);
+}
+
+void CMenu::ReadFocusLinks(const XmlbNode* root)
+{
+    if (!root) return;
+    static const char* const kLinks[4] = {"left", "right", "up", "down"};
+    for (const XmlbNode* link = root->FindChild("itemlink"); link; link = link->GetNextSibling())
+    {
+        const char* tag = link->GetName();
+        if (!tag || strcasecmp(tag, "itemlink") != 0) continue;
+        CMenuItem* item = FindItem(link->FindAttribute("name"));
+        if (!item) continue;
+        for (int32_t i = 0; i < 4; ++i)
+            if (const char* name = link->FindAttribute(kLinks[i])) item->m_apLinks[i] = FindItem(name);
+    }
 }
 
 void CMenu::RunOpenCommand()
@@ -82,6 +260,16 @@ bool CMenu::Load(const XmlbNode* root)
     ReadFlag(root, "all_controllers", m_uFlagsB, kAllControllers);
     if (const char* line = root->FindAttribute("opencmd")) strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    if (const char* sound = root->FindAttribute("opensound"))
+        if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    const XmlbNode* first = root->GetFirstChild();
+    if (!first) return true;
+    ReadItems(first);
+    ReadFocusLinks(root);
+    ReadItemLinks(first);
+    if (m_uFlagsB & kUpDownOnly)
+        for (int32_t i = 0; i < m_iItems; ++i)
+            m_apItems[i]->m_apLinks[0] = m_apItems[i]->m_apLinks[1] = nullptr;
     return true;
 }
 

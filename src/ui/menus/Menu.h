@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <new>
 
+class CMenuItem;
+class XmlbDocument;
 class XmlbNode;
 struct SMenuSceneAnim;
 
@@ -64,8 +66,13 @@ class CMenu
         kKindLoading = 3,
     };
 
+    // The items a menu holds, and how deep MENU_ITEMS files may include each other.
+    static constexpr int32_t kMaxItems = 250;
+    static constexpr int32_t kMaxIncludeDepth = 8;
+
     CMenu() = default;
-    virtual ~CMenu() = default;
+    // Gives the items back to the widget pool.
+    virtual ~CMenu();
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
 
@@ -82,8 +89,10 @@ class CMenu
     // Queues the close command line.
     virtual void OnClose();
     virtual void OnSignal() {}
-    virtual void UpdateItems() {}
-    virtual void UpdateVisuals() {}
+    // Every item's per-frame state (focus blends).
+    virtual void UpdateItems();
+    // Every item that is not excluded updates and draws.
+    virtual void UpdateVisuals();
     virtual void HandleInput() {}
     virtual void UpdateHighlight() {}
     // Reads the menu file's MENU root; true.
@@ -100,6 +109,22 @@ class CMenu
     {
         return channel >= 0 && channel < 2 ? m_apSceneAnimChannels[channel] : nullptr;
     }
+
+    // The menu file's items: the elements from this one on (with their included files),
+    // the item of one element, the links once all exist, and the root's "itemlink"s.
+    bool ReadItems(const XmlbNode* first);
+    bool ReadItem(const XmlbNode* element);
+    bool ReadItemLinks(const XmlbNode* first);
+    void ReadFocusLinks(const XmlbNode* root);
+    CMenuItem* FindItem(const char* name) const;
+    int32_t GetItemCount() const { return m_iItems; }
+    CMenuItem* GetItem(int32_t i) const { return i >= 0 && i < m_iItems ? m_apItems[i] : nullptr; }
+    CMenuItem* GetFocusItem() const { return m_pFocus; }
+    // Moves the focus: the old item loses its focused look, the new one gets it.
+    virtual void SetFocusItem(CMenuItem* item);
+    // The focus a menu opens with: the record's item when it can take focus, else the
+    // start-active item, the current focus, then the first item that can take focus.
+    void SetInitialFocus(const SMenuHistoryRecord* record);
 
     const char* GetName() const { return m_szName; }
     void SetName(const char* name);
@@ -122,6 +147,22 @@ class CMenu
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
+    CMenuItem* m_apItems[kMaxItems] = {};
+    int32_t m_iItems = 0;
+    CMenuItem* m_pFocus = nullptr;
+
+  private:
+    // The include chain of the MENU_ITEMS files being read (a file on it is refused).
+    struct SIncludeChain
+    {
+        char m_aszFiles[kMaxIncludeDepth][kNameSize];
+        int32_t m_iDepth = 0;
+    };
+    bool ReadItemsFrom(const XmlbNode* first, SIncludeChain& chain);
+    bool ReadLinksFrom(const XmlbNode* first, SIncludeChain& chain);
+    // The included file's first element, or null (refused or unreadable); pushes the
+    // file on the chain when it is read.
+    const XmlbNode* OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain);
 };
 
 // The constructed menus by name. One menu object exists at a time in practice (a menu
@@ -131,7 +172,7 @@ class CMenuStore
 {
   public:
     static constexpr int kSlots = 2;
-    static constexpr size_t kSlotSize = 16384;
+    static constexpr size_t kSlotSize = 24432;
 
     CMenuStore() = default;
     ~CMenuStore() { DestroyAll(); }

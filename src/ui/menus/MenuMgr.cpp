@@ -344,4 +344,4 @@ void DestroyMenuMgr()
     g_pMenuMgr = nullptr;
 }
 
-void DestroyTextItemStore() {}
+
