@@ -3,7 +3,10 @@
 // load, a missing menu file during play, the PAUSE and MENU actions, and a cheat entered
 // through the null pad.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
@@ -24,6 +27,8 @@
 #include "render/ProcGeometry.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -372,4 +377,49 @@ TEST_F(GameTest, InterfaceSoundsPlayOnceWithinTheRepeatGuardAndOneAmbientAtATime
     // Killing the menus releases the rows.
     menus.KillMenus(false);
     EXPECT_EQ(menus.GetUISoundId(4), -1);
+}
+
+TEST_F(StartingGameTest, TheFirstMenuOpensWithItsItemsFocusSoundAndTexts)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("legal_ps2"));
+    const CMenu* menu = menus.GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    // Its three items live in the widget pool; the debug one is hidden and takes no focus.
+    ASSERT_EQ(menu->GetItemCount(), 3);
+    for (int32_t i = 0; i < menu->GetItemCount(); ++i)
+        EXPECT_GE(GetMenuItemPool().SlotOf(menu->GetItem(i)), 0);
+    const CMenuItem* notice = menu->FindItem("legal_notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(menu->GetFocusItem(), notice) << "the start item";
+    EXPECT_TRUE(menu->FindItem("legal_debug")->IsHidden());
+    // The sound system starts after the first menu, which therefore has no open sound;
+    // a menu opened later plays its own.
+    EXPECT_EQ(menu->GetOpenSound(), 0xFFFFFFFFu);
+    // The text items' glyphs are drawn in menu frame 0, the debug item's are not.
+    std::vector<std::string> drawn;
+    for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+        drawn.push_back(GetDrawnTextString(i)->text);
+    auto has = [&drawn](const char* text)
+    { return std::find(drawn.begin(), drawn.end(), text) != drawn.end(); };
+    EXPECT_TRUE(has("Ember Road demo"));
+    EXPECT_TRUE(has("Every name in this demo is made up."));
+    EXPECT_FALSE(has("debug build"));
+    bool inFrameZero = false;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+        if (std::strcmp(p->m_pszGenerator, "Text") == 0 && p->m_iVertexCount > 0)
+            inFrameZero |= p->m_iPlayfield == 4;
+    }
+    EXPECT_TRUE(inFrameZero);
+
+    FMOD::Null::ClearPlays();
+    ASSERT_TRUE(Exec("openmenu start"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("start"));
+    EXPECT_EQ(CountPlays("menu.menu_flip.fsb"), 1);
 }

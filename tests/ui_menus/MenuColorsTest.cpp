@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/DataFolder.h"
+#include "ui_menus/MenuDataFolder.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
-CDataFolderEnvironment* g_pData = static_cast<CDataFolderEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-colors")));
+CDataFolderEnvironment* g_pData = MenuDataFolder();
 
 void WriteCompiled(const std::string& path, const std::string& xml)
 {

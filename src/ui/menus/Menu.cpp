@@ -64,7 +64,8 @@ void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
     if (record && record->m_szFocusItem[0])
         if (CMenuItem* item = FindItem(record->m_szFocusItem); item && item->IsFocusable()) chosen = item;
     for (int32_t i = 0; i < m_iItems && !chosen; ++i)
-        if ((m_apItems[i]->m_uFlags & CMenuItem::kStartActive) && m_apItems[i]->IsFocusable()) chosen = m_apItems[i];
+        if ((m_apItems[i]->m_uFlags & CMenuItem::kStartActive) && m_apItems[i]->IsFocusable())
+            chosen = m_apItems[i];
     if (!chosen && m_pFocus && m_pFocus->IsFocusable()) chosen = m_pFocus;
     for (int32_t i = 0; i < m_iItems && !chosen; ++i)
         if (m_apItems[i]->IsFocusable()) chosen = m_apItems[i];

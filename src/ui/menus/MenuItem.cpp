@@ -92,7 +92,8 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
     if (!element) return;
     m_name = Intern(element->FindAttribute("name"));
     if (strcasecmp(GetName(), "help") == 0) m_uFlags2 |= kHideOnDialog;
-    if (const char* value = element->FindAttribute("hide_on_dialog")) SetBit(m_uFlags2, kHideOnDialog, IsTrue(value));
+    if (const char* value = element->FindAttribute("hide_on_dialog"))
+        SetBit(m_uFlags2, kHideOnDialog, IsTrue(value));
     if (const char* value = element->FindAttribute("desctext")) SetDescText(0, value);
     char attribute[64];
     for (int32_t i = 1; i <= kDescTexts; ++i)
@@ -111,7 +112,8 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
         m_pGameVarGetter = GetUIHandler().GetGetter(name);
         m_pGameVarSetter = GetUIHandler().GetSetter(name);
     }
-    if (const char* value = element->FindAttribute("neverfocus")) SetBit(m_uFlags, kNeverFocus, IsTrue(value));
+    if (const char* value = element->FindAttribute("neverfocus"))
+        SetBit(m_uFlags, kNeverFocus, IsTrue(value));
     m_uFlags |= kEnabled;
     if (const char* value = element->FindAttribute("enabled"))
     {
@@ -120,10 +122,12 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
     }
     if (const char* value = element->FindAttribute("debug")) SetBit(m_uFlags2, kDebug, IsTrue(value));
     const char* platform = element->FindAttribute("platform");
-    if (platform && !IsExcluded() && GetStrings().IsForThisPlatform(platform, false) == 0) m_uFlags2 |= kExcluded;
+    if (platform && !IsExcluded() && GetStrings().IsForThisPlatform(platform, false) == 0)
+        m_uFlags2 |= kExcluded;
     // Any "hide", whatever its value, hides the item.
     SetBit(m_uFlags, kHidden, element->FindAttribute("hide") != nullptr);
-    if (const char* value = element->FindAttribute("filter")) m_uAnimFilter = uint8_t(strtol(value, nullptr, 10));
+    if (const char* value = element->FindAttribute("filter"))
+        m_uAnimFilter = uint8_t(strtol(value, nullptr, 10));
     if (const char* value = element->FindAttribute("mode"))
     {
         char words[256];
@@ -144,13 +148,14 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
 
 bool CMenuItem::ReadLinks(const XmlbNode* element)
 {
-    if (!element || !m_pOwner) return true;
+    if (!element) return true;
     static const char* const kLinks[4] = {"left", "right", "up", "down"};
     for (int32_t i = 0; i < 4; ++i)
-        if (const char* name = element->FindAttribute(kLinks[i])) m_apLinks[i] = m_pOwner->FindItem(name);
+        if (const char* name = element->FindAttribute(kLinks[i]))
+            m_apLinks[i] = m_pOwner ? m_pOwner->FindItem(name) : nullptr;
     if (const char* name = element->FindAttribute("fielditem"))
     {
-        m_pFieldItem = m_pOwner->FindItem(name);
+        m_pFieldItem = m_pOwner ? m_pOwner->FindItem(name) : nullptr;
         if (m_pFieldItem) m_pFieldItem->m_uFlags |= kNeverFocus;
     }
     if (const char* value = element->FindAttribute("animate")) SetBit(m_uFlags2, kAnimate, IsTrue(value));
@@ -285,8 +290,8 @@ struct SAlignName
     bool m_bVertical;
 };
 constexpr SAlignName kAlignNames[] = {
-    {"TEXT_ALIGN_LEFT", 0, false},   {"TEXT_ALIGN_CENTER_X", 1, false}, {"TEXT_ALIGN_RIGHT", 2, false},
-    {"TEXT_ALIGN_TOP", 4, true},     {"TEXT_ALIGN_CENTER_Y", 8, true},  {"TEXT_ALIGN_BOTTOM", 16, true},
+    {"TEXT_ALIGN_LEFT", 0, false}, {"TEXT_ALIGN_CENTER_X", 1, false}, {"TEXT_ALIGN_RIGHT", 2, false},
+    {"TEXT_ALIGN_TOP", 4, true},   {"TEXT_ALIGN_CENTER_Y", 8, true},  {"TEXT_ALIGN_BOTTOM", 16, true},
 };
 void ReadAlign(const char* value, uint8_t& out)
 {
@@ -345,7 +350,8 @@ void CMenuItemText::ReadAttributes(const XmlbNode* element)
 {
     CMenuItem::ReadAttributes(element);
     if (!element) return;
-    if (IsTrue(element->FindAttribute("dynamic_text")) && m_iDynamicSlot < 0) m_iDynamicSlot = g_dynamicTexts.Take();
+    if (IsTrue(element->FindAttribute("dynamic_text")) && m_iDynamicSlot < 0)
+        m_iDynamicSlot = g_dynamicTexts.Take();
     if (const char* text = element->FindAttribute("text")) SetText(text);
     m_bClamp = IsTrue(element->FindAttribute("clamp"));
     SetStyle("STYLE_NORMAL");
@@ -396,7 +402,8 @@ void CMenuItemText::Update()
     float rgba[4];
     GetDrawColor(rgba);
     const int32_t line = m_pStyle && m_pStyle->font == 1 ? 1 : 0;
-    layer->DrawText(line, m_iX, m_iY - m_iHeight, m_iWidth, m_iHeight, 1.0f, GetAlignFlags(), rgba, GetText());
+    layer->DrawText(line, m_iX, m_iY - m_iHeight, m_iWidth, m_iHeight, 1.0f, GetAlignFlags(), rgba,
+                    GetText());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -422,7 +429,8 @@ CMenuItemPool::~CMenuItemPool()
 
 template <class T> CMenuItem* CMenuItemPool::Construct(int32_t slot)
 {
-    static_assert(sizeof(T) <= kSlotSize && alignof(T) <= alignof(std::max_align_t), "a widget must fit a slot");
+    static_assert(sizeof(T) <= kSlotSize && alignof(T) <= alignof(std::max_align_t),
+                  "a widget must fit a slot");
     return new (m_aSlots[slot].m_bytes) T();
 }
 
