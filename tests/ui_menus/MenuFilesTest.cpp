@@ -263,3 +263,27 @@ TEST(MenuItemsTest, AttributesAsATable)
     for (CMenuItemText* item : items)
         pool.Free(item);
 }
+
+TEST(MenuFactoryTest, TheTypeChoosesTheScreenClassWithoutRegardToCase)
+{
+    struct SCase
+    {
+        const char* type;
+        const char* screen;
+        CMenu::EKind kind;
+    };
+    const SCase cases[] = {
+        {"main_menu", "MAIN_MENU", CMenu::kKindPlain}, {nullptr, "", CMenu::kKindPlain},
+        {"NO_SUCH_MENU", "", CMenu::kKindPlain},       {"Loading_Menu", "LOADING_MENU", CMenu::kKindLoading},
+        {"team_menu", "TEAM_MENU", CMenu::kKindTeam},  {"MOVIE_MENU", "MOVIE_MENU", CMenu::kKindMovie},
+    };
+    for (const SCase& c : cases)
+    {
+        CMenuStore store;
+        CMenu* menu = CreateMenuByType(store, "x", c.type);
+        ASSERT_NE(menu, nullptr) << (c.type ? c.type : "(none)");
+        EXPECT_STREQ(GetScreenTypeName(menu->m_iScreenType), c.screen);
+        EXPECT_EQ(menu->m_eKind, c.kind) << c.screen;
+        EXPECT_STREQ(menu->GetName(), "x");
+    }
+}

@@ -344,14 +344,57 @@ int g_iTypes = 0;
 
 CMenu* CreateLoadingScreen(CMenuStore& store)
 {
-    CMenu* menu = store.Create<CMenuLoading>();
-    if (menu) menu->m_eKind = CMenu::kKindLoading;
-    return menu;
+    return store.Create<CMenuLoading>();
+}
+
+// The screen types of the menu files. The screens that have no class of their own yet are
+// plain menus that know their type; the loading screen has its class.
+struct SScreenType
+{
+    const char* m_pszType;
+    CMenu::EKind m_eKind;
+    MenuCreateFn m_create;
+};
+const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
+    {"TEAM_MENU", CMenu::kKindTeam, nullptr},
+    {"OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
+    {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
+    {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
+    {"MOVIE_MENU", CMenu::kKindMovie, nullptr},
+    {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
+    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
+    {"MAIN_MENU", CMenu::kKindPlain, nullptr},
+    {"START_MENU", CMenu::kKindPlain, nullptr},
+    {"TRIVIA_MENU", CMenu::kKindPlain, nullptr},
+    {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
+    {"WORLD_MAP_MENU", CMenu::kKindPlain, nullptr},
+    {"PDA_MENU", CMenu::kKindPlain, nullptr},
+    {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
+    {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
+    {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
+    {"EULA_MENU", CMenu::kKindPlain, nullptr},
+    {"ONLINE_MENU", CMenu::kKindPlain, nullptr},
+    {"HOST_MENU", CMenu::kKindPlain, nullptr},
+    {"JOIN_MENU", CMenu::kKindPlain, nullptr},
+    {"CAMPAIGN_LOBBY_MENU", CMenu::kKindPlain, nullptr},
+    {"PLAYERS_LIST_MENU", CMenu::kKindPlain, nullptr},
+    {"REGION_MENU", CMenu::kKindPlain, nullptr},
+    {"GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"PLAYER_GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"HERO_LIST_MENU", CMenu::kKindPlain, nullptr},
+    {"GAMES_LIST_MENU", CMenu::kKindPlain, nullptr},
+};
+
+int32_t FindScreenType(const char* type)
+{
+    for (int32_t i = 0; type && i < CMenu::kScreenTypes; ++i)
+        if (strcasecmp(kScreenTypes[i].m_pszType, type) == 0) return i;
+    return -1;
 }
 
 MenuCreateFn FindType(const char* type)
 {
-    if (type && strcasecmp(type, "loading") == 0) return CreateLoadingScreen;
     for (int i = 0; type && i < g_iTypes; ++i)
         if (strcasecmp(g_aTypes[i].m_szType, type) == 0) return g_aTypes[i].m_create;
     return nullptr;
@@ -376,8 +419,20 @@ bool RegisterMenuType(const char* type, MenuCreateFn create)
 
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type)
 {
+    // A type a test registered comes first; then the screen types; anything else is a
+    // plain menu.
+    const int32_t screen = FindScreenType(type);
     MenuCreateFn create = FindType(type);
+    if (!create && screen >= 0) create = kScreenTypes[screen].m_create;
     CMenu* menu = create ? create(store) : store.Create<CMenu>();
-    if (menu) menu->SetName(name);
+    if (!menu) return nullptr;
+    menu->SetName(name);
+    menu->m_iScreenType = int8_t(screen);
+    if (screen >= 0 && !FindType(type)) menu->m_eKind = kScreenTypes[screen].m_eKind;
     return menu;
+}
+
+const char* GetScreenTypeName(int32_t screen)
+{
+    return screen >= 0 && screen < CMenu::kScreenTypes ? kScreenTypes[screen].m_pszType : "";
 }

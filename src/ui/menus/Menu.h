@@ -134,6 +134,9 @@ class CMenu
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }
 
+    // The screen types a menu file's "type" names; -1 for a plain menu.
+    static constexpr int32_t kScreenTypes = 28;
+    int8_t m_iScreenType = -1;
     uint8_t m_uFlagsA = kFullscreen | kGamePause;
     uint8_t m_uFlagsB = 0;
     uint8_t m_uFlagsC = 0;
@@ -215,5 +218,7 @@ class CMenuStore
 // class of their own get the plain CMenu; null only when the store is full.
 using MenuCreateFn = CMenu* (*)(CMenuStore& store);
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type);
+// The screen type's name ("MAIN_MENU"...), "" for a plain menu.
+const char* GetScreenTypeName(int32_t screen);
 // Adds a screen class for a type (at most 16 types); false when the table is full.
 bool RegisterMenuType(const char* type, MenuCreateFn create);
