@@ -3,6 +3,7 @@
 // opening focus, the widget pool and its factory, and the text widget.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "render/Scene.h"
 #include "ui_menus/MenuDataFolder.h"
 #include "ui/hud/ProcText.h"
+#include "core/data/XmlbDocument.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -286,4 +288,66 @@ TEST(MenuFactoryTest, TheTypeChoosesTheScreenClassWithoutRegardToCase)
         EXPECT_EQ(menu->m_eKind, c.kind) << c.screen;
         EXPECT_STREQ(menu->GetName(), "x");
     }
+}
+
+TEST(MenuTextTest, ExpansionAndTheTextWidgetsLimits)
+{
+    struct SCase
+    {
+        const char* in;
+        const char* out;
+    };
+    const SCase cases[] = {
+        {"one\\ntwo", "one\ntwo"},
+        {"one\\Ntwo", "one\ntwo"},
+        {"a\\xb", "a\\xb"},
+        {"end\\", "end"},
+        {"5^^", "5^"},
+        {"plain", "plain"},
+    };
+    for (const SCase& c : cases)
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s", c.in);
+        ExpandMenuText(text, int32_t(sizeof(text)));
+        EXPECT_STREQ(text, c.out) << c.in;
+    }
+    // Through the menu into a text item.
+    CMenuStore store;
+    CMenu* menu = CreateMenuByType(store, "texts", nullptr);
+    ASSERT_NE(menu, nullptr);
+    auto* item = static_cast<CMenuItemText*>(GetMenuItemPool().Create("MENU_ITEM_TEXT"));
+    ASSERT_NE(item, nullptr);
+    menu->SetItemText("first\\nsecond", item);
+    EXPECT_STREQ(item->GetText(), "first\nsecond");
+    item->SetText(nullptr);
+    EXPECT_STREQ(item->GetText(), "first\nsecond") << "a null text changes nothing";
+
+    // A text widget past the 250 generators has none; the 21st dynamic text interns.
+    std::vector<CMenuItemText*> texts;
+    while (CMenuItemText::GetGeneratorsInUse() < CMenuItemText::kGenerators)
+    {
+        CMenuItemText* text = static_cast<CMenuItemText*>(GetMenuItemPool().Create("MENU_ITEM_TEXT"));
+        if (!text) break;
+        texts.push_back(text);
+    }
+    ASSERT_EQ(CMenuItemText::GetGeneratorsInUse(), CMenuItemText::kGenerators);
+    CMenuItemText extra;
+    EXPECT_EQ(extra.GetGenerator(), nullptr) << "the 251st text widget";
+    std::vector<char> bytes;
+    std::string error;
+    const std::string xml = R"(<MENU><item name="d" dynamic_text="true" text="counter"/></MENU>)";
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("dynamic", bytes.data(), int32_t(bytes.size())));
+    const XmlbNode* element = document.GetRoot("MENU")->GetFirstChild();
+    for (int32_t i = 0; i < CMenuItemText::kDynamicSlots + 1; ++i)
+    {
+        texts[size_t(i)]->ReadAttributes(element);
+        EXPECT_EQ(texts[size_t(i)]->HasDynamicSlot(), i < CMenuItemText::kDynamicSlots) << i;
+        EXPECT_STREQ(texts[size_t(i)]->GetText(), "counter") << i;
+    }
+    for (CMenuItemText* text : texts)
+        GetMenuItemPool().Free(text);
+    GetMenuItemPool().Free(item);
 }

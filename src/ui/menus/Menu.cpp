@@ -5,11 +5,13 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "core/Command.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
@@ -48,6 +50,56 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
         m_apItems[i]->OnMenuOpened();
     SetInitialFocus(mine ? record : nullptr);
     if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
+}
+
+void ExpandMenuText(char* text, int32_t size)
+{
+    if (!text || size <= 0) return;
+    constexpr int32_t kWork = 2048;
+    char copy[kWork];
+    int32_t n = 0;
+    for (const char* c = text; *c && n < kWork - 1; ++c)
+    {
+        if (*c == '\\')
+        {
+            if (!c[1]) break;
+            if (c[1] == 'n' || c[1] == 'N')
+            {
+                copy[n++] = '\n';
+                ++c;
+                continue;
+            }
+            // Any other character after a backslash stays as it was, with the backslash.
+        }
+        copy[n++] = *c;
+    }
+    copy[n] = 0;
+    char result[kWork];
+    if (std::strstr(text, "^^"))
+    {
+        // The first caret goes: "5^^" shows "5^". Built from the text as given.
+        const char* first = std::strchr(text, '^');
+        const int32_t before = int32_t(first - text);
+        int32_t at = before < kWork - 1 ? before : kWork - 1;
+        std::memcpy(result, text, size_t(at));
+        for (const char* c = first + 1; *c && at < kWork - 1; ++c)
+            result[at++] = *c;
+        result[at] = 0;
+    }
+    else if (std::strchr(copy, '^'))
+        GetValues().FormatText(copy, result, kWork);
+    else
+        std::memcpy(result, copy, size_t(n) + 1);
+    strcpy_Safe(text, result, size);
+}
+
+void CMenu::SetItemText(const char* text, CMenuItem* item)
+{
+    if (!text || !item || !item->IsTextItem()) return;
+    char copy[2056];
+    strcpy_Safe(copy, text, int32_t(sizeof(copy)));
+    ExpandMenuText(copy, int32_t(sizeof(copy)));
+    static_cast<CMenuItemText*>(item)->SetText(copy);
 }
 
 void CMenu::SetFocusItem(CMenuItem* item)

@@ -120,6 +120,8 @@ class CMenu
     int32_t GetItemCount() const { return m_iItems; }
     CMenuItem* GetItem(int32_t i) const { return i >= 0 && i < m_iItems ? m_apItems[i] : nullptr; }
     CMenuItem* GetFocusItem() const { return m_pFocus; }
+    // Expands the text (line breaks, marked words) into the item when it is a text item.
+    void SetItemText(const char* text, CMenuItem* item);
     // Moves the focus: the old item loses its focused look, the new one gets it.
     virtual void SetFocusItem(CMenuItem* item);
     // The focus a menu opens with: the record's item when it can take focus, else the
@@ -218,6 +220,9 @@ class CMenuStore
 // class of their own get the plain CMenu; null only when the store is full.
 using MenuCreateFn = CMenu* (*)(CMenuStore& store);
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type);
+// A menu text as items show it: a backslash and "n" or "N" is a line break, "^word" shows
+// the word marked, "^^" shows one caret; the result is cut to the size.
+void ExpandMenuText(char* text, int32_t size);
 // The screen type's name ("MAIN_MENU"...), "" for a plain menu.
 const char* GetScreenTypeName(int32_t screen);
 // Adds a screen class for a type (at most 16 types); false when the table is full.

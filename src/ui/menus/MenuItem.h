@@ -38,6 +38,8 @@ class CMenuItem
     CMenuItem(const CMenuItem&) = delete;
     CMenuItem& operator=(const CMenuItem&) = delete;
 
+    // Whether the item is a text widget or one of its descendants.
+    virtual bool IsTextItem() const { return false; }
     virtual bool IsHidden() const;
     virtual void SetHidden(bool hidden);
     virtual float GetSceneAlpha() const { return 1.0f; }
@@ -113,6 +115,7 @@ class CMenuItemText : public CMenuItem
 
     CMenuItemText();
     ~CMenuItemText() override;
+    bool IsTextItem() const override { return true; }
 
     void UpdateState() override;
     void Update() override;
