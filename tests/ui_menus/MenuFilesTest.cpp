@@ -351,3 +351,38 @@ TEST(MenuTextTest, ExpansionAndTheTextWidgetsLimits)
         GetMenuItemPool().Free(text);
     GetMenuItemPool().Free(item);
 }
+
+namespace
+{
+std::vector<std::string> g_probed;
+void ProbeCommand(const char** cursor)
+{
+    const char* rest = GetCommand().RestOfLine(cursor);
+    g_probed.push_back(rest ? rest : "");
+}
+} // namespace
+
+TEST(MenuOpenCommandTest, RunTwiceQueuesTheFileLineTwiceWithoutTheEarlierArguments)
+{
+    std::vector<char> bytes;
+    std::string error;
+    const std::string xml = R"(<MENU opencmd="probe a"/>)";
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("opencmd", bytes.data(), int32_t(bytes.size())));
+    CMenuStore store;
+    CMenu* menu = CreateMenuByType(store, "opener", nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->Load(document.GetRoot("MENU")));
+    GetCommand().Register("probe", ProbeCommand);
+    GetCommand().ClearPending();
+    std::snprintf(menu->GetOpenCommandLine(), CMenu::kLineSize, "probe a extra");
+    menu->RunOpenCommand();
+    GetCommand().Update();
+    menu->RunOpenCommand();
+    GetCommand().Update();
+    GetCommand().Unregister("probe");
+    ASSERT_EQ(g_probed.size(), 2u);
+    EXPECT_EQ(g_probed[0], " a extra");
+    EXPECT_EQ(g_probed[1], " a");
+}

@@ -114,7 +114,7 @@ void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
 {
     CMenuItem* chosen = nullptr;
     if (record && record->m_szFocusItem[0])
-        if (CMenuItem* item = FindItem(record->m_szFocusItem); item && item->IsFocusable()) chosen = item;
+        if (CMenuItem* item = FindItem(record->m_szFocusItem); item && !item->IsHidden()) chosen = item;
     for (int32_t i = 0; i < m_iItems && !chosen; ++i)
         if ((m_apItems[i]->m_uFlags & CMenuItem::kStartActive) && m_apItems[i]->IsFocusable())
             chosen = m_apItems[i];
@@ -264,9 +264,10 @@ void CMenu::ReadFocusLinks(const XmlbNode* root)
 
 void CMenu::RunOpenCommand()
 {
-    if (m_uFlagsC & kOpenCommandRun) return;
-    m_uFlagsC |= kOpenCommandRun;
     if (m_szOpenCmdLine[0]) GetCommand().Queue(m_szOpenCmdLine);
+    // The arguments the opening appended do not stay for the next one.
+    strcpy_Safe(m_szOpenCmdLine, m_szOpenCmd, kLineSize);
+    m_uFlagsC |= kOpenCommandRun;
 }
 
 void CMenu::StartClose()
@@ -311,7 +312,11 @@ bool CMenu::Load(const XmlbNode* root)
     ReadFlag(root, "clearonclose", m_uFlagsB, kClearOnClose);
     ReadFlag(root, "resetcontroller", m_uFlagsB, kResetController);
     ReadFlag(root, "all_controllers", m_uFlagsB, kAllControllers);
-    if (const char* line = root->FindAttribute("opencmd")) strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
+    if (const char* line = root->FindAttribute("opencmd"))
+    {
+        strcpy_Safe(m_szOpenCmd, line, kLineSize);
+        strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
+    }
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));

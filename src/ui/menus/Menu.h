@@ -124,7 +124,7 @@ class CMenu
     void SetItemText(const char* text, CMenuItem* item);
     // Moves the focus: the old item loses its focused look, the new one gets it.
     virtual void SetFocusItem(CMenuItem* item);
-    // The focus a menu opens with: the record's item when it can take focus, else the
+    // The focus a menu opens with: the record's item when it is not hidden, else the
     // start-active item, the current focus, then the first item that can take focus.
     void SetInitialFocus(const SMenuHistoryRecord* record);
 
@@ -146,6 +146,7 @@ class CMenu
 
   protected:
     char m_szName[kNameSize] = {};
+    char m_szOpenCmd[kLineSize] = {};
     char m_szOpenCmdLine[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
     char m_szSceneName[kNameSize] = {};
