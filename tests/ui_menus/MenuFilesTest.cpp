@@ -12,6 +12,7 @@
 #include "ui_menus/MenuDataFolder.h"
 #include "ui/hud/ProcText.h"
 #include "core/data/XmlbDocument.h"
+#include "input/InputTables.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -385,4 +386,42 @@ TEST(MenuOpenCommandTest, RunTwiceQueuesTheFileLineTwiceWithoutTheEarlierArgumen
     ASSERT_EQ(g_probed.size(), 2u);
     EXPECT_EQ(g_probed[0], " a extra");
     EXPECT_EQ(g_probed[1], " a");
+}
+
+TEST_F(MenuFilesTest, ModesWithTheirChainsAndItemsNamingThem)
+{
+    BuildActionNameMap(); // the input's start-up does it in the game
+    std::string modes;
+    for (int i = 0; i < 16; ++i)
+        modes += "<mode name=\"m" + std::to_string(i) + "\"/>";
+    WriteMenu("moded", R"(<MENU>
+        <mode name="pick" focus="a" focus_appearance="b">
+          <chain result="view" action="MENU_BACK"/><chain result="view" traverse="left"/>
+          <chain result="view" action="NO_SUCH_ACTION" traverse="right"/>
+          <chain/><chain/><chain/><chain result="seventh"/>
+        </mode>
+        <mode name="view"/>)" +
+                           modes + R"(
+        <mode_transition from="pick" to="view" out="close" in="open"/>
+        <item name="a" text="A" mode="view 5"/><item name="b" text="B" mode="pick"/>
+      </MENU>)");
+    CMenu* menu = Open("moded");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetModeCount(), CMenu::kMaxModes) << "the 15th mode and later are ignored";
+    const SMenuMode* pick = menu->GetMode(0);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_STREQ(pick->m_focus.c_str(), "a");
+    EXPECT_STREQ(pick->m_focusAppearance.c_str(), "b");
+    ASSERT_EQ(pick->m_iChains, SMenuMode::kMaxChains) << "the 7th chain is ignored";
+    EXPECT_EQ(pick->m_aChains[0].m_uAction, 21u);
+    EXPECT_STREQ(pick->m_aChains[0].m_result.c_str(), "view");
+    EXPECT_EQ(pick->m_aChains[1].m_iTraverse, -1);
+    EXPECT_EQ(pick->m_aChains[1].m_uAction, 0u) << "no action named";
+    EXPECT_EQ(pick->m_aChains[2].m_uAction, 0u) << "an unknown action";
+    EXPECT_EQ(pick->m_aChains[2].m_iTraverse, 1);
+    EXPECT_EQ(menu->GetModeTransitionCount(), 1);
+    EXPECT_EQ(menu->FindMode("VIEW"), 1);
+    EXPECT_EQ(menu->FindMode("nothing"), -1);
+    EXPECT_EQ(menu->FindItem("a")->GetModeMask(), (1u << 1) | (1u << 5)) << "a mode name and a number";
+    EXPECT_EQ(menu->FindItem("b")->GetModeMask(), 1u << 0);
 }

@@ -12,6 +12,7 @@
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
+#include "input/Input.h"
 #include "core/data/XmlbDocument.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
@@ -142,6 +143,77 @@ CMenuItem* CMenu::FindItem(const char* name) const
     for (int32_t i = 0; i < m_iItems; ++i)
         if (strcasecmp(m_apItems[i]->GetName(), name) == 0) return m_apItems[i];
     return nullptr;
+}
+
+namespace
+{
+handle_str<2> InternName(const XmlbNode* element, const char* attribute)
+{
+    const char* text = element->FindAttribute(attribute);
+    return text && text[0] ? handle_str<2>(text) : handle_str<2>();
+}
+
+bool IsElement(const XmlbNode* node, const char* name)
+{
+    return node->GetName() && strcasecmp(node->GetName(), name) == 0;
+}
+} // namespace
+
+bool CMenu::ReadModes(const XmlbNode* root)
+{
+    for (const XmlbNode* element = root ? root->GetFirstChild() : nullptr; element && m_iModes < kMaxModes;
+         element = element->GetNextSibling())
+    {
+        if (!IsElement(element, "mode")) continue;
+        SMenuMode& mode = m_aModes[m_iModes++];
+        mode = SMenuMode{};
+        mode.m_name = InternName(element, "name");
+        mode.m_focus = InternName(element, "focus");
+        mode.m_focusAppearance = InternName(element, "focus_appearance");
+        for (const XmlbNode* chain = element->GetFirstChild();
+             chain && mode.m_iChains < SMenuMode::kMaxChains; chain = chain->GetNextSibling())
+        {
+            if (!IsElement(chain, "chain")) continue;
+            SMenuModeChain& entry = mode.m_aChains[mode.m_iChains++];
+            entry = SMenuModeChain{};
+            entry.m_result = InternName(chain, "result");
+            if (const char* action = chain->FindAttribute("action"))
+            {
+                const int32_t id = GetInput().GetActionId(action);
+                entry.m_uAction = id < 0 ? 0u : uint32_t(id);
+            }
+            else
+                entry.m_uAction = 0;
+            if (const char* traverse = chain->FindAttribute("traverse"))
+                entry.m_iTraverse = strcasecmp(traverse, "right") == 0  ? 1
+                                    : strcasecmp(traverse, "left") == 0 ? -1
+                                                                        : 0;
+        }
+    }
+    return true;
+}
+
+bool CMenu::ReadModeTransitions(const XmlbNode* root)
+{
+    for (const XmlbNode* element = root ? root->GetFirstChild() : nullptr;
+         element && m_iModeTransitions < kMaxModeTransitions; element = element->GetNextSibling())
+    {
+        if (!IsElement(element, "mode_transition")) continue;
+        SMenuModeTransition& transition = m_aModeTransitions[m_iModeTransitions++];
+        transition.m_from = InternName(element, "from");
+        transition.m_to = InternName(element, "to");
+        transition.m_out = InternName(element, "out");
+        transition.m_in = InternName(element, "in");
+    }
+    return true;
+}
+
+int32_t CMenu::FindMode(const char* name) const
+{
+    if (!name || !name[0]) return m_iCurrentMode >= 0 && m_iCurrentMode < m_iModes ? m_iCurrentMode : -1;
+    for (int32_t i = 0; i < m_iModes; ++i)
+        if (strcasecmp(m_aModes[i].m_name.c_str(), name) == 0) return i;
+    return -1;
 }
 
 bool CMenu::ReadItem(const XmlbNode* element)
@@ -320,6 +392,8 @@ bool CMenu::Load(const XmlbNode* root)
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    ReadModes(root);
+    ReadModeTransitions(root);
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
     ReadItems(first);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <new>
 
+#include "core/HandleStr.h"
+
 class CMenuItem;
 class XmlbDocument;
 class XmlbNode;
@@ -29,6 +31,33 @@ struct SMenuHistoryRecord
         m_uMode = 255;
         m_uFlags = 0;
     }
+};
+
+// A menu mode's chain: pressing the action (30 = none) or a focus step to the side that no
+// link takes (traverse +1 right, -1 left) changes to the result mode.
+struct SMenuModeChain
+{
+    uint32_t m_uAction = 30;
+    int32_t m_iTraverse = 0;
+    handle_str<2> m_result;
+};
+
+// A menu mode: its name, the item shown focused while it is current, the item focused on
+// entering it, and up to six chains.
+struct SMenuMode
+{
+    static constexpr int32_t kMaxChains = 6;
+    handle_str<2> m_name;
+    handle_str<2> m_focusAppearance;
+    handle_str<2> m_focus;
+    SMenuModeChain m_aChains[kMaxChains];
+    int32_t m_iChains = 0;
+};
+
+// The animations of a change between two modes (empty names: the current mode).
+struct SMenuModeTransition
+{
+    handle_str<2> m_from, m_to, m_out, m_in;
 };
 
 class CMenu
@@ -69,6 +98,8 @@ class CMenu
     // The items a menu holds, and how deep MENU_ITEMS files may include each other.
     static constexpr int32_t kMaxItems = 250;
     static constexpr int32_t kMaxIncludeDepth = 8;
+    static constexpr int32_t kMaxModes = 14;
+    static constexpr int32_t kMaxModeTransitions = 35;
 
     CMenu() = default;
     // Gives the items back to the widget pool.
@@ -117,6 +148,15 @@ class CMenu
     bool ReadItemLinks(const XmlbNode* first);
     void ReadFocusLinks(const XmlbNode* root);
     CMenuItem* FindItem(const char* name) const;
+    // The menu file's modes and mode transitions; always true.
+    bool ReadModes(const XmlbNode* root);
+    bool ReadModeTransitions(const XmlbNode* root);
+    // The index of the mode of that name; an empty name gives the current mode when there
+    // is one; -1 when none.
+    int32_t FindMode(const char* name) const;
+    int32_t GetModeCount() const { return m_iModes; }
+    const SMenuMode* GetMode(int32_t i) const { return i >= 0 && i < m_iModes ? &m_aModes[i] : nullptr; }
+    int32_t GetModeTransitionCount() const { return m_iModeTransitions; }
     int32_t GetItemCount() const { return m_iItems; }
     CMenuItem* GetItem(int32_t i) const { return i >= 0 && i < m_iItems ? m_apItems[i] : nullptr; }
     CMenuItem* GetFocusItem() const { return m_pFocus; }
@@ -156,6 +196,11 @@ class CMenu
     CMenuItem* m_apItems[kMaxItems] = {};
     int32_t m_iItems = 0;
     CMenuItem* m_pFocus = nullptr;
+    SMenuMode m_aModes[kMaxModes];
+    int32_t m_iModes = 0;
+    int32_t m_iCurrentMode = -1;
+    SMenuModeTransition m_aModeTransitions[kMaxModeTransitions];
+    int32_t m_iModeTransitions = 0;
 
   private:
     // The include chain of the MENU_ITEMS files being read (a file on it is refused).

@@ -136,8 +136,10 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
         char* rest = nullptr;
         for (char* word = strtok_r(words, " ,\t", &rest); word; word = strtok_r(nullptr, " ,\t", &rest))
         {
-            // TODO(ui/menus): a word naming one of the owner's modes gives that mode's number.
-            mask |= 1u << (uint32_t(strtol(word, nullptr, 10)) % 32u);
+            // A word naming one of the owner's modes gives its number, any other its value.
+            const int32_t mode = m_pOwner ? m_pOwner->FindMode(word) : -1;
+            const uint32_t number = mode >= 0 ? uint32_t(mode) : uint32_t(strtol(word, nullptr, 10));
+            mask |= 1u << (number % 32u);
         }
         m_uModeMask = uint16_t(mask & 0xFFFFu);
     }
