@@ -4,6 +4,7 @@
 // through the null pad.
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/Scene.h"
+#include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuItem.h"
@@ -422,4 +424,31 @@ TEST_F(StartingGameTest, TheFirstMenuOpensWithItsItemsFocusSoundAndTexts)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(menus.IsLiveMenu("start"));
     EXPECT_EQ(CountPlays("menu.menu_flip.fsb"), 1);
+}
+
+TEST_F(GameTest, AClampedMenuTextIsCutToItsWidthButNeverBelowOneCharacter)
+{
+    ASSERT_TRUE(Frame());
+    CFontMgr& fonts = GetFontMgr();
+    ASSERT_TRUE(fonts.IsLoaded());
+    struct SCase
+    {
+        const char* text;
+        const char* fits; // the width is this text's, and a little more
+        const char* out;
+    };
+    const SCase cases[] = {
+        {"abcdef", "abc", "abc"},
+        {"ab|xyz", "ab", "ab"}, // the cut would leave the escape character last
+        {"abcdef", "", "a"},    // no room at all: one character stays
+        {"abc", "abcdef", "abc"},
+    };
+    for (const SCase& c : cases)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s", c.text);
+        const float width = c.fits[0] ? fonts.MeasureText(c.fits, 1.0f, 0) + 0.5f : 0.0f;
+        ClampMenuText(text, 0, width);
+        EXPECT_STREQ(text, c.out) << c.text;
+    }
 }

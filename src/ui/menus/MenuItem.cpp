@@ -14,6 +14,7 @@
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/Menu.h"
@@ -389,6 +390,27 @@ void CMenuItemText::GetDrawColor(float (&rgba)[4]) const
     const float blend = m_pStyle->focusTime > 0.0f ? m_fFocusBlend : IsFocused() ? 1.0f : 0.0f;
     const float alpha = GetSceneAlpha();
     ComputeStyleColor(m_pStyle, blend, rgba, IsEnabled(), &alpha, nullptr);
+}
+
+void ClampMenuText(char* text, int32_t font, float width)
+{
+    if (!text) return;
+    int32_t length = int32_t(std::strlen(text));
+    while (length > 1 && GetFontMgr().MeasureText(text, 1.0f, font) > width)
+    {
+        text[--length] = 0;
+        // An escape character is never left alone at the end.
+        if (length > 1 && text[length - 1] == '|') text[--length] = 0;
+    }
+}
+
+void CMenuItemText::UpdateFromGameVar()
+{
+    if (!m_pGameVarGetter) return;
+    static SUIVarValue s_value;
+    s_value.m_uFlags = 0;
+    m_pGameVarGetter(s_value);
+    if ((s_value.m_uFlags & SUIVarValue::kText) && !m_pFieldItem) SetText(s_value.m_text.c_str());
 }
 
 void CMenuItemText::Update()

@@ -119,6 +119,8 @@ class CMenuItemText : public CMenuItem
 
     void UpdateState() override;
     void Update() override;
+    // The text of the item's game variable, when it gives one and no field item shows it.
+    void UpdateFromGameVar() override;
     void ReadAttributes(const XmlbNode* element) override;
     virtual void SetText(const char* text);
     // Never null.
@@ -145,6 +147,10 @@ class CMenuItemText : public CMenuItem
     uint8_t m_uAlignY = 8;
     bool m_bClamp = false;
 };
+
+// Cuts the text from its end until it fits the width in the font, never below one
+// character, dropping an escape character ('|') that the cut would leave last.
+void ClampMenuText(char* text, int32_t font, float width);
 
 // The widget kinds of later screens: the base behaviour until their screens fill them.
 class CMenuItemModel : public CMenuItem
