@@ -452,3 +452,13 @@ TEST_F(GameTest, AClampedMenuTextIsCutToItsWidthButNeverBelowOneCharacter)
         EXPECT_STREQ(text, c.out) << c.text;
     }
 }
+
+TEST_F(GameTest, LeavingForTheMainMenuHandsItThePrimaryController)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetMenuController(-1);
+    ASSERT_TRUE(Exec("mainmenuexit noboot"));
+    EXPECT_EQ(menus.GetMenuController(), GetInput().GetPrimaryController());
+    EXPECT_GE(menus.GetMenuController(), 0);
+}

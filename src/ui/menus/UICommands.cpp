@@ -228,7 +228,7 @@ void MainMenuExitCommand(const char** cursor)
     const int32_t primary = stored >= 0 ? stored : inUse;
     players.AssignControllers(primary);
     GetInput().SetPrimaryController(primary);
-    // TODO(ui/menus): CMenuMgr::SetMenuController with the primary controller.
+    GetMenuMgr().SetMenuController(primary);
     players.UpdatePlayerSlots();
     if (popup.IsOpen())
     {
@@ -505,7 +505,7 @@ void StartSelectedGame()
     // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState) and the
     // session's in-game flag := 1.
     GetMenuMgr().CloseAllMenus();
-    // TODO(ui/menus): CMenuMgr::ClearMenuHistory, the return stack cleared.
+    GetMenuMgr().ClearMenuHistory();
     const uint32_t difficulty = game.GetDifficulty();
     const bool cheats = GetCheats().WereCheatsUsed();
     ResetGame();
