@@ -36,6 +36,7 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord&)
 
 CMenu::~CMenu()
 {
+    // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
     m_iItems = 0;
@@ -220,13 +221,13 @@ bool CMenu::ReadItem(const XmlbNode* element)
 {
     if (!element || !element->FindAttribute("name") || m_iItems >= kMaxItems) return false;
     const char* type = element->FindAttribute("type");
-    CMenuItem* item = GetMenuItemPool().Create(type ? type : "MENU_ITEM_TEXT");
+    CMenuItem* item = GetMenuMgr().AllocMenuItem(type ? type : "MENU_ITEM_TEXT");
     if (!item) return false;
     item->SetOwner(this);
     item->ReadAttributes(element);
     if (FindItem(item->GetName()))
     {
-        GetMenuItemPool().Free(item);
+        GetMenuMgr().FreeMenuItem(item);
         return false;
     }
     m_apItems[m_iItems++] = item;

@@ -433,6 +433,16 @@ void CMenuItemText::Update()
 // ---------------------------------------------------------------------------------------
 // The widget pool and the factory
 
+CMenuItem* CMenuMgr::AllocMenuItem(const char* type)
+{
+    return GetMenuItemPool().Create(type);
+}
+
+void CMenuMgr::FreeMenuItem(CMenuItem* item)
+{
+    GetMenuItemPool().Free(item);
+}
+
 CMenuItemPool& GetMenuItemPool()
 {
     static CMenuItemPool s_pool;

@@ -13,6 +13,7 @@
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
 
+class CMenuItem;
 class IPlayfield;
 class XmlbDocument;
 class IModel;
@@ -238,6 +239,10 @@ class IMenuMgr
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     virtual const float* GetColor(uint32_t id, float saturation, float value) = 0;
     virtual const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) = 0;
+    // The widget pool: an item of the type (null for an unknown type or a full pool), and
+    // an item given back.
+    virtual CMenuItem* AllocMenuItem(const char* type) = 0;
+    virtual void FreeMenuItem(CMenuItem* item) = 0;
     virtual void AdjustColorHSV(float* colour, float saturation, float value) = 0;
     virtual void LoadUISounds() = 0;
     virtual void ReleaseUISounds() = 0;
@@ -481,6 +486,8 @@ class CMenuMgr final : public IMenuMgr
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     const float* GetColor(uint32_t id, float saturation, float value) override;
     const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) override;
+    CMenuItem* AllocMenuItem(const char* type) override;
+    void FreeMenuItem(CMenuItem* item) override;
     void AdjustColorHSV(float* colour, float saturation, float value) override;
     void LoadUISounds() override;
     void ReleaseUISounds() override;
