@@ -13,9 +13,17 @@
 #include "game/GameFixture.h"
 #include "render/TextureCache.h"
 #include "render/ResourceCaches.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
+// The menus' sixteen interface sounds, which every zone load asks for.
+bool IsUISound(const std::string& name)
+{
+    for (int32_t row = 0; row < CMenuMgr::kUISounds; ++row)
+        if (name == CMenuMgr::GetUISoundName(row)) return true;
+    return false;
+}
 // Knows every name as 100 + the order of first asking and notes what plays.
 class CSoundNames final : public ISoundSystem
 {
@@ -86,7 +94,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     {
         std::vector<std::string> kept;
         for (const std::string& name : names)
-            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0) kept.push_back(name);
+            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0 && !IsUISound(name))
+                kept.push_back(name);
         return kept;
     };
     // The combat system's 15 effects (two of its 17 entries repeat the name before them),

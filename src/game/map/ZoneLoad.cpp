@@ -600,7 +600,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     ClearStringPool(GetStringPool3());
     GetCombatStyles().InitStandardNodeNames();
     Frame();
-    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
+    GetMenuMgr().ReleaseUISounds();
     GetGameSound().StopAll();
     GetInventorySystem().ResetSelection();
     GetSoundSystem()->ResetAll(false);
@@ -1083,7 +1083,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         m_uZoneStatsIndex = zoneIndex;
     }
     GetMenuMgr().ClearMenuHistory();
-    // TODO(ui/menus): CMenuMgr::LoadUISounds.
+    GetMenuMgr().LoadUISounds();
     hud.Show();
 
     game.ClearControlLocks();

@@ -53,6 +53,8 @@ class CMultiplayer
     void DelayControllerCheck();
     // The zone start: the controller check waits 1.5 s from now.
     void SetZoneStartTime() { DelayControllerCheck(); }
+    // A zone change asked for from a menu: the same 1.5 s wait.
+    void NoteZoneChangeTime() { DelayControllerCheck(); }
     float GetNextControllerCheck() const { return m_fNextCheck; }
     void ClearControllerCheckDelay() { m_fNextCheck = 0.0f; }
     void ContinueAfterControllerPrompt();

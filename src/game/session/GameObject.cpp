@@ -875,6 +875,12 @@ handle_str<0> CGame::GetPlayerCharacter(int32_t player) const
     return IsPlayer(player) ? m_ahPlayerChars[player] : handle_str<0>();
 }
 
+SCharacterRecord* CGame::GetPlayerCharacterRecord(int32_t player) const
+{
+    const handle_str<0> name = GetPlayerCharacter(player);
+    return name.value() ? GetCharacters().GetRecordByName(name.c_str(), -1) : nullptr;
+}
+
 handle_str<0> CGame::GetPendingCharacter(int32_t player) const
 {
     return IsPlayer(player) ? m_ahPendingChars[player] : handle_str<0>();

@@ -357,6 +357,8 @@ class CGame final : public IGame
 
     // Player slots 0..3 (other indexes read none and change nothing).
     handle_str<0> GetPlayerCharacter(int32_t player) const;
+    // The live record of the player's hero; null without a hero or a record.
+    SCharacterRecord* GetPlayerCharacterRecord(int32_t player) const;
     handle_str<0> GetPendingCharacter(int32_t player) const;
     void SetPendingCharacter(int32_t player, handle_str<0> character);
     const char* GetPlayerDisplayName(int32_t player) const;
