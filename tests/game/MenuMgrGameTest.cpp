@@ -24,6 +24,7 @@
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/Scene.h"
@@ -77,14 +78,14 @@ class MenuFrameTest : public StartingGameTest
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         menus.GetTextLayer()->DrawText(0, 40, 200, 300, 30, 1.0f, 0, white, "menu text");
         ASSERT_TRUE(Frame());
-        const IModel* fade = menus.GetFade().model;
+        IModel* fade = menus.GetFade().model;
         ASSERT_NE(fade, nullptr);
-        EXPECT_FLOAT_EQ(fade->GetMatrix().getTranslation().y, -850.0f);
+        EXPECT_FLOAT_EQ(ModelMatrixOf(fade).getTranslation().y, -850.0f);
         EXPECT_EQ(DrawnInPlayfield(fade), 4);
-        const IModel* text = menus.GetTextLayer()->GetLineModel(0);
+        IModel* text = menus.GetTextLayer()->GetLineModel(0);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->IsPlaced());
-        EXPECT_FLOAT_EQ(text->GetMatrix().getTranslation().y, -800.0f);
+        EXPECT_FLOAT_EQ(ModelMatrixOf(text).getTranslation().y, -800.0f);
         EXPECT_EQ(DrawnInPlayfield(text), 4);
         const IModel* rects = menus.GetRectListModel();
         ASSERT_NE(rects, nullptr);

@@ -18,6 +18,7 @@
 #include "game/session/GameObject.h"
 #include "online/session/NetPlayManager.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
@@ -529,7 +530,7 @@ void CMenuMgr::PlaceBackgroundImage(const float* position, const float* size, co
         Gap::Math::igMatrix44f transform;
         transform.makeIdentity();
         transform.setTranslation({at[0], at[1], at[2]});
-        m_pImageModel->SetMatrix(transform);
+        if (IModelTransform* placement = m_pImageModel->GetTransform()) placement->SetMatrix(transform);
     }
 }
 
@@ -574,7 +575,7 @@ void CMenuMgr::CreateRectListModel()
     SetModelProcBlendMode(m_pRectListModel, 0);
     Gap::Math::igMatrix44f transform;
     transform.makeIdentity();
-    m_pRectListModel->SetMatrix(transform);
+    if (IModelTransform* placement = m_pRectListModel->GetTransform()) placement->SetMatrix(transform);
     m_pRectListModel->SetBounds({-1000.0f, -500.0f, -1000.0f}, {1000.0f, -500.0f, 1000.0f});
     AttachModel(m_pRectListModel, 0);
 }
