@@ -215,7 +215,7 @@ void ConfirmDialog(const SScriptArgs* args, bool hostOnly)
     FormatConfirmText(Localized(GetScriptArgInt(args, 0)), Text(args, 1), Text(args, 2), text,
                       int32_t(sizeof(text)));
     char escaped[512];
-    GetMenuMgr().EscapeMenuText(text, escaped, int32_t(sizeof(escaped)), 16);
+    GetMenuMgr().EscapeMenuText(text, escaped, int32_t(sizeof(escaped)), int32_t(sizeof(escaped)) - 1);
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(0);
     popup.SetText(escaped);
