@@ -439,12 +439,18 @@ void StartScriptMovie(const char* movie, const char* second)
 
 SNativeTable GetHudDialogNatives()
 {
-    // The review gallery's movie items start their movie as this family's startMovie does.
+    // The review gallery's movie items start their movie as this family's startMovie does;
+    // an item names its movie file ("movies/intro.bik"), the movie is its base name.
     SReviewPathsHooks hooks;
-    hooks.m_pfnStartMovie = [](const char* movie)
-    {
+    hooks.m_pfnStartMovie = [](const char* movie) {
         if (!movie || !movie[0]) return false;
-        StartScriptMovie(movie, "");
+        const char* slash = strrchr(movie, '/');
+        const char* base = slash ? slash + 1 : movie;
+        char name[64];
+        strcpy_Safe(name, base, int32_t(sizeof(name)));
+        if (char* dot = strrchr(name, '.')) *dot = 0;
+        if (!name[0]) return false;
+        StartScriptMovie(name, "");
         return true;
     };
     GetReviewPaths().SetHooks(hooks);
