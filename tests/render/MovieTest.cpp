@@ -48,7 +48,10 @@ TEST(MoviePath, LanguageLetterFoldersAndRefusals)
         char out[CMovieManager::kPathSize];
         const bool ok = CMovieManager::BuildMoviePath(c.name.c_str(), "eng", out);
         EXPECT_EQ(ok, c.path != nullptr);
-        if (c.path) EXPECT_STREQ(out, c.path);
+        if (c.path)
+        {
+            EXPECT_STREQ(out, c.path);
+        }
     }
 }
 

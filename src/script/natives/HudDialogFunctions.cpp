@@ -442,7 +442,8 @@ SNativeTable GetHudDialogNatives()
     // The review gallery's movie items start their movie as this family's startMovie does;
     // an item names its movie file ("movies/intro.bik"), the movie is its base name.
     SReviewPathsHooks hooks;
-    hooks.m_pfnStartMovie = [](const char* movie) {
+    hooks.m_pfnStartMovie = [](const char* movie)
+    {
         if (!movie || !movie[0]) return false;
         const char* slash = strrchr(movie, '/');
         const char* base = slash ? slash + 1 : movie;
