@@ -6,6 +6,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "core/Clock.h"
+#include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
@@ -101,12 +102,14 @@ int32_t CMovieManager::OpenMovie(const char* name, int32_t ignored, bool loop)
     ISoundSystem* sound = GetSoundSystem();
     m_info._audioVolume = int32_t((sound ? sound->GetMusicVolume() : 0.0f) * 30.0f);
     m_info._depth = 1.0f;
+    m_sceneGraph = Gap::Sg::igAttrSet::instantiateFromPool(GetMemory().GetEnginePool(12));
     Gap::igBinkMovieCodec::setOpenByPath(true);
     if (!m_player.addMovie(&m_info))
     {
         ReportError("movie \"%s\" refused: %s\n", path,
                     m_info.m_error[0] ? m_info.m_error : "the player refused it");
         m_info.reset();
+        m_sceneGraph = nullptr;
         return -1;
     }
     m_bUsed = true;
@@ -136,6 +139,7 @@ void CMovieManager::CloseMovie(int32_t handle)
     m_player.removeMovie(&m_info);
     m_path.assign("");
     m_info.reset();
+    m_sceneGraph = nullptr;
     m_bUsed = false;
     m_iHandle = m_iHandle >= 0x7fffffff ? 1 : m_iHandle + 1;
 }
@@ -170,7 +174,5 @@ void CMovieManager::UpdateMovies()
 
 Gap::Sg::igNode* CMovieManager::GetMovieSceneGraph(int32_t handle) const
 {
-    (void)handle;
-    // TODO(render): the movie's attribute set, which the movie node draws.
-    return nullptr;
+    return IsValid(handle) ? m_sceneGraph.get() : nullptr;
 }

@@ -5,13 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "gap/Core.h"
 #include "gap/Movie.h"
+#include "gap/Sg.h"
 #include "quib/string.h"
-
-namespace Gap::Sg
-{
-class igNode;
-}
 
 class CMovieManager
 {
@@ -38,8 +35,8 @@ class CMovieManager
     float GetTime(int32_t handle) const;
     // The player's update by the application time since the last call, while a movie is open.
     void UpdateMovies();
-    // The node showing the movie of the handle; null for an invalid handle. The movie's
-    // frames are kept in its description until the scene draws them.
+    // The movie's scene graph, the attribute set made at its open, which the movie node
+    // draws; null for an invalid handle. The frames stay in the description.
     Gap::Sg::igNode* GetMovieSceneGraph(int32_t handle) const;
 
     // The movie path for a name: "movies/hd/" + language + "/" + name (+ ".bk2"), spread into
@@ -63,6 +60,7 @@ class CMovieManager
     int32_t m_iHandle = 1;
     quib::string_vs<kPathSize> m_path;
     Gap::igMovieInfo m_info;
+    Gap::igSmartPointer<Gap::Sg::igAttrSet> m_sceneGraph;
     float m_fLastUpdate = -1.0f;
 };
 

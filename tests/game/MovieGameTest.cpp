@@ -61,12 +61,14 @@ TEST_F(MovieGame, TheMovieManagerOverTheDemoMovies)
     EXPECT_EQ(movies.OpenMovie("outro", 0, false), -1) << "the slot is taken";
     EXPECT_TRUE(movies.IsPaused(intro)) << "opened paused";
     EXPECT_FLOAT_EQ(movies.GetAspectRatio(intro), 2.0f);
+    EXPECT_NE(movies.GetMovieSceneGraph(intro), nullptr);
     movies.PlayMovie(intro);
     EXPECT_FALSE(movies.IsPaused(intro));
     EXPECT_FALSE(movies.IsFinished(intro));
 
     movies.CloseMovie(intro);
     EXPECT_TRUE(movies.IsFinished(intro)) << "the old handle is finished";
+    EXPECT_EQ(movies.GetMovieSceneGraph(intro), nullptr);
     EXPECT_FALSE(movies.IsPaused(intro));
     const int32_t outro = movies.OpenMovie("outro", 0, false);
     EXPECT_EQ(outro, intro + 1);
