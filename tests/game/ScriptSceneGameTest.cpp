@@ -198,6 +198,12 @@ TEST_F(ScriptSceneGame, PlacementSpawningAndEffectsAsATableOfCases)
     ExpectAt(rel, 310.0f, 20.0f, 0.0f);
     EXPECT_NEAR(rel->GetAngles().z, m1->GetAngles().z + 1.0f, 1e-4f);
     EXPECT_EQ(Call("spawn", {"", "no_such_definition", "scene_none", "0 0 0", "0 0 0"}), "0");
+    // A script line spawns the demo's spawnable grub at the marker.
+    ASSERT_TRUE(Exec("runscript spawn(\"scene_m1\",\"demo_spawn_grub\",\"scene_grub\",\"5\",\"0\")"));
+    CActor* grub = AsActor(Find("scene_grub"));
+    ASSERT_NE(grub, nullptr);
+    // Near the marker: an actor is placed on the path grid's free cells around its point.
+    EXPECT_LT(std::hypot(grub->GetOrigin().x - 305.0f, grub->GetOrigin().y), 80.0f);
 
     // copyOriginAndAngles: a dead physical entity stays; an actor stands 0.1 above the
     // source in its idle node.
