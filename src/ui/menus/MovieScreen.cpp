@@ -4,14 +4,15 @@
 #include "render/MovieManager.h"
 #include "ui/menus/MenuMgr.h"
 
-namespace
-{
 CMenu* CreateMovieScreen(CMenuStore& store)
 {
     CMenu* menu = store.Create<CMovieScreen>();
     if (menu) menu->m_eKind = CMenu::kKindMovie;
     return menu;
 }
+
+namespace
+{
 
 // "setnextmovie <name>": the movie the movie screen plays next.
 void SetNextMovieCommand(const char** cursor)
@@ -48,6 +49,5 @@ void CMovieScreen::Finish()
 
 void RegisterMovieScreen()
 {
-    RegisterMenuType("movie", CreateMovieScreen);
     GetCommand().Register("setnextmovie", SetNextMovieCommand);
 }

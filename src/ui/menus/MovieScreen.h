@@ -19,5 +19,7 @@ class CMovieScreen final : public CMenu
     int32_t m_iHandle = -1;
 };
 
-// Registers the screen's menu type and the "setnextmovie" command.
+// The screen of the menu files' "MOVIE_MENU" type.
+CMenu* CreateMovieScreen(CMenuStore& store);
+// Registers the "setnextmovie" command.
 void RegisterMovieScreen();
