@@ -20,6 +20,7 @@
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
+#include "game/ScriptCalls.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
@@ -49,25 +50,6 @@ const char* Text(uint16_t id)
     return text ? text : "";
 }
 
-// Calls the native row of the name with text arguments; the result as text ("" for none).
-std::string Call(const char* name, std::initializer_list<const char*> texts)
-{
-    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
-    if (!row || !row->m_pHandler) return "<no row>";
-    CStringVariable values[6];
-    SScriptArgs args{};
-    for (const char* text : texts)
-    {
-        if (args.m_iCount >= 6) break;
-        values[args.m_iCount] = CStringVariable(text);
-        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
-        ++args.m_iCount;
-    }
-    CVariable* result = row->m_pHandler(&args);
-    std::string out = result ? result->AsString() : "";
-    if (result) GetScriptSystem()->ReleaseValue(result);
-    return out;
-}
 
 // An effect manager that knows "known_fx" (id 7) and records what it is asked to play.
 class CRecordingFx final : public IFxManager
@@ -86,18 +68,6 @@ class CRecordingFx final : public IFxManager
     std::vector<SFxRequest> m_plays;
 };
 
-// Command lines captured in place of their commands.
-std::vector<std::string> g_lines;
-template <const char* Name> void Capture(const char** cursor)
-{
-    std::string line = Name;
-    const char* rest = GetCommand().RestOfLine(cursor);
-    while (rest && *rest == ' ')
-        ++rest;
-    if (rest && rest[0]) line += std::string(" ") + rest;
-    g_lines.push_back(line);
-    *cursor = nullptr;
-}
 constexpr char kOpenMenu[] = "openmenu";
 constexpr char kCloseMenu[] = "closemenu";
 constexpr char kTarnwing[] = "settarnwingparms";
