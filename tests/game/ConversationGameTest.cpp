@@ -220,7 +220,6 @@ TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
     EXPECT_EQ(GetScriptSystem()->FindNative("getConversationActive")->m_pHandler(nullptr)->AsInt(), 0);
 }
 
-
 TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
 {
     ASSERT_NO_FATAL_FAILURE(LoadZone());

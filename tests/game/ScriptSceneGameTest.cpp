@@ -50,7 +50,6 @@ const char* Text(uint16_t id)
     return text ? text : "";
 }
 
-
 // An effect manager that knows "known_fx" (id 7) and records what it is asked to play.
 class CRecordingFx final : public IFxManager
 {

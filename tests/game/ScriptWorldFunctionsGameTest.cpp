@@ -47,7 +47,6 @@ CActor* FindActor(const char* name)
     return AsActor(Find(name));
 }
 
-
 class ScriptWorldGame : public GameTest
 {
   protected:
