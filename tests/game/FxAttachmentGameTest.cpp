@@ -108,9 +108,10 @@ TEST_F(GameTest, TheAttachmentMatrixOnTheDemoZonesEntities)
     float rgba[4];
     p.GetColor(rgba, 0.0f);
     EXPECT_EQ(rgba[0], 1.0f) << "the owner's colour while it lives";
+    const uint32_t owner = actor->GetHandle();
     actor->Remove(nullptr, 0.0f, true);
     ASSERT_TRUE(Frame());
-    ASSERT_FALSE(IsEntityHandleValid(actor->GetHandle()));
+    ASSERT_FALSE(IsEntityHandleValid(owner));
     p.GetColor(rgba, 0.0f);
     EXPECT_EQ(rgba[0], 0.5f);
     EXPECT_FLOAT_EQ(p.GetSize(0.0f, 1.0f), 0.5f);

@@ -245,6 +245,9 @@ TEST_F(MenuMgrTest, TheMousePositionIsInMenuUnitsAndNoneOutsideTheWindow)
     EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(y, 0.0f);
     input.SetKeyboardPlayer(-1);
+    // The display's engine objects live in the memory pools, which go before the display
+    // at exit: it lets them go here, as the client's shut-down does.
+    GetDisplay().Shutdown();
 }
 
 TEST_F(MenuMgrTest, EscapeAndTruncateAsATable)

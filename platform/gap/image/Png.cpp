@@ -37,10 +37,9 @@ bool igImage::loadPng(const void* bytes, size_t size, char* error, size_t errorS
         std::free(pixels);
         return fail(image.message);
     }
-    clear();
-    m_pixels = pixels;
-    m_width = image.width;
-    m_height = image.height;
-    return true;
+    // The image keeps its own copy, in its pool.
+    const bool kept = setPixels(image.width, image.height, pixels);
+    std::free(pixels);
+    return kept || fail("no memory for the pixels");
 }
 } // namespace Gap::Gfx

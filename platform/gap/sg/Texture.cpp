@@ -22,9 +22,16 @@ igImage::~igImage()
     clear();
 }
 
+// The pixels live in the image's own pool, so that a pool released whole takes them too.
 void igImage::clear()
 {
-    std::free(m_pixels);
+    if (m_pixels)
+    {
+        if (Core::igMemoryPool* pool = getPool())
+            pool->free(m_pixels);
+        else
+            std::free(m_pixels);
+    }
     m_pixels = nullptr;
     m_width = m_height = 0;
 }
@@ -33,7 +40,8 @@ bool igImage::setPixels(uint32_t width, uint32_t height, const uint8_t* rgba)
 {
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || !rgba) return false;
     const size_t bytes = size_t(width) * height * 4;
-    uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes));
+    Core::igMemoryPool* pool = getPool();
+    uint8_t* copy = static_cast<uint8_t*>(pool ? pool->allocateAligned(bytes, 16) : std::malloc(bytes));
     if (!copy) return false;
     std::memcpy(copy, rgba, bytes);
     clear();

@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <cstdarg>
 #include <cstdio>
 
@@ -42,7 +44,11 @@ igThread* igThread::instantiateFromPool(igMemoryPool* pool) { return Core::insta
 igThread::~igThread()
 {
     join();
-    delete m_data;
+    if (!m_data) return;
+    if (igMemoryPool* pool = getPool())
+        pool->free(m_data);
+    else
+        std::free(m_data);
 }
 
 bool igThread::setStackSize(size_t bytes)
@@ -61,8 +67,15 @@ bool igThread::start(igThreadProc proc, void* argument, int)
     pthread_attr_init(&attributes);
     if (m_stackSize)
         pthread_attr_setstacksize(&attributes, m_stackSize);
+    // The thread's record lives in the object's pool, so that a pool released whole takes it.
     if (!m_data)
-        m_data = new Data;
+    {
+        igMemoryPool* pool = getPool();
+        void* block = pool ? pool->allocateAligned(sizeof(Data), alignof(Data)) : std::malloc(sizeof(Data));
+        if (!block)
+            return false;
+        m_data = new (block) Data{};
+    }
     auto* startRecord = new SStart{proc, argument};
     int result = pthread_create(&m_data->thread, &attributes, Trampoline, startRecord);
     pthread_attr_destroy(&attributes);
