@@ -467,7 +467,8 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
 void CAnimMotionCache::ReleaseHandle(uint32_t handle, uint32_t)
 {
     const int32_t slot = int32_t(handle & kSlotMask);
-    if (slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot))) return;
+    // A stale handle (an older generation of the slot) must not free the slot's newer motion.
+    if (slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot)) || m_auHandles[slot] != handle) return;
     CAnimMotion& motion = Motion(slot);
     if (motion.m_iUsers > 0)
         motion.m_bReleased = true;

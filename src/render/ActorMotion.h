@@ -86,7 +86,7 @@ class CAnimMotionCache final : public IAnimMotionCache
     CAnimMotionCache(const CAnimMotionCache&) = delete;
     CAnimMotionCache& operator=(const CAnimMotionCache&) = delete;
 
-    // Frees the slot (the generation is not compared); a motion that models still use is
+    // Frees the slot of a live handle (a stale generation changes nothing); a motion that models still use is
     // only marked, and its slot frees when the last of them lets go.
     void ReleaseHandle(uint32_t handle, uint32_t group) override;
     // Releases the group's motions; then, as nothing unloads group 2, also the motions a

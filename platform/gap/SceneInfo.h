@@ -1,0 +1,124 @@
+// The engine layer's scene-file information objects and the scene-graph types that scene
+// files carry: the scene information (the graph's root and its camera paths), named
+// information (one named scene of a package file), the time transform that shifts and
+// scales the time of its subtree, and transforms animated by a key sequence. Scene files
+// give graph nodes their place with a "_parent" reference, so children keep file order.
+#pragma once
+#include <cstdint>
+
+#include "gap/Meta.h"
+#include "gap/ObjectList.h"
+#include "gap/Sg.h"
+
+namespace Gap::Sg
+{
+// Registers the scene-file fields of the graph node types (groups, transforms); the scene
+// file reader calls it before its first read.
+void igRegisterSceneGraphFields();
+
+// A key sequence of a transform: keys in time order (engine times in nanoseconds), each a
+// translation and Euler angles (radians); the transform at a time is interpolated between
+// the keys around it and held at either end. Scene-file fields: "_keys" (bytes: per key
+// seven little-endian floats: seconds, tx, ty, tz, roll, pitch, yaw) and
+// "_hasTranslation" (int32).
+class igTransformSequence1_5 : public Core::igObject
+{
+  public:
+    static constexpr int kMaxKeys = 64;
+    static Core::igMetaObject s_meta;
+    static igTransformSequence1_5* instantiateFromPool(Core::igMemoryPool* pool);
+    struct Key
+    {
+        int64_t _time;
+        Math::igVec3f _translation;
+        Math::igVec3f _angles;
+    };
+    // False for a full sequence or a key earlier than the last one.
+    bool appendKey(int64_t time, const Math::igVec3f& translation, const Math::igVec3f& angles);
+    int getKeyCount() const { return m_count; }
+    const Key* getKey(int index) const { return index >= 0 && index < m_count ? &m_keys[index] : nullptr; }
+    const Key* getLastKey() const { return getKey(m_count - 1); }
+    bool hasTranslationKeys() const { return m_hasTranslation; }
+    void setHasTranslationKeys(bool on) { m_hasTranslation = on; }
+    // The first key's time and the last key's time (0 and 0 without keys).
+    int64_t getStartTime() const { return m_count ? m_keys[0]._time : 0; }
+    int64_t getDuration() const { return m_count ? m_keys[m_count - 1]._time : 0; }
+    // The transform at the time (identity without keys).
+    void getTransform(int64_t time, Math::igMatrix44f& out) const;
+
+  private:
+    Key m_keys[kMaxKeys] = {};
+    int m_count = 0;
+    bool m_hasTranslation = true;
+};
+
+// A transform whose matrix a key sequence sets for a time. Scene-file fields: "_name",
+// "_parent", "_matrix" (as igTransform's) and "_source" (the sequence).
+class igAnimatedTransform : public igTransform
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igAnimatedTransform* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setSource(igTransformSequence1_5* source) { m_source = source; }
+    igTransformSequence1_5* getSource() const { return m_source.get(); }
+    // The matrix at the local time: the sequence's transform, or the stored one without it.
+    void updateMatrix(int64_t time);
+
+  private:
+    igSmartPointer<igTransformSequence1_5> m_source;
+};
+
+// A group that shows its subtree at local time = bias + engine time × scale.
+class igTimeTransform1_5 : public igGroup
+{
+  public:
+    static constexpr int64_t kBiasMax = INT64_MAX;
+    static Core::igMetaObject s_meta;
+    static igTimeTransform1_5* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    float _scaleFloat = 1.0f;
+    int64_t _biasLong = 0;
+};
+
+// Every key time range of the sequences of animated transforms below the node: the
+// earliest first key and the latest last key (both 0 without a sequence), and whether some
+// sequence has more than one key.
+void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end, bool& animated);
+// The first transform of the name below the node (the node itself included), or null.
+igTransform* FindNamedTransform(igNode* root, const char* name);
+// The box around the bounds of the node and every node below it (with the transforms on
+// the way applied); false when none has a bound.
+bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
+
+// The scene information of a file: its graph's root and the graph paths to its cameras.
+// Scene-file field: "_sceneGraph" (a node).
+class igSceneInfo : public Core::igInfo
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igSceneInfo* instantiateFromPool(Core::igMemoryPool* pool);
+    // Rebuilds _cameras from the cameras below the root (null without any).
+    void updateCameraList();
+    igSmartPointer<igNode> _sceneGraph;
+    igSmartPointer<igGraphPathList> _cameras;
+};
+} // namespace Gap::Sg
+
+namespace Gap::Core
+{
+// One named entry of a package file: the objects that make that scene. Scene-file fields:
+// "_name" (bytes) and "_object0" to "_object3" (objects appended to the list in order).
+class igNamedObjectInfo : public igInfo
+{
+  public:
+    static constexpr int kMaxFields = 4;
+    static igMetaObject s_meta;
+    static igNamedObjectInfo* instantiateFromPool(igMemoryPool* pool);
+    igObjectList& getObjects();
+    const igObjectList* getObjectList() const { return m_objects.get(); }
+
+  private:
+    igSmartPointer<igObjectList> m_objects;
+};
+} // namespace Gap::Core
