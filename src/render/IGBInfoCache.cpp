@@ -31,13 +31,6 @@ const char* AfterPrefix(const char* name)
     return colon ? colon + 1 : name;
 }
 
-// Appends the data pumps of a data pump info object to the list (made on the first).
-void CollectPumps(igObjectList* from, Gap::igSmartPointer<igObjectList>& pumps, uint32_t group)
-{
-    if (!from) return;
-    if (!pumps) pumps = igObjectList::instantiateFromPool(GetEnginePoolOrDefault(group));
-    if (pumps) pumps->appendList(*from);
-}
 } // namespace
 
 void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize])

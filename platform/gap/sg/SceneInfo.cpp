@@ -2,6 +2,7 @@
 // over a graph that the caches use (time ranges, named transforms, bounding boxes), with
 // the scene-file fields of the graph nodes.
 #include "gap/SceneInfo.h"
+#include "gap/SceneData.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,6 +144,7 @@ void igRegisterSceneGraphFields()
     static bool s_done = false;
     if (s_done) return;
     s_done = true;
+    igRegisterSceneDataFields();
     Core::igMetaField corner = {};
     corner.m_kind = Core::kFieldBytes;
     corner.m_name = "_min";
@@ -186,7 +188,7 @@ void igRegisterSceneGraphFields()
     f.m_setBytes = SetNameField;
     Core::igNamedObjectInfo::s_meta.addField(f);
     static const char* const kObjectFields[] = {"_object0", "_object1", "_object2", "_object3"};
-    ref.m_refMeta = nullptr;
+    ref.m_refMeta = &Core::igInfo::s_meta;
     ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
     {
         if (target) static_cast<Core::igNamedObjectInfo*>(o)->getObjects().append(target);

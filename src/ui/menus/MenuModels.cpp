@@ -78,7 +78,7 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
         if (StrNCmpNoCase(skin, previous, 64) != 0)
         {
             FormatPoolKey(pool, path, key);
-            if (GetIGBInfoCache().Find(path, pool))
+            if (GetIGBInfoCache().FindFiled(path, pool))
             {
                 found = true;
                 break;
