@@ -227,6 +227,23 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
     return FileRecord(path, group, scene, hull, pumps.get());
 }
 
+SIGBInfo* CIGBInfoCache2::AddScene(const char* name, uint32_t group, igSceneInfo* scene, igCollideHull* hull)
+{
+    if (!name || !name[0] || !scene) return nullptr;
+    char path[kNameSize];
+    AddIGBExtension(name, path);
+    if (Filed(FormatPoolKeyStatic(group, path))) return nullptr;
+    return FileRecord(path, group, scene, hull, nullptr);
+}
+
+void CIGBInfoCache2::RemoveScene(const char* name, uint32_t group)
+{
+    if (!name || !name[0]) return;
+    char path[kNameSize];
+    AddIGBExtension(name, path);
+    RemoveCacheHandle(GetCacheHandles(), path, group, this);
+}
+
 void CIGBInfoCache2::ReleaseHandle(uint32_t handle, uint32_t)
 {
     m_pool.Release(handle);

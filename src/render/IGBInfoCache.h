@@ -71,6 +71,12 @@ class CIGBInfoCache2 final : public IIGBInfoCache2
     void FreeAll() override;
     void EndZoneChange() override {}
 
+    // Files a scene made in memory (tests, tools) under the name (".igb" added as a load
+    // adds it) and the group; null when the name is filed there or there is no room.
+    SIGBInfo* AddScene(const char* name, uint32_t group, Gap::Sg::igSceneInfo* scene,
+                       Tolan::VyrnSharedODL::igCollideHull* hull);
+    // Releases the record filed under the name and group (nothing when none).
+    void RemoveScene(const char* name, uint32_t group);
     // The record filed under the group or group 3, without a load; null when none.
     SIGBInfo* FindFiled(const char* name, uint32_t group);
     // Records filed under the group (every group for a negative id).

@@ -13,6 +13,7 @@
 #include "render/ResourceCaches.h"
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
+#include "render/ModelIGB.h"
 
 namespace
 {
@@ -225,7 +226,7 @@ TEST_F(MenuMgrTest, ModelAndFrameFactoriesAsATable)
     CSafePtr<IModel> model;
     EXPECT_TRUE(menus.LoadModel(model, "ui/models/m_invis.igb", 14, 0)) << "the placeholder loads nothing";
     ASSERT_NE(model, nullptr);
-    EXPECT_FALSE(model->HasScene());
+    EXPECT_EQ(GetLoadedIGB(model), nullptr);
     ReleaseModel(model);
 
     const struct

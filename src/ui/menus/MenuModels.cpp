@@ -7,6 +7,7 @@
 #include "core/data/CacheHandles.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ResourceCaches.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -26,7 +27,7 @@ bool LoadUIModel(IModel* model, const char* name, uint32_t pool, const char* ani
     if (!model->HasSceneComponent()) return false;
     // The invisible placeholder holds no geometry and loads nothing.
     if (std::strcmp(name, "ui/models/m_invis.igb") == 0) return true;
-    const bool ok = model->LoadScene(key);
+    const bool ok = model->GetIGB()->Load(key, 0, true);
     if (ok && animationSet && animationSet[0])
     {
         // TODO(render): the actor part's animation sets: kind 3 from the pool's set of that
@@ -86,7 +87,7 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
         }
         strcpy_Safe(previous, skin, int32_t(sizeof(previous)));
     }
-    return found && model->HasSceneComponent() && model->LoadScene(key);
+    return found && model->HasSceneComponent() && model->GetIGB()->Load(key, 0, true);
 }
 
 bool CMenuMgr::GetHeroTexture(uint32_t& out, const char* name, const char* hero)
