@@ -44,6 +44,9 @@ int32_t TakenCount(const char* path)
 const char* const kSpawnFiles[] = {
     "data/entityHighlightData.xmlb",
     "models/props/glow_lamp.igb",
+    "models/props/demo_lid.igb",
+    "models/props/demo_crate_a.igb",
+    "models/props/demo_crate_b.igb",
     "models/props/banner.igb",
     "models/props/swamp_vine.igb",
     "models/tiles/mossstone_AAA_F_A0.igb",
@@ -76,11 +79,11 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, eight fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
-    // the 13 files of the spawn loop, the start script the zone file names and the combat
+    // the 16 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and three effects that their precache reads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 1u + 15u + 5u + 3u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 16u + 1u + 15u + 5u + 3u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -103,13 +106,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // caches held until the tear-down let them go, are queued after it, the marker's file
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
     // read once a run and the water's effects stay loaded) and the
-    // styles' entity files (their effects stay loaded): 42 in all.
+    // styles' entity files (their effects stay loaded): 45 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 42u);
+    EXPECT_EQ(again.m_uQueued, 45u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -127,7 +130,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 13u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 16u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
