@@ -8,6 +8,7 @@
 #include "Engine/Sound/ResourcePath.h"
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
+#include "gap/SceneData.h"
 #include "gap/SceneFile.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/ZipFile.h"
@@ -42,6 +43,37 @@ void CAnimMotion::DropUser(const CAnimMotion* motion)
     if (!motion || motion->m_iUsers <= 0) return;
     if (--motion->m_iUsers == 0 && motion->m_bReleased && motion->m_pCache)
         motion->m_pCache->FreeSlot(int32_t(motion->m_uHandle & CAnimMotionCache::kSlotMask));
+}
+
+void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent)
+{
+    using namespace Gap::Sg;
+    if (!node) return;
+    if (node->getMeta() == &igGeometry::s_meta && parent)
+    {
+        const auto* geometry = static_cast<const igGeometry*>(node);
+        bool outline = std::strstr(geometry->getName(), "_outline") != nullptr;
+        for (int i = 0; !outline && i < geometry->getAttrCount(); ++i)
+        {
+            const igAttr* attr = geometry->getAttr(i);
+            outline = attr->isOfType(&igGeometryAttr::s_meta) &&
+                      !(static_cast<const igGeometryAttr*>(attr)->_vertexFormat & igGeometryAttr::kNormal);
+        }
+        if (outline)
+        {
+            parent->removeChild(node);
+            return;
+        }
+    }
+    if (!node->isOfType(&igGroup::s_meta)) return;
+    auto* group = static_cast<igGroup*>(node);
+    // The next child is taken before the walk of this one, which may remove it.
+    for (igNode* child = group->getFirstChild(); child;)
+    {
+        igNode* next = child->getNextSibling();
+        PruneOutlineGeometry(child, group);
+        child = next;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

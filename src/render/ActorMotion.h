@@ -189,6 +189,17 @@ class CAnimMotionCache final : public IAnimMotionCache
 };
 CAnimMotionCache& GetAnimMotionCache();
 
+namespace Gap::Sg
+{
+class igNode;
+class igGroup;
+} // namespace Gap::Sg
+// Takes out of the skin graph below the node the outline geometry: every node that is
+// exactly a geometry node and has a parent, when its name holds "_outline" or one of its
+// geometry attributes has vertices without normals. Every child is visited once, also the
+// one that moves into the place of a removed one.
+void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent);
+
 // The group a motion is filed under: a numbered actor file (four or five digits, then the
 // end or a '.') maps an alias group onto its pool; any other name keeps the group.
 uint32_t ResolveMotionGroup(const char* name, uint32_t group);

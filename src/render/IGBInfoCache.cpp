@@ -2,6 +2,7 @@
 // group and name, and the record operations.
 #include "render/IGBInfoCache.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -171,11 +172,13 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
     // build may not carry.
     IFileMgr& files = GetFileMgr(false);
     if (!files.FileExists(path)) return nullptr;
+    if (IsRefused(path)) return nullptr;
     Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
     if (!LoadAssetWithRenderThread(loaded, path, group).get())
     {
         ReportError("scene file %s cannot be read: %s", path, Gap::Core::igResource::get().getLastError());
         ReleaseLoadedAsset(loaded);
+        if (m_iRefused < kMaxRefused) std::snprintf(m_aszRefused[m_iRefused++], kNameSize, "%s", path);
         return nullptr;
     }
     const Gap::Core::igSceneFile& directory = loaded->getDirectory();
@@ -252,6 +255,15 @@ void CIGBInfoCache2::ReleaseHandle(uint32_t handle, uint32_t)
 void CIGBInfoCache2::ReleaseGroup(uint32_t group)
 {
     ReleaseCacheHandles(GetCacheHandles(), group, this);
+    // A damaged file may be mended by the next zone's packages.
+    m_iRefused = 0;
+}
+
+bool CIGBInfoCache2::IsRefused(const char* path) const
+{
+    for (int32_t i = 0; i < m_iRefused; ++i)
+        if (strcasecmp(m_aszRefused[i], path) == 0) return true;
+    return false;
 }
 
 void CIGBInfoCache2::FreeAll()
@@ -270,6 +282,7 @@ int32_t CIGBInfoCache2::GetCount(int64_t group) const
 
 void CIGBInfoCache2::Clear()
 {
+    m_iRefused = 0;
     for (uint32_t group = 0; group < kPoolPrefixLimit; ++group)
         ReleaseCacheHandles(GetCacheHandles(), group, this);
 }

@@ -86,9 +86,15 @@ class CIGBInfoCache2 final : public IIGBInfoCache2
 
   private:
     SIGBInfo* Filed(const char* key);
+    bool IsRefused(const char* path) const;
     SIGBInfo* FileRecord(const char* name, uint32_t group, Gap::Sg::igSceneInfo* scene,
                          Tolan::VyrnSharedODL::igCollideHull* hull, Gap::Core::igObjectList* pumps);
     TRecordPool<SIGBInfo, kRecords, 256> m_pool;
+    // Damaged files reported already: a look-up that misses would read one again at once
+    // (a model's load, then its find under group 2). Forgotten when a group is released.
+    static constexpr int32_t kMaxRefused = 8;
+    char m_aszRefused[kMaxRefused][kNameSize] = {};
+    int32_t m_iRefused = 0;
 };
 
 // The name with ".igb" appended when it holds no '.', cut to 255 characters.

@@ -3,6 +3,7 @@
 // single scenes and packages read from files, bounds and animation ranges of records, and
 // the package entry met with a full name index.
 #include "FilesTestSupport.h"
+#include "core/Report.h"
 #include "gap/SceneFile.h"
 #include "gap/SceneInfo.h"
 #include "render/ActorMotion.h"
@@ -15,6 +16,12 @@
 
 namespace
 {
+int g_iReports = 0;
+void CountReport(const char*)
+{
+    ++g_iReports;
+}
+
 // A scene file of one scene: a root group with the box (none when lo is null) and, with
 // keys, an animated transform "arm" under it; or, with names, a package of such scenes.
 Bytes Scene(const float* box = nullptr, const std::vector<float>& keys = {}, const std::vector<std::string>& package = {})
@@ -198,7 +205,13 @@ TEST_F(SceneInfoCacheTest, RecordsTakeBoundsAndTheAnimationRange)
     EXPECT_EQ(flat->vBoundsMax.x, 0.0f);
     EXPECT_EQ(flat->iAnimEnd, 0);
     EXPECT_EQ(flat->bAnimated, 0);
+    // A damaged file is reported once, not again by the look-up that follows a failed load.
+    g_iReports = 0;
+    core::SetErrorSink(&CountReport);
     EXPECT_EQ(GetIGBInfoCache().Load("models/damaged", 12), nullptr);
+    EXPECT_EQ(GetIGBInfoCache().Find("12:models/damaged"), nullptr);
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(g_iReports, 1);
     EXPECT_EQ(GetIGBInfoCache().GetCount(12), 2);
 }
 

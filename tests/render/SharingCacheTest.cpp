@@ -1,13 +1,14 @@
 // The shared scene file cache: textures of the same source image and geometry of the same
 // vertices and indices are shared within a group and not across groups, cube textures
-// never with plain ones, the walk without sharing finds the first texture, and the memory
-// summary rounds its kilobytes up.
+// never with plain ones, the walk without sharing finds the first texture, the memory
+// summary rounds its kilobytes up, and skins lose their outline geometry.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "gap/SceneData.h"
+#include "render/ActorMotion.h"
 #include "render/IGBSharingCache.h"
 
 using namespace Gap::Sg;
@@ -149,4 +150,37 @@ TEST_F(SharingCacheTest, TheWalkWithoutSharingFindsTheFirstTexture)
     root->removeAllAttrs();
     EXPECT_EQ(m_cache.ShareSceneGraph(root.get(), 12, nullptr, false), c.get()) << "the last child's first";
     EXPECT_FALSE(m_cache.HasLine(12)) << "nothing is kept without sharing";
+}
+
+// A skin loses its outline geometry: two adjacent "_outline" nodes, and geometry whose
+// vertices have no normals; a node that is not exactly a geometry node stays.
+TEST(OutlinePruning, OutlinesAndGeometryWithoutNormalsGo)
+{
+    Gap::igSmartPointer<igGroup> root = igGroup::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igGroup> inner = igGroup::instantiateFromPool(nullptr);
+    const auto add = [](igGroup& parent, const char* name, bool normals)
+    {
+        Gap::igSmartPointer<igGeometry> node = igGeometry::instantiateFromPool(nullptr);
+        node->setName(name);
+        Gap::igSmartPointer<igGeometryAttr> attr = Triangle(0.0f, false);
+        if (!normals) attr->_vertexFormat = igGeometryAttr::kPosition;
+        node->appendAttr(attr.get());
+        parent.appendChild(node.get());
+    };
+    add(*root, "cape_outline", true);
+    add(*root, "hood_outline", true);
+    add(*root, "body", true);
+    add(*root, "flat", false);
+    Gap::igSmartPointer<igAttrSet> set = igAttrSet::instantiateFromPool(nullptr);
+    set->setName("set_outline");
+    root->appendChild(set.get());
+    root->appendChild(inner.get());
+    add(*inner, "inner_outline", true);
+    add(*inner, "hand", true);
+    PruneOutlineGeometry(root.get(), nullptr);
+    ASSERT_EQ(root->getChildCount(), 3);
+    EXPECT_STREQ(root->getChild(0)->getName(), "body");
+    EXPECT_STREQ(root->getChild(1)->getName(), "set_outline");
+    ASSERT_EQ(inner->getChildCount(), 1);
+    EXPECT_STREQ(inner->getChild(0)->getName(), "hand");
 }
