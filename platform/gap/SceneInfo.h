@@ -91,6 +91,61 @@ igTransform* FindNamedTransform(igNode* root, const char* name);
 // the way applied); false when none has a bound.
 bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
 
+// A light of a scene. Scene-file field: "_name".
+class igLight : public Core::igNamedObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igLight* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+// A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
+// "_flags" (bit 0: on; a light set that is off lights nothing) and "_light0" to "_light3".
+class igLightSet : public igGroup
+{
+  public:
+    static constexpr int kMaxLights = 8;
+    static Core::igMetaObject s_meta;
+    static igLightSet* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // False for null or a full list.
+    bool appendLight(igLight* light);
+    int getLightCount() const { return m_count; }
+    igLight* getLight(int index) const { return index >= 0 && index < m_count ? m_lights[index].get() : nullptr; }
+    void clearLights();
+    int32_t _flags = 1;
+
+  private:
+    igSmartPointer<igLight> m_lights[kMaxLights];
+    int m_count = 0;
+};
+
+// The light state a subtree is drawn with: a light set whose lights are the states' list.
+class igLightStateSet : public igLightSet
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igLightStateSet* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// A data pump of a file: a named source of animated values. Scene-file field: "_name".
+class igDataPump : public Core::igNamedObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDataPump* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+// The data pumps of a file. Scene-file fields: "_pump0" to "_pump3".
+class igDataPumpInfo : public Core::igInfo
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDataPumpInfo* instantiateFromPool(Core::igMemoryPool* pool);
+    igSmartPointer<Core::igObjectList> _dataPumpList;
+};
+
 // The scene information of a file: its graph's root and the graph paths to its cameras.
 // Scene-file field: "_sceneGraph" (a node).
 class igSceneInfo : public Core::igInfo

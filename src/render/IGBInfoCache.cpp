@@ -20,6 +20,42 @@ using Tolan::VyrnSharedODL::igCollideHull;
 
 namespace
 {
+// Appends the lights below the node to the list, each once: a light set that is off (flag
+// bit 0 clear) lights nothing, and its subtree is not walked.
+void CollectLights(Gap::Sg::igNode* node, igObjectList& lights, int depth)
+{
+    if (!node || depth > 64) return;
+    if (node->isOfType(&Gap::Sg::igLightSet::s_meta))
+    {
+        auto* set = static_cast<Gap::Sg::igLightSet*>(node);
+        if (!(set->_flags & 1)) return;
+        for (int i = 0; i < set->getLightCount(); ++i)
+            if (lights.find(set->getLight(i)) < 0) lights.append(set->getLight(i));
+    }
+    if (node->isOfType(&Gap::Sg::igGroup::s_meta))
+        for (Gap::Sg::igNode* child = static_cast<Gap::Sg::igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
+            CollectLights(child, lights, depth + 1);
+}
+
+void ClearLightStates(Gap::Sg::igNode* node, int depth)
+{
+    if (!node || depth > 64) return;
+    if (node->isOfType(&Gap::Sg::igLightStateSet::s_meta)) static_cast<Gap::Sg::igLightStateSet*>(node)->clearLights();
+    if (node->isOfType(&Gap::Sg::igGroup::s_meta))
+        for (Gap::Sg::igNode* child = static_cast<Gap::Sg::igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
+            ClearLightStates(child, depth + 1);
+}
+
+// Appends the pumps of a data pump info to the list, made in the group's pool on the first.
+void CollectPumps(const Gap::Sg::igDataPumpInfo* info, Gap::igSmartPointer<igObjectList>& pumps, uint32_t group)
+{
+    if (!info || !info->_dataPumpList) return;
+    if (!pumps) pumps = igObjectList::instantiateFromPool(GetEnginePoolOrDefault(group));
+    if (pumps) pumps->appendList(*info->_dataPumpList);
+}
+
 void KeepAlive()
 {
     if (IClient* client = GetClient()) client->RenderFrame(0);
@@ -66,6 +102,13 @@ void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideH
         }
     }
     Gap::Sg::igNode* root = info.pRoot.get();
+    Gap::igSmartPointer<igObjectList> lights = igObjectList::instantiateFromPool(GetEnginePoolOrDefault(16));
+    if (lights) CollectLights(root, *lights, 0);
+    if (lights && lights->getCount() > 0)
+    {
+        info.pLights = igObjectList::instantiateFromPool(GetEnginePoolOrDefault(group));
+        if (info.pLights) info.pLights->appendList(*lights);
+    }
     if (root && share) GetIGBSharingCache().ShareSceneGraph(root, group, nullptr, true);
     // The root's own box when it has one, else the box around every bound below it; a box
     // whose maximum is below its minimum on some axis leaves the bounds zero.
@@ -88,6 +131,11 @@ void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideH
     Gap::Sg::ComputeAnimationTimeRange(root, info.iAnimStart, info.iAnimEnd, animated);
     info.bAnimated = animated ? 1 : 0;
     if (hull) info.hull.SetHull(hull);
+}
+
+void ClearSceneLightStates(SIGBInfo& info)
+{
+    ClearLightStates(info.pRoot.get(), 0);
 }
 
 Gap::Sg::igTransform* FindNamedTransform(const SIGBInfo& info, const char* name)
@@ -206,6 +254,8 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
                             if (meta->isOfType(&igSceneInfo::s_meta)) scene = static_cast<igSceneInfo*>(object);
                             else if (meta->isOfType(&igCollideHull::s_meta))
                                 hull = static_cast<igCollideHull*>(object);
+                            else if (meta->isOfType(&Gap::Sg::igDataPumpInfo::s_meta))
+                                CollectPumps(static_cast<Gap::Sg::igDataPumpInfo*>(object), pumps, group);
                             break;
                         }
                 }
@@ -221,6 +271,9 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
     igSceneInfo* scene = static_cast<igSceneInfo*>(directory.findFirst(&igSceneInfo::s_meta));
     igCollideHull* hull = static_cast<igCollideHull*>(directory.findFirst(&igCollideHull::s_meta));
     Gap::igSmartPointer<igObjectList> pumps;
+    for (int i = 0; i < count; ++i)
+        if (directory.getMeta(i)->isOfType(&Gap::Sg::igDataPumpInfo::s_meta))
+            CollectPumps(static_cast<Gap::Sg::igDataPumpInfo*>(directory.getObject(i)), pumps, group);
     // Held past the release of the loaded directory until the record takes them.
     Gap::igSmartPointer<igSceneInfo> keepScene = scene;
     Gap::igSmartPointer<igCollideHull> keepHull = hull;

@@ -102,6 +102,8 @@ void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize]);
 // Fills the record from a scene: root, cameras, lights, sharing, bounds, time range, hull.
 void BuildIGBInfo(SIGBInfo& info, uint32_t group, Gap::Sg::igSceneInfo* scene,
                   Tolan::VyrnSharedODL::igCollideHull* hull, Gap::Core::igObjectList* pumps, bool share);
+// Empties the light list of every light state set in the record's scene graph.
+void ClearSceneLightStates(SIGBInfo& info);
 // The first transform of the name in the record's scene graph, or null.
 Gap::Sg::igTransform* FindNamedTransform(const SIGBInfo& info, const char* name);
 

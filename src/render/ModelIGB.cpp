@@ -11,8 +11,26 @@
 #include "render/IGBInfoCache.h"
 #include "render/NodeCaches.h"
 
+Gap::Core::igMetaObject Tolan::SceneLib::tolanDataPumpDriver::s_meta(
+    "tolanDataPumpDriver", &Gap::Sg::igGroup::s_meta, sizeof(tolanDataPumpDriver),
+    Gap::Core::igCreateMetaInstance<tolanDataPumpDriver>);
+
+Tolan::SceneLib::tolanDataPumpDriver* Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(
+    Gap::Core::igMemoryPool* pool)
+{
+    return Gap::Core::instantiateFromPool<tolanDataPumpDriver>(pool);
+}
+
 namespace
 {
+// The node leaves its parent and lets go of its children.
+void Unhang(Gap::Sg::igGroup* node)
+{
+    if (!node) return;
+    if (node->getParent()) node->getParent()->removeChild(node);
+    node->removeAllChildren();
+}
+
 void KeepAlive()
 {
     if (IClient* client = GetClient()) client->RenderFrame(0);
@@ -40,6 +58,8 @@ CModelIGB::~CModelIGB()
         m_root->getParent()->removeChild(m_root.get());
     m_root = nullptr;
     m_anim.Clear();
+    Unhang(m_driver.get());
+    m_driver = nullptr;
     GiveBack(GetGroupPool(), m_empty);
 }
 
@@ -81,18 +101,30 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     m_root = nullptr;
     GiveBack(GetGroupPool(), m_empty);
     m_anim.Clear();
-    // TODO(render): a data-pump driver from its pool over the record's data pumps, between
-    // the time transform and the scene root (the record keeps no pumps yet).
+    Unhang(m_driver.get());
+    m_driver = nullptr;
+    // With data pumps a driver runs them above the scene.
+    if (record->pDataPumps)
+    {
+        m_driver = Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(nullptr);
+        if (m_driver) m_driver->_mTargetDataPumps = record->pDataPumps;
+    }
     KeepAlive();
     Gap::Sg::igNode* scene = record->pRoot.get();
+    Gap::Sg::igNode* below = scene;
+    if (m_driver)
+    {
+        if (scene && !scene->getParent()) m_driver->appendChild(scene);
+        below = m_driver.get();
+    }
     if (record->iAnimEnd != 0 || record->iAnimStart != record->iAnimEnd)
     {
         Gap::Sg::igTimeTransform1_5* time = m_anim.Setup(record->iAnimStart, record->iAnimEnd, record->bAnimated != 0);
-        if (time && scene && !scene->getParent()) time->appendChild(scene);
-        m_root = time ? static_cast<Gap::Sg::igNode*>(time) : scene;
+        if (time && below && !below->getParent()) time->appendChild(below);
+        m_root = time ? static_cast<Gap::Sg::igNode*>(time) : below;
     }
     else
-        m_root = scene;
+        m_root = below;
     if (parent && m_root) parent->appendChild(m_root.get());
     // The name without its pool prefix.
     const char* colon = std::strchr(path, ':');

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gap/Math.h"
+#include "gap/ObjectList.h"
 #include "render/ModelComponents.h"
 #include "render/RigidAnim.h"
 
@@ -16,6 +17,19 @@ namespace Gap::Sg
 class igGroup;
 class igNode;
 } // namespace Gap::Sg
+
+namespace Tolan::SceneLib
+{
+// The node that runs a scene's data pumps while its subtree is drawn.
+class tolanDataPumpDriver : public Gap::Sg::igGroup
+{
+  public:
+    static Gap::Core::igMetaObject s_meta;
+    static tolanDataPumpDriver* instantiateFromPool(Gap::Core::igMemoryPool* pool);
+    const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
+    Gap::igSmartPointer<Gap::Core::igObjectList> _mTargetDataPumps;
+};
+} // namespace Tolan::SceneLib
 
 class IModelIGB : public IModelComponent
 {
@@ -64,6 +78,7 @@ class CModelIGB final : public IModelIGB
     SIGBInfo* m_pRecord = nullptr;
     CRigidAnimCtrl m_anim;
     Gap::igSmartPointer<Gap::Sg::igGroup> m_empty;
+    Gap::igSmartPointer<Tolan::SceneLib::tolanDataPumpDriver> m_driver;
     char m_szName[256] = {};
 };
 

@@ -1,7 +1,8 @@
 // Scene files in the headless game on the demo zone: the zone's scenes are filed in the
 // information cache under the zone's group (the package of debris scenes under its scenes'
 // names), the two supply crates whose planks were exported on two machines show one
-// texture object, the chest lid's animation plays with the game time, and loading the zone
+// texture object, the zone's scene lists its lights, the chest lid's animation plays with
+// the game time under the driver of its data pump, and loading the zone
 // again releases the group's records and sharing line before it files them anew.
 #include <cmath>
 
@@ -54,6 +55,11 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     for (const char* scene : {"props/debris_plank", "props/debris_stone.igb", "props/debris_reed"})
         EXPECT_NE(cache.FindFiled(scene, kZoneGroup), nullptr) << scene;
     EXPECT_EQ(cache.FindFiled("models/props/demo_pack.igb", kZoneGroup), nullptr);
+    // The zone's scene lists the lights of its two light sets, the lamp they share once.
+    const SIGBInfo* zone = cache.FindFiled("maps/demo_zone.igb", kZoneGroup);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->pLights.get(), nullptr);
+    EXPECT_EQ(zone->pLights->getCount(), 3);
     // The entities' models are filed under the zone's group as they load.
     const SIGBInfo* lidRecord = cache.FindFiled("models/props/demo_lid", kZoneGroup);
     ASSERT_NE(lidRecord, nullptr);
@@ -74,6 +80,14 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     IModelIGB* lid = SceneOf("chest_lid_1");
     ASSERT_NE(lid, nullptr);
     IRigidAnimCtrl* anim = lid->GetAnimCtrl();
+    // Its data pump is run by a driver between the time transform and the scene.
+    ASSERT_NE(static_cast<CModelIGB*>(lid)->GetRecord()->pDataPumps.get(), nullptr);
+    Gap::Sg::igNode* top = nullptr;
+    Gap::Sg::igGroup* lower = nullptr;
+    lid->GetNodes(top, lower);
+    ASSERT_TRUE(top && top->isOfType(&Gap::Sg::igTimeTransform1_5::s_meta));
+    EXPECT_TRUE(static_cast<Gap::Sg::igGroup*>(top)->getFirstChild()->isOfType(
+        &Tolan::SceneLib::tolanDataPumpDriver::s_meta));
     EXPECT_FLOAT_EQ(anim->GetDuration(), 2.0f);
     const float start = GameSeconds();
     const float at = anim->GetTime(start);

@@ -251,3 +251,81 @@ TEST_F(SceneInfoCacheTest, APackageEntryMetWithAFullNameIndexIsSkipped)
     for (const std::string& filler : fillers)
         RemoveCacheHandle(index, filler.c_str(), 20, nullptr);
 }
+
+// The lights of a record: a light set that is off lights nothing (and its subtree is not
+// walked), a light in two sets is listed once; light state sets are emptied on request;
+// the data pumps of the file's pump infos are collected in order.
+TEST_F(SceneInfoCacheTest, LightsAndDataPumpsOfARecord)
+{
+    Gap::Core::igSceneWriter writer;
+    uint32_t lights[3];
+    const char* names[3] = {"lamp", "torch", "hidden"};
+    for (int i = 0; i < 3; ++i)
+    {
+        writer.beginObject("igLight");
+        writer.addBytes("_name", names[i], uint32_t(std::strlen(names[i])));
+        lights[i] = writer.endObject();
+    }
+    writer.beginObject("igGroup");
+    writer.addBytes("_name", "root", 4);
+    writer.addRef("_parent", 0);
+    writer.addRef("_bound", 0);
+    const uint32_t root = writer.endObject();
+    const auto lightSet = [&](const char* type, const char* name, uint32_t parent, int on, uint32_t a, uint32_t b)
+    {
+        writer.beginObject(type);
+        writer.addBytes("_name", name, uint32_t(std::strlen(name)));
+        writer.addRef("_parent", parent);
+        writer.addRef("_bound", 0);
+        writer.addInt("_flags", on);
+        writer.addRef("_light0", a);
+        writer.addRef("_light1", b);
+        writer.addRef("_light2", 0);
+        writer.addRef("_light3", 0);
+        return writer.endObject();
+    };
+    lightSet("igLightSet", "first", root, 1, lights[0], lights[1]);
+    lightSet("igLightSet", "second", root, 1, lights[1], 0);
+    const uint32_t off = lightSet("igLightSet", "off", root, 0, lights[2], 0);
+    lightSet("igLightSet", "under_off", off, 1, lights[2], 0);
+    lightSet("igLightStateSet", "state", root, 1, lights[0], 0);
+    uint32_t pumps[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        writer.beginObject("igDataPump");
+        writer.addBytes("_name", "pump", 4);
+        pumps[i] = writer.endObject();
+    }
+    for (int info = 0; info < 2; ++info)
+    {
+        writer.beginObject("igDataPumpInfo");
+        writer.addRef("_pump0", pumps[info * 2]);
+        writer.addRef("_pump1", info == 0 ? pumps[1] : 0);
+        writer.addRef("_pump2", 0);
+        writer.addRef("_pump3", 0);
+        writer.endObject();
+    }
+    writer.beginObject("igSceneInfo");
+    writer.addRef("_sceneGraph", root);
+    writer.endObject();
+    const std::vector<uint8_t> bytes = writer.finish();
+    Write("zones/lit.igb", Bytes(bytes.begin(), bytes.end()));
+
+    SIGBInfo* lit = GetIGBInfoCache().Load("zones/lit", 12);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(lit->pLights.get(), nullptr);
+    ASSERT_EQ(lit->pLights->getCount(), 2) << "lamp and torch, the torch once";
+    EXPECT_STREQ(static_cast<Gap::Sg::igLight*>(lit->pLights->get(0))->getName(), "lamp");
+    EXPECT_STREQ(static_cast<Gap::Sg::igLight*>(lit->pLights->get(1))->getName(), "torch");
+    ASSERT_NE(lit->pDataPumps.get(), nullptr);
+    EXPECT_EQ(lit->pDataPumps->getCount(), 3);
+    EXPECT_EQ(lit->pCameras.get(), nullptr);
+
+    auto* root_ = static_cast<Gap::Sg::igGroup*>(lit->pRoot.get());
+    auto* state = static_cast<Gap::Sg::igLightStateSet*>(root_->getChild(3));
+    ASSERT_TRUE(state->isOfType(&Gap::Sg::igLightStateSet::s_meta));
+    EXPECT_EQ(state->getLightCount(), 1);
+    ClearSceneLightStates(*lit);
+    EXPECT_EQ(state->getLightCount(), 0);
+    EXPECT_EQ(static_cast<Gap::Sg::igLightSet*>(root_->getChild(0))->getLightCount(), 2) << "light sets keep theirs";
+}

@@ -276,6 +276,53 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         desc.m_textures.push_back(texture);
         return true;
     }
+    if (kind == "light" || kind == "pump")
+    {
+        // "light NAME": a light the light sets name; "pump NAME": a data pump of the scene.
+        if (words.size() != 2 || !Name(words[1], error))
+        {
+            if (error.empty()) error = "'" + kind + "' takes a name";
+            return false;
+        }
+        std::vector<std::string>& names = kind == "light" ? desc.m_lights : desc.m_scenes.back().m_pumps;
+        if (kind == "pump" && names.size() >= 4)
+        {
+            error = "at most four pumps a scene";
+            return false;
+        }
+        names.push_back(words[1]);
+        return true;
+    }
+    if (kind == "lightset" || kind == "lightstate")
+    {
+        // "lightset NAME PARENT on|off LIGHT..." and "lightstate NAME PARENT LIGHT...", at
+        // most four lights.
+        const bool set = kind == "lightset";
+        const size_t first = set ? 4 : 3;
+        if (words.size() < first || words.size() > first + 4 || (set && words[3] != "on" && words[3] != "off"))
+        {
+            error = "'" + kind + "' takes a name, a parent" + (set ? ", on or off" : "") + " and up to four lights";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = set ? SNode::kLightSet : SNode::kLightState;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        node.m_bOn = !set || words[3] == "on";
+        for (size_t i = first; i < words.size(); ++i)
+        {
+            bool found = false;
+            for (const std::string& light : desc.m_lights)
+                found = found || light == words[i];
+            if (!found)
+            {
+                error = "no light '" + words[i] + "' before this line";
+                return false;
+            }
+            node.m_lights.push_back(words[i]);
+        }
+        return AddNode(desc, node, error);
+    }
     if (kind == "geometry")
     {
         // "geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ..." (whole triangles).
@@ -323,9 +370,15 @@ namespace
 // The images, textures and each scene's graph with its scene information; infos receives
 // the scene information objects' indices.
 void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
-                  std::vector<uint32_t>& infos)
+                  std::vector<uint32_t>& infos, std::vector<std::pair<size_t, uint32_t>>& pumpInfos)
 {
-    std::vector<std::pair<std::string, uint32_t>> images, textures;
+    std::vector<std::pair<std::string, uint32_t>> images, textures, lights;
+    for (const std::string& light : desc.m_lights)
+    {
+        writer.beginObject("igLight");
+        writer.addBytes("_name", light.data(), static_cast<uint32_t>(light.size()));
+        lights.push_back({light, writer.endObject()});
+    }
     for (const SImage& image : desc.m_images)
     {
         writer.beginObject("igImage");
@@ -372,6 +425,19 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                 nodes.push_back({node.m_name, writer.endObject()});
                 continue;
             }
+            if (node.m_eKind == SNode::kLightSet || node.m_eKind == SNode::kLightState)
+            {
+                writer.beginObject(node.m_eKind == SNode::kLightSet ? "igLightSet" : "igLightStateSet");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_bound", 0);
+                writer.addInt("_flags", node.m_bOn ? 1 : 0);
+                static const char* const kLights[] = {"_light0", "_light1", "_light2", "_light3"};
+                for (size_t i = 0; i < 4; ++i)
+                    writer.addRef(kLights[i], i < node.m_lights.size() ? Find(lights, node.m_lights[i]) : 0);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
             uint32_t sequence = 0;
             if (node.m_eKind == SNode::kAnimated)
             {
@@ -395,6 +461,19 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
         writer.beginObject("igSceneInfo");
         writer.addRef("_sceneGraph", root);
         infos.push_back(writer.endObject());
+        if (scene.m_pumps.empty()) continue;
+        uint32_t pumps[4] = {};
+        for (size_t i = 0; i < scene.m_pumps.size(); ++i)
+        {
+            writer.beginObject("igDataPump");
+            writer.addBytes("_name", scene.m_pumps[i].data(), static_cast<uint32_t>(scene.m_pumps[i].size()));
+            pumps[i] = writer.endObject();
+        }
+        writer.beginObject("igDataPumpInfo");
+        static const char* const kPumps[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
+        for (int i = 0; i < 4; ++i)
+            writer.addRef(kPumps[i], pumps[i]);
+        pumpInfos.push_back({s, writer.endObject()});
     }
 }
 } // namespace
@@ -402,9 +481,10 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
 bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds, std::string& error)
 {
     std::vector<uint32_t> infos;
+    std::vector<std::pair<size_t, uint32_t>> pumpInfos;
     if (!desc.m_bPackage)
     {
-        WriteContent(desc, writer, bounds, infos);
+        WriteContent(desc, writer, bounds, infos, pumpInfos);
         return true;
     }
     if (bounds)
@@ -416,7 +496,7 @@ bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const
     // object), each naming its scene's information, written after them: a dry run gives
     // their places.
     Gap::Core::igSceneWriter dry;
-    WriteContent(desc, dry, nullptr, infos);
+    WriteContent(desc, dry, nullptr, infos, pumpInfos);
     const uint32_t named = static_cast<uint32_t>(desc.m_scenes.size());
     for (size_t s = 0; s < desc.m_scenes.size(); ++s)
     {
@@ -424,13 +504,17 @@ bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const
         const std::string& name = desc.m_scenes[s].m_name;
         writer.addBytes("_name", name.data(), static_cast<uint32_t>(name.size()));
         writer.addRef("_object0", named + infos[s]);
-        writer.addRef("_object1", 0);
+        uint32_t pumps = 0;
+        for (const auto& entry : pumpInfos)
+            if (entry.first == s) pumps = named + entry.second;
+        writer.addRef("_object1", pumps);
         writer.addRef("_object2", 0);
         writer.addRef("_object3", 0);
         writer.endObject();
     }
     infos.clear();
-    WriteContent(desc, writer, nullptr, infos);
+    pumpInfos.clear();
+    WriteContent(desc, writer, nullptr, infos, pumpInfos);
     return true;
 }
 } // namespace igbc

@@ -18,6 +18,8 @@ struct SNode
         kTransform,
         kAnimated,
         kGeometry,
+        kLightSet,
+        kLightState,
     };
     EKind m_eKind = kTransform;
     std::string m_name;
@@ -28,6 +30,8 @@ struct SNode
     std::vector<float> m_positions; // geometry: 3 floats a vertex
     bool m_bNormals = true;
     bool m_bIndexed = false;
+    std::vector<std::string> m_lights; // light sets: up to four light names
+    bool m_bOn = true;
 };
 
 struct SImage
@@ -48,19 +52,21 @@ struct SScene
 {
     std::string m_name;
     std::vector<SNode> m_nodes;
+    std::vector<std::string> m_pumps; // data pumps, at most four
 };
 
 struct SSceneDesc
 {
     std::vector<SImage> m_images;
     std::vector<STexture> m_textures;
+    std::vector<std::string> m_lights;
     std::vector<SScene> m_scenes = std::vector<SScene>(1);
     bool m_bPackage = false;
     bool Empty() const;
 };
 
 // Parses a scene graph line ("marker", "node", "animated", "key", "image", "texture",
-// "cubetexture", "geometry", "scene"); false with the error set for a bad one. Sets handled
+// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene"); false with the error set for a bad one. Sets handled
 // false for a line of another kind.
 bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled, std::string& error);
 // Writes the images and textures, then each scene's graph and scene information; a

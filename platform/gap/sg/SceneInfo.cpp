@@ -17,6 +17,16 @@ Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransfo
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
 Core::igMetaObject igTimeTransform1_5::s_meta("igTimeTransform1_5", &igGroup::s_meta, sizeof(igTimeTransform1_5),
                                               Core::igCreateMetaInstance<igTimeTransform1_5>);
+Core::igMetaObject igLight::s_meta("igLight", &Core::igNamedObject::s_meta, sizeof(igLight),
+                                   Core::igCreateMetaInstance<igLight>);
+Core::igMetaObject igLightSet::s_meta("igLightSet", &igGroup::s_meta, sizeof(igLightSet),
+                                      Core::igCreateMetaInstance<igLightSet>);
+Core::igMetaObject igLightStateSet::s_meta("igLightStateSet", &igLightSet::s_meta, sizeof(igLightStateSet),
+                                           Core::igCreateMetaInstance<igLightStateSet>);
+Core::igMetaObject igDataPump::s_meta("igDataPump", &Core::igNamedObject::s_meta, sizeof(igDataPump),
+                                      Core::igCreateMetaInstance<igDataPump>);
+Core::igMetaObject igDataPumpInfo::s_meta("igDataPumpInfo", &Core::igInfo::s_meta, sizeof(igDataPumpInfo),
+                                          Core::igCreateMetaInstance<igDataPumpInfo>);
 Core::igMetaObject igSceneInfo::s_meta("igSceneInfo", &Core::igInfo::s_meta, sizeof(igSceneInfo),
                                        Core::igCreateMetaInstance<igSceneInfo>);
 } // namespace Gap::Sg
@@ -178,6 +188,46 @@ void igRegisterSceneGraphFields()
     { static_cast<igTransformSequence1_5*>(o)->setHasTranslationKeys(value != 0); };
     igTransformSequence1_5::s_meta.addField(flag);
 
+    for (Core::igMetaObject* meta : {&igLightSet::s_meta, &igLightStateSet::s_meta})
+    {
+        AddNodeFields(*meta, false);
+        Core::igMetaField flags = {};
+        flags.m_kind = Core::kFieldInt32;
+        flags.m_name = "_flags";
+        flags.m_setInt = [](Core::igObject* o, int32_t value) { static_cast<igLightSet*>(o)->_flags = value; };
+        meta->addField(flags);
+        static const char* const kLightFields[] = {"_light0", "_light1", "_light2", "_light3"};
+        Core::igMetaField light = {};
+        light.m_kind = Core::kFieldObjectRef;
+        light.m_refMeta = &igLight::s_meta;
+        light.m_setRef = [](Core::igObject* o, Core::igObject* target)
+        { static_cast<igLightSet*>(o)->appendLight(static_cast<igLight*>(target)); };
+        for (const char* name : kLightFields)
+        {
+            light.m_name = name;
+            meta->addField(light);
+        }
+    }
+    f.m_name = "_name";
+    f.m_setBytes = SetNameField;
+    igLight::s_meta.addField(f);
+    igDataPump::s_meta.addField(f);
+    static const char* const kPumpFields[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
+    Core::igMetaField pump = {};
+    pump.m_kind = Core::kFieldObjectRef;
+    pump.m_refMeta = &igDataPump::s_meta;
+    pump.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    {
+        auto* info = static_cast<igDataPumpInfo*>(o);
+        if (!info->_dataPumpList) info->_dataPumpList = Core::igObjectList::instantiateFromPool(info->getPool());
+        if (info->_dataPumpList && target) info->_dataPumpList->append(target);
+    };
+    for (const char* name : kPumpFields)
+    {
+        pump.m_name = name;
+        igDataPumpInfo::s_meta.addField(pump);
+    }
+
     ref.m_name = "_sceneGraph";
     ref.m_refMeta = &igNode::s_meta;
     ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
@@ -253,6 +303,41 @@ void igAnimatedTransform::updateMatrix(int64_t time)
 igTimeTransform1_5* igTimeTransform1_5::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTimeTransform1_5>(pool);
+}
+
+igLight* igLight::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLight>(pool);
+}
+igLightSet* igLightSet::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLightSet>(pool);
+}
+igLightStateSet* igLightStateSet::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLightStateSet>(pool);
+}
+igDataPump* igDataPump::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igDataPump>(pool);
+}
+igDataPumpInfo* igDataPumpInfo::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igDataPumpInfo>(pool);
+}
+
+bool igLightSet::appendLight(igLight* light)
+{
+    if (!light || m_count >= kMaxLights) return false;
+    m_lights[m_count++] = light;
+    return true;
+}
+
+void igLightSet::clearLights()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_lights[i] = nullptr;
+    m_count = 0;
 }
 
 igSceneInfo* igSceneInfo::instantiateFromPool(Core::igMemoryPool* pool)
