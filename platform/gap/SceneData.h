@@ -27,7 +27,8 @@ class igImage : public Core::igObject
     char _pNameString[kMaxName + 1] = {};
     int32_t _imageSize = 0;
     int32_t _format = 0;
-    uint8_t _bitsRed = 0, _bitsGrn = 0, _bitsBlu = 0, _bitsAlpha = 0, _bitsInt = 0, _bitsIdx = 0, _bitsDepth = 0;
+    uint8_t _bitsRed = 0, _bitsGrn = 0, _bitsBlu = 0, _bitsAlpha = 0, _bitsInt = 0, _bitsIdx = 0,
+            _bitsDepth = 0;
 };
 
 // A texture made from images (a plain texture uses the first). Scene-file field: "_image0".
@@ -39,7 +40,10 @@ class igTextureAttr : public igAttr
     static igTextureAttr* instantiateFromPool(Core::igMemoryPool* pool);
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setImage(int index, igImage* image);
-    igImage* getImage(int index) const { return index >= 0 && index < kMaxImages ? m_images[index].get() : nullptr; }
+    igImage* getImage(int index) const
+    {
+        return index >= 0 && index < kMaxImages ? m_images[index].get() : nullptr;
+    }
 
   private:
     igSmartPointer<igImage> m_images[kMaxImages];

@@ -111,7 +111,10 @@ class igLightSet : public igGroup
     // False for null or a full list.
     bool appendLight(igLight* light);
     int getLightCount() const { return m_count; }
-    igLight* getLight(int index) const { return index >= 0 && index < m_count ? m_lights[index].get() : nullptr; }
+    igLight* getLight(int index) const
+    {
+        return index >= 0 && index < m_count ? m_lights[index].get() : nullptr;
+    }
     void clearLights();
     int32_t _flags = 1;
 

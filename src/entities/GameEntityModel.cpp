@@ -141,8 +141,7 @@ bool CGameEntity::ApplySkin(const char* name, uint32_t pool)
     else
         SetLocalBox(lo, hi);
     uint32_t mask = 0;
-    if (GetModelHullMask(m_pModel, mask) && (mask & 4u))
-        SetFlag(kFlagStopTeleport, true);
+    if (GetModelHullMask(m_pModel, mask) && (mask & 4u)) SetFlag(kFlagStopTeleport, true);
     return true;
 }
 

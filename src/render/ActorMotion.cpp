@@ -1,12 +1,17 @@
 // Motion sets, the motion cache and the skinned-actor component's clock.
 #include "render/ActorMotion.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "Engine/Sound/ResourcePath.h"
 #include "core/Memory.h"
+#include "core/Shutdown.h"
+#include "gap/AnimationDatabase.h"
+#include "render/RecordPool.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneData.h"
 #include "gap/SceneFile.h"
@@ -15,11 +20,225 @@
 
 using Gap::Sg::igAnimation;
 
+namespace
+{
+using RootMotionPool = TRecordPool<SRootMotionRecord, 500, 512>;
+RootMotionPool* g_pRootMotion = nullptr;
+
+void DestroyRootMotionRecords()
+{
+    if (!g_pRootMotion) return;
+    g_pRootMotion->~RootMotionPool();
+    PoolFree(g_pRootMotion, kPoolPermanentAlias);
+    g_pRootMotion = nullptr;
+}
+
+// The shared pool of root-motion records, made on first use in game pool 15 and given back
+// by a shut-down callback; null when it cannot be had.
+RootMotionPool* RootMotionRecords()
+{
+    if (g_pRootMotion) return g_pRootMotion;
+    void* block = PoolAllocZeroed(sizeof(RootMotionPool), kPoolPermanentAlias, "RootMotionRecords");
+    if (!block) return nullptr;
+    g_pRootMotion = new (block) RootMotionPool();
+    RegisterShutdownCallback(DestroyRootMotionRecords);
+    return g_pRootMotion;
+}
+
+const SRootMotionRecord kZeroRecord = {};
+
+// Ticks of a time in seconds (single precision, cut toward zero).
+int64_t Ticks(float seconds)
+{
+    const float ns = seconds * 1.0e9f;
+    if (!(ns == ns)) return 0;
+    if (ns >= 9.2e18f) return INT64_MAX;
+    if (ns <= -9.2e18f) return INT64_MIN;
+    return int64_t(ns);
+}
+} // namespace
+
+int32_t GetRootMotionRecordsInUse()
+{
+    return g_pRootMotion ? g_pRootMotion->GetUsed() : 0;
+}
+
 void CAnimMotion::Clear()
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         m_apAnimations[i]->release();
     m_iCount = 0;
+    for (int32_t i = 0; i < m_iRecordCount; ++i)
+    {
+        if (m_auRecords[i] && g_pRootMotion) g_pRootMotion->Release(m_auRecords[i]);
+        m_auRecords[i] = 0;
+        for (Gap::Sg::igAnimationTrack** track : {&m_apMotionTracks[i], &m_apBip01Tracks[i]})
+        {
+            if (*track) (*track)->release();
+            *track = nullptr;
+        }
+    }
+    m_iRecordCount = 0;
+    if (m_pDatabase) m_pDatabase->release();
+    m_pDatabase = nullptr;
+    m_iBip01Bone = m_iMotionBone = -1;
+    m_bip01Name.assign("");
+    m_motionName.assign("");
+}
+
+void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
+{
+    using namespace Gap::Sg;
+    auto* database = static_cast<igAnimationDatabase*>(scene.findFirst(&igAnimationDatabase::s_meta));
+    if (!database) return;
+    database->addRef();
+    m_pDatabase = database;
+    const igSkeleton* skeleton = database->_skeleton.get();
+    if (!skeleton) return;
+    for (int32_t bone = 0; bone < skeleton->getBoneCount() && (m_iBip01Bone < 0 || m_iMotionBone < 0); ++bone)
+    {
+        char name[256];
+        std::snprintf(name, sizeof(name), "%s", skeleton->getBoneName(bone));
+        for (char* c = name; *c; ++c)
+            *c = char(std::tolower(static_cast<unsigned char>(*c)));
+        if (m_iBip01Bone < 0 && strcasecmp(name, "bip01") == 0)
+        {
+            m_iBip01Bone = bone;
+            m_bip01Name.assign(name);
+        }
+        else if (m_iMotionBone < 0 && strcasecmp(name, "motion") == 0)
+        {
+            m_iMotionBone = bone;
+            m_motionName.assign(name);
+        }
+    }
+    RootMotionPool* pool = RootMotionRecords();
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        SRootMotionRecord* record = nullptr;
+        m_auRecords[i] = pool ? pool->Acquire(record) : 0;
+        m_iRecordCount = i + 1;
+        // The first track of each bone's name in the animation's track list.
+        for (int32_t k = 0; k < scene.getObjectCount(); ++k)
+        {
+            if (!scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) continue;
+            auto* track = static_cast<igAnimationTrack*>(scene.getObject(k));
+            if (track->_animation != m_apAnimations[i]) continue;
+            if (m_iMotionBone >= 0 && !m_apMotionTracks[i] && strcasecmp(track->getName(), m_motionName.c_str()) == 0)
+            {
+                track->addRef();
+                m_apMotionTracks[i] = track;
+            }
+            else if (m_iBip01Bone >= 0 && !m_apBip01Tracks[i] &&
+                     strcasecmp(track->getName(), m_bip01Name.c_str()) == 0)
+            {
+                track->addRef();
+                m_apBip01Tracks[i] = track;
+            }
+        }
+        const igAnimationTrack* motion = m_apMotionTracks[i];
+        if (!record || !motion) continue;
+        const float* q = motion->_constantQuaternion;
+        const float w = std::fabs(q[3]);
+        if (!(w > 998.0f && w < 1000.0f)) continue;
+        record->bHasRootMotion = q[3] < 0.0f ? 1 : 0;
+        std::memcpy(record->vMotion, q, sizeof(record->vMotion));
+        record->fLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        std::memcpy(record->vTranslation, motion->_constantTranslation, sizeof(record->vTranslation));
+    }
+}
+
+const SRootMotionRecord& CAnimMotion::Record(int32_t index) const
+{
+    if (index < 0 || index >= m_iRecordCount || !g_pRootMotion) return kZeroRecord;
+    const SRootMotionRecord* record = g_pRootMotion->Get(m_auRecords[index]);
+    return record ? *record : kZeroRecord;
+}
+
+void CAnimMotion::GetRootMotionVector(SVec3& out, int32_t index) const
+{
+    const SRootMotionRecord& record = Record(index);
+    out = {record.vMotion[0], record.vMotion[1], record.vMotion[2]};
+}
+
+float CAnimMotion::GetRootMotionLength(int32_t index) const
+{
+    return Record(index).fLength;
+}
+
+void CAnimMotion::GetRootTranslation(SVec3& out, int32_t index) const
+{
+    const SRootMotionRecord& record = Record(index);
+    out = {record.vTranslation[0], record.vTranslation[1], record.vTranslation[2]};
+}
+
+bool CAnimMotion::HasRootMotion(int32_t index) const
+{
+    return Record(index).bHasRootMotion != 0;
+}
+
+bool CAnimMotion::IsRootAnimated(int32_t index) const
+{
+    if (index < 0 || index >= m_iCount || !m_pDatabase || !m_pDatabase->_skeleton) return false;
+    const Gap::Sg::igAnimationTrack* track = index < m_iRecordCount && m_apMotionTracks[index]
+                                                 ? m_apMotionTracks[index]
+                                                 : (index < m_iRecordCount ? m_apBip01Tracks[index] : nullptr);
+    if (!track) return true;
+    const Gap::Sg::igTransformSequence1_5* source = track->_source.get();
+    return source && source->getKeyCount() != 1;
+}
+
+bool CAnimMotion::SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const
+{
+    translation = {0.0f, 0.0f, 0.0f};
+    if (!HasRootMotion(index)) return false;
+    if (index >= m_iCount || !m_pDatabase || !m_pDatabase->_skeleton || m_iMotionBone < 0) return false;
+    const int64_t ticks = Ticks(seconds);
+    Gap::Math::igMatrix44f m;
+    m.makeIdentity();
+    const Gap::Sg::igAnimationTrack* track = m_apMotionTracks[index];
+    const Gap::Sg::igTransformSequence1_5* source = track ? track->_source.get() : nullptr;
+    if (source)
+    {
+        const int64_t duration = source->getDuration();
+        if (GetRootMotionLength(index) != 0.0f && source->getKeyCount() > 1 && duration > 0)
+        {
+            // A looping root: the time wraps at the duration, and every whole cycle adds the
+            // travel of one cycle.
+            const int64_t cycles = ticks / duration;
+            const int64_t rest = ticks - cycles * duration;
+            source->getTransform(rest, m);
+            const Gap::Math::igVec3f at = m.getTranslation();
+            translation = {at.x, at.y, at.z};
+            if (cycles != 0)
+            {
+                Gap::Math::igVec3f travel;
+                if (source->hasTranslationKeys())
+                    travel = source->getLastKey()->_translation;
+                else
+                {
+                    Gap::Math::igMatrix44f end;
+                    source->getTransform(duration, end);
+                    travel = end.getTranslation();
+                }
+                const float q = float(cycles);
+                translation = {translation.x + q * travel.x, translation.y + q * travel.y, translation.z + q * travel.z};
+            }
+        }
+        else
+        {
+            source->getTransform(ticks, m);
+            const Gap::Math::igVec3f at = m.getTranslation();
+            translation = {at.x, at.y, at.z};
+        }
+    }
+    if (angles)
+    {
+        Gap::Math::igVec3f scale, euler, shift;
+        m.decompose(scale, euler, shift);
+        *angles = {euler.x, euler.y, euler.z};
+    }
+    return true;
 }
 
 bool CAnimMotion::Add(igAnimation* animation)
@@ -493,6 +712,7 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
         if (meta && meta->isOfType(&igAnimation::s_meta))
             motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
+    motion->BuildRootMotion(scene);
     return motion;
 }
 

@@ -14,13 +14,66 @@
 #include "quib/string.h"
 #include "render/ActorNodes.h"
 
+namespace Gap::Sg
+{
+class igAnimationDatabase;
+class igAnimationTrack;
+class igSkeleton;
+} // namespace Gap::Sg
+namespace Gap::Core
+{
+class igSceneFile;
+}
+
+// The root motion of one animation, read once from its track of the "motion" bone: the
+// per-cycle travel of the root, its length, the track's constant translation, and whether
+// the root motion is to be sampled. A default record is all zero.
+struct SRootMotionRecord
+{
+    float vMotion[3];
+    float fLength;
+    float vTranslation[3];
+    uint8_t bHasRootMotion;
+};
+
+// Root-motion questions about the animations of a motion, by animation index.
+class IAnimMotion
+{
+  public:
+    virtual ~IAnimMotion() = default;
+    virtual void GetRootMotionVector(SVec3& out, int32_t index) const = 0;
+    virtual float GetRootMotionLength(int32_t index) const = 0;
+    virtual void GetRootTranslation(SVec3& out, int32_t index) const = 0;
+    virtual bool HasRootMotion(int32_t index) const = 0;
+    virtual bool IsRootAnimated(int32_t index) const = 0;
+    // The root's translation at the time (a looping root adds its travel per cycle), and
+    // the rotation's angles when asked; false without root motion (translation zero).
+    virtual bool SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const = 0;
+    virtual Gap::Sg::igAnimationDatabase* GetAnimationDatabase() const = 0;
+};
+
 // The motions of one scene file, in file order (at most kMaxMotions): one slot of the
 // motion cache's pool.
-class CAnimMotion
+class CAnimMotion final : public IAnimMotion
 {
   public:
     static constexpr int32_t kMaxMotions = 175;
-    ~CAnimMotion() { Clear(); }
+    ~CAnimMotion() override { Clear(); }
+
+    void GetRootMotionVector(SVec3& out, int32_t index) const override;
+    float GetRootMotionLength(int32_t index) const override;
+    void GetRootTranslation(SVec3& out, int32_t index) const override;
+    bool HasRootMotion(int32_t index) const override;
+    bool IsRootAnimated(int32_t index) const override;
+    bool SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const override;
+    Gap::Sg::igAnimationDatabase* GetAnimationDatabase() const override { return m_pDatabase; }
+    // Reads the file's animation database (its first), the "bip01" and "motion" bones of
+    // its skeleton and each animation's root-motion record (records from the shared pool
+    // of 500; an animation beyond the pool reads as the zero record).
+    void BuildRootMotion(const Gap::Core::igSceneFile& scene);
+    int32_t GetRecordCount() const { return m_iRecordCount; }
+    int32_t GetMotionBone() const { return m_iMotionBone; }
+    int32_t GetBip01Bone() const { return m_iBip01Bone; }
     void Clear();
     bool Add(Gap::Sg::igAnimation* animation);
     // The name the motion was asked for, without folder, extension or group.
@@ -53,7 +106,22 @@ class CAnimMotion
     quib::string_vs<256> m_path;
     Gap::Sg::igAnimation* m_apAnimations[kMaxMotions] = {};
     int32_t m_iCount = 0;
+    const SRootMotionRecord& Record(int32_t index) const;
+    // The database, the records' handles and the bones' tracks of each animation (one
+    // reference held on each).
+    Gap::Sg::igAnimationDatabase* m_pDatabase = nullptr;
+    uint32_t m_auRecords[kMaxMotions] = {};
+    int32_t m_iRecordCount = 0;
+    int32_t m_iBip01Bone = -1;
+    int32_t m_iMotionBone = -1;
+    quib::string_vs<64> m_bip01Name;
+    quib::string_vs<64> m_motionName;
+    Gap::Sg::igAnimationTrack* m_apMotionTracks[kMaxMotions] = {};
+    Gap::Sg::igAnimationTrack* m_apBip01Tracks[kMaxMotions] = {};
 };
+
+// The records in use of the shared root-motion record pool (tests).
+int32_t GetRootMotionRecordsInUse();
 
 // The motion caches' interface: the resource cache operations, then the motion look-ups.
 class IAnimMotionCache : public ICacheBase

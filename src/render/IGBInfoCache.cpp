@@ -41,7 +41,8 @@ void CollectLights(Gap::Sg::igNode* node, igObjectList& lights, int depth)
 void ClearLightStates(Gap::Sg::igNode* node, int depth)
 {
     if (!node || depth > 64) return;
-    if (node->isOfType(&Gap::Sg::igLightStateSet::s_meta)) static_cast<Gap::Sg::igLightStateSet*>(node)->clearLights();
+    if (node->isOfType(&Gap::Sg::igLightStateSet::s_meta))
+        static_cast<Gap::Sg::igLightStateSet*>(node)->clearLights();
     if (node->isOfType(&Gap::Sg::igGroup::s_meta))
         for (Gap::Sg::igNode* child = static_cast<Gap::Sg::igGroup*>(node)->getFirstChild(); child;
              child = child->getNextSibling())
@@ -49,7 +50,8 @@ void ClearLightStates(Gap::Sg::igNode* node, int depth)
 }
 
 // Appends the pumps of a data pump info to the list, made in the group's pool on the first.
-void CollectPumps(const Gap::Sg::igDataPumpInfo* info, Gap::igSmartPointer<igObjectList>& pumps, uint32_t group)
+void CollectPumps(const Gap::Sg::igDataPumpInfo* info, Gap::igSmartPointer<igObjectList>& pumps,
+                  uint32_t group)
 {
     if (!info || !info->_dataPumpList) return;
     if (!pumps) pumps = igObjectList::instantiateFromPool(GetEnginePoolOrDefault(group));
@@ -79,8 +81,8 @@ void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize])
     if (!std::memchr(out, '.', length) && length + 4 < sizeof(out)) std::memcpy(out + length, ".igb", 5);
 }
 
-void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideHull* hull, igObjectList* pumps,
-                  bool share)
+void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideHull* hull,
+                  igObjectList* pumps, bool share)
 {
     info.pRoot = scene ? scene->_sceneGraph.get() : nullptr;
     info.pCameras = nullptr;
@@ -183,8 +185,8 @@ SIGBInfo* CIGBInfoCache2::Find(const char* name)
     return Load(AfterPrefix(name), kMissGroup);
 }
 
-SIGBInfo* CIGBInfoCache2::FileRecord(const char* name, uint32_t group, igSceneInfo* scene, igCollideHull* hull,
-                                     igObjectList* pumps)
+SIGBInfo* CIGBInfoCache2::FileRecord(const char* name, uint32_t group, igSceneInfo* scene,
+                                     igCollideHull* hull, igObjectList* pumps)
 {
     CCacheHandleMap* index = GetCacheHandles();
     // Room in the name index is tested before a record is taken, so that a record is never
@@ -251,7 +253,8 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
                         if (directory.getObject(k) == object)
                         {
                             const Gap::Core::igMetaObject* meta = directory.getMeta(k);
-                            if (meta->isOfType(&igSceneInfo::s_meta)) scene = static_cast<igSceneInfo*>(object);
+                            if (meta->isOfType(&igSceneInfo::s_meta))
+                                scene = static_cast<igSceneInfo*>(object);
                             else if (meta->isOfType(&igCollideHull::s_meta))
                                 hull = static_cast<igCollideHull*>(object);
                             else if (meta->isOfType(&Gap::Sg::igDataPumpInfo::s_meta))

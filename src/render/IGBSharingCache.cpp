@@ -23,9 +23,10 @@ using Gap::Sg::igTextureCubeAttr;
 void SIGBMemoryStats::PrintSummary(char (&buffer)[256]) const
 {
     const auto kilobytes = [](int32_t n) { return int32_t((int64_t(n) + 1023) / 1024); };
-    std::snprintf(buffer, sizeof(buffer), "mem(K): %d col  %d tex  %d geo   cnt: %d tex  %d geo  %d inst  %d verts",
-                  kilobytes(iCollisionBytes), kilobytes(iTextureBytes), kilobytes(iGeometryBytes), iTextureCount,
-                  iGeometryCount, iInstanceCount, iVertexCount);
+    std::snprintf(buffer, sizeof(buffer),
+                  "mem(K): %d col  %d tex  %d geo   cnt: %d tex  %d geo  %d inst  %d verts",
+                  kilobytes(iCollisionBytes), kilobytes(iTextureBytes), kilobytes(iGeometryBytes),
+                  iTextureCount, iGeometryCount, iInstanceCount, iVertexCount);
 }
 
 SCacheLine::SCacheLine(uint32_t group)
@@ -91,7 +92,8 @@ bool SameVertices(const igGeometryAttr& a, const igGeometryAttr& b, uint32_t for
         if ((format & igGeometryAttr::kColor) && x.color != y.color) return false;
         if (texCoords && Squared(x.texCoord, y.texCoord, 2) > 1e-5f) return false;
         uint32_t j = 0;
-        while (j < weights && j < 4 && !(x.weights[j] - y.weights[j] > 0.01f || y.weights[j] - x.weights[j] > 0.01f))
+        while (j < weights && j < 4 &&
+               !(x.weights[j] - y.weights[j] > 0.01f || y.weights[j] - x.weights[j] > 0.01f))
             ++j;
         if (j < weights && j < indices) return false;
     }
@@ -122,8 +124,8 @@ int32_t TextureBytes(const igTextureAttr& texture)
     int64_t bytes = image->_imageSize;
     if (image->isPaletteFormat())
     {
-        const int bits = image->_bitsRed + image->_bitsGrn + image->_bitsBlu + image->_bitsAlpha + image->_bitsInt +
-                         image->_bitsIdx + image->_bitsDepth;
+        const int bits = image->_bitsRed + image->_bitsGrn + image->_bitsBlu + image->_bitsAlpha +
+                         image->_bitsInt + image->_bitsIdx + image->_bitsDepth;
         bytes += int64_t(4) << (bits < 40 ? bits : 40);
     }
     return bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
@@ -151,8 +153,8 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
                 if (!lists.geometry) continue;
                 ++stats.iInstanceCount;
                 int32_t bytes = 0, vertices = 0;
-                igGeometryAttr* kept =
-                    FindSharedGeometry(*lists.geometry, static_cast<igGeometryAttr*>(attribute), bytes, vertices);
+                igGeometryAttr* kept = FindSharedGeometry(
+                    *lists.geometry, static_cast<igGeometryAttr*>(attribute), bytes, vertices);
                 if (!kept)
                 {
                     ++stats.iGeometryCount;
@@ -189,7 +191,8 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
         }
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
             if (igTextureAttr* found = ShareNode(child, lists, stats, depth + 1)) result = found;
     return result;
 }
@@ -202,11 +205,13 @@ igTextureAttr* FindFirstTexture(igNode* node, int depth)
     {
         const auto* set = static_cast<const igAttrSet*>(node);
         for (int i = 0; i < set->getAttrCount(); ++i)
-            if (set->getAttr(i)->isOfType(&igTextureAttr::s_meta)) return static_cast<igTextureAttr*>(set->getAttr(i));
+            if (set->getAttr(i)->isOfType(&igTextureAttr::s_meta))
+                return static_cast<igTextureAttr*>(set->getAttr(i));
     }
     igTextureAttr* result = nullptr;
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
             if (igTextureAttr* found = FindFirstTexture(child, depth + 1)) result = found;
     return result;
 }
@@ -234,7 +239,8 @@ igTextureAttr* FindSharedTexture(igObjectList& list, igTextureAttr* texture)
     return nullptr;
 }
 
-igGeometryAttr* FindSharedGeometry(igObjectList& list, igGeometryAttr* attribute, int32_t& bytes, int32_t& vertices)
+igGeometryAttr* FindSharedGeometry(igObjectList& list, igGeometryAttr* attribute, int32_t& bytes,
+                                   int32_t& vertices)
 {
     const int n = attribute->getVertexCount();
     const uint32_t format = attribute->_vertexFormat;
@@ -243,10 +249,10 @@ igGeometryAttr* FindSharedGeometry(igObjectList& list, igGeometryAttr* attribute
     {
         const int64_t stride = int64_t(n) * attribute->getStride();
         const uint32_t weights = (format >> 4) & 15u, indices = (format >> 8) & 15u;
-        const int64_t packed = int64_t(n) * ((format & igGeometryAttr::kPosition ? 12 : 0) +
-                                             (format & igGeometryAttr::kNormal ? 12 : 0) +
-                                             (((format >> 16) & 15u) ? 8 : 0) +
-                                             (format & igGeometryAttr::kColor ? 4 : 0) + indices + 4 * weights);
+        const int64_t packed =
+            int64_t(n) * ((format & igGeometryAttr::kPosition ? 12 : 0) +
+                          (format & igGeometryAttr::kNormal ? 12 : 0) + (((format >> 16) & 15u) ? 8 : 0) +
+                          (format & igGeometryAttr::kColor ? 4 : 0) + indices + 4 * weights);
         const int64_t estimate = stride > packed ? stride : packed;
         bytes = estimate > INT32_MAX ? INT32_MAX : int32_t(estimate);
     }
@@ -283,7 +289,8 @@ bool CIGBSharingCache::HasLine(uint32_t group) const
     return GetLine(group) != nullptr;
 }
 
-igTextureAttr* CIGBSharingCache::ShareSceneGraph(igNode* node, uint32_t group, SIGBMemoryStats* stats, bool share)
+igTextureAttr* CIGBSharingCache::ShareSceneGraph(igNode* node, uint32_t group, SIGBMemoryStats* stats,
+                                                 bool share)
 {
     if (!share) return FindFirstTexture(node, 0);
     SIGBMemoryStats own;

@@ -513,7 +513,8 @@ class CModel final : public IModel
             Gap::Math::igMatrix44f matrix, named;
             matrix.makeIdentity();
             CModelIGB* scene = other->Component<CModelIGB>(kCompIGB);
-            if (nodeName && nodeName[0] && scene && scene->GetNodeMatrix(nodeName, 0.0f, named)) named.invert(matrix);
+            if (nodeName && nodeName[0] && scene && scene->GetNodeMatrix(nodeName, 0.0f, named))
+                named.invert(matrix);
             transform->SetMatrix(matrix);
             transform->ClearBound();
             std::snprintf(transform->m_szAttachNode, sizeof(transform->m_szAttachNode), "%s",

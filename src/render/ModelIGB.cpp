@@ -11,12 +11,13 @@
 #include "render/IGBInfoCache.h"
 #include "render/NodeCaches.h"
 
-Gap::Core::igMetaObject Tolan::SceneLib::tolanDataPumpDriver::s_meta(
-    "tolanDataPumpDriver", &Gap::Sg::igGroup::s_meta, sizeof(tolanDataPumpDriver),
-    Gap::Core::igCreateMetaInstance<tolanDataPumpDriver>);
+Gap::Core::igMetaObject
+    Tolan::SceneLib::tolanDataPumpDriver::s_meta("tolanDataPumpDriver", &Gap::Sg::igGroup::s_meta,
+                                                 sizeof(tolanDataPumpDriver),
+                                                 Gap::Core::igCreateMetaInstance<tolanDataPumpDriver>);
 
-Tolan::SceneLib::tolanDataPumpDriver* Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(
-    Gap::Core::igMemoryPool* pool)
+Tolan::SceneLib::tolanDataPumpDriver*
+Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(Gap::Core::igMemoryPool* pool)
 {
     return Gap::Core::instantiateFromPool<tolanDataPumpDriver>(pool);
 }
@@ -119,7 +120,8 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     }
     if (record->iAnimEnd != 0 || record->iAnimStart != record->iAnimEnd)
     {
-        Gap::Sg::igTimeTransform1_5* time = m_anim.Setup(record->iAnimStart, record->iAnimEnd, record->bAnimated != 0);
+        Gap::Sg::igTimeTransform1_5* time =
+            m_anim.Setup(record->iAnimStart, record->iAnimEnd, record->bAnimated != 0);
         if (time && below && !below->getParent()) time->appendChild(below);
         m_root = time ? static_cast<Gap::Sg::igNode*>(time) : below;
     }
@@ -208,12 +210,14 @@ int FindDescribed(const char* name)
 }
 
 // A box hull of twelve triangles, every one with the flags.
-Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> MakeBoxHull(const SVec3& lo, const SVec3& hi, uint32_t flags)
+Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> MakeBoxHull(const SVec3& lo, const SVec3& hi,
+                                                                     uint32_t flags)
 {
     using Pelox::STriangleRecord;
     const SVec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-    const int quads[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {3, 0, 4, 7}};
+    const int quads[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {1, 2, 6, 5}, {3, 0, 4, 7}};
     STriangleRecord triangles[12];
     int count = 0;
     auto put = [&](int a, int b, int c)
@@ -229,10 +233,13 @@ Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> MakeBoxHull(const SVec3
     Pelox::SNodeRecord nodes[8];
     const int32_t nodeCount = Pelox::HullNodeCountFor(count);
     Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> hull;
-    if (nodeCount <= 0 || nodeCount > 8 || !Pelox::BuildHullTree(triangles, count, nodes, nodeCount)) return hull;
+    if (nodeCount <= 0 || nodeCount > 8 || !Pelox::BuildHullTree(triangles, count, nodes, nodeCount))
+        return hull;
     hull = Gap::Core::instantiateFromPool<Tolan::VyrnSharedODL::igCollideHull>(nullptr);
-    Gap::igSmartPointer<Gap::Core::igDataList> triangleList = Gap::Core::instantiateFromPool<Gap::Core::igDataList>(nullptr);
-    Gap::igSmartPointer<Gap::Core::igDataList> nodeList = Gap::Core::instantiateFromPool<Gap::Core::igDataList>(nullptr);
+    Gap::igSmartPointer<Gap::Core::igDataList> triangleList =
+        Gap::Core::instantiateFromPool<Gap::Core::igDataList>(nullptr);
+    Gap::igSmartPointer<Gap::Core::igDataList> nodeList =
+        Gap::Core::instantiateFromPool<Gap::Core::igDataList>(nullptr);
     if (!hull || !triangleList || !nodeList) return nullptr;
     triangleList->setElementSize(sizeof(STriangleRecord));
     triangleList->setData(triangles, sizeof(STriangleRecord) * uint32_t(count));
@@ -246,7 +253,8 @@ Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> MakeBoxHull(const SVec3
 }
 
 // A sequence of keys at the times (no motion).
-Gap::Sg::igAnimatedTransform* AnimatedNode(Gap::Sg::igGroup& root, const char* name, const float* times, int count)
+Gap::Sg::igAnimatedTransform* AnimatedNode(Gap::Sg::igGroup& root, const char* name, const float* times,
+                                           int count)
 {
     Gap::igSmartPointer<Gap::Sg::igTransformSequence1_5> sequence =
         Gap::Sg::igTransformSequence1_5::instantiateFromPool(nullptr);
@@ -298,11 +306,13 @@ bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
     Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> hull;
     if (desc.m_bHull) hull = MakeBoxHull(desc.m_vHullMin, desc.m_vHullMax, desc.m_uHullFlags);
     if (!cache.AddScene(name, kDescribedGroup, scene.get(), hull.get())) return false;
-    if (at < 0) std::snprintf(g_aDescribed[g_iDescribed++].m_szName, sizeof(g_aDescribed[0].m_szName), "%s", name);
+    if (at < 0)
+        std::snprintf(g_aDescribed[g_iDescribed++].m_szName, sizeof(g_aDescribed[0].m_szName), "%s", name);
     return true;
 }
 
-bool DescribeNullSceneMarker(const char* sceneName, const char* marker, const Gap::Math::igMatrix44f& transform)
+bool DescribeNullSceneMarker(const char* sceneName, const char* marker,
+                             const Gap::Math::igMatrix44f& transform)
 {
     if (!sceneName || !marker || !marker[0] || std::strlen(marker) > 31) return false;
     if (FindDescribed(sceneName) < 0 && !DescribeNullScene(sceneName, SNullSceneDesc{})) return false;

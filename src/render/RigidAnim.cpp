@@ -93,7 +93,8 @@ bool CRigidAnimCtrl::Resume(float now, float rate)
 
 bool CRigidAnimCtrl::IsPaused() const
 {
-    return m_time && m_time->_scaleFloat == 0.0f && m_time->_biasLong != kNoTime && m_time->_biasLong != kStopLow;
+    return m_time && m_time->_scaleFloat == 0.0f && m_time->_biasLong != kNoTime &&
+           m_time->_biasLong != kStopLow;
 }
 
 float CRigidAnimCtrl::GetTime(float now) const

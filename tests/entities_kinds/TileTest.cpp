@@ -25,8 +25,9 @@ class Tile : public KindsFixture
             <entity name="tile_folder" classname="tileent" health="10" tilemodelfolder="walls/"/>
             <entity name="tile_crate" classname="physent" health="50" healthmax="50" nogravity="true"/>)X");
         // The tile scenes the tests place and break into pieces.
-        for (const char* scene : {"stone_AAC_W_A2", "stone_AAC_F_A2", "stone_ACC_F_A2", "stone_ACC_F_B2", "stone_ABC_W_A0",
-                                  "stone_ABC_W_B0", "stone_ABC_W_C0", "stone_ABC_F_A0", "models/walls/stone_AAC_W_A2"})
+        for (const char* scene :
+             {"stone_AAC_W_A2", "stone_AAC_F_A2", "stone_ACC_F_A2", "stone_ACC_F_B2", "stone_ABC_W_A0",
+              "stone_ABC_W_B0", "stone_ABC_W_C0", "stone_ABC_F_A0", "models/walls/stone_AAC_W_A2"})
             ASSERT_TRUE(DescribeNullScene(scene, SNullSceneDesc{}));
     }
 

@@ -36,8 +36,9 @@ const Gap::Sg::igTextureAttr* TextureOf(IModelIGB* igb)
     const Gap::Sg::igNode* child = static_cast<const Gap::Sg::igGroup*>(root)->getFirstChild();
     if (!child || !child->isOfType(&Gap::Sg::igAttrSet::s_meta)) return nullptr;
     const Gap::Sg::igAttr* attr = static_cast<const Gap::Sg::igAttrSet*>(child)->getAttr(0);
-    return attr && attr->isOfType(&Gap::Sg::igTextureAttr::s_meta) ? static_cast<const Gap::Sg::igTextureAttr*>(attr)
-                                                                   : nullptr;
+    return attr && attr->isOfType(&Gap::Sg::igTextureAttr::s_meta)
+               ? static_cast<const Gap::Sg::igTextureAttr*>(attr)
+               : nullptr;
 }
 } // namespace
 

@@ -74,12 +74,14 @@ TEST(RigidAnimCtrl, TheControllerAsATable)
     };
     const SStep steps[] = {
         {"play at 0.5 from 10 s", [](CRigidAnimCtrl& a) { return a.Play(10, 0, 0.5f, 1); }, 11, 1.5f, false},
-        {"play with a start time", [](CRigidAnimCtrl& a) { return a.Play(10, 12, 0.5f, 2); }, 12.5f, 1.5f, false},
+        {"play with a start time", [](CRigidAnimCtrl& a) { return a.Play(10, 12, 0.5f, 2); }, 12.5f, 1.5f,
+         false},
         {"pause at 12.5", [](CRigidAnimCtrl& a) { return a.Pause(12.5f) == 2.0f; }, 20, 1.5f, true},
         {"resume at 30", [](CRigidAnimCtrl& a) { return a.Resume(30, 1); }, 30.25f, 1.75f, false},
         {"play backward", [](CRigidAnimCtrl& a) { return a.PlayReverse(40, 0, 2, 1); }, 40.5f, 1.5f, false},
         {"set the time", [](CRigidAnimCtrl& a) { return a.SetTime(0.25f); }, 50, 0.25f, true},
-        {"1.5 normalised is refused", [](CRigidAnimCtrl& a) { return !a.SetNormalizedTime(1.5f); }, 50, 0.25f, true},
+        {"1.5 normalised is refused", [](CRigidAnimCtrl& a) { return !a.SetNormalizedTime(1.5f); }, 50, 0.25f,
+         true},
         {"0.5 normalised", [](CRigidAnimCtrl& a) { return a.SetNormalizedTime(0.5f); }, 60, 1.0f, true},
         {"a rate", [](CRigidAnimCtrl& a) { return a.SetRate(0.5f) && a.GetRate() == 0.5f; }, 2, 2.0f, false},
         {"stop", [](CRigidAnimCtrl& a) { return a.Stop(false); }, 1, 0.0f, false},

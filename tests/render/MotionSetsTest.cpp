@@ -329,8 +329,8 @@ TEST_F(MotionSetLifetimeTest, LookUpsAnswerAsTheSharedIndexComparesKeys)
         {"12:actors/MIXED_CASE", true},
         {"12:mixed_case.IGB", false}, // the suffix is added: case counts there
         {"11:mixed_case", false},
-        {"12:others_own", false},  // filed, but by the other cache
-        {"12:gone_soon", false},   // released
+        {"12:others_own", false}, // filed, but by the other cache
+        {"12:gone_soon", false},  // released
     };
     for (const auto& c : cases)
         EXPECT_EQ(Loaded(c.key.c_str()), c.found) << c.key;

@@ -24,7 +24,8 @@ void CountReport(const char*)
 
 // A scene file of one scene: a root group with the box (none when lo is null) and, with
 // keys, an animated transform "arm" under it; or, with names, a package of such scenes.
-Bytes Scene(const float* box = nullptr, const std::vector<float>& keys = {}, const std::vector<std::string>& package = {})
+Bytes Scene(const float* box = nullptr, const std::vector<float>& keys = {},
+            const std::vector<std::string>& package = {})
 {
     Gap::Core::igSceneWriter writer;
     const size_t scenes = package.empty() ? 1 : package.size();
@@ -174,7 +175,8 @@ TEST_F(SceneInfoCacheTest, KeysOfGroupAndName)
     EXPECT_EQ(cache.Load("zones/nowhere", 12), nullptr) << "no file";
 
     char extended[CIGBInfoCache2::kNameSize];
-    for (const auto& c : {std::pair<const char*, const char*>{"a/b", "a/b.igb"}, {"a.b/c", "a.b/c"}, {"x.igb", "x.igb"}})
+    for (const auto& c :
+         {std::pair<const char*, const char*>{"a/b", "a/b.igb"}, {"a.b/c", "a.b/c"}, {"x.igb", "x.igb"}})
     {
         AddIGBExtension(c.first, extended);
         EXPECT_STREQ(extended, c.second);
@@ -271,7 +273,8 @@ TEST_F(SceneInfoCacheTest, LightsAndDataPumpsOfARecord)
     writer.addRef("_parent", 0);
     writer.addRef("_bound", 0);
     const uint32_t root = writer.endObject();
-    const auto lightSet = [&](const char* type, const char* name, uint32_t parent, int on, uint32_t a, uint32_t b)
+    const auto lightSet =
+        [&](const char* type, const char* name, uint32_t parent, int on, uint32_t a, uint32_t b)
     {
         writer.beginObject(type);
         writer.addBytes("_name", name, uint32_t(std::strlen(name)));
@@ -327,5 +330,6 @@ TEST_F(SceneInfoCacheTest, LightsAndDataPumpsOfARecord)
     EXPECT_EQ(state->getLightCount(), 1);
     ClearSceneLightStates(*lit);
     EXPECT_EQ(state->getLightCount(), 0);
-    EXPECT_EQ(static_cast<Gap::Sg::igLightSet*>(root_->getChild(0))->getLightCount(), 2) << "light sets keep theirs";
+    EXPECT_EQ(static_cast<Gap::Sg::igLightSet*>(root_->getChild(0))->getLightCount(), 2)
+        << "light sets keep theirs";
 }

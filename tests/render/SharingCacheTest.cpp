@@ -116,9 +116,9 @@ TEST_F(SharingCacheTest, GeometrySharesOnlyWithTheSameVerticesAndIndices)
         bool m_bIndexed;
         bool m_bShared;
     } cases[] = {
-        {0.05f, false, true},  // squared distance 0.0025
-        {0.2f, false, false},  // 0.04
-        {0.0f, true, false},   // an index array on one side only
+        {0.05f, false, true}, // squared distance 0.0025
+        {0.2f, false, false}, // 0.04
+        {0.0f, true, false},  // an index array on one side only
     };
     for (const auto& c : cases)
     {

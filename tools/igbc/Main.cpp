@@ -286,7 +286,8 @@ int main(int argc, char** argv)
     std::fclose(in);
     if (int(!motions.empty()) + int(!triangles.empty() || !scene.Empty()) + int(!shaders.empty()) > 1)
     {
-        std::fprintf(stderr, "igbc: %s: a file holds a scene (triangles, nodes), motions or shaders, not two\n",
+        std::fprintf(stderr,
+                     "igbc: %s: a file holds a scene (triangles, nodes), motions or shaders, not two\n",
                      argv[1]);
         return 1;
     }

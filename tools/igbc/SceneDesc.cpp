@@ -41,7 +41,8 @@ SNode* FindNode(SScene& scene, const std::string& name)
 }
 
 // "x y z [yaw]" from words[at] on into the matrix.
-bool Placement(const std::vector<std::string>& words, size_t at, Gap::Math::igMatrix44f& out, std::string& error)
+bool Placement(const std::vector<std::string>& words, size_t at, Gap::Math::igMatrix44f& out,
+               std::string& error)
 {
     float v[4] = {0, 0, 0, 0};
     if (words.size() < at + 3 || words.size() > at + 4)
@@ -127,8 +128,18 @@ uint32_t WriteGeometry(Gap::Core::igSceneWriter& writer, const SNode& node)
     std::vector<uint8_t> vertices;
     for (size_t i = 0; i < count; ++i)
     {
-        const float v[12] = {node.m_positions[3 * i], node.m_positions[3 * i + 1], node.m_positions[3 * i + 2],
-                             0.0f, 0.0f, node.m_bNormals ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const float v[12] = {node.m_positions[3 * i],
+                             node.m_positions[3 * i + 1],
+                             node.m_positions[3 * i + 2],
+                             0.0f,
+                             0.0f,
+                             node.m_bNormals ? 1.0f : 0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f};
         PutFloats(vertices, v, 12);
         for (int b = 0; b < 4; ++b)
             vertices.push_back(0xFF);
@@ -156,7 +167,8 @@ bool SSceneDesc::Empty() const
     return m_images.empty() && m_textures.empty() && !m_bPackage;
 }
 
-bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled, std::string& error)
+bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
+                    std::string& error)
 {
     handled = true;
     const std::string& kind = words[0];
@@ -229,7 +241,8 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         for (size_t i = 2; i < words.size(); ++i)
             if (!Number(words[i], v[i - 2], error)) return false;
         const float last = node->m_keys.empty() ? 0.0f : node->m_keys[node->m_keys.size() - 7];
-        if (v[0] < 0.0f || v[0] > 1.0e6f || (!node->m_keys.empty() && v[0] < last) || node->m_keys.size() >= 64 * 7)
+        if (v[0] < 0.0f || v[0] > 1.0e6f || (!node->m_keys.empty() && v[0] < last) ||
+            node->m_keys.size() >= 64 * 7)
         {
             error = "key times run from 0 in order, at most 64 keys";
             return false;
@@ -245,10 +258,12 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         if (words.size() < 4 || words.size() > 5 || !Name(words[1], error) || words[2].size() > 255 ||
             !Number(words[3], bytes, error) || bytes < 0.0f || (words.size() == 5 && words[4] != "palette"))
         {
-            if (error.empty()) error = "'image' takes a name, a source name, a byte count and maybe 'palette'";
+            if (error.empty())
+                error = "'image' takes a name, a source name, a byte count and maybe 'palette'";
             return false;
         }
-        desc.m_images.push_back({words[1], words[2], static_cast<int32_t>(bytes), words.size() == 5 ? 100 : 0});
+        desc.m_images.push_back(
+            {words[1], words[2], static_cast<int32_t>(bytes), words.size() == 5 ? 100 : 0});
         return true;
     }
     if (kind == "texture" || kind == "cubetexture")
@@ -256,7 +271,8 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         const size_t images = kind == "texture" ? 1 : 6;
         if (words.size() != 2 + images || !Name(words[1], error))
         {
-            if (error.empty()) error = "'" + kind + "' takes a name and " + (images == 1 ? "an image" : "six images");
+            if (error.empty())
+                error = "'" + kind + "' takes a name and " + (images == 1 ? "an image" : "six images");
             return false;
         }
         STexture texture;
@@ -299,9 +315,11 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         // most four lights.
         const bool set = kind == "lightset";
         const size_t first = set ? 4 : 3;
-        if (words.size() < first || words.size() > first + 4 || (set && words[3] != "on" && words[3] != "off"))
+        if (words.size() < first || words.size() > first + 4 ||
+            (set && words[3] != "on" && words[3] != "off"))
         {
-            error = "'" + kind + "' takes a name, a parent" + (set ? ", on or off" : "") + " and up to four lights";
+            error = "'" + kind + "' takes a name, a parent" + (set ? ", on or off" : "") +
+                    " and up to four lights";
             return false;
         }
         SNode node;
@@ -393,7 +411,8 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
     {
         const bool cube = texture.m_images.size() == 6;
         writer.beginObject(cube ? "igTextureCubeAttr" : "igTextureAttr");
-        static const char* const kFields[] = {"_image0", "_image1", "_image2", "_image3", "_image4", "_image5"};
+        static const char* const kFields[] = {"_image0", "_image1", "_image2",
+                                              "_image3", "_image4", "_image5"};
         for (size_t i = 0; i < texture.m_images.size(); ++i)
             writer.addRef(kFields[i], Find(images, texture.m_images[i]));
         textures.push_back({texture.m_name, writer.endObject()});
@@ -478,7 +497,8 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
 }
 } // namespace
 
-bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds, std::string& error)
+bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
+                 std::string& error)
 {
     std::vector<uint32_t> infos;
     std::vector<std::pair<size_t, uint32_t>> pumpInfos;

@@ -66,11 +66,13 @@ struct SSceneDesc
 };
 
 // Parses a scene graph line ("marker", "node", "animated", "key", "image", "texture",
-// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene"); false with the error set for a bad one. Sets handled
-// false for a line of another kind.
-bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled, std::string& error);
+// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene"); false with the error set
+// for a bad one. Sets handled false for a line of another kind.
+bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
+                    std::string& error);
 // Writes the images and textures, then each scene's graph and scene information; a
 // package begins with a named info for each scene. bounds (minimum, then maximum): the
 // first root's box, when given (not in a package).
-bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds, std::string& error);
+bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
+                 std::string& error);
 } // namespace igbc

@@ -9,7 +9,8 @@ namespace Gap::Sg
 Core::igMetaObject igImage::s_meta("igImage", nullptr, sizeof(igImage), Core::igCreateMetaInstance<igImage>);
 Core::igMetaObject igTextureAttr::s_meta("igTextureAttr", &igAttr::s_meta, sizeof(igTextureAttr),
                                          Core::igCreateMetaInstance<igTextureAttr>);
-Core::igMetaObject igTextureCubeAttr::s_meta("igTextureCubeAttr", &igTextureAttr::s_meta, sizeof(igTextureCubeAttr),
+Core::igMetaObject igTextureCubeAttr::s_meta("igTextureCubeAttr", &igTextureAttr::s_meta,
+                                             sizeof(igTextureCubeAttr),
                                              Core::igCreateMetaInstance<igTextureCubeAttr>);
 Core::igMetaObject igGeometryAttr::s_meta("igGeometryAttr", &igAttr::s_meta, sizeof(igGeometryAttr),
                                           Core::igCreateMetaInstance<igGeometryAttr>);
@@ -131,7 +132,7 @@ bool SetBitsField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 {
     if (size != 7) return false;
     auto* image = static_cast<igImage*>(o);
-    uint8_t* const fields[] = {&image->_bitsRed, &image->_bitsGrn, &image->_bitsBlu, &image->_bitsAlpha,
+    uint8_t* const fields[] = {&image->_bitsRed, &image->_bitsGrn, &image->_bitsBlu,  &image->_bitsAlpha,
                                &image->_bitsInt, &image->_bitsIdx, &image->_bitsDepth};
     for (int i = 0; i < 7; ++i)
     {
@@ -144,7 +145,8 @@ bool SetBitsField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 
 bool SetNodeNameField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 {
-    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName) || std::memchr(bytes, 0, size)) return false;
+    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName) || std::memchr(bytes, 0, size))
+        return false;
     char name[Core::igNamedObject::kMaxName + 1];
     std::memcpy(name, bytes, size);
     name[size] = 0;
@@ -182,8 +184,8 @@ void igRegisterSceneDataFields()
     if (s_done) return;
     s_done = true;
     igImage::s_meta.addField(BytesField("_name", SetImageNameField));
-    igImage::s_meta.addField(
-        IntField("_imageSize", [](Core::igObject* o, int32_t v) { static_cast<igImage*>(o)->_imageSize = v < 0 ? 0 : v; }));
+    igImage::s_meta.addField(IntField("_imageSize", [](Core::igObject* o, int32_t v)
+                                      { static_cast<igImage*>(o)->_imageSize = v < 0 ? 0 : v; }));
     igImage::s_meta.addField(
         IntField("_format", [](Core::igObject* o, int32_t v) { static_cast<igImage*>(o)->_format = v; }));
     igImage::s_meta.addField(BytesField("_bits", SetBitsField));
@@ -191,9 +193,10 @@ void igRegisterSceneDataFields()
     Core::igMetaField ref = {};
     ref.m_kind = Core::kFieldObjectRef;
     ref.m_refMeta = &igImage::s_meta;
-    void (*const setters[])(Core::igObject*, Core::igObject*) = {SetImageRef<0>, SetImageRef<1>, SetImageRef<2>,
-                                                                 SetImageRef<3>, SetImageRef<4>, SetImageRef<5>};
-    static const char* const kImageFields[] = {"_image0", "_image1", "_image2", "_image3", "_image4", "_image5"};
+    void (*const setters[])(Core::igObject*, Core::igObject*) = {
+        SetImageRef<0>, SetImageRef<1>, SetImageRef<2>, SetImageRef<3>, SetImageRef<4>, SetImageRef<5>};
+    static const char* const kImageFields[] = {"_image0", "_image1", "_image2",
+                                               "_image3", "_image4", "_image5"};
     ref.m_name = kImageFields[0];
     ref.m_setRef = setters[0];
     igTextureAttr::s_meta.addField(ref);
@@ -204,16 +207,17 @@ void igRegisterSceneDataFields()
         igTextureCubeAttr::s_meta.addField(ref);
     }
 
-    igGeometryAttr::s_meta.addField(IntField(
-        "_format", [](Core::igObject* o, int32_t v) { static_cast<igGeometryAttr*>(o)->_vertexFormat = uint32_t(v); }));
+    igGeometryAttr::s_meta.addField(
+        IntField("_format", [](Core::igObject* o, int32_t v)
+                 { static_cast<igGeometryAttr*>(o)->_vertexFormat = uint32_t(v); }));
     igGeometryAttr::s_meta.addField(BytesField("_vertices", SetVerticesField));
-    igGeometryAttr::s_meta.addField(
-        IntField("_primType", [](Core::igObject* o, int32_t v) { static_cast<igGeometryAttr*>(o)->_primType = v; }));
-    igGeometryAttr::s_meta.addField(
-        IntField("_numPrims", [](Core::igObject* o, int32_t v) { static_cast<igGeometryAttr*>(o)->_numPrims = v; }));
+    igGeometryAttr::s_meta.addField(IntField("_primType", [](Core::igObject* o, int32_t v)
+                                             { static_cast<igGeometryAttr*>(o)->_primType = v; }));
+    igGeometryAttr::s_meta.addField(IntField("_numPrims", [](Core::igObject* o, int32_t v)
+                                             { static_cast<igGeometryAttr*>(o)->_numPrims = v; }));
     igGeometryAttr::s_meta.addField(BytesField("_indices", SetIndicesField));
-    igGeometryAttr2::s_meta.addField(
-        IntField("_numPrims", [](Core::igObject* o, int32_t v) { static_cast<igGeometryAttr2*>(o)->_numPrims = v; }));
+    igGeometryAttr2::s_meta.addField(IntField("_numPrims", [](Core::igObject* o, int32_t v)
+                                              { static_cast<igGeometryAttr2*>(o)->_numPrims = v; }));
 
     igGeometry::s_meta.addField(BytesField("_name", SetNodeNameField));
     ref.m_name = "_parent";

@@ -2,6 +2,7 @@
 // over a graph that the caches use (time ranges, named transforms, bounding boxes), with
 // the scene-file fields of the graph nodes.
 #include "gap/SceneInfo.h"
+#include "gap/AnimationDatabase.h"
 #include "gap/SceneData.h"
 
 #include <cmath>
@@ -15,7 +16,8 @@ Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", null
 Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
                                                sizeof(igAnimatedTransform),
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
-Core::igMetaObject igTimeTransform1_5::s_meta("igTimeTransform1_5", &igGroup::s_meta, sizeof(igTimeTransform1_5),
+Core::igMetaObject igTimeTransform1_5::s_meta("igTimeTransform1_5", &igGroup::s_meta,
+                                              sizeof(igTimeTransform1_5),
                                               Core::igCreateMetaInstance<igTimeTransform1_5>);
 Core::igMetaObject igLight::s_meta("igLight", &Core::igNamedObject::s_meta, sizeof(igLight),
                                    Core::igCreateMetaInstance<igLight>);
@@ -64,7 +66,8 @@ float ReadFloat(const uint8_t* bytes)
 // A name field: 1 to 63 bytes without a terminator inside.
 bool SetNameField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 {
-    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName) || std::memchr(bytes, 0, size)) return false;
+    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName) || std::memchr(bytes, 0, size))
+        return false;
     char name[Core::igNamedObject::kMaxName + 1];
     std::memcpy(name, bytes, size);
     name[size] = 0;
@@ -155,6 +158,7 @@ void igRegisterSceneGraphFields()
     if (s_done) return;
     s_done = true;
     igRegisterSceneDataFields();
+    igRegisterAnimationDatabaseFields();
     Core::igMetaField corner = {};
     corner.m_kind = Core::kFieldBytes;
     corner.m_name = "_min";
@@ -194,7 +198,8 @@ void igRegisterSceneGraphFields()
         Core::igMetaField flags = {};
         flags.m_kind = Core::kFieldInt32;
         flags.m_name = "_flags";
-        flags.m_setInt = [](Core::igObject* o, int32_t value) { static_cast<igLightSet*>(o)->_flags = value; };
+        flags.m_setInt = [](Core::igObject* o, int32_t value)
+        { static_cast<igLightSet*>(o)->_flags = value; };
         meta->addField(flags);
         static const char* const kLightFields[] = {"_light0", "_light1", "_light2", "_light3"};
         Core::igMetaField light = {};
@@ -219,7 +224,8 @@ void igRegisterSceneGraphFields()
     pump.m_setRef = [](Core::igObject* o, Core::igObject* target)
     {
         auto* info = static_cast<igDataPumpInfo*>(o);
-        if (!info->_dataPumpList) info->_dataPumpList = Core::igObjectList::instantiateFromPool(info->getPool());
+        if (!info->_dataPumpList)
+            info->_dataPumpList = Core::igObjectList::instantiateFromPool(info->getPool());
         if (info->_dataPumpList && target) info->_dataPumpList->append(target);
     };
     for (const char* name : kPumpFields)
@@ -255,7 +261,8 @@ igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemo
     return Core::instantiateFromPool<igTransformSequence1_5>(pool);
 }
 
-bool igTransformSequence1_5::appendKey(int64_t time, const Math::igVec3f& translation, const Math::igVec3f& angles)
+bool igTransformSequence1_5::appendKey(int64_t time, const Math::igVec3f& translation,
+                                       const Math::igVec3f& angles)
 {
     if (m_count >= kMaxKeys || (m_count && time < m_keys[m_count - 1]._time)) return false;
     m_keys[m_count++] = {time, translation, angles};
@@ -348,7 +355,8 @@ igSceneInfo* igSceneInfo::instantiateFromPool(Core::igMemoryPool* pool)
 namespace
 {
 // Paths to the cameras below the node, appended to the list (made on the first).
-void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathList>& list, Core::igMemoryPool* pool)
+void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathList>& list,
+                    Core::igMemoryPool* pool)
 {
     if (!node || !path.append(node)) return;
     if (node->isOfType(&igCamera::s_meta))
@@ -363,7 +371,8 @@ void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathL
         }
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
         {
             // The path is rebuilt up to this node for each child.
             igSmartPointer<igGraphPath> below = igGraphPath::instantiateFromPool(pool);
@@ -395,7 +404,8 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
     {
         const igNode* node = stack[--depth];
         if (node->isOfType(&igAnimatedTransform::s_meta))
-            if (const igTransformSequence1_5* sequence = static_cast<const igAnimatedTransform*>(node)->getSource();
+            if (const igTransformSequence1_5* sequence =
+                    static_cast<const igAnimatedTransform*>(node)->getSource();
                 sequence && sequence->getKeyCount() > 0)
             {
                 const int64_t first = sequence->getStartTime(), last = sequence->getDuration();
@@ -405,8 +415,8 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
                 animated = animated || sequence->getKeyCount() > 1;
             }
         if (node->isOfType(&igGroup::s_meta))
-            for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild(); child && depth < 64;
-                 child = child->getNextSibling())
+            for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild();
+                 child && depth < 64; child = child->getNextSibling())
                 stack[depth++] = child;
     }
 }
@@ -424,8 +434,8 @@ igTransform* FindNamedTransform(igNode* root, const char* name)
 
 namespace
 {
-void GrowBox(const igNode* node, const Math::igMatrix44f& toRoot, Math::igVec3f& minimum, Math::igVec3f& maximum,
-             bool& any, int depth)
+void GrowBox(const igNode* node, const Math::igMatrix44f& toRoot, Math::igVec3f& minimum,
+             Math::igVec3f& maximum, bool& any, int depth)
 {
     if (!node || depth > 64) return;
     if (const Math::igAABox* bound = node->getBound())

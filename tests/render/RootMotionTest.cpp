@@ -1,0 +1,170 @@
+// Root motion of a motion file's animations: each animation's record read once from its
+// track of the "motion" bone (the w table of the constant quaternion), a looping root
+// sampled past its cycles, and records given back with the motion.
+#include "FilesTestSupport.h"
+#include "gap/SceneFile.h"
+#include "render/ActorMotion.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SAnim
+{
+    const char* m_pszName;
+    float m_afQuaternion[4];
+    bool m_bTrack;
+    bool m_bKeys;
+};
+
+// A motion file of the animations, with a skeleton of "Bip01" and "Motion" (none when
+// skeleton is false) and, per animation, a "motion" track (with two keys: 0 s at the
+// origin, 1 s at (2, 0, 0)) when asked.
+Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton)
+{
+    Gap::Core::igSceneWriter writer;
+    std::vector<uint32_t> animations;
+    for (const SAnim& anim : anims)
+    {
+        writer.beginObject("igAnimation");
+        writer.addBytes("_name", anim.m_pszName, uint32_t(std::strlen(anim.m_pszName)));
+        writer.addFloat("_duration", 1.0f);
+        writer.addInt("_loop", 1);
+        writer.addFloat("_speed", 0.0f);
+        writer.addFloat("_rootX", 0.0f);
+        writer.addFloat("_rootY", 0.0f);
+        writer.addFloat("_rootZ", 0.0f);
+        writer.addInt("_root", 0);
+        animations.push_back(writer.endObject());
+    }
+    if (skeleton)
+    {
+        const char bones[] = "Bip01\0Motion";
+        writer.beginObject("igSkeleton");
+        writer.addBytes("_name", "body", 4);
+        writer.addBytes("_boneInfoList", bones, sizeof(bones));
+        const uint32_t skeletonAt = writer.endObject();
+        writer.beginObject("igAnimationDatabase");
+        writer.addBytes("_name", "db", 2);
+        writer.addRef("_skeleton", skeletonAt);
+        writer.endObject();
+    }
+    for (size_t i = 0; i < anims.size(); ++i)
+    {
+        if (!anims[i].m_bTrack) continue;
+        uint32_t sequence = 0;
+        if (anims[i].m_bKeys)
+        {
+            const float keys[14] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0};
+            writer.beginObject("igTransformSequence1_5");
+            writer.addBytes("_keys", keys, sizeof(keys));
+            writer.addInt("_hasTranslation", 1);
+            sequence = writer.endObject();
+        }
+        const float translation[3] = {5, 6, 7};
+        writer.beginObject("igAnimationTrack");
+        writer.addBytes("_name", "motion", 6);
+        writer.addRef("_animation", animations[i]);
+        writer.addBytes("_constantQuaternion", anims[i].m_afQuaternion, 16);
+        writer.addBytes("_constantTranslation", translation, 12);
+        writer.addRef("_source", sequence);
+        writer.endObject();
+    }
+    const std::vector<uint8_t> bytes = writer.finish();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+class RootMotionTest : public CScratchFolderTest
+{
+  protected:
+    void TearDown() override
+    {
+        m_motions.Clear();
+        CScratchFolderTest::TearDown();
+    }
+    CAnimMotionCache m_motions;
+};
+} // namespace
+
+TEST_F(RootMotionTest, RecordsFromTheMotionTrack)
+{
+    Write("actors/rooted.igb", MotionFile({{"w_neg", {1, 2, 3, -999}, true, false},
+                                           {"w_pos", {1, 2, 3, 999}, true, false},
+                                           {"w_1000", {1, 2, 3, 1000}, true, false},
+                                           {"w_998", {1, 2, 3, -998}, true, false},
+                                           {"loop", {2, 0, 0, -999}, true, true},
+                                           {"still", {0, 0, 0, 1}, false, false}},
+                                          true));
+    const int32_t before = GetRootMotionRecordsInUse();
+    CAnimMotion* motion = m_motions.Load("rooted", 12);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->GetBip01Bone(), 0);
+    EXPECT_EQ(motion->GetMotionBone(), 1);
+    EXPECT_EQ(motion->GetRecordCount(), 6);
+    EXPECT_EQ(GetRootMotionRecordsInUse(), before + 6);
+    const struct
+    {
+        int32_t m_iIndex;
+        bool m_bRoot;
+        SVec3 m_vMotion;
+        float m_fLength;
+        float m_fTranslationZ;
+    } cases[] = {
+        {0, true, {1, 2, 3}, std::sqrt(14.0f), 7.0f},
+        {1, false, {1, 2, 3}, std::sqrt(14.0f), 7.0f},
+        {2, false, {0, 0, 0}, 0.0f, 0.0f},
+        {3, false, {0, 0, 0}, 0.0f, 0.0f},
+        {5, false, {0, 0, 0}, 0.0f, 0.0f},
+        {175, false, {0, 0, 0}, 0.0f, 0.0f}, // beyond the records: the zero record
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_iIndex);
+        SVec3 v, t;
+        EXPECT_EQ(motion->HasRootMotion(c.m_iIndex), c.m_bRoot);
+        motion->GetRootMotionVector(v, c.m_iIndex);
+        EXPECT_EQ(v.x, c.m_vMotion.x);
+        EXPECT_EQ(v.z, c.m_vMotion.z);
+        EXPECT_FLOAT_EQ(motion->GetRootMotionLength(c.m_iIndex), c.m_fLength);
+        motion->GetRootTranslation(t, c.m_iIndex);
+        EXPECT_EQ(t.z, c.m_fTranslationZ);
+    }
+
+    // A looping root of one second and travel (2, 0, 0): at 2.5 s the root stands at its
+    // place at 0.5 s plus two cycles' travel.
+    SVec3 at, angles;
+    ASSERT_TRUE(motion->SampleRootMotion(4, 2.5f, at, &angles));
+    EXPECT_NEAR(at.x, 1.0f + 4.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(angles.z, 0.0f, 1e-6f);
+    ASSERT_TRUE(motion->SampleRootMotion(4, 0.25f, at, nullptr));
+    EXPECT_NEAR(at.x, 0.5f, 1e-4f);
+    EXPECT_TRUE(motion->IsRootAnimated(4));
+    // Without root motion: false and a zero translation.
+    at = {9, 9, 9};
+    EXPECT_FALSE(motion->SampleRootMotion(5, 0.5f, at, nullptr));
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_TRUE(motion->IsRootAnimated(5)) << "no track of either bone";
+    EXPECT_FALSE(motion->IsRootAnimated(0)) << "a track without keys";
+    EXPECT_FALSE(motion->IsRootAnimated(6)) << "no such animation";
+    EXPECT_NE(motion->GetAnimationDatabase(), nullptr);
+
+    // The records go back with the motion.
+    m_motions.Clear();
+    EXPECT_EQ(GetRootMotionRecordsInUse(), before);
+}
+
+TEST_F(RootMotionTest, WithoutASkeletonEveryRecordIsZero)
+{
+    Write("actors/boneless.igb", MotionFile({{"w_neg", {1, 2, 3, -999}, true, true}}, false));
+    CAnimMotion* motion = m_motions.Load("boneless", 12);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->GetRecordCount(), 0);
+    EXPECT_FALSE(motion->HasRootMotion(0));
+    EXPECT_FALSE(motion->IsRootAnimated(0));
+    SVec3 at;
+    EXPECT_FALSE(motion->SampleRootMotion(0, 1.0f, at, nullptr));
+}
