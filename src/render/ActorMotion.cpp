@@ -124,7 +124,8 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
             if (!scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) continue;
             auto* track = static_cast<igAnimationTrack*>(scene.getObject(k));
             if (track->_animation != m_apAnimations[i]) continue;
-            if (m_iMotionBone >= 0 && !m_apMotionTracks[i] && strcasecmp(track->getName(), m_motionName.c_str()) == 0)
+            if (m_iMotionBone >= 0 && !m_apMotionTracks[i] &&
+                strcasecmp(track->getName(), m_motionName.c_str()) == 0)
             {
                 track->addRef();
                 m_apMotionTracks[i] = track;
@@ -180,9 +181,10 @@ bool CAnimMotion::HasRootMotion(int32_t index) const
 bool CAnimMotion::IsRootAnimated(int32_t index) const
 {
     if (index < 0 || index >= m_iCount || !m_pDatabase || !m_pDatabase->_skeleton) return false;
-    const Gap::Sg::igAnimationTrack* track = index < m_iRecordCount && m_apMotionTracks[index]
-                                                 ? m_apMotionTracks[index]
-                                                 : (index < m_iRecordCount ? m_apBip01Tracks[index] : nullptr);
+    const Gap::Sg::igAnimationTrack* track =
+        index < m_iRecordCount && m_apMotionTracks[index]
+            ? m_apMotionTracks[index]
+            : (index < m_iRecordCount ? m_apBip01Tracks[index] : nullptr);
     if (!track) return true;
     const Gap::Sg::igTransformSequence1_5* source = track->_source.get();
     return source && source->getKeyCount() != 1;
@@ -222,7 +224,8 @@ bool CAnimMotion::SampleRootMotion(int32_t index, float seconds, SVec3& translat
                     travel = end.getTranslation();
                 }
                 const float q = float(cycles);
-                translation = {translation.x + q * travel.x, translation.y + q * travel.y, translation.z + q * travel.z};
+                translation = {translation.x + q * travel.x, translation.y + q * travel.y,
+                               translation.z + q * travel.z};
             }
         }
         else
