@@ -131,6 +131,13 @@ int32_t TextureBytes(const igTextureAttr& texture)
     return bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
 
+// n + add without passing the largest count (a damaged file's sizes may be anything).
+void AddCount(int32_t& n, int64_t add)
+{
+    const int64_t sum = int64_t(n) + add;
+    n = sum > INT32_MAX ? INT32_MAX : int32_t(sum);
+}
+
 struct SLists
 {
     igObjectList* textures;
@@ -151,15 +158,15 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
             if (attribute->isOfType(&igGeometryAttr::s_meta))
             {
                 if (!lists.geometry) continue;
-                ++stats.iInstanceCount;
+                AddCount(stats.iInstanceCount, 1);
                 int32_t bytes = 0, vertices = 0;
                 igGeometryAttr* kept = FindSharedGeometry(
                     *lists.geometry, static_cast<igGeometryAttr*>(attribute), bytes, vertices);
                 if (!kept)
                 {
-                    ++stats.iGeometryCount;
-                    stats.iGeometryBytes += bytes;
-                    stats.iVertexCount += vertices;
+                    AddCount(stats.iGeometryCount, 1);
+                    AddCount(stats.iGeometryBytes, bytes);
+                    AddCount(stats.iVertexCount, vertices);
                 }
                 else if (kept != attribute)
                     ReplaceAttrAt(*set, i, kept);
@@ -168,9 +175,9 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
             if (attribute->isOfType(&igGeometryAttr2::s_meta))
             {
                 if (!lists.geometry2) continue;
-                ++stats.iInstanceCount;
+                AddCount(stats.iInstanceCount, 1);
                 lists.geometry2->append(attribute);
-                ++stats.iGeometryCount;
+                AddCount(stats.iGeometryCount, 1);
                 continue;
             }
             if (!attribute->isOfType(&igTextureAttr::s_meta)) continue;
@@ -184,8 +191,8 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
             }
             else
             {
-                ++stats.iTextureCount;
-                stats.iTextureBytes += TextureBytes(*texture);
+                AddCount(stats.iTextureCount, 1);
+                AddCount(stats.iTextureBytes, TextureBytes(*texture));
                 result = texture;
             }
         }
