@@ -44,12 +44,14 @@ class igAnimationTrack : public Core::igNamedObject
     igSmartPointer<igTransformSequence1_5> _source;
 };
 
-// The database: the skeleton of the file's animations. Scene-file field: "_skeleton".
+// The database: the skeleton of the file's animations and the graph of its skin. Scene-file
+// fields: "_skeleton" and "_skinnedGraph" (a node, or none).
 class igAnimationDatabase : public Core::igNamedObject
 {
   public:
     static Core::igMetaObject s_meta;
     static igAnimationDatabase* instantiateFromPool(Core::igMemoryPool* pool);
     igSmartPointer<igSkeleton> _skeleton;
+    igSmartPointer<igNode> _skinnedGraph;
 };
 } // namespace Gap::Sg

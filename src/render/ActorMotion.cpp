@@ -716,6 +716,14 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
             motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
     motion->BuildRootMotion(scene);
+    // The skin loses its outline geometry and shares its textures and geometry with the
+    // group's other scenes.
+    if (Gap::Sg::igAnimationDatabase* database = motion->GetAnimationDatabase())
+        if (Gap::Sg::igNode* skin = database->_skinnedGraph.get())
+        {
+            PruneOutlineGeometry(skin, nullptr);
+            GetIGBSharingCache().ShareSceneGraph(skin, g, nullptr, true);
+        }
     return motion;
 }
 

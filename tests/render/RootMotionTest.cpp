@@ -1,9 +1,12 @@
 // Root motion of a motion file's animations: each animation's record read once from its
 // track of the "motion" bone (the w table of the constant quaternion), a looping root
-// sampled past its cycles, and records given back with the motion.
+// sampled past its cycles, records given back with the motion, and the skin's pruning and
+// sharing as the motion loads.
 #include "FilesTestSupport.h"
 #include "gap/SceneFile.h"
+#include "gap/AnimationDatabase.h"
 #include "render/ActorMotion.h"
+#include "render/IGBSharingCache.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,9 +26,40 @@ struct SAnim
 // A motion file of the animations, with a skeleton of "Bip01" and "Motion" (none when
 // skeleton is false) and, per animation, a "motion" track (with two keys: 0 s at the
 // origin, 1 s at (2, 0, 0)) when asked.
-Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton)
+Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton, bool skin = false)
 {
     Gap::Core::igSceneWriter writer;
+    uint32_t skinRoot = 0;
+    if (skin)
+    {
+        // A skin of two outline geometry nodes and a body whose texture the group keeps.
+        writer.beginObject("igImage");
+        writer.addBytes("_name", "hide.tga", 8);
+        writer.addInt("_imageSize", 64);
+        writer.addInt("_format", 0);
+        const uint8_t bits[7] = {8, 8, 8, 8, 0, 0, 0};
+        writer.addBytes("_bits", bits, sizeof(bits));
+        const uint32_t image = writer.endObject();
+        writer.beginObject("igTextureAttr");
+        writer.addRef("_image0", image);
+        const uint32_t texture = writer.endObject();
+        writer.beginObject("igGroup");
+        writer.addBytes("_name", "skin", 4);
+        writer.addRef("_parent", 0);
+        writer.addRef("_bound", 0);
+        skinRoot = writer.endObject();
+        for (const char* name : {"hood_outline", "cape_outline", "body"})
+        {
+            writer.beginObject("igGeometry");
+            writer.addBytes("_name", name, uint32_t(std::strlen(name)));
+            writer.addRef("_parent", skinRoot);
+            writer.addRef("_attr0", texture);
+            writer.addRef("_attr1", 0);
+            writer.addRef("_attr2", 0);
+            writer.addRef("_attr3", 0);
+            writer.endObject();
+        }
+    }
     std::vector<uint32_t> animations;
     for (const SAnim& anim : anims)
     {
@@ -50,6 +84,7 @@ Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton)
         writer.beginObject("igAnimationDatabase");
         writer.addBytes("_name", "db", 2);
         writer.addRef("_skeleton", skeletonAt);
+        writer.addRef("_skinnedGraph", skinRoot);
         writer.endObject();
     }
     for (size_t i = 0; i < anims.size(); ++i)
@@ -167,4 +202,24 @@ TEST_F(RootMotionTest, WithoutASkeletonEveryRecordIsZero)
     EXPECT_FALSE(motion->IsRootAnimated(0));
     SVec3 at;
     EXPECT_FALSE(motion->SampleRootMotion(0, 1.0f, at, nullptr));
+}
+
+// A motion's skin loses its outline geometry as it loads and shares its texture with the
+// motion's group.
+TEST_F(RootMotionTest, TheSkinIsPrunedAndShared)
+{
+    Write("actors/skinned.igb", MotionFile({{"idle", {0, 0, 0, 1}, false, false}}, true, true));
+    GetIGBSharingCache().ReleaseLine(12);
+    CAnimMotion* motion = m_motions.Load("skinned", 12);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(motion->GetAnimationDatabase(), nullptr);
+    const auto* skin =
+        static_cast<const Gap::Sg::igGroup*>(motion->GetAnimationDatabase()->_skinnedGraph.get());
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->getChildCount(), 1);
+    EXPECT_STREQ(skin->getFirstChild()->getName(), "body");
+    const SCacheLine* line = GetIGBSharingCache().GetLine(12);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->pTextures->getCount(), 1);
+    GetIGBSharingCache().ReleaseLine(12);
 }

@@ -116,5 +116,10 @@ void igRegisterAnimationDatabaseFields()
     ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
     { static_cast<igAnimationDatabase*>(o)->_skeleton = static_cast<igSkeleton*>(target); };
     igAnimationDatabase::s_meta.addField(ref);
+    ref.m_name = "_skinnedGraph";
+    ref.m_refMeta = &igNode::s_meta;
+    ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    { static_cast<igAnimationDatabase*>(o)->_skinnedGraph = static_cast<igNode*>(target); };
+    igAnimationDatabase::s_meta.addField(ref);
 }
 } // namespace Gap::Sg
