@@ -41,8 +41,13 @@ int64_t LocalTime(const CRigidAnimCtrl& anim, float seconds)
 {
     if (!anim.HasAnimation()) return 0;
     const Gap::Sg::igTimeTransform1_5* time = anim.GetTimeTransform();
-    const float ticks = float(int64_t(seconds * 1.0e9f));
-    return int64_t(float(time->_biasLong) + ticks * time->_scaleFloat);
+    const float ns = seconds * 1.0e9f;
+    const float ticks = ns > -9.2e18f && ns < 9.2e18f ? float(int64_t(ns)) : 0.0f;
+    const float local = float(time->_biasLong) + ticks * time->_scaleFloat;
+    // A stopped animation's bias sits at an end of the range: the time is held there.
+    if (!(local > -9.2e18f)) return INT64_MIN;
+    if (!(local < 9.2e18f)) return INT64_MAX;
+    return int64_t(local);
 }
 } // namespace
 

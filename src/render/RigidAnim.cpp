@@ -18,6 +18,18 @@ int64_t Nanoseconds(float value)
     if (ns <= -9.2e18f) return INT64_MIN;
     return int64_t(ns);
 }
+// a + b held to the 64-bit range (a stopped bias sits at either end of it).
+int64_t Add(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t Negate(int64_t a)
+{
+    return a == INT64_MIN ? INT64_MAX : -a;
+}
 } // namespace
 
 int64_t GetEngineTimeNs()
@@ -57,7 +69,7 @@ bool CRigidAnimCtrl::Play(float a, float b0, float position, float rate)
     if (!HasAnimation()) return false;
     const float at = b0 != 0.0f ? b0 : a;
     m_time->_scaleFloat = rate;
-    m_time->_biasLong = Nanoseconds(position) - Nanoseconds(at * rate);
+    m_time->_biasLong = Add(Nanoseconds(position), Negate(Nanoseconds(at * rate)));
     return true;
 }
 
@@ -79,7 +91,7 @@ float CRigidAnimCtrl::Pause(float now)
     if (!m_time) return 1.0f;
     const float old = m_time->_scaleFloat;
     m_time->_scaleFloat = 0.0f;
-    m_time->_biasLong += Nanoseconds(old * now);
+    m_time->_biasLong = Add(m_time->_biasLong, Nanoseconds(old * now));
     return old;
 }
 
@@ -87,7 +99,7 @@ bool CRigidAnimCtrl::Resume(float now, float rate)
 {
     if (!m_time) return false;
     m_time->_scaleFloat = rate;
-    m_time->_biasLong -= Nanoseconds(now * rate);
+    m_time->_biasLong = Add(m_time->_biasLong, Negate(Nanoseconds(now * rate)));
     return true;
 }
 
@@ -100,7 +112,7 @@ bool CRigidAnimCtrl::IsPaused() const
 float CRigidAnimCtrl::GetTime(float now) const
 {
     if (!HasAnimation()) return 0.0f;
-    if (now == 0.0f) return float(double(m_time->_biasLong + GetEngineTimeNs()) * 1e-9);
+    if (now == 0.0f) return float((double(m_time->_biasLong) + double(GetEngineTimeNs())) * 1e-9);
     return m_time->_scaleFloat * now + float(double(m_time->_biasLong) * 1e-9);
 }
 
