@@ -44,6 +44,17 @@ class igAnimationTrack : public Core::igNamedObject
     igSmartPointer<igTransformSequence1_5> _source;
 };
 
+// The binding of an animation to a skeleton: for each bone, the index of the animation's
+// track of that bone in the file's track list (-1 for none). Made when first needed and
+// dropped to save memory; never read from a file.
+class igAnimationBinding : public Core::igObject
+{
+  public:
+    static igAnimationBinding* instantiateFromPool(Core::igMemoryPool* pool);
+    const igSkeleton* _skeleton = nullptr;
+    int16_t _boneTracks[igSkeleton::kMaxBones] = {};
+};
+
 // The database: the skeleton of the file's animations and the graph of its skin. Scene-file
 // fields: "_skeleton" and "_skinnedGraph" (a node, or none).
 class igAnimationDatabase : public Core::igNamedObject

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 
 #include "Engine/Sound/ResourcePath.h"
@@ -79,6 +80,9 @@ void CAnimMotion::Clear()
         }
     }
     m_iRecordCount = 0;
+    DropBindings();
+    if (m_pTracks) m_pTracks->release();
+    m_pTracks = nullptr;
     if (m_pDatabase) m_pDatabase->release();
     m_pDatabase = nullptr;
     m_iBip01Bone = m_iMotionBone = -1;
@@ -112,31 +116,26 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
             m_motionName.assign(name);
         }
     }
+    m_pTracks = Gap::Core::igObjectList::instantiateFromPool(nullptr);
+    if (m_pTracks)
+    {
+        m_pTracks->addRef();
+        for (int32_t k = 0; k < scene.getObjectCount(); ++k)
+            if (scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) m_pTracks->append(scene.getObject(k));
+    }
     RootMotionPool* pool = RootMotionRecords();
     for (int32_t i = 0; i < m_iCount; ++i)
     {
         SRootMotionRecord* record = nullptr;
         m_auRecords[i] = pool ? pool->Acquire(record) : 0;
         m_iRecordCount = i + 1;
-        // The first track of each bone's name in the animation's track list.
-        for (int32_t k = 0; k < scene.getObjectCount(); ++k)
-        {
-            if (!scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) continue;
-            auto* track = static_cast<igAnimationTrack*>(scene.getObject(k));
-            if (track->_animation != m_apAnimations[i]) continue;
-            if (m_iMotionBone >= 0 && !m_apMotionTracks[i] &&
-                strcasecmp(track->getName(), m_motionName.c_str()) == 0)
+        // The tracks of the two bones, kept for the root queries.
+        for (auto [bone, kept] : {std::pair{m_iMotionBone, &m_apMotionTracks[i]}, std::pair{m_iBip01Bone, &m_apBip01Tracks[i]}})
+            if (const igAnimationTrack* track = bone >= 0 ? FindTrackForBone(i, bone) : nullptr)
             {
-                track->addRef();
-                m_apMotionTracks[i] = track;
+                *kept = const_cast<igAnimationTrack*>(track);
+                (*kept)->addRef();
             }
-            else if (m_iBip01Bone >= 0 && !m_apBip01Tracks[i] &&
-                     strcasecmp(track->getName(), m_bip01Name.c_str()) == 0)
-            {
-                track->addRef();
-                m_apBip01Tracks[i] = track;
-            }
-        }
         const igAnimationTrack* motion = m_apMotionTracks[i];
         if (!record || !motion) continue;
         const float* q = motion->_constantQuaternion;
@@ -147,6 +146,60 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
         record->fLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
         std::memcpy(record->vTranslation, motion->_constantTranslation, sizeof(record->vTranslation));
     }
+}
+
+const Gap::Sg::igAnimationTrack* CAnimMotion::FindTrackForBone(int32_t index, int32_t bone)
+{
+    using namespace Gap::Sg;
+    const igSkeleton* skeleton = m_pDatabase ? m_pDatabase->_skeleton.get() : nullptr;
+    if (index < 0 || index >= m_iCount || !skeleton || !m_pTracks || bone < 0 || bone >= skeleton->getBoneCount())
+        return nullptr;
+    igAnimationBinding*& binding = m_apBindings[index];
+    if (!binding)
+    {
+        // The binding maps each bone to the animation's first track of the bone's name.
+        binding = igAnimationBinding::instantiateFromPool(nullptr);
+        if (!binding) return nullptr;
+        binding->addRef();
+        binding->_skeleton = skeleton;
+        for (int32_t b = 0; b < skeleton->getBoneCount(); ++b)
+        {
+            binding->_boneTracks[b] = -1;
+            for (int32_t k = 0; k < m_pTracks->getCount(); ++k)
+            {
+                const auto* track = static_cast<const igAnimationTrack*>(m_pTracks->get(k));
+                if (track->_animation == m_apAnimations[index] &&
+                    strcasecmp(track->getName(), skeleton->getBoneName(b)) == 0)
+                {
+                    binding->_boneTracks[b] = int16_t(k);
+                    break;
+                }
+            }
+        }
+    }
+    const int32_t at = binding->_boneTracks[bone];
+    return at >= 0 ? static_cast<const igAnimationTrack*>(m_pTracks->get(at)) : nullptr;
+}
+
+int32_t CAnimMotion::DropBindings()
+{
+    int32_t dropped = 0;
+    for (Gap::Sg::igAnimationBinding*& binding : m_apBindings)
+        if (binding)
+        {
+            binding->release();
+            binding = nullptr;
+            ++dropped;
+        }
+    return dropped;
+}
+
+int32_t CAnimMotion::GetBindingCount() const
+{
+    int32_t count = 0;
+    for (const Gap::Sg::igAnimationBinding* binding : m_apBindings)
+        count += binding != nullptr;
+    return count;
 }
 
 const SRootMotionRecord& CAnimMotion::Record(int32_t index) const
@@ -716,6 +769,8 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
             motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
     motion->BuildRootMotion(scene);
+    // The bindings the records were read through are dropped until they are needed again.
+    motion->DropBindings();
     // The skin loses its outline geometry and shares its textures and geometry with the
     // group's other scenes.
     if (Gap::Sg::igAnimationDatabase* database = motion->GetAnimationDatabase())
@@ -737,6 +792,13 @@ void CAnimMotionCache::ReleaseHandle(uint32_t handle, uint32_t)
         motion.m_bReleased = true;
     else
         FreeSlot(slot);
+}
+
+void CAnimMotionCache::FreeAll()
+{
+    ++m_iFreeAllCount;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        if (m_uUsedBits & (uint64_t(1) << slot)) Motion(slot).DropBindings();
 }
 
 void CAnimMotionCache::ReleaseGroup(uint32_t group)

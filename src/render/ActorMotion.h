@@ -16,6 +16,7 @@
 
 namespace Gap::Sg
 {
+class igAnimationBinding;
 class igAnimationDatabase;
 class igAnimationTrack;
 class igSkeleton;
@@ -23,7 +24,8 @@ class igSkeleton;
 namespace Gap::Core
 {
 class igSceneFile;
-}
+class igObjectList;
+} // namespace Gap::Core
 
 // The root motion of one animation, read once from its track of the "motion" bone: the
 // per-cycle travel of the root, its length, the track's constant translation, and whether
@@ -72,6 +74,12 @@ class CAnimMotion final : public IAnimMotion
     // of 500; an animation beyond the pool reads as the zero record).
     void BuildRootMotion(const Gap::Core::igSceneFile& scene);
     int32_t GetRecordCount() const { return m_iRecordCount; }
+    // The animation's track of the skeleton's bone through the animation's binding to the
+    // skeleton (made when there is none); null without one or when the bone has no track.
+    const Gap::Sg::igAnimationTrack* FindTrackForBone(int32_t index, int32_t bone);
+    // Drops every animation's binding (made again when next needed); how many there were.
+    int32_t DropBindings();
+    int32_t GetBindingCount() const;
     int32_t GetMotionBone() const { return m_iMotionBone; }
     int32_t GetBip01Bone() const { return m_iBip01Bone; }
     void Clear();
@@ -118,6 +126,9 @@ class CAnimMotion final : public IAnimMotion
     quib::string_vs<64> m_motionName;
     Gap::Sg::igAnimationTrack* m_apMotionTracks[kMaxMotions] = {};
     Gap::Sg::igAnimationTrack* m_apBip01Tracks[kMaxMotions] = {};
+    // The file's tracks (a reference held on each) and each animation's binding.
+    Gap::Core::igObjectList* m_pTracks = nullptr;
+    Gap::Sg::igAnimationBinding* m_apBindings[kMaxMotions] = {};
 };
 
 // The records in use of the shared root-motion record pool (tests).
@@ -167,7 +178,7 @@ class CAnimMotionCache final : public IAnimMotionCache
     bool FindKeptAnswer(const char* name, CAnimMotion*& motion) const;
     CAnimMotion* Load(const char* name, uint32_t group) override;
     // Drops the motions' engine bindings; the motions stay loaded.
-    void FreeAll() override { ++m_iFreeAllCount; }
+    void FreeAll() override;
     int32_t GetFreeAllCount() const { return m_iFreeAllCount; }
 
     // Files a motion made in memory (tests, tools) under the group; null when the pool or

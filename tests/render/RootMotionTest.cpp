@@ -1,7 +1,7 @@
 // Root motion of a motion file's animations: each animation's record read once from its
 // track of the "motion" bone (the w table of the constant quaternion), a looping root
-// sampled past its cycles, records given back with the motion, and the skin's pruning and
-// sharing as the motion loads.
+// sampled past its cycles, tracks found through bindings that FreeAll drops, records given
+// back with the motion, and the skin's pruning and sharing as the motion loads.
 #include "FilesTestSupport.h"
 #include "gap/SceneFile.h"
 #include "gap/AnimationDatabase.h"
@@ -186,6 +186,20 @@ TEST_F(RootMotionTest, RecordsFromTheMotionTrack)
     EXPECT_FALSE(motion->IsRootAnimated(0)) << "a track without keys";
     EXPECT_FALSE(motion->IsRootAnimated(6)) << "no such animation";
     EXPECT_NE(motion->GetAnimationDatabase(), nullptr);
+
+    // Tracks are found through bindings made when needed; the load and FreeAll drop them.
+    EXPECT_EQ(motion->GetBindingCount(), 0);
+    const Gap::Sg::igAnimationTrack* track = motion->FindTrackForBone(4, motion->GetMotionBone());
+    ASSERT_NE(track, nullptr);
+    EXPECT_STREQ(track->getName(), "motion");
+    EXPECT_EQ(motion->FindTrackForBone(4, motion->GetBip01Bone()), nullptr) << "no bip01 track";
+    EXPECT_EQ(motion->FindTrackForBone(5, motion->GetMotionBone()), nullptr);
+    EXPECT_EQ(motion->FindTrackForBone(4, 2), nullptr) << "no such bone";
+    EXPECT_EQ(motion->GetBindingCount(), 2);
+    m_motions.FreeAll();
+    EXPECT_EQ(motion->GetBindingCount(), 0);
+    EXPECT_EQ(motion->FindTrackForBone(4, motion->GetMotionBone()), track) << "made again";
+    EXPECT_TRUE(motion->HasRootMotion(4)) << "the motion stays loaded";
 
     // The records go back with the motion.
     m_motions.Clear();

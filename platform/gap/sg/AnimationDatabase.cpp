@@ -28,6 +28,11 @@ igAnimationDatabase* igAnimationDatabase::instantiateFromPool(Core::igMemoryPool
     return Core::instantiateFromPool<igAnimationDatabase>(pool);
 }
 
+igAnimationBinding* igAnimationBinding::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAnimationBinding>(pool);
+}
+
 bool igSkeleton::setBoneNames(const uint8_t* bytes, uint32_t size)
 {
     m_count = 0;
