@@ -130,7 +130,8 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
         m_auRecords[i] = pool ? pool->Acquire(record) : 0;
         m_iRecordCount = i + 1;
         // The tracks of the two bones, kept for the root queries.
-        for (auto [bone, kept] : {std::pair{m_iMotionBone, &m_apMotionTracks[i]}, std::pair{m_iBip01Bone, &m_apBip01Tracks[i]}})
+        for (auto [bone, kept] :
+             {std::pair{m_iMotionBone, &m_apMotionTracks[i]}, std::pair{m_iBip01Bone, &m_apBip01Tracks[i]}})
             if (const igAnimationTrack* track = bone >= 0 ? FindTrackForBone(i, bone) : nullptr)
             {
                 *kept = const_cast<igAnimationTrack*>(track);
@@ -152,7 +153,8 @@ const Gap::Sg::igAnimationTrack* CAnimMotion::FindTrackForBone(int32_t index, in
 {
     using namespace Gap::Sg;
     const igSkeleton* skeleton = m_pDatabase ? m_pDatabase->_skeleton.get() : nullptr;
-    if (index < 0 || index >= m_iCount || !skeleton || !m_pTracks || bone < 0 || bone >= skeleton->getBoneCount())
+    if (index < 0 || index >= m_iCount || !skeleton || !m_pTracks || bone < 0 ||
+        bone >= skeleton->getBoneCount())
         return nullptr;
     igAnimationBinding*& binding = m_apBindings[index];
     if (!binding)
