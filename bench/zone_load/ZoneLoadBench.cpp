@@ -9,10 +9,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GameBringUp.h"
 #include "Ratio.h"
+#include "Engine/Sound/FModSoundSystem.h"
 #include "app/ClientObject.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -117,6 +120,84 @@ const char* const kZoneModels[] = {
     "models/tiles/mossstone_ACA_F_A1.igb",
 };
 
+// The sound files the load makes sounds of (the zone's voice bank and the common bank's
+// sounds its entities, weapons and combat name): the sound layer reads each itself, from
+// the loose files of the sound tree, with the info file beside it where there is one.
+const char* const kZoneSounds[] = {
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.death.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.jump.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.land.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.pain.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.struggle.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.banter_brannoc.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.banter_odo.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.banter_sela.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.banter_tavi.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.bored.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.boss_taunt.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.cant_go.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.epitaph.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.i_see_you.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.incoming.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.level_up.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.low_health.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.no_power.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.no_work.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.sight.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.superdrop.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.taunt_kd.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.throw_taunt.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.too_heavy.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.victory.fsb",
+    "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.break_shield.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.death_gib.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.drop_armor.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.drop_vorkan.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.drop_weapon.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.finisher_vo1.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.finisher_vo2.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.finisher_vo3.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.finisher_vo4.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.levelup.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.levelup_rep.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.pick_up_weapon.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.pickup_item.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.pickup_power.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.pickup_power_double.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.pickup_vorkan.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.puton_armor.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.regroup.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.techbits.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.techbits_drop.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.blocked.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.dmg_knockback.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.dmg_popup.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.dmg_stun.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.dmg_trip.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_blade.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_cold.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_electric.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_energy.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_fire.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_mental.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_metal.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.hit_normal.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.land_body.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.momentum_bar.fsb",
+    "sounds/eng/x/_/x_common.pak/common.melee.under_momentum.fsb",
+    "sounds/eng/x/_/x_common.pak/demo.bell_toll.fsb",
+    "sounds/eng/x/_/x_common.pak/demo.brazier_crackle.fsb",
+    "sounds/eng/x/_/x_common.pak/demo_hum.fsb",
+    "sounds/eng/x/_/x_common.pak/weapons.demo_gun_fire.fsb",
+};
+
+// The zone's sound bank folders, which the load lists for their sound names.
+const char* const kZoneSoundBanks[] = {
+    "sounds/eng/d/e/demo_zone_m.pak",
+    "sounds/eng/d/e/demo_zone_v.pak",
+};
+
 // The bytes and read calls of the process so far (the kernel's count): both sides must
 // have read the same bytes from the data archives in the same number of reads.
 struct SReads
@@ -180,17 +261,55 @@ bool ReadFile(const char* name)
     return true;
 }
 
+// A loose file of the sound tree, read as the sound layer reads it: the info file (".sis")
+// in one read of the largest size it may have, where it exists, then the sound file sized
+// first and read whole.
+bool ReadSoundFile(const char* name)
+{
+    char info[256];
+    if (std::snprintf(info, sizeof info, "%s", name) >= int(sizeof info)) return false;
+    char* dot = std::strrchr(info, '.');
+    if (!dot || size_t(dot - info) + 4 >= sizeof info) return false;
+    std::strcpy(dot, ".sis");
+    Gap::Core::igFile* file = GetSoundFileObject();
+    if (!file) return false;
+    if (FILE* disk = std::fopen(file->setFileName(info), "rb"))
+    {
+        static uint8_t bytes[CSound::kMaxInfoSize + 1];
+        std::fread(bytes, 1, sizeof bytes, disk);
+        std::fclose(disk);
+    }
+    const char* path = file->setFileName(name);
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    FILE* disk = std::fopen(path, "rb");
+    if (!disk) return false;
+    const size_t size = size_t(status.st_size);
+    uint8_t* bytes = new (std::nothrow) uint8_t[size ? size : 1];
+    const bool read = bytes && std::fread(bytes, 1, size, disk) == size;
+    std::fclose(disk);
+    delete[] bytes;
+    return read;
+}
+
 bool ReadZoneFiles()
 {
+    Gap::Core::igFolder* folder = GetSoundFolderObject();
+    for (const char* name : kZoneSoundBanks)
+        if (!folder || !folder->listFiles(name)) return false;
+    for (const char* name : kZoneSounds)
+        if (!ReadSoundFile(name)) return false;
     for (const char* name : kZoneFiles)
         if (!ReadFile(name)) return false;
-    // Files the first load reads twice: the walk-target marker's, when the marker is made
-    // and again when it is set up for the zone; and the zone's scene.
+    // Files the first load reads twice: the walk-target marker's file and texture, when the
+    // marker is made and again when it is set up for the zone; the loading menu's file, read
+    // for the menu and again for its loading steps; and the zone's scene.
     for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
     for (const char* name : kZoneModels)
         if (!ReadFile(name)) return false;
-    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("maps/demo_zone.igb");
+    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("textures/walk_target.png") &&
+           ReadFile("ui/menus/loading.xmlb") && ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.

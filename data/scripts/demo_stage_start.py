@@ -10,3 +10,13 @@ cameraMove("0 -150 220", 0.5)
 cameraFade(0.0, 0.5)
 setPartyLightColor("0.3 0.5 1.0", "0.5")
 sound("", "char/brannoc_v/victory", "stage_guard", "")
+# A second later the guard calls the party to a parley.
+waittimed(1.0)
+startConversation("demo_stage_guard")
+# Nine seconds after the load the show's cue is done and its mission complete; a second
+# later the party travels on to the landing.
+waittimed(6.0)
+objective("stage_cue", "EOBJCMD_COMPLETE")
+missionComplete("stage_show")
+waittimed(1.0)
+loadMapKeepTeam("demo_zone2")

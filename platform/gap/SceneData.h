@@ -1,53 +1,21 @@
-// The engine layer's scene data objects: images with their source names, texture and cube
-// texture attributes, geometry attributes (vertex format word, vertices, primitives and an
-// optional index array), the second kind of geometry attribute, and the geometry node that
-// carries them. Each reads its scene-file fields with every size checked.
+// The engine layer's scene data objects: cube texture attributes, geometry attributes
+// (vertex format word, vertices, primitives and an optional index array) and the second
+// kind of geometry attribute, with the scene-file fields these and the images, texture
+// attributes and geometry nodes (Texture.h, Geometry.h) read from scene files, every size
+// checked. Scene-file fields: igImage and igTextureAttr as Texture.h gives them; igGeometry
+// "_name", "_parent", "_attr0" to "_attr3".
 #pragma once
 #include <cstdint>
 
 #include "gap/Meta.h"
+#include "gap/Geometry.h"
 #include "gap/Sg.h"
+#include "gap/Texture.h"
 
 namespace Gap::Sg
 {
 // Registers the scene-file fields of these types; the scene file reader calls it.
 void igRegisterSceneDataFields();
-
-// An image. Scene-file fields: "_name" (the source name, bytes, at most 255), "_imageSize"
-// (int32), "_format" (int32, a pixel format) and "_bits" (7 bytes: red, green, blue,
-// alpha, intensity, index and depth bits).
-class igImage : public Core::igObject
-{
-  public:
-    static constexpr int kMaxName = 255;
-    static constexpr int32_t kFirstPaletteFormat = 100; // formats from here on use a palette
-    static Core::igMetaObject s_meta;
-    static igImage* instantiateFromPool(Core::igMemoryPool* pool);
-    bool isPaletteFormat() const { return _format >= kFirstPaletteFormat; }
-    char _pNameString[kMaxName + 1] = {};
-    int32_t _imageSize = 0;
-    int32_t _format = 0;
-    uint8_t _bitsRed = 0, _bitsGrn = 0, _bitsBlu = 0, _bitsAlpha = 0, _bitsInt = 0, _bitsIdx = 0,
-            _bitsDepth = 0;
-};
-
-// A texture made from images (a plain texture uses the first). Scene-file field: "_image0".
-class igTextureAttr : public igAttr
-{
-  public:
-    static constexpr int kMaxImages = 6;
-    static Core::igMetaObject s_meta;
-    static igTextureAttr* instantiateFromPool(Core::igMemoryPool* pool);
-    const Core::igMetaObject* getMeta() const override { return &s_meta; }
-    void setImage(int index, igImage* image);
-    igImage* getImage(int index) const
-    {
-        return index >= 0 && index < kMaxImages ? m_images[index].get() : nullptr;
-    }
-
-  private:
-    igSmartPointer<igImage> m_images[kMaxImages];
-};
 
 // A cube texture: six face images. Scene-file fields: "_image0" to "_image5".
 class igTextureCubeAttr : public igTextureAttr
@@ -112,15 +80,5 @@ class igGeometryAttr2 : public igAttr
     static igGeometryAttr2* instantiateFromPool(Core::igMemoryPool* pool);
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     int32_t _numPrims = 0;
-};
-
-// A drawable node: an attribute set whose attributes are its geometry. Scene-file fields:
-// "_name", "_parent", "_attr0" to "_attr3".
-class igGeometry : public igAttrSet
-{
-  public:
-    static Core::igMetaObject s_meta;
-    static igGeometry* instantiateFromPool(Core::igMemoryPool* pool);
-    const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 } // namespace Gap::Sg

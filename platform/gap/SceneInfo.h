@@ -1,7 +1,7 @@
 // The engine layer's scene-file information objects and the scene-graph types that scene
-// files carry: the scene information (the graph's root and its camera paths), named
-// information (one named scene of a package file), the time transform that shifts and
-// scales the time of its subtree, and transforms animated by a key sequence. Scene files
+// files carry: named information (one named scene of a package file) and transforms
+// animated by a key sequence (the scene information is in Texture.h, the time transform in
+// Sg.h). Scene files
 // give graph nodes their place with a "_parent" reference, so children keep file order.
 #pragma once
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "gap/Meta.h"
 #include "gap/ObjectList.h"
 #include "gap/Sg.h"
+#include "gap/Texture.h"
 
 namespace Gap::Sg
 {
@@ -67,18 +68,6 @@ class igAnimatedTransform : public igTransform
 
   private:
     igSmartPointer<igTransformSequence1_5> m_source;
-};
-
-// A group that shows its subtree at local time = bias + engine time × scale.
-class igTimeTransform1_5 : public igGroup
-{
-  public:
-    static constexpr int64_t kBiasMax = INT64_MAX;
-    static Core::igMetaObject s_meta;
-    static igTimeTransform1_5* instantiateFromPool(Core::igMemoryPool* pool);
-    const Core::igMetaObject* getMeta() const override { return &s_meta; }
-    float _scaleFloat = 1.0f;
-    int64_t _biasLong = 0;
 };
 
 // Every key time range of the sequences of animated transforms below the node: the
@@ -149,18 +138,6 @@ class igDataPumpInfo : public Core::igInfo
     igSmartPointer<Core::igObjectList> _dataPumpList;
 };
 
-// The scene information of a file: its graph's root and the graph paths to its cameras.
-// Scene-file field: "_sceneGraph" (a node).
-class igSceneInfo : public Core::igInfo
-{
-  public:
-    static Core::igMetaObject s_meta;
-    static igSceneInfo* instantiateFromPool(Core::igMemoryPool* pool);
-    // Rebuilds _cameras from the cameras below the root (null without any).
-    void updateCameraList();
-    igSmartPointer<igNode> _sceneGraph;
-    igSmartPointer<igGraphPathList> _cameras;
-};
 } // namespace Gap::Sg
 
 namespace Gap::Core

@@ -133,7 +133,15 @@ class igGroup : public igNode
     int m_count = 0;
 };
 
-// A group that places its children by a matrix.
+// What drives a transform's matrix over time (an animation source): the matrix at a time
+// in nanoseconds.
+class igTransformSource : public Core::igObject
+{
+  public:
+    virtual void getMatrix(Math::igMatrix44f& out, int64_t time) const = 0;
+};
+
+// A group that places its children by a matrix, or by its transform input when it has one.
 class igTransform : public igGroup
 {
   public:
@@ -142,9 +150,31 @@ class igTransform : public igGroup
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setMatrix(const Math::igMatrix44f& matrix) { m_matrix = matrix; }
     const Math::igMatrix44f& getMatrix() const { return m_matrix; }
+    // The transform input ("_transformInput"), held by reference; null for none.
+    void setTransformInput(igTransformSource* input) { m_input = input; }
+    igTransformSource* getTransformInput() const { return m_input.get(); }
 
   private:
     Math::igMatrix44f m_matrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    igSmartPointer<igTransformSource> m_input;
+};
+
+// A transform whose subtree runs on its own clock: the time below it is the time above
+// scaled ("_scaleFloat", 1 by default) and offset ("_biasLong", nanoseconds).
+class igTimeTransform1_5 : public igTransform
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTimeTransform1_5* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setScaleFloat(float scale) { m_scale = scale; }
+    float getScaleFloat() const { return m_scale; }
+    void setBiasLong(int64_t bias) { m_bias = bias; }
+    int64_t getBiasLong() const { return m_bias; }
+
+  private:
+    float m_scale = 1.0f;
+    int64_t m_bias = 0;
 };
 
 // A group whose children are drawn with the matrix of one bone of the skeleton it is
@@ -492,9 +522,13 @@ class igTextureBindAttr : public igAttr
     int32_t getUnit() const { return m_unit; }
     int32_t getTexture() const { return m_texture; }
     void apply(Display::igVisualContext* context) const override;
+    // The texture attribute a scene file binds (an igTextureAttr, gap/Texture.h), or null.
+    void setTextureAttr(Core::igObject* texture) { m_textureAttr = texture; }
+    Core::igObject* getTextureAttrObject() const { return m_textureAttr.get(); }
 
   private:
     int32_t m_unit = 0, m_texture = -1;
+    igSmartPointer<Core::igObject> m_textureAttr;
 };
 
 // Something drawn: a primitive over a range of a vertex array.

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "steam/SteamNullState.h"
 
@@ -15,7 +18,118 @@ namespace
 {
 bool g_running = false;
 bool g_loggedOn = true;
+bool g_lan = false;
 SteamAPIWarningMessageHook_t g_warningHook = nullptr;
+uint32_t g_account = 1;
+
+// ---------------------------------------------------------------------------------
+// Settings: the environment first, then the settings file's section for this identity.
+
+struct SSetting
+{
+    char m_name[48];
+    char m_value[208];
+};
+constexpr int kMaxSettings = 16;
+SSetting g_settings[kMaxSettings] = {};
+int g_settingCount = 0;
+
+// Reads the section of the identity from the settings file. False (with the reason on
+// stderr) when a named file or section cannot be read.
+bool LoadSettings()
+{
+    g_settingCount = 0;
+    const char* path = getenv("QZT_STEAM_SETTINGS");
+    if (!path || !*path) return true;
+    const char* identity = getenv("QZT_STEAM_IDENTITY");
+    FILE* file = fopen(path, "r");
+    if (!file)
+    {
+        fprintf(stderr, "qzt: cannot read the platform settings file %s\n", path);
+        return false;
+    }
+    char line[320];
+    bool inSection = !identity || !*identity;
+    bool sectionFound = inSection;
+    while (fgets(line, sizeof(line), file))
+    {
+        size_t length = strcspn(line, "\r\n");
+        if (line[length] == 0 && !feof(file))
+        {
+            // A line longer than any setting: skipped whole.
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n')
+            {
+            }
+            continue;
+        }
+        line[length] = 0;
+        if (line[0] == '#' || line[0] == 0) continue;
+        if (line[0] == '[')
+        {
+            const char* close = strchr(line, ']');
+            inSection = close && identity && size_t(close - line - 1) == strlen(identity) &&
+                        strncmp(line + 1, identity, strlen(identity)) == 0;
+            sectionFound = sectionFound || inSection;
+            continue;
+        }
+        const char* equals = strchr(line, '=');
+        if (!inSection || !equals || equals == line || g_settingCount >= kMaxSettings) continue;
+        SSetting& setting = g_settings[g_settingCount];
+        const size_t nameLength = size_t(equals - line);
+        if (nameLength >= sizeof(setting.m_name) || strlen(equals + 1) >= sizeof(setting.m_value)) continue;
+        memcpy(setting.m_name, line, nameLength);
+        setting.m_name[nameLength] = 0;
+        strcpy(setting.m_value, equals + 1);
+        ++g_settingCount;
+    }
+    fclose(file);
+    if (!sectionFound)
+    {
+        fprintf(stderr, "qzt: the platform settings file %s has no section [%s]\n", path, identity);
+        return false;
+    }
+    return true;
+}
+
+// Writes a file through a temporary file beside it, renamed over the old one once whole.
+bool WriteWhole(const char* path, const void* data, size_t size)
+{
+    char temporary[1100];
+    if (snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= int(sizeof(temporary))) return false;
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool ok = done == size && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok || rename(temporary, path) != 0)
+    {
+        unlink(temporary);
+        return false;
+    }
+    return true;
+}
+
+// Reads at most capacity bytes of a file; -1 when it cannot be opened.
+long ReadWhole(const char* path, void* data, size_t capacity, long* fullSize)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file) return -1;
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    if (fullSize) *fullSize = size;
+    const size_t want = size < 0 ? 0 : (size_t(size) < capacity ? size_t(size) : capacity);
+    const size_t got = want && data ? fread(data, 1, want, file) : 0;
+    fclose(file);
+    return long(got);
+}
 
 bool CopyOut(const char* text, char* buffer, size_t size)
 {
@@ -124,6 +238,32 @@ void Register(CCallbackBase* callback, int32_t number, SteamAPICall_t call)
     if (g_warningHook) g_warningHook(1, "callback registry full");
 }
 
+// The per-user data folder (created when missing).
+bool UserDataFolder(char* buffer, int size)
+{
+    char folder[1024];
+    const char* own = getenv("QZT_USER_DATA");
+    const char* xdg = getenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    int written;
+    if (own && *own)
+        written = snprintf(folder, sizeof(folder), "%s", own);
+    else if (xdg && *xdg)
+        written = snprintf(folder, sizeof(folder), "%s/qzt", xdg);
+    else
+        written = snprintf(folder, sizeof(folder), "%s/.local/share/qzt", home && *home ? home : "/tmp");
+    if (written < 0 || size_t(written) >= sizeof(folder) || size <= 0) return false;
+    // On the LAN each identity has a folder of its own.
+    if (g_lan)
+    {
+        const size_t used = size_t(written);
+        written = snprintf(folder + used, sizeof(folder) - used, "/lan-%u", g_account);
+        if (written < 0 || used + size_t(written) >= sizeof(folder)) return false;
+    }
+    MakeFolders(folder);
+    return CopyOut(folder, buffer, size_t(size));
+}
+
 // ---------------------------------------------------------------------------------
 // The user and friends
 
@@ -135,7 +275,8 @@ struct SAuthUse
 constexpr uint32_t kTicketMagic = 0x4B545A51; // "QZTK"
 constexpr int32_t kTicketSize = 16;
 uint32_t g_ticketSerial = 0;
-SAuthUse g_usedTickets[64] = {};
+SAuthUse g_usedTickets[256] = {};
+uint32_t g_nextUse = 0;
 int g_usedCount = 0;
 
 class CNullUser final : public ISteamUser
@@ -143,23 +284,7 @@ class CNullUser final : public ISteamUser
   public:
     bool BLoggedOn() override { return g_loggedOn; }
     uint64_t GetSteamID() override { return UserId(); }
-    bool GetUserDataFolder(char* buffer, int size) override
-    {
-        char folder[1024];
-        const char* own = getenv("QZT_USER_DATA");
-        const char* xdg = getenv("XDG_DATA_HOME");
-        const char* home = getenv("HOME");
-        int written;
-        if (own && *own)
-            written = snprintf(folder, sizeof(folder), "%s", own);
-        else if (xdg && *xdg)
-            written = snprintf(folder, sizeof(folder), "%s/qzt", xdg);
-        else
-            written = snprintf(folder, sizeof(folder), "%s/.local/share/qzt", home && *home ? home : "/tmp");
-        if (written < 0 || size_t(written) >= sizeof(folder) || size <= 0) return false;
-        MakeFolders(folder);
-        return CopyOut(folder, buffer, size_t(size));
-    }
+    bool GetUserDataFolder(char* buffer, int size) override { return UserDataFolder(buffer, size); }
     HAuthTicket GetAuthSessionTicket(void* ticket, int32_t capacity, uint32_t* length) override
     {
         if (length) *length = 0;
@@ -191,10 +316,16 @@ class CNullUser final : public ISteamUser
         memcpy(&owner, in + 4, 8);
         memcpy(&serial, in + 12, 4);
         if (magic != kTicketMagic || owner != steamId) return 1;
+        // On the LAN a ticket counts only when it came over its own user's checked link.
+        if (g_lan && steamId != UserId() && !LanHasLink(steamId)) return 1;
         for (int i = 0; i < g_usedCount; ++i)
             if (g_usedTickets[i].m_owner == owner && g_usedTickets[i].m_serial == serial) return 2;
-        if (g_usedCount < int(sizeof(g_usedTickets) / sizeof(g_usedTickets[0])))
+        // The oldest use is forgotten first once the table is full.
+        constexpr int kUses = int(sizeof(g_usedTickets) / sizeof(g_usedTickets[0]));
+        if (g_usedCount < kUses)
             g_usedTickets[g_usedCount++] = SAuthUse{owner, serial};
+        else
+            g_usedTickets[g_nextUse++ % kUses] = SAuthUse{owner, serial};
         return 0;
     }
 };
@@ -339,6 +470,7 @@ class CNullUserStats final : public ISteamUserStats
     bool RequestCurrentStats() override
     {
         if (!g_loggedOn) return false;
+        if (g_lan) Load();
         const UserStatsReceived_t received{kAppId & 0xFFFFFFu, 1, UserId()};
         Post(false, UserStatsReceived_t::k_iCallback, k_uAPICallInvalid, &received, sizeof(received));
         return true;
@@ -359,9 +491,48 @@ class CNullUserStats final : public ISteamUserStats
     }
     bool StoreStats() override
     {
+        if (g_lan && !Save()) return false;
         const UserStatsStored_t stored{kAppId & 0xFFFFFFu, 1};
         Post(false, UserStatsStored_t::k_iCallback, k_uAPICallInvalid, &stored, sizeof(stored));
         return true;
+    }
+    // On the LAN the achievements are the lines of "stats.txt" in the user data folder.
+    static bool StatsPath(char* path, size_t size)
+    {
+        char folder[1024];
+        return UserDataFolder(folder, int(sizeof(folder))) &&
+               snprintf(path, size, "%s/stats.txt", folder) < int(size);
+    }
+    void Load()
+    {
+        char path[1100];
+        static char text[kMaxAchievements * kNameSize];
+        if (!StatsPath(path, sizeof(path))) return;
+        const long got = ReadWhole(path, text, sizeof(text) - 1, nullptr);
+        if (got <= 0) return;
+        text[got] = 0;
+        for (char* line = strtok(text, "\n"); line; line = strtok(nullptr, "\n"))
+        {
+            const int i = Find(line, true);
+            if (i >= 0) m_achieved[i] = true;
+        }
+    }
+    bool Save() const
+    {
+        char path[1100];
+        static char text[kMaxAchievements * kNameSize];
+        if (!StatsPath(path, sizeof(path))) return false;
+        size_t used = 0;
+        for (int i = 0; i < m_count; ++i)
+            if (m_achieved[i])
+            {
+                const size_t n = strlen(m_names[i]);
+                if (used + n + 1 > sizeof(text)) break;
+                memcpy(text + used, m_names[i], n);
+                text[used + n] = '\n';
+                used += n + 1;
+            }
+        return WriteWhole(path, text, used);
     }
     // The slot of a name; with add a new slot for a name not held yet. -1 when none.
     int Find(const char* name, bool add)
@@ -391,6 +562,11 @@ class CNullRemoteStorage final : public ISteamRemoteStorage
         if (!name || !*name || strlen(name) >= sizeof(m_files[0].m_name) || size < 0 || size > kMaxFileSize ||
             (size > 0 && !data))
             return false;
+        if (g_lan)
+        {
+            char path[1100];
+            return FilePath(name, path, sizeof(path)) && WriteWhole(path, data, size_t(size));
+        }
         SFile* file = Find(name);
         for (int i = 0; !file && i < kFiles; ++i)
             if (!m_files[i].m_name[0]) file = &m_files[i];
@@ -402,6 +578,13 @@ class CNullRemoteStorage final : public ISteamRemoteStorage
     }
     int32_t FileRead(const char* name, void* data, int32_t size) override
     {
+        if (g_lan)
+        {
+            char path[1100];
+            if (!data || size <= 0 || !FilePath(name, path, sizeof(path))) return 0;
+            const long got = ReadWhole(path, data, size_t(size), nullptr);
+            return got < 0 ? 0 : int32_t(got);
+        }
         SFile* file = Find(name);
         if (!file || !data || size <= 0) return 0;
         const int32_t n = size < file->m_size ? size : file->m_size;
@@ -410,11 +593,34 @@ class CNullRemoteStorage final : public ISteamRemoteStorage
     }
     int32_t GetFileSize(const char* name) override
     {
+        if (g_lan)
+        {
+            char path[1100];
+            long size = 0;
+            if (!FilePath(name, path, sizeof(path)) || ReadWhole(path, nullptr, 0, &size) < 0) return 0;
+            return size > kMaxFileSize ? kMaxFileSize : int32_t(size);
+        }
         SFile* file = Find(name);
         return file ? file->m_size : 0;
     }
 
   private:
+    // A remote file's path in the user data folder's "remote" folder. Only plain names
+    // (letters, digits, '.', '_', '-', not starting with '.') name a file.
+    static bool FilePath(const char* name, char* path, size_t size)
+    {
+        if (!name || !*name || name[0] == '.' || strlen(name) >= 128) return false;
+        for (const char* c = name; *c; ++c)
+            if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                  *c == '.' || *c == '_' || *c == '-'))
+                return false;
+        char folder[1024];
+        if (!UserDataFolder(folder, int(sizeof(folder)))) return false;
+        char remote[1040];
+        snprintf(remote, sizeof(remote), "%s/remote", folder);
+        MakeFolders(remote);
+        return snprintf(path, size, "%s/%s", remote, name) < int(size);
+    }
     struct SFile
     {
         char m_name[128];
@@ -438,7 +644,6 @@ CNullUtils g_utils;
 CNullApps g_apps;
 CNullRemoteStorage g_storage;
 char g_persona[64] = "Player";
-uint32_t g_account = 1;
 } // namespace
 
 namespace steamnull
@@ -484,6 +689,25 @@ SteamAPICall_t NewCall()
     return ++g_nextCall;
 }
 
+bool IsLan()
+{
+    return g_lan;
+}
+
+void Warn(const char* text)
+{
+    if (g_warningHook) g_warningHook(1, text);
+}
+
+const char* Setting(const char* name)
+{
+    const char* value = getenv(name);
+    if (value && *value) return value;
+    for (int i = 0; i < g_settingCount; ++i)
+        if (strcmp(g_settings[i].m_name, name) == 0) return g_settings[i].m_value;
+    return nullptr;
+}
+
 int32_t CheckTicket(const void* ticket, int32_t length, uint64_t steamId)
 {
     return CNullUser::steamnull_CheckTicket(ticket, length, steamId);
@@ -516,23 +740,44 @@ bool SteamAPI_Init()
 {
     const char* mode = getenv("QZT_STEAM_INIT");
     if (mode && strcmp(mode, "fail") == 0) return false;
-    const char* account = getenv("QZT_STEAM_ACCOUNT");
+    if (g_running) SteamAPI_Shutdown();
+    if (!LoadSettings()) return false;
+    const char* backend = Setting("QZT_STEAM_BACKEND");
+    if (backend && *backend && strcmp(backend, "lan") != 0 && strcmp(backend, "null") != 0)
+    {
+        fprintf(stderr, "qzt: unknown platform backend \"%s\" (null or lan)\n", backend);
+        return false;
+    }
+    g_lan = backend && strcmp(backend, "lan") == 0;
+    const char* account = Setting("QZT_STEAM_ACCOUNT");
     char* end = nullptr;
     const unsigned long value = account && *account ? strtoul(account, &end, 10) : 1;
     g_account = (account && *account && (*end || value == 0 || value > 0xFFFFFFFFul)) ? 1 : uint32_t(value);
-    const char* name = getenv("QZT_STEAM_NAME");
+    const char* name = Setting("QZT_STEAM_NAME");
     CopyCut(g_persona, sizeof(g_persona), name && *name ? name : "Player");
     g_loggedOn = true;
     g_clientQueue.m_count = 0;
     g_serverQueue.m_count = 0;
     ResetNet();
+    // Ticket serials start from the clock, so that a copy started again does not hand out
+    // tickets a peer already saw.
+    if (g_lan) g_ticketSerial = uint32_t(time(nullptr)) << 8;
     g_running = true;
+    if (g_lan && !LanStart())
+    {
+        fprintf(stderr, "qzt: the LAN platform backend could not open its sockets\n");
+        g_running = false;
+        g_lan = false;
+        return false;
+    }
     return true;
 }
 
 void SteamAPI_Shutdown()
 {
     SteamGameServer_Shutdown();
+    if (g_lan) LanStop();
+    g_lan = false;
     g_running = false;
     g_clientQueue.m_count = 0;
     ResetNet();
@@ -541,6 +786,7 @@ void SteamAPI_Shutdown()
 void SteamAPI_RunCallbacks()
 {
     if (!g_running) return;
+    if (g_lan) LanPump();
     RunServerPings();
     Deliver(g_clientQueue, false);
 }
@@ -595,6 +841,11 @@ ISteamController* SteamController()
 void SteamNull_PostCallback(int32_t number, const void* data, uint32_t size)
 {
     Post(false, number, k_uAPICallInvalid, data, size);
+}
+
+void SteamNull_PostServerCallback(int32_t number, const void* data, uint32_t size)
+{
+    Post(true, number, k_uAPICallInvalid, data, size);
 }
 
 void SteamNull_SetLoggedOn(bool on)

@@ -10,6 +10,15 @@
 // unset) and the persona name $QZT_STEAM_NAME ("Player" when unset). The user is alone:
 // lobbies it creates exist only for it, searches find nothing, packets to anyone but the
 // process's own game server are recorded and never arrive, and statistics arrive at once.
+//
+// The LAN backend (QZT_STEAM_BACKEND=lan) lets several copies on one machine or a LAN play
+// together: lobbies go through a directory over UDP (QZT_STEAM_DIRECTORY, "ip[:port]",
+// 127.0.0.1:27210 by default; a broadcast address reaches a directory on the LAN), held by
+// the first copy that binds its port; peer-to-peer packets go over ENet links. The user
+// data folder is the null backend's with "/lan-<account>" added, one per identity, and
+// statistics, achievements and remote files are files there. Each setting may also come
+// from a settings file: QZT_STEAM_SETTINGS names it and QZT_STEAM_IDENTITY its section
+// ("[name]" lines start sections, "KEY=value" lines set the settings of that name).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -289,7 +298,9 @@ class ISteamApps
 
 // Lobby types and list filter comparisons.
 constexpr int32_t k_ELobbyTypePrivate = 0, k_ELobbyTypeFriendsOnly = 1, k_ELobbyTypePublic = 2;
-constexpr int32_t k_ELobbyComparisonEqual = 0;
+constexpr int32_t k_ELobbyComparisonEqualToOrLessThan = -2, k_ELobbyComparisonLessThan = -1,
+                  k_ELobbyComparisonEqual = 0, k_ELobbyComparisonGreaterThan = 1,
+                  k_ELobbyComparisonEqualToOrGreaterThan = 2, k_ELobbyComparisonNotEqual = 3;
 
 class ISteamMatchmaking
 {
@@ -483,8 +494,10 @@ void SteamNullController_Reset();
 int SteamNullUserStats_GetUnlockRequests(const char* name);
 void SteamNullUserStats_Reset();
 
-// Queues a client event (delivered at the next SteamAPI_RunCallbacks).
+// Queues a client event (delivered at the next SteamAPI_RunCallbacks), or a game-server
+// event (delivered at the next SteamGameServer_RunCallbacks).
 void SteamNull_PostCallback(int32_t number, const void* data, uint32_t size);
+void SteamNull_PostServerCallback(int32_t number, const void* data, uint32_t size);
 // The user offline (BLoggedOn false) or back on.
 void SteamNull_SetLoggedOn(bool on);
 // A packet from another user arrives for this user on a channel.
@@ -506,6 +519,7 @@ const SSteamNullSentPacket* SteamNullNetworking_GetSent(uint32_t index);
 void SteamNullNetworking_Reset();
 // The accepted peer-to-peer sessions of the user: whether one with that remote is open.
 bool SteamNullNetworking_IsSessionAccepted(uint64_t remote);
+bool SteamNullNetworking_IsServerSessionAccepted(uint64_t remote);
 // Adds another member (id, persona name) to a lobby this user is in.
 void SteamNullMatchmaking_AddMember(uint64_t lobby, uint64_t member, const char* name);
 // Makes the next list result hold these lobbies (owned by others, no data).
@@ -514,3 +528,13 @@ void SteamNullMatchmaking_SetListResult(const uint64_t* lobbies, uint32_t count)
 void SteamNullMatchmaking_SetData(uint64_t lobby, const char* key, const char* value);
 // Forgets every lobby and filter.
 void SteamNullMatchmaking_Reset();
+
+// The LAN backend's test seams: whether this copy holds the directory; how many packets
+// and links were dropped for a sender that was not the peer they came from; and a packet
+// sent through the real link to target with a forged claimed sender.
+bool SteamLan_IsDirectoryHolder();
+// The local port of this copy's peer links (0 while the LAN backend is not running).
+uint16_t SteamLan_GetLinkPort();
+uint32_t SteamLan_GetDroppedCount();
+bool SteamLan_SendForged(uint64_t target, uint64_t claimedSender, int32_t channel, const void* data,
+                         uint32_t size);

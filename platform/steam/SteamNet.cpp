@@ -274,7 +274,7 @@ struct SPacket
     uint32_t m_size;
     uint8_t m_data[ISteamNetworking::kMaxPacket];
 };
-constexpr int kQueueSlots = 24;
+constexpr int kQueueSlots = 64;
 struct SChannelQueue
 {
     SPacket m_packets[kQueueSlots];
@@ -286,6 +286,8 @@ SChannelQueue g_queues[2][2];
 SSteamNullSentPacket g_sent[64];
 uint32_t g_sentCount = 0;
 uint64_t g_accepted[2][8] = {};
+uint64_t g_asked[2][8] = {};
+int g_askedNext[2] = {};
 
 bool Push(SChannelQueue& queue, uint64_t sender, const void* data, uint32_t size)
 {
@@ -317,6 +319,7 @@ class CNullNetworking final : public ISteamNetworking
         if ((toServer || toUser) && channel < 2)
             return Push(g_queues[toServer ? 1 : 0][channel], self, data, size);
         if (target == self && channel < 2) return Push(g_queues[m_side][channel], self, data, size);
+        if (IsLan()) return LanSend(m_side == 1, target, data, size, sendType, channel);
         if (g_sentCount < sizeof(g_sent) / sizeof(g_sent[0]))
         {
             SSteamNullSentPacket& sent = g_sent[g_sentCount++];
@@ -379,7 +382,7 @@ class CNullNetworking final : public ISteamNetworking
             *state = P2PSessionState_t{1, kLoopback, kGamePort};
             return true;
         }
-        return false;
+        return IsLan() && LanSessionState(remote, state);
     }
 
   private:
@@ -445,9 +448,13 @@ void RunServerPings()
         ISteamMatchmakingPingResponse* response = ping.m_pResponse;
         const bool here =
             g_serverRunning && (ping.m_ip == kLoopback || ping.m_ip == 0) && ping.m_port == kGamePort;
+        uint64_t other = 0;
+        const bool onLan = !here && IsLan() && LanServerAt(ping.m_ip, ping.m_port, &other);
         ping = SPing{};
         if (here)
             response->ServerResponded(ServerId());
+        else if (onLan)
+            response->ServerResponded(other);
         else
             response->ServerFailedToRespond();
     }
@@ -463,6 +470,7 @@ void ResetNet()
 
 const char* MemberName(uint64_t id)
 {
+    if (IsLan()) return LanMemberName(id);
     for (const SNullLobby& lobby : g_lobbies)
         for (int i = 0; lobby.m_id && i < lobby.m_memberCount; ++i)
             if (lobby.m_members[i] == id) return lobby.m_names[i];
@@ -471,6 +479,7 @@ const char* MemberName(uint64_t id)
 
 bool IsMember(uint64_t lobbyId, uint64_t user)
 {
+    if (IsLan()) return LanIsMember(lobbyId, user);
     const SNullLobby* lobby = FindLobby(lobbyId);
     for (int i = 0; lobby && i < lobby->m_memberCount; ++i)
         if (lobby->m_members[i] == user) return true;
@@ -495,6 +504,7 @@ void SteamGameServer_Shutdown()
 
 ISteamMatchmaking* SteamMatchmaking()
 {
+    if (IsRunning() && IsLan()) return LanMatchmaking();
     return IsRunning() ? &g_matchmaking : nullptr;
 }
 ISteamMatchmakingServers* SteamMatchmakingServers()
@@ -513,6 +523,41 @@ ISteamNetworking* SteamGameServerNetworking()
 {
     return IsGameServerRunning() ? &g_serverNetworking : nullptr;
 }
+
+namespace steamnull
+{
+int QueueRoom()
+{
+    int room = kQueueSlots;
+    for (int side = 0; side < 2; ++side)
+        for (int channel = 0; channel < 2; ++channel)
+            if (kQueueSlots - g_queues[side][channel].m_count < room)
+                room = kQueueSlots - g_queues[side][channel].m_count;
+    return room;
+}
+
+void DeliverIncoming(int side, uint64_t sender, int32_t channel, const void* data, uint32_t size)
+{
+    if (side < 0 || side > 1 || channel < 0 || channel > 1 || size > ISteamNetworking::kMaxPacket) return;
+    if (side == 1 && !g_serverRunning) return;
+    // The first packet of a peer whose session is not accepted asks for one.
+    bool known = false;
+    for (uint64_t slot : g_accepted[side])
+        known = known || (slot && slot == sender);
+    bool asked = false;
+    for (uint64_t slot : g_asked[side])
+        asked = asked || (slot && slot == sender);
+    if (!known && !asked)
+    {
+        g_asked[side][g_askedNext[side]] = sender;
+        g_askedNext[side] = (g_askedNext[side] + 1) % 8;
+        const P2PSessionRequest_t request{sender};
+        Post(side == 1, P2PSessionRequest_t::k_iCallback, k_uAPICallInvalid, &request, sizeof(request));
+    }
+    if (!Push(g_queues[side][channel], sender, data, size))
+        Warn("P2P:: a peer packet queue is full: dropped");
+}
+} // namespace steamnull
 
 void SteamNullNetworking_Deliver(uint64_t sender, int32_t channel, const void* data, uint32_t size)
 {
@@ -544,11 +589,19 @@ void SteamNullNetworking_Reset()
         for (SChannelQueue& queue : side)
             queue = SChannelQueue{};
     memset(g_accepted, 0, sizeof(g_accepted));
+    memset(g_asked, 0, sizeof(g_asked));
 }
 
 bool SteamNullNetworking_IsSessionAccepted(uint64_t remote)
 {
     for (uint64_t slot : g_accepted[0])
+        if (slot && slot == remote) return true;
+    return false;
+}
+
+bool SteamNullNetworking_IsServerSessionAccepted(uint64_t remote)
+{
+    for (uint64_t slot : g_accepted[1])
         if (slot && slot == remote) return true;
     return false;
 }

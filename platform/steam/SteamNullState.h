@@ -30,4 +30,32 @@ const char* MemberName(uint64_t id);
 bool IsMember(uint64_t lobby, uint64_t user);
 // 0 when the ticket names the id and was never used before; non-zero otherwise.
 int32_t CheckTicket(const void* ticket, int32_t length, uint64_t steamId);
+
+// The settings: the environment variable of that name, else the value the settings file
+// ($QZT_STEAM_SETTINGS) gives it in the section of $QZT_STEAM_IDENTITY; null when unset.
+const char* Setting(const char* name);
+// True while the LAN backend runs (QZT_STEAM_BACKEND=lan).
+bool IsLan();
+// Passes a platform warning to the installed warning hook.
+void Warn(const char* text);
+// A packet for the user (side 0) or the game server (side 1) arrived from a peer.
+// The fewest free slots of the four incoming packet queues.
+int QueueRoom();
+void DeliverIncoming(int side, uint64_t sender, int32_t channel, const void* data, uint32_t size);
+
+// The LAN backend: started and stopped with the layer, pumped by SteamAPI_RunCallbacks.
+bool LanStart();
+void LanStop();
+void LanPump();
+ISteamMatchmaking* LanMatchmaking();
+// Sends a packet to another copy's user or game server (fromServer: as this copy's server).
+bool LanSend(bool fromServer, uint64_t target, const void* data, uint32_t size, int32_t sendType,
+             int32_t channel);
+bool LanSessionState(uint64_t remote, P2PSessionState_t* state);
+// True when a checked link to that user is up.
+bool LanHasLink(uint64_t user);
+const char* LanMemberName(uint64_t id);
+bool LanIsMember(uint64_t lobby, uint64_t user);
+// The game server a known lobby names at that address.
+bool LanServerAt(uint32_t ip, uint16_t port, uint64_t* server);
 } // namespace steamnull

@@ -273,6 +273,10 @@ struct SCombatState
     uint8_t m_uStanding = 0;
     // The carrier release's yaw offset in degrees (0 unless set).
     float m_fYawOffset = 0.0f;
+    // Script marks: bit 0 the default-target mark, bit 5 the hand-over mark of a script's
+    // player-to-actor switch; and the script's destroy-objects switch.
+    uint8_t m_uScriptFlags = 0;
+    bool m_bDestroyObjects = false;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -711,6 +715,16 @@ class CActor : public CPhysicalEntity
     handle_str<3> GetScriptAnimName() const { return Extras().m_scriptAnimName; }
     bool IsOffscreen() const { return m_bOffscreen; }
     float GetAverageSpeed() const { return Extras().m_fAverageSpeed; }
+    static constexpr uint8_t kScriptDefaultTarget = 1u << 0;
+    static constexpr uint8_t kScriptHandOver = 1u << 5;
+    bool TestScriptFlag(uint8_t bit) const { return (Extras().m_uScriptFlags & bit) != 0; }
+    void SetScriptFlag(uint8_t bit, bool on)
+    {
+        uint8_t& flags = Extras().m_uScriptFlags;
+        flags = uint8_t(on ? (flags | bit) : (flags & ~bit));
+    }
+    bool GetDestroyObjects() const { return Extras().m_bDestroyObjects; }
+    void SetDestroyObjects(bool on) { Extras().m_bDestroyObjects = on; }
     float GetNextZoneEffectTime() const { return Extras().m_fNextZoneEffect; }
     float GetHealthRegenRate() const { return m_fHealthRecovery; }
     float GetEnergyRegenRate() const { return m_fEnergyRecovery; }
@@ -1662,6 +1676,7 @@ class CActor : public CPhysicalEntity
     // What the control, touch and rage powerups keep on the actor (ActorControlStates.cpp):
     // the suspension (its AI and state marks together), the hover height, the movement
     // factor (1.0 normally), the last touch-damage time and the rage end time.
+
   public:
     bool IsSuspended() const;
     void SetSuspended(bool on);

@@ -165,8 +165,15 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     {
         if (m_pRecord && GetSimulator().IsCourseActive())
         {
-            // TODO(simulator): the kill is reported (CSimulator::OnActorKilled with the roster
-            // index, the killer's player slot, this handle and the killer's hero index).
+            // The killer's place among the heroes, when it is one.
+            int32_t heroIndex = -1;
+            uint32_t heroes[CGame::kPlayers];
+            const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+            for (int32_t i = 0; killerActor && i < count && heroIndex < 0; ++i)
+                if (heroes[i] == killerActor->GetHandle()) heroIndex = i;
+            GetSimulator().OnCharacterDefeated(int32_t(m_pRecord->m_uTableIndex),
+                                               killerActor ? killerActor->GetPlayerIndex() : 0, m_uHandle,
+                                               heroIndex);
         }
         m_fDeathTime = GetGameTime();
         SetBitB(kBDeathFired, true);

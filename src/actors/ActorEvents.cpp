@@ -210,7 +210,8 @@ void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
         ScheduleResurrection(0.3f, -1, args.m_fFraction, args.m_uFlags, args.m_pNode, false);
         return;
     }
-    // TODO(script): no conversation runs.
+    // No resurrection while a conversation runs.
+    if (GetConversationSystem().IsActive()) return;
     if (m_pRecord) SetHealth(m_pRecord->ComputeMaxHealth(false, this, nullptr) * args.m_fFraction);
     m_flags.Clear(1);
     PublishFlags();

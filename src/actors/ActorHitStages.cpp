@@ -90,8 +90,9 @@ void CActor::HitBookkeeping(SHitContext& c)
     if (victim)
     {
         victim->Extras().m_uLastDamageCategory = uint32_t(GetDamageCategory(c.attack.uDamageType));
-        // TODO(simulator): a player's hit during a course may become the course's finisher
-        // (CSimulator::ApplyCourseFinisher).
+        // A player's hit with the course's marked move may become its finisher.
+        if (attacker && GetSimulator().IsCourseActive())
+            GetSimulator().OnCombatNodeHit(attacker->GetCurrentNode(), &c.attack, victim);
     }
     if (attacker && victim) Trigger(attacker, 4, victim->GetHandle(), &c.attack);
     if (victim && victim->IsAlive())

@@ -118,7 +118,7 @@ void CActor::SetCurrentNode(CCombatNode* node)
     Extras().m_fNodeStartTime = GetGameTime();
     // The old play's events are not the new node's: the timeline waits for its start.
     if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
-    // TODO(simulator): the simulator hears of the node change.
+    if (GetSimulator().IsCourseActive() && !IsAiControlled()) GetSimulator().OnCombatNodeStarted(node);
 }
 
 void CActor::ChangeNode(CCombatNode* node, bool leaveCurrent, int32_t animOverride)

@@ -12,6 +12,7 @@
 #include "gap/Math.h"
 #include "render/AttachmentBones.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 namespace
 {
@@ -135,12 +136,13 @@ bool CActor::GetCarrierTransform(Gap::Math::igMatrix44f& out, bool, bool) const
         return false;
     CGameEntity* carrier = static_cast<CGameEntity*>(AsGameEntity(GetEntity(link.m_uCarrier)));
     if (!carrier) return false;
-    if (link.m_iIndex != -1 && carrier->GetModel())
+    IModelTransform* carried = carrier->GetModel() ? carrier->GetModel()->GetTransform() : nullptr;
+    if (link.m_iIndex != -1 && carried)
     {
         Gap::Math::igMatrix44f bone;
-        if (carrier->GetModel()->GetNodeMatrix(GetBoneName(link.m_iIndex), bone))
+        if (carried->GetNodeWorldMatrix(GetBoneName(link.m_iIndex), bone))
         {
-            Gap::Math::igMatrix44f::multiply(out, bone, carrier->GetModel()->GetMatrix());
+            Gap::Math::igMatrix44f::multiply(out, bone, ModelMatrixOf(carrier->GetModel()));
             return true;
         }
     }
@@ -155,7 +157,7 @@ bool CActor::GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out, bool flagA
     IModel* model = GetModel();
     Gap::Math::igMatrix44f local;
     if (!model || !model->GetBoneTransform(bone, local)) return false;
-    Gap::Math::igMatrix44f::multiply(out, local, model->GetMatrix());
+    Gap::Math::igMatrix44f::multiply(out, local, ModelMatrixOf(model));
     Gap::Math::igMatrix44f carrier;
     if (GetCarrierTransform(carrier, flagA, flagB)) Gap::Math::igMatrix44f::multiply(out, out, carrier);
     return true;

@@ -60,6 +60,12 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;
     }
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
+    bool IsDefaultTarget(const CPhysicalEntity* e) override
+    {
+        // Marked by the script and still the game's default target.
+        return Actor(e) && Actor(e)->TestScriptFlag(CActor::kScriptDefaultTarget) &&
+               Actor(e)->IsScriptedDefaultTarget();
+    }
     int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
     float GetAnimDuration(const CPhysicalEntity* e) override
     {

@@ -16,6 +16,7 @@
 #include "entities/kinds/PickupWeaponEnt.h"
 #include "game/map/Map.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 namespace
 {
@@ -190,7 +191,7 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     {
         AddModelToMainPlayfield(model);
         pickup->SetModelInstance(model);
-        const Gap::Math::igVec3f row = model->GetMatrix().getRow(0);
+        const Gap::Math::igVec3f row = ModelMatrixOf(model).getRow(0);
         const float own = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
         pickup->SetScale(own * GetScale());
     }
@@ -358,7 +359,7 @@ void CActor::AttachWeaponBoltOn(IModel* model, int32_t slot, float scale)
         return;
     }
     // A scale or a first row of 0 keeps the model's scale.
-    Gap::Math::igMatrix44f matrix = model->GetMatrix();
+    Gap::Math::igMatrix44f matrix = ModelMatrixOf(model);
     const Gap::Math::igVec3f row = matrix.getRow(0);
     const float current = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
     if (!(scale > 0.0f) || !(current > 0.0f) || !std::isfinite(scale)) return;
@@ -366,7 +367,7 @@ void CActor::AttachWeaponBoltOn(IModel* model, int32_t slot, float scale)
     for (int32_t r = 0; r < 3; ++r)
         for (int32_t c = 0; c < 3; ++c)
             matrix.m[r][c] *= factor;
-    model->SetMatrix(matrix);
+    if (IModelTransform* transform = model->GetTransform()) transform->SetMatrix(matrix);
 }
 
 void CActor::SetGunMode(bool on)

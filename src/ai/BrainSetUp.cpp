@@ -14,6 +14,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "characters/weapons/Weapons.h"
@@ -419,8 +420,8 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
     }
     else
         SetBit(mFlagsF, 4, false);
-    // TODO(script): no strafing while the zone is under water ("setUnderWater").
-    if (stats.m_bNoStrafe) SetBit(mFlagsE, 0, false);
+    // No strafing while the zone is under water.
+    if (stats.m_bNoStrafe || GetMap().IsUnderwater()) SetBit(mFlagsE, 0, false);
     mAttackHandler->SetComboLevel(stats.m_iComboLevel);
     RefreshPowerInfo();
 }

@@ -192,8 +192,9 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
         return true;
     case 0:
         RevealCheck(50);
-        // TODO(script): a conversation whose state flag 8 is set does not hold the brain.
-        if (GetConversationSystem().IsActive() || GetHud().IsCinematic())
+        // A conversation that keeps the AI running does not hold the brain.
+        if ((GetConversationSystem().IsActive() && !GetConversationSystem().IsAIEnabled()) ||
+            GetHud().IsCinematic())
         {
             result = false;
             return true;

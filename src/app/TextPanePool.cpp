@@ -7,6 +7,7 @@
 #include <new>
 
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 
@@ -61,7 +62,7 @@ void CTextPane::MakeTextModel()
     Gap::Math::igMatrix44f transform;
     transform.makeIdentity(); // scale 1
     transform.setTranslation({0.0f, -800.0f, 0.0f});
-    m_pTextModel->SetMatrix(transform);
+    if (IModelTransform* place = m_pTextModel->GetTransform()) place->SetMatrix(transform);
     if (hasFont) m_text.SetFont(0);
 }
 

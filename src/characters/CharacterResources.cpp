@@ -152,9 +152,10 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // TODO(ui/menus): CMenuMgr::LoadModel (name, pool 1, flag 0) and its release at once,
-        // which brings the model into the model cache; the demo has no scene file under a
-        // character's name yet, so the warm-up would only look for files that are not there.
+        // TODO(render): with a model cache in the render layer, CMenuMgr::LoadModel (name,
+        // pool 1, flag 0) and its release at once keep the hero's model in it; the null
+        // layer keeps nothing, and the demo has no scene file under a character's name,
+        // so until then the warm-up would only ask for files that are not there.
     }
 }
 

@@ -55,12 +55,15 @@ QZT_ENGINE_CREATOR(AttrSet, Gap::Sg::igAttrSet, Gap::Sg::igAttrSet::instantiateF
 QZT_ENGINE_CREATOR(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr,
                    Gap::Sg::igBlendFunctionAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(BlendStateAttr, Gap::Sg::igBlendStateAttr, Gap::Sg::igBlendStateAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver,
+                   Tolan::SceneLib::CreateDataPumpDriver)
 QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup, Gap::Sg::igGroup::instantiateFromPool)
 QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr,
                    Gap::Sg::igLightingStateAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr, Gap::Sg::igMaterialAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr,
                    Gap::Sg::igPixelShaderBindAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry, Tolan::SceneLib::CreateProcGeometryNode)
 QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx, Tolan::SceneLib::CreateShaderFxNode)
 QZT_ENGINE_CREATOR(Switch, Gap::Sg::igSwitch, Gap::Sg::igSwitch::instantiateFromPool)
 QZT_ENGINE_CREATOR(TextureBindAttr, Gap::Sg::igTextureBindAttr,
@@ -69,6 +72,8 @@ QZT_ENGINE_CREATOR(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr,
                    Gap::Sg::igTextureFunctionAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(TextureStateAttr, Gap::Sg::igTextureStateAttr,
                    Gap::Sg::igTextureStateAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(TimeTransform, Gap::Sg::igTimeTransform1_5,
+                   Gap::Sg::igTimeTransform1_5::instantiateFromPool)
 QZT_ENGINE_CREATOR(Transform, Gap::Sg::igTransform, Gap::Sg::igTransform::instantiateFromPool)
 QZT_ENGINE_CREATOR(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr,
                    Gap::Sg::igVertexShaderBindAttr::instantiateFromPool)

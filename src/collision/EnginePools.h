@@ -7,6 +7,8 @@
 
 #include "gap/Sg.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
+#include "render/scenelib/DataPumpDriver.h"
+#include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
 
 // The scene traversals that the render view makes (pool 7).
@@ -24,15 +26,18 @@ QZT_ENGINE_CREATOR(AlphaStateAttr, Gap::Sg::igAlphaStateAttr)
 QZT_ENGINE_CREATOR(AttrSet, Gap::Sg::igAttrSet)
 QZT_ENGINE_CREATOR(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr)
 QZT_ENGINE_CREATOR(BlendStateAttr, Gap::Sg::igBlendStateAttr)
+QZT_ENGINE_CREATOR(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver)
 QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup)
 QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
+QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry)
 QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx)
 QZT_ENGINE_CREATOR(Switch, Gap::Sg::igSwitch)
 QZT_ENGINE_CREATOR(TextureBindAttr, Gap::Sg::igTextureBindAttr)
 QZT_ENGINE_CREATOR(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr)
 QZT_ENGINE_CREATOR(TextureStateAttr, Gap::Sg::igTextureStateAttr)
+QZT_ENGINE_CREATOR(TimeTransform, Gap::Sg::igTimeTransform1_5)
 QZT_ENGINE_CREATOR(Transform, Gap::Sg::igTransform)
 QZT_ENGINE_CREATOR(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr)
 QZT_ENGINE_CREATOR(GraphPathList, Gap::Sg::igGraphPathList)

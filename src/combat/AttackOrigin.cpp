@@ -3,11 +3,12 @@
 #include "combat/AttackInfo.h"
 #include "entities/GameEntity.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 bool GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap::Math::igMatrix44f& out)
 {
     IModel* model = actor ? actor->GetModel() : nullptr;
-    if (!model || model->GetPolicy().m_eKind != SModelPolicyBase::kActor || !model->HasTransform())
+    if (!model || model->GetPolicy().m_eKind != SModelPolicyBase::kActor || !model->GetTransform())
         return false;
     SVec3 position;
     actor->GetCenter(position);
@@ -17,7 +18,7 @@ bool GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap:
     const bool explicitOrigin = (origin.uFlags & SAttackOrigin::kExplicit) != 0;
     if (!explicitOrigin && hasBone && model->GetBoneTransform(origin.iBone, local))
     {
-        Gap::Math::igMatrix44f::multiply(out, local, model->GetMatrix());
+        Gap::Math::igMatrix44f::multiply(out, local, ModelMatrixOf(model));
         return true;
     }
     if (explicitOrigin || !hasBone)
@@ -29,6 +30,6 @@ bool GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap:
     }
     local.makeEulerRotation(angles.x, angles.y, angles.z);
     local.setTranslation({position.x, position.y, position.z});
-    Gap::Math::igMatrix44f::multiply(out, local, model->GetMatrix());
+    Gap::Math::igMatrix44f::multiply(out, local, ModelMatrixOf(model));
     return true;
 }

@@ -16,6 +16,7 @@
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 
 using namespace combat;
 
@@ -152,12 +153,16 @@ void CCombatSystem::Init(bool loadSounds)
 {
     if (m_uTrail == 0)
     {
-        m_uTrail = GetTextureCache().Load(kTrailTexture, kPoolPermanent, true, true);
+        ITexture* texture = nullptr;
+        m_uTrail = GetTextureCache().GetHandle(
+            GetTextureCache().Load(texture, kTrailTexture, kPoolPermanent, true, true));
         KeepAlive();
     }
     if (m_uTrailElemental == 0)
     {
-        m_uTrailElemental = GetTextureCache().Load(kTrailTextureElemental, kPoolPermanent, true, true);
+        ITexture* texture = nullptr;
+        m_uTrailElemental = GetTextureCache().GetHandle(
+            GetTextureCache().Load(texture, kTrailTextureElemental, kPoolPermanent, true, true));
         KeepAlive();
     }
     const bool nonCombat = GetMap().IsNonCombatZone();

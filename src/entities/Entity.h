@@ -99,6 +99,9 @@ class CEntity
     virtual float GetAnimTimeScale() const { return 1.0f; }
     virtual void GetScale3(SVec3& out) const { out = {1.0f, 1.0f, 1.0f}; }
     virtual float GetScale() const { return 1.0f; }
+    // The entity's colour (red, green, blue in 0..1) that effects may take; white unless a
+    // kind tints itself.
+    virtual void GetColor(float (&rgb)[3]) const { rgb[0] = rgb[1] = rgb[2] = 1.0f; }
     virtual void SetAngles(const SVec3& angles) { m_vAngles = angles; }
     virtual SVec3* GetOriginRef() { return &m_vOrigin; }
     virtual void SetOriginAndAngles(const SVec3& origin, const SVec3& angles);

@@ -105,6 +105,8 @@ class CGameEntity : public CActionEntity
     void GetModelAngles(SVec3& out) const override { out = m_vModelAngles; }
     float GetScale() const override { return m_fScale; }
     void SetAngles(const SVec3& angles) override;
+    // Places the entity at the angles: its model takes them at once, with no catch-up turn.
+    void SetOrientation(const SVec3& angles);
     void SetOriginAndAngles(const SVec3& origin, const SVec3& angles) override;
     SBox GetLocalBounds() const override { return m_localBox; }
     void UpdateBounds() override;

@@ -13,6 +13,7 @@
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
+#include "render/ModelComponents.h"
 #include "render/RigidAnim.h"
 
 namespace
@@ -106,10 +107,11 @@ bool CGameEntity::LoadModel(const char* name, uint32_t pool)
     SetOrigin(m_vOrigin);
     Gap::Math::igMatrix44f matrix;
     GetModelMatrix(matrix);
-    m_pModel->SetMatrix(matrix);
+    IModelTransform* transform = m_pModel->GetTransform();
+    if (transform) transform->SetMatrix(matrix);
     SVec3 lo, hi;
     m_pModel->GetBounds(lo, hi);
-    m_pModel->SetTransformBox(lo, hi);
+    if (transform) transform->SetBound(lo, hi);
     RefreshVisibleFlag();
     uint32_t mask = 0;
     if (!GetModelHullMask(m_pModel, mask))
@@ -201,10 +203,11 @@ void CGameEntity::PushModelTransform()
     if (!HasModel() || (m_uState3 & kS3ModelAttached)) return;
     Gap::Math::igMatrix44f matrix;
     GetModelMatrix(matrix);
-    m_pModel->SetMatrix(matrix);
+    IModelTransform* transform = m_pModel->GetTransform();
+    if (transform) transform->SetMatrix(matrix);
     SVec3 lo, hi;
     m_pModel->GetBounds(lo, hi);
-    m_pModel->SetTransformBox(lo, hi);
+    if (transform) transform->SetBound(lo, hi);
 }
 
 void CGameEntity::SetOrigin(const SVec3& requested)
@@ -280,6 +283,12 @@ void CGameEntity::Teleport(const SVec3& position, const SVec3& angles)
     SetOriginNow(position);
 }
 
+void CGameEntity::SetOrientation(const SVec3& angles)
+{
+    SetAnglesNow(angles);
+    CommitOrigin();
+}
+
 void CGameEntity::SetAnglesNow(const SVec3& angles)
 {
     m_vAngles = m_vModelAngles = angles;
@@ -298,7 +307,7 @@ bool CGameEntity::AttachModelToEntity(uint32_t entity, int32_t bone, const SVec3
         return false;
     m_uState3 |= kS3ModelAttached;
     const float ratio = other->m_fScale > 0.0f ? m_fScale / other->m_fScale : 1.0f;
-    Gap::Math::igMatrix44f m = Then(Scaling(ratio), other->m_pModel->GetMatrix());
+    Gap::Math::igMatrix44f m = Then(Scaling(ratio), ModelMatrixOf(other->m_pModel));
     const Gap::Math::igVec3f t = m.getTranslation();
     if (angles.x != 0.0f || angles.y != 0.0f || angles.z != 0.0f)
     {
@@ -307,7 +316,7 @@ bool CGameEntity::AttachModelToEntity(uint32_t entity, int32_t bone, const SVec3
         m = Then(rotation, m);
     }
     m.setTranslation({t.x + offset.x, t.y + offset.y, t.z + offset.z});
-    m_pModel->SetMatrix(m);
+    if (IModelTransform* transform = m_pModel->GetTransform()) transform->SetMatrix(m);
     return true;
 }
 
@@ -318,7 +327,7 @@ void CGameEntity::AttachModelToPlayfield()
     AddModelToMainPlayfield(m_pModel);
     Gap::Math::igMatrix44f matrix;
     GetModelMatrix(matrix);
-    m_pModel->SetMatrix(matrix);
+    if (IModelTransform* transform = m_pModel->GetTransform()) transform->SetMatrix(matrix);
     m_uState3 = static_cast<uint8_t>(m_uState3 & ~kS3ModelAttached);
 }
 
@@ -350,7 +359,7 @@ bool CGameEntity::ComputeAttachPoint(uint32_t other, int32_t index, const char* 
     if (!carrier->FindModelMarker(marker, at, true)) return false;
     const Gap::Math::igVec3f t = at.getTranslation();
     Teleport({t.x, t.y, t.z}, m_vAngles);
-    if (m_pModel) m_pModel->SetMatrix(at);
+    if (IModelTransform* transform = m_pModel ? m_pModel->GetTransform() : nullptr) transform->SetMatrix(at);
     return true;
 }
 

@@ -152,7 +152,10 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
                              0.0f);
     }
     else if (!HandleDeath())
+    {
+        if (GetSimulator().IsCourseActive()) GetSimulator().OnEntityDestroyed(m_uHandle);
         RunDeathSequence(work, attackerEntity, actor);
+    }
 
     if (work.iAttackId != 0) SetLastAttackId(work.iAttackId);
     if (script)

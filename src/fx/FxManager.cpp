@@ -56,9 +56,9 @@ class CFxManager final : public IFxManager
                 return true;
         return false;
     }
-    void LoadEffectFile(const char* name, uint32_t group) override
+    uint32_t LoadEffectFile(const char* name, uint32_t group) override
     {
-        GetFxTemplateManager().LoadFile(name, group);
+        return GetFxTemplateManager().LoadFile(name, group);
     }
     // TODO(fx): stop the group's live effects first (the live list).
     void UnloadEffectGroup(uint32_t group) override { GetFxTemplateManager().UnloadGroup(group); }

@@ -60,8 +60,8 @@ class IFxManager
     virtual bool IsEffectValid(uint32_t) { return false; }
     // Advances every live effect to the time (the application frame calls it while paused).
     virtual void UpdateEffects(float, int32_t) {}
-    // Makes an effect file's templates resident under the memory pool.
-    virtual void LoadEffectFile(const char*, uint32_t) {}
+    // Makes an effect file's template resident under the memory pool; its id, 0 when none.
+    virtual uint32_t LoadEffectFile(const char*, uint32_t) { return 0; }
     // Stops the effects of a memory category and frees their templates.
     virtual void UnloadEffectGroup(uint32_t) {}
 };

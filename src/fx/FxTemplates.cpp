@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/KeyIndex.h"
 #include "core/PlainDecimal.h"
 #include "core/Memory.h"
 #include "core/Random.h"
 #include "core/Report.h"
+#include "core/Shutdown.h"
 #include "core/Text.h"
 #include "core/TouchForWrite.h"
 #include "core/data/XmlbDocument.h"
@@ -24,10 +26,9 @@
 namespace
 {
 constexpr uint32_t kPermanentGroup = 3;
+constexpr uint32_t kFxPool = 15; // the store and its element pool
 constexpr uint32_t kSlotMask = 0xFF;
 constexpr uint32_t kGenerationStep = 256;
-// Effect references that lead back to a file still loading end at this depth.
-constexpr int32_t kMaxDepth = 8;
 
 bool Near(float a, float b)
 {
@@ -503,10 +504,34 @@ bool QueueEffectReadAhead(CFileSetReadAhead& set, const char* name, uint32_t gro
     return set.Queue(path);
 }
 
+namespace
+{
+CFxTemplateManager* g_pStore = nullptr;
+bool g_bStorePooled = false;
+alignas(CFxTemplateManager) unsigned char g_aStoreFallback[sizeof(CFxTemplateManager)];
+
+// The store's shut-down callback: its templates and element pool go, then its block.
+void ReleaseFxTemplateStore()
+{
+    if (!g_pStore) return;
+    ShutdownFxTemplates();
+    g_pStore->~CFxTemplateManager();
+    if (g_bStorePooled) PoolFree(g_pStore, kFxPool);
+    g_pStore = nullptr;
+}
+} // namespace
+
 CFxTemplateManager& GetFxTemplateManager()
 {
-    static CFxTemplateManager s_store;
-    return s_store;
+    if (!g_pStore)
+    {
+        // Static storage stands in only where the pool has no room (or no pool is set up).
+        void* block = PoolAllocZeroed(uint32_t(sizeof(CFxTemplateManager)), kFxPool, "CFxTemplateManager");
+        g_bStorePooled = block != nullptr;
+        g_pStore = new (block ? block : g_aStoreFallback) CFxTemplateManager();
+        RegisterShutdownCallback(&ReleaseFxTemplateStore);
+    }
+    return *g_pStore;
 }
 
 // A slot never freed holds 0 and has its first handle.
@@ -529,15 +554,14 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
-                                       const SRecordKey* before)
+bool CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength)
 {
-    const int32_t kept = 63 - KeyPrefixLength(group);
     key.m_pszPath = path;
-    key.m_iLength = pathLength < kept ? pathLength : kept;
+    key.m_iLength = pathLength;
     key.m_uGroup = group;
-    key.m_uHash = before && before->m_iLength == key.m_iLength ? before->m_uHash
-                                                               : CaseFoldedHash(path, size_t(key.m_iLength));
+    if (KeyPrefixLength(group) + pathLength > kKeyLength) return false;
+    key.m_uHash = CaseFoldedHash(path, size_t(pathLength));
+    return true;
 }
 
 bool CFxTemplateManager::RecordMatches(const SRecord& record, const SRecordKey& key)
@@ -560,16 +584,16 @@ uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key) const
     return 0;
 }
 
-// The template of the path under the group, else under the permanent group; the key of
-// the path under the group is left in key.
-uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& key) const
+uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& key, bool& fits) const
 {
     const int32_t length = int32_t(std::strlen(path));
-    MakeRecordKey(key, group, path, length, nullptr);
+    fits = MakeRecordKey(key, group, path, length);
+    if (!fits) return 0;
     // The permanent group asked first has nothing more to find.
     if (group == kPermanentGroup) return FindRecord(key);
+    // The permanent key's prefix is never longer than another group's.
     SRecordKey permanent;
-    MakeRecordKey(permanent, kPermanentGroup, path, length, &key);
+    MakeRecordKey(permanent, kPermanentGroup, path, length);
     // One walk finds the first record of each key, as a search for each would.
     TouchForWrite(m_bStored);
     const SRecord* own = nullptr;
@@ -577,7 +601,7 @@ uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& 
     for (int32_t i = 0; i < m_iRecords && !own; ++i)
     {
         const SRecord& record = m_aRecords[i];
-        if (record.m_uHash != key.m_uHash && record.m_uHash != permanent.m_uHash) continue;
+        if (record.m_uHash != key.m_uHash) continue;
         if (RecordMatches(record, key))
             own = &record;
         else if (!kept && RecordMatches(record, permanent))
@@ -618,7 +642,8 @@ SFxElement* CFxTemplateManager::AllocElement()
     {
         // The element records and their shader texts in one zeroed block: one mapping, and
         // the texts' pages stay untouched until an element names a shader.
-        void* block = MemAllocZeroed(uint32_t((sizeof(SFxElement) + sizeof(SFxShaderTexts)) * kElements));
+        void* block = PoolAllocZeroed(uint32_t((sizeof(SFxElement) + sizeof(SFxShaderTexts)) * kElements),
+                                      kFxPool, "SFxElement");
         if (!block) return nullptr;
         m_pElements = static_cast<SFxElement*>(block);
         m_pShaderTexts = reinterpret_cast<SFxShaderTexts*>(m_pElements + kElements);
@@ -667,8 +692,7 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
-void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name,
-                                     char (&ownName)[256], uint32_t ownId, uint32_t group)
+void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, uint32_t group)
 {
     const uint32_t attributes = node.GetAttributeCount();
     const uint32_t type = ElementType(node.GetName());
@@ -750,12 +774,7 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             }
             break;
         case kEffectRef:
-            // The file's own name gives its own id; another is loaded now, under the group.
-            // The own name is made at the first reference, before any nested load.
-            if (!ownName[0])
-                strcpy_Safe(ownName, MakeResourcePath(name, "effects/", ""), int32_t(sizeof(ownName)));
-            Field<uint32_t>(*element, key->m_uOffset) =
-                EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+            Field<uint32_t>(*element, key->m_uOffset) = LoadReference(value, group);
             break;
         case kBlend:
         {
@@ -776,6 +795,27 @@ void CFxTemplateManager::Prepare()
     LoadDefaultVectors();
 }
 
+uint32_t CFxTemplateManager::LoadReference(const char* name, uint32_t group)
+{
+    if (!name || !*name) return 0;
+    char path[256];
+    MakeEffectFilePath(name, path);
+    // Every spelling of a file still loading, the referring one too, is that file: a cycle
+    // of references ends at the file that began it.
+    for (int32_t i = m_iLoading - 1; i >= 0; --i)
+        if (m_aLoading[i].m_uGroup == group && EqualsNoCase(m_aLoading[i].m_szPath, path))
+            return m_aLoading[i].m_uId;
+    if (m_iLoading >= kMaxNesting)
+    {
+        // A file already loaded is no nesting.
+        SRecordKey key;
+        bool fits = false;
+        return Find(path, group, key, fits);
+    }
+    return LoadFile(name, group);
+}
+
+// A name whose key does not fit is refused: a cut key would let two files share a record.
 uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
 {
     if (!name || !*name) return 0;
@@ -783,7 +823,13 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     char path[256];
     MakeEffectFilePath(name, path);
     SRecordKey key;
-    if (const uint32_t found = Find(path, group, key)) return found;
+    bool fits = false;
+    if (const uint32_t found = Find(path, group, key, fits)) return found;
+    if (!fits)
+    {
+        ReportError("effect file %s refused: its name is too long\n", path);
+        return 0;
+    }
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
@@ -798,12 +844,18 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     char path[256];
     MakeEffectFilePath(name, path);
     SRecordKey key;
-    if (const uint32_t found = Find(path, group, key)) return found;
+    bool fits = false;
+    if (const uint32_t found = Find(path, group, key, fits)) return found;
+    if (!fits)
+    {
+        ReportError("effect file %s refused: its name is too long\n", path);
+        return 0;
+    }
     if (m_iRecords >= kTemplates) return 0;
     return ReadDocument(name, path, group, document, key);
 }
 
-uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, uint32_t group,
+uint32_t CFxTemplateManager::ReadDocument(const char*, const char* path, uint32_t group,
                                           const XmlbDocument& document, const SRecordKey& key)
 {
     const XmlbNode* root = document.GetRoot("Effect");
@@ -813,6 +865,7 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
                     root ? "no elements" : "its root is not \"Effect\"");
         return 0;
     }
+    if (m_iLoading >= kMaxNesting) return 0;
     int32_t slot = -1;
     for (int32_t i = 0; i < kTemplates && slot < 0; ++i)
         if (!m_abUsed[i]) slot = i;
@@ -833,12 +886,16 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
         else if (EqualsNoCase(key, "PersistLoop"))
             effect.PersistLoop = std::atoi(value) != 0;
     }
-    char ownName[256];
-    ownName[0] = 0; // made by the first effect reference (never empty then)
-    ++m_iDepth;
+    // On the loading stack while its elements are read, so that references back to it
+    // take its id (the key fits, so the path fits the entry).
+    SLoading& loading = m_aLoading[m_iLoading++];
+    std::memcpy(loading.m_szPath, key.m_pszPath, size_t(key.m_iLength));
+    loading.m_szPath[key.m_iLength] = 0;
+    loading.m_uGroup = group;
+    loading.m_uId = id;
     for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
-        ReadElement(effect, *child, name, ownName, id, group);
-    --m_iDepth;
+        ReadElement(effect, *child, group);
+    --m_iLoading;
     // A nested load may have filled the records meanwhile.
     if (m_iRecords >= kTemplates)
     {
@@ -867,7 +924,8 @@ bool CFxTemplateManager::IsLoaded(const char* name, uint32_t group)
     char path[256];
     MakeEffectFilePath(name, path);
     SRecordKey key;
-    return Find(path, group, key) != 0;
+    bool fits = false;
+    return Find(path, group, key, fits) != 0;
 }
 
 float CFxTemplateManager::GetLoopTime(uint32_t id, bool synchronised) const
@@ -906,9 +964,50 @@ void CFxTemplateManager::Clear()
 
 void ShutdownFxTemplates()
 {
-    CFxTemplateManager& store = GetFxTemplateManager();
+    if (!g_pStore) return;
+    CFxTemplateManager& store = *g_pStore;
     store.Clear();
-    MemFree(store.m_pElements); // the shader texts lie in the same block
+    PoolFree(store.m_pElements, kFxPool); // the shader texts lie in the same block
     store.m_pElements = nullptr;
     store.m_pShaderTexts = nullptr;
+    store.m_iElementsUsed = 0;
+    store.m_iElementFree = 0;
+    std::memset(store.m_auElementUsed, 0, sizeof(store.m_auElementUsed));
+}
+
+namespace
+{
+float Channel(uint32_t colour, int32_t channel)
+{
+    return float((colour >> (8 * channel)) & 0xFFu) / 255.0f;
+}
+
+// The quadratic through s at t = 0, m at t = 0.5 and e at t = 1.
+SFxQuad ThroughThree(float s, float m, float e)
+{
+    return {
+        2.0f * e - 4.0f * m + 2.0f * s, 4.0f * m - 3.0f * s - e, s, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
+}
+} // namespace
+
+SFxQuad BuildColourCurve(const SFxElement& element, int32_t channel, float blend)
+{
+    if (channel < 0 || channel > 2) return Curve(0.0f, 0.0f, 0.0f);
+    float at[3];
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const float one = Channel(element.colors[i], channel);
+        at[i] = one + (Channel(element.colors[3 + i], channel) - one) * blend;
+    }
+    return ThroughThree(at[0], at[1], at[2]);
+}
+
+SFxQuad BuildColourCurvePair(const SFxElement& element, int32_t channel)
+{
+    SFxQuad one = BuildColourCurve(element, channel, 0.0f);
+    const SFxQuad two = BuildColourCurve(element, channel, 1.0f);
+    one.da = two.a - one.a;
+    one.db = two.b - one.b;
+    one.dc = two.c - one.c;
+    return one;
 }

@@ -127,6 +127,13 @@ using CFxQuadTable = CFxValueTable<SFxQuad, 1900, 151>;
 using CFxVectorTable = CFxValueTable<SFxVectorRange, 1500, 86>;
 CFxQuadTable& GetFxQuadTable();
 CFxVectorTable& GetFxVectorTable();
+// The colour curve of a channel (0 red, the low byte; 1 green; 2 blue, the high byte):
+// through the start, mid and end colours at t = 0, 0.5 and 1, each blended from set 1
+// towards set 2 by the factor; clamps ±10000, no spread.
+SFxQuad BuildColourCurve(const SFxElement& element, int32_t channel, float blend);
+// The set-1 curve of the channel, its spread the set-2 curve minus it: a draw r picks a
+// blend between the two sets.
+SFxQuad BuildColourCurvePair(const SFxElement& element, int32_t channel);
 // Read "effects/defaultQuads.xmlb" (root "quads") and "effects/defaultVectors.xmlb" (root
 // "vectors") into the default slots, once per run that finds them.
 void LoadDefaultQuads();
@@ -146,9 +153,13 @@ class CFxTemplateManager
   public:
     static constexpr int32_t kTemplates = 220;
     static constexpr int32_t kElements = 1100;
+    static constexpr int32_t kKeyLength = 63;
+    // Files loading at once through effect references, the first included.
+    static constexpr int32_t kMaxNesting = 8;
     // A name with or without "effects/" and ".xmlb"; a group is a precache group (3
     // permanent, found from every group). 0 when the file is missing, damaged, not an
-    // "Effect" with elements, or the store is full.
+    // "Effect" with elements, its record key ("group:path") is longer than kKeyLength, or
+    // the store is full.
     uint32_t LoadFile(const char* name, uint32_t group);
     uint32_t FindOrLoad(const char* name, uint32_t group);
     // The template of an effect file already read, kept under the name's record (for
@@ -167,14 +178,14 @@ class CFxTemplateManager
     int32_t CountElements() const { return m_iElementsUsed; }
 
   private:
-    // A file's record, found by its key "group:path" (the group printed signed) cut to 63
-    // characters, ignoring case. Two keys are equal exactly when their groups are and the
-    // parts of the paths that the cut keeps are, so a record holds the group and that part.
+    // A file's record, found by its key "group:path" (the group printed signed) ignoring
+    // case; a path whose key does not fit has no record. Two keys are equal exactly when
+    // their groups and paths are, so a record holds the group and the whole path.
     struct SRecord
     {
-        char m_szPath[64]; // the part of the path the key keeps
-        int32_t m_iLength; // of that part
-        uint32_t m_uHash;  // of that part, letters folded
+        char m_szPath[kKeyLength + 1];
+        int32_t m_iLength; // of the path
+        uint32_t m_uHash;  // of the path, letters folded
         uint32_t m_uGroup;
         uint32_t m_uId;
     };
@@ -182,16 +193,24 @@ class CFxTemplateManager
     struct SRecordKey
     {
         const char* m_pszPath;
-        int32_t m_iLength; // of the part of the path the key keeps
+        int32_t m_iLength; // of the path
         uint32_t m_uHash;
         uint32_t m_uGroup;
     };
+    // A file being read, with the template it is read into.
+    struct SLoading
+    {
+        char m_szPath[kKeyLength + 1];
+        uint32_t m_uGroup;
+        uint32_t m_uId;
+    };
     void Prepare();
-    // The key of the path (of pathLength characters) under the group; a key of the same
-    // kept length made before (when not null) gives its hash.
-    static void MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
-                              const SRecordKey* before);
-    uint32_t Find(const char* path, uint32_t group, SRecordKey& key) const;
+    // The key of the path (of pathLength characters) under the group; false when it does
+    // not fit in kKeyLength characters.
+    static bool MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength);
+    // The template of the path under the group, else under the permanent group; 0 also
+    // when the key does not fit (fits tells which).
+    uint32_t Find(const char* path, uint32_t group, SRecordKey& key, bool& fits) const;
     // The id of the key's record when its template is of the key's group, else 0.
     uint32_t FindRecord(const SRecordKey& key) const;
     static bool RecordMatches(const SRecord& record, const SRecordKey& key);
@@ -208,9 +227,10 @@ class CFxTemplateManager
     // The shader texts of an element of the pool, null for any other.
     SFxShaderTexts* ShaderTextsOf(const SFxElement& element) const;
     void FreeElement(SFxElement* element);
-    // name is the file's name as given; ownName its effect name, made on first need.
-    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name, char (&ownName)[256],
-                     uint32_t ownId, uint32_t group);
+    void ReadElement(SFxTemplate& effect, const XmlbNode& node, uint32_t group);
+    // The template of an effect reference read under the group: a file on the loading
+    // stack gives its own template, any other is loaded now while the stack has room.
+    uint32_t LoadReference(const char* name, uint32_t group);
 
     bool IsElementUsed(int32_t index) const { return m_auElementUsed[index / 32] >> (index % 32) & 1u; }
     void SetElementUsed(int32_t index, bool used)
@@ -227,7 +247,7 @@ class CFxTemplateManager
     mutable bool m_bStored = false;
     int32_t m_iRecords = 0;
     int32_t m_iElementsUsed = 0;
-    int32_t m_iDepth = 0;                     // nested loads through effect references
+    int32_t m_iLoading = 0;                   // files on the loading stack
     int32_t m_iElementFree = 0;               // every element below this one is in use
     SFxElement* m_pElements = nullptr;        // the element pool, made on first use
     SFxShaderTexts* m_pShaderTexts = nullptr; // one per element, in the pool's block after them
@@ -236,7 +256,9 @@ class CFxTemplateManager
     uint32_t m_auElementUsed[(kElements + 31) / 32] = {}; // a bit per element of the pool
     SRecord m_aRecords[kTemplates] = {};
     SFxTemplate m_aTemplates[kTemplates] = {};
+    SLoading m_aLoading[kMaxNesting] = {};
     friend void ShutdownFxTemplates();
 };
 
+// Made on first use in memory pool 15 and given back there by a shut-down callback.
 CFxTemplateManager& GetFxTemplateManager();

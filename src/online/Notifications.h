@@ -27,9 +27,14 @@ class CX64Notifications final : public CNotifications
     bool WantsStartMenuExit() const { return m_bStartMenuExit; }
     void SetWantsStartMenuExit(bool on) { m_bStartMenuExit = on; }
     void UpdateDevices() {}
+    // An accepted game invitation waits for the watcher's next update.
+    void MarkInviteAccepted() { m_bInviteAccepted = true; }
+    bool IsInviteAcceptPending() const { return m_bInviteAccepted; }
+    // TODO(online): the watcher's update acts on the accepted invitation.
 
   private:
     bool m_bStartMenuExit = false;
+    bool m_bInviteAccepted = false;
 };
 
 CX64Notifications& GetX64Notifications();

@@ -40,6 +40,28 @@ class CProfileInfo
     {
         if (slot >= 0 && slot < kSlots) m_aiController[slot] = controller;
     }
+    void DestroyAll()
+    {
+        for (int32_t slot = 0; slot < kSlots; ++slot)
+            DestroyProfile(slot);
+    }
+    // Every profile back on the pad of its own index.
+    void RefreshAll()
+    {
+        for (int32_t slot = 0; slot < kSlots; ++slot)
+            RefreshProfile(slot, slot);
+    }
+    // The platform user id of a profile (0 when none or outside 0..3).
+    uint64_t GetUserId(int32_t slot) const { return slot >= 0 && slot < kSlots ? m_auUserId[slot] : 0; }
+    // A profile of another machine's player: signed in, on no pad of this machine.
+    void SetRemoteProfile(int32_t slot, uint64_t userId, const char* name)
+    {
+        if (slot < 0 || slot >= kSlots) return;
+        m_abSignedIn[slot] = true;
+        m_auUserId[slot] = userId;
+        m_aiController[slot] = -1;
+        SetName(slot, name);
+    }
     // The player's data block: 56 bytes for slots 0..3, else none (size 0, null).
     int32_t GetPlayerDataSize(int32_t slot) const { return slot >= 0 && slot < kSlots ? kPlayerDataSize : 0; }
     uint8_t* GetPlayerData(int32_t slot) { return slot >= 0 && slot < kSlots ? m_aauData[slot] : nullptr; }
@@ -57,6 +79,7 @@ class CProfileInfo
   private:
     float m_afStats[kSlots][kStatistics] = {};
     bool m_abSignedIn[kSlots] = {};
+    uint64_t m_auUserId[kSlots] = {};
     int32_t m_aiController[kSlots] = {0, 1, 2, 3};
     uint8_t m_aauData[kSlots][kPlayerDataSize] = {};
     char m_aszNames[kSlots][kNameSize] = {};

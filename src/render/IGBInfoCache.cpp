@@ -84,7 +84,7 @@ void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize])
 void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideHull* hull,
                   igObjectList* pumps, bool share)
 {
-    info.pRoot = scene ? scene->_sceneGraph.get() : nullptr;
+    info.pRoot = scene ? scene->getSceneGraph() : nullptr;
     info.pCameras = nullptr;
     info.pLights = nullptr;
     info.pDataPumps = pumps;
@@ -96,11 +96,11 @@ void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideH
     if (scene)
     {
         scene->updateCameraList();
-        if (scene->_cameras && scene->_cameras->getCount() > 0)
+        if (scene->getCameras() && scene->getCameras()->getCount() > 0)
         {
             info.pCameras = Gap::Sg::igGraphPathList::instantiateFromPool(GetEnginePoolOrDefault(group));
-            for (int i = 0; info.pCameras && i < scene->_cameras->getCount(); ++i)
-                info.pCameras->append(scene->_cameras->get(i));
+            for (int i = 0; info.pCameras && i < scene->getCameras()->getCount(); ++i)
+                info.pCameras->append(scene->getCameras()->get(i));
         }
     }
     Gap::Sg::igNode* root = info.pRoot.get();

@@ -10,12 +10,12 @@
 #include "core/Memory.h"
 
 using Gap::Core::igObjectList;
+using Gap::Gfx::igImage;
 using Gap::Sg::igAttr;
 using Gap::Sg::igAttrSet;
 using Gap::Sg::igGeometryAttr;
 using Gap::Sg::igGeometryAttr2;
 using Gap::Sg::igGroup;
-using Gap::Sg::igImage;
 using Gap::Sg::igNode;
 using Gap::Sg::igTextureAttr;
 using Gap::Sg::igTextureCubeAttr;

@@ -74,6 +74,6 @@ Gap::Sg::igTextureAttr* FindSharedTexture(Gap::Core::igObjectList& list, Gap::Sg
 Gap::Sg::igGeometryAttr* FindSharedGeometry(Gap::Core::igObjectList& list, Gap::Sg::igGeometryAttr* attribute,
                                             int32_t& bytes, int32_t& vertices);
 // Whether two images name the same source (case and the head before "\zephra\" ignored).
-bool IsSameImage(const Gap::Sg::igImage* a, const Gap::Sg::igImage* b);
+bool IsSameImage(const Gap::Gfx::igImage* a, const Gap::Gfx::igImage* b);
 
 CIGBSharingCache& GetIGBSharingCache();

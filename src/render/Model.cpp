@@ -425,25 +425,6 @@ class CModel final : public IModel
         return actor ? &actor->m_actor : nullptr;
     }
 
-    bool HasTransform() const override { return Component<CModelTransform>(kCompTransform) != nullptr; }
-    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override
-    {
-        if (CModelTransform* transform = Component<CModelTransform>(kCompTransform))
-            transform->SetMatrix(matrix);
-    }
-    const Gap::Math::igMatrix44f& GetMatrix() const override
-    {
-        static const Gap::Math::igMatrix44f s_identity = {
-            {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-        const CModelTransform* transform = Component<CModelTransform>(kCompTransform);
-        return transform && transform->GetNode() ? transform->GetNode()->getMatrix() : s_identity;
-    }
-    void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
-    {
-        if (CModelTransform* transform = Component<CModelTransform>(kCompTransform))
-            transform->SetBound(minimum, maximum);
-    }
-
     bool HasSceneComponent() const override { return Component<CModelIGB>(kCompIGB) != nullptr; }
     const char* GetSceneName() const override
     {
@@ -468,14 +449,6 @@ class CModel final : public IModel
     {
         return Component<CActorComponent>(kCompActor) && bone >= 0 && bone <= 28 &&
                !(MissingBonesOf(GetSceneName()) & (1u << bone));
-    }
-    bool GetNodeMatrix(const char* name, Gap::Math::igMatrix44f& out) const override
-    {
-        const CModelTransform* transform = Component<CModelTransform>(kCompTransform);
-        Gap::Math::igMatrix44f found;
-        if (!transform || !transform->GetNodeWorldMatrix(name, found)) return false;
-        out = found;
-        return true;
     }
     void SetBounds(const SVec3& minimum, const SVec3& maximum) override
     {

@@ -97,13 +97,6 @@ class IModel
     virtual IModelComponent* GetParticleCloud() { return nullptr; }
     virtual IModelComponent* GetMovie() { return nullptr; }
 
-    // Transform component.
-    virtual bool HasTransform() const = 0;
-    virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
-    virtual const Gap::Math::igMatrix44f& GetMatrix() const = 0;
-    // The box the transform component culls with.
-    virtual void SetTransformBox(const SVec3& minimum, const SVec3& maximum) = 0;
-
     // Whether the model has a scene file component (GetIGB: loads, animation, hull).
     virtual bool HasSceneComponent() const = 0;
     // The name of the scene (the skin) last loaded, "" for none.
@@ -125,9 +118,6 @@ class IModel
     // Whether the skeleton has the attachment bone (0 to 28); false for a model without a
     // skeleton and for other indices.
     virtual bool HasBone(int32_t) const { return false; }
-    // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
-    // when the scene has no such node.
-    virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // As AttachToBone with the bone's index; false for a name that is no bone.
@@ -238,8 +228,9 @@ bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key);
 
 // The model manager: a pool of kModelCapacity models and one pool per component kind.
 constexpr int32_t kModelCapacity = 3472;
-// The actor model pool keeps the 48 slots the game has run with: at 32 the game tests
-// that spawn actors beside the demo zone's run out of room.
+// Skinned actor models. An actor gives up with 8 or fewer left and a zone's actor spawns
+// with 9 or fewer, so 32 would hold 23 actor models from spawns: the demo zone's 20 actors
+// and a party of four (five models with a skinned bolt-on) want 25, so the pool keeps 48.
 constexpr int32_t kActorModelCapacity = 48;
 // Whether the model pool and every component pool the policy uses have a free slot.
 bool CanCreateModel(const SModelPolicyBase& policy);

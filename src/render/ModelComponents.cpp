@@ -58,12 +58,24 @@ void CModelTransform::SetMatrix(const Gap::Math::igMatrix44f& matrix)
     if (m_node) m_node->setMatrix(matrix);
 }
 
-void CModelTransform::GetMatrix(Gap::Math::igMatrix44f& out, float) const
+void CModelTransform::GetMatrix(Gap::Math::igMatrix44f& out, float seconds) const
 {
-    if (m_node)
+    if (const Gap::Sg::igTransformSource* input = m_node ? m_node->getTransformInput() : nullptr)
+        input->getMatrix(out, int64_t(double(seconds) * 1e9));
+    else if (m_node)
         out = m_node->getMatrix();
     else
         out.makeIdentity();
+}
+
+Gap::Math::igMatrix44f ModelMatrixOf(IModel* model)
+{
+    Gap::Math::igMatrix44f out;
+    if (IModelTransform* transform = model ? model->GetTransform() : nullptr)
+        transform->GetMatrix(out, 0.0f);
+    else
+        out.makeIdentity();
+    return out;
 }
 
 void CModelTransform::SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale)

@@ -29,8 +29,8 @@ class IModelTransform : public IModelComponent
 {
   public:
     virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
-    // The node's matrix (the time is for an animation source, which this engine's
-    // transforms do not carry yet).
+    // The matrix of the node's animation source at the time when it has one, else the
+    // node's own matrix.
     virtual void GetMatrix(Gap::Math::igMatrix44f& out, float seconds) const = 0;
     // Scale, then the Euler rotation (roll, pitch, yaw in radians), then the position.
     virtual void SetPositionAnglesScale(const SVec3& position, const SVec3& angles, float scale) = 0;
@@ -44,6 +44,10 @@ class IModelTransform : public IModelComponent
     virtual bool GetNodeLocalPosition(const char* name, SVec3& position, SVec3& angles) const = 0;
     virtual bool GetNodeLocalMatrix(const char* name, Gap::Math::igMatrix44f& out) const = 0;
 };
+
+// The matrix of the model's transform at time 0; identity for no model or a model without
+// a transform.
+Gap::Math::igMatrix44f ModelMatrixOf(IModel* model);
 
 class IModelAttributes : public IModelComponent
 {

@@ -11,17 +11,6 @@
 #include "render/IGBInfoCache.h"
 #include "render/NodeCaches.h"
 
-Gap::Core::igMetaObject
-    Tolan::SceneLib::tolanDataPumpDriver::s_meta("tolanDataPumpDriver", &Gap::Sg::igGroup::s_meta,
-                                                 sizeof(tolanDataPumpDriver),
-                                                 Gap::Core::igCreateMetaInstance<tolanDataPumpDriver>);
-
-Tolan::SceneLib::tolanDataPumpDriver*
-Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(Gap::Core::igMemoryPool* pool)
-{
-    return Gap::Core::instantiateFromPool<tolanDataPumpDriver>(pool);
-}
-
 namespace
 {
 // The node leaves its parent and lets go of its children.
@@ -43,7 +32,7 @@ int64_t LocalTime(const CRigidAnimCtrl& anim, float seconds)
     const Gap::Sg::igTimeTransform1_5* time = anim.GetTimeTransform();
     const float ns = seconds * 1.0e9f;
     const float ticks = ns > -9.2e18f && ns < 9.2e18f ? float(int64_t(ns)) : 0.0f;
-    const float local = float(time->_biasLong) + ticks * time->_scaleFloat;
+    const float local = float(time->getBiasLong()) + ticks * time->getScaleFloat();
     // A stopped animation's bias sits at an end of the range: the time is held there.
     if (!(local > -9.2e18f)) return INT64_MIN;
     if (!(local < 9.2e18f)) return INT64_MAX;
@@ -112,8 +101,8 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     // With data pumps a driver runs them above the scene.
     if (record->pDataPumps)
     {
-        m_driver = Tolan::SceneLib::tolanDataPumpDriver::instantiateFromPool(nullptr);
-        if (m_driver) m_driver->_mTargetDataPumps = record->pDataPumps;
+        m_driver = Tolan::SceneLib::CreateDataPumpDriver(nullptr);
+        if (m_driver) m_driver->m_targetDataPumps = record->pDataPumps;
     }
     KeepAlive();
     Gap::Sg::igNode* scene = record->pRoot.get();
@@ -307,7 +296,7 @@ bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
             AnimatedNode(*root, "anim_end", both + 1, 1);
         }
     }
-    scene->_sceneGraph = root.get();
+    scene->setSceneGraph(root.get());
     Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> hull;
     if (desc.m_bHull) hull = MakeBoxHull(desc.m_vHullMin, desc.m_vHullMax, desc.m_uHullFlags);
     if (!cache.AddScene(name, kDescribedGroup, scene.get(), hull.get())) return false;

@@ -9,6 +9,7 @@
 #include "gap/ObjectList.h"
 #include "render/ModelComponents.h"
 #include "render/RigidAnim.h"
+#include "render/scenelib/DataPumpDriver.h"
 
 struct SIGBInfo;
 class CCollideHull;
@@ -17,19 +18,6 @@ namespace Gap::Sg
 class igGroup;
 class igNode;
 } // namespace Gap::Sg
-
-namespace Tolan::SceneLib
-{
-// The node that runs a scene's data pumps while its subtree is drawn.
-class tolanDataPumpDriver : public Gap::Sg::igGroup
-{
-  public:
-    static Gap::Core::igMetaObject s_meta;
-    static tolanDataPumpDriver* instantiateFromPool(Gap::Core::igMemoryPool* pool);
-    const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
-    Gap::igSmartPointer<Gap::Core::igObjectList> _mTargetDataPumps;
-};
-} // namespace Tolan::SceneLib
 
 class IModelIGB : public IModelComponent
 {

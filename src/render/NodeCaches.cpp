@@ -157,6 +157,43 @@ void STransformTraits::Reset(Gap::Sg::igTransform& transform)
     Gap::Math::igMatrix44f identity;
     identity.makeIdentity();
     transform.setMatrix(identity);
+    transform.setTransformInput(nullptr);
+}
+
+void STimeTransformTraits::Create(Ref& out)
+{
+    CreateTimeTransformInPool(out, kNodePool);
+}
+
+void STimeTransformTraits::Reset(Gap::Sg::igTimeTransform1_5& transform)
+{
+    ResetSceneNode(transform);
+    transform.setScaleFloat(1.0f);
+    transform.setBiasLong(0);
+}
+
+void SProcGeometryTraits::Create(Ref& out)
+{
+    CreateProcGeometryInPool(out, kNodePool);
+}
+
+void SProcGeometryTraits::Reset(Tolan::SceneLib::igProcGeometry& node)
+{
+    ResetSceneNode(node);
+    node.getAttributes().clear();
+    if (node.m_generators) node.m_generators->clear();
+}
+
+void SDataPumpDriverTraits::Create(Ref& out)
+{
+    CreateDataPumpDriverInPool(out, kNodePool);
+    if (out) out->m_targetDataPumps = nullptr;
+}
+
+void SDataPumpDriverTraits::Reset(Tolan::SceneLib::tolanDataPumpDriver& driver)
+{
+    driver.m_targetDataPumps = nullptr;
+    ResetSceneNode(driver);
 }
 
 // Capacities: 256 for transforms and shader-effects nodes, 200 for the other kinds.
@@ -215,6 +252,18 @@ IEngineObjectPoolRef<STextureFunctionAttrTraits::Ref>& GetTextureFunctionAttrPoo
 IEngineObjectPoolRef<STextureStateAttrTraits::Ref>& GetTextureStateAttrPool()
 {
     return PoolOf<STextureStateAttrTraits, 200>();
+}
+IEngineObjectPoolRef<STimeTransformTraits::Ref>& GetTimeTransformPool()
+{
+    return PoolOf<STimeTransformTraits, 200>();
+}
+IEngineObjectPoolRef<SProcGeometryTraits::Ref>& GetProcGeometryPool()
+{
+    return PoolOf<SProcGeometryTraits, 200>();
+}
+IEngineObjectPoolRef<SDataPumpDriverTraits::Ref>& GetDataPumpDriverPool()
+{
+    return PoolOf<SDataPumpDriverTraits, 8>();
 }
 IEngineObjectPoolRef<STransformTraits::Ref>& GetTransformPool()
 {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "gap/Sg.h"
+#include "render/scenelib/DataPumpDriver.h"
+#include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
 
 class IEngineObjectPool
@@ -123,14 +125,17 @@ QZT_NODE_TRAITS(AlphaStateAttr, Gap::Sg::igAlphaStateAttr)
 QZT_NODE_TRAITS(AttrSet, Gap::Sg::igAttrSet)
 QZT_NODE_TRAITS(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr)
 QZT_NODE_TRAITS(BlendStateAttr, Gap::Sg::igBlendStateAttr)
+QZT_NODE_TRAITS(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver)
 QZT_NODE_TRAITS(Group, Gap::Sg::igGroup)
 QZT_NODE_TRAITS(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_NODE_TRAITS(MaterialAttr, Gap::Sg::igMaterialAttr)
 QZT_NODE_TRAITS(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
+QZT_NODE_TRAITS(ProcGeometry, Tolan::SceneLib::igProcGeometry)
 QZT_NODE_TRAITS(ShaderFx, Tolan::SceneLib::tolanShaderFx)
 QZT_NODE_TRAITS(TextureBindAttr, Gap::Sg::igTextureBindAttr)
 QZT_NODE_TRAITS(TextureFunctionAttr, Gap::Sg::igTextureFunctionAttr)
 QZT_NODE_TRAITS(TextureStateAttr, Gap::Sg::igTextureStateAttr)
+QZT_NODE_TRAITS(TimeTransform, Gap::Sg::igTimeTransform1_5)
 QZT_NODE_TRAITS(Transform, Gap::Sg::igTransform)
 QZT_NODE_TRAITS(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr)
 #undef QZT_NODE_TRAITS
@@ -142,14 +147,17 @@ IEngineObjectPoolRef<SAlphaStateAttrTraits::Ref>& GetAlphaStateAttrPool();
 IEngineObjectPoolRef<SAttrSetTraits::Ref>& GetAttrSetPool();
 IEngineObjectPoolRef<SBlendFunctionAttrTraits::Ref>& GetBlendFunctionAttrPool();
 IEngineObjectPoolRef<SBlendStateAttrTraits::Ref>& GetBlendStateAttrPool();
+IEngineObjectPoolRef<SDataPumpDriverTraits::Ref>& GetDataPumpDriverPool();
 IEngineObjectPoolRef<SGroupTraits::Ref>& GetGroupPool();
 IEngineObjectPoolRef<SLightingStateAttrTraits::Ref>& GetLightingStateAttrPool();
 IEngineObjectPoolRef<SMaterialAttrTraits::Ref>& GetMaterialAttrPool();
 IEngineObjectPoolRef<SPixelShaderBindAttrTraits::Ref>& GetPixelShaderBindAttrPool();
+IEngineObjectPoolRef<SProcGeometryTraits::Ref>& GetProcGeometryPool();
 IEngineObjectPoolRef<SShaderFxTraits::Ref>& GetShaderFxPool();
 IEngineObjectPoolRef<STextureBindAttrTraits::Ref>& GetTextureBindAttrPool();
 IEngineObjectPoolRef<STextureFunctionAttrTraits::Ref>& GetTextureFunctionAttrPool();
 IEngineObjectPoolRef<STextureStateAttrTraits::Ref>& GetTextureStateAttrPool();
+IEngineObjectPoolRef<STimeTransformTraits::Ref>& GetTimeTransformPool();
 IEngineObjectPoolRef<STransformTraits::Ref>& GetTransformPool();
 IEngineObjectPoolRef<SVertexShaderBindAttrTraits::Ref>& GetVertexShaderBindAttrPool();
 

@@ -2,7 +2,6 @@
 // the primitives generators build in a drawn frame.
 #include "render/ProcGeometry.h"
 
-#include <png.h>
 #include <strings.h>
 
 #include <cstring>
@@ -25,15 +24,6 @@ struct SProcComponent
     bool m_bLit;
 };
 SProcComponent s_aComponents[kMaxProcModels] = {};
-
-struct SNullTexture
-{
-    quib::string_vs<128> m_name;
-    uint32_t m_uWidth, m_uHeight;
-};
-constexpr int32_t kMaxNullTextures = 64;
-SNullTexture s_aTextures[kMaxNullTextures] = {};
-int32_t s_iTextureCount = 0;
 
 SRecordedProcPrimitive s_aRecorded[kMaxRecordedPrimitives] = {};
 int32_t s_iRecorded = 0;
@@ -127,37 +117,6 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     SRecordedProcPrimitive* m_pCurrent = nullptr;
 };
 
-// The width and height of a PNG file's header, read through libpng; false when the file
-// is missing or no PNG.
-bool ReadPngSize(const char* name, uint32_t& width, uint32_t& height)
-{
-    char path[160];
-    const size_t length = strlen(name);
-    const bool hasExtension = length > 4 && strcasecmp(name + length - 4, ".png") == 0;
-    if (length + 5 > sizeof(path)) return false;
-    memcpy(path, name, length);
-    memcpy(path + length, hasExtension ? "" : ".png", hasExtension ? 1 : 5);
-    IFileMgr& files = GetFileMgr();
-    void* buffer = nullptr;
-    const int32_t size = files.FileLoadMalloc(path, &buffer);
-    if (size <= 0 || !buffer)
-    {
-        if (buffer) files.FileFree(buffer);
-        return false;
-    }
-    png_image image;
-    memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    const bool read = png_image_begin_read_from_memory(&image, buffer, size_t(size)) != 0;
-    if (read)
-    {
-        width = image.width;
-        height = image.height;
-    }
-    png_image_free(&image);
-    files.FileFree(buffer);
-    return read && width > 0 && height > 0;
-}
 } // namespace
 
 bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
@@ -215,39 +174,6 @@ void ClearModelProcGeometry(const IModel* model)
 bool HasModelProcGeometry(const IModel* model)
 {
     return FindComponent(model) != nullptr;
-}
-
-bool GetTexturePixelSize(const char* name, uint32_t& width, uint32_t& height)
-{
-    if (!name || !name[0]) return false;
-    for (int32_t i = 0; i < s_iTextureCount; ++i)
-        if (strcasecmp(s_aTextures[i].m_name.c_str(), name) == 0)
-        {
-            width = s_aTextures[i].m_uWidth;
-            height = s_aTextures[i].m_uHeight;
-            return true;
-        }
-    return ReadPngSize(name, width, height);
-}
-
-bool DescribeNullTexture(const char* name, uint32_t width, uint32_t height)
-{
-    if (!name || !name[0]) return false;
-    for (int32_t i = 0; i < s_iTextureCount; ++i)
-        if (strcasecmp(s_aTextures[i].m_name.c_str(), name) == 0)
-        {
-            s_aTextures[i].m_uWidth = width;
-            s_aTextures[i].m_uHeight = height;
-            return true;
-        }
-    if (s_iTextureCount >= kMaxNullTextures) return false;
-    s_aTextures[s_iTextureCount++] = {name, width, height};
-    return true;
-}
-
-void ClearNullTextures()
-{
-    s_iTextureCount = 0;
 }
 
 int32_t DrawProcGeometryFrame(float time)

@@ -88,13 +88,6 @@ uint32_t GetModelProcTexture(const IModel* model);
 void ClearModelProcGeometry(const IModel* model);
 bool HasModelProcGeometry(const IModel* model);
 
-// The pixel size of a texture held by the texture cache; false when the backend does not
-// know it. The null backend knows the sizes DescribeNullTexture gave (by cache name), and
-// otherwise reads the size of a PNG file of that name (".png" added when it has none).
-bool GetTexturePixelSize(const char* name, uint32_t& width, uint32_t& height);
-bool DescribeNullTexture(const char* name, uint32_t width, uint32_t height);
-void ClearNullTextures();
-
 // A primitive as the null backend recorded it in the latest drawn frame: the generator,
 // the stage-0 texture, the model and the playfield it hangs in (-1: none found), the lit
 // flag and every vertex (lit vertices are recorded by their position, uv and colour).

@@ -161,12 +161,6 @@ bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShade
     return GetShaderCache().GetFilePair(path, vertex, pixel);
 }
 
-uint32_t CTextureCache::Load(const char* name, uint32_t poolId, bool filter, bool)
-{
-    // TODO(render): load the texture image through an engine read.
-    return Hold(name, poolId, filter ? kFiltered : 0);
-}
-
 uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolId)
 {
     ReadFile(name, prefix, poolId);
@@ -181,11 +175,6 @@ CIGBInfoCache2& GetIGBInfoCache()
 CIGBSharingCache& GetIGBSharingCache()
 {
     static CIGBSharingCache s_cache;
-    return s_cache;
-}
-CTextureCache& GetTextureCache()
-{
-    static CTextureCache s_cache;
     return s_cache;
 }
 CShaderCache& GetShaderCache()

@@ -1,6 +1,6 @@
-// The resource caches that package loads fill: textures and shaders, with the scene file
-// information and sharing caches (IGBInfoCache.h, IGBSharingCache.h; the actor motion cache
-// is in ActorMotion.h).
+// The resource caches that package loads fill: shaders (the scene file information and
+// sharing caches are in IGBInfoCache.h and IGBSharingCache.h, the actor motion cache in
+// ActorMotion.h, the texture cache in TextureCache.h).
 // Each keeps a fixed table of what it holds per precache group (a memory pool id), so that
 // a group can be dropped at once and a test can see what a load made resident.
 #pragma once
@@ -63,14 +63,6 @@ template <int N> class CResourceRecords : public CResourceRecordCache
     SRecord m_aRecords[N] = {};
 };
 
-// Textures; the entry's flags hold kFiltered when the texture filters.
-class CTextureCache : public CResourceRecords<256>
-{
-  public:
-    static constexpr uint32_t kFiltered = 1;
-    uint32_t Load(const char* name, uint32_t poolId, bool filter, bool keep);
-};
-
 // Shader files, under an optional folder prefix. A file read keeps its first attribute
 // set's vertex and pixel shader bind attributes.
 class CShaderCache : public CResourceRecords<64>
@@ -109,5 +101,4 @@ bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShade
 
 CIGBInfoCache2& GetIGBInfoCache();
 CIGBSharingCache& GetIGBSharingCache();
-CTextureCache& GetTextureCache();
 CShaderCache& GetShaderCache();

@@ -68,8 +68,8 @@ bool CRigidAnimCtrl::Play(float a, float b0, float position, float rate)
 {
     if (!HasAnimation()) return false;
     const float at = b0 != 0.0f ? b0 : a;
-    m_time->_scaleFloat = rate;
-    m_time->_biasLong = Add(Nanoseconds(position), Negate(Nanoseconds(at * rate)));
+    m_time->setScaleFloat(rate);
+    m_time->setBiasLong(Add(Nanoseconds(position), Negate(Nanoseconds(at * rate))));
     return true;
 }
 
@@ -81,51 +81,51 @@ bool CRigidAnimCtrl::PlayReverse(float a, float b0, float position, float rate)
 bool CRigidAnimCtrl::Stop(bool flag)
 {
     if (!m_time) return false;
-    m_time->_scaleFloat = 0.0f;
-    m_time->_biasLong = flag ? kStopLow : kNoTime;
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(flag ? kStopLow : kNoTime);
     return true;
 }
 
 float CRigidAnimCtrl::Pause(float now)
 {
     if (!m_time) return 1.0f;
-    const float old = m_time->_scaleFloat;
-    m_time->_scaleFloat = 0.0f;
-    m_time->_biasLong = Add(m_time->_biasLong, Nanoseconds(old * now));
+    const float old = m_time->getScaleFloat();
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(Add(m_time->getBiasLong(), Nanoseconds(old * now)));
     return old;
 }
 
 bool CRigidAnimCtrl::Resume(float now, float rate)
 {
     if (!m_time) return false;
-    m_time->_scaleFloat = rate;
-    m_time->_biasLong = Add(m_time->_biasLong, Negate(Nanoseconds(now * rate)));
+    m_time->setScaleFloat(rate);
+    m_time->setBiasLong(Add(m_time->getBiasLong(), Negate(Nanoseconds(now * rate))));
     return true;
 }
 
 bool CRigidAnimCtrl::IsPaused() const
 {
-    return m_time && m_time->_scaleFloat == 0.0f && m_time->_biasLong != kNoTime &&
-           m_time->_biasLong != kStopLow;
+    return m_time && m_time->getScaleFloat() == 0.0f && m_time->getBiasLong() != kNoTime &&
+           m_time->getBiasLong() != kStopLow;
 }
 
 float CRigidAnimCtrl::GetTime(float now) const
 {
     if (!HasAnimation()) return 0.0f;
-    if (now == 0.0f) return float((double(m_time->_biasLong) + double(GetEngineTimeNs())) * 1e-9);
-    return m_time->_scaleFloat * now + float(double(m_time->_biasLong) * 1e-9);
+    if (now == 0.0f) return float((double(m_time->getBiasLong()) + double(GetEngineTimeNs())) * 1e-9);
+    return m_time->getScaleFloat() * now + float(double(m_time->getBiasLong()) * 1e-9);
 }
 
 bool CRigidAnimCtrl::SetRate(float rate)
 {
     if (!HasAnimation()) return false;
-    m_time->_scaleFloat = rate;
+    m_time->setScaleFloat(rate);
     return true;
 }
 
 float CRigidAnimCtrl::GetRate() const
 {
-    return HasAnimation() ? m_time->_scaleFloat : 1.0f;
+    return HasAnimation() ? m_time->getScaleFloat() : 1.0f;
 }
 
 float CRigidAnimCtrl::GetDuration() const
@@ -137,8 +137,8 @@ float CRigidAnimCtrl::GetDuration() const
 bool CRigidAnimCtrl::SetTime(float position)
 {
     if (!HasAnimation()) return false;
-    m_time->_scaleFloat = 0.0f;
-    m_time->_biasLong = Nanoseconds(position);
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(Nanoseconds(position));
     return true;
 }
 

@@ -69,10 +69,8 @@ void CSimulator::SetupCourse(uint8_t course, uint8_t loadMap, bool setupFlag)
     ReadCourseContent(course, element);
     UnloadData();
     if (m_bConfigInfiniteEnergy) m_state.m_uRunFlags |= SSimulatorCourseState::kRunInfiniteEnergy;
-    // The objective text comes with the course objectives; set-up still marks the course
-    // pending until it begins.
-    m_state.m_objective.assign("");
-    m_state.m_uRunFlags |= SSimulatorCourseState::kRunPending;
+    // The objective text marks the course pending until it begins.
+    BuildObjectiveText(true);
 
     // The line is checked before any hero changes: a refused course leaves nothing behind.
     const SSimulatorArena* arena = GetArena(record->m_uArena);
@@ -168,9 +166,21 @@ void CSimulator::IssueMapLoad()
 
 const char* CSimulator::GetCourseObjectiveText(uint8_t course)
 {
-    // The objective text is built by the course objectives; none until then.
-    if (!GetCourse(course)) return GetEmptyText();
-    return m_state.m_uCourse == course ? m_state.m_objective.c_str() : GetEmptyText();
+    const SSimulatorCourse* record = GetCourse(course);
+    if (!record) return GetEmptyText();
+    // A running course keeps its own text; otherwise the course is read into the running
+    // state, which the menu then describes.
+    if (IsCourseActive() && !IsCoursePending())
+        return m_state.m_uCourse == course ? m_state.m_objective.c_str() : GetEmptyText();
+    ResetState();
+    if (!LoadDocument()) return GetEmptyText();
+    if (const XmlbNode* element = FindCourseElement(*record))
+    {
+        ReadCourseContent(course, element);
+        BuildObjectiveText(false);
+    }
+    UnloadData();
+    return m_state.m_objective.c_str();
 }
 
 void CSimulator::LoadCoursePackage()

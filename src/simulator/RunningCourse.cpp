@@ -107,8 +107,7 @@ void CSimulator::RunVillainEncounter()
         if (lastHit > now || lastHit < 0.0f) continue;
         if (DistanceSquared(hero->GetOrigin(), villain->GetOrigin()) >= 32400.0f) continue;
         if (!ClearLine(hero, villain)) continue;
-        GetConversationSystem().StartConversation(m_state.m_villainConversation.c_str(), hero->GetHandle(),
-                                                  villain->GetHandle());
+        GetConversationSystem().StartConversation(m_state.m_villainConversation.c_str(), hero, villain);
         m_state.m_villainConversation.assign("");
         villain->SetInvulnerable(0.0f);
         GetAi().SetHoldAI(villain->GetBrain(), true, 0.0f);
@@ -128,7 +127,8 @@ bool CSimulator::RunFrameStep()
         CConversationSystem& talks = GetConversationSystem();
         if (won && !s.m_epilogueConversation.empty())
         {
-            talks.StartConversation(s.m_epilogueConversation.c_str(), CSimulatorWorld::FirstPlayerHero(), 0);
+            talks.StartConversation(s.m_epilogueConversation.c_str(), GetEntity(CSimulatorWorld::FirstPlayerHero()),
+                                    nullptr);
             s.m_epilogueConversation.assign("");
         }
         else if (won && !s.m_outro.empty() && !talks.IsActive())
@@ -139,6 +139,7 @@ bool CSimulator::RunFrameStep()
         else if (!GetMenuMgr().IsAnyMenuActive() && !talks.IsActive())
         {
             GetLoadingImage();
+            BuildResultsText();
             GetMenuMgr().RequestMenu("sparhall_summary", "");
         }
         return true;
@@ -160,14 +161,12 @@ bool CSimulator::RunFrameStep()
         else if (!s.m_introConversation.empty())
         {
             GetConversationSystem().StartConversation(s.m_introConversation.c_str(),
-                                                      CSimulatorWorld::FirstPlayerHero(), 0);
+                                                      GetEntity(CSimulatorWorld::FirstPlayerHero()), nullptr);
             s.m_introConversation.assign("");
         }
         else if (!GetConversationSystem().IsActive())
         {
             s.m_fIntroTime = 0.0f;
-            // The objective text comes with the course objectives; until then the intro
-            // popup opens only when there is one.
             if (!s.m_objective.empty()) GetPopupDialog().ShowTimed(s.m_objective.c_str(), -1.0f, 0, false);
         }
     }
@@ -178,10 +177,9 @@ bool CSimulator::RunFrameStep()
         if (s.m_fLastFrameTime != 0.0f) s.m_fStartTime += now - s.m_fLastFrameTime;
         s.m_fLastFrameTime = now;
     }
+    // Both tests stop the course when they end it.
     if (CheckCourseWon()) return true;
-    if (!CheckCourseOver()) return false;
-    StopCourse();
-    return true;
+    return CheckCourseOver();
 }
 
 void CSimulator::StopCourse()

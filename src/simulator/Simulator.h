@@ -17,26 +17,65 @@ class ISimulatorStats
 {
   public:
     virtual ~ISimulatorStats() = default;
+    virtual void Reset(uint8_t course) { (void)course; }
+    virtual void CommitResults() {}
+    virtual float GetStat(uint32_t stat, int32_t player) const
+    {
+        (void)stat;
+        (void)player;
+        return 0.0f;
+    }
     virtual void AddDamageDealt(uint16_t character, uint32_t player, float amount) = 0;
     virtual void AddDamageTaken(uint16_t character, uint32_t player, float amount) = 0;
     virtual void AddEnemyDefeated(uint16_t character, uint32_t player) = 0;
     virtual void AddEnemyTeamEvent(uint16_t character, uint32_t player) = 0;
 };
 
-// The running course's own statistics record until the course results take it over: it
-// keeps the totals it is told.
-class CCourseStats final : public ISimulatorStats
+// The best results of a course, kept in the options record (20 bytes per course).
+struct SSimulatorResult
+{
+    uint32_t m_uTotalScore = 0;      // stat 20
+    float m_fDamageDealt = 0.0f;     // stat 17
+    uint16_t m_uEnemiesDefeated = 0; // stat 0
+    uint16_t m_uTimeBonus = 0;       // stat 14
+    uint16_t m_uPoints = 0;          // stat 16
+    uint16_t m_uTeamEvents = 0;      // stat 18
+    uint16_t m_uScore = 0;           // stat 19
+    uint8_t m_uResetMark = 255;
+    uint8_t m_uUnused = 0;
+
+    float GetStat(uint32_t stat) const;
+    // Zeroes the results and marks the record reset.
+    void Reset() { *this = SSimulatorResult(); }
+    // The record of course i in the options (0..34), copied out; false outside.
+    static bool Load(int32_t course, SSimulatorResult& out);
+    static bool Store(int32_t course, const SSimulatorResult& result);
+};
+static_assert(sizeof(SSimulatorResult) == 20);
+
+// The running course's statistics per player: damage dealt and taken, enemies defeated and
+// enemy-team events; committed into the course's best results when the players answer
+// the summary.
+class CComicMissionStats final : public ISimulatorStats
 {
   public:
-    void AddDamageDealt(uint16_t, uint32_t, float amount) override { m_fDealt += amount; }
-    void AddDamageTaken(uint16_t, uint32_t, float amount) override { m_fTaken += amount; }
-    void AddEnemyDefeated(uint16_t, uint32_t) override { ++m_iDefeated; }
-    void AddEnemyTeamEvent(uint16_t, uint32_t) override { ++m_iTeamEvents; }
-    void Reset() { *this = CCourseStats(); }
-    float m_fDealt = 0.0f;
-    float m_fTaken = 0.0f;
-    int32_t m_iDefeated = 0;
-    int32_t m_iTeamEvents = 0;
+    void Reset(uint8_t course) override;
+    void CommitResults() override;
+    float GetStat(uint32_t stat, int32_t player) const override;
+    void AddDamageDealt(uint16_t character, uint32_t player, float amount) override;
+    void AddDamageTaken(uint16_t character, uint32_t player, float amount) override;
+    void AddEnemyDefeated(uint16_t character, uint32_t player) override;
+    void AddEnemyTeamEvent(uint16_t character, uint32_t player) override;
+    uint8_t GetCourse() const { return m_uCourse; }
+
+  private:
+    bool Takes(uint32_t player) const { return m_uCourse != 255 && player < 4; }
+    float m_afLastDealt[4] = {};
+    float m_afDealt[4] = {};
+    float m_afTaken[4] = {};
+    uint16_t m_auDefeated[4] = {};
+    uint16_t m_auTeamEvents[4] = {};
+    uint8_t m_uCourse = 255;
 };
 
 class ISimulator
@@ -287,20 +326,20 @@ class CSimulator final : public ISimulator
     }
     void Update() override;
     void OnCharacterDefeated(int32_t character, int32_t player, uint32_t handle, int32_t finisher) override;
-    void OnEntityDestroyed(uint32_t) override {}
-    void OnCombatNodeStarted(const void*) override {}
-    void OnCombatNodeAttack(const void*, const void*) override {}
-    void OnCombatNodeHit(const void*, void*, CActor*) override {}
+    void OnEntityDestroyed(uint32_t handle) override;
+    void OnCombatNodeStarted(const void* node) override;
+    void OnCombatNodeAttack(const void* node, const void* attack) override;
+    void OnCombatNodeHit(const void* node, void* attack, CActor* victim) override;
     void Reserved79() override {}
     void Reserved80() override {}
     void Reserved81() override {}
     float GetXPScale() const override;
-    void OnPanicEvent() override {}
-    void StopEntityTimer(const char*) override { ++m_iTimersStopped; }
-    void StartEntityTimer(const char*) override { ++m_iTimersStarted; }
+    void OnPanicEvent() override;
+    void StopEntityTimer(const char* character) override;
+    void StartEntityTimer(const char* character) override;
     void SetSucceeded() override;
     void SetFailed() override;
-    bool IsCourseEntity(const CEntity*) const override { return false; }
+    bool IsCourseEntity(const CEntity* entity) const override;
     bool IsDestroyEntityName(const char* text) const override;
     handle_str<0> GetBossName() const override;
     int32_t GetBossLevelBoost() const override;
@@ -325,8 +364,11 @@ class CSimulator final : public ISimulator
     uint16_t GetScoreCount() const override { return m_state.m_uScoreCount; }
     int32_t GetPlayerKillTotal() const override;
     const char* GetSoundFile() const override { return m_state.m_soundBank.c_str(); }
-    bool CheckCourseWon() override { return false; }
-    bool CheckCourseOver() override { return false; }
+    bool CheckCourseWon() override;
+    bool CheckCourseOver() override { return CheckCourseOver(false, nullptr); }
+    // With forced set the course ends whatever its state, the reason appended to the
+    // awards text.
+    bool CheckCourseOver(bool forced, const char* reason);
     bool GetSetupFlag() const override { return (m_uFlags & kSetupFlag) != 0; }
     bool IsCourseRewarded() override;
     void GetLoadingImage() override;
@@ -372,8 +414,17 @@ class CSimulator final : public ISimulator
     // The global switch that keeps every actor's energy full.
     bool IsInfiniteEnergyOn() const { return m_bInfiniteEnergy; }
 
-    int32_t GetTimersStarted() const { return m_iTimersStarted; }
-    int32_t GetTimersStopped() const { return m_iTimersStopped; }
+    // A character's time under a player's control (0 when it has no timer).
+    float GetEntityTimerTotal(uint16_t character) const;
+    int32_t GetEntityTimerCount() const { return m_iTimerCount; }
+    // The results text of the summary, built when the end sequence opens it.
+    void BuildResultsText();
+    // The save block, checked first into a scratch copy and applied only when the whole
+    // save has checked (the game's reader); ReadSave does both.
+    bool CheckSaveBlock(CSaveGameStream& stream);
+    void ApplyCheckedSave();
+    void DiscardCheckedSave() { m_saved.m_bPending = false; }
+    CComicMissionStats& GetMissionStats() { return m_ownStats; }
 
     // For tests: reads the tables from a document held by the caller, as LoadData does
     // from the data file.
@@ -385,6 +436,8 @@ class CSimulator final : public ISimulator
     void ActivateCourseForTest(uint8_t course, ISimulatorStats* stats, bool pending = false);
     // For tests: no course runs.
     void DeactivateForTest();
+    // For tests: whether a hero lives (-1: the world's heroes answer).
+    void SetHeroesAliveForTest(int32_t alive) { m_iHeroesAliveForTest = alive; }
 
     // Shared by the course files.
     void ResetState();
@@ -438,7 +491,7 @@ class CSimulator final : public ISimulator
     SSimulatorArena m_aArenas[kMaxArenas];
     int32_t m_iArenaCount = 0;
     SSimulatorCourseState m_state;
-    CCourseStats m_ownStats;
+    CComicMissionStats m_ownStats;
     ISimulatorStats* m_pStats = &m_ownStats;
     uint32_t m_uSparhallMode = 0;
     float m_fFloatSetting = 0.0f;
@@ -451,8 +504,56 @@ class CSimulator final : public ISimulator
     int32_t m_iExtraCount = 0;
     bool m_bZoneStateSkipped = false;
     bool m_bInfiniteEnergy = false;
-    int32_t m_iTimersStarted = 0;
-    int32_t m_iTimersStopped = 0;
+    struct STimer
+    {
+        uint16_t m_uCharacter = 0;
+        float m_fStart = 0.0f;
+        float m_fTotal = 0.0f;
+    };
+    STimer m_aTimers[5];
+    int32_t m_iTimerCount = 0;
+    // The progress a checked save block holds until it is applied.
+    struct SSavedProgress
+    {
+        uint8_t m_auState[kMaxCourses] = {};
+        uint8_t m_auTiers[kMaxCourses][3] = {};
+        int32_t m_iCount = 0;
+        bool m_bPending = false;
+    };
+    SSavedProgress m_saved;
+    // Counting with a progress message.
+    void CountWithMessage(uint16_t& counter, uint16_t limit, bool add, bool show);
+    void ShowPopup(const char* text, float height, float seconds) const;
+    void ShowRemainder(int32_t remainder) const;
+    void CourseWon();
+    void GrantRewards();
+    void GiveReward(const SSimulatorReward& reward);
+    void AppendRewardDescription(quib::string_vs<512>& text, const SSimulatorReward& reward);
+    void BuildObjectiveText(bool longHeading);
+    void HoldAttackersOf(uint32_t handle, bool activate);
+    // Objective lines of the objective text.
+    struct SObjectiveLine
+    {
+        char m_szLabel[64] = {};
+        const uint16_t* m_pCurrent = nullptr;
+        const uint16_t* m_pRequired = nullptr;
+        uint16_t m_uRequiredValue = 0;
+        bool m_bCounts = false;
+    };
+    SObjectiveLine m_aLines[6];
+    int32_t m_iLineCount = 0;
+    mutable char m_szLineText[100] = {};
+    float m_fNextPanicTime = 0.0f;
+    bool m_bHitPending = false;
+    int32_t m_iHeroesAliveForTest = -1;
+    bool IsMarkedMove(const void* node) const;
+
+  public:
+    // The latest progress message a count showed (713 or 607 filled in).
+    const char* GetLastMessage() const { return m_szLastMessage; }
+
+  private:
+    mutable char m_szLastMessage[256] = {};
     char m_szMapLine[128] = {};
     char m_szPackage[256] = {};
     char m_szLoadingImage[64] = {};

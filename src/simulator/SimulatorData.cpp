@@ -362,7 +362,7 @@ void CSimulator::ReadCourseContent(uint8_t course, const XmlbNode* e)
     const SSimulatorCourse* record = GetCourse(course);
     s.m_uCourse = course;
     s.m_uArena = record ? record->m_uArena : 0;
-    m_ownStats.Reset();
+    m_ownStats.Reset(course);
     s.m_hint.assign(Attr(e, "hint"));
     s.m_intro.assign(Attr(e, "intro"));
     s.m_outro.assign(Attr(e, "outro"));
@@ -381,6 +381,8 @@ void CSimulator::ReadCourseContent(uint8_t course, const XmlbNode* e)
     if (Bool(e, "weapons", false)) s.m_uRunFlags |= SSimulatorCourseState::kRunWeapons;
     s.m_bDestruction = Bool(e, "destruction", false);
     s.m_bExternalObjective = Bool(e, "useExternalObjective", false);
+    // An external objective is met only when a script says so.
+    s.m_uObjectiveFlags = s.m_bExternalObjective ? 0 : 1;
     s.m_auTimerStarts[0] = U16(Int(e, "killlimittimerstart", 0));
     s.m_auTimerStarts[1] = U16(Int(e, "protectlimittimerstart", 0));
     s.m_auTimerStarts[2] = U16(Int(e, "destroylimittimerstart", 0));
@@ -459,4 +461,9 @@ void CSimulator::ResetState()
     new (&s) SSimulatorCourseState();
     s.m_uSavedFramesMode = savedFrames;
     s.m_uRunFlags = uint8_t(takeOver | SSimulatorCourseState::kRunFirstUpdate);
+    m_iLineCount = 0;
+    m_bHitPending = false;
+    m_fNextPanicTime = 0.0f;
+    m_iTimerCount = 0;
+    m_szLastMessage[0] = '\0';
 }

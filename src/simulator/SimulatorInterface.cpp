@@ -9,19 +9,13 @@
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 
 const char* CSimulator::GetText(uint32_t id)
 {
     if (id == 0) return "\n";
     return GetStrings().Get(uint16_t(id & 0xFFFFu));
-}
-
-const char* CSimulator::GetObjectiveLine(int32_t line) const
-{
-    // The objective lines are built with the objective text; none until then.
-    (void)line;
-    return nullptr;
 }
 
 float CSimulator::GetDangerFraction() const
@@ -32,10 +26,17 @@ float CSimulator::GetDangerFraction() const
 
 bool CSimulator::AreAllCoursesCompleted() const
 {
+    // Online, single-player courses and hero courses that are not comic missions are not
+    // required.
+    const bool online = GetNetPlayManager().IsSessionActive();
     for (int32_t i = 0; i < m_iOrderCount; ++i)
     {
         const SSimulatorCourse* c = GetCourse(m_auOrder[i]);
-        if (c && !(c->m_uState & SSimulatorCourse::kStateCompleted)) return false;
+        if (!c || (c->m_uState & SSimulatorCourse::kStateCompleted)) continue;
+        if (online && ((c->m_uFlags & SSimulatorCourse::kSinglePlayer) ||
+                       (c->m_uHero && !(c->m_uFlags & SSimulatorCourse::kComicMission))))
+            continue;
+        return false;
     }
     return true;
 }
@@ -53,8 +54,7 @@ uint32_t CSimulator::GetTotalScore() const
 
 void CSimulator::SetPoints(uint32_t points)
 {
-    // TODO(ui/hud): the HUD's score display shows the difference to the old points
-    // ("+%d pts").
+    // TODO(ui/hud): CHud::ShowPoints with the difference to the old points.
     m_state.m_uPoints = points;
 }
 
@@ -97,15 +97,6 @@ void CSimulator::ResetProgress()
             r.m_uFlags = uint8_t(r.m_uFlags & ~SSimulatorReward::kEarned);
     }
 }
-
-// The course progress is saved with the simulator's own block, which the course results
-// bring; until then nothing is written and nothing is read.
-bool CSimulator::ReadSave(CSaveGameStream&)
-{
-    return true;
-}
-
-void CSimulator::WriteSave(CSaveGameStream&) {}
 
 void CSimulator::UnlockAll(bool characters, bool courses)
 {
@@ -180,12 +171,6 @@ int32_t CSimulator::GetTeamRating() const
     return rating < 0 ? 0 : rating;
 }
 
-const char* CSimulator::DescribeBestResults(const SSimulatorCourse&)
-{
-    // The best results come with the course results; a course has none until then.
-    return GetEmptyText();
-}
-
 void CSimulator::AttachSpawnerEntity(int32_t spawner, uint32_t handle)
 {
     if (spawner < 0 || spawner >= m_state.m_iSpawnerCount) return;
@@ -247,7 +232,11 @@ float CSimulator::GetBossDamageScale() const
 
 int32_t CSimulator::GetTimeBonus() const
 {
-    return int32_t(m_state.m_fTimeLimit - (m_state.m_fEndTime - 1.0f) + m_state.m_fStartTime);
+    // The seconds left when the course ended; none without a time limit, and never below
+    // 0, so an overrun cannot wrap the total score.
+    if (m_state.m_fTimeLimit == 0.0f) return 0;
+    const int32_t left = int32_t(m_state.m_fTimeLimit - (m_state.m_fEndTime - 1.0f) + m_state.m_fStartTime);
+    return left > 0 ? left : 0;
 }
 
 int32_t CSimulator::GetTimeLeft() const
@@ -289,7 +278,7 @@ uint32_t* CSimulator::GetSpawnerEntityBySlot(uint32_t slot)
 
 void CSimulator::AddScore(uint32_t points)
 {
-    // TODO(ui/hud): the points shown on the HUD.
+    // TODO(ui/hud): CHud::ShowPoints with the points added.
     m_state.m_uScore = uint16_t(m_state.m_uScore + points);
     ++m_state.m_uScoreCount;
 }
@@ -305,15 +294,6 @@ int32_t CSimulator::GetPlayerKillTotal() const
 bool CSimulator::IsCourseRewarded()
 {
     return CheckCourseWon() && !(m_state.m_uRunFlags & SSimulatorCourseState::kRunTakeOver);
-}
-
-void CSimulator::OnCharacterDefeated(int32_t character, int32_t player, uint32_t, int32_t)
-{
-    // The defeat counters that the spawners' death triggers read; the objectives and
-    // scoring of a defeat come with the course objectives.
-    if (!IsCourseActive()) return;
-    if (character > 0 && character < SSimulatorCourseState::kMaxCharacters) ++m_state.m_auDefeats[character];
-    if (player >= 0 && player < 4) ++m_state.m_auPlayerDefeats[player];
 }
 
 void CSimulator::SetZoneNameFlag(bool on)
@@ -358,4 +338,5 @@ void CSimulator::DeactivateForTest()
     ResetState();
     m_pStats = &m_ownStats;
     m_bInfiniteEnergy = false;
+    m_iHeroesAliveForTest = -1;
 }

@@ -30,6 +30,7 @@ struct SSimulatorReward
         kRewardLevel = 1u << 1,
         kRewardTalent = 1u << 2,
         kRewardSkin = 1u << 3,
+        kNew = 1u << 4, // earned by the last win, until the reward text tells it
         kNoReward = 1u << 5,
     };
     uint8_t m_uRewardTrait = 3;

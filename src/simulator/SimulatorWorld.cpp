@@ -64,6 +64,30 @@ int32_t CSimulatorWorld::GatherEnemies(CActor* (&out)[kMaxActors]) const
     return n;
 }
 
+int32_t CSimulatorWorld::GatherAttackersOf(uint32_t handle, CActor* (&out)[kMaxActors])
+{
+    int32_t n = 0;
+    CEntity* target = GetEntity(handle);
+    if (!target || !handle) return 0;
+    ForEachEntity(
+        [&](CEntity* e)
+        {
+            CActor* a = AsActor(e);
+            if (a && a->GetTarget() == handle && n < kMaxActors) out[n++] = a;
+        });
+    const SVec3 at = target->GetOrigin();
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i;
+             j > 0 && DistanceSquared(out[j]->GetOrigin(), at) < DistanceSquared(out[j - 1]->GetOrigin(), at);
+             --j)
+        {
+            CActor* t = out[j];
+            out[j] = out[j - 1];
+            out[j - 1] = t;
+        }
+    return n;
+}
+
 int32_t CSimulatorWorld::GatherEnemiesByDistance(const SVec3& from, CActor* (&out)[kMaxActors]) const
 {
     const int32_t n = GatherEnemies(out);

@@ -23,6 +23,8 @@ class CSimulatorWorld
     int32_t GatherEnemiesByDistance(const SVec3& from, CActor* (&out)[kMaxActors]) const;
     // Every actor of the enemy team.
     int32_t GatherEnemies(CActor* (&out)[kMaxActors]) const;
+    // Every actor whose current target is the entity, nearest to it first.
+    static int32_t GatherAttackersOf(uint32_t handle, CActor* (&out)[kMaxActors]);
 
     void FadeInZoneEntities();
     // The markers whose id is above 4, at most 50.

@@ -94,7 +94,7 @@ bool ModelFollowsEntity(const CActor* actor)
 }
 } // namespace
 
-TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
+TEST_F(ActorCrowdTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
 {
     // One actor near the camera and one far from it, both with stale models.
     Gap::Math::igMatrix44f view;

@@ -30,7 +30,15 @@ class ActorDeathTest : public ActorTest
     }
 };
 
-TEST_F(ActorDeathTest, BurstDeathNodeAndTheKillCountedOnce)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class ActorDeathCrowdTest : public ActorDeathTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(ActorDeathCrowdTest, BurstDeathNodeAndTheKillCountedOnce)
 {
     ASSERT_TRUE(RunFor(1.5f));
     CActor* hero = Make("sela", "hero", 0.0f);
@@ -196,7 +204,7 @@ TEST_F(ActorDeathTest, OnlyAForcedDeathEndsAPendingResurrection)
 
 // The character's resurrect class, not its attack pattern, decides which corpses stay to be
 // raised: minions and masters are marked, the rest fade to 0.6 alpha.
-TEST_F(ActorDeathTest, TheDeadThinkMarksMinionAndMasterCorpsesAsResurrectable)
+TEST_F(ActorDeathCrowdTest, TheDeadThinkMarksMinionAndMasterCorpsesAsResurrectable)
 {
     ASSERT_TRUE(RunFor(1.5f));
     SCharacterRecord* record = nullptr;
@@ -235,7 +243,7 @@ TEST_F(ActorDeathTest, TheDeadThinkMarksMinionAndMasterCorpsesAsResurrectable)
 
 // Who raises whom: a master (2) raises only minions (1), a supermaster (3) masters and
 // minions, and any other caller every resurrectable corpse.
-TEST_F(ActorDeathTest, AReviverRaisesOnlyTheCorpsesItsClassAllows)
+TEST_F(ActorDeathCrowdTest, AReviverRaisesOnlyTheCorpsesItsClassAllows)
 {
     ASSERT_TRUE(RunFor(1.5f));
     CActor* caller = Make("ash_grunt", "enemy", 0.0f);

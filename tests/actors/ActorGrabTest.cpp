@@ -44,7 +44,15 @@ class ActorGrabTest : public ActorTest
     CActor* m_pHero = nullptr;
 };
 
-TEST_F(ActorGrabTest, HoldsAndThrows)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class ActorGrabCrowdTest : public ActorGrabTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(ActorGrabCrowdTest, HoldsAndThrows)
 {
     // A held actor is let go at 200, mostly along the facing.
     CActor* held = Foe(0.0f, -790.0f);

@@ -389,7 +389,15 @@ TEST_F(ActorHitTest, NoGrabOfAThrownSeizedOrInputlessBody)
     }
 }
 
-TEST_F(ActorHitTest, AKillPaysTheHeroesOnlyWhenAHeroMadeIt)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class ActorHitCrowdTest : public ActorHitTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(ActorHitCrowdTest, AKillPaysTheHeroesOnlyWhenAHeroMadeIt)
 {
     // The grunt's "xpaward" 40 is paid as 40 x 0.8 = 31 (in fixed point) to each living hero.
     CGame& game = GetGameObject();

@@ -15,7 +15,7 @@ SCharacterRecord* Record(const char* name)
 }
 } // namespace
 
-TEST_F(ActorTest, DefinitionKeysSetTheCharacterTeamAndPickups)
+TEST_F(ActorCrowdTest, DefinitionKeysSetTheCharacterTeamAndPickups)
 {
     const struct
     {

@@ -285,7 +285,15 @@ TEST_F(ActorNodesTest, TheAnimRateIsTheModelsRateOverTheNodesTiming)
     EXPECT_FALSE(hero->IsPushable());
 }
 
-TEST_F(ActorNodesTest, AHeldActorPlaysAtItsHoldersRate)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class ActorNodesCrowdTest : public ActorNodesTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(ActorNodesCrowdTest, AHeldActorPlaysAtItsHoldersRate)
 {
     CActor* holder = Hero();
     CActor* held = Hero("tavi");

@@ -19,6 +19,7 @@
 #include "game/session/GameObject.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "render/TestTransform.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -29,10 +30,7 @@ class CBoneModel final : public IModel
   public:
     bool IsPlaced() const override { return false; }
     const SModelPolicyBase& GetPolicy() const override { return GetRigidModelPolicy(); }
-    bool HasTransform() const override { return true; }
-    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override { m_matrix = matrix; }
-    const Gap::Math::igMatrix44f& GetMatrix() const override { return m_matrix; }
-    void SetTransformBox(const SVec3&, const SVec3&) override {}
+    IModelTransform* GetTransform() override { return &m_transform; }
     bool HasSceneComponent() const override { return false; }
     void SetBounds(const SVec3&, const SVec3&) override {}
     void GetHullBounds(SVec3& lo, SVec3& hi) const override { lo = hi = {0.0f, 0.0f, 0.0f}; }
@@ -55,7 +53,7 @@ class CBoneModel final : public IModel
 
     bool m_bHasBones = true;
     Gap::Math::igMatrix44f m_bone;
-    Gap::Math::igMatrix44f m_matrix;
+    CTestTransform m_transform;
 };
 
 class ActorPlacementTest : public ActorTest
@@ -186,7 +184,7 @@ TEST_F(ActorPlacementTest, BonePositionsComeFromTheModelAndTheCarrier)
     CBoneModel model;
     IModel* const before = actor->GetModel();
     *actor->GetModelRef() = &model;
-    model.m_matrix.makeTranslation({100.0f, 0.0f, 0.0f});
+    model.m_transform.m_matrix.makeTranslation({100.0f, 0.0f, 0.0f});
     // A missing bone leaves the position untouched.
     model.m_bHasBones = false;
     position = {1.0f, 2.0f, 3.0f};
@@ -465,7 +463,7 @@ TEST_F(ActorPlacementTest, ANodesEffectAtABoneStartsThereAndFacesAlongIt)
     CBoneModel model;
     IModel* const before = actor->GetModel();
     *actor->GetModelRef() = &model;
-    model.m_matrix.makeTranslation({100.0f, 0.0f, 0.0f});
+    model.m_transform.m_matrix.makeTranslation({100.0f, 0.0f, 0.0f});
     model.m_bone.makeEulerRotation(0.0f, 0.0f, kPi / 2);
     model.m_bone.setTranslation({0.0f, 0.0f, 50.0f});
     CLastEffect fx;

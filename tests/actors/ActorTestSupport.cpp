@@ -74,7 +74,9 @@ void ActorTest::SetUp()
 {
     GameTest::SetUp();
     ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // Without its enemies the zone leaves the actor models to the test's own actors.
+    ASSERT_TRUE(
+        Exec(WithZoneEnemies() ? "loadmap demo_zone" : "zoneenemies 0;loadmap demo_zone;zoneenemies"));
     ASSERT_TRUE(Frame());
     // The heroes' motion set, which a hero's own package caches when the game makes the
     // hero; the heroes spawned here come straight from a definition.

@@ -36,10 +36,20 @@ class ActorTest : public GameTest
 {
   protected:
     void SetUp() override;
+    // Whether the demo zone comes up with its enemy actors: a test that makes more actors
+    // than fit beside them (an actor gives up with 8 or fewer actor models left) says no.
+    virtual bool WithZoneEnemies() const { return true; }
     // An actor built by the actor factory from the keys; null when the world refused it.
     static CActor* Spawn(std::map<std::string, std::string> keys);
     // The same under a definition name of its own.
     static CActor* SpawnNamed(const char* defName, std::map<std::string, std::string> keys);
     // Steps frames for the game seconds.
     bool RunFor(float seconds) { return RunUntil(GameSeconds() + seconds); }
+};
+
+// The actor tests that make more actors than fit beside the demo zone's enemies.
+class ActorCrowdTest : public ActorTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 #include "ActorTestSupport.h"
 #include "characters/weapons/Weapons.h"
@@ -172,10 +173,10 @@ TEST_F(ActorWeaponsTest, ATakenModelKeepsItsScaleForAScaleOfZero)
     actor->AttachWeaponBoltOn(model, CActor::kWeaponSlot, 0.0f);
     ASSERT_EQ(actor->GetBoltOnModel(CActor::kWeaponSlot), model);
     // Hung on the bone the model has scale 1; a scale of 0 keeps it.
-    EXPECT_FLOAT_EQ(model->GetMatrix().m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(model).m[0][0], 1.0f);
     actor->AttachWeaponBoltOn(model, CActor::kWeaponSlot, 0.5f);
-    EXPECT_FLOAT_EQ(model->GetMatrix().m[0][0], 0.5f);
-    EXPECT_FLOAT_EQ(model->GetMatrix().m[2][2], 0.5f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(model).m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(model).m[2][2], 0.5f);
 }
 
 TEST_F(ActorWeaponsTest, APickUpDropsTheOldWeaponAndTakesTheLoopEffect)

@@ -3,6 +3,7 @@
 #include "app/DebugScreen.h"
 #include "app/TextPanePool.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/ProcGeometry.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
     EXPECT_EQ(pane->m_pBackgroundModel, nullptr);
     EXPECT_EQ(&model->GetPolicy(), &GetProceduralModelPolicy());
     EXPECT_TRUE(HasModelProcGeometry(model));
-    const Gap::Math::igMatrix44f& m = model->GetMatrix();
+    const Gap::Math::igMatrix44f& m = ModelMatrixOf(model);
     EXPECT_EQ(m.m[3][0], 0.0f);
     EXPECT_EQ(m.m[3][1], -800.0f);
     EXPECT_EQ(m.m[3][2], 0.0f);

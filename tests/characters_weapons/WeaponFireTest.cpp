@@ -14,6 +14,7 @@
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/TestTransform.h"
 
 namespace
 {
@@ -81,21 +82,11 @@ class CNodeModel final : public IModel
   public:
     bool IsPlaced() const override { return false; }
     const SModelPolicyBase& GetPolicy() const override { return GetRigidModelPolicy(); }
-    bool HasTransform() const override { return true; }
-    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override { m_matrix = matrix; }
-    const Gap::Math::igMatrix44f& GetMatrix() const override { return m_matrix; }
-    void SetTransformBox(const SVec3&, const SVec3&) override {}
+    IModelTransform* GetTransform() override { return &m_transform; }
     bool HasSceneComponent() const override { return false; }
     void SetBounds(const SVec3&, const SVec3&) override {}
     void GetHullBounds(SVec3& lo, SVec3& hi) const override { lo = hi = {0.0f, 0.0f, 0.0f}; }
     void GetBounds(SVec3& lo, SVec3& hi) const override { lo = hi = {0.0f, 0.0f, 0.0f}; }
-    bool GetNodeMatrix(const char* name, Gap::Math::igMatrix44f& out) const override
-    {
-        m_asked.push_back(name);
-        if (m_node != name) return false;
-        out.makeTranslation({0.0f, 0.0f, 50.0f});
-        return true;
-    }
     bool AttachToBone(int32_t, IModel*, const char*) override { return false; }
     uint8_t IsOnBone() const override { return 0; }
     bool Detach() override { return false; }
@@ -106,9 +97,9 @@ class CNodeModel final : public IModel
     void SetColor(float, float, float) override {}
     void SetAlpha(float) override {}
 
-    std::string m_node = "Gun2";
-    mutable std::vector<std::string> m_asked;
-    Gap::Math::igMatrix44f m_matrix;
+    CNodeModel() { m_transform.m_node = "Gun2"; }
+    // Knows the node "Gun2" at (0, 0, 50).
+    CTestTransform m_transform;
 };
 
 float Dot(const SVec3& a, const SVec3& b)
@@ -302,11 +293,11 @@ TEST_F(WeaponFireTest, ModeOneLooksForItsGunNode)
     shooter->GetBoltOn(CActor::kWeaponSlot)->SetModel(&model);
     SVec3 origin, aim, forward;
     ASSERT_TRUE(Gun()->ComputeFireOrigin(shooter, 1, origin, aim, forward, CActor::kWeaponSlot, nullptr));
-    ASSERT_FALSE(model.m_asked.empty());
-    EXPECT_EQ(model.m_asked.back(), "Gun2");
+    ASSERT_FALSE(model.m_transform.m_asked.empty());
+    EXPECT_EQ(model.m_transform.m_asked.back(), "Gun2");
     EXPECT_NEAR(origin.z, 70.0f, 1e-3f) << "the node lifts the muzzle 50 above the bolt";
     ASSERT_TRUE(Gun()->ComputeFireOrigin(shooter, 0, origin, aim, forward, CActor::kWeaponSlot, nullptr));
-    EXPECT_EQ(model.m_asked.back(), "Gun1");
+    EXPECT_EQ(model.m_transform.m_asked.back(), "Gun1");
     EXPECT_NEAR(origin.z, 20.0f, 1e-3f);
     EXPECT_EQ(shooter->GetBoltOn(CActor::kWeaponSlot)->TakeModel(), &model);
 }

@@ -4,6 +4,7 @@
 #include "CombatTestSupport.h"
 #include "collision/SortedResults.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -243,7 +244,7 @@ TEST_F(CombatSystem, TheAttackOriginComesFromTheActorsModel)
     ASSERT_NE(actor->GetModel(), nullptr);
     Gap::Math::igMatrix44f place;
     place.makeTranslation({100.0f, 0.0f, 0.0f});
-    actor->GetModel()->SetMatrix(place);
+    actor->GetModel()->GetTransform()->SetMatrix(place);
     GetAttackOrigin(origin, actor, out);
     EXPECT_FLOAT_EQ(out.getTranslation().x, 101.0f);
     EXPECT_FLOAT_EQ(out.getTranslation().y, 2.0f);

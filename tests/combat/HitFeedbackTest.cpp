@@ -4,7 +4,9 @@
 
 #include "CombatTestSupport.h"
 #include "game/map/Map.h"
+#include "render/TextureCache.h"
 #include "render/ResourceCaches.h"
+#include "support/TextureFiles.h"
 
 namespace
 {
@@ -41,8 +43,13 @@ TEST_F(HitFeedback, InitLooksUpEveryEntryAndTheTrailTextures)
     EXPECT_EQ(m_sounds.Name(m_combat.GetSoundId(28)), "common/game/pickup_power_double");
     EXPECT_EQ(m_combat.GetSoundId(29), -1);
     EXPECT_EQ(m_combat.GetEffectId(17), 0u);
-    EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
-    EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
+    // The trail textures are loaded by the first Init that finds their files.
+    ASSERT_TRUE(WriteTextureFile("textures/trail2.igb", 4, 4));
+    ASSERT_TRUE(WriteTextureFile("textures/trail_elem.igb", 4, 4));
+    m_combat.Reset();
+    m_combat.Init(false);
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail2.png"));
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail_elem.png"));
     EXPECT_NE(m_combat.GetTrailTexture(false), 0u);
     EXPECT_NE(m_combat.GetTrailTexture(true), m_combat.GetTrailTexture(false));
     m_combat.Reset();

@@ -28,6 +28,7 @@
 #include "game/session/GameObject.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -351,7 +352,15 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     EXPECT_EQ(m_sounds.m_oneShots.size(), shots + 1);
 }
 
-TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class AppearanceEventsCrowdTest : public AppearanceEventsTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
 {
     CActor* grunt = Grunt();
     ASSERT_NE(grunt, nullptr);
@@ -482,7 +491,7 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     Make<CCEBoltVictimModel>("ce_bolt_victim_model", "")->Execute(holder, holder);
     record->m_fScaleFactor = factor;
     ASSERT_EQ(holder->GetBoltOnModel(CActor::kWeaponSlot), clubModel);
-    EXPECT_FLOAT_EQ(clubModel->GetMatrix().m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(clubModel).m[0][0], 1.0f);
     EXPECT_EQ(holder->GetHeldWeaponEntity(), 0u) << "the pickup is used up";
     EXPECT_EQ(static_cast<CGameEntity*>(dropped)->GetModel(), nullptr) << "its model lives on the holder";
     EXPECT_GT(holder->GetBoltedReach(), 30.0f - 1e-3f);

@@ -347,7 +347,15 @@ TEST_F(AttackEventTest, AnAttackEventMadeWithThePoolFullSendsAndCostsNothing)
         Free(event);
 }
 
-TEST_F(AttackEventTest, BeamAndBlastsAsATable)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class AttackEventCrowdTest : public AttackEventTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(AttackEventCrowdTest, BeamAndBlastsAsATable)
 {
     // The beam without its aim effect sends none to the combat system and shows it on the
     // attacker's head bone instead.

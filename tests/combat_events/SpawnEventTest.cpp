@@ -370,7 +370,15 @@ TEST_F(SpawnEventTest, RelativeSentryAndSkinSpawnsAsScenes)
     EXPECT_EQ(m_pHero->GetStatRecord()->m_uSkinIndex, skin);
 }
 
-TEST_F(SpawnEventTest, ActorSpawnsAsATable)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class SpawnEventCrowdTest : public SpawnEventTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(SpawnEventCrowdTest, ActorSpawnsAsATable)
 {
     // Two characters whose names share their first 30 letters get two definitions.
     auto* longA = Make<CCESpawnActor>("ce_spawn_actor", "character='grub_scout_of_the_longest_marsh_a'");
@@ -586,7 +594,7 @@ TEST_F(SpawnEventTest, AThrowWithTheBoltOnsModelTakesItAndUnarmsTheHero)
     }
 }
 
-TEST_F(SpawnEventTest, ACopyCounterSpawnTakesTheCounterHandleSmartFlagAndDeathRecordName)
+TEST_F(SpawnEventCrowdTest, ACopyCounterSpawnTakesTheCounterHandleSmartFlagAndDeathRecordName)
 {
     CActor* spawner = Spawn({{"character", "tavi"},
                              {"team", "hero"},

@@ -671,7 +671,15 @@ TEST_F(StateEventsTest, TeamSpecial)
     }
 }
 
-TEST_F(StateEventsTest, FourHeroesJoinTheTeamSpecial)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class StateEventsCrowdTest : public StateEventsTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(StateEventsCrowdTest, FourHeroesJoinTheTeamSpecial)
 {
     // With four heroes whose meters are full, one team-level event switches the three
     // others into their power-slot-3 nodes and lists all four.

@@ -217,7 +217,15 @@ TEST_F(VictimEventsTest, SlidesAndVictimEventsAsATable)
     EXPECT_EQ(m_pHero->GetOwner(), 0u);
 }
 
-TEST_F(VictimEventsTest, GrabFamilyAttacks)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class VictimEventsCrowdTest : public VictimEventsTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(VictimEventsCrowdTest, GrabFamilyAttacks)
 {
     CHitRecorder hits;
     SetCombatSystem(&hits);

@@ -174,7 +174,15 @@ class ChainLightningTest : public HandlerStyleTest
 };
 } // namespace
 
-TEST_F(ChainLightningTest, TheChannelAddsOneLinkATickUpToItsCountAndNineAtMost)
+// The same on the demo zone without its enemy actors, for tests that make more actors than
+// fit beside them.
+class ChainLightningCrowdTest : public ChainLightningTest
+{
+  protected:
+    bool WithZoneEnemies() const override { return false; }
+};
+
+TEST_F(ChainLightningCrowdTest, TheChannelAddsOneLinkATickUpToItsCountAndNineAtMost)
 {
     std::vector<CActor*> foes;
     for (int32_t i = 0; i < 10; ++i)
@@ -271,7 +279,7 @@ TEST_F(ChainLightningTest, WithNobodyInReachTheBoltRunsAheadToTheFirstObstacle)
     }
 }
 
-TEST_F(ChainLightningTest, AThirdChannelTakesTheOlderRecordAndReleaseForgetsTheChain)
+TEST_F(ChainLightningCrowdTest, AThirdChannelTakesTheOlderRecordAndReleaseForgetsTheChain)
 {
     Foe(60.0f, 0.0f);
     CActor* second = Hero({kHeroAt.x, kHeroAt.y + 60.0f, 0.0f});
@@ -300,7 +308,7 @@ TEST_F(ChainLightningTest, AThirdChannelTakesTheOlderRecordAndReleaseForgetsTheC
     EXPECT_EQ(g_chainLightningData.Find(third->GetHandle()), nullptr);
 }
 
-TEST_F(ChainLightningTest, TheTappedChainStrikesOncePerPressUpToOneMoreThanItsCount)
+TEST_F(ChainLightningCrowdTest, TheTappedChainStrikesOncePerPressUpToOneMoreThanItsCount)
 {
     // The best-aligned foe is taken first, though another stands nearer off to the side.
     CActor* aside = Foe(50.0f, 50.0f);

@@ -13,6 +13,8 @@
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
+#include "support/TextureFiles.h"
 
 namespace
 {
@@ -194,8 +196,10 @@ TEST_F(FightStyleTest, FilesThatDoNotLoad)
 // no icon list.
 TEST_F(FightStyleTest, IconSheetOfThePrecache)
 {
-    ASSERT_TRUE(DescribeNullTexture("textures/ui/t_sheet", 256, 128));
-    ASSERT_NE(GetTextureCache().Load("textures/ui/t_sheet", 12, false, false), 0u);
+    const std::vector<uint8_t> sheet = TextureFileBytes(256, 128);
+    datatest::WriteFile("textures/ui/t_sheet.igb", sheet.data(), sheet.size());
+    ITexture* texture = nullptr;
+    ASSERT_NE(GetTextureCache().Load(texture, "textures/ui/t_sheet", 12, false, false), nullptr);
     CFightStyle* style = Load("data/fightstyles/t_icons", "<FightingStyle iconfile='textures/ui/t_sheet'/>");
     CFightStyle* bare = Load("data/fightstyles/t_bare", "<FightingStyle/>");
     ASSERT_NE(style, nullptr);
@@ -217,7 +221,6 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     EXPECT_EQ(*style->GetIconModel(), nullptr);
     EXPECT_EQ(GetModelMgr().GetCount(), models);
     GetTextureCache().ReleaseGroup(12);
-    ClearNullTextures();
 }
 
 // Collections reuse storage kept between them: one made after another was destroyed holds

@@ -18,6 +18,7 @@
 #include "game/map/Map.h"
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "render/scenelib/ZipFile.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
@@ -56,16 +57,25 @@ int CountReports(const char* text)
     return count;
 }
 
-const CResourceRecordCache::SRecord* Texture(const char* name)
+// The texture the zone's group holds under the name (nothing is loaded), or null.
+const CTexture* Texture(const char* name)
 {
-    return GetTextureCache().Find(name, kPoolZone);
+    const char* key = FormatPoolKeyStatic(kPoolZone, name);
+    ITexture* texture = nullptr;
+    return GetTextureCache().IsLoaded(key)
+               ? static_cast<CTexture*>(GetTextureCache().GetTexture(texture, key))
+               : nullptr;
+}
+bool Filters(const CTexture* texture)
+{
+    return texture->GetAttr()->getMinFilter() == IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
 }
 } // namespace
 
 TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
     GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
-    const int32_t conversations = GetConversationSystem().GetFilesLoaded();
+    const int32_t conversations = GetConversationSystem().GetFileCount();
     GetTalentSystem().UnloadCategory(kPoolZone);
     GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryPermanent);
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
@@ -80,11 +90,10 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"nested pkg in the same category", [] { return HasModel("inner_model", kPoolZone); }},
         {"category still the outer one after pkg", [] { return GetPrecacheCategory() == kPoolZone; }},
         {"filter=\"false\" turns filtering off",
-         [] { return Texture("tex_off") && !(Texture("tex_off")->m_uFlags & CTextureCache::kFiltered); }},
-        {"filter=\"False\" keeps filtering", []
-         { return Texture("tex_capital") && (Texture("tex_capital")->m_uFlags & CTextureCache::kFiltered); }},
-        {"no filter attribute filters",
-         [] { return Texture("tex_plain") && (Texture("tex_plain")->m_uFlags & CTextureCache::kFiltered); }},
+         [] { return Texture("tex_off") && !Filters(Texture("tex_off")); }},
+        {"filter=\"False\" keeps filtering",
+         [] { return Texture("tex_capital") && Filters(Texture("tex_capital")); }},
+        {"no filter attribute filters", [] { return Texture("tex_plain") && Filters(Texture("tex_plain")); }},
         {"keyword case matters: <Texture> skipped", [] { return !Texture("tex_case"); }},
         {"unknown keyword skipped",
          [] { return GetIGBInfoCache().FindFiled("unknown_keyword", kPoolZone) == nullptr; }},
@@ -98,8 +107,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"conversation goes to the conversation system",
          [conversations]
          {
-             return GetConversationSystem().GetFilesLoaded() == conversations + 1 &&
-                    strcmp(GetConversationSystem().GetLastFile(), "intro") == 0 &&
+             return GetConversationSystem().GetFileCount() == conversations + 1 &&
+                    GetConversationSystem().FindFile("intro") != nullptr &&
                     !GetXmlCache().IsLoaded("conversations/intro.xmlb", kPoolGame);
          }},
         {"talents of a known character",
@@ -110,8 +119,7 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
              return talent && talent->GetCategory() == kPoolZone &&
                     GetXmlCache().IsLoaded("data/talents/brute", kPoolZone);
          }},
-        {"shared talents loaded",
-         [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
+        {"shared talents loaded", [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
         {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
         {"actorskin", [] { return GetAnimMotionCache().HasMotionSet("hero_a", kPoolZone); }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
@@ -234,7 +242,8 @@ TEST_F(PackageListTest, BundleFormAppliesEntriesWithData)
     EXPECT_FALSE(HasModel("bundle_model", kPoolZone)) << "a model entry of no data is passed over";
     EXPECT_FALSE(GetMap().IsZoneCombatLocked()) << "a toggle of no data is applied";
     ASSERT_NE(Texture("bundle_tex"), nullptr);
-    EXPECT_TRUE(Texture("bundle_tex")->m_uFlags & CTextureCache::kFiltered);
+    EXPECT_TRUE(Filters(Texture("bundle_tex")));
+    EXPECT_EQ(Texture("bundle_tex")->GetWidth(), 8u);
     EXPECT_FALSE(GetFileMgr(true).IsBundleOpen());
     EXPECT_EQ(&GetFileMgr(false), &GetFileMgr(true));
 }
@@ -251,7 +260,7 @@ TEST_F(PackageListTest, UnloadReleasesTheCategoryOnly)
     {
         GetPrecacheMgr().UnloadCategory(kPoolZone, false);
         EXPECT_EQ(GetIGBInfoCache().GetCount(kPoolZone), 0);
-        EXPECT_EQ(GetTextureCache().GetCount(kPoolZone), 0);
+        EXPECT_EQ(Texture("tex_plain"), nullptr);
         EXPECT_EQ(GetShaderCache().GetCount(kPoolZone), 0);
         EXPECT_EQ(GetAnimMotionCache().GetCount(kPoolZone), 0);
         EXPECT_FALSE(GetIGBSharingCache().HasLine(kPoolZone));

@@ -9,6 +9,7 @@
 #include "core/files/FileBundleMgr.h"
 #include "core/files/FileMgr.h"
 #include "qztbundle/BundleWriter.h"
+#include "support/TextureFiles.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -111,6 +112,10 @@ std::vector<SZipEntrySpec> FixtureFiles()
         File("packages/t/menu.pkgb", Xmlb(R"(<packagedef><model filename="menu_model"/>
             <xml_resident filename="data/menu.xmlb"/></packagedef>)")),
         File("actors/hero_a.igb", MotionSceneFile({"hero_a_idle"})),
+        File("tex_off.igb", TextureFileBytes(4, 4)),
+        File("tex_capital.igb", TextureFileBytes(4, 4)),
+        File("tex_plain.igb", TextureFileBytes(4, 4)),
+        File("tex_case.igb", TextureFileBytes(4, 4)),
         File("data/shared.xmlb", Xmlb("<shared/>")),
         File("data/resident.xmlb", Xmlb("<resident/>")),
         File("data/menu.xmlb", Xmlb("<menu/>")),
@@ -123,7 +128,7 @@ std::vector<SZipEntrySpec> FixtureFiles()
                                               {"bundle_model", "model", ""},
                                               {"on", "combat_is", ""},
                                               {"junk.bin", "no_such_keyword", "12345"},
-                                              {"bundle_tex", "texture", "tex"}})),
+                                              {"bundle_tex.igb", "texture", Text(TextureFileBytes(8, 2))}})),
         File("packages/e/ten_zero.fb", Bundle({{"a.bin", "xml", "0123456789"}, {"b.bin", "xml", ""}})),
         File("packages/e/partial.fb",
              Bundle({{"first.bin", "model", "0123456789"}, {"second.bin", "model", "xyz"}})),

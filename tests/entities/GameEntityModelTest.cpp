@@ -6,6 +6,7 @@
 
 #include "GameEntityTestSupport.h"
 #include "core/Random.h"
+#include "render/ModelComponents.h"
 #include "render/MotionPathCache.h"
 #include "render/RigidAnim.h"
 #include "script/Interpreter.h"
@@ -103,7 +104,7 @@ TEST_F(GameEntityModel, TheModelCatchesUpOrJumps)
     Run(1.2f);
     EXPECT_FLOAT_EQ(entity->GetModelPosition().x, 87.5f);
     // The drawn matrix follows the model position.
-    EXPECT_FLOAT_EQ(entity->GetModel()->GetMatrix().m[3][0], 87.5f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(entity->GetModel()).m[3][0], 87.5f);
 
     // Beyond 480 units the model jumps; exactly 480 still blends.
     entity->SetOrigin({700.0f, 0.0f, 0.0f});
@@ -139,17 +140,17 @@ TEST_F(GameEntityModel, AttachingFollowsTheOtherModel)
     ASSERT_TRUE(torch->AttachModelToEntity(holder->GetHandle(), 0, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 0.0f},
                                            nullptr, false));
     EXPECT_TRUE(torch->GetState3() & CGameEntity::kS3ModelAttached);
-    const Gap::Math::igMatrix44f& m = torch->GetModel()->GetMatrix();
+    const Gap::Math::igMatrix44f& m = ModelMatrixOf(torch->GetModel());
     EXPECT_FLOAT_EQ(m.m[3][0], 100.0f);
     EXPECT_FLOAT_EQ(m.m[3][2], 5.0f);
     // The other's scale 2 is undone: this model keeps its own size.
     EXPECT_FLOAT_EQ(m.m[0][0], 1.0f);
     // While attached, moving the entity leaves the attached matrix alone.
     torch->SetOriginNow({-50.0f, 0.0f, 0.0f});
-    EXPECT_FLOAT_EQ(torch->GetModel()->GetMatrix().m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(torch->GetModel()).m[3][0], 100.0f);
     torch->AttachModelToPlayfield();
     EXPECT_FALSE(torch->GetState3() & CGameEntity::kS3ModelAttached);
-    EXPECT_FLOAT_EQ(torch->GetModel()->GetMatrix().m[3][0], -50.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(torch->GetModel()).m[3][0], -50.0f);
 
     EXPECT_FALSE(torch->AttachModelToEntity(0, 0, {}, {}, nullptr, false));
     CGameEntity* bare = SpawnWith("");

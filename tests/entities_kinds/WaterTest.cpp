@@ -9,6 +9,8 @@
 #include "gap/Window.h"
 #include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
+#include "support/TextureFiles.h"
 
 namespace
 {
@@ -35,7 +37,11 @@ class Water : public KindsFixture
     void SetUp() override
     {
         KindsFixture::SetUp();
-        m_uTexture = GetTextureCache().Load("water_diffuse", CWaterEntity::kTexturePool, false, false);
+        ASSERT_TRUE(WriteTextureFile("water_diffuse.igb", 4, 4));
+        ITexture* texture = nullptr;
+        m_uTexture = GetTextureCache().GetHandle(
+            GetTextureCache().Load(texture, "water_diffuse", CWaterEntity::kTexturePool, false, false));
+        ASSERT_NE(m_uTexture, 0u);
     }
     CWaterEntity* Pool(const std::string& keys, SVec3 lo, SVec3 hi)
     {

@@ -1,15 +1,18 @@
 // Fuzz target of a node's receive path in the message layer: unframing (check byte and
 // scrambling), the parse, dispatch to handlers, the reliable window and in-order delivery,
 // and split reassembly. The first byte chooses the sender (bit 0: a stranger rather than
-// an accepted peer) and the framing (bit 1: plain); the rest is a run of packets, each a
-// u16 length and its bytes (a short tail is one last packet). Never a crash, and every
-// stored message is given back when the nodes go.
+// an accepted peer), the framing (bit 1: plain) and the handlers (bit 2: the online
+// session's own, on a bare module where this machine is player 0 and the peer player 1;
+// bit 3: the peer hosts); the rest is a run of packets, each a u16 length and its bytes (a
+// short tail is one last packet). Never a crash, and every stored message is given back
+// when the nodes go.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "online/net/NetModule.h"
+#include "online/session/NetPlayManager.h"
 
 namespace
 {
@@ -55,17 +58,53 @@ CFuzzModule& Module(bool scrambled)
     static CFuzzModule* s_plain = make(false);
     return scrambled ? *s_scrambled : *s_plain;
 }
+
+// A module with no handlers of its own: the session registers its handlers on it.
+CFuzzModule& BareModule(bool scrambled)
+{
+    auto make = [](bool scramble)
+    {
+        SNetModuleConfig config;
+        config.m_uScramble = scramble ? 1 : 0;
+        CFuzzModule* module = new CFuzzModule(config);
+        module->Start();
+        return module;
+    };
+    static CFuzzModule* s_scrambled = make(true);
+    static CFuzzModule* s_plain = make(false);
+    return scrambled ? *s_scrambled : *s_plain;
+}
+
+// The session during play on the module: its handlers, this machine's player 0 and the
+// peer's player 1 on the accepted node.
+void StartSession(CFuzzModule& module, bool peerHosts)
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetModule(&module);
+    session.StartSession();
+    session.SetHost(!peerHosts);
+    if (CNetPlayer* local = session.AddPlayer(0))
+        local->AddFlags(CNetPlayer::kFlagLocal | (peerHosts ? 0 : CNetPlayer::kFlagHost));
+    if (CNetPlayer* peer = session.AddPlayer(1))
+    {
+        peer->SetNode(module.FindNode(0));
+        if (peerHosts) peer->AddFlags(CNetPlayer::kFlagHost);
+    }
+    session.SetSessionState(2);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    CFuzzModule& module = Module((data[0] & 2) == 0);
+    const bool session = (data[0] & 4) != 0;
+    CFuzzModule& module = session ? BareModule((data[0] & 2) == 0) : Module((data[0] & 2) == 0);
     const NetAddress sender = (data[0] & 1) ? 2 : 1;
     module.RemoveAllNodes();
     module.AddNode(1, 0, false, true);
     float time = 1.0f;
     module.Tick(time);
+    if (session) StartSession(module, (data[0] & 8) != 0);
     size_t pos = 1;
     while (pos < size)
     {
@@ -88,7 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         module.DispatchMessages();
         module.DeliverReliable();
         module.PingProcess();
+        if (session) GetNetPlayManager().CheckConnections();
         module.Flush();
+    }
+    if (session)
+    {
+        GetNetPlayManager().EndSession(false, false);
+        GetNetPlayManager().SetModule(nullptr);
     }
     module.RemoveDeadNodes();
     module.RemoveAllNodes();

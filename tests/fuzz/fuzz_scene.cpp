@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (s_scene->getMeta(i)->isOfType(&Gap::Sg::igSceneInfo::s_meta))
         {
             auto* info = static_cast<Gap::Sg::igSceneInfo*>(s_scene->getObject(i));
-            Gap::Sg::igNode* root = info->_sceneGraph.get();
+            Gap::Sg::igNode* root = info->getSceneGraph();
             int64_t start = 0, end = 0;
             bool animated = false;
             Gap::Sg::ComputeAnimationTimeRange(root, start, end, animated);

@@ -120,53 +120,49 @@ TEST_F(FxTemplatesTest, AGroupsOwnTemplateBeforeThePermanentOneInAnyRecordOrder)
     }
 }
 
-// A file is found again by a name whose record key, "%i:%s" of the group and the path cut
-// to 63 characters, matches its own ignoring case: a difference past the cut is none, and
-// a longer group number moves the cut.
-TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
+// A record key is "%i:%s" of the group and the path, at most 63 characters: a name whose
+// key fits is its own file (a difference in its last character too), and a name whose key
+// does not fit is refused whole instead of sharing a record with another long name.
+TEST_F(FxTemplatesTest, ANameWhoseRecordKeyDoesNotFitIsRefused)
 {
-    const auto key = [](uint32_t group, const std::string& name)
+    const auto keyLength = [](uint32_t group, const std::string& name)
     {
         char text[512];
-        std::snprintf(text, sizeof(text), "%i:effects/%s.xmlb", int32_t(group), name.c_str());
-        return std::string(text).substr(0, 63);
+        return std::snprintf(text, sizeof(text), "%i:effects/%s.xmlb", int32_t(group), name.c_str());
     };
-    const std::string stem(48, 'k'); // "12:effects/" and 48 letters leave four to the cut
+    const std::string stem(46, 'k'); // "12:effects/", these, one more letter and ".xmlb" make 63
     struct SCase
     {
         uint32_t group;
-        std::string loaded, asked;
+        std::string name;
     } cases[] = {
-        {12, stem + "abcd", stem + "abcd"},
-        {12, stem + "abcdX", stem + "abcdY"},          // past the cut
-        {12, stem + "abcX", stem + "abcY"},            // the last character kept
-        {12, stem + "ABCDxyz", stem + "abcdQRS"},      // case, then past the cut
-        {5, stem + "abcdX", stem + "abcdY"},           // "5:" keeps one more character
-        {4294967295u, stem + "abcdX", stem + "abcdY"}, // printed signed: "-1:"
-        {4294967295u, stem + "abcX", stem + "abcY"},
-        {1000000u, stem + "aX", stem + "aY"}, // "1000000:" keeps five fewer
-        {1000000u, stem.substr(8) + "aX", stem.substr(8) + "aY"},
-        {12, "short", "Short"},
-        {12, "short", "shorter"},
+        {12, stem + "a"},           {12, stem + "ab"},          {5, stem + "ab"},
+        {5, stem + "abc"},          {4294967295u, stem + "a"},  {4294967295u, stem + "ab"},
+        {1000000u, stem.substr(4)}, {1000000u, stem.substr(3)}, {12, "short"},
     };
     for (const SCase& c : cases)
     {
-        WriteEffect(c.loaded, R"(<Effect><Sprite life="1 2"/></Effect>)");
-        ASSERT_NE(m_store.FindOrLoad(c.loaded.c_str(), c.group), 0u) << c.loaded;
-        EXPECT_EQ(m_store.IsLoaded(c.asked.c_str(), c.group),
-                  strcasecmp(key(c.group, c.loaded).c_str(), key(c.group, c.asked).c_str()) == 0)
-            << c.group << " " << c.asked;
+        const bool fits = keyLength(c.group, c.name) <= 63;
+        WriteEffect(c.name, R"(<Effect><Sprite life="1 2"/></Effect>)");
+        EXPECT_EQ(m_store.FindOrLoad(c.name.c_str(), c.group) != 0, fits) << c.group << " " << c.name;
+        EXPECT_EQ(m_store.IsLoaded(c.name.c_str(), c.group), fits) << c.group << " " << c.name;
+        EXPECT_EQ(m_store.CountTemplates(), fits ? 1 : 0) << "a refused name leaves nothing";
         m_store.Clear();
     }
-    // A file of the permanent group asked for under another group: the permanent key's own
-    // cut ("3:" keeps one more character than "12:") decides.
-    WriteEffect(stem + "abcdX", R"(<Effect><Sprite life="1 2"/></Effect>)");
-    WriteEffect(stem + "abcdeX", R"(<Effect><Sprite life="1 2"/></Effect>)");
-    ASSERT_NE(m_store.FindOrLoad((stem + "abcdX").c_str(), 3), 0u);
-    EXPECT_FALSE(m_store.IsLoaded((stem + "abcdY").c_str(), 12));
-    ASSERT_NE(m_store.FindOrLoad((stem + "abcdeX").c_str(), 3), 0u);
-    EXPECT_TRUE(m_store.IsLoaded((stem + "abcdeY").c_str(), 12));
-    EXPECT_EQ(m_store.FindOrLoad((stem + "ABCDEZ").c_str(), 12), m_store.FindOrLoad((stem + "abcdeX").c_str(), 3));
+    // Two long names alike in their first 63 characters: neither takes the other's record.
+    WriteEffect(stem + "abX", R"(<Effect LoopTime="1"><Sprite life="1 2"/></Effect>)");
+    WriteEffect(stem + "abY", R"(<Effect LoopTime="2"><Sprite life="1 2"/></Effect>)");
+    EXPECT_EQ(m_store.FindOrLoad((stem + "abX").c_str(), 12), 0u);
+    EXPECT_EQ(m_store.FindOrLoad((stem + "abY").c_str(), 12), 0u);
+    // Names that fit and differ only in their last character, or only in case.
+    WriteEffect(stem + "b", R"(<Effect LoopTime="2"><Sprite life="1 2"/></Effect>)");
+    const uint32_t a = m_store.FindOrLoad((stem + "a").c_str(), 12);
+    const uint32_t b = m_store.FindOrLoad((stem + "b").c_str(), 12);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(m_store.FindOrLoad((stem + "B").c_str(), 12), b);
+    EXPECT_FLOAT_EQ(m_store.GetLoopTime(b, false), 2.0f);
 }
 
 TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
@@ -490,39 +486,110 @@ TEST_F(FxTemplatesTest, PlatKeepsOnlyElementsWithBit8)
     const int plats[] = {8, 9, 15, 0, 1, 2, 4, 7};
     for (int plat : plats)
         xml += "<Sprite plat=\"" + std::to_string(plat) + "\" Interval=\"" + std::to_string(plat) + "\"/>";
+    // Its reference sorts before "plat": the referred file loads though the element goes.
+    xml += "<Sprite DeathFxFile=\"plat_death\" plat=\"2\"/>";
     xml += "<Sprite Interval=\"99\"/></Effect>";
     WriteEffect("plat", xml);
+    WriteEffect("plat_death", R"(<Effect><Spark life="1 1"/></Effect>)");
     std::vector<float> kept;
     for (const SFxElement* e = First(m_store.FindOrLoad("plat", 12)); e; e = e->next)
         kept.push_back(e->interval);
     EXPECT_EQ(kept, (std::vector<float>{8, 9, 15, 99}));
+    EXPECT_TRUE(m_store.IsLoaded("plat_death", 12));
 }
 
+// A reference to a file still loading, in any spelling of its name, is that file's own
+// template: the file is not read again, a cycle of files loads each once, and a chain
+// deeper than eight files ends at the eighth without taking more templates.
 TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
 {
-    WriteEffect("self",
-                R"(<Effect><Sprite DeathFxFile="effects/self" IntervalFxFile="spark_child"/></Effect>)");
+    const char* spellings[] = {"fire", "effects/fire", "fire.xmlb", "effects/fire.xmlb", "effects\\fire.xmlb",
+                               "FIRE"};
+    for (const char* own : spellings)
+        for (const char* asked : {"fire", "effects/fire.xmlb"})
+        {
+            WriteEffect("fire", std::string("<Effect><Sprite DeathFxFile=\"") + own + "\" IntervalFxFile=\"" +
+                                    own + "\"/></Effect>");
+            const uint32_t id = m_store.FindOrLoad(asked, 12);
+            const SFxElement* element = First(id);
+            ASSERT_NE(element, nullptr) << own;
+            EXPECT_EQ(element->deathFx, id) << own << " asked as " << asked;
+            EXPECT_EQ(element->intervalFx, id) << own;
+            EXPECT_EQ(m_store.CountTemplates(), 1) << own;
+            m_store.Clear();
+        }
+
     WriteEffect("spark_child", R"(<Effect><Spark/></Effect>)");
-    WriteEffect("ping", R"(<Effect><Sprite DeathFxFile="pong"/></Effect>)");
-    WriteEffect("pong", R"(<Effect><Sprite DeathFxFile="ping"/></Effect>)");
-    const uint32_t self = m_store.FindOrLoad("self", 12);
-    const SFxElement* element = First(self);
-    ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->deathFx, self);
-    EXPECT_EQ(element->intervalFx, m_store.FindOrLoad("spark_child", 12));
-    EXPECT_EQ(m_store.CountTemplates(), 2);
-    // The file's own name still gives its own id when a nested load came before it.
     WriteEffect("late_self",
                 R"(<Effect><Sprite IntervalFxFile="spark_child"/><Spark DeathFxFile="effects/late_self"/></Effect>)");
     const uint32_t late = m_store.FindOrLoad("late_self", 12);
     ASSERT_NE(First(late), nullptr);
     ASSERT_NE(First(late)->next, nullptr);
     EXPECT_EQ(First(late)->intervalFx, m_store.FindOrLoad("spark_child", 12));
-    EXPECT_EQ(First(late)->next->deathFx, late);
-    EXPECT_EQ(m_store.CountTemplates(), 3);
-    // Two files that name each other: the chain ends and both load.
-    EXPECT_NE(m_store.FindOrLoad("ping", 12), 0u);
-    EXPECT_NE(m_store.FindOrLoad("pong", 12), 0u);
+    EXPECT_EQ(First(late)->next->deathFx, late) << "its own id after a nested load";
+    EXPECT_EQ(m_store.CountTemplates(), 2);
+    m_store.Clear();
+
+    WriteEffect("ping", R"(<Effect><Sprite DeathFxFile="pong"/></Effect>)");
+    WriteEffect("pong", R"(<Effect><Sprite DeathFxFile="effects\ping.xmlb"/></Effect>)");
+    const uint32_t ping = m_store.FindOrLoad("ping", 12);
+    ASSERT_NE(First(ping), nullptr);
+    const uint32_t pong = First(ping)->deathFx;
+    ASSERT_NE(First(pong), nullptr);
+    EXPECT_EQ(First(pong)->deathFx, ping);
+    EXPECT_EQ(m_store.FindOrLoad("pong", 12), pong);
+    EXPECT_EQ(m_store.CountTemplates(), 2) << "each file of the cycle loaded once";
+    m_store.Clear();
+
+    for (int32_t i = 1; i <= 9; ++i)
+        WriteEffect("chain" + std::to_string(i),
+                    "<Effect><Sprite DeathFxFile=\"chain" + std::to_string(i + 1) + "\"/></Effect>");
+    std::vector<uint32_t> links;
+    for (uint32_t id = m_store.FindOrLoad("chain1", 12); id; id = First(id) ? First(id)->deathFx : 0u)
+        links.push_back(id);
+    EXPECT_EQ(links.size(), 8u) << "the eighth file's reference is cut";
+    EXPECT_EQ(m_store.CountTemplates(), 8);
+    EXPECT_FALSE(m_store.IsLoaded("chain9", 12));
+}
+
+// Colour curves pass through the start, mid and end colours of their channel; the pair's
+// spread reaches set 2.
+TEST_F(FxTemplatesTest, ColourCurvesPassThroughTheirThreeColours)
+{
+    WriteEffect("colours", R"(<Effect><Sprite startColor1="255" midColor1="65280" endColor1="16711680"
+        startColor2="0" midColor2="8323072" endColor2="16777215"/><Spark life="1 1"/></Effect>)");
+    const SFxElement* e = First(m_store.FindOrLoad("colours", 12));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->next, nullptr);
+    const auto at = [](const SFxQuad& q, float t, float r)
+    { return (q.a + r * q.da) * t * t + (q.b + r * q.db) * t + (q.c + r * q.dc); };
+    // Set 1 is red, then green, then blue: each channel is 1 at one of the three points.
+    const float red[3] = {1, 0, 0}, green[3] = {0, 1, 0}, blue[3] = {0, 0, 1};
+    const float* set1[3] = {red, green, blue};
+    for (int32_t channel = 0; channel < 3; ++channel)
+    {
+        const SFxQuad q = BuildColourCurve(*e, channel, 0.0f);
+        EXPECT_FLOAT_EQ(q.max, 10000.0f);
+        EXPECT_FLOAT_EQ(q.min, -10000.0f);
+        EXPECT_EQ(q.da, 0.0f);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(at(q, 0.5f * float(k), 0.0f), set1[channel][k], 1e-5f) << channel << " " << k;
+    }
+    // Halfway to set 2: blue's end is 1 in both, its mid halfway to 127/255.
+    const SFxQuad half = BuildColourCurve(*e, 2, 0.5f);
+    EXPECT_NEAR(at(half, 1.0f, 0.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR(at(half, 0.5f, 0.0f), 0.5f * 127.0f / 255.0f, 1e-5f);
+    const SFxQuad pair = BuildColourCurvePair(*e, 2);
+    EXPECT_NEAR(at(pair, 0.5f, 0.5f), at(half, 0.5f, 0.0f), 1e-5f);
+    EXPECT_NEAR(at(pair, 0.0f, 1.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR(at(pair, 1.0f, 1.0f), 1.0f, 1e-5f);
+    // Without colour keys every channel is white, constant 1, in both sets.
+    for (int32_t channel = 0; channel < 3; ++channel)
+    {
+        const SFxQuad q = BuildColourCurvePair(*e->next, channel);
+        for (float t : {0.0f, 0.3f, 1.0f})
+            EXPECT_NEAR(at(q, t, 0.7f), 1.0f, 1e-5f) << channel;
+    }
 }
 
 TEST_F(FxTemplatesTest, RefusedFilesLeaveNothingBehind)
@@ -613,6 +680,8 @@ TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
     IFxManager* fx = GetDefaultFxManager();
     const uint32_t flash = fx->GetEffectId("flash", 12);
     ASSERT_NE(flash, 0u);
+    EXPECT_EQ(fx->LoadEffectFile("effects/flash.xmlb", 12), flash) << "the loaded file's id";
+    EXPECT_EQ(fx->LoadEffectFile("missing", 12), 0u);
     ClearFxPlays();
     SFxRequest request = {};
     request.m_vPosition = {1, 2, 3};

@@ -42,22 +42,14 @@ int32_t TakenCount(const char* path)
 // and the vine and of the four tiles, the water's three effects, the pickup's weapon, and
 // of the actors the gunner's weapon (sound banks are folders the sound layer lists itself).
 const char* const kSpawnFiles[] = {
-    "data/entityHighlightData.xmlb",
-    "models/props/glow_lamp.igb",
-    "models/props/demo_lid.igb",
-    "models/props/demo_crate_a.igb",
-    "models/props/demo_crate_b.igb",
-    "models/props/banner.igb",
-    "models/props/swamp_vine.igb",
-    "models/tiles/mossstone_AAA_F_A0.igb",
-    "models/tiles/mossstone_AAC_W_A0.igb",
-    "models/tiles/mossstone_AAC_W_B0.igb",
-    "models/tiles/mossstone_ACA_F_A1.igb",
-    "effects/fx/water_ripple.xmlb",
-    "effects/fx/water_splash.xmlb",
-    "effects/fx/water_wake.xmlb",
-    "data/weapons/rusty_blade.xmlb",
-    "data/weapons/demo_gun.xmlb",
+    "data/entityHighlightData.xmlb",       "models/props/glow_lamp.igb",
+    "models/props/demo_lid.igb",           "models/props/demo_crate_a.igb",
+    "models/props/demo_crate_b.igb",       "models/props/banner.igb",
+    "models/props/swamp_vine.igb",         "models/tiles/mossstone_AAA_F_A0.igb",
+    "models/tiles/mossstone_AAC_W_A0.igb", "models/tiles/mossstone_AAC_W_B0.igb",
+    "models/tiles/mossstone_ACA_F_A1.igb", "effects/fx/water_ripple.xmlb",
+    "effects/fx/water_splash.xmlb",        "effects/fx/water_wake.xmlb",
+    "data/weapons/rusty_blade.xmlb",       "data/weapons/demo_gun.xmlb",
 };
 } // namespace
 
@@ -83,7 +75,9 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and three effects that their precache reads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 16u + 1u + 15u + 5u + 3u);
+    // The zone's act, new after the start's reset, also loads its missions' objectives (two
+    // more files).
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 16u + 1u + 15u + 5u + 3u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -105,32 +99,34 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // and what is queued is again read once and taken. The zone's own files, which its
     // caches held until the tear-down let them go, are queued after it, the marker's file
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
-    // read once a run and the water's effects stay loaded) and the
-    // styles' entity files (their effects stay loaded): 45 in all.
+    // read once a run), the styles' entity files, and the effects again, whose templates
+    // went with the zone's group: the hit table's 15, the step effect, the water's three
+    // and the styles' three: 67 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 45u);
+    EXPECT_EQ(again.m_uQueued, 67u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
 
-// Files that their caches hold already (two effects of the hit table, the common entities
-// in the data-file cache's permanent group) are not queued again: the rest are, and each
-// of them is read once and taken by its load.
+// Files that their caches hold already (two effects of the hit table and the common
+// entities, all in their caches' permanent groups, which the zone's tear-down keeps) are not
+// queued again: the rest are, and each of them is read once and taken by its load.
 TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
 {
     ASSERT_TRUE(Frame());
-    ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 12), 0u);
-    ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 12), 0u);
+    ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 3), 0u);
+    ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 3), 0u);
     uint32_t size = 0;
     ASSERT_NE(GetXmlCache().Load("data/common_ents.xmlb", kPoolPermanent, size), nullptr);
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 16u + 5u + 3u + 1u);
+    // The last two: the files of the act's missions, which the zone's act loads.
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 16u + 5u + 3u + 1u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

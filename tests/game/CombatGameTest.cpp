@@ -11,10 +11,19 @@
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
+#include "render/TextureCache.h"
 #include "render/ResourceCaches.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
+// The menus' sixteen interface sounds, which every zone load asks for.
+bool IsUISound(const std::string& name)
+{
+    for (int32_t row = 0; row < CMenuMgr::kUISounds; ++row)
+        if (name == CMenuMgr::GetUISoundName(row)) return true;
+    return false;
+}
 // Knows every name as 100 + the order of first asking and notes what plays.
 class CSoundNames final : public ISoundSystem
 {
@@ -85,7 +94,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     {
         std::vector<std::string> kept;
         for (const std::string& name : names)
-            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0) kept.push_back(name);
+            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0 && !IsUISound(name))
+                kept.push_back(name);
         return kept;
     };
     // The combat system's 15 effects (two of its 17 entries repeat the name before them),
@@ -101,8 +111,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     // The humming aura's sound is asked for first, when the powerups are read.
     EXPECT_EQ(tableNames(m_sounds.m_names)[0], "demo_hum");
     EXPECT_EQ(tableNames(m_sounds.m_names)[2], "common/melee/hit_normal");
-    EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
-    EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail2.png"));
+    EXPECT_TRUE(GetTextureCache().IsLoaded("3:textures/trail_elem.png"));
     EXPECT_STREQ(GetStrings().Get(169), "Evaded!");
 
     CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));

@@ -1,6 +1,7 @@
-// Drops and the mission timer in the headless game on the demo zone: the script
-// functions "spawnInventoryItem", "timerStart" and "timerAdd" run as command lines, a
-// zone entity's death drop, and the timer running out on time and running its script.
+// Drops and the mission timer in the headless game on the demo zone: the script functions
+// "timerStart", "timerAdd", "spawnInventoryItem" and the button combo challenge as
+// "runscript" lines, a zone entity's death drop, and the timer running out on time and
+// running its script.
 #include <cstdio>
 #include <cstring>
 
@@ -43,11 +44,9 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
     const int32_t free = inventory.CountFreeWorldSlots();
     const uint8_t gear = inventory.FindItemTypeIndex("GEAR_VEST");
     ASSERT_NE(gear, CInventorySystem::kNoType);
-    char line[64];
-    std::snprintf(line, sizeof(line), "spawnInventoryItem %d crate_1", gear);
-    ASSERT_TRUE(Exec(line));
+    ASSERT_TRUE(Exec("runscript spawnInventoryItem('GEAR_VEST','crate_1')"));
     EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
-    ASSERT_TRUE(Exec("spawnInventoryItem 3 no_such_entity"));
+    ASSERT_TRUE(Exec("runscript spawnInventoryItem('GEAR_VEST','no_such_entity')"));
     EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
 
     // A container opened at the crate always draws its drop from the synchronised stream.
@@ -61,8 +60,8 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
 TEST_F(LootGame, TheMissionTimerRunsOutOnTimeAndRunsItsScript)
 {
     CGame& game = GetGameObject();
-    ASSERT_TRUE(Exec("timerStart 1.5 0.2 act1/timeout"));
-    ASSERT_TRUE(Exec("timerAdd 0.5"));
+    ASSERT_TRUE(Exec("runscript timerStart(1.5,0.2,\"act1/timeout\")"));
+    ASSERT_TRUE(Exec("runscript timerAdd(0.5)"));
     const float start = GameSeconds();
     float remaining = 0.0f, second = 0.0f;
     EXPECT_EQ(game.GetMissionTimer(&remaining, &second, nullptr), 1u);
@@ -78,7 +77,7 @@ TEST_F(LootGame, TheMissionTimerRunsOutOnTimeAndRunsItsScript)
     EXPECT_TRUE(game.IsMissionTimerRunning()); // it keeps counting below 0
 
     // A total of 0 stops it.
-    ASSERT_TRUE(Exec("timerStart 0 0 act1/timeout"));
+    ASSERT_TRUE(Exec("runscript timerStart(0,0,\"act1/timeout\")"));
     EXPECT_FALSE(game.IsMissionTimerRunning());
 }
 
@@ -114,7 +113,7 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
     const int32_t acts = crate->GetActCount();
 
     SeedRandom(8675309, true);
-    ASSERT_TRUE(Exec("startButtonComboChallenge 2 5 crate_1 crate_1"));
+    ASSERT_TRUE(Exec("runscript startButtonComboChallenge(2,5,'crate_1','crate_1')"));
     const uint32_t mask = game.GetButtonCombo().m_uMask;
     ASSERT_EQ(__builtin_popcount(mask), 2);
     press(mask & (0u - mask)); // one of the two buttons only
@@ -129,7 +128,7 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
 
     // Unanswered, the challenge fails once its deadline has passed.
     press(0);
-    ASSERT_TRUE(Exec("startButtonComboChallenge 3 0.5 crate_1 crate_1"));
+    ASSERT_TRUE(Exec("runscript startButtonComboChallenge(3,0.5,'crate_1','crate_1')"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(record.m_iFailures, before.m_iFailures + 1);
     EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);

@@ -3,18 +3,35 @@
 // load, a missing menu file during play, the PAUSE and MENU actions, and a cheat entered
 // through the null pad.
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "core/Clock.h"
+#include "fmodex/Fmod.h"
+#include "game/players/Multiplayer.h"
+#include "game/review/ReviewPaths.h"
 #include "core/UIHandler.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
+#include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
+#include "render/ProcGeometry.h"
 #include "render/Scene.h"
+#include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -24,7 +41,77 @@ Gap::Display::igInputDevice* Pad()
 {
     return Gap::Display::igGetNullInputBackend().getPad(0);
 }
+
+// The playfield the null backend drew the model's geometry in during the latest frame,
+// or -1 when it drew none of it.
+int32_t DrawnInPlayfield(const IModel* model)
+{
+    for (int32_t i = 0; model && i < GetRecordedProcPrimitiveCount(); ++i)
+        if (GetRecordedProcPrimitive(i)->m_pModel == model) return GetRecordedProcPrimitive(i)->m_iPlayfield;
+    return -1;
+}
+
+// How many channel starts the sound backend has kept for the sound file, and the latest.
+int32_t CountPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
+{
+    int32_t count = 0;
+    FMOD::Null::SPlay play;
+    for (int32_t i = 0; FMOD::Null::GetPlay(i, play); ++i)
+        if (std::strstr(play.m_szSound, file))
+        {
+            ++count;
+            if (last) *last = play;
+        }
+    return count;
+}
 } // namespace
+
+class MenuFrameTest : public StartingGameTest
+{
+  protected:
+    // Blacks the screen with the menu fade and writes a line into the menus' text layer,
+    // then draws a frame: both must show in menu frame 0 at their depths.
+    void ExpectFadeAndTextInFrameZero()
+    {
+        CMenuMgr& menus = GetMenuMgr();
+        menus.StartMenuFade(1.0f, 0.0f, true);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        menus.GetTextLayer()->DrawText(0, 40, 200, 300, 30, 1.0f, 0, white, "menu text");
+        ASSERT_TRUE(Frame());
+        IModel* fade = menus.GetFade().model;
+        ASSERT_NE(fade, nullptr);
+        EXPECT_FLOAT_EQ(ModelMatrixOf(fade).getTranslation().y, -850.0f);
+        EXPECT_EQ(DrawnInPlayfield(fade), 4);
+        IModel* text = menus.GetTextLayer()->GetLineModel(0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->IsPlaced());
+        EXPECT_FLOAT_EQ(ModelMatrixOf(text).getTranslation().y, -800.0f);
+        EXPECT_EQ(DrawnInPlayfield(text), 4);
+        const IModel* rects = menus.GetRectListModel();
+        ASSERT_NE(rects, nullptr);
+        EXPECT_TRUE(rects->IsPlaced());
+        menus.StartMenuFade(0.0f, 0.0f, false);
+    }
+};
+
+TEST_F(MenuFrameTest, TheMenuFadeAndTextLayerHangInFrameZeroAndComeBackAfterAZoneLoad)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("legal_ps2"));
+    ExpectFadeAndTextInFrameZero();
+
+    // The zone load releases them before the data unload and makes them again after it.
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    EXPECT_FLOAT_EQ(menus.GetLastUISoundTime(), 16.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu main"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("main"));
+    ExpectFadeAndTextInFrameZero();
+}
 
 TEST_F(StartingGameTest, TheMenuManagerComesUpWithItsFramesAndTheFirstMenuFromItsFile)
 {
@@ -186,4 +273,193 @@ TEST_F(GameTest, ALostGameHandsTheSecondaryControllerToTheMenus)
     }
     EXPECT_EQ(GetMenuMgr().GetMenuController(), 1);
     EXPECT_EQ(input.GetPrimaryController(), 1);
+}
+
+TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    CGame& game = GetGameObject();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(UntilZonePlaysWithHero(GetMap().GetCurrentZoneName()));
+
+    // The player's name is the name in the record of the hero it controls; past player 3
+    // there is none.
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetStatRecord(), nullptr);
+    EXPECT_STREQ(menus.GetPlayerName(0), hero->GetStatRecord()->m_name.c_str());
+    EXPECT_STRNE(menus.GetPlayerName(0), "");
+    EXPECT_STREQ(menus.GetPlayerName(4), "");
+
+    // Points to spend on any player's hero light the menus' reminder.
+    SCharacterRecord* record = game.GetPlayerCharacterRecord(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, hero->GetStatRecord());
+    const uint16_t talents = record->m_attributes.GetTalentPoints();
+    const uint16_t stats = record->m_attributes.GetStatPoints();
+    record->m_attributes.SetTalentPoints(0);
+    record->m_attributes.SetStatPoints(0);
+    const bool levelPending = record->CanSpendPoints();
+    EXPECT_EQ(menus.AnyHeroCanSpendPoints(), levelPending);
+    record->m_attributes.SetStatPoints(2);
+    EXPECT_TRUE(menus.AnyHeroCanSpendPoints());
+    record->m_attributes.SetTalentPoints(talents);
+    record->m_attributes.SetStatPoints(stats);
+    EXPECT_EQ(game.GetPlayerCharacterRecord(4), nullptr);
+
+    // A zone change from the zone's links holds the controller check 1.5 s off.
+    GetMultiplayer().ClearControllerCheckDelay();
+    const float now = GetClock().GetSeconds(true);
+    ASSERT_TRUE(GetMap().LinkToZone("to_zone2", "demo_zone2", nullptr));
+    EXPECT_STREQ(menus.GetPendingZone(), "demo_zone2");
+    EXPECT_NEAR(GetMultiplayer().GetNextControllerCheck(), now + 1.5f, 0.05f);
+
+    // A loading picture shown as a menu background and a movie asked for unlock their
+    // gallery entries (the movie itself does not play without a movie player).
+    CReviewPaths& gallery = GetReviewPaths();
+    const int32_t keep = gallery.FindByName(0, "textures/loading/keep.png");
+    const int32_t intro = gallery.FindByName(1, "movies/intro.bik");
+    ASSERT_GE(keep, 0);
+    ASSERT_GE(intro, 0);
+    EXPECT_FALSE(gallery.IsUnlocked(0, keep));
+    EXPECT_FALSE(gallery.IsUnlocked(1, intro));
+    menus.SetBackgroundImage("textures/loading/keep.png", 0xFFFFFFFFu);
+    EXPECT_TRUE(gallery.IsUnlocked(0, keep));
+    ASSERT_NE(menus.GetBackgroundImageModel(), nullptr);
+    EXPECT_TRUE(menus.GetBackgroundImageModel()->IsPlaced());
+    menus.ClearBackgroundImage();
+    EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);
+    EXPECT_FALSE(menus.PlayMovie("movies/intro.bik", false, false));
+    EXPECT_TRUE(gallery.IsUnlocked(1, intro));
+}
+
+TEST_F(GameTest, InterfaceSoundsPlayOnceWithinTheRepeatGuardAndOneAmbientAtATime)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    FMOD::Null::ClearPlays();
+    const float step = 0.02f;
+    // The same row twice within 0.06 s of menu time plays once; the second answers -1.
+    menus.AdvanceMenuTime(0.1f);
+    EXPECT_NE(menus.PlayUISound(6), -1);
+    menus.AdvanceMenuTime(step);
+    EXPECT_EQ(menus.PlayUISound(6), -1);
+    EXPECT_EQ(CountPlays("menu.menu_accept.fsb"), 1);
+    // A play loads the rows when the menus' last kill released them.
+    for (int32_t row = 0; row < CMenuMgr::kUISounds; ++row)
+        EXPECT_GE(menus.GetUISoundId(row), 0) << CMenuMgr::GetUISoundName(row) << " is in the demo sounds";
+    // Another row in between lets both play.
+    menus.AdvanceMenuTime(step);
+    EXPECT_NE(menus.PlayUISound(0), -1);
+    menus.AdvanceMenuTime(step);
+    EXPECT_NE(menus.PlayUISound(6), -1);
+    EXPECT_EQ(CountPlays("menu.menu_accept.fsb"), 2);
+    FMOD::Null::SPlay flip;
+    EXPECT_EQ(CountPlays("menu.menu_flip.fsb", &flip), 1);
+    EXPECT_FALSE(flip.m_bMusic) << "a click plays on the effects";
+
+    // An ambient row plays on the music channel; the next ambient row stops it first.
+    menus.AdvanceMenuTime(0.1f);
+    const int32_t ambient = menus.PlayUISound(13);
+    EXPECT_NE(ambient, -1);
+    EXPECT_EQ(menus.GetAmbientSound(), ambient);
+    EXPECT_TRUE(menus.IsAmbientSoundPlaying());
+    FMOD::Null::SPlay first;
+    ASSERT_EQ(CountPlays("menu.menu_amb.fsb", &first), 1);
+    EXPECT_TRUE(first.m_bMusic);
+    EXPECT_FALSE(first.m_bStopped);
+    menus.AdvanceMenuTime(0.1f);
+    EXPECT_NE(menus.PlayUISound(14), -1);
+    ASSERT_EQ(CountPlays("menu.menu_amb.fsb", &first), 1);
+    EXPECT_TRUE(first.m_bStopped);
+    menus.StopAmbientSound();
+    EXPECT_EQ(menus.GetAmbientSound(), -1);
+    EXPECT_FALSE(menus.IsAmbientSoundPlaying());
+
+    // Killing the menus releases the rows.
+    menus.KillMenus(false);
+    EXPECT_EQ(menus.GetUISoundId(4), -1);
+}
+
+TEST_F(StartingGameTest, TheFirstMenuOpensWithItsItemsFocusSoundAndTexts)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("legal_ps2"));
+    const CMenu* menu = menus.GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    // Its three items live in the widget pool; the debug one is hidden and takes no focus.
+    ASSERT_EQ(menu->GetItemCount(), 3);
+    for (int32_t i = 0; i < menu->GetItemCount(); ++i)
+        EXPECT_GE(GetMenuItemPool().SlotOf(menu->GetItem(i)), 0);
+    const CMenuItem* notice = menu->FindItem("legal_notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(menu->GetFocusItem(), notice) << "the start item";
+    EXPECT_TRUE(menu->FindItem("legal_debug")->IsHidden());
+    // The sound system starts after the first menu, which therefore has no open sound;
+    // a menu opened later plays its own.
+    EXPECT_EQ(menu->GetOpenSound(), 0xFFFFFFFFu);
+    // The text items' glyphs are drawn in menu frame 0, the debug item's are not.
+    std::vector<std::string> drawn;
+    for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+        drawn.push_back(GetDrawnTextString(i)->text);
+    auto has = [&drawn](const char* text)
+    { return std::find(drawn.begin(), drawn.end(), text) != drawn.end(); };
+    EXPECT_TRUE(has("Ember Road demo"));
+    EXPECT_TRUE(has("Every name in this demo is made up."));
+    EXPECT_FALSE(has("debug build"));
+    bool inFrameZero = false;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+        if (std::strcmp(p->m_pszGenerator, "Text") == 0 && p->m_iVertexCount > 0)
+            inFrameZero |= p->m_iPlayfield == 4;
+    }
+    EXPECT_TRUE(inFrameZero);
+
+    FMOD::Null::ClearPlays();
+    ASSERT_TRUE(Exec("openmenu start"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("start"));
+    EXPECT_EQ(CountPlays("menu.menu_flip.fsb"), 1);
+}
+
+TEST_F(GameTest, AClampedMenuTextIsCutToItsWidthButNeverBelowOneCharacter)
+{
+    ASSERT_TRUE(Frame());
+    CFontMgr& fonts = GetFontMgr();
+    ASSERT_TRUE(fonts.IsLoaded());
+    struct SCase
+    {
+        const char* text;
+        const char* fits; // the width is this text's, and a little more
+        const char* out;
+    };
+    const SCase cases[] = {
+        {"abcdef", "abc", "abc"},
+        {"ab|xyz", "ab", "ab"}, // the cut would leave the escape character last
+        {"abcdef", "", "a"},    // no room at all: one character stays
+        {"abc", "abcdef", "abc"},
+    };
+    for (const SCase& c : cases)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s", c.text);
+        const float width = c.fits[0] ? fonts.MeasureText(c.fits, 1.0f, 0) + 0.5f : 0.0f;
+        ClampMenuText(text, 0, width);
+        EXPECT_STREQ(text, c.out) << c.text;
+    }
+}
+
+TEST_F(GameTest, LeavingForTheMainMenuHandsItThePrimaryController)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetMenuController(-1);
+    ASSERT_TRUE(Exec("mainmenuexit noboot"));
+    EXPECT_EQ(menus.GetMenuController(), GetInput().GetPrimaryController());
+    EXPECT_GE(menus.GetMenuController(), 0);
 }

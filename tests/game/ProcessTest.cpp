@@ -127,6 +127,7 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
     SRun run = Run("QZT_STEAM_INIT=fail", "--seconds 1");
     EXPECT_EQ(run.m_iExitCode, kExitPlatformUnavailable);
     EXPECT_NE(run.m_err.find("QZT: " + Text(10049)), std::string::npos) << run.m_err;
+    EXPECT_NE(run.m_err.find("qzt: SteamAPI_Init() failed"), std::string::npos) << run.m_err;
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
 }
 
@@ -144,8 +145,8 @@ TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithO
 {
     // The first copy runs long enough for the others to start beside it: paced to the
     // wall clock (a fixed-step headless run would be over at once).
-    std::string first = Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
-                        "/first.err' & echo $!";
+    std::string first =
+        Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder + "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
@@ -343,8 +344,9 @@ TEST_F(ProcessTest, TheDrawLogNamesTheFontsAndAnUnwritableOneIsReportedOnce)
     EXPECT_EQ(run.m_err.find("font"), std::string::npos) << run.m_err;
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("font table: ui/fonts/fonts_pc_fhd.xmlb\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("font 0: file demo_medium_fhd pointsize 21 texture textures/fonts/demo_medium_fhd.png\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("font 0: file demo_medium_fhd pointsize 21 texture textures/fonts/demo_medium_fhd.png\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("font 1: file demo_big_fhd pointsize 30 texture textures/fonts/demo_big_fhd.png\n"),
               std::string::npos)
@@ -356,4 +358,34 @@ TEST_F(ProcessTest, TheDrawLogNamesTheFontsAndAnUnwritableOneIsReportedOnce)
     EXPECT_EQ(CountLines(refused.m_err, "qzt:"), 1) << refused.m_err;
     EXPECT_NE(refused.m_err.find("--draw-log"), std::string::npos);
     EXPECT_EQ(CountLines(refused.m_out, "qzt: "), 2);
+}
+
+TEST_F(ProcessTest, TwoLanCopiesWithTheTwoSampleIdentitiesRunTogetherLikeANullRun)
+{
+    SRun plain = Run("", "--fixed-step --seconds 3", 0);
+    ASSERT_EQ(plain.m_iExitCode, 0) << plain.m_err;
+    // A directory port of this test's own, so that runs side by side do not meet.
+    const std::string env = "QZT_STEAM_SETTINGS='" QZT_SOURCE_DIR "/platform/steam/lan_two_identities.ini' "
+                            "QZT_STEAM_DIRECTORY=127.0.0.1:" +
+                            std::to_string(30000 + getpid() % 20000);
+    std::string both;
+    for (const char* identity : {"alpha", "beta"})
+        both += "(" + Command(env + " QZT_STEAM_IDENTITY=" + identity, "--fixed-step --seconds 3") + " >'" +
+                m_folder + "/" + identity + ".out' 2>'" + m_folder + "/" + identity + ".err'; echo $? >'" +
+                m_folder + "/" + identity + ".rc') & ";
+    ASSERT_EQ(system((both + "wait").c_str()), 0);
+    for (const char* identity : {"alpha", "beta"})
+    {
+        const std::string name = identity;
+        EXPECT_EQ(ReadFile(m_folder + "/" + name + ".rc"), "0\n") << ReadFile(m_folder + "/" + name + ".err");
+        EXPECT_EQ(ReadFile(m_folder + "/" + name + ".out"), plain.m_out);
+    }
+    for (const char* account : {"101", "102"})
+    {
+        const std::string folder = m_folder + "/lan-" + account;
+        struct stat info;
+        EXPECT_EQ(stat((folder + "/qzt.log").c_str(), &info), 0) << folder;
+        const std::string temporary = "find '" + folder + "' -name '*.tmp' | grep -q .";
+        EXPECT_NE(system(temporary.c_str()), 0) << "a temporary file was left in " << folder;
+    }
 }

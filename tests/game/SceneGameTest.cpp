@@ -7,6 +7,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
 #include "render/Scene.h"
 #include "ui/hud/ProcText.h"
@@ -122,11 +123,11 @@ TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)
     IModel* sky = GetMap().GetSkybox();
     EXPECT_STREQ(sky->GetSceneName(), "skybox/demo_sky");
     EXPECT_EQ(GetModelNode(sky)->getParent(), GetScene().GetZonePlayfield()->GetDrawGroup());
-    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][0], 0.0f);
     EXPECT_TRUE(GetMap().SetSkyboxPosition(100.0f, -40.0f));
-    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][0], 100.0f);
-    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][1], -40.0f);
-    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][2], 0.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][1], -40.0f);
+    EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][2], 0.0f);
     const int32_t groupBefore = GetScene().GetZonePlayfield()->GetDrawGroup()->getChildCount();
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     EXPECT_FALSE(GetMap().HasSkybox());

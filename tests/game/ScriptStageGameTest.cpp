@@ -1,19 +1,21 @@
 // The demo stage in the running game: its trigger's act script hides the crate and moves
 // it, and two seconds after the load its zone script kills one grub, puts the other on
 // the hero side, starts the guard's scripted animation and walk, moves the camera and
-// fades the party light.
+// fades the party light; a second later the guard's parley waits for its answer.
 #include <cmath>
 #include <cstring>
 
 #include "actors/Actor.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
+#include "app/engine/InputContext.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
+#include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 
 namespace
@@ -85,4 +87,29 @@ TEST_F(GameTest, TheStageTimelineRunsTwoSecondsAfterTheLoad)
     const CActorAIDecision* brain = GetActorAIDecision(guard->GetBrain());
     ASSERT_NE(brain, nullptr);
     EXPECT_EQ(brain->mGoalEntity, mark->GetHandle());
+}
+
+// A second after the timeline's first step the guard calls a parley; answering with its
+// first response puts the guard on no side, and unanswered it stays an enemy.
+TEST_F(GameTest, TheStageParleyWaitsForItsAnswerAndSendsTheGuardOff)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_stage"));
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    const float start = GameSeconds();
+    ASSERT_TRUE(RunUntil(start + 3.2f));
+    CConversationSystem& talks = GetConversationSystem();
+    ASSERT_TRUE(talks.IsActive());
+    CActor* guard = AsActor(Find("stage_guard"));
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->GetTeam(), kFlagTeamEnemy);
+    ASSERT_TRUE(RunUntil(start + 4.5f));
+    EXPECT_TRUE(talks.IsActive()) << "it waits for its answer";
+    EXPECT_EQ(guard->GetTeam(), kFlagTeamEnemy);
+    Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(5, 1.0f);
+    ASSERT_TRUE(RunUntil(start + 4.6f));
+    Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(5, 0.0f);
+    ASSERT_TRUE(RunUntil(start + 4.7f));
+    EXPECT_FALSE(talks.IsActive());
+    EXPECT_NE(guard->GetTeam(), kFlagTeamEnemy) << "the chosen script put the guard on no side";
 }

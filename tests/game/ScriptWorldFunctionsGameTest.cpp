@@ -12,9 +12,11 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "fmodex/Fmod.h"
 #include "actors/Actor.h"
+#include "actors/ActorCombatQueries.h"
 #include "actors/ActorPlayerControl.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
+#include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "characters/StatsData.h"
 #include "entities/GameEntity.h"
@@ -336,6 +338,81 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     hero->Kill();
     Call("controlPlayerHeroWithAI", {"5"});
     EXPECT_FLOAT_EQ(hero->GetAutoControlTime(), 42.0f);
+}
+
+TEST_F(ScriptWorldGame, ActorMarksBoltOnsAndPlacement)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* guard = FindActor("stage_guard");
+    CActor* hero = AsActor(GetEntity(HeroAt(0)));
+    ASSERT_TRUE(guard && hero);
+
+    Call("setDestroyObjects", {"stage_guard", "TRUE"});
+    EXPECT_TRUE(guard->GetDestroyObjects());
+    Call("setDestroyObjects", {"stage_guard", "FALSE"});
+    EXPECT_FALSE(guard->GetDestroyObjects());
+
+    // The default target: the actor's mark and the combat queries' answer.
+    Call("setDefaultTarget", {"stage_guard"});
+    EXPECT_TRUE(guard->TestScriptFlag(CActor::kScriptDefaultTarget));
+    EXPECT_TRUE(GetActorCombatQueries().IsDefaultTarget(guard));
+    EXPECT_FALSE(GetActorCombatQueries().IsDefaultTarget(hero));
+    Call("setDefaultTarget", {"stage_crate"});
+    EXPECT_FALSE(GetActorCombatQueries().IsDefaultTarget(guard));
+
+    // Bolt-ons: slot 1 with the flag 1, slot 3 otherwise; an unknown bone attaches nothing.
+    Call("addBolton", {"stage_guard", "models/props/demo_club", "Bip01 R Hand", "", "1"});
+    EXPECT_NE(guard->GetBoltOnModel(1), nullptr);
+    Call("addBolton", {"stage_guard", "models/props/demo_club", "Bip01 L Hand", "", "0"});
+    EXPECT_NE(guard->GetBoltOnModel(3), nullptr);
+    Call("addBolton", {"stage_guard", "models/props/demo_club", "Bip01 R Hand", "", "1"});
+    EXPECT_NE(guard->GetBoltOnModel(1), nullptr) << "replaces what the slot held";
+    Call("removeBolton", {"stage_guard", "1"});
+    EXPECT_EQ(guard->GetBoltOnModel(1), nullptr);
+    EXPECT_NE(guard->GetBoltOnModel(3), nullptr);
+    Call("removeBolton", {"stage_guard", "0"});
+    EXPECT_EQ(guard->GetBoltOnModel(3), nullptr);
+    Call("addBolton", {"stage_guard", "models/props/demo_club", "no bone", "", "1"});
+    EXPECT_EQ(guard->GetBoltOnModel(1), nullptr);
+
+    // The hand-over mark goes to both actors.
+    Call("controlNPC", {"stage_guard", "_HERO1_", "TRUE"});
+    EXPECT_TRUE(guard->TestScriptFlag(CActor::kScriptHandOver));
+    EXPECT_TRUE(hero->TestScriptFlag(CActor::kScriptHandOver));
+    Call("controlNPC", {"_HERO1_", "stage_guard", "FALSE"});
+    EXPECT_FALSE(guard->TestScriptFlag(CActor::kScriptHandOver));
+    EXPECT_FALSE(hero->TestScriptFlag(CActor::kScriptHandOver));
+    EXPECT_GE(hero->GetPlayerIndex(), 0);
+
+    // A game entity is placed at the angles at once: its model takes them without a turn.
+    CGameEntity* crate = static_cast<CGameEntity*>(Find("stage_crate"));
+    ASSERT_NE(crate, nullptr);
+    Call("setAngles", {"stage_crate", " 0 0 2 "});
+    SVec3 model{};
+    crate->GetModelAngles(model);
+    EXPECT_FLOAT_EQ(crate->GetAngles().z, 2.0f);
+    EXPECT_FLOAT_EQ(model.z, 2.0f);
+
+    // Rumble with no entity reaches every player's hero (rumble switched on in the options).
+    CController* pad = static_cast<CController*>(GetInput().GetController(hero->GetPlayerIndex()));
+    ASSERT_NE(pad, nullptr);
+    GetInput().SetRumbleEnabled(true);
+    // A pad rumbles once it has been used: one press of A (signal 5) arms it.
+    Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(5, 1.0f);
+    ASSERT_TRUE(Frame());
+    Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(5, 0.0f);
+    ASSERT_TRUE(Frame());
+    Call("vibrate", {"", "RUMBLE", "0.8", "1"});
+    EXPECT_TRUE(pad->IsMotorRunning(1));
+
+    // An AI-controlled hero keeps its drive time.
+    if (CActor* second = AsActor(GetEntity(HeroAt(1))))
+    {
+        ASSERT_TRUE(second->IsAiControlled());
+        second->SetAutoControlTime(7.0f);
+        Call("controlPlayerHeroWithAI", {"5"});
+        EXPECT_FLOAT_EQ(second->GetAutoControlTime(), 7.0f);
+    }
 }
 
 TEST_F(ScriptWorldGame, ReviveHeroesPassesOverARunningCountdownAndLiftsTheOthers)

@@ -4,14 +4,17 @@
 // alone begins at once; and the game's rules follow a running course.
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/items/InventorySystem.h"
 #include "core/UIHandler.h"
 #include "entities/World.h"
 #include "entities/kinds/PlayerStart.h"
+#include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -23,6 +26,8 @@
 
 namespace
 {
+constexpr int32_t kSignalAccept = 5;
+
 class SimulatorGameTest : public GameTest
 {
   protected:
@@ -37,9 +42,28 @@ class SimulatorGameTest : public GameTest
             CSimulator& sim = GetSimulator();
             if (std::strcmp(GetMap().GetZoneName(), "demo_sim_arena") == 0 && sim.IsCourseActive() &&
                 !sim.IsCoursePending() && (sim.GetFlags() & CSimulator::kBegun))
-                return true;
+                return AcceptObjectives();
         }
         return false;
+    }
+    // The course's objectives open in a popup as it begins: the player accepts them with
+    // pad 0's accept button.
+    bool AcceptObjectives()
+    {
+        CPopupDialog& popup = GetPopupDialog();
+        const char* objective = GetSimulator().GetObjectiveText();
+        for (int32_t frames = 0; frames < 240; ++frames)
+        {
+            if (popup.IsOpen() && std::strcmp(popup.GetText(), objective) == 0) break;
+            if (!Frame()) return false;
+        }
+        if (!popup.IsOpen() || std::strcmp(popup.GetText(), objective) != 0) return true;
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+        if (!pad) return false;
+        pad->setSignal(kSignalAccept, 1.0f);
+        const bool pressed = Frame() && Frame();
+        pad->setSignal(kSignalAccept, 0.0f);
+        return pressed && Frame() && !popup.IsOpen();
     }
     // The positions of the yard's markers with an id in [low, high].
     static std::vector<SVec3> Markers(int32_t low, int32_t high)
@@ -321,8 +345,8 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     EXPECT_TRUE(s.m_villainConversation.empty());
     EXPECT_FALSE(waiting->IsInvulnerable());
     EXPECT_STREQ(GetConversationSystem().GetLastStarted(), "warden_taunt");
-    EXPECT_EQ(GetConversationSystem().GetLastStartedFirst(), hero->GetHandle());
-    EXPECT_EQ(GetConversationSystem().GetLastStartedSecond(), waiting->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedActivator(), hero->GetHandle());
+    EXPECT_EQ(GetConversationSystem().GetLastStartedOwner(), waiting->GetHandle());
 
     // The course's infinite energy: every actor reports its maximum, and a hero's power
     // costs nothing.
@@ -420,4 +444,71 @@ TEST_F(SimulatorGameTest, TheYardIsNotRememberedWhenItsCourseIsLeft)
     ASSERT_TRUE(Exec("loadextraction demo_zone2"));
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(map.HasZoneState("demo_zone"));
+}
+
+TEST_F(SimulatorGameTest, ACourseWonByItsScriptEarnsItsTiersShowsItsResultsAndIsSaved)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourse& course = *sim.GetCourse(2);
+    const CActor* hero = CSimulatorWorld::FindHeroByCharacter(course.m_uHero);
+    ASSERT_NE(hero, nullptr);
+    const int32_t player =
+        hero->GetPlayerIndex() >= 0 && hero->GetPlayerIndex() <= 3 ? hero->GetPlayerIndex() : 0;
+    const uint32_t money = GetInventorySystem().GetMoney(uint32_t(player));
+    // The limits alone do not win a course with an external objective.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_FALSE(sim.CheckCourseWon());
+
+    ASSERT_TRUE(Exec("runscript setSparhallSuccess()"));
+    for (int32_t frames = 0; frames < 120 && !sim.CheckCourseWon(); ++frames)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(sim.CheckCourseWon());
+    EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_NE(course.m_aRewards[1].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_EQ(course.m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0) << "its score is not reached";
+    EXPECT_EQ(GetInventorySystem().GetMoney(uint32_t(player)), money + 75) << "bronze pays the hero's player";
+    EXPECT_NE(std::strstr(sim.GetCourseState().m_awards.c_str(), "Course complete!"), nullptr);
+    // The end sequence builds the results as it asks for the summary.
+    for (int32_t frames = 0; frames < 600 && sim.GetCourseState().m_results.empty(); ++frames)
+        ASSERT_TRUE(Frame());
+    EXPECT_NE(std::strstr(sim.GetCourseState().m_results.c_str(), "Total score"), nullptr);
+
+    // A save keeps the completed bit and the earned tiers.
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream out;
+    out.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(GetGameObject().WriteSaveGame(out));
+    const std::string bytes(buffer.begin(), buffer.begin() + out.GetUsed());
+    EXPECT_NE(bytes.find("[SIMULATOR: COURSES]"), std::string::npos);
+    EXPECT_NE(bytes.find("[SIMULATOR: END]"), std::string::npos);
+    sim.ResetProgress();
+    EXPECT_EQ(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    CSaveGameStream in;
+    in.BeginRead(buffer.data(), out.GetUsed() + 1);
+    ASSERT_TRUE(GetGameObject().ReadSaveGame(in, 0, false));
+    EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_NE(course.m_aRewards[1].m_uFlags & SSimulatorReward::kEarned, 0);
+}
+
+TEST_F(SimulatorGameTest, AGoldTierRaisesTheCourseHerosTrait)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    const SSimulatorCourse& course = *sim.GetCurrentCourse();
+    SCharacterRecord* hero = GetCharacters().GetRecord(int16_t(course.m_uHero));
+    ASSERT_NE(hero, nullptr);
+    const uint32_t focus = hero->m_attributes.GetAttribute(2);
+    // Gold asks for a total of 100000.
+    sim.SetPoints(200000);
+    sim.SetSucceeded();
+    for (int32_t frames = 0; frames < 120 && !sim.CheckCourseWon(); ++frames)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(sim.CheckCourseWon());
+    EXPECT_NE(course.m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_EQ(hero->m_attributes.GetAttribute(2), focus + 1) << "focus, the gold tier's trait";
 }

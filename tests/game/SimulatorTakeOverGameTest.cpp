@@ -1,6 +1,8 @@
 // A fixed-hero course played by two players: the second player's pad joins on the demo
 // zone, the course offers the hero to a player, and the player who does not play the
 // hero takes the nearest enemy in view under AI control and steps on with action 14.
+#include <cstring>
+
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -71,6 +73,8 @@ TEST_F(SimulatorTakeOverGameTest, TheOtherPlayerTakesTheNearestEnemyInViewAndSte
     for (float until = GameSeconds() + 8.0f; GameSeconds() < until && !taken;)
     {
         ASSERT_TRUE(Frame());
+        // The course's objectives popup is put away.
+        if (popup.IsOpen() && std::strcmp(popup.GetText(), sim.GetObjectiveText()) == 0) popup.CloseAll();
         CActor* a = GetActor(GetPlayerActor(1));
         if (a && a->GetTeam() == kFlagTeamEnemy) taken = a;
     }

@@ -2,7 +2,9 @@
 // "+connect_lobby" argument, stepped each frame before the update, it receives the
 // user's statistics and holds the lobby as the pending join.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "GameFixture.h"
 #include "online/net/P2PAuth.h"
@@ -31,7 +33,55 @@ class SteamWrapperGameTest : public GameTest
         return Frame();
     }
 };
+
+// The same start-up with the LAN backend chosen by the sample settings' first identity.
+class SteamLanGameTest : public SteamWrapperGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("QZT_STEAM_SETTINGS", QZT_SOURCE_DIR "/platform/steam/lan_two_identities.ini", 1);
+        setenv("QZT_STEAM_IDENTITY", "alpha", 1);
+        // A directory port of this test's own, so that runs side by side do not meet.
+        const std::string directory = "127.0.0.1:" + std::to_string(30000 + getpid() % 20000);
+        setenv("QZT_STEAM_DIRECTORY", directory.c_str(), 1);
+        SteamWrapperGameTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SteamWrapperGameTest::TearDown();
+        for (const char* name : {"QZT_STEAM_SETTINGS", "QZT_STEAM_IDENTITY", "QZT_STEAM_DIRECTORY"})
+            unsetenv(name);
+    }
+};
 } // namespace
+
+TEST_F(SteamLanGameTest, TheLanBackendStartsTheWrapperWithTheIdentityAndHoldsTheConnectLobby)
+{
+    CSteamWrapper& wrapper = GetSteamWrapper();
+    ASSERT_TRUE(wrapper.IsInitialised());
+    EXPECT_EQ(wrapper.GetUserId(), (1ull << 56) | (1ull << 52) | (1ull << 32) | 101);
+    EXPECT_STREQ(wrapper.GetPersonaName(), "Alpha");
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(LoopFrame());
+    EXPECT_TRUE(wrapper.AreStatsValid());
+    EXPECT_TRUE(SteamLan_IsDirectoryHolder()) << "the only copy on the port holds the directory";
+    uint64_t lobby = 0;
+    ASSERT_TRUE(wrapper.GetPendingLobbyJoin(&lobby));
+    EXPECT_EQ(lobby, kLobby);
+    // The identity's own folder, where the statistics are stored as a whole file.
+    const std::string folder = wrapper.GetUserDataFolder();
+    EXPECT_EQ(folder.substr(folder.size() - 8), "/lan-101");
+    wrapper.UnlockAchievement("GAME_TEST");
+    ASSERT_TRUE(LoopFrame());
+    EXPECT_FALSE(wrapper.IsStatsStorePending());
+    FILE* stats = fopen((folder + "/stats.txt").c_str(), "r");
+    ASSERT_NE(stats, nullptr);
+    char line[64] = {};
+    EXPECT_NE(fgets(line, sizeof(line), stats), nullptr);
+    fclose(stats);
+    EXPECT_STREQ(line, "ACHIEVEMENT_GAME_TEST\n");
+}
 
 TEST_F(SteamWrapperGameTest, StartUpTakesTheConnectLobbyAndTheFramesBringTheStatistics)
 {

@@ -226,6 +226,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "marsh_brute_1",
                                  "marsh_brute_2",
                                  "wp_blink_imp_101",
+                                 "demo_exit",
+                                 "demo_checkpoint",
                                  "demo_lever",
                                  "push_crate",
                                  "trial_stone",
@@ -259,6 +261,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "cover_crate_2",
                                  "wp_cover04",
                                  "sound_bell_1",
+                                 "ferry_post",
                                  "sound_brazier_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);

@@ -97,7 +97,9 @@ TEST(SessionStream, ASessionReadsBackToTheGoldenStreamByteForByte)
     std::memcpy(&count, first.data() + Missions() + 1152, 4);
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(first.data() + Missions()), "maps/side_cave");
-    EXPECT_EQ(Find(first, "[MAP: ZONESTRINGS]"), Missions() + 1156 + 80 + 1);
+    // The review paths, then the simulator's block (139 bytes with no course).
+    EXPECT_EQ(Find(first, "[SIMULATOR: COURSES]"), Missions() + 1156 + 80 + 1);
+    EXPECT_EQ(Find(first, "[MAP: ZONESTRINGS]"), Missions() + 1156 + 80 + 139 + 1);
 
     GetMissionMgr().ClearSideMissions();
     auto other = std::make_unique<EntityStateStore>();

@@ -15,7 +15,10 @@ class PartyLight : public ::testing::Test
     void TearDown() override
     {
         game.ResetPickTargets();
-        GetConversationSystem().SetSpeaker(0);
+        {
+            const uint32_t none = 0;
+            GetConversationSystem().SetCameraTarget(&none);
+        }
         for (int32_t index : m_aiFillers)
             if (index >= 0) GetZoneExtension().RemoveLight(index);
     }
@@ -57,7 +60,8 @@ TEST_F(PartyLight, AGoneSpeakerOnlyKeepsTheLightEnabledAndTheResetWithdrawsIt)
     game.SetPartyLightColor(0.2f, 0.4f, 0.6f, 0.0f);
     // A speaker that is not a live entity gives no position and no offset: the light is
     // enabled where it is and not moved, and the smoothing starts over.
-    GetConversationSystem().SetSpeaker(0x7FFF4321u);
+    const uint32_t speaker = 0x7FFF4321u;
+    GetConversationSystem().SetCameraTarget(&speaker);
     game.UpdatePartyLight();
     ASSERT_GE(game.GetPartyLightIndex(), 0);
     const SZoneLight light = Light();

@@ -151,7 +151,10 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     // The inventory block comes first, then the characters.
     const size_t characters = size_t(SInventorySaveBlock::kBytes + GetCharacters().GetSaveBlockSize());
     EXPECT_EQ(Find(first, "[CHARACTERSUNLOCKED]"), 1 + 52 + characters - (52 + 704 + 52 + 1 + 36 * 497));
-    EXPECT_EQ(strings, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
+    // The simulator's block follows the review paths: 139 bytes with no course.
+    const size_t simulator = Find(first, "[SIMULATOR: COURSES]");
+    EXPECT_EQ(simulator, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
+    EXPECT_EQ(strings, simulator + 139);
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
     // The mission state, the options record, the script variables' block, the extraction

@@ -2,6 +2,8 @@
 // builds, what the null backend records of it and the cases it refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/session/Game.h"
@@ -10,6 +12,8 @@
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/Scene.h"
+#include "render/TextureCache.h"
+#include "support/TextureFiles.h"
 
 namespace
 {
@@ -36,13 +40,19 @@ class WalkTargetIndicatorTest : public ::testing::Test
         PublishGame(&m_game);
         // The marker's model is placed in the zone playfield, which the scene makes.
         GetScene().Init();
-        ClearNullTextures();
-        DescribeNullTexture("textures/walk_target", 320, 128); // 5 x 2 frames of 64
+        WriteSheet(320, 128); // 5 x 2 frames of 64
+    }
+    static void WriteSheet(uint32_t width, uint32_t height)
+    {
+        GetTextureCache().Unload("textures/walk_target", 3);
+        std::filesystem::create_directories(sessiontest::Folder() + "/textures");
+        std::ofstream(sessiontest::Folder() + "/textures/walk_target.igb", std::ios::binary)
+            << TextureFileText(width, height);
     }
     void TearDown() override
     {
         PublishGame(nullptr);
-        ClearNullTextures();
+        GetTextureCache().Unload("textures/walk_target", 3);
         sessiontest::RemoveFile(CWalkTargetIndicator::kDataFile);
     }
     // The one primitive drawn at the game time, null when none is.
@@ -135,8 +145,8 @@ TEST_F(WalkTargetIndicatorTest, ColumnsAndTexturesThatCannotBeDividedBy)
     EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fU, 0.0f);
     EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fV, 0.5f);
 
-    // A texture of no size: every frame is the whole texture.
-    DescribeNullTexture("textures/walk_target", 0, 0);
+    // A sheet of one frame: every frame is the whole texture.
+    WriteSheet(64, 64);
     marker.Release();
     marker.Init();
     marker.Show({0.0f, 0.0f, 0.0f}); // shown at 0.06

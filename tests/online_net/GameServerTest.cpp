@@ -5,6 +5,8 @@
 
 #include "../online_platform/SteamFixture.h"
 #include "online/net/GameServer.h"
+#include "online/net/NetManager.h"
+#include "online/net/NetModuleX64.h"
 #include "online/net/P2PAuth.h"
 
 namespace
@@ -127,4 +129,44 @@ TEST_F(SteamTest, PeerTicketRefusals)
     EXPECT_TRUE(set.GetPlayer(0)->HasReceivedTicket());
     EXPECT_FALSE(set.GetPlayer(0)->Check(0))
         << "a zero ticket is no ticket of that user: the session start failed";
+}
+
+TEST_F(SteamTest, TheGameServerAdmitsLobbyMembersAndSessionPlayersOnly)
+{
+    Start();
+    Wrapper().CreateLobby("", 4, 2);
+    Wrapper().RunCallbacks();
+    const uint64_t lobby = Wrapper().GetCurrentLobbyId();
+    ASSERT_NE(lobby, 0u);
+    SteamNullMatchmaking_AddMember(lobby, UserIdOf(41), "Bo");
+    Wrapper().StartGameServer();
+    CGameServer* server = Wrapper().GetGameServer();
+    ASSERT_NE(server, nullptr);
+
+    // A player the running session accepted, who is not in the lobby.
+    CNetManager& core = GetNetManager();
+    core.SetModuleFactory(&GetNetModuleX64Factory());
+    SNetModuleConfig config;
+    config.m_uScramble = 1;
+    CNetModule* module = core.CreateModule(config);
+    ASSERT_NE(module, nullptr);
+    uint8_t plain[39] = {37, 0};
+    uint8_t framed[48] = {};
+    const uint32_t framedSize = module->FramePacket(plain, sizeof(plain), framed);
+    SteamNullNetworking_Deliver(UserIdOf(50), 1, framed, framedSize);
+    module->Receive();
+    ASSERT_NE(module->FindNodeByAddress(UserIdOf(50), 0), nullptr);
+    module->FindNodeByAddress(UserIdOf(50), 0)->SetAccepted(true);
+
+    for (uint32_t account : {41u, 50u, 60u})
+    {
+        const P2PSessionRequest_t request{UserIdOf(account)};
+        SteamNull_PostServerCallback(P2PSessionRequest_t::k_iCallback, &request, sizeof(request));
+    }
+    server->RunFrame(0);
+    EXPECT_TRUE(SteamNullNetworking_IsServerSessionAccepted(UserIdOf(41)));
+    EXPECT_TRUE(SteamNullNetworking_IsServerSessionAccepted(UserIdOf(50)));
+    EXPECT_FALSE(SteamNullNetworking_IsServerSessionAccepted(UserIdOf(60)));
+    core.DestroyModule(module);
+    core.SetModuleFactory(nullptr);
 }

@@ -18,7 +18,7 @@ class CSessionStrings : public CDataFolderEnvironment
     {
         CDataFolderEnvironment::SetUp();
         const std::string xml =
-            R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/></strings>)";
+            R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/><string id="4300" text="Lost %s"/><string id="4301" text="%d: %s left"/><string id="4354" text="%s took too long"/><string id="4359" text="%s has gone"/><string id="4500" text="Join refused"/><string id="4503" text="The host is busy"/></strings>)";
         std::vector<char> bytes;
         std::string error;
         ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;

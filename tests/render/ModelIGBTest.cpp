@@ -43,7 +43,7 @@ void FileArmScene(const char* name)
     root->appendChild(arm.get());
     arm->appendChild(hand.get());
     Gap::igSmartPointer<igSceneInfo> scene = igSceneInfo::instantiateFromPool(nullptr);
-    scene->_sceneGraph = root.get();
+    scene->setSceneGraph(root.get());
     ASSERT_NE(GetIGBInfoCache().AddScene(name, 3, scene.get(), nullptr), nullptr);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // and interior releases; the chains and bounds of the five policies; shader effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -119,10 +120,10 @@ TEST_F(ModelMgr, FullPoolsRefuseTheNextModel)
     // Slots freed now come back in the order they were freed, each one generation up,
     // after the indices that were in the ring before them.
     const int32_t slotA = GetModelMgr().GetModelSlot(m_held[100]);
-    const int32_t slotB = GetModelMgr().GetModelSlot(m_held[7]);
+    const int32_t slotB = GetModelMgr().GetModelSlot(m_held[kActorModelCapacity + 7]);
     const uint32_t handleA = GetModelMgr().GetModelHandle(m_held[100]);
     ReleaseModel(m_held[100]);
-    ReleaseModel(m_held[7]);
+    ReleaseModel(m_held[kActorModelCapacity + 7]);
     CSafePtr<IModel> again;
     ASSERT_NE(CreateModel(again, GetRigidModelPolicy()), nullptr);
     EXPECT_EQ(GetModelMgr().GetModelSlot(again), slotA);
@@ -137,8 +138,10 @@ TEST_F(ModelMgr, RoomIsTheSmallerOfFreeModelsAndTheTightestPool)
     ASSERT_TRUE(MakeMany(GetActorModelPolicy(), kActorModelCapacity - 2));
     ASSERT_TRUE(MakeMany(GetRigidModelPolicy(), 10));
     EXPECT_EQ(GetModelRoom(GetActorModelPolicy()), 2);
-    // A rigid model's tightest pool is now the shader-effects pool it shares with the actors.
-    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()), 1632 - 10 - (kActorModelCapacity - 2));
+    // A rigid model's tightest pool is the scene-file pool of 1600 or the shader-effects pool
+    // it shares with the actors, whichever has less left.
+    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()),
+              std::min(1600 - 10, 1632 - 10 - (kActorModelCapacity - 2)));
     EXPECT_EQ(GetModelRoom(GetMoviePolicy()), 1);
     EXPECT_EQ(GetModelRoom(GetParticleCloudPolicy()), 80);
 }

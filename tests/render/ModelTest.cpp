@@ -9,6 +9,7 @@
 #include "gap/Sg.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Scene.h"
 #include "render/scenelib/ShaderFx.h"
 #include "render/ModelIGB.h"
@@ -118,8 +119,8 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(GetNullModelState(blade, state));
     EXPECT_EQ(state.m_iBone, 8);
     EXPECT_STREQ(state.m_szAttachNode, "blade_grip");
-    EXPECT_EQ(blade->GetMatrix().getTranslation().z, -12.0f);
-    EXPECT_TRUE(claw->GetMatrix().isIdentity());
+    EXPECT_EQ(ModelMatrixOf(blade).getTranslation().z, -12.0f);
+    EXPECT_TRUE(ModelMatrixOf(claw).isIdentity());
 
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
     // child then stays where it was.

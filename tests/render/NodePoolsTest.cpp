@@ -263,3 +263,140 @@ TEST_F(NodePools, TransformComponentBoundsAndNamedNodes)
     EXPECT_NEAR(position.x, 10.0f, 1e-4f);
     EXPECT_NEAR(position.z, 5.0f, 1e-4f);
 }
+
+namespace
+{
+// An animation source that places its transform at x = the time in seconds.
+class CSlidingSource final : public Gap::Sg::igTransformSource
+{
+  public:
+    void getMatrix(Gap::Math::igMatrix44f& out, int64_t time) const override
+    {
+        out.makeTranslation({float(double(time) / 1e9), 0.0f, 0.0f});
+    }
+};
+} // namespace
+
+// A transform driven by an animation source answers the source at the time asked, not its
+// own matrix; given back, it loses the source.
+TEST_F(NodePools, ATransformWithAnAnimationSourceAnswersTheSourceAtTheTime)
+{
+    CSafePtr<IModel> model;
+    ASSERT_NE(CreateModel(model, GetRigidModelPolicy()), nullptr);
+    auto* transform = static_cast<CModelTransform*>(model->GetTransform());
+    ASSERT_NE(transform, nullptr);
+    Gap::Math::igMatrix44f own;
+    own.makeTranslation({0.0f, 9.0f, 0.0f});
+    transform->SetMatrix(own);
+    igSmartPointer<Gap::Sg::igTransformSource> source(new CSlidingSource);
+    transform->GetNode()->setTransformInput(source.get());
+    Gap::Math::igMatrix44f out;
+    transform->GetMatrix(out, 2.5f);
+    EXPECT_NEAR(out.getTranslation().x, 2.5f, 1e-5f);
+    EXPECT_EQ(out.getTranslation().y, 0.0f) << "the node's own matrix is not used";
+    transform->GetNode()->setTransformInput(nullptr);
+    transform->GetMatrix(out, 2.5f);
+    EXPECT_EQ(out.getTranslation().y, 9.0f);
+
+    igSmartPointer<igTransform> node;
+    GetTransformPool().Acquire(node);
+    node->setTransformInput(source.get());
+    EXPECT_EQ(source->getRefCount(), 2);
+    GiveBack(GetTransformPool(), node);
+    GetTransformPool().Acquire(node);
+    EXPECT_EQ(node->getTransformInput(), nullptr);
+    EXPECT_EQ(source->getRefCount(), 1) << "the reset dropped the transform's reference";
+    GiveBack(GetTransformPool(), node);
+}
+
+// Time transforms come new with scale 1 and bias 0 and go back to them; a data-pump driver
+// comes without pumps and gives up its list when given back. Each new one holds one
+// reference, the taker's.
+TEST_F(NodePools, TimeTransformsAndDataPumpDriversResetToTheirNeutralState)
+{
+    igSmartPointer<igTimeTransform1_5> clock;
+    GetTimeTransformPool().Acquire(clock);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->getRefCount(), 1);
+    EXPECT_EQ(clock->getScaleFloat(), 1.0f);
+    EXPECT_EQ(clock->getBiasLong(), 0);
+    clock->setScaleFloat(2.0f);
+    clock->setBiasLong(5000);
+    igSmartPointer<igGroup> child(igGroup::instantiateFromPool(nullptr));
+    ASSERT_TRUE(clock->appendChild(child.get()));
+    igTimeTransform1_5* node = clock.get();
+    GiveBack(GetTimeTransformPool(), clock);
+    GetTimeTransformPool().Acquire(clock);
+    EXPECT_EQ(clock.get(), node);
+    EXPECT_EQ(clock->getScaleFloat(), 1.0f);
+    EXPECT_EQ(clock->getBiasLong(), 0);
+    EXPECT_EQ(clock->getChildCount(), 0);
+    EXPECT_EQ(child->getRefCount(), 1);
+    GiveBack(GetTimeTransformPool(), clock);
+
+    igSmartPointer<Tolan::SceneLib::tolanDataPumpDriver> driver;
+    GetDataPumpDriverPool().Acquire(driver);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->getRefCount(), 1);
+    EXPECT_FALSE(driver->m_targetDataPumps) << "a new driver drives no pumps";
+    igSmartPointer<Gap::Core::igObjectList> pumps(Gap::Core::igObjectList::instantiateFromPool(nullptr));
+    driver->m_targetDataPumps = pumps;
+    EXPECT_EQ(pumps->getRefCount(), 2);
+    GiveBack(GetDataPumpDriverPool(), driver);
+    EXPECT_EQ(pumps->getRefCount(), 1);
+    // The pool of 8 keeps no ninth driver.
+    std::vector<igSmartPointer<Tolan::SceneLib::tolanDataPumpDriver>> drivers(9);
+    for (auto& d : drivers)
+        GetDataPumpDriverPool().Acquire(d);
+    Tolan::SceneLib::tolanDataPumpDriver* ninth = drivers[8].get();
+    ninth->addRef();
+    for (auto& d : drivers)
+        GiveBack(GetDataPumpDriverPool(), d);
+    EXPECT_EQ(ninth->getRefCount(), 1) << "only the test holds the ninth";
+    ninth->release();
+}
+
+// A procedural geometry node comes with an empty generator list of its own; given back, it
+// loses its generators and its attributes (each attribute loses the node's reference).
+TEST_F(NodePools, AProcGeometryNodeGivenBackLosesItsGeneratorsAndAttributes)
+{
+    igSmartPointer<Tolan::SceneLib::igProcGeometry> node;
+    GetProcGeometryPool().Acquire(node);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getRefCount(), 1);
+    ASSERT_TRUE(node->m_generators);
+    EXPECT_EQ(node->m_generators->getCount(), 0);
+    int generator = 0;
+    EXPECT_TRUE(node->m_generators->append(&generator));
+    EXPECT_FALSE(node->m_generators->append(nullptr));
+    igSmartPointer<igBlendStateAttr> attr(igBlendStateAttr::instantiateFromPool(nullptr));
+    ASSERT_TRUE(node->getAttributes().append(attr.get()));
+    EXPECT_EQ(attr->getRefCount(), 2);
+    igSmartPointer<igGroup> parent(igGroup::instantiateFromPool(nullptr));
+    ASSERT_TRUE(parent->appendChild(node.get()));
+    Tolan::SceneLib::igProcGeometry* given = node.get();
+    GiveBack(GetProcGeometryPool(), node);
+    GetProcGeometryPool().Acquire(node);
+    EXPECT_EQ(node.get(), given);
+    EXPECT_EQ(node->m_generators->getCount(), 0);
+    EXPECT_EQ(node->getAttributes().getCount(), 0);
+    EXPECT_EQ(attr->getRefCount(), 1);
+    EXPECT_EQ(parent->getChildCount(), 0);
+    GiveBack(GetProcGeometryPool(), node);
+}
+
+TEST(RawRefList, RemovesTheFirstEntryOfAPointerAndKeepsTheOrder)
+{
+    igSmartPointer<Gap::Core::igRawRefList> list(Gap::Core::igRawRefList::instantiateFromPool(nullptr));
+    int a = 0, b = 0, c = 0;
+    ASSERT_TRUE(list->append(&a) && list->append(&b) && list->append(&c));
+    EXPECT_TRUE(list->remove(&b));
+    EXPECT_FALSE(list->remove(&b));
+    ASSERT_EQ(list->getCount(), 2);
+    EXPECT_EQ(list->get(0), &a);
+    EXPECT_EQ(list->get(1), &c);
+    EXPECT_EQ(list->get(2), nullptr);
+    for (int i = list->getCount(); i < Gap::Core::igRawRefList::kCapacity; ++i)
+        ASSERT_TRUE(list->append(&a));
+    EXPECT_FALSE(list->append(&b)) << "a full list keeps nothing more";
+}

@@ -34,6 +34,9 @@ Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton, bool skin = fal
     {
         // A skin of two outline geometry nodes and a body whose texture the group keeps.
         writer.beginObject("igImage");
+        writer.addInt("_width", 0);
+        writer.addInt("_height", 0);
+        writer.addBytes("_pixels", "", 0);
         writer.addBytes("_name", "hide.tga", 8);
         writer.addInt("_imageSize", 64);
         writer.addInt("_format", 0);
@@ -41,7 +44,11 @@ Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton, bool skin = fal
         writer.addBytes("_bits", bits, sizeof(bits));
         const uint32_t image = writer.endObject();
         writer.beginObject("igTextureAttr");
-        writer.addRef("_image0", image);
+        writer.addRef("_image", image);
+        writer.addInt("_magFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+        writer.addInt("_minFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+        writer.addInt("_wrapS", IG_GFX_TEXTURE_WRAP_REPEAT);
+        writer.addInt("_wrapT", IG_GFX_TEXTURE_WRAP_REPEAT);
         const uint32_t texture = writer.endObject();
         writer.beginObject("igGroup");
         writer.addBytes("_name", "skin", 4);

@@ -12,6 +12,7 @@
 #include "render/IGBSharingCache.h"
 
 using namespace Gap::Sg;
+using Gap::Gfx::igImage;
 
 namespace
 {

@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/Display.h"
@@ -12,6 +14,7 @@
 #include "game/options/GraphicsOptions.h"
 #include "render/ProcGeometry.h"
 #include "support/SessionTestSupport.h"
+#include "support/TextureFiles.h"
 #include "ui/hud/FontMgr.h"
 
 inline std::string TestFontXml(int pointSize)
@@ -61,6 +64,9 @@ class FontFixture : public ::testing::Test
             <string id="42" text="hold"/><string id="1502" text="Health"/>
             <string id="1513" text="Fire damage"/><string id="40" text="u"/></strings>)");
         GetStrings().Load();
+        std::filesystem::create_directories(sessiontest::Folder() + "/textures/fonts");
+        std::ofstream(sessiontest::Folder() + "/textures/fonts/t_tex.igb", std::ios::binary)
+            << TextureFileText(256, 128);
     }
     // Brings the display up at the height and loads the fonts.
     void Start(int height)
@@ -72,7 +78,6 @@ class FontFixture : public ::testing::Test
         options.m_iFullscreen = 0;
         ASSERT_TRUE(GetDisplay().Init());
         m_bDisplay = true;
-        DescribeNullTexture("textures/fonts/t_tex.png", 256, 128);
         ASSERT_TRUE(GetFontMgr().LoadFonts());
     }
     void TearDown() override
@@ -82,7 +87,6 @@ class FontFixture : public ::testing::Test
             GetDisplay().Shutdown();
             GetGraphicsOptions() = m_saved;
         }
-        ClearNullTextures();
     }
     // Font pixels to virtual-screen units across and up.
     static float Sx() { return GetDisplay().GetUIScaleToReferenceX(); }

@@ -10,6 +10,7 @@
 
 #include "app/TextPanePool.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
 #include "ui/hud/ProcRect.h"
@@ -192,7 +193,7 @@ TEST_F(TextLayerTest, ALineDrawnBeforeAttachingShowsOnceAttached)
     m_layer.Attach(m_frame, -800.0f);
     EXPECT_TRUE(model->IsPlaced());
     EXPECT_EQ(GetModelProcBlendMode(m_layer.GetLineModel(0)), 0);
-    EXPECT_EQ(model->GetMatrix().getTranslation().y, -800.0f);
+    EXPECT_EQ(ModelMatrixOf(model).getTranslation().y, -800.0f);
     EXPECT_EQ(RecordedTextVertices(), 18); // the text queued before attaching
     EXPECT_EQ(RecordedTextVertices(), 0);  // drawn once
 

@@ -6,11 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "app/Display.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/MouseInputDevice.h"
 #include "core/ConfigSystem.h"
+#include "game/options/GraphicsOptions.h"
 #include "input/Input.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
+#include "core/files/FileMgr.h"
+#include "support/TextureFiles.h"
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 #include "render/ModelIGB.h"
@@ -97,15 +104,17 @@ TEST_F(MenuMgrTest, TheStandardCameraAndNamedFrames)
 
     // The same background image set twice loads once; under pool -1 it goes to pool 14.
     menus.ClearBackgroundImage();
+    const std::string image = TextureFileText(4, 4);
+    ASSERT_TRUE(GetFileMgr().Save("char_load_01.igb", image.data(), int32_t(image.size())));
     const int32_t loads = menus.GetBackgroundImageLoads();
-    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
-    menus.SetBackgroundImage("textures/loading/char_load_01", 0xFFFFFFFFu);
+    menus.SetBackgroundImage("char_load_01", 0xFFFFFFFFu);
+    menus.SetBackgroundImage("char_load_01", 0xFFFFFFFFu);
     EXPECT_EQ(menus.GetBackgroundImageLoads(), loads + 1);
-    EXPECT_STREQ(menus.GetBackgroundImageName(), "textures/loading/char_load_01");
-    EXPECT_NE(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr);
+    EXPECT_STREQ(menus.GetBackgroundImageName(), "char_load_01");
+    EXPECT_TRUE(GetTextureCache().IsLoaded("14:char_load_01"));
     menus.ClearBackgroundImage();
     EXPECT_STREQ(menus.GetBackgroundImageName(), "");
-    EXPECT_EQ(GetTextureCache().Find("textures/loading/char_load_01", 14), nullptr) << "released with it";
+    EXPECT_FALSE(GetTextureCache().IsLoaded("14:char_load_01")) << "released with it";
 }
 
 TEST_F(MenuMgrTest, AHeldDirectionStepsAtThePressAfterTheDelayThenEveryRepeat)
@@ -145,6 +154,98 @@ TEST_F(MenuMgrTest, AHeldDirectionStepsAtThePressAfterTheDelayThenEveryRepeat)
     menus.GetMenuNavigation(step, &shoulders, 0);
     EXPECT_EQ(step.m_iDx, 1);
     pad->SetAllActions(false);
+}
+
+TEST_F(MenuMgrTest, AStickPushedPastHalfwayStepsAndRepeatsLikeTheDpad)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    IController* pad = GetInput().GetController(0);
+    pad->SetAllActions(false);
+    GetInput().LatchActions(0);
+    menus.AdvanceMenuTime(0.05f);
+    menus.AdvanceMenuTime(0.05f);
+    SNavStep step;
+    std::string fired;
+    // The left stick down (axis 1 negative); a push below halfway is no push.
+    for (float value : {-0.4f, -0.4f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 0.0f, -0.8f})
+    {
+        pad->SetAxis(1, value);
+        menus.GetMenuNavigation(step, nullptr, 0);
+        fired += step.m_iDy > 0 ? (step.m_uFlags & 2 ? 'r' : 'p') : step.m_iDy < 0 ? 'u' : '.';
+    }
+    EXPECT_EQ(fired, "..p....r.r.p");
+    // Up on the same stick steps the other way; the right stick only with option bit 2.
+    pad->SetAxis(1, 0.0f);
+    menus.GetMenuNavigation(step, nullptr, 0);
+    pad->SetAxis(1, 1.0f);
+    menus.GetMenuNavigation(step, nullptr, 0);
+    EXPECT_EQ(step.m_iDy, -1);
+    pad->SetAxis(1, 0.0f);
+    pad->SetAxis(2, 1.0f);
+    menus.GetMenuNavigation(step, nullptr, 0);
+    EXPECT_EQ(step.m_iDx, 0);
+    pad->SetAxis(2, 0.0f);
+    menus.GetMenuNavigation(step, nullptr, 0);
+    SNavOptions rightStick;
+    rightStick.m_uFlags = 4;
+    pad->SetAxis(2, 1.0f);
+    menus.GetMenuNavigation(step, &rightStick, 0);
+    EXPECT_EQ(step.m_iDx, 1);
+    pad->SetAxis(2, 0.0f);
+}
+
+TEST_F(MenuMgrTest, TheMousePositionIsInMenuUnitsAndNoneOutsideTheWindow)
+{
+    using namespace Gap::Display;
+    CInput& input = GetInput();
+    igWin32MouseInputDevice* mouse = input.GetEngineInputManager()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_TRUE(input.SetKeyboardPlayer(0));
+    mouse->handleMessage(kMsgSetFocus, 0, 0);
+    mouse->handleMessage(kMsgMouseMove, 0, igMakePointParam(10, 10));
+    input.Update(0, true, true);
+    // Without a display there is no client area to measure from: no position.
+    float x = -1.0f, y = -1.0f;
+    if (GetDisplay().GetWidth() == 0)
+    {
+        EXPECT_FALSE(GetMenuMgr().GetMousePosition(x, y));
+        EXPECT_EQ(x, 0.0f);
+        EXPECT_EQ(y, 0.0f);
+    }
+    GetGraphicsOptions().m_iWidth = 1280;
+    GetGraphicsOptions().m_iHeight = 720;
+    ASSERT_TRUE(GetDisplay().Init());
+    const CDisplay& display = GetDisplay();
+    const int32_t w = display.GetWidth(), h = display.GetHeight();
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    // y grows upward; x spans the whole width, past 0 and 512 on a wide display.
+    struct SCase
+    {
+        int32_t px, py;
+        float x, y;
+    };
+    const SCase cases[] = {
+        {w / 2, h / 2, 256.0f, 192.0f},
+        {0, h, float(int32_t(display.GetScreenLeft())), 0.0f},
+        {w, 0, float(int32_t(display.GetScreenRight())), 384.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        mouse->handleMessage(kMsgMouseMove, 0, igMakePointParam(c.px, c.py));
+        input.Update(0, true, true);
+        x = y = -1.0f;
+        ASSERT_TRUE(GetMenuMgr().GetMousePosition(x, y)) << c.px << "," << c.py;
+        EXPECT_NEAR(x, c.x, 1.0f) << c.px << "," << c.py;
+        EXPECT_NEAR(y, c.y, 1.0f) << c.px << "," << c.py;
+    }
+    // The pointer outside the window gives no position, and (0, 0).
+    mouse->handleMessage(kMsgMouseLeave, 0, 0);
+    x = y = -1.0f;
+    EXPECT_FALSE(GetMenuMgr().GetMousePosition(x, y));
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    input.SetKeyboardPlayer(-1);
 }
 
 TEST_F(MenuMgrTest, EscapeAndTruncateAsATable)
@@ -250,7 +351,10 @@ TEST_F(MenuMgrTest, ModelAndFrameFactoriesAsATable)
     }
 
     // A hero texture without a hero name is looked up under pool 12.
+    const std::string image = TextureFileText(4, 4);
+    ASSERT_TRUE(GetFileMgr().Save("portrait.igb", image.data(), int32_t(image.size())));
     uint32_t texture = 0;
-    menus.GetHeroTexture(texture, "textures/heroes/portrait", "");
-    EXPECT_NE(GetTextureCache().Find("textures/heroes/portrait", 12), nullptr);
+    EXPECT_TRUE(menus.GetHeroTexture(texture, "portrait", ""));
+    EXPECT_TRUE(GetTextureCache().IsLoaded("12:portrait"));
+    EXPECT_EQ(GetTextureCache().FindByHandle(texture)->GetWidth(), 4u);
 }

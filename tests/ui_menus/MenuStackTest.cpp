@@ -11,14 +11,13 @@
 #include "core/Command.h"
 #include "core/files/FileMgr.h"
 #include "render/Scene.h"
-#include "support/DataFolder.h"
+#include "ui_menus/MenuDataFolder.h"
 #include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
-CDataFolderEnvironment* g_pData = static_cast<CDataFolderEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-menus")));
+CDataFolderEnvironment* g_pData = MenuDataFolder();
 
 void WriteCompiled(const std::string& path, const std::string& xml)
 {

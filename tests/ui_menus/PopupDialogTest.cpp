@@ -115,6 +115,8 @@ TEST_F(PopupDialogTest, AcceptOtherAndCancelRunTheirCommandsByTheRules)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszName);
+        // Past the interface sounds' repeat guard, so that each case's sound plays.
+        GetMenuMgr().AdvanceMenuTime(0.1f);
         g_ran.clear();
         m_popup.Begin(0);
         m_popup.SetText("question");

@@ -26,10 +26,12 @@
 // A shader file holds shaders instead, each a named attribute set with its vertex and
 // pixel shader bind attributes naming their programs:
 //   shader NAME VERTEX_PROGRAM PIXEL_PROGRAM
+// A PNG image (a source named NAME.png) becomes a texture scene file instead.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "gap/Math.h"
 #include "gap/SceneFile.h"
 #include "SceneDesc.h"
+#include "gap/Texture.h"
 
 namespace
 {
@@ -249,13 +252,55 @@ bool WriteFileSafely(const char* path, const std::vector<uint8_t>& bytes)
 }
 } // namespace
 
+namespace
+{
+bool EndsWith(const char* text, const char* end)
+{
+    const size_t n = std::strlen(text), m = std::strlen(end);
+    return n >= m && strcasecmp(text + n - m, end) == 0;
+}
+
+// A PNG image into a texture scene file.
+int CompileTexture(const char* from, const char* to)
+{
+    FILE* in = std::fopen(from, "rb");
+    if (!in)
+    {
+        std::fprintf(stderr, "igbc: cannot open %s\n", from);
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), in)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(in);
+    Gap::Gfx::igImage image;
+    char error[128] = {};
+    if (!image.loadPng(bytes.data(), bytes.size(), error, sizeof(error)))
+    {
+        std::fprintf(stderr, "igbc: %s: %s\n", from, error);
+        return 1;
+    }
+    const std::vector<uint8_t> file =
+        Gap::Sg::buildTextureSceneFile(image.getWidth(), image.getHeight(), image.getPixels());
+    FILE* out = std::fopen(to, "wb");
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0)
+    {
+        std::fprintf(stderr, "igbc: cannot write %s\n", to);
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: igbc <description.txt> <out.igb>\n");
+        std::fprintf(stderr, "usage: igbc <description.txt|image.png> <out.igb>\n");
         return 2;
     }
+    if (EndsWith(argv[1], ".png")) return CompileTexture(argv[1], argv[2]);
     FILE* in = std::fopen(argv[1], "r");
     if (!in)
     {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gap/Texture.h"
+
 namespace igbc
 {
 namespace
@@ -399,7 +401,11 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
     }
     for (const SImage& image : desc.m_images)
     {
+        // A described image: its source, no pixels.
         writer.beginObject("igImage");
+        writer.addInt("_width", 0);
+        writer.addInt("_height", 0);
+        writer.addBytes("_pixels", "", 0);
         writer.addBytes("_name", image.m_source.data(), static_cast<uint32_t>(image.m_source.size()));
         writer.addInt("_imageSize", image.m_iBytes);
         writer.addInt("_format", image.m_iFormat);
@@ -413,8 +419,17 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
         writer.beginObject(cube ? "igTextureCubeAttr" : "igTextureAttr");
         static const char* const kFields[] = {"_image0", "_image1", "_image2",
                                               "_image3", "_image4", "_image5"};
-        for (size_t i = 0; i < texture.m_images.size(); ++i)
-            writer.addRef(kFields[i], Find(images, texture.m_images[i]));
+        if (cube)
+            for (size_t i = 0; i < texture.m_images.size(); ++i)
+                writer.addRef(kFields[i], Find(images, texture.m_images[i]));
+        else
+        {
+            writer.addRef("_image", texture.m_images.empty() ? 0 : Find(images, texture.m_images[0]));
+            writer.addInt("_magFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+            writer.addInt("_minFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+            writer.addInt("_wrapS", IG_GFX_TEXTURE_WRAP_REPEAT);
+            writer.addInt("_wrapT", IG_GFX_TEXTURE_WRAP_REPEAT);
+        }
         textures.push_back({texture.m_name, writer.endObject()});
     }
     for (size_t s = 0; s < desc.m_scenes.size(); ++s)

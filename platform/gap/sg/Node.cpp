@@ -14,6 +14,9 @@ Core::igMetaObject igGroup::s_meta("igGroup", &igNode::s_meta, sizeof(igGroup),
                                    Core::igCreateMetaInstance<igGroup>);
 Core::igMetaObject igTransform::s_meta("igTransform", &igGroup::s_meta, sizeof(igTransform),
                                        Core::igCreateMetaInstance<igTransform>);
+Core::igMetaObject igTimeTransform1_5::s_meta("igTimeTransform1_5", &igTransform::s_meta,
+                                              sizeof(igTimeTransform1_5),
+                                              Core::igCreateMetaInstance<igTimeTransform1_5>);
 Core::igMetaObject
     igModelViewMatrixBoneSelect::s_meta("igModelViewMatrixBoneSelect", &igGroup::s_meta,
                                         sizeof(igModelViewMatrixBoneSelect),
@@ -33,6 +36,11 @@ igGroup* igGroup::instantiateFromPool(Core::igMemoryPool* pool)
 igTransform* igTransform::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTransform>(pool);
+}
+
+igTimeTransform1_5* igTimeTransform1_5::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTimeTransform1_5>(pool);
 }
 
 igModelViewMatrixBoneSelect* igModelViewMatrixBoneSelect::instantiateFromPool(Core::igMemoryPool* pool)

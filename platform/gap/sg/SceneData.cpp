@@ -1,4 +1,5 @@
-// Images, texture and geometry attributes and geometry nodes, with their scene-file fields.
+// Cube texture attributes and geometry attributes, with the scene-file fields of these and
+// of images, texture attributes and geometry nodes.
 #include "gap/SceneData.h"
 
 #include <cmath>
@@ -6,9 +7,8 @@
 
 namespace Gap::Sg
 {
-Core::igMetaObject igImage::s_meta("igImage", nullptr, sizeof(igImage), Core::igCreateMetaInstance<igImage>);
-Core::igMetaObject igTextureAttr::s_meta("igTextureAttr", &igAttr::s_meta, sizeof(igTextureAttr),
-                                         Core::igCreateMetaInstance<igTextureAttr>);
+using Gfx::igImage;
+
 Core::igMetaObject igTextureCubeAttr::s_meta("igTextureCubeAttr", &igTextureAttr::s_meta,
                                              sizeof(igTextureCubeAttr),
                                              Core::igCreateMetaInstance<igTextureCubeAttr>);
@@ -16,17 +16,7 @@ Core::igMetaObject igGeometryAttr::s_meta("igGeometryAttr", &igAttr::s_meta, siz
                                           Core::igCreateMetaInstance<igGeometryAttr>);
 Core::igMetaObject igGeometryAttr2::s_meta("igGeometryAttr2", &igAttr::s_meta, sizeof(igGeometryAttr2),
                                            Core::igCreateMetaInstance<igGeometryAttr2>);
-Core::igMetaObject igGeometry::s_meta("igGeometry", &igAttrSet::s_meta, sizeof(igGeometry),
-                                      Core::igCreateMetaInstance<igGeometry>);
 
-igImage* igImage::instantiateFromPool(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igImage>(pool);
-}
-igTextureAttr* igTextureAttr::instantiateFromPool(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igTextureAttr>(pool);
-}
 igTextureCubeAttr* igTextureCubeAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTextureCubeAttr>(pool);
@@ -38,15 +28,6 @@ igGeometryAttr* igGeometryAttr::instantiateFromPool(Core::igMemoryPool* pool)
 igGeometryAttr2* igGeometryAttr2::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igGeometryAttr2>(pool);
-}
-igGeometry* igGeometry::instantiateFromPool(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igGeometry>(pool);
-}
-
-void igTextureAttr::setImage(int index, igImage* image)
-{
-    if (index >= 0 && index < kMaxImages) m_images[index] = image;
 }
 
 bool igGeometryAttr::setVertices(const Vertex* vertices, int count)
@@ -197,9 +178,6 @@ void igRegisterSceneDataFields()
         SetImageRef<0>, SetImageRef<1>, SetImageRef<2>, SetImageRef<3>, SetImageRef<4>, SetImageRef<5>};
     static const char* const kImageFields[] = {"_image0", "_image1", "_image2",
                                                "_image3", "_image4", "_image5"};
-    ref.m_name = kImageFields[0];
-    ref.m_setRef = setters[0];
-    igTextureAttr::s_meta.addField(ref);
     for (int i = 0; i < 6; ++i)
     {
         ref.m_name = kImageFields[i];

@@ -16,9 +16,6 @@ Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", null
 Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
                                                sizeof(igAnimatedTransform),
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
-Core::igMetaObject igTimeTransform1_5::s_meta("igTimeTransform1_5", &igGroup::s_meta,
-                                              sizeof(igTimeTransform1_5),
-                                              Core::igCreateMetaInstance<igTimeTransform1_5>);
 Core::igMetaObject igLight::s_meta("igLight", &Core::igNamedObject::s_meta, sizeof(igLight),
                                    Core::igCreateMetaInstance<igLight>);
 Core::igMetaObject igLightSet::s_meta("igLightSet", &igGroup::s_meta, sizeof(igLightSet),
@@ -29,8 +26,6 @@ Core::igMetaObject igDataPump::s_meta("igDataPump", &Core::igNamedObject::s_meta
                                       Core::igCreateMetaInstance<igDataPump>);
 Core::igMetaObject igDataPumpInfo::s_meta("igDataPumpInfo", &Core::igInfo::s_meta, sizeof(igDataPumpInfo),
                                           Core::igCreateMetaInstance<igDataPumpInfo>);
-Core::igMetaObject igSceneInfo::s_meta("igSceneInfo", &Core::igInfo::s_meta, sizeof(igSceneInfo),
-                                       Core::igCreateMetaInstance<igSceneInfo>);
 } // namespace Gap::Sg
 
 namespace Gap::Core
@@ -234,12 +229,6 @@ void igRegisterSceneGraphFields()
         igDataPumpInfo::s_meta.addField(pump);
     }
 
-    ref.m_name = "_sceneGraph";
-    ref.m_refMeta = &igNode::s_meta;
-    ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
-    { static_cast<igSceneInfo*>(o)->_sceneGraph = static_cast<igNode*>(target); };
-    igSceneInfo::s_meta.addField(ref);
-
     f.m_name = "_name";
     f.m_setBytes = SetNameField;
     Core::igNamedObjectInfo::s_meta.addField(f);
@@ -307,11 +296,6 @@ void igAnimatedTransform::updateMatrix(int64_t time)
     setMatrix(matrix);
 }
 
-igTimeTransform1_5* igTimeTransform1_5::instantiateFromPool(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igTimeTransform1_5>(pool);
-}
-
 igLight* igLight::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igLight>(pool);
@@ -345,11 +329,6 @@ void igLightSet::clearLights()
     for (int i = 0; i < m_count; ++i)
         m_lights[i] = nullptr;
     m_count = 0;
-}
-
-igSceneInfo* igSceneInfo::instantiateFromPool(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igSceneInfo>(pool);
 }
 
 namespace
@@ -386,9 +365,9 @@ void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathL
 
 void igSceneInfo::updateCameraList()
 {
-    _cameras = nullptr;
+    m_cameras = nullptr;
     igSmartPointer<igGraphPath> path = igGraphPath::instantiateFromPool(getPool());
-    if (path) CollectCameras(_sceneGraph.get(), *path, _cameras, getPool());
+    if (path) CollectCameras(m_sceneGraph.get(), *path, m_cameras, getPool());
 }
 
 void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end, bool& animated)

@@ -1,5 +1,6 @@
 // The state machine's think, start and forced change.
 #include "ai/states/FSM.h"
+#include "simulator/Simulator.h"
 
 CFSMMachine::~CFSMMachine()
 {
@@ -20,6 +21,8 @@ bool CFSMMachine::SetNextState(int32_t id)
 {
     if (!GetState(id)) return false;
     m_iNext = id;
+    // A brain's change of state is a panic event for a running course.
+    if (GetSimulator().IsCourseActive()) GetSimulator().OnPanicEvent();
     return true;
 }
 
@@ -45,6 +48,7 @@ void CFSMMachine::ForceState(int32_t id)
     if (!state) return;
     m_iCurrent = id;
     m_iRequested = id;
+    if (GetSimulator().IsCourseActive()) GetSimulator().OnPanicEvent();
     state->Enter();
 }
 

@@ -17,6 +17,7 @@
 #include "core/Random.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 namespace
 {
@@ -196,7 +197,8 @@ bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& o
         char node[8];
         snprintf(node, sizeof(node), "Gun%d", modeIndex + 1);
         Gap::Math::igMatrix44f local;
-        if (model->GetNodeMatrix(node, local))
+        IModelTransform* transform = model->GetTransform();
+        if (transform && transform->GetNodeWorldMatrix(node, local))
         {
             Gap::Math::igMatrix44f combined;
             Gap::Math::igMatrix44f::multiply(combined, local, m);

@@ -375,8 +375,7 @@ bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& a
     const float arc = EvalTalentValueFloat(d.uArc, record, charge);
     request.fCosArc = std::cos(arc * kDegToRad);
     const int16_t range = int16_t(EvalTalentValueInt(d.uMaxRange, record, charge));
-    // TODO(simulator): a player's attack during a running course is told to the course
-    // (CSimulator::OnPlayerAttack with the actor's current node and the record).
+    if (GetSimulator().IsCourseActive()) GetSimulator().OnCombatNodeAttack(actor->GetCurrentNode(), &attack);
     request.pActor = actor;
     request.pSponsor = sponsor;
     request.pAttack = &attack;

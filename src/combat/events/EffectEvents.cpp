@@ -130,7 +130,7 @@ bool AttachActorBoltOnAtBone(CActor* actor, const char* model, const char* bone,
     const uint32_t index = GetBoneIndex(bone, &known);
     if (!known) return false;
     return AttachActorBoltOn(actor, model, int32_t(index), weaponSlot ? 1 : 3, attachPoint, nullptr, nullptr,
-                             12, false, false);
+                             12, true, false);
 }
 
 void DetachActorBoltOnSlot(CActor* actor, bool weaponSlot)

@@ -16,6 +16,7 @@
 #include "game/session/Game.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -43,7 +44,7 @@ SVec3 ActorBonePosition(CActor* actor, int32_t bone)
     IModel* model = actor->GetModel();
     Gap::Math::igMatrix44f local;
     if (!model || !model->GetBoneTransform(bone, local)) return out;
-    const Gap::Math::igMatrix44f& world = model->GetMatrix();
+    const Gap::Math::igMatrix44f world = ModelMatrixOf(model);
     const float x = local.m[3][0], y = local.m[3][1], z = local.m[3][2];
     out.x = x * world.m[0][0] + y * world.m[1][0] + z * world.m[2][0] + world.m[3][0];
     out.y = x * world.m[0][1] + y * world.m[1][1] + z * world.m[2][1] + world.m[3][1];

@@ -17,6 +17,7 @@
 #include "game/session/Game.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -57,7 +58,7 @@ void CCHJump::OnEnter(CActor* actor, const SActorControl* control, SNodeStartPar
         const SVec3 m = {(end.x - before.x) / dt, (end.y - before.y) / dt, (end.z - before.z) / dt};
         if (m.x * m.x + m.y * m.y + m.z * m.z > 1.0f)
         {
-            const Gap::Math::igMatrix44f& w = placed->GetMatrix();
+            const Gap::Math::igMatrix44f w = ModelMatrixOf(placed);
             const SVec3& v = actor->GetVelocity();
             actor->SetVelocity({v.x + m.x * w.m[0][0] + m.y * w.m[1][0] + m.z * w.m[2][0],
                                 v.y + m.x * w.m[0][1] + m.y * w.m[1][1] + m.z * w.m[2][1],

@@ -244,6 +244,9 @@ class CCombatNode
     bool CanAfford(CActor* actor) const;
     void Enter(CActor* actor, const SActorControl* source, SNodeStartParams* params);
     void Exit(CActor* actor);
+    // Cut short from outside (a script's animation): the handler is told and the
+    // interrupt-critical events fire, as on an exit.
+    void Interrupt(CActor* actor) { Exit(actor); }
     void OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact);
     void OnEndAction(CActor* actor);
     void OnMotionMark(CActor* actor);

@@ -9,6 +9,8 @@
 #include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
 #include "combat/events/CombatNodeEvent.h"
+// After the event base it derives from.
+#include "combat/events/AppearanceEventClasses.h"
 #include "combat/events/TeleportEventClasses.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
@@ -50,6 +52,17 @@ const char* CExtrnalCombatNodeInterface::GetFinisherNodeName(int32_t i)
 uint16_t CExtrnalCombatNodeInterface::GetFinisherValue(int32_t i)
 {
     return i >= 0 && i < kFinishers ? kFinisherTable[i].m_uText : 0;
+}
+
+bool CExtrnalCombatNodeInterface::AddBoltOn(CActor* actor, const char* model, const char* bone,
+                                            bool weaponSlot, const char* attachPoint)
+{
+    return AttachActorBoltOnAtBone(actor, model, bone, weaponSlot, attachPoint);
+}
+
+void CExtrnalCombatNodeInterface::RemoveBoltOns(CActor* actor, bool weaponSlot)
+{
+    DetachActorBoltOnSlot(actor, weaponSlot);
 }
 
 void CExtrnalCombatNodeInterface::ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event)

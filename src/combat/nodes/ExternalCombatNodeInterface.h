@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class CActor;
 class CCombatNodeEvent;
 class CEntity;
 
@@ -15,6 +16,13 @@ class IExtrnalCombatNodeInterface
     virtual const char* GetFinisherNodeName(int32_t i) = 0;
     // The localized text id of finisher i: 800..803; 0 outside.
     virtual uint16_t GetFinisherValue(int32_t i) = 0;
+    // Attaches the model at the named attachment bone into the actor's bolt-on slot 1 (the
+    // slot flag) or 3, replacing what the slot held; an empty name or unknown bone attaches
+    // nothing.
+    virtual bool AddBoltOn(CActor* actor, const char* model, const char* bone, bool weaponSlot,
+                           const char* attachPoint) = 0;
+    // Detaches the bolt-on of slot 1 (the slot flag) or slot 3.
+    virtual void RemoveBoltOns(CActor* actor, bool weaponSlot) = 0;
     // When the event is a weapon-trail event, the effect waits in the override slot and the
     // next effect event to fire plays it in place of its own; any other event is ignored.
     virtual void ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event) = 0;
@@ -30,6 +38,9 @@ class CExtrnalCombatNodeInterface final : public IExtrnalCombatNodeInterface
     static constexpr int32_t kFinishers = 4;
     const char* GetFinisherNodeName(int32_t i) override;
     uint16_t GetFinisherValue(int32_t i) override;
+    bool AddBoltOn(CActor* actor, const char* model, const char* bone, bool weaponSlot,
+                   const char* attachPoint) override;
+    void RemoveBoltOns(CActor* actor, bool weaponSlot) override;
     void ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event) override;
     bool TryTeleportLeap(CEntity* entity) override;
 };

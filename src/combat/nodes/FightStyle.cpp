@@ -24,6 +24,7 @@
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "simulator/Simulator.h"
 
 namespace
@@ -518,17 +519,20 @@ void CFightStyle::Precache(bool release)
     {
         if (IsSimulatorCourseActive() && m_iconFile.empty()) m_iconFile.Assign("textures/ui/talent_icons");
         if (!m_pIconModel) CreateModel(m_pIconModel, GetProceduralModelPolicy());
-        if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty())
-            if (const CResourceRecordCache::SRecord* texture =
-                    GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
-                m_uIconTexture = texture->m_uHandle;
+        // The sheet is the one the style's package made resident (or a permanent one).
+        ITexture* sheet = nullptr;
+        if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty() &&
+            GetTextureCache().IsLoaded(FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())))
+            m_uIconTexture = GetTextureCache().GetHandle(
+                GetTextureCache().GetTexture(sheet, FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())));
+        if (!sheet) sheet = GetTextureCache().FindByHandle(m_uIconTexture);
         CProcIcons* icons = m_pIconModel && m_uIconTexture ? TakeIcons() : nullptr;
         if (icons && SetModelProcGeometry(m_pIconModel, icons, m_uIconTexture))
         {
             // Cells of 64 × 64 pixels: the high four bits count the columns less one, the
             // low four the rows less one.
-            uint32_t width = 0, height = 0;
-            if (GetTexturePixelSize(m_iconFile.c_str(), width, height) && width >= 64 && height >= 64)
+            const uint32_t width = sheet ? sheet->GetWidth() : 0, height = sheet ? sheet->GetHeight() : 0;
+            if (width >= 64 && height >= 64)
                 m_uIconGrid = uint8_t(((width / 64 - 1) & 15) << 4 | ((height / 64 - 1) & 15));
             icons->SetLayout(m_uIconGrid);
         }

@@ -16,6 +16,7 @@
 #include "online/Notifications.h"
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
@@ -71,13 +72,13 @@ void COtherPackagePrecacher::Precache(const char* name) const
 void CCombatToggle::Precache(const char* value) const
 {
     bool on = value && strcmp(value, "on") == 0;
-    GetConversationSystem().Notify(!on, false);
+    GetConversationSystem().RequestTextStore(!on, false);
     GetMap().SetZoneCombatLocked(!on);
 }
 
 void CBigConvMap::Precache(const char* value) const
 {
-    GetConversationSystem().Notify(value && strcmp(value, "on") == 0, false);
+    GetConversationSystem().RequestTextStore(value && strcmp(value, "on") == 0, false);
 }
 
 void CAnimDBPrecacher::Precache(const char* name) const
@@ -123,14 +124,17 @@ void CShadowPrecacher::Release(uint32_t category) const
 
 void CTexturePrecacher::Precache(const char* name) const
 {
-    GetTextureCache().Load(name, GetPrecacheCategory(), true, true);
+    ITexture* texture = nullptr;
+    GetTextureCache().Load(texture, name, GetPrecacheCategory(), true, true);
 }
 void CTexturePrecacher::PrecacheElement(const XmlbNode& element) const
 {
     char name[kNameSize];
     CopyCut(name, element.FindAttribute("filename"));
     const char* filter = element.FindAttribute("filter");
-    GetTextureCache().Load(name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0), true);
+    ITexture* texture = nullptr;
+    GetTextureCache().Load(texture, name, GetPrecacheCategory(), !(filter && strcmp(filter, "false") == 0),
+                           true);
 }
 void CTexturePrecacher::Release(uint32_t category) const
 {

@@ -528,7 +528,7 @@ void CProjectileEntity::OnFxSpawnOnOther()
     if (!victim->TestFlag(kFlagInView) && !fx->IsEffectValid(m_uLoopFxTemplate)) return;
     if (fx->IsPersistLoop(m_uLoopFxTemplate)) return;
     const float d = fx->GetLoopTime(m_uLoopFxTemplate, true);
-    // TODO(render): play at the victim's stuck bone once bone positions are known.
+    // At the stuck bone: the effect's attachment places it by the victim's bone queries.
     m_pData->m_uVictimFx =
         victim->PlayEffect(m_uLoopFxTemplate, 0, nullptr, nullptr, nullptr, m_pData->m_uVictimFxLevel,
                            nullptr, nullptr, m_pData->m_iStuckBone, nullptr, -1.0f, 1.0f);

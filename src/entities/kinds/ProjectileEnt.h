@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "combat/AttackInfo.h"
+#include "gap/Math.h"
 #include "entities/PhysicalEntity.h"
 
 struct SCollisionHit;
@@ -89,6 +90,8 @@ struct SProjectileData
     uint8_t m_uDeathCombatEvent = 0;
     uint32_t m_uVictimFx = 0;
     int32_t m_iStuckBone = -1;
+    // While stuck at a bone: the projectile's placement in that bone's space.
+    Gap::Math::igMatrix44f m_stuckRelative = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     // The actor it is stuck in, by handle: a removed actor no longer resolves.
     uint32_t m_uStuckVictim = 0;
     uint8_t m_uVictimFxLevel = 0;

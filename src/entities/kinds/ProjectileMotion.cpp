@@ -9,11 +9,14 @@
 #include "combat/CombatSystem.h"
 #include "collision/pelox/VecOps.h"
 #include "core/Random.h"
+#include "entities/GameEntity.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
+#include "render/Model.h"
+#include "render/scenelib/BoneQueries.h"
 
 namespace
 {
@@ -22,6 +25,26 @@ using Pelox::Cross;
 using Pelox::Dot;
 using Pelox::Scale;
 using Pelox::Sub;
+
+// The bones a projectile sticks at: pelvis, the two spine bones, the neck and the toes.
+constexpr int32_t kStickBones[] = {2, 3, 4, 5, 9, 10};
+
+// The victim's bone in world space: its skeleton's answer, else the bone's fixed offset
+// on the victim's model.
+bool VictimBoneMatrix(const CEntity& victim, int32_t bone, Gap::Math::igMatrix44f& out)
+{
+    const CSafePtr<IModel>* model = GetEntityModelRef(victim.GetHandle());
+    return model && (GetBoneMatrixById(*model, uint32_t(bone), out, 0, 0) ||
+                     GetBoneMatrixById(*model, uint32_t(bone), out, 1, 1));
+}
+
+Gap::Math::igMatrix44f PoseMatrix(const SVec3& origin, const SVec3& angles)
+{
+    Gap::Math::igMatrix44f m;
+    m.makeEulerRotation(angles.x, angles.y, angles.z);
+    m.setTranslation({origin.x, origin.y, origin.z});
+    return m;
+}
 
 // The aim laid into the plane of a contact whose normal is at most 60 degrees from up; false
 // for a steeper contact or an aim straight into it.
@@ -168,6 +191,17 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         if (victim)
         {
             SetFlagBit(kFlagNoCollide, true);
+            // Held at its bone as the victim moves and turns, else at the victim's centre.
+            Gap::Math::igMatrix44f bone;
+            if (d.m_iStuckBone >= 0 && VictimBoneMatrix(*victim, d.m_iStuckBone, bone))
+            {
+                Gap::Math::igMatrix44f placed;
+                Gap::Math::igMatrix44f::multiply(placed, d.m_stuckRelative, bone);
+                Gap::Math::igVec3f scale, angles, origin;
+                placed.decompose(scale, angles, origin);
+                SetOriginAndAngles({origin.x, origin.y, origin.z}, {angles.x, angles.y, angles.z});
+                return none;
+            }
             SVec3 centre;
             victim->GetCenter(centre);
             SetOrigin(centre);
@@ -278,14 +312,40 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
                     d.Set(2, SProjectileData::kStuck, true);
                     if (actor)
                     {
-                        // TODO(render): the nearest of the victim's bones 2, 3, 4, 5, 9 and 10
-                        // and the transform held relative to it.
                         StopLoopFx(true);
-                        ScheduleEntityEvent(this, &m_fxOnOtherEvent, 0.0f);
                         SetOption(kOptLoopFxOn, false);
-                        SVec3 centre;
-                        actor->GetCenter(centre);
-                        SetOriginAndAngles(centre, Add(m_vAngles, turn));
+                        const SVec3 angles = Add(m_vAngles, turn);
+                        // The nearest of the victim's bones holds the projectile where it
+                        // struck, turned as it was; without bones it sits at the centre.
+                        d.m_iStuckBone = -1;
+                        float nearest = 0.0f;
+                        Gap::Math::igMatrix44f bone;
+                        for (const int32_t candidate : kStickBones)
+                        {
+                            if (!VictimBoneMatrix(*actor, candidate, bone)) continue;
+                            const Gap::Math::igVec3f at = bone.getTranslation();
+                            const SVec3 apart = Sub(m_vOrigin, {at.x, at.y, at.z});
+                            const float distance = Dot(apart, apart);
+                            if (d.m_iStuckBone >= 0 && distance >= nearest) continue;
+                            d.m_iStuckBone = candidate;
+                            nearest = distance;
+                        }
+                        Gap::Math::igMatrix44f inverse;
+                        if (d.m_iStuckBone >= 0 && VictimBoneMatrix(*actor, d.m_iStuckBone, bone) &&
+                            bone.invert(inverse))
+                            Gap::Math::igMatrix44f::multiply(d.m_stuckRelative, PoseMatrix(m_vOrigin, angles),
+                                                             inverse);
+                        else
+                            d.m_iStuckBone = -1;
+                        ScheduleEntityEvent(this, &m_fxOnOtherEvent, 0.0f);
+                        if (d.m_iStuckBone < 0)
+                        {
+                            SVec3 centre;
+                            actor->GetCenter(centre);
+                            SetOriginAndAngles(centre, angles);
+                        }
+                        else
+                            SetAngles(angles);
                     }
                     return contactNormal;
                 }

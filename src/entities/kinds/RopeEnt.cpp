@@ -7,6 +7,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 
 CEntityFactory<CRopeEntity, CInteractEntity> CRopeEntity::s_factory("ropeent", "interactent");
 
@@ -99,7 +100,7 @@ void CRopeEntity::CheckPotentialUsers()
                     if (IsReversed())
                         for (int32_t c = 0; c < 3; ++c)
                             placed.m[0][c] = -placed.m[0][c];
-                    model->SetMatrix(placed);
+                    if (IModelTransform* transform = model->GetTransform()) transform->SetMatrix(placed);
                 }
             }
         }

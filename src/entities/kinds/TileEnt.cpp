@@ -12,6 +12,7 @@
 #include "entities/EntityFx.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
+#include "render/ModelComponents.h"
 
 CEntityFactory<CTileEntity, CPhysicalEntity> CTileEntity::s_factory("tileent", "physent");
 
@@ -103,8 +104,11 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
         SetLocalBox(lo, hi);
         Gap::Math::igMatrix44f matrix;
         GetModelTransform(matrix);
-        m_pModel->SetMatrix(matrix);
-        m_pModel->SetTransformBox(lo, hi);
+        if (IModelTransform* transform = m_pModel->GetTransform())
+        {
+            transform->SetMatrix(matrix);
+            transform->SetBound(lo, hi);
+        }
         AttachModelToPlayfield();
         RefreshVisibleFlag();
         CommitOrigin();

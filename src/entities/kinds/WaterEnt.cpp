@@ -14,6 +14,7 @@
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "Engine/Sound/SoundSystem.h"
 
 CEntityFactory<CWaterEntity, CGameEntity> CWaterEntity::s_factory("waterent", "gameent");
@@ -205,9 +206,11 @@ bool CWaterEntity::SetupModel()
     for (int32_t i = 0; i < kTextures; ++i)
         if (!m_aTextureNames[i].empty())
         {
-            const CResourceRecordCache::SRecord* record =
-                GetTextureCache().Find(m_aTextureNames[i].c_str(), kTexturePool);
-            m_auTextures[i] = record ? record->m_uHandle : 0;
+            // The layer the zone's package made resident; one that cannot be had draws with the
+            // cache's default texture.
+            ITexture* texture = nullptr;
+            m_auTextures[i] = GetTextureCache().GetHandle(GetTextureCache().GetTexture(
+                texture, FormatPoolKeyStatic(kTexturePool, m_aTextureNames[i].c_str())));
         }
     CSafePtr<IModel> model;
     CreateModel(model, GetProceduralModelPolicy());

@@ -14,6 +14,7 @@
 #include "game/session/GameObject.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
 #include "simulator/Simulator.h"
@@ -100,7 +101,7 @@ bool CMap::SetSkyboxPosition(float x, float y)
     if (!m_pSkybox) return false;
     Gap::Math::igMatrix44f place;
     place.makeTranslation({x, y, 0.0f});
-    m_pSkybox->SetMatrix(place);
+    if (IModelTransform* transform = m_pSkybox->GetTransform()) transform->SetMatrix(place);
     return true;
 }
 

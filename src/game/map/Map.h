@@ -153,6 +153,8 @@ class CMap final : public IMap
     int32_t GetLevel() const override { return m_iLevel; }
     bool HasSkybox() const override { return m_pSkybox != nullptr; }
     IModel* GetSkybox() const { return m_pSkybox; }
+    // Bit n of the zone's flag byte.
+    bool IsZoneFlag(int32_t bit) const { return bit >= 0 && bit < 8 && ((m_uZoneFlags >> bit) & 1u); }
     bool IsAstral() const override { return (m_uZoneFlags & kAstral) != 0; }
     void SetAstral(bool on) override { SetZoneBit(kAstral, on); }
     int32_t GetAstralEffect() const override { return m_iAstralEffect; }

@@ -527,8 +527,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     ResetAttackQueue();
     ResetActorPlayerMask();
     GetWeapons().ReleaseAllPrecache();
-    // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();
+    GetConversationSystem().Reset();
+    GetConversationSystem().ReleasePanel();
     Frame();
 
     if (IsPatternManagerLoaded())
@@ -599,7 +600,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     ClearStringPool(GetStringPool3());
     GetCombatStyles().InitStandardNodeNames();
     Frame();
-    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
+    GetMenuMgr().ReleaseUISounds();
     GetGameSound().StopAll();
     GetInventorySystem().ResetSelection();
     GetSoundSystem()->ResetAll(false);
@@ -608,7 +609,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     Frame();
 
-    // TODO(fx): CFxManager::StopAllEffects(-1) and UnloadEffectGroup(12).
+    // TODO(fx): CFxManager::StopAllEffects(-1), once the effect manager keeps live effects.
+    // The zone's effect templates go with its category: their ids fail from here on.
+    GetFxManager()->UnloadEffectGroup(kZoneCategory);
     GetPrecacheMgr().UnloadCategory(kZoneCategory, false);
     Frame();
 }
@@ -651,6 +654,7 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(render): CShadowMgr::ReleaseGeometry.
     game.ResetPickTargets();
     GetConversationSystem().EndConversation();
+    GetConversationSystem().ReleasePanel();
     // TODO(ui/hud): CHud::UnloadZone.
     menus.ReleaseZoneResources();
     GetScene().ClearModels();
@@ -665,7 +669,7 @@ bool CMap::LoadZone(bool keepStates)
     if (walkTarget) walkTarget->Init();
     menus.RestoreZoneResources();
     // TODO(ui/hud): CHud::LoadZone.
-    // TODO(script): CConversationSystem::InitPanel.
+    GetConversationSystem().InitPanel();
     Frame();
     if (IPlayfield* main = game.GetMainPlayfield()) main->SetCameraPair(32.0f, 4096.0f);
     Frame();
@@ -1079,7 +1083,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         m_uZoneStatsIndex = zoneIndex;
     }
     GetMenuMgr().ClearMenuHistory();
-    // TODO(ui/menus): CMenuMgr::LoadUISounds.
+    GetMenuMgr().LoadUISounds();
     hud.Show();
 
     game.ClearControlLocks();
@@ -1094,7 +1098,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     if (!GetSimulator().IsCourseActive()) GetCommand().Queue("runscript checkpointSave()");
     SetActorZoneStartTime(game.GetGameTime());
     // TODO(ui/hud): CHud::SetFramesMode(1).
-    // TODO(script): CConversationSystem::OnZoneStart(false).
+    GetConversationSystem().StoreChosenResponses(false);
     if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();
     SetStateBit(kRestored | kFirstMission, false);
 }

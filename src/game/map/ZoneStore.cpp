@@ -12,6 +12,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "script/ConversationSystem.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
@@ -32,11 +33,12 @@ class CZoneStoreHost final : public IZoneStateHost
     bool IsNoStore() override { return GetMap().IsNoSave(); }
     void GetAutomapState(uint8_t* out) override { std::memset(out, 0, ZoneStateRecord::kAutomapBytes); }
     void SetAutomapState(const uint8_t*) override {}
+    // The conversation block: the run-once starts of the zone's conversations.
     void GetConversationState(uint8_t* out) override
     {
-        std::memset(out, 0, ZoneStateRecord::kConversationBytes);
+        std::memcpy(out, GetConversationSystem().GetRunOnceBits(), ZoneStateRecord::kConversationBytes);
     }
-    void SetConversationState(const uint8_t*) override {}
+    void SetConversationState(const uint8_t* state) override { GetConversationSystem().SetRunOnceBits(state); }
     void CaptureHeroState(uint8_t* block) override
     {
         SZoneHeroState record;

@@ -18,7 +18,6 @@
 #include "game/options/Options.h"
 #include "game/players/SharedView.h"
 #include "game/save/SaveLoad.h"
-#include "game/save/ScriptArguments.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
@@ -95,21 +94,6 @@ void ResumeOnlineAfterController()
     if (CNetPlayer* local = GetNetPlayManager().GetLocalPlayer(true)) local->PostJoinMessage();
 }
 
-void CommitCommand(const char** cursor)
-{
-    int32_t slot = -1, mode = -1, hero = -1;
-    if (!NextIntArgument(cursor, slot)) return;
-    NextIntArgument(cursor, mode);
-    NextIntArgument(cursor, hero);
-    GetMultiplayer().CommitPlayer(slot, mode, hero);
-}
-
-void CancelCommand(const char** cursor)
-{
-    int32_t slot = -1;
-    if (NextIntArgument(cursor, slot)) GetMultiplayer().CancelPlayer(slot);
-}
-
 void ContinueCommand(const char**)
 {
     GetMultiplayer().ContinueAfterControllerPrompt();
@@ -117,8 +101,6 @@ void ContinueCommand(const char**)
 
 bool RegisterCommands()
 {
-    GetCommand().Register("multiplayerCommitPlayer", CommitCommand);
-    GetCommand().Register("multiplayerCancelPlayer", CancelCommand);
     GetCommand().Register("controllersContinue", ContinueCommand);
     return true;
 }
@@ -584,6 +566,11 @@ void CMultiplayer::SetPrimaryController(int32_t controller)
 {
     m_iPrimary = controller;
     GetInput().SetPrimaryController(controller);
+}
+
+void CMultiplayer::RestorePrimaryPlayer()
+{
+    if (m_iPrimary != -1) GetInput().SetPrimaryController(m_iPrimary);
 }
 
 void CMultiplayer::RestorePromptController()

@@ -53,6 +53,8 @@ class CMultiplayer
     void DelayControllerCheck();
     // The zone start: the controller check waits 1.5 s from now.
     void SetZoneStartTime() { DelayControllerCheck(); }
+    // A zone change asked for from a menu: the same 1.5 s wait.
+    void NoteZoneChangeTime() { DelayControllerCheck(); }
     float GetNextControllerCheck() const { return m_fNextCheck; }
     void ClearControllerCheckDelay() { m_fNextCheck = 0.0f; }
     void ContinueAfterControllerPrompt();
@@ -79,6 +81,9 @@ class CMultiplayer
     int32_t GetPrimaryController() const { return m_iPrimary; }
     void SetPrimaryController(int32_t controller);
     void RestorePromptController();
+    // After an online session: the stored primary controller, when one is set, becomes
+    // the input's primary controller again.
+    void RestorePrimaryPlayer();
     void SetControllersChanged(bool on) { SetFlag(kFlagChanged, on); }
     bool HaveControllersChanged() const { return (m_uFlags & kFlagChanged) != 0; }
     void KeepControllerStateOnNextJoin() { m_bKeepControllerState = true; }
@@ -143,7 +148,8 @@ class CMultiplayer
     ISharedViewCamera* m_pCamera = nullptr;
 };
 
-// The singleton; its first use also registers the player-slot script commands.
+// The singleton; its first use also registers the "controllersContinue" command, which the
+// client runs when the lost controller comes back.
 CMultiplayer& GetMultiplayer();
 
 // Copies a name for use inside menu text with the code characters '~' (colours, icons,

@@ -223,3 +223,5 @@ CSaveLoad2_X64& GetSaveLoad();
 // Tests: the script commands act on this system instead of the singleton (null: the
 // singleton again).
 void SetSaveLoadCommandTarget(CSaveLoad2* target);
+// The object the answers go to: the installed target, else the game's save system.
+CSaveLoad2& GetSaveLoadCommandTarget();

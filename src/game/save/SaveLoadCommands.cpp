@@ -76,6 +76,12 @@ bool RegisterCommands()
 }
 } // namespace
 
+CSaveLoad2& GetSaveLoadCommandTarget()
+{
+    GetSaveLoad();
+    return Target();
+}
+
 void SetSaveLoadCommandTarget(CSaveLoad2* target)
 {
     GetSaveLoad();

@@ -239,8 +239,6 @@ void CGame::Init()
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
-    RegisterLootFunctions();
-    RegisterMissionTimerFunctions();
     RegisterZoneEnemyLimit();
     if (ISoundSystem* sound = GetSoundSystem())
     {
@@ -280,7 +278,8 @@ void CGame::Shutdown()
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
-    // TODO(script): CConversationSystem::Reset.
+    GetConversationSystem().ReleasePanel();
+    GetConversationSystem().Reset();
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     GetCombatStyles().Clear();
     GetExtractionPointSystem().Shutdown();
@@ -537,6 +536,8 @@ void CGame::EndVorkanMode()
 
 void CGame::EndScreenDim()
 {
+    const uint32_t none = 0;
+    GetConversationSystem().SetCameraTarget(&none);
     m_fFadeIntensity = -1.0f;
     m_fFadeEnd = m_fGameTime + 0.5f;
 }
@@ -874,6 +875,12 @@ handle_str<0> CGame::GetPlayerCharacter(int32_t player) const
     return IsPlayer(player) ? m_ahPlayerChars[player] : handle_str<0>();
 }
 
+SCharacterRecord* CGame::GetPlayerCharacterRecord(int32_t player) const
+{
+    const handle_str<0> name = GetPlayerCharacter(player);
+    return name.value() ? GetCharacters().GetRecordByName(name.c_str(), -1) : nullptr;
+}
+
 handle_str<0> CGame::GetPendingCharacter(int32_t player) const
 {
     return IsPlayer(player) ? m_ahPendingChars[player] : handle_str<0>();
@@ -1185,7 +1192,7 @@ void CGame::Update()
     }
     AddTimeUnderAttack(m_fFrameTime);
     if (IPlayfield* main = GetMainPlayfield()) main->SelectView(0);
-    // TODO(script): CConversationSystem::Update(game time).
+    GetConversationSystem().Update(GetGameTime());
     GetEffectiveTimeScale();
     // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
     Trace("PlayerButtons");
@@ -1280,14 +1287,15 @@ void TerminateTexts(SGameState& state)
     Terminate(state.acReturnZone, sizeof(state.acReturnZone));
 }
 
-// Reads the blocks in their order and checks every marker, size and count. Blocks whose
-// owners are not built yet are neither written nor read: the simulator
-// (CSimulator::ReadSave). The script variables' block follows the options,
+// Reads the blocks in their order and checks every marker, size and count. The
+// simulator's block, after the review paths, is checked into the simulator's scratch and
+// applied with the rest. The script variables' block follows the options,
 // and the extraction points' block follows it. The inventory block is taken as it stands:
 // the inventory itself refuses one that does not fit its item file, and the rest of the
 // save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
+    GetSimulator().DiscardCheckedSave();
     // The start marker's text is the description: only its form is checked.
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEST")) return false;
     const char* start = stream.GetMarker();
@@ -1309,6 +1317,7 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
         !out.m_missions.CheckAndSanitise())
         return false;
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
+    if (!GetSimulator().CheckSaveBlock(stream)) return false;
     if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
     out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
@@ -1391,7 +1400,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
-    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    GetSimulator().WriteSave(stream);
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1486,6 +1495,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     SetCurrentAct(m_state.uAct, true);
     GetMissionMgr().GetSaveBlock() = s_blocks.m_missions;
     GetReviewPaths().ReadSaveBlock(s_blocks.m_auReview, uint32_t(sizeof(s_blocks.m_auReview)));
+    GetSimulator().ApplyCheckedSave();
     if (m_pMap && m_pZoneStore == &GetZoneStore())
         m_pMap->LoadZoneSections(s_blocks.m_sections, mode);
     else

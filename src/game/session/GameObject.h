@@ -222,6 +222,16 @@ class CGame final : public IGame
     // index; a zone it does not know, or an index above 39, changes nothing and reads false.
     void GetZoneFlag(handle_str<0> zone, int32_t set, int32_t bit, bool on);
     bool TestZoneFlag(handle_str<0> zone, int32_t set, int32_t bit) const;
+    // The chosen responses of the conversation files: bit (0..63) of file (0..31) of the
+    // zone, in the zone's flag sets; zones past index 39 keep none.
+    void SetZoneConversationBit(handle_str<0> zone, int32_t file, int32_t bit, bool on)
+    {
+        GetZoneFlag(zone, file, bit, on);
+    }
+    bool TestZoneConversationBit(handle_str<0> zone, int32_t file, int32_t bit) const
+    {
+        return TestZoneFlag(zone, file, bit);
+    }
     void CompleteMission(const char* scriptName);
     const char* GetMissionScriptName() const { return m_state.acMissionScript; }
     float GetRecallValue() const { return m_state.fRecallCountdown; }
@@ -347,6 +357,8 @@ class CGame final : public IGame
 
     // Player slots 0..3 (other indexes read none and change nothing).
     handle_str<0> GetPlayerCharacter(int32_t player) const;
+    // The live record of the player's hero; null without a hero or a record.
+    SCharacterRecord* GetPlayerCharacterRecord(int32_t player) const;
     handle_str<0> GetPendingCharacter(int32_t player) const;
     void SetPendingCharacter(int32_t player, handle_str<0> character);
     const char* GetPlayerDisplayName(int32_t player) const;

@@ -580,22 +580,3 @@ uint32_t ParseEntityArgument(const char* text)
     return entity ? entity->GetHandle() : 0;
 }
 
-namespace
-{
-// "spawnInventoryItem"(type index, entity).
-void SpawnInventoryItemFunction(const char** cursor)
-{
-    CCommand& command = GetCommand();
-    const char* type = command.NextToken(cursor);
-    char* end = nullptr;
-    const long index = std::strtol(type, &end, 10);
-    if (!type[0] || !end || *end) return;
-    const uint32_t entity = ParseEntityArgument(command.NextToken(cursor));
-    GetGameObject().SpawnInventoryItem(index < 0 || index > 254 ? -1 : int32_t(index), entity);
-}
-} // namespace
-
-void RegisterLootFunctions()
-{
-    GetCommand().Register("spawnInventoryItem", SpawnInventoryItemFunction);
-}

@@ -76,5 +76,3 @@ void SetLootHost(ILootHost* host);
 // the world; 0 when it names none.
 uint32_t ParseEntityArgument(const char* text);
 
-// The script function "spawnInventoryItem"(type index, entity) as a console command.
-void RegisterLootFunctions();

@@ -11,6 +11,7 @@
 #include "input/Input.h"
 #include "game/session/Loot.h"
 #include "game/session/GameObject.h"
+#include "script/ConversationSystem.h"
 
 // ---------------------------------------------------------------------------------------
 // The Vorkan chain's node store
@@ -235,8 +236,10 @@ void CGame::StartVorkanMode(float factor, float duration)
     m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0Vorkan);
 }
 
-void CGame::StartScreenDim(uint32_t)
+void CGame::StartScreenDim(uint32_t speaker)
 {
+    // The speaker lit by the party light while the screen is dimmed.
+    GetConversationSystem().SetCameraTarget(&speaker);
     if (m_fVorkanEnd > 0.0f || m_fGameTime < m_fFadeEnd) return;
     m_fBrightness = 1.0f;
     m_fVorkanEnd = -1.0f;
@@ -355,55 +358,6 @@ void CGame::UpdateButtonCombo()
     }
     m_combo.m_uMask = 0;
     if (m_combo.m_uFailure) host.OnComboFailure(m_combo.m_uFailure);
-}
-
-// ---------------------------------------------------------------------------------------
-// Script functions
-
-namespace
-{
-float FloatArgument(const char* text)
-{
-    return text && text[0] ? std::strtof(text, nullptr) : 0.0f;
-}
-
-// "timerStart"(total, second value, script name): starts the timer, or stops it for a
-// total of 0 or less.
-void TimerStartFunction(const char** cursor)
-{
-    CCommand& command = GetCommand();
-    const float total = FloatArgument(command.NextToken(cursor));
-    const float second = FloatArgument(command.NextToken(cursor));
-    const char* name = command.NextToken(cursor);
-    if (total > 0.0f)
-        GetGameObject().StartMissionTimer(total, second, name);
-    else
-        GetGameObject().StopMissionTimer();
-}
-
-void TimerAddFunction(const char** cursor)
-{
-    GetGameObject().AddMissionTimer(FloatArgument(GetCommand().NextToken(cursor)));
-}
-
-// "startButtonComboChallenge"(buttons, seconds, success entity, failure entity).
-void ButtonComboFunction(const char** cursor)
-{
-    CCommand& command = GetCommand();
-    const int32_t count = int32_t(std::strtol(command.NextToken(cursor), nullptr, 10));
-    const float duration = FloatArgument(command.NextToken(cursor));
-    const uint32_t success = ParseEntityArgument(command.NextToken(cursor));
-    const uint32_t failure = ParseEntityArgument(command.NextToken(cursor));
-    GetGameObject().StartButtonComboChallenge(count, duration, success, failure);
-}
-} // namespace
-
-void RegisterMissionTimerFunctions()
-{
-    CCommand& command = GetCommand();
-    command.Register("timerStart", TimerStartFunction);
-    command.Register("timerAdd", TimerAddFunction);
-    command.Register("startButtonComboChallenge", ButtonComboFunction);
 }
 
 void CGame::VorkanModeHelper(uint32_t actor)

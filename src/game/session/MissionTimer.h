@@ -70,7 +70,3 @@ struct SButtonComboRecord
 SButtonComboRecord& GetButtonComboRecord();
 // Installs a host (null restores the running game's).
 void SetButtonComboHost(IButtonComboHost* host);
-
-// The script functions "timerStart", "timerAdd" and "startButtonComboChallenge" as
-// console commands ("name(a,b)" runs as "name a b").
-void RegisterMissionTimerFunctions();

@@ -76,7 +76,7 @@ void CGame::UpdatePartyLight()
     }
     if (!ColorSet(m_partyColor)) return;
 
-    if (const uint32_t speaker = GetConversationSystem().GetSpeaker())
+    if (const uint32_t speaker = *GetConversationSystem().GetCameraTarget())
     {
         LightAtEntity(speaker, {1.0f, 1.0f, 1.0f, 1.0f}, kSpeakerRadius, kSpeakerHeight);
         ResetLightSmoothing();

@@ -89,6 +89,13 @@ const uint8_t* CSaveGameStream::ReadView(int32_t n)
     return at;
 }
 
+const uint8_t* CSaveGameStream::PeekView(int32_t n) const
+{
+    const int64_t end = int64_t(GetUsed()) + n;
+    if (m_bWriting || m_bFailed || n < 0 || end >= kCapacity || end > m_iLimit) return nullptr;
+    return m_pCursor;
+}
+
 bool CSaveGameStream::ReadBytes(void* destination, int32_t n)
 {
     if (!destination && n > 0)

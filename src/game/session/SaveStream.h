@@ -33,6 +33,12 @@ class CSaveGameStream
     // they are not there.
     const uint8_t* ReadView(int32_t n);
 
+    // The next n bytes of the stream in place without moving the cursor; null when they are
+    // not there (the stream does not fail).
+    const uint8_t* PeekView(int32_t n) const;
+    // Fails the stream (a block that does not check).
+    void Fail() { m_bFailed = true; }
+
     // Reads a marker and compares it with the field the text formats to.
     bool ExpectMarker(const char* text);
     // Reads a marker whose text begins with prefix and whose field is well formed: ended

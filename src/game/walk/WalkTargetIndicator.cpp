@@ -10,6 +10,7 @@
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 
 namespace
 {
@@ -58,9 +59,11 @@ void CWalkTargetIndicator::Init()
     m_fStartTime = -1.0f;
     m_vPosition = {0.0f, 0.0f, 0.0f};
 
-    m_uTexture = GetTextureCache().Load(fileName.c_str(), kPoolPermanent, true, true);
-    uint32_t width = 0, height = 0;
-    if (m_uTexture && GetTexturePixelSize(fileName.c_str(), width, height) && width > 0 && height > 0)
+    ITexture* texture = nullptr;
+    GetTextureCache().Load(texture, fileName.c_str(), kPoolPermanent, true, true);
+    m_uTexture = GetTextureCache().GetHandle(texture);
+    const uint32_t width = texture ? texture->GetWidth() : 0, height = texture ? texture->GetHeight() : 0;
+    if (m_uTexture && width > 0 && height > 0)
     {
         m_fFrameU = float(frameWidth) / float(width);
         m_fFrameV = float(frameHeight) / float(height);

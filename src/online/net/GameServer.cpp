@@ -6,7 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "online/net/NetModuleX64.h"
 #include "online/platform/SteamWrapper.h"
+#include "os/Os.h"
 
 namespace
 {
@@ -238,18 +240,19 @@ void CGameServer::OnPolicyResponse(const GSPolicyResponse_t*)
 
 void CGameServer::OnSessionRequest(const P2PSessionRequest_t* event)
 {
-    // Only players of the lobby this server serves (the host's own user among them).
+    // Only players of the lobby this server serves (the host's own user among them) and
+    // players of the running session.
     ISteamNetworking* networking = SteamGameServerNetworking();
-    ISteamMatchmaking* matchmaking = SteamMatchmaking();
-    const uint64_t lobby = GetSteamWrapper().GetCurrentLobbyId();
-    if (!networking || !matchmaking || !lobby) return;
-    const int32_t count = matchmaking->GetNumLobbyMembers(lobby);
-    for (int32_t i = 0; i < count; ++i)
-        if (matchmaking->GetLobbyMemberByIndex(lobby, i) == event->m_steamIDRemote)
-        {
-            networking->AcceptP2PSessionWithUser(event->m_steamIDRemote);
-            return;
-        }
+    if (!networking) return;
+    if (!IsAdmittedPeer(event->m_steamIDRemote))
+    {
+        char text[96];
+        snprintf(text, sizeof(text), "P2P:: The game server refused a session from account=%d\n",
+                 int(uint32_t(event->m_steamIDRemote)));
+        os::DebugOutput(text);
+        return;
+    }
+    networking->AcceptP2PSessionWithUser(event->m_steamIDRemote);
 }
 
 void CGameServer::OnConnectFail(const P2PSessionConnectFail_t* event)

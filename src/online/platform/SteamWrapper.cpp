@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "app/Display.h"
 #include "app/engine/Win32Window.h"
+#include "core/Report.h"
 #include "gap/Core.h"
 #include "gap/Window.h"
 #include "input/Input.h"
@@ -24,6 +25,14 @@ constexpr uint32_t kOverlayInputBit = 64;
 void OnPlatformWarning(int32_t severity, const char* text)
 {
     (void)severity;
+    if (text && strncmp(text, "P2P::", 5) == 0)
+    {
+        // The peer link's own notes go to the debug output (the log), like the transport's.
+        char line[512];
+        snprintf(line, sizeof(line), "%s\n", text);
+        os::DebugOutput(line);
+        return;
+    }
     Gap::Core::igReportPrintf("%s\n", text ? text : "");
     Gap::Core::igReportFlush();
 }
@@ -77,6 +86,8 @@ bool CSteamWrapper::Init()
     {
         Gap::Core::igReportPrintf("SteamAPI_Init() failed\n");
         Gap::Core::igReportFlush();
+        // The engine's channel may be silenced: the refusal also reaches the error sink.
+        ReportError("SteamAPI_Init() failed");
         return false;
     }
     SteamAPI_SetWarningMessageHook(OnPlatformWarning);

@@ -9,7 +9,9 @@
 #include "core/Random.h"
 #include "core/SafeFormat.h"
 #include "core/Text.h"
+#include "core/Command.h"
 #include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "input/NetInputQueue.h"
@@ -22,6 +24,7 @@
 #include "online/session/ChecksumTracker.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "simulator/Simulator.h"
 #include "ui/menus/UICommands.h"
 #include "core/data/Strings.h"
 
@@ -42,6 +45,28 @@ uint32_t GetU32(const uint8_t* in)
     uint32_t value = 0;
     std::memcpy(&value, in, 4);
     return value;
+}
+
+// Fills the first "%s" of a localized text with a name; every other "%" is kept as it
+// stands, so a translated text cannot read arguments that were never given.
+void FillNameText(char* out, int32_t size, const char* text, const char* name)
+{
+    if (!out || size <= 0) return;
+    int32_t n = 0;
+    bool filled = false;
+    for (const char* c = text ? text : ""; *c && n < size - 1; ++c)
+    {
+        if (!filled && c[0] == '%' && c[1] == 's')
+        {
+            for (const char* v = name ? name : ""; *v && n < size - 1; ++v)
+                out[n++] = *v;
+            filled = true;
+            ++c;
+            continue;
+        }
+        out[n++] = *c;
+    }
+    out[n] = '\0';
 }
 
 CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable)
@@ -79,8 +104,7 @@ void CNetPlayer::FormatWaitText(char* out, int32_t size) const
 {
     char name[128];
     EscapeMenuName(m_name.m_szName, name, int32_t(sizeof(name)));
-    const char* text = GetStrings().Get(4353);
-    FormatDataText(out, size, text ? text : "", "s", name);
+    FillNameText(out, size, GetStrings().Get(4353), name);
 }
 
 void CNetPlayer::OnWaitNotice()
@@ -169,7 +193,10 @@ bool CNetPlayManager::StartSession()
     Register(kMsgSaved, OnSaving);
     Register(kMsgBackAfterHalt, OnBackAfterHalt);
     Register(kMsgWaitNotice, OnWaitNotice);
-    // TODO(online/session): the join record (114).
+    Register(kMsgJoinRecord, OnJoinRecord);
+    m_uJoinState = 0;
+    m_iJoinQueued = 0;
+    m_szLossText[0] = '\0';
     if (!m_pConnectionProcess)
         m_pConnectionProcess =
             core.RegisterNetProcess(ConnectionProcess, this, CNetManager::kPriorityDispatch);
@@ -225,12 +252,17 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     GetNetInputQueue().ClearAll(false);
     GetNetInputQueue().Stop();
     RemoveAllPlayers(false);
+    GetProfileInfo().DestroyAll();
+    GetProfileInfo().RefreshAll();
+    GetMultiplayer().RestorePrimaryPlayer();
     if (releaseModule && m_pModule)
     {
         if (m_bOwnModule) core.DestroyModule(m_pModule);
         m_pModule = nullptr;
         m_bOwnModule = false;
     }
+    m_uJoinState = 0;
+    m_iJoinQueued = 0;
     m_uState = 0;
     m_pLocal = nullptr;
     m_pHost = nullptr;
@@ -670,19 +702,237 @@ void CNetPlayManager::SendDropNotice(int32_t id, int32_t ownText, int32_t others
     }
 }
 
-uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t)
+uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t flag)
 {
-    (void)text; // TODO(online/session): the loss report with its text.
     if (!player) return kHandlerEndedSession;
+    CPopupDialog& popup = GetPopupDialog();
+    if (popup.IsLayerOpen(3))
+    {
+        popup.SetLayerStyle(GetMultiplayer().GetPrimaryController(), 3);
+        GetMultiplayer().RestorePrimaryPlayer();
+    }
+    // What the report needs, noted before the session may go.
+    const bool lostLocal = player->IsLocal();
+    const bool wasHost = m_bHost;
+    const bool gameStarted = m_bGameStarted;
+    const uint8_t gameType = m_desc.m_uGameType;
+    char name[64];
+    EscapeMenuName(player->GetNameText(), name, int32_t(sizeof(name)));
+    // TODO(online/lobby): in the lobby the lobby manager's own loss rules (pairings, the
+    // leave request, the back-to-main-menu popup) apply instead.
     const bool whole = player->IsHost() || player == GetLocalPlayer(true);
+    bool reportFlag = flag != 0;
     if (whole && m_bActive)
     {
+        const bool hadLocal = GetLocalPlayer(true) != nullptr;
         RemovePlayer(player, false);
         EndSession(false, false);
-        return kHandlerEndedSession;
+        // A save operation that waited on the session is dropped.
+        if (hadLocal) GetSaveLoad().SetPending(false);
+        reportFlag = true;
     }
-    RemovePlayer(player, true);
+    else
+        RemovePlayer(player, true);
+    ISimulator& simulator = GetSimulator();
+    if (simulator.IsCourseActive() && simulator.IsHeroChoiceOffered())
+    {
+        popup.CloseAll();
+        simulator.ClearHeroChoiceOffered();
+    }
+    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType);
     return kHandlerEndedSession;
+}
+
+void CNetPlayManager::ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost,
+                                 bool gameStarted, uint8_t gameType)
+{
+    m_szLossText[0] = '\0';
+    if (text != 0) FillNameText(m_szLossText, int32_t(sizeof(m_szLossText)), GetStrings().Get(text), name);
+    // TODO(online/lobby): the lobby's event callback hears of the loss first (event 2).
+    m_fGraceDeadline = 0.0f;
+    char line[64];
+    FormatToStringBuffer(line, int32_t(sizeof(line)),
+                         wasHost ? "lostconnectdialog %d" : "losthostconnectdialog %d", int(text));
+    // A client that lost its own place after a game started from the menus gets the
+    // lost-connection dialog (not in the training room's own mode).
+    if (lostLocal && !wasHost && gameStarted && (gameType != 2 || GetSimulator().GetSparhallMode() == 0))
+        if (GetCommand().Execute(line)) return;
+    if (text == 0) return;
+    if (!flag || GetSaveLoad().IsBusy())
+    {
+        GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
+        return;
+    }
+    const bool popupText =
+        text == 4303 || text == 4353 || text == 4355 || text == 4359 || text == 10055 || text == 10056;
+    if (!popupText)
+    {
+        // Shown as a timed message when the dialog cannot open.
+        if (!GetCommand().Execute(line)) GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
+        return;
+    }
+    char shown[256];
+    strcpy_Safe(shown, m_szLossText, int32_t(sizeof(shown)));
+    const int32_t length = int32_t(std::strlen(shown));
+    if (length + 2 < int32_t(sizeof(shown))) std::strcat(shown, "\n\n");
+    CPopupDialog& popup = GetPopupDialog();
+    if (text != 4303 && GetMultiplayer().GetActivePlayerCount() != 1)
+    {
+        popup.ShowTimed(shown, 2.0f, 1, true);
+        popup.Show();
+        return;
+    }
+    popup.Begin(1);
+    if (wasHost)
+    {
+        const char* more = GetStrings().Get(4410);
+        if (more && std::strlen(shown) + std::strlen(more) < sizeof(shown)) std::strcat(shown, more);
+        popup.SetText(shown);
+        popup.AddOption(GetStrings().Get(2026), "", "", true, false, false);
+        popup.AddOption(GetStrings().Get(2027), "mainMenuExit()", "", true, false, false);
+        popup.SetCanCancel(true);
+        popup.SetScriptCancel("");
+    }
+    else
+    {
+        popup.SetText(shown);
+        popup.SetScriptOk("mainMenuExit()");
+        popup.SetHelpText(1, GetStrings().Get(11047));
+        popup.SetCanCancel(false);
+    }
+    popup.SetAutoHide(true);
+    popup.SetDebounce(2.0f);
+    popup.Show();
+}
+
+// Join records ---------------------------------------------------------------------------
+
+uint32_t CNetPlayManager::OnJoinRecord(SNetMsgArgs& args, CNetMsgHandler& handler)
+{
+    CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
+    if (!args.m_pData || args.m_uSize != sizeof(SNetJoinRecord) || !args.m_pNode) return kHandlerDone;
+    SNetJoinRecord record;
+    std::memcpy(&record, args.m_pData, sizeof(record));
+    record.m_szName[sizeof(record.m_szName) - 1] = '\0';
+    if (record.m_uPlayerId >= uint32_t(kMaxPlayers)) return kHandlerDone;
+    const CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
+    const bool fromHost = sender && sender->IsHost();
+    switch (record.m_uType)
+    {
+    case SNetJoinRecord::kRequest:
+        if (self.m_bHost) self.HandleJoinRequest(record, args.m_pNode->GetId());
+        break;
+    case SNetJoinRecord::kRefusal:
+    {
+        // Refusals and announcements are the host's to give.
+        if (!fromHost) break;
+        self.m_uJoinState = 0;
+        const CNetPlayer* local = self.GetLocalPlayer(true);
+        if ((local && uint32_t(local->GetId()) == record.m_uPlayerId) || (!local && record.m_uPlayerId == 0))
+            self.ReportJoinRefusal(record.m_uReason, true);
+        break;
+    }
+    case SNetJoinRecord::kAnnounced:
+        if (!fromHost) break;
+        // Without a lobby the manager is idle: an expired announcement goes back refused.
+        if (GetGameObject().GetGameTime() >= record.m_fStartTime || self.m_iJoinQueued >= kJoinQueueSize)
+            self.BroadcastJoinRecord(record, SNetJoinRecord::kRefusal, 9);
+        else
+            self.QueueJoinRecord(record, args.m_pNode->GetId());
+        break;
+    default:
+        break;
+    }
+    return kHandlerPass;
+}
+
+void CNetPlayManager::HandleJoinRequest(const SNetJoinRecord& record, uint32_t nodeId)
+{
+    if (!m_bHost) return;
+    // TODO(online/lobby): this refusal applies only while the lobby manager is idle.
+    if (GetPopupDialog().IsOpen() || GetMenuMgr().IsAnyMenuActive())
+    {
+        SendJoinRefusal(record, nodeId, 5);
+        return;
+    }
+    if (IsJoinBusy())
+    {
+        if (!QueueJoinRecord(record, nodeId)) SendJoinRefusal(record, nodeId, 4);
+        return;
+    }
+    for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
+        if (GetProfileInfo().GetUserId(node->Get()->GetId()) == record.m_uUserId) return;
+    m_join = record;
+    m_join.m_fStartTime = GetGameObject().GetGameTime() + 1.5f;
+    m_uJoinState = 2;
+    BroadcastJoinRecord(m_join, SNetJoinRecord::kAnnounced, 0);
+}
+
+bool CNetPlayManager::QueueJoinRecord(const SNetJoinRecord& record, uint32_t nodeId)
+{
+    if (m_iJoinQueued >= kJoinQueueSize) return false;
+    SJoinQueueEntry& entry = m_aJoinQueue[m_iJoinQueued++];
+    static_assert(sizeof(entry.m_auRecord) <= sizeof(record));
+    std::memcpy(entry.m_auRecord, &record, sizeof(entry.m_auRecord));
+    entry.m_uMark = 1;
+    entry.m_uNodeId = nodeId;
+    return true;
+}
+
+void CNetPlayManager::BroadcastJoinRecord(const SNetJoinRecord& record, uint32_t type, uint32_t reason)
+{
+    SNetJoinRecord out = record;
+    out.m_uType = type;
+    out.m_uReason = reason;
+    const CNetMessage message =
+        MakeMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
+    SendToPlayers(message, -1, false, 0, true);
+}
+
+void CNetPlayManager::SendJoinRefusal(const SNetJoinRecord& record, uint32_t nodeId, uint32_t reason)
+{
+    SNetJoinRecord out = record;
+    out.m_uType = SNetJoinRecord::kRefusal;
+    out.m_uReason = reason;
+    const CNetMessage message =
+        MakeMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
+    SendToPlayer(nodeId, message, 0);
+}
+
+void CNetPlayManager::ReportJoinRefusal(uint32_t reason, bool show)
+{
+    if (reason == 0 || !show) return;
+    int32_t id = 4500;
+    switch (reason)
+    {
+    case 2:
+        id = 4505;
+        break;
+    case 3:
+        id = 4502;
+        break;
+    case 4:
+    case 5:
+        id = 4503;
+        break;
+    case 6:
+        id = 4504;
+        break;
+    case 7:
+        id = 4501;
+        break;
+    case 11:
+        id = 10046;
+        break;
+    default:
+        break;
+    }
+    const char* text = GetStrings().Get(id);
+    if (!text) text = "";
+    if (HasState(1 | 2))
+        GetNetManager().PostTimedMessage(text, 16, 2.0f, false);
+    else
+        GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
 }
 
 CNetPlayer* CNetPlayManager::FindPlayer(int32_t id)

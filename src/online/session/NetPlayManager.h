@@ -54,6 +54,27 @@ struct SNetNameBlock
 };
 static_assert(sizeof(SNetNameBlock) == 72);
 
+// A join record (message 114, 80 bytes): a request to join during play, the host's
+// refusal, its announcement of the join to the others, or a pairing confirmation.
+struct SNetJoinRecord
+{
+    static constexpr uint32_t kRequest = 0;
+    static constexpr uint32_t kRefusal = 1;
+    static constexpr uint32_t kAnnounced = 2;
+    static constexpr uint32_t kPairing = 3;
+
+    uint32_t m_uPlayerId = 0;
+    uint32_t m_uController = 0;
+    uint8_t m_uGuest = 0;
+    uint8_t m_auReserved9[3] = {};
+    float m_fStartTime = 0.0f; // game seconds: when an announced join expires
+    char m_szName[48] = {};
+    uint64_t m_uUserId = 0;
+    uint32_t m_uType = 0;
+    uint32_t m_uReason = 0; // refusals only
+};
+static_assert(sizeof(SNetJoinRecord) == 80);
+
 class CNetPlayer
 {
   public:
@@ -156,6 +177,8 @@ class CNetPlayManager
     static constexpr uint8_t kMsgJoinRefused = 28;
     static constexpr uint8_t kMsgPlayerMask = 86;
     static constexpr uint8_t kMsgSilenceReport = 9;
+    static constexpr uint8_t kMsgJoinRecord = 114;
+    static constexpr int32_t kJoinQueueSize = 3;
 
     CNetPlayManager();
     virtual ~CNetPlayManager();
@@ -233,6 +256,21 @@ class CNetPlayManager
     // The n-th player in id order (no cursor used), or null.
     const CNetPlayer* PlayerAt(int32_t index) const;
 
+    // Join records --------------------------------------------------------------------
+    // The host's answer to a join request from a node: refused, ignored (the same user
+    // is already in), made the pending join and announced, or queued.
+    void HandleJoinRequest(const SNetJoinRecord& record, uint32_t nodeId);
+    bool IsJoinBusy() const { return m_uJoinState != 0; }
+    bool QueueJoinRecord(const SNetJoinRecord& record, uint32_t nodeId);
+    int32_t GetJoinQueueCount() const { return m_iJoinQueued; }
+    const SNetJoinRecord& GetPendingJoin() const { return m_join; }
+    // Sends the record to every remote player that is not a guest, as the given type.
+    void BroadcastJoinRecord(const SNetJoinRecord& record, uint32_t type, uint32_t reason);
+    // Shows why a join was refused (reason 0 or show false: nothing).
+    void ReportJoinRefusal(uint32_t reason, bool show);
+    // The text of the last loss report (empty when it had none).
+    const char* GetLossText() const { return m_szLossText; }
+
     // The session watch: once a frame, the players' silence; every 15 s, the platform.
     void CheckConnections();
     void CheckPlatform();
@@ -260,6 +298,12 @@ class CNetPlayManager
     static uint32_t OnPlayerMask(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnStartGame(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnSilenceReport(SNetMsgArgs& args, CNetMsgHandler& handler);
+    static uint32_t OnJoinRecord(SNetMsgArgs& args, CNetMsgHandler& handler);
+    void SendJoinRefusal(const SNetJoinRecord& record, uint32_t nodeId, uint32_t reason);
+    // The loss's report: its text filled with the lost player's name, then the dialog,
+    // popup or timed message that shows it.
+    void ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost, bool gameStarted,
+                    uint8_t gameType);
     static void ConnectionProcess(void* context);
     static void PlatformProcess(void* context);
     void ResolveSilenceVotes();
@@ -294,6 +338,17 @@ class CNetPlayManager
     NetProcess* m_pPlatformProcess = nullptr;
     float m_fLastPlatformCheck = 0.0f;
     char m_szWarning[256] = {};
+    char m_szLossText[256] = {};
+    struct SJoinQueueEntry
+    {
+        uint8_t m_auRecord[72] = {};
+        uint8_t m_uMark = 0;
+        uint32_t m_uNodeId = 0;
+    };
+    SNetJoinRecord m_join;
+    uint32_t m_uJoinState = 0; // 2 while a join is pending
+    SJoinQueueEntry m_aJoinQueue[kJoinQueueSize];
+    int32_t m_iJoinQueued = 0;
     bool m_bRefresh = false;
     bool m_bSyncRegistered = false;
     bool m_bGameStarted = false;

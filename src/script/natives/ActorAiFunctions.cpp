@@ -12,6 +12,7 @@
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "combat/nodes/CombatNode.h"
+#include "combat/nodes/ExternalCombatNodeInterface.h"
 #include "core/HandleStr.h"
 #include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
@@ -110,6 +111,7 @@ CVariable* PlayAnimFn(SScriptArgs* args)
                             CCombatNode* node = actor->FindNode(mode == 1 ? "gen_anim_stop" : "gen_anim");
                             int32_t animId = -1;
                             if (!node || !LookupAnimId(animation, animId)) return true;
+                            if (CCombatNode* current = actor->GetCurrentNode()) current->Interrupt(actor);
                             actor->SetScriptLoop(handle_str<3>(), 0);
                             actor->EnterNode(nullptr, node, animId, -1.0f, 6, false, false, -1.0f);
                             if (mode != 0) actor->SetScriptLoop(handle_str<3>("gen_anim"), mode);
@@ -169,6 +171,16 @@ CVariable* FaceEntityFn(SScriptArgs* args)
                         });
     return nullptr;
 }
+CVariable* DropWeaponFn(SScriptArgs* args)
+{
+    CActor* actor = ActorArg(args, 0);
+    if (!actor) return nullptr;
+    const SVec3 zero{0.0f, 0.0f, 0.0f};
+    actor->DropWeapon(zero, zero, ScriptArgSwitch(args, 1), false);
+    if (CCombatNode* node = actor->FindNode("DropActorAsWeapon"))
+        actor->TryStartNodeForButton(node->GetHandler(), 254, 0);
+    return nullptr;
+}
 CVariable* SetVictimFn(SScriptArgs* args)
 {
     CActor* actor = ActorArg(args, 0);
@@ -184,7 +196,21 @@ CVariable* SetNoTargetFn(SScriptArgs* args)
 CVariable* SetDefaultTargetFn(SScriptArgs* args)
 {
     CActor* actor = ActorArg(args, 0);
+    if (actor) actor->SetScriptFlag(CActor::kScriptDefaultTarget, true);
     GetGameObject().SetDefaultTarget(actor ? actor->GetHandle() : 0u);
+    return nullptr;
+}
+CVariable* AddBoltonFn(SScriptArgs* args)
+{
+    if (CActor* actor = ActorArg(args, 0))
+        GetExtrnalCombatNodeInterface().AddBoltOn(actor, GetScriptArgText(args, 1), GetScriptArgText(args, 2),
+                                                  GetScriptArgInt(args, 4) == 1, GetScriptArgText(args, 3));
+    return nullptr;
+}
+CVariable* RemoveBoltonFn(SScriptArgs* args)
+{
+    if (CActor* actor = ActorArg(args, 0))
+        GetExtrnalCombatNodeInterface().RemoveBoltOns(actor, GetScriptArgInt(args, 1) == 1);
     return nullptr;
 }
 CVariable* ResurrectFn(SScriptArgs* args)
@@ -218,6 +244,9 @@ CVariable* ControlNpcFn(SScriptArgs* args)
     next->SetPlayerIndex(slot);
     current->ReturnToAI();
     next->TakePlayerControl(0);
+    const bool mark = ScriptArgSwitch(args, 2);
+    current->SetScriptFlag(CActor::kScriptHandOver, mark);
+    next->SetScriptFlag(CActor::kScriptHandOver, mark);
     SetPlayerActor(slot, next->GetHandle());
     return nullptr;
 }
@@ -431,9 +460,12 @@ const TFunctionLookup kRows[] = {
     {SetCombatNodeFn, "setCombatNode", "n", "as"},
     {PlayCombatNodeTriggerFn, "playCombatNodeTrigger", "n", "aasi"},
     {FaceEntityFn, "faceEntity", "n", "aa"},
+    {DropWeaponFn, "dropWeapon", "n", "as"},
     {SetVictimFn, "setVictim", "n", "aa"},
     {SetNoTargetFn, "setNoTarget", "n", "as"},
     {SetDefaultTargetFn, "setDefaultTarget", "n", "a"},
+    {AddBoltonFn, "addBolton", "n", "asssd"},
+    {RemoveBoltonFn, "removeBolton", "n", "ad"},
     {ResurrectFn, "resurrect", "n", "a"},
     {LevelUpFn, "levelUp", "n", "ai"},
     {ControlNpcFn, "controlNPC", "n", "aas"},

@@ -112,7 +112,13 @@ CVariable* GetPosZFn(SScriptArgs* args)
 }
 CVariable* SetAnglesFn(SScriptArgs* args)
 {
-    if (CEntity* e = ScriptEntityArg(args, 0)) e->SetAngles(ReadScriptVector(GetScriptArgText(args, 1)));
+    CEntity* e = ScriptEntityArg(args, 0);
+    if (!e) return nullptr;
+    const SVec3 angles = ReadScriptVector(GetScriptArgText(args, 1));
+    if (CGameEntity* g = AsGame(e))
+        g->SetOrientation(angles);
+    else
+        e->SetAngles(angles);
     return nullptr;
 }
 CVariable* SetOriginFn(SScriptArgs* args)
@@ -434,6 +440,12 @@ CVariable* SetInvulnerableFn(SScriptArgs* args)
         p->SetInvulnerable(ScriptArgSwitch(args, 1) ? -1.0f : 0.0f);
     return nullptr;
 }
+CVariable* SetDestroyObjectsFn(SScriptArgs* args)
+{
+    if (CActor* actor = AsActor(ScriptEntityArg(args, 0, K::Actor)))
+        actor->SetDestroyObjects(ScriptArgSwitch(args, 1));
+    return nullptr;
+}
 CVariable* ShowHealthBarFn(SScriptArgs* args)
 {
     if (CEntity* e = ScriptEntityArg(args, 0, K::PhysEnt))
@@ -603,6 +615,7 @@ const TFunctionLookup kRows[] = {
     {SetBossUndyingFn, "setBossUndying", "n", "as"},
     {SetStructureFn, "setStructure", "n", "ai"},
     {SetInvulnerableFn, "setInvulnerable", "n", "as"},
+    {SetDestroyObjectsFn, "setDestroyObjects", "n", "as"},
     {ShowHealthBarFn, "showHealthBar", "n", "as"},
     {SetEnableFn, "setEnable", "n", "as"},
     {GetEnableFn, "getEnable", "i", "a"},

@@ -18,7 +18,8 @@ SNativeTable GetConversationVariableNatives();
 SNativeTable GetMissionZoneNatives();
 // Hero, character, reward, difficulty and entity functions.
 SNativeTable GetHeroNatives();
-// Local player functions: joining players and the lost-controller prompt.
+// Online, lobby and player functions: joining players, the lost-controller prompt, co-op,
+// the session's limits, the waiting and kick dialogs, invitations and logging out.
 SNativeTable GetPlayerNatives();
 // Menu and console functions (so far the main-menu exit).
 SNativeTable GetMenuCommandNatives();
@@ -32,11 +33,10 @@ SNativeTable GetActorAiNatives();
 SNativeTable GetCameraNatives();
 // Sound, music, light, vibration and game-speed functions.
 SNativeTable GetMoodNatives();
-// Training room and simulator functions (so far the course start and spawn slots).
+// Training room and simulator functions.
 SNativeTable GetSimulatorNatives();
-
-// TODO(script): the other game functions; "secretFound" reports a secret
-// (CStatSystem::ReportSecretFound).
+// Save and load dialog functions.
+SNativeTable GetSaveLoadNatives();
 
 // Every family's table, in registration order.
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
@@ -53,6 +53,7 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
         GetCameraNatives(),
         GetMoodNatives(),
         GetSimulatorNatives(),
+        GetSaveLoadNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;

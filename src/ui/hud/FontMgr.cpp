@@ -19,6 +19,7 @@
 #include "input/KeyboardController.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "ui/hud/ProcText.h"
 
 namespace
@@ -238,9 +239,12 @@ bool CFontMgr::LoadFonts()
         else if (texture && texture[0])
         {
             m_textures[slot].assign(name);
-            record.texture = GetTextureCache().Load(name, kTextureGroup, true, false);
-            uint32_t width = 0, height = 0;
-            if (GetTexturePixelSize(name, width, height))
+            ITexture* texture = nullptr;
+            GetTextureCache().Load(texture, name, kTextureGroup, true, false);
+            record.texture = GetTextureCache().GetHandle(texture);
+            const uint32_t width = texture ? texture->GetWidth() : 0,
+                           height = texture ? texture->GetHeight() : 0;
+            if (width > 0 && height > 0)
             {
                 record.halfTexelU = 0.5f / float(width);
                 record.halfTexelV = 0.5f / float(height);

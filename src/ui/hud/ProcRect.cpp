@@ -5,6 +5,7 @@
 
 #include "app/Display.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -456,7 +457,7 @@ void SFullScreenFade::Init(IPlayfield* frameIn, float depth)
         Gap::Math::igMatrix44f transform;
         transform.makeIdentity();
         transform.setTranslation({0.0f, depth, 0.0f});
-        model->SetMatrix(transform);
+        if (IModelTransform* place = model->GetTransform()) place->SetMatrix(transform);
         model->SetBounds({-10000.0f, 0.0f, -10000.0f}, {10000.0f, 0.0f, 10000.0f});
         SetModelProcBlendMode(model, 0);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
@@ -47,7 +48,7 @@ void CTextLayer::SetDepth(float depth)
         Gap::Math::igMatrix44f transform;
         transform.makeIdentity();
         transform.setTranslation({0.0f, depth, 0.0f});
-        model->SetMatrix(transform);
+        if (IModelTransform* place = model->GetTransform()) place->SetMatrix(transform);
     }
 }
 

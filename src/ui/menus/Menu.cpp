@@ -4,10 +4,19 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "Engine/Sound/SoundSystem.h"
 #include "core/Command.h"
+#include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/Values.h"
+#include "input/Input.h"
 #include "core/data/XmlbDocument.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
+#include "ui/menus/MenuMgr.h"
 
 bool CMenu::PlaySceneAnim(uint32_t, int32_t)
 {
@@ -25,17 +34,313 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord&)
     return true;
 }
 
+CMenu::~CMenu()
+{
+    // Straight to the pool: a menu can go with the manager that holds it.
+    for (int32_t i = 0; i < m_iItems; ++i)
+        GetMenuItemPool().Free(m_apItems[i]);
+    m_iItems = 0;
+    m_pFocus = nullptr;
+}
+
 void CMenu::OnOpen(const SMenuHistoryRecord* record)
 {
     m_uFlagsA |= kOpen;
-    if (record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0) RestoreHistory(*record);
+    const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
+    if (mine) RestoreHistory(*record);
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->OnMenuOpened();
+    SetInitialFocus(mine ? record : nullptr);
+    if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
+}
+
+void ExpandMenuText(char* text, int32_t size)
+{
+    if (!text || size <= 0) return;
+    constexpr int32_t kWork = 2048;
+    char copy[kWork];
+    int32_t n = 0;
+    for (const char* c = text; *c && n < kWork - 1; ++c)
+    {
+        if (*c == '\\')
+        {
+            if (!c[1]) break;
+            if (c[1] == 'n' || c[1] == 'N')
+            {
+                copy[n++] = '\n';
+                ++c;
+                continue;
+            }
+            // Any other character after a backslash stays as it was, with the backslash.
+        }
+        copy[n++] = *c;
+    }
+    copy[n] = 0;
+    char result[kWork];
+    if (std::strstr(text, "^^"))
+    {
+        // The first caret goes: "5^^" shows "5^". Built from the text as given.
+        const char* first = std::strchr(text, '^');
+        const int32_t before = int32_t(first - text);
+        int32_t at = before < kWork - 1 ? before : kWork - 1;
+        std::memcpy(result, text, size_t(at));
+        for (const char* c = first + 1; *c && at < kWork - 1; ++c)
+            result[at++] = *c;
+        result[at] = 0;
+    }
+    else if (std::strchr(copy, '^'))
+        GetValues().FormatText(copy, result, kWork);
+    else
+        std::memcpy(result, copy, size_t(n) + 1);
+    strcpy_Safe(text, result, size);
+}
+
+void CMenu::SetItemText(const char* text, CMenuItem* item)
+{
+    if (!text || !item || !item->IsTextItem()) return;
+    char copy[2056];
+    strcpy_Safe(copy, text, int32_t(sizeof(copy)));
+    ExpandMenuText(copy, int32_t(sizeof(copy)));
+    static_cast<CMenuItemText*>(item)->SetText(copy);
+}
+
+void CMenu::SetFocusItem(CMenuItem* item)
+{
+    if (item == m_pFocus) return;
+    if (m_pFocus) m_pFocus->SetFocused(false);
+    m_pFocus = item;
+    if (item) item->SetFocused(true);
+}
+
+void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
+{
+    CMenuItem* chosen = nullptr;
+    if (record && record->m_szFocusItem[0])
+        if (CMenuItem* item = FindItem(record->m_szFocusItem); item && !item->IsHidden()) chosen = item;
+    for (int32_t i = 0; i < m_iItems && !chosen; ++i)
+        if ((m_apItems[i]->m_uFlags & CMenuItem::kStartActive) && m_apItems[i]->IsFocusable())
+            chosen = m_apItems[i];
+    if (!chosen && m_pFocus && m_pFocus->IsFocusable()) chosen = m_pFocus;
+    for (int32_t i = 0; i < m_iItems && !chosen; ++i)
+        if (m_apItems[i]->IsFocusable()) chosen = m_apItems[i];
+    SetFocusItem(chosen);
+}
+
+void CMenu::UpdateItems()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->UpdateState();
+}
+
+void CMenu::UpdateVisuals()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (!m_apItems[i]->CheckExcluded()) m_apItems[i]->Update();
+}
+
+CMenuItem* CMenu::FindItem(const char* name) const
+{
+    if (!name || !name[0]) return nullptr;
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (strcasecmp(m_apItems[i]->GetName(), name) == 0) return m_apItems[i];
+    return nullptr;
+}
+
+namespace
+{
+handle_str<2> InternName(const XmlbNode* element, const char* attribute)
+{
+    const char* text = element->FindAttribute(attribute);
+    return text && text[0] ? handle_str<2>(text) : handle_str<2>();
+}
+
+bool IsElement(const XmlbNode* node, const char* name)
+{
+    return node->GetName() && strcasecmp(node->GetName(), name) == 0;
+}
+} // namespace
+
+bool CMenu::ReadModes(const XmlbNode* root)
+{
+    for (const XmlbNode* element = root ? root->GetFirstChild() : nullptr; element && m_iModes < kMaxModes;
+         element = element->GetNextSibling())
+    {
+        if (!IsElement(element, "mode")) continue;
+        SMenuMode& mode = m_aModes[m_iModes++];
+        mode = SMenuMode{};
+        mode.m_name = InternName(element, "name");
+        mode.m_focus = InternName(element, "focus");
+        mode.m_focusAppearance = InternName(element, "focus_appearance");
+        for (const XmlbNode* chain = element->GetFirstChild();
+             chain && mode.m_iChains < SMenuMode::kMaxChains; chain = chain->GetNextSibling())
+        {
+            if (!IsElement(chain, "chain")) continue;
+            SMenuModeChain& entry = mode.m_aChains[mode.m_iChains++];
+            entry = SMenuModeChain{};
+            entry.m_result = InternName(chain, "result");
+            if (const char* action = chain->FindAttribute("action"))
+            {
+                const int32_t id = GetInput().GetActionId(action);
+                entry.m_uAction = id < 0 ? 0u : uint32_t(id);
+            }
+            else
+                entry.m_uAction = 0;
+            if (const char* traverse = chain->FindAttribute("traverse"))
+                entry.m_iTraverse = strcasecmp(traverse, "right") == 0  ? 1
+                                    : strcasecmp(traverse, "left") == 0 ? -1
+                                                                        : 0;
+        }
+    }
+    return true;
+}
+
+bool CMenu::ReadModeTransitions(const XmlbNode* root)
+{
+    for (const XmlbNode* element = root ? root->GetFirstChild() : nullptr;
+         element && m_iModeTransitions < kMaxModeTransitions; element = element->GetNextSibling())
+    {
+        if (!IsElement(element, "mode_transition")) continue;
+        SMenuModeTransition& transition = m_aModeTransitions[m_iModeTransitions++];
+        transition.m_from = InternName(element, "from");
+        transition.m_to = InternName(element, "to");
+        transition.m_out = InternName(element, "out");
+        transition.m_in = InternName(element, "in");
+    }
+    return true;
+}
+
+int32_t CMenu::FindMode(const char* name) const
+{
+    if (!name || !name[0]) return m_iCurrentMode >= 0 && m_iCurrentMode < m_iModes ? m_iCurrentMode : -1;
+    for (int32_t i = 0; i < m_iModes; ++i)
+        if (strcasecmp(m_aModes[i].m_name.c_str(), name) == 0) return i;
+    return -1;
+}
+
+bool CMenu::ReadItem(const XmlbNode* element)
+{
+    if (!element || !element->FindAttribute("name") || m_iItems >= kMaxItems) return false;
+    const char* type = element->FindAttribute("type");
+    CMenuItem* item = GetMenuMgr().AllocMenuItem(type ? type : "MENU_ITEM_TEXT");
+    if (!item) return false;
+    item->SetOwner(this);
+    item->ReadAttributes(element);
+    if (FindItem(item->GetName()))
+    {
+        GetMenuMgr().FreeMenuItem(item);
+        return false;
+    }
+    m_apItems[m_iItems++] = item;
+    // TODO(render): the item's scene node of the same name (CMenuItem::SetSceneNode) once
+    // the engine layer's scene files name their nodes.
+    return true;
+}
+
+const XmlbNode* CMenu::OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain)
+{
+    const char* file = element->FindAttribute("file");
+    if (!file) return nullptr;
+    // An included file may include others, but not one that is already being read, and
+    // not deeper than the chain holds.
+    for (int32_t i = 0; i < chain.m_iDepth; ++i)
+        if (strcasecmp(chain.m_aszFiles[i], file) == 0)
+        {
+            ReportError("menu \"%s\": the item file \"%s\" includes itself; skipped\n", m_szName, file);
+            return nullptr;
+        }
+    if (chain.m_iDepth >= kMaxIncludeDepth)
+    {
+        ReportError("menu \"%s\": item files nest deeper than %d at \"%s\"; skipped\n", m_szName,
+                    int(kMaxIncludeDepth), file);
+        return nullptr;
+    }
+    char path[kNameSize + 16];
+    char name[kNameSize];
+    strcpy_Safe(name, file, kNameSize);
+    std::snprintf(path, sizeof(path), "ui/menus/%s.xmlb", name);
+    if (!document.Load(path, true, 4, false)) return nullptr;
+    const XmlbNode* root = document.GetRoot("MENU_ITEMS");
+    if (!root) return nullptr;
+    strcpy_Safe(chain.m_aszFiles[chain.m_iDepth++], name, kNameSize);
+    return root->GetFirstChild();
+}
+
+bool CMenu::ReadItemsFrom(const XmlbNode* first, SIncludeChain& chain)
+{
+    for (const XmlbNode* element = first; element; element = element->GetNextSibling())
+    {
+        const char* tag = element->GetName();
+        if (!tag || (strcasecmp(tag, "item") != 0 && strcasecmp(tag, "items") != 0)) continue;
+        if (element->FindAttribute("file"))
+        {
+            XmlbDocument document;
+            if (const XmlbNode* included = OpenItemFile(document, element, chain))
+            {
+                ReadItemsFrom(included, chain);
+                --chain.m_iDepth;
+            }
+            document.Release();
+        }
+        ReadItem(element);
+    }
+    return true;
+}
+
+bool CMenu::ReadItems(const XmlbNode* first)
+{
+    SIncludeChain chain;
+    return ReadItemsFrom(first, chain);
+}
+
+bool CMenu::ReadLinksFrom(const XmlbNode* first, SIncludeChain& chain)
+{
+    bool ok = true;
+    for (const XmlbNode* element = first; element; element = element->GetNextSibling())
+    {
+        const char* tag = element->GetName();
+        if (tag && strcasecmp(tag, "itemlink") == 0) continue;
+        if (element->FindAttribute("file"))
+        {
+            XmlbDocument document;
+            if (const XmlbNode* included = OpenItemFile(document, element, chain))
+            {
+                ok = ReadLinksFrom(included, chain) && ok;
+                --chain.m_iDepth;
+            }
+            document.Release();
+        }
+        if (CMenuItem* item = FindItem(element->FindAttribute("name"))) ok = item->ReadLinks(element) && ok;
+    }
+    return ok;
+}
+
+bool CMenu::ReadItemLinks(const XmlbNode* first)
+{
+    SIncludeChain chain;
+    return ReadLinksFrom(first, chain);
+}
+
+void CMenu::ReadFocusLinks(const XmlbNode* root)
+{
+    if (!root) return;
+    static const char* const kLinks[4] = {"left", "right", "up", "down"};
+    for (const XmlbNode* link = root->FindChild("itemlink"); link; link = link->GetNextSibling())
+    {
+        const char* tag = link->GetName();
+        if (!tag || strcasecmp(tag, "itemlink") != 0) continue;
+        CMenuItem* item = FindItem(link->FindAttribute("name"));
+        if (!item) continue;
+        for (int32_t i = 0; i < 4; ++i)
+            if (const char* name = link->FindAttribute(kLinks[i])) item->m_apLinks[i] = FindItem(name);
+    }
 }
 
 void CMenu::RunOpenCommand()
 {
-    if (m_uFlagsC & kOpenCommandRun) return;
-    m_uFlagsC |= kOpenCommandRun;
     if (m_szOpenCmdLine[0]) GetCommand().Queue(m_szOpenCmdLine);
+    // The arguments the opening appended do not stay for the next one.
+    strcpy_Safe(m_szOpenCmdLine, m_szOpenCmd, kLineSize);
+    m_uFlagsC |= kOpenCommandRun;
 }
 
 void CMenu::StartClose()
@@ -80,8 +385,24 @@ bool CMenu::Load(const XmlbNode* root)
     ReadFlag(root, "clearonclose", m_uFlagsB, kClearOnClose);
     ReadFlag(root, "resetcontroller", m_uFlagsB, kResetController);
     ReadFlag(root, "all_controllers", m_uFlagsB, kAllControllers);
-    if (const char* line = root->FindAttribute("opencmd")) strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
+    if (const char* line = root->FindAttribute("opencmd"))
+    {
+        strcpy_Safe(m_szOpenCmd, line, kLineSize);
+        strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
+    }
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    if (const char* sound = root->FindAttribute("opensound"))
+        if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    ReadModes(root);
+    ReadModeTransitions(root);
+    const XmlbNode* first = root->GetFirstChild();
+    if (!first) return true;
+    ReadItems(first);
+    ReadFocusLinks(root);
+    ReadItemLinks(first);
+    if (m_uFlagsB & kUpDownOnly)
+        for (int32_t i = 0; i < m_iItems; ++i)
+            m_apItems[i]->m_apLinks[0] = m_apItems[i]->m_apLinks[1] = nullptr;
     return true;
 }
 
@@ -155,14 +476,57 @@ int g_iTypes = 0;
 
 CMenu* CreateLoadingScreen(CMenuStore& store)
 {
-    CMenu* menu = store.Create<CMenuLoading>();
-    if (menu) menu->m_eKind = CMenu::kKindLoading;
-    return menu;
+    return store.Create<CMenuLoading>();
+}
+
+// The screen types of the menu files. The screens that have no class of their own yet are
+// plain menus that know their type; the loading screen has its class.
+struct SScreenType
+{
+    const char* m_pszType;
+    CMenu::EKind m_eKind;
+    MenuCreateFn m_create;
+};
+const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
+    {"TEAM_MENU", CMenu::kKindTeam, nullptr},
+    {"OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
+    {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
+    {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
+    {"MOVIE_MENU", CMenu::kKindMovie, nullptr},
+    {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
+    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
+    {"MAIN_MENU", CMenu::kKindPlain, nullptr},
+    {"START_MENU", CMenu::kKindPlain, nullptr},
+    {"TRIVIA_MENU", CMenu::kKindPlain, nullptr},
+    {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
+    {"WORLD_MAP_MENU", CMenu::kKindPlain, nullptr},
+    {"PDA_MENU", CMenu::kKindPlain, nullptr},
+    {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
+    {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
+    {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
+    {"EULA_MENU", CMenu::kKindPlain, nullptr},
+    {"ONLINE_MENU", CMenu::kKindPlain, nullptr},
+    {"HOST_MENU", CMenu::kKindPlain, nullptr},
+    {"JOIN_MENU", CMenu::kKindPlain, nullptr},
+    {"CAMPAIGN_LOBBY_MENU", CMenu::kKindPlain, nullptr},
+    {"PLAYERS_LIST_MENU", CMenu::kKindPlain, nullptr},
+    {"REGION_MENU", CMenu::kKindPlain, nullptr},
+    {"GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"PLAYER_GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
+    {"HERO_LIST_MENU", CMenu::kKindPlain, nullptr},
+    {"GAMES_LIST_MENU", CMenu::kKindPlain, nullptr},
+};
+
+int32_t FindScreenType(const char* type)
+{
+    for (int32_t i = 0; type && i < CMenu::kScreenTypes; ++i)
+        if (strcasecmp(kScreenTypes[i].m_pszType, type) == 0) return i;
+    return -1;
 }
 
 MenuCreateFn FindType(const char* type)
 {
-    if (type && strcasecmp(type, "loading") == 0) return CreateLoadingScreen;
     for (int i = 0; type && i < g_iTypes; ++i)
         if (strcasecmp(g_aTypes[i].m_szType, type) == 0) return g_aTypes[i].m_create;
     return nullptr;
@@ -187,8 +551,20 @@ bool RegisterMenuType(const char* type, MenuCreateFn create)
 
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type)
 {
+    // A type a test registered comes first; then the screen types; anything else is a
+    // plain menu.
+    const int32_t screen = FindScreenType(type);
     MenuCreateFn create = FindType(type);
+    if (!create && screen >= 0) create = kScreenTypes[screen].m_create;
     CMenu* menu = create ? create(store) : store.Create<CMenu>();
-    if (menu) menu->SetName(name);
+    if (!menu) return nullptr;
+    menu->SetName(name);
+    menu->m_iScreenType = int8_t(screen);
+    if (screen >= 0 && !FindType(type)) menu->m_eKind = kScreenTypes[screen].m_eKind;
     return menu;
+}
+
+const char* GetScreenTypeName(int32_t screen)
+{
+    return screen >= 0 && screen < CMenu::kScreenTypes ? kScreenTypes[screen].m_pszType : "";
 }

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <new>
 
+#include "core/HandleStr.h"
+
+class CMenuItem;
+class XmlbDocument;
 class XmlbNode;
 struct SMenuSceneAnim;
 
@@ -27,6 +31,33 @@ struct SMenuHistoryRecord
         m_uMode = 255;
         m_uFlags = 0;
     }
+};
+
+// A menu mode's chain: pressing the action (30 = none) or a focus step to the side that no
+// link takes (traverse +1 right, -1 left) changes to the result mode.
+struct SMenuModeChain
+{
+    uint32_t m_uAction = 30;
+    int32_t m_iTraverse = 0;
+    handle_str<2> m_result;
+};
+
+// A menu mode: its name, the item shown focused while it is current, the item focused on
+// entering it, and up to six chains.
+struct SMenuMode
+{
+    static constexpr int32_t kMaxChains = 6;
+    handle_str<2> m_name;
+    handle_str<2> m_focusAppearance;
+    handle_str<2> m_focus;
+    SMenuModeChain m_aChains[kMaxChains];
+    int32_t m_iChains = 0;
+};
+
+// The animations of a change between two modes (empty names: the current mode).
+struct SMenuModeTransition
+{
+    handle_str<2> m_from, m_to, m_out, m_in;
 };
 
 class CMenu
@@ -64,8 +95,15 @@ class CMenu
         kKindLoading = 3,
     };
 
+    // The items a menu holds, and how deep MENU_ITEMS files may include each other.
+    static constexpr int32_t kMaxItems = 250;
+    static constexpr int32_t kMaxIncludeDepth = 8;
+    static constexpr int32_t kMaxModes = 14;
+    static constexpr int32_t kMaxModeTransitions = 35;
+
     CMenu() = default;
-    virtual ~CMenu() = default;
+    // Gives the items back to the widget pool.
+    virtual ~CMenu();
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
 
@@ -82,8 +120,10 @@ class CMenu
     // Queues the close command line.
     virtual void OnClose();
     virtual void OnSignal() {}
-    virtual void UpdateItems() {}
-    virtual void UpdateVisuals() {}
+    // Every item's per-frame state (focus blends).
+    virtual void UpdateItems();
+    // Every item that is not excluded updates and draws.
+    virtual void UpdateVisuals();
     virtual void HandleInput() {}
     virtual void UpdateHighlight() {}
     // Reads the menu file's MENU root; true.
@@ -101,6 +141,33 @@ class CMenu
         return channel >= 0 && channel < 2 ? m_apSceneAnimChannels[channel] : nullptr;
     }
 
+    // The menu file's items: the elements from this one on (with their included files),
+    // the item of one element, the links once all exist, and the root's "itemlink"s.
+    bool ReadItems(const XmlbNode* first);
+    bool ReadItem(const XmlbNode* element);
+    bool ReadItemLinks(const XmlbNode* first);
+    void ReadFocusLinks(const XmlbNode* root);
+    CMenuItem* FindItem(const char* name) const;
+    // The menu file's modes and mode transitions; always true.
+    bool ReadModes(const XmlbNode* root);
+    bool ReadModeTransitions(const XmlbNode* root);
+    // The index of the mode of that name; an empty name gives the current mode when there
+    // is one; -1 when none.
+    int32_t FindMode(const char* name) const;
+    int32_t GetModeCount() const { return m_iModes; }
+    const SMenuMode* GetMode(int32_t i) const { return i >= 0 && i < m_iModes ? &m_aModes[i] : nullptr; }
+    int32_t GetModeTransitionCount() const { return m_iModeTransitions; }
+    int32_t GetItemCount() const { return m_iItems; }
+    CMenuItem* GetItem(int32_t i) const { return i >= 0 && i < m_iItems ? m_apItems[i] : nullptr; }
+    CMenuItem* GetFocusItem() const { return m_pFocus; }
+    // Expands the text (line breaks, marked words) into the item when it is a text item.
+    void SetItemText(const char* text, CMenuItem* item);
+    // Moves the focus: the old item loses its focused look, the new one gets it.
+    virtual void SetFocusItem(CMenuItem* item);
+    // The focus a menu opens with: the record's item when it is not hidden, else the
+    // start-active item, the current focus, then the first item that can take focus.
+    void SetInitialFocus(const SMenuHistoryRecord* record);
+
     const char* GetName() const { return m_szName; }
     void SetName(const char* name);
     char* GetOpenCommandLine() { return m_szOpenCmdLine; }
@@ -109,6 +176,9 @@ class CMenu
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }
 
+    // The screen types a menu file's "type" names; -1 for a plain menu.
+    static constexpr int32_t kScreenTypes = 28;
+    int8_t m_iScreenType = -1;
     uint8_t m_uFlagsA = kFullscreen | kGamePause;
     uint8_t m_uFlagsB = 0;
     uint8_t m_uFlagsC = 0;
@@ -116,12 +186,34 @@ class CMenu
 
   protected:
     char m_szName[kNameSize] = {};
+    char m_szOpenCmd[kLineSize] = {};
     char m_szOpenCmdLine[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
     char m_szSceneName[kNameSize] = {};
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
+    CMenuItem* m_apItems[kMaxItems] = {};
+    int32_t m_iItems = 0;
+    CMenuItem* m_pFocus = nullptr;
+    SMenuMode m_aModes[kMaxModes];
+    int32_t m_iModes = 0;
+    int32_t m_iCurrentMode = -1;
+    SMenuModeTransition m_aModeTransitions[kMaxModeTransitions];
+    int32_t m_iModeTransitions = 0;
+
+  private:
+    // The include chain of the MENU_ITEMS files being read (a file on it is refused).
+    struct SIncludeChain
+    {
+        char m_aszFiles[kMaxIncludeDepth][kNameSize];
+        int32_t m_iDepth = 0;
+    };
+    bool ReadItemsFrom(const XmlbNode* first, SIncludeChain& chain);
+    bool ReadLinksFrom(const XmlbNode* first, SIncludeChain& chain);
+    // The included file's first element, or null (refused or unreadable); pushes the
+    // file on the chain when it is read.
+    const XmlbNode* OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain);
 };
 
 // The constructed menus by name. One menu object exists at a time in practice (a menu
@@ -131,7 +223,7 @@ class CMenuStore
 {
   public:
     static constexpr int kSlots = 2;
-    static constexpr size_t kSlotSize = 16384;
+    static constexpr size_t kSlotSize = 24432;
 
     CMenuStore() = default;
     ~CMenuStore() { DestroyAll(); }
@@ -174,5 +266,10 @@ class CMenuStore
 // class of their own get the plain CMenu; null only when the store is full.
 using MenuCreateFn = CMenu* (*)(CMenuStore& store);
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type);
+// A menu text as items show it: a backslash and "n" or "N" is a line break, "^word" shows
+// the word marked, "^^" shows one caret; the result is cut to the size.
+void ExpandMenuText(char* text, int32_t size);
+// The screen type's name ("MAIN_MENU"...), "" for a plain menu.
+const char* GetScreenTypeName(int32_t screen);
 // Adds a screen class for a type (at most 16 types); false when the table is full.
 bool RegisterMenuType(const char* type, MenuCreateFn create);

@@ -7,44 +7,26 @@
 #include "core/Clock.h"
 #include "core/HandleStr.h"
 #include "core/Text.h"
+#include "app/Display.h"
 #include "core/precache/PrecacheMgr.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "input/Input.h"
 #include "game/map/Map.h"
+#include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "online/session/NetPlayManager.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
+#include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
-
-void SMenuFade::StartFade(float alpha, float time)
-{
-    m_fFrom = m_fAlpha;
-    m_fTarget = alpha;
-    m_fTotal = time > 0.0f ? time : 0.0f;
-    m_fRemaining = m_fTotal;
-    if (m_fTotal <= 0.0f) m_fAlpha = alpha;
-}
-
-void SMenuFade::Update(float dt)
-{
-    if (m_fRemaining <= 0.0f) return;
-    m_fRemaining -= dt > 0.0f ? dt : 0.0f;
-    if (m_fRemaining <= 0.0f)
-    {
-        m_fRemaining = 0.0f;
-        m_fAlpha = m_fTarget;
-        return;
-    }
-    const float t = 1.0f - m_fRemaining / m_fTotal;
-    m_fAlpha = m_fFrom + (m_fTarget - m_fFrom) * t;
-}
 
 // ---------------------------------------------------------------------------------------
 // The update
@@ -127,7 +109,7 @@ void CMenuMgr::Update(float dt)
             if (m_pLive == menu && (menu->m_uFlagsC & (1u << 1))) menu->UpdateHighlight();
         }
     }
-    else if (m_fade.m_fAlpha >= 0.99f && GetHud().IsPlayInputAllowed())
+    else if (m_fade.currentAlpha >= 0.99f && GetHud().IsPlayInputAllowed())
         m_fade.StartFade(0.0f, 0.0f);
     if (m_szMenuAfterLoad[0])
     {
@@ -226,11 +208,12 @@ void CMenuMgr::SetMenuTimeScale(float scale)
 void CMenuMgr::StartMenuFade(float alpha, float time, bool keepOverPopups)
 {
     m_fade.StartFade(alpha, time);
-    m_fade.m_uFlags = uint8_t(keepOverPopups ? (m_fade.m_uFlags | 4u) : (m_fade.m_uFlags & ~4u));
+    m_fade.flags = uint8_t(keepOverPopups ? (m_fade.flags | SFullScreenFade::kShowOverDialog)
+                                          : (m_fade.flags & ~SFullScreenFade::kShowOverDialog));
 }
 float CMenuMgr::GetMenuFadeTime() const
 {
-    return m_fade.m_fRemaining;
+    return m_fade.remainingTime;
 }
 bool CMenuMgr::IsFadeActive() const
 {
@@ -238,11 +221,11 @@ bool CMenuMgr::IsFadeActive() const
 }
 void CMenuMgr::SetMenuFadeHidden(bool hidden)
 {
-    m_fade.m_uFlags = uint8_t(hidden ? (m_fade.m_uFlags | 2u) : (m_fade.m_uFlags & ~2u));
+    m_fade.SetHidden(hidden);
 }
 bool CMenuMgr::IsMenuFadeHidden() const
 {
-    return (m_fade.m_uFlags & 2u) != 0;
+    return (m_fade.flags & SFullScreenFade::kHidden) != 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -467,7 +450,7 @@ void CMenuMgr::ClearMenuScene()
 {
     GetPopupDialog().CloseAll();
     SetMenuScene("", 14);
-    // TODO(ui/hud): detach and release the rectangle-list model from frame 0.
+    ReleaseRectListModel();
     if (IFxManager* effects = GetMenuFxManager()) effects->UnloadEffectGroup(14);
     GetPrecacheMgr().UnloadCategory(14, false);
     // The menu names' pool starts a new generation.
@@ -485,10 +468,25 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
         m_uBackgroundPool = uint16_t(pool == 0xFFFFFFFFu ? 14u : pool);
         strcpy_Safe(m_szBackgroundImage, name, kNameSize);
         ++m_iBackgroundLoads;
-        m_uBackgroundTexture = GetTextureCache().Load(name, m_uBackgroundPool, true, true);
-        // TODO(ui/hud): the image model on the image's rectangle (CProcRect, bounds +-100000)
-        // with the texture, attached to frame 0.
-        // TODO(game/review): CReviewPaths::Unlock (0, name).
+        ITexture* texture = nullptr;
+        m_uBackgroundTexture =
+            GetTextureCache().GetHandle(GetTextureCache().Load(texture, name, m_uBackgroundPool, true, true));
+        if (m_uBackgroundTexture)
+        {
+            if (!m_pImageModel)
+            {
+                CreateModel(m_pImageModel, GetProceduralModelPolicy());
+                if (m_pImageModel && !SetModelProcGeometry(m_pImageModel, &m_imageRect, m_uBackgroundTexture))
+                    ReleaseModel(m_pImageModel);
+            }
+            if (m_pImageModel)
+            {
+                m_pImageModel->SetBounds({-100000.0f, -100000.0f, -100000.0f},
+                                         {100000.0f, 100000.0f, 100000.0f});
+                AttachModel(m_pImageModel, 0);
+            }
+        }
+        GetReviewPaths().UnlockByName(0, name);
         const float whole[4] = {0.0f, 0.0f, 512.0f, 384.0f};
         SetViewImage("", nullptr, whole);
     }
@@ -497,16 +495,43 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
 
 void CMenuMgr::ClearBackgroundImage()
 {
+    if (m_pImageModel)
+    {
+        DetachModel(m_pImageModel, 0);
+        ClearModelProcGeometry(m_pImageModel);
+        ReleaseModel(m_pImageModel);
+    }
     if (m_szBackgroundImage[0] && m_uBackgroundTexture)
-        GetTextureCache().ReleaseHandle(m_uBackgroundTexture, m_uBackgroundPool);
+        GetTextureCache().Unload(m_szBackgroundImage, m_uBackgroundPool);
     m_szBackgroundImage[0] = 0;
     m_uBackgroundTexture = 0;
     m_uBackgroundPool = 14;
 }
 
-void CMenuMgr::PlaceBackgroundImage(const float*, const float*, const float*)
+void CMenuMgr::PlaceBackgroundImage(const float* position, const float* size, const float* colour)
 {
-    // TODO(ui/hud): place the image rectangle (CProcRect) at the default 16:9 position and size.
+    // By default a 16:9 picture across the whole width, centred vertically.
+    const CDisplay& display = GetDisplay();
+    const float h = display.GetAspect() * 0.5625f * 384.0f;
+    float at[3] = {display.GetScreenLeft(), -10.0f, 384.0f - (384.0f - h) / 2.0f};
+    float extent[2] = {display.GetHalfWidth(), h};
+    for (int32_t i = 0; i < 3 && position; ++i)
+        if (!(position[i] > -2.0f && position[i] <= 0.0f)) at[i] = position[i];
+    for (int32_t i = 0; i < 2 && size; ++i)
+        if (size[i] >= 0.0f) extent[i] = size[i];
+    m_imageRect.SetSize(extent[0], extent[1]);
+    if (colour)
+    {
+        const float rgba[4] = {colour[0], colour[1], colour[2], colour[3]};
+        m_imageRect.SetColor(rgba);
+    }
+    if (m_pImageModel)
+    {
+        Gap::Math::igMatrix44f transform;
+        transform.makeIdentity();
+        transform.setTranslation({at[0], at[1], at[2]});
+        if (IModelTransform* placement = m_pImageModel->GetTransform()) placement->SetMatrix(transform);
+    }
 }
 
 const char* CMenuMgr::GetBackgroundImageName() const
@@ -522,8 +547,10 @@ void CMenuMgr::ReleaseZoneResources()
     GetPopupDialog().CloseAll();
     if (m_iFrameCount > 0)
     {
-        // TODO(ui/hud): release the menu fade, the HUD sheets and the text layer's models
-        // from frame 0, and detach and release the rectangle-list model.
+        m_fade.Release();
+        // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+        m_textLayer.Release(Frame(0));
+        ReleaseRectListModel();
     }
     KillMenus(false);
 }
@@ -532,11 +559,33 @@ void CMenuMgr::RestoreZoneResources()
 {
     if (m_iFrameCount > 0)
     {
-        // TODO(ui/hud): the menu fade in frame 0 at depth -850, the HUD sheets in frame 0
-        // (LoadHudTextures), the text layer in frame 0 at depth -800 and the rectangle-list
-        // model.
+        m_fade.Init(Frame(0), -850.0f);
+        // TODO(ui/hud): load the HUD sheets into frame 0 (LoadHudTextures).
+        m_textLayer.Attach(Frame(0), -800.0f);
+        CreateRectListModel();
     }
     m_fLastUISoundTime = 16.0f;
+}
+
+void CMenuMgr::CreateRectListModel()
+{
+    if (m_pRectListModel || !Frame(0)) return;
+    CreateProcModel(m_pRectListModel, &m_rectList);
+    if (!m_pRectListModel) return;
+    SetModelProcBlendMode(m_pRectListModel, 0);
+    Gap::Math::igMatrix44f transform;
+    transform.makeIdentity();
+    if (IModelTransform* placement = m_pRectListModel->GetTransform()) placement->SetMatrix(transform);
+    m_pRectListModel->SetBounds({-1000.0f, -500.0f, -1000.0f}, {1000.0f, -500.0f, 1000.0f});
+    AttachModel(m_pRectListModel, 0);
+}
+
+void CMenuMgr::ReleaseRectListModel()
+{
+    if (!m_pRectListModel) return;
+    DetachModel(m_pRectListModel, 0);
+    ClearModelProcGeometry(m_pRectListModel);
+    ReleaseModel(m_pRectListModel);
 }
 
 void CMenuMgr::InitZoneUI()

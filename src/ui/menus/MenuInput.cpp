@@ -218,7 +218,8 @@ uint32_t CMenuMgr::GetAllMenuButtons(int32_t* outController)
     CInput& input = GetInput();
     const int32_t primary = input.GetPrimaryController();
     uint32_t mask = 0;
-    const int32_t count = input.GetControllerCount() < CInput::kControllers ? input.GetControllerCount() : CInput::kControllers;
+    const int32_t count =
+        input.GetControllerCount() < CInput::kControllers ? input.GetControllerCount() : CInput::kControllers;
     for (int32_t c = 0; c < count; ++c)
     {
         if (c != primary && !IsUsable(c)) continue;
@@ -356,6 +357,7 @@ bool CMenuMgr::GetMousePosition(float& outX, float& outY)
     // A minimised window has no client area: there is no position to give.
     if (width <= 0.0f || height <= 0.0f) return false;
     outX = float(int32_t(float(mx) * display.GetHalfWidth() / width + display.GetScreenLeft()));
-    outY = float(int32_t((height - float(my)) * display.GetHalfHeight() / height + display.GetScreenBottom()));
+    outY =
+        float(int32_t((height - float(my)) * display.GetHalfHeight() / height + display.GetScreenBottom()));
     return true;
 }

@@ -39,8 +39,7 @@ void CMenuLoading::HandleInput()
 void CMenuLoading::Step(CMenuMgr& menus)
 {
     if (GetMap().IsLoading()) return;
-    if (m_iStep == kGoingOn)
-        m_iStep = kFinishing;
+    if (m_iStep == kGoingOn) m_iStep = kFinishing;
     if (m_iStep != kFinishing) return;
     // TODO(ui/menus): in a session of more than one player, wait for the host's continue
     // signal; with a results title set, wait for the player's accept.

@@ -9,6 +9,7 @@
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
 #include "core/Text.h"
+#include "characters/CharacterRecord.h"
 #include "core/UIHandler.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -82,7 +83,7 @@ bool CMenuMgr::Init()
 {
     m_uFlagsA |= kInitialised;
     LoadColorTable();
-    // TODO(ui/menus): load the text styles from "data/styles.xmlb".
+    LoadTextStyles();
     int32_t addTeam = 1;
     GetConfigSystem().GetInt("MAP", "addTeam", addTeam, 1);
     SetAddTeam(addTeam != 0);
@@ -102,8 +103,8 @@ bool CMenuMgr::Init()
         frame->SelectView(0);
         frame->Disable();
     }
-    // TODO(ui/hud): the menu fade in frame 0 at depth -850 (SFullScreenFade::Init) and the
-    // text layer attached to frame 0 at depth -800 (CTextLayer::Attach).
+    m_fade.Init(m_apFrames[0], -850.0f);
+    m_textLayer.Attach(m_apFrames[0], -800.0f);
     InitMenuEffects(1);
     RegisterUICommands();
     const uint32_t meters[4] = {53, 51, 60, 88};
@@ -117,7 +118,9 @@ void CMenuMgr::Shutdown()
     m_uFlagsA &= uint8_t(~kInitialised);
     StopMovie();
     KillMenus(false);
-    // TODO(ui/hud): release the menu fade, the HUD sheets and the text layer's models.
+    m_fade.Release();
+    // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+    m_textLayer.Release(m_apFrames[0]);
     m_menus.DestroyAll();
     ReleaseUISounds();
     ClearMenuScene();
@@ -127,8 +130,9 @@ void CMenuMgr::Shutdown()
 
 bool CMenuMgr::AnyHeroCanSpendPoints() const
 {
-    // TODO(characters): a player's hero record (CGame::GetPlayerCharacterRecord) with
-    // points to spend (SCharacterRecord::CanSpendPoints).
+    for (int32_t player = 0; player < 4; ++player)
+        if (const SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(player))
+            if (record->CanSpendPoints()) return true;
     return false;
 }
 
@@ -315,46 +319,6 @@ void CMenuMgr::ClearStatusMessage()
 }
 
 // ---------------------------------------------------------------------------------------
-// User-interface sounds (played once the sound rows are built)
-
-void CMenuMgr::LoadUISounds()
-{
-    m_uFlagsA |= kSoundsLoaded;
-    // TODO(ui/menus): load the 16 user-interface sounds.
-}
-void CMenuMgr::ReleaseUISounds()
-{
-    m_uFlagsA &= uint8_t(~kSoundsLoaded);
-}
-int32_t CMenuMgr::PlayUISound(int32_t index)
-{
-    // TODO(ui/menus): play the sound row; until then the latest index and a count are kept.
-    m_iLastUISound = index;
-    ++m_iUISounds;
-    return -1;
-}
-bool CMenuMgr::PlaySoundByName(const char*)
-{
-    return false;
-}
-int32_t CMenuMgr::PlayUISoundId(int32_t, bool)
-{
-    return -1;
-}
-void CMenuMgr::StopAmbientSound()
-{
-    m_iAmbientSound = -1;
-}
-bool CMenuMgr::IsAmbientSoundPlaying() const
-{
-    return m_iAmbientSound >= 0;
-}
-int32_t CMenuMgr::GetAmbientSound() const
-{
-    return m_iAmbientSound;
-}
-
-// ---------------------------------------------------------------------------------------
 // The single instance
 
 namespace
@@ -380,4 +344,4 @@ void DestroyMenuMgr()
     g_pMenuMgr = nullptr;
 }
 
-void DestroyTextItemStore() {}
+

@@ -5,11 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "ui/hud/ProcRect.h"
+#include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
 
+class CMenuItem;
 class IPlayfield;
 class XmlbDocument;
 class IModel;
@@ -47,20 +51,32 @@ class CStatDisplay
     virtual ~CStatDisplay() = default;
 };
 
-// The menu fade's timing: the alpha moves linearly to its target over the fade's time.
-struct SMenuFade
+// A named text style of "data/styles.xmlb": four colour-table ids (unfocused, focused,
+// disabled, highlighted), the focus blend time, the font and two flags.
+struct CMenuTextStyle
 {
-    float m_fAlpha = 0.0f;
-    float m_fFrom = 0.0f;
-    float m_fTarget = 0.0f;
-    float m_fRemaining = 0.0f;
-    float m_fTotal = 0.0f;
-    uint8_t m_uFlags = 0; // bit 1 hidden, bit 2 kept over popups
+    static constexpr uint8_t kAllowFocus = 1u << 0;
+    static constexpr uint8_t kDefault = 1u << 1;
+    uint8_t noFocusColor = 0;
+    uint8_t focusColor = 0;
+    uint8_t disabledColor = 0;
+    uint8_t highlightColor = 0;
+    float focusTime = 0.0f;
+    uint16_t font = 0;
+    uint8_t flags = 0;
 
-    void StartFade(float alpha, float time);
-    void Update(float dt);
-    bool IsActive() const { return m_fRemaining > 0.0f; }
+    // The style's colours from the colour table (a shared buffer: copy at once).
+    const float* GetNoFocusColor() const;
+    const float* GetFocusColor() const;
+    const float* GetHighlightColor() const;
+    const float* GetDisabledColor() const;
 };
+
+// The colour a text in the style shows this frame: the blend from unfocused to focused
+// (seconds, up to the style's focus time), the pulse towards the highlight once fully
+// focused, the disabled colour, an override colour and the alpha of the item (or null).
+void ComputeStyleColor(const CMenuTextStyle* style, float blend, float* out, bool enabled,
+                       const float* alphaSource, const float* overrideColour);
 
 // One navigation step (MenuInput.cpp): a press moves at once, a hold again after the
 // delay, then every repeat interval; a negative dy moves up.
@@ -222,6 +238,12 @@ class IMenuMgr
 
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     virtual const float* GetColor(uint32_t id, float saturation, float value) = 0;
+    virtual const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) = 0;
+    // The widget pool: an item of the type (null for an unknown type or a full pool), and
+    // an item given back.
+    virtual CMenuItem* AllocMenuItem(const char* type) = 0;
+    virtual void FreeMenuItem(CMenuItem* item) = 0;
+    virtual void AdjustColorHSV(float* colour, float saturation, float value) = 0;
     virtual void LoadUISounds() = 0;
     virtual void ReleaseUISounds() = 0;
     virtual int32_t PlayUISound(int32_t index) = 0;
@@ -314,11 +336,17 @@ class IMenuMgr
     virtual void RestoreHeldActor(CActor* actor) = 0;
     virtual SCharacterRecord* GetHeroForSlot(int32_t slot) const = 0;
     virtual CStatDisplay* GetSkillTreeView() = 0;
+    virtual CTextLayer* GetTextLayer() = 0;
+    virtual CProcRectList* GetRectList() = 0;
 };
+
+class StatBoard;
 
 class CMenuMgr final : public IMenuMgr
 {
   public:
+    // The stat board that the loading screen and the course summary fill.
+    StatBoard& GetStatBoard();
     static constexpr int kNameSize = 64;
     static constexpr int kColorCount = 99;
     static constexpr int kHistorySize = 10;
@@ -461,6 +489,10 @@ class CMenuMgr final : public IMenuMgr
 
     // Colours, text styles and user-interface sounds (MenuColors.cpp, MenuSounds.cpp).
     const float* GetColor(uint32_t id, float saturation, float value) override;
+    const CMenuTextStyle* GetTextStyle(const handle_str<0>* name) override;
+    CMenuItem* AllocMenuItem(const char* type) override;
+    void FreeMenuItem(CMenuItem* item) override;
+    void AdjustColorHSV(float* colour, float saturation, float value) override;
     void LoadUISounds() override;
     void ReleaseUISounds() override;
     int32_t PlayUISound(int32_t index) override;
@@ -526,7 +558,8 @@ class CMenuMgr final : public IMenuMgr
 
     // Models, frames and textures (MenuModels.cpp).
     bool LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, int32_t flag) override;
-    bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet, int32_t pool) override;
+    bool LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet,
+                           int32_t pool) override;
     void ReleaseObject(CSafePtr<IModel>& reference) override;
 
     // Small values the screens hand to one another (MenuMgr.cpp).
@@ -550,6 +583,8 @@ class CMenuMgr final : public IMenuMgr
     void RestoreHeldActor(CActor* actor) override;
     SCharacterRecord* GetHeroForSlot(int32_t slot) const override;
     CStatDisplay* GetSkillTreeView() override;
+    CTextLayer* GetTextLayer() override { return &m_textLayer; }
+    CProcRectList* GetRectList() override { return &m_rectList; }
 
     // A procedural model holding the generator (MenuProcModel.cpp).
     CSafePtr<IModel>& CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator);
@@ -558,8 +593,15 @@ class CMenuMgr final : public IMenuMgr
     // A texture of a hero's skin: the hero's own under its pool, else the named one.
     bool GetHeroTexture(uint32_t& out, const char* name, const char* hero);
 
-    // The colour table, read once at start-up (MenuColors.cpp).
+    // The colour table and the text styles, read once at start-up (MenuColors.cpp).
     void LoadColorTable();
+    void LoadTextStyles();
+    int32_t GetTextStyleCount() const;
+    // The user-interface sound rows: names, ambient flags and the ids loaded for them.
+    static constexpr int32_t kUISounds = 16;
+    static const char* GetUISoundName(int32_t row);
+    static bool IsAmbientUISound(int32_t row);
+    int32_t GetUISoundId(int32_t row) const { return row >= 0 && row < kUISounds ? m_aiUISoundIds[row] : -1; }
     static bool HasAcceptAction(uint32_t mask) { return (mask & (1u << 4)) != 0; }
     using SNavStep = ::SNavStep;
     using SNavOptions = ::SNavOptions;
@@ -572,7 +614,9 @@ class CMenuMgr final : public IMenuMgr
     const SMenuHistoryRecord& GetHistoryRecord(int32_t i) const { return m_aHistory[i]; }
     const SMenuHistoryRecord& GetRestoreRecord() const { return m_restore; }
     const SMenuTransition& GetTransition() const { return m_transition; }
-    const SMenuFade& GetFade() const { return m_fade; }
+    const SFullScreenFade& GetFade() const { return m_fade; }
+    IModel* GetRectListModel() const { return m_pRectListModel; }
+    IModel* GetBackgroundImageModel() const { return m_pImageModel; }
     int32_t GetFrameCount() const { return m_iFrameCount; }
     int32_t GetNamedFrameCount() const;
     // How many background images were loaded (a name set again loads nothing).
@@ -622,6 +666,9 @@ class CMenuMgr final : public IMenuMgr
     void StartFadeOutIfDue();
     void HandlePauseAndTeamActions();
     void RegisterUIVariables();
+    // The shared rectangle list's model in frame 0, made once and released with the zone.
+    void CreateRectListModel();
+    void ReleaseRectListModel();
 
     SUIFramePtrRef m_aNamedFrames[2] = {};
     char m_aszNamedFrames[2][kNameSize] = {};
@@ -664,7 +711,12 @@ class CMenuMgr final : public IMenuMgr
     IPlayfield* m_apFrames[kFrameCount] = {};
     int32_t m_iFrameCount = 0;
     CStatDisplay m_skillTree;
-    SMenuFade m_fade;
+    SFullScreenFade m_fade;
+    CTextLayer m_textLayer;
+    CProcRectList m_rectList;
+    CSafePtr<IModel> m_pRectListModel;
+    CProcRect m_imageRect;
+    CSafePtr<IModel> m_pImageModel;
     CMenu* m_pLive = nullptr;
     SMenuHistoryRecord m_aHistory[kHistorySize];
     int32_t m_iHistory = 0;

@@ -5,10 +5,13 @@
 
 #include "core/Text.h"
 #include "core/data/CacheHandles.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
 #include "render/ResourceCaches.h"
+#include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -43,7 +46,8 @@ bool CMenuMgr::LoadModel(CSafePtr<IModel>& out, const char* name, int32_t pool, 
     return LoadUIModel(out, name, uint32_t(pool), nullptr, uint8_t(flag));
 }
 
-bool CMenuMgr::LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet, int32_t pool)
+bool CMenuMgr::LoadAnimatedModel(CSafePtr<IModel>& out, const char* name, const char* animationSet,
+                                 int32_t pool)
 {
     CreateModel(out, GetActorModelPolicy());
     if (!out) return false;
@@ -66,24 +70,31 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
 {
     if (!model || !hero) return false;
     const uint32_t pool = classify ? uint32_t(GetGameObject().ClassifyName(hero)) : kHeroPool;
-    // TODO(characters): the three skin names of the hero's live record (FormatSkinName)
-    // or of its roster entry; until then the hero's name stands for its skin.
-    const char* skins[3] = {hero, hero, hero};
+    // Up to three skin names: the live record's skin, its first skin and skin 1, or the
+    // roster entry's skin when the hero has no live record. A name equal to the one
+    // before asks the cache nothing more.
+    CCharacters& characters = GetCharacters();
+    const int16_t index = characters.FindCharacter(hero, -1);
+    const SCharacterRecord* record =
+        characters.HasRecord(index) ? characters.GetRecordByName(hero, -1) : nullptr;
     char previous[64] = {};
+    char skin[64] = {};
     char path[256];
     char key[kPoolKeyBufferSize];
     bool found = false;
-    for (const char* skin : skins)
+    for (int32_t attempt = 0; attempt < 3 && !found; ++attempt)
     {
+        if (!model->HasSceneComponent()) return false;
+        skin[0] = 0;
+        if (record)
+            record->FormatSkinName(skin, int32_t(sizeof(skin)), attempt == 2 ? 1 : -1, attempt == 1);
+        else if (const handle_str<0>* entrySkin = characters.GetEntrySkin(index))
+            strcpy_Safe(skin, entrySkin->c_str(), int32_t(sizeof(skin)));
         std::snprintf(path, sizeof(path), "hud/hud_head_%s", skin);
         if (StrNCmpNoCase(skin, previous, 64) != 0)
         {
             FormatPoolKey(pool, path, key);
-            if (GetIGBInfoCache().FindFiled(path, pool))
-            {
-                found = true;
-                break;
-            }
+            found = GetIGBInfoCache().FindFiled(path, pool) != nullptr;
         }
         strcpy_Safe(previous, skin, int32_t(sizeof(previous)));
     }
@@ -93,7 +104,8 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
 bool CMenuMgr::GetHeroTexture(uint32_t& out, const char* name, const char* hero)
 {
     const uint32_t pool = hero && hero[0] ? uint32_t(GetGameObject().ClassifyName(hero)) : kHeroPool;
-    out = GetTextureCache().Load(name ? name : "", pool, true, false);
+    ITexture* texture = nullptr;
+    out = GetTextureCache().GetHandle(GetTextureCache().Load(texture, name ? name : "", pool, true, false));
     return out != 0;
 }
 

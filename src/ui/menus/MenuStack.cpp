@@ -17,6 +17,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
@@ -168,7 +169,7 @@ CMenu* LoadMenu(const char* name)
     if (menus.m_menus.GetCount() == 0)
     {
         menus.ClearMenuScene();
-        // TODO(ui/hud): create the rectangle-list model (CProcRectList) and attach it to frame 0.
+        menus.CreateRectListModel();
     }
     if (menus.m_uFlagsB & CMenuMgr::kReturnToGame)
     {
@@ -576,9 +577,7 @@ void CMenuMgr::OpenCharactersMenu()
         if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->Disable();
     }
     UpdateIdleScreen(true);
-    m_fade.m_fRemaining = 0.0f;
-    m_fade.m_fTotal = 0.0f;
-    m_fade.m_fAlpha = 0.0f;
+    m_fade.StartFade(0.0f, 0.0f);
     GetScene().Render(true);
     ClearBackgroundImage();
     RequestMenu(m_szCharactersMenu, "");
@@ -605,7 +604,7 @@ bool CMenuMgr::HasMenuAfterLoad() const
 
 void CMenuMgr::SetPendingZone(const char* zone)
 {
-    // TODO(game/players): CMultiplayer::NoteZoneChangeTime (now + 1.5 s).
+    GetMultiplayer().NoteZoneChangeTime();
     Copy(m_szPendingZone, zone, kNameSize);
     // The loading screen for the change is chosen now and kept for the load that follows.
     if (zone && zone[0]) GetMap().ShowLoadingScreen(zone, true);

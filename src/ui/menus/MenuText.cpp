@@ -2,10 +2,16 @@
 // image, the text entry request, and escaping and cutting texts for the menus' markup.
 #include <cstring>
 
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "core/ConfigSystem.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
+#include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -24,10 +30,10 @@ bool CMenuMgr::PlayMovie(const char* name, bool openFlag, bool startFlag)
 {
     (void)openFlag, (void)startFlag;
     StopMovie();
-    // TODO(actors): UpdatePartyRecords (0, 0) while the zone is loaded.
-    // TODO(game/session): CGame::EndSession (0, 1), then memory pools 12 and 21 renewed for
-    // the movie manager (CMovieManager::Init).
-    // TODO(game/review): CReviewPaths::Unlock (1, name).
+    if (GetMap().IsZoneActive()) UpdatePartyRecords(false, false);
+    GetGameObject().EndSession(false, true);
+    // TODO(render): memory pools 12 and 21 renewed for the movie manager (CMovieManager::Init).
+    if (name && name[0]) GetReviewPaths().UnlockByName(1, name);
     int32_t showMovies = 1;
     GetConfigSystem().GetInt("MAP", "showMovies", showMovies, 1);
     if (showMovies == 0 || (m_uMovieFlags & 1u) || !name || !name[0]) return false;
@@ -186,9 +192,22 @@ void CMenuMgr::SetViewImageFlags(int32_t flags)
 const char* CMenuMgr::GetPlayerName(int32_t player) const
 {
     if (player < 0 || player > 3) return "";
-    // TODO(characters): the roster entry's character name of the player's character, or the
-    // name in the character record of the player's actor while a zone is loaded.
-    return "";
+    // The roster entry's character name of the player's hero, or while a zone is loaded
+    // the name in the record of the actor the player controls.
+    const char* result = "";
+    const handle_str<0> character = GetGameObject().GetPlayerCharacter(player);
+    if (character.value())
+    {
+        const CCharacters& characters = GetCharacters();
+        const int16_t index = characters.FindCharacter(character.c_str(), -1);
+        if (index > 1)
+            if (const handle_str<0>* name = characters.GetEntryCharacterName(index); name && name->value())
+                result = name->c_str();
+    }
+    if (GetMap().IsZoneActive())
+        if (const CActor* actor = GetActor(GetPlayerActor(player)))
+            if (const SCharacterRecord* record = actor->GetStatRecord()) return record->m_name.c_str();
+    return result;
 }
 bool CMenuMgr::IsTextEntryActive() const
 {

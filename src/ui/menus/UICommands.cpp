@@ -228,7 +228,7 @@ void MainMenuExitCommand(const char** cursor)
     const int32_t primary = stored >= 0 ? stored : inUse;
     players.AssignControllers(primary);
     GetInput().SetPrimaryController(primary);
-    // TODO(ui/menus): CMenuMgr::SetMenuController with the primary controller.
+    GetMenuMgr().SetMenuController(primary);
     players.UpdatePlayerSlots();
     if (popup.IsOpen())
     {
@@ -298,7 +298,7 @@ void ReturnFromSideMission(const char* zone)
     const SZoneHeroState* top = stack.Top();
     const bool inSideMission = top != nullptr;
     GetMap().SetMusic(nullptr, 0, -1.0f);
-    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
+    GetMenuMgr().ReleaseUISounds();
     // The record is copied before the load: the load's own arrival checkpoint comes later.
     SZoneHeroState record;
     record.Reset();
@@ -505,7 +505,7 @@ void StartSelectedGame()
     // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState) and the
     // session's in-game flag := 1.
     GetMenuMgr().CloseAllMenus();
-    // TODO(ui/menus): CMenuMgr::ClearMenuHistory, the return stack cleared.
+    GetMenuMgr().ClearMenuHistory();
     const uint32_t difficulty = game.GetDifficulty();
     const bool cheats = GetCheats().WereCheatsUsed();
     ResetGame();

@@ -1,0 +1,2 @@
+# The ferryman's first greeting may start.
+allowConversation("TRUE")

@@ -1,0 +1,2 @@
+# The ferryman's post: whoever steps up to it talks with him.
+startConversation("demo_ferryman")

@@ -1,0 +1,2 @@
+# The guard lets the party pass and leaves both sides.
+setteam("BEHAVED_TEAM_NONE", "stage_guard")

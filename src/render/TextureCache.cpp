@@ -1,0 +1,236 @@
+// The texture cache: texture scene files read through the engine into pooled textures,
+// filed by "group:name" keys in the named handle cache.
+#include "render/TextureCache.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/files/FileMgr.h"
+#include "gap/SceneFile.h"
+#include "render/scenelib/AssetLoadThread.h"
+
+namespace
+{
+constexpr uint32_t kPermanentGroup = 3;
+constexpr uint32_t kLookupGroup = 2; // what GetTexture loads on its own goes here
+
+// The longest key the name index keeps whole.
+constexpr int32_t kMaxKey = kCacheKeySize - 1;
+
+// The key of the name under the group; false when it does not fit the index whole.
+bool MakeKey(uint32_t group, const char* name, char (&key)[kPoolKeyBufferSize])
+{
+    const int32_t length = FormatPoolKey(group, name, key);
+    return length >= 0 && length <= kMaxKey;
+}
+
+// The texture attribute of a loaded texture scene file: its scene information's root, or
+// any texture attribute of the file when it has none.
+Gap::Sg::igTextureAttr* FindTexture(const Gap::Core::igSceneFile& scene)
+{
+    if (const auto* info =
+            static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta)))
+        if (Gap::Sg::igTextureAttr* texture = Gap::Sg::findFirstTexture(info->getSceneGraph()))
+            return texture;
+    return static_cast<Gap::Sg::igTextureAttr*>(scene.findFirst(&Gap::Sg::igTextureAttr::s_meta));
+}
+} // namespace
+
+CTexture::CTexture(Gap::Sg::igTextureAttr* attr, bool mipmap, bool owned) : m_attr(attr), m_bOwned(owned)
+{
+    const int32_t filter =
+        mipmap ? IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR : IG_GFX_TEXTURE_FILTER_NEAREST;
+    if (m_attr)
+    {
+        m_attr->setMagFilter(filter);
+        m_attr->setMinFilter(filter);
+    }
+}
+
+CTexture::~CTexture()
+{
+    if (m_attr && m_bOwned)
+    {
+        m_attr->clearImage();
+        m_attr->releaseDeviceCopy();
+    }
+}
+
+uint32_t CTexture::GetWidth() const
+{
+    return m_attr ? m_attr->getWidth() : 0;
+}
+
+uint32_t CTexture::GetHeight() const
+{
+    return m_attr ? m_attr->getHeight() : 0;
+}
+
+void CTexture::SetClamp(bool clamp)
+{
+    if (!m_attr) return;
+    const int32_t wrap = clamp ? IG_GFX_TEXTURE_WRAP_CLAMP : IG_GFX_TEXTURE_WRAP_REPEAT;
+    m_attr->setWrapS(wrap);
+    m_attr->setWrapT(wrap);
+}
+
+void CTextureCache::NormaliseName(const char* name, char (&out)[kPoolKeyBufferSize])
+{
+    const size_t length = strnlen(name ? name : "", kPoolKeyBufferSize - 1);
+    std::memcpy(out, name ? name : "", length);
+    out[length] = 0;
+    if (length >= 4 && out[length - 4] == '.') out[length - 4] = 0;
+}
+
+CTextureCache::CTextureCache()
+{
+    ITexture* texture = nullptr;
+    m_pDefault = Load(texture, kDefaultTexture, kPermanentGroup, true, true);
+}
+
+CTextureCache::~CTextureCache()
+{
+    // Every group's entries go, so that the name index keeps none of this cache.
+    for (uint32_t group = 0; group < kPoolPrefixLimit; ++group)
+        ReleaseGroup(group);
+    m_pDefault = nullptr;
+}
+
+ITexture* CTextureCache::Registered(const char* key) const
+{
+    const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), key);
+    if (!entry || entry->m_pOwner != this) return nullptr;
+    return FindByHandle(entry->m_uHandle);
+}
+
+ITexture* CTextureCache::FindByHandle(uint32_t handle) const
+{
+    const SEntry* entry = m_handles.Find(handle);
+    return entry ? entry->m_pTexture : nullptr;
+}
+
+uint32_t CTextureCache::GetHandle(const ITexture* texture) const
+{
+    if (!texture) return 0;
+    for (int32_t i = 0; i < int32_t(kCapacity); ++i)
+    {
+        const uint32_t handle = m_handles.HandleAt(i);
+        const SEntry* entry = m_handles.Find(handle);
+        if (entry && entry->m_pTexture == texture) return handle;
+    }
+    return 0;
+}
+
+bool CTextureCache::IsLoaded(const char* key)
+{
+    char name[kPoolKeyBufferSize];
+    NormaliseName(key, name);
+    if (Registered(name)) return true;
+    char bare[kPoolKeyBufferSize];
+    StripPoolPrefix(name, bare, int32_t(sizeof(bare)));
+    char permanent[kPoolKeyBufferSize];
+    return MakeKey(kPermanentGroup, bare, permanent) && Registered(permanent);
+}
+
+ITexture* CTextureCache::GetTexture(ITexture*& out, const char* key)
+{
+    char name[kPoolKeyBufferSize];
+    NormaliseName(key, name);
+    out = Registered(name);
+    if (out) return out;
+    char bare[kPoolKeyBufferSize];
+    StripPoolPrefix(name, bare, int32_t(sizeof(bare)));
+    char permanent[kPoolKeyBufferSize];
+    if (MakeKey(kPermanentGroup, bare, permanent) && (out = Registered(permanent))) return out;
+    if (!Load(out, bare, kLookupGroup, true, true)) out = m_pDefault;
+    return out;
+}
+
+ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, bool mipmap, bool)
+{
+    out = nullptr;
+    char normal[kPoolKeyBufferSize];
+    NormaliseName(name, normal);
+    if (!normal[0]) return nullptr;
+    char key[kPoolKeyBufferSize];
+    // A key cut by the index would name another texture too: such a name has none.
+    if (!MakeKey(group, normal, key)) return nullptr;
+    if ((out = Registered(key))) return out;
+    char permanent[kPoolKeyBufferSize];
+    if (MakeKey(kPermanentGroup, normal, permanent) && (out = Registered(permanent))) return out;
+    if (GetUsedCount() >= kCapacity || IsCacheHandleMapFull(GetCacheHandles())) return nullptr;
+
+    // The file: the name with ".igb", or the name alone when the suffix does not fit.
+    char path[kPoolKeyBufferSize];
+    const int32_t length = std::snprintf(path, sizeof(path), "%s.igb", normal);
+    if (length < 0 || length >= int32_t(sizeof(path))) std::snprintf(path, sizeof(path), "%s", normal);
+    // An open bundle serves its entry's data to the engine read; any other file must be there.
+    IFileMgr& files = GetFileMgr(false);
+    if (!files.IsBundleOpen() && !files.FileExists(path)) return nullptr;
+    Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
+    Gap::igSmartPointer<Gap::Sg::igTextureAttr> attr;
+    if (LoadAssetWithRenderThread(loaded, path, group).get())
+    {
+        // TODO(render): the scene sharing cache's texture walk (ShareTextures), so that
+        // a shared load finds the attribute an earlier load of the same data made.
+        attr = FindTexture(loaded->getDirectory());
+    }
+    ReleaseLoadedAsset(loaded);
+    if (!attr || !attr->getImage() || !attr->getImage()->getPixels()) return nullptr;
+
+    void* slot = Take();
+    if (!slot) return nullptr;
+    CTexture* texture = new (slot) CTexture(attr.get(), mipmap, true);
+    const int32_t entry = m_handles.Take();
+    if (entry < 0)
+    {
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    new (m_handles.Slot(entry)) SEntry{texture};
+    const uint32_t handle = m_handles.HandleAt(entry);
+    // A texture whose key the index refuses would stay with nothing to release it.
+    if (!AddCacheHandle(GetCacheHandles(), normal, group, this, handle))
+    {
+        m_handles.Release(entry);
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    out = texture;
+    return out;
+}
+
+void CTextureCache::Unload(const char* name, uint32_t group)
+{
+    char normal[kPoolKeyBufferSize];
+    NormaliseName(name, normal);
+    char key[kPoolKeyBufferSize];
+    if (!MakeKey(group, normal, key)) return;
+    RemoveCacheHandle(GetCacheHandles(), normal, group, this);
+}
+
+void CTextureCache::ReleaseHandle(uint32_t handle, uint32_t)
+{
+    const int32_t entry = m_handles.IndexOfHandle(handle);
+    if (entry < 0) return;
+    ITexture* texture = m_handles.Object(entry)->m_pTexture;
+    m_handles.Release(entry);
+    if (texture == m_pDefault) m_pDefault = nullptr;
+    Release(texture);
+}
+
+void CTextureCache::ReleaseGroup(uint32_t group)
+{
+    ReleaseCacheHandles(GetCacheHandles(), group, this);
+}
+
+// Kept to the end of the process: the engine's pools that hold the textures' attributes
+// may be gone before static destruction would reach the cache.
+CTextureCache& GetTextureCache()
+{
+    static CTextureCache* const s_pCache = new CTextureCache();
+    return *s_pCache;
+}

@@ -1,0 +1,238 @@
+// Menu items: the widget base every element of a menu file becomes, the text widget, the
+// widget kinds of later screens (the base behaviour until they fill it), and the factory
+// that builds the class a "type" names into the menu manager's widget pool.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/HandleStr.h"
+#include "core/UIHandler.h"
+
+class CMenu;
+class CProcText;
+class XmlbNode;
+struct CMenuTextStyle;
+
+class CMenuItem
+{
+  public:
+    // flags
+    static constexpr uint8_t kFocused = 1u << 0;
+    static constexpr uint8_t kStartActive = 1u << 1;
+    static constexpr uint8_t kHidden = 1u << 2;
+    static constexpr uint8_t kEnabled = 1u << 3;
+    static constexpr uint8_t kSkip = 1u << 4;
+    static constexpr uint8_t kNeverFocus = 1u << 5;
+    static constexpr uint8_t kMenuOk = 1u << 6;
+    static constexpr uint8_t kMenuCancel = 1u << 7;
+    // flags2
+    static constexpr uint8_t kExcluded = 1u << 0;
+    static constexpr uint8_t kAnimate = 1u << 1;
+    static constexpr uint8_t kDebug = 1u << 2;
+    static constexpr uint8_t kHideOnDialog = 1u << 3;
+
+    static constexpr int32_t kDescTexts = 6;
+
+    CMenuItem() = default;
+    virtual ~CMenuItem() = default;
+    CMenuItem(const CMenuItem&) = delete;
+    CMenuItem& operator=(const CMenuItem&) = delete;
+
+    // Whether the item is a text widget or one of its descendants.
+    virtual bool IsTextItem() const { return false; }
+    virtual bool IsHidden() const;
+    virtual void SetHidden(bool hidden);
+    virtual float GetSceneAlpha() const { return 1.0f; }
+    virtual void UpdateState() {}
+    virtual void Update() { UpdateFromGameVar(); }
+    virtual void UpdateFromGameVar() {}
+    // Strictly inside the rectangle (its left and top edge, width and height).
+    virtual bool HitTest(float x, float y) const;
+    virtual void OnMenuOpened() {}
+    virtual void OnMenuClosed() {}
+    // Queues the item's click or use command; 3 when one was queued, else 0.
+    virtual int32_t Activate();
+    virtual void ReadAttributes(const XmlbNode* element);
+    // The focus links and link settings, once every item of the menu exists.
+    virtual bool ReadLinks(const XmlbNode* element);
+    virtual void SetFocused(bool focused);
+    bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
+    // The next item along the links in a direction that takes focus; see the walk rules.
+    virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
+
+    const char* GetName() const { return m_name.c_str(); }
+    handle_str<2> GetNameHandle() const { return m_name; }
+    void SetOwner(CMenu* owner) { m_pOwner = owner; }
+    CMenu* GetOwner() const { return m_pOwner; }
+    void SetDescText(int32_t index, const char* text);
+    const char* GetDescText(int32_t index) const
+    {
+        return index >= 0 && index < kDescTexts ? m_aDescTexts[index].c_str() : "";
+    }
+    bool IsEnabled() const { return (m_uFlags & kEnabled) != 0; }
+    bool IsExcluded() const { return (m_uFlags2 & kExcluded) != 0; }
+    bool IsDebug() const { return (m_uFlags2 & kDebug) != 0; }
+    // Hidden, skipped or not enabled.
+    bool IsUnselectable() const { return IsHidden() || (m_uFlags & kSkip) || !IsEnabled(); }
+    // Whether the item may take the menu's focus.
+    bool IsFocusable() const { return !IsUnselectable() && !(m_uFlags & kNeverFocus); }
+    // Hides, disables and unfocuses a debug or excluded item; true for such an item.
+    bool CheckExcluded();
+    void SetSkip(bool on) { m_uFlags = on ? uint8_t(m_uFlags | kSkip) : uint8_t(m_uFlags & ~kSkip); }
+    // How many times the focus animations were switched (a focus change that changed nothing
+    // switches none).
+    int32_t GetFocusTriggerCount() const { return m_iFocusTriggers; }
+    uint16_t GetAnimTimeOffset() const { return m_uAnimTimeOffset; }
+    uint16_t GetModeMask() const { return m_uModeMask; }
+    const char* GetUseCommand() const { return m_useCmd.c_str(); }
+
+    CMenuItem* m_apLinks[4] = {}; // left, right, up, down
+    CMenuItem* m_pFieldItem = nullptr;
+    int16_t m_iX = 0, m_iY = 0, m_iWidth = 0, m_iHeight = 0;
+    uint8_t m_uFlags = kEnabled;
+    uint8_t m_uFlags2 = 0;
+
+  protected:
+    CMenu* m_pOwner = nullptr;
+    handle_str<2> m_name;
+    handle_str<2> m_aDescTexts[kDescTexts];
+    handle_str<2> m_useCmd, m_leftCmd, m_rightCmd, m_mouseClickCmd, m_animTextScene;
+    UIVarGetterFn m_pGameVarGetter = nullptr;
+    UIVarSetterFn m_pGameVarSetter = nullptr;
+    uint8_t m_uAnimFilter = 0;
+    uint16_t m_uAnimTimeOffset = 0;
+    uint16_t m_uModeMask = 0;
+    int32_t m_iFocusTriggers = 0;
+};
+
+// One line of text in the item's rectangle, drawn in a named text style.
+class CMenuItemText : public CMenuItem
+{
+  public:
+    static constexpr int32_t kGenerators = 250;
+    static constexpr int32_t kDynamicSlots = 20;
+    static constexpr int32_t kDynamicSize = 32;
+
+    CMenuItemText();
+    ~CMenuItemText() override;
+    bool IsTextItem() const override { return true; }
+
+    void UpdateState() override;
+    void Update() override;
+    // The text of the item's game variable, when it gives one and no field item shows it.
+    void UpdateFromGameVar() override;
+    void ReadAttributes(const XmlbNode* element) override;
+    virtual void SetText(const char* text);
+    // Never null.
+    virtual const char* GetText() const;
+    void SetStyle(const char* name);
+    const CMenuTextStyle* GetStyle() const { return m_pStyle; }
+    CProcText* GetGenerator() const { return m_pGenerator; }
+    bool HasDynamicSlot() const { return m_iDynamicSlot >= 0; }
+    uint32_t GetAlignFlags() const { return uint32_t(m_uAlignX | m_uAlignY); }
+    float GetFocusBlend() const { return m_fFocusBlend; }
+    // The colour the text shows this frame.
+    void GetDrawColor(float (&rgba)[4]) const;
+
+    // The generators in use, for tests and the pool's teardown.
+    static int32_t GetGeneratorsInUse();
+
+  protected:
+    const CMenuTextStyle* m_pStyle = nullptr;
+    float m_fFocusBlend = 0.0f;
+    handle_str<2> m_text;
+    int32_t m_iDynamicSlot = -1;
+    CProcText* m_pGenerator = nullptr;
+    uint8_t m_uAlignX = 1;
+    uint8_t m_uAlignY = 8;
+    bool m_bClamp = false;
+};
+
+// Cuts the text from its end until it fits the width in the font, never below one
+// character, dropping an escape character ('|') that the cut would leave last.
+void ClampMenuText(char* text, int32_t font, float width);
+
+// The widget kinds of later screens: the base behaviour until their screens fill them.
+class CMenuItemModel : public CMenuItem
+{
+};
+class CMenuItemActorModel : public CMenuItem
+{
+};
+class CMenuItemLight : public CMenuItem
+{
+};
+class CMenuItemEffect : public CMenuItemModel
+{
+};
+class CMenuItemList : public CMenuItemText
+{
+};
+class CMenuItemListCycle : public CMenuItemList
+{
+};
+class CMenuItemListItems : public CMenuItemList
+{
+};
+class CMenuItemListChars : public CMenuItemListItems
+{
+};
+class CMenuItemBinary : public CMenuItemText
+{
+};
+class CMenuItemBar : public CMenuItemText
+{
+};
+class CMenuItemTextBox : public CMenuItemText
+{
+};
+class CMenuItemListBox : public CMenuItemList
+{
+};
+class CMenuItemListCodex : public CMenuItemListBox
+{
+};
+class CMenuItemListBoxModels : public CMenuItemListBox
+{
+};
+class CMenuItemSkills : public CMenuItemListBox
+{
+};
+class CMenuItemOutfits : public CMenuItemSkills
+{
+};
+
+// The widget pool: 250 slots, each large enough for any widget class.
+class CMenuItemPool
+{
+  public:
+    static constexpr int32_t kSlots = 250;
+    static constexpr size_t kSlotSize = 256;
+
+    CMenuItemPool();
+    ~CMenuItemPool();
+    CMenuItemPool(const CMenuItemPool&) = delete;
+    CMenuItemPool& operator=(const CMenuItemPool&) = delete;
+
+    // The class the type names (case-insensitive) in the next free slot; null for an
+    // unknown type or a full pool.
+    CMenuItem* Create(const char* type);
+    void Free(CMenuItem* item);
+    int32_t GetUsed() const { return m_iUsed; }
+    // The slot an item lives in, -1 when it is not one of the pool's.
+    int32_t SlotOf(const CMenuItem* item) const;
+
+  private:
+    template <class T> CMenuItem* Construct(int32_t slot);
+    struct alignas(std::max_align_t) SSlot
+    {
+        unsigned char m_bytes[kSlotSize];
+    };
+    SSlot m_aSlots[kSlots];
+    bool m_abInUse[kSlots] = {};
+    uint8_t m_auRing[kSlots];
+    int32_t m_iRead = 0, m_iWrite = 0, m_iFree = kSlots, m_iUsed = 0;
+};
+
+// The process's widget pool (the menu manager's AllocMenuItem and FreeMenuItem use it).
+CMenuItemPool& GetMenuItemPool();

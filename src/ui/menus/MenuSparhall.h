@@ -1,0 +1,93 @@
+// The training room's two screens: the course list ("sparhall") with the rows of the
+// courses, the texts of the selected course, starting a course, leaving and the tabs; and
+// the course summary ("sparhall_summary"), which counts the course results up on the stat
+// board and answers "simsummaryresponse".
+//
+// TODO(ui/menus): both become menus of the types "SPARHALL_MENU" and
+// "SPARHALL_SUMMARY_MENU" (CMenu, with the items "list", "desc", "desc2", "awards",
+// "awards_bar", "tab01_label" and the arrows; "summary", "stats_title", "box_top" and
+// "box_btm") once the menu framework has its list and text box items; until then these
+// keep the screens' state and answers.
+#pragma once
+#include <cstdint>
+
+struct SSimulatorCourse;
+
+struct SSparhallRow
+{
+    uint8_t m_uCourse = 255;
+    char m_szText[128] = {};
+    bool m_bEnabled = false;
+};
+
+class CMenuSparhall
+{
+  public:
+    static constexpr uint8_t kNoCourse = 255;
+    static constexpr int32_t kTextSize = 1000;
+
+    // Load: no remembered course; in training-room mode 0 the course tab, and the first
+    // course start pushes a side mission.
+    bool Load();
+    // One row per course of the course order.
+    void FillCourseList();
+    int32_t GetRowCount() const { return m_iRows; }
+    const SSparhallRow* GetRow(int32_t i) const { return i >= 0 && i < m_iRows ? &m_aRows[i] : nullptr; }
+    // Offline every course; online none for one player, and fixed-hero courses only when
+    // they are comic missions.
+    static bool IsCourseAllowed(const SSimulatorCourse& course);
+
+    uint8_t GetRememberedCourse() const { return m_uRemembered; }
+    // The selection moved to a row (a vertical focus step).
+    void SelectRow(int32_t row);
+    int32_t GetMode() const { return m_iMode; }
+    void SetMode(int32_t mode);
+    // A horizontal step through the tabs 0 and 1 (mode 2 is skipped).
+    void StepTab(int32_t step);
+    // MENU_ACCEPT on the selected row; with the cursor shown a disabled row does nothing.
+    void ActivateRow(int32_t row, bool cursorHidden);
+    // Starts the remembered course (modes 0 and 1), or answers why it cannot.
+    bool StartSelectedCourse();
+    // Leaving: with m = 1 after a course a pushed side mission is popped.
+    void LeaveSparhall(int32_t m);
+    // The description, results and awards texts of the remembered course.
+    void BuildCourseTexts();
+    const char* GetDescription() const { return m_szDescription; }
+    const char* GetResults() const { return m_szResults; }
+    const char* GetAwards() const { return m_szAwards; }
+    bool IsAwardsBarHidden() const { return m_bAwardsBarHidden; }
+
+    static bool IsSideMissionPushed() { return s_bSideMissionPushed; }
+    static void SetSideMissionPushed(bool on) { s_bSideMissionPushed = on; }
+
+  private:
+    SSparhallRow m_aRows[35];
+    int32_t m_iRows = 0;
+    uint8_t m_uRemembered = kNoCourse;
+    uint8_t m_uFlags = 0;
+    uint32_t m_uWait = 0;
+    int32_t m_iMode = 0;
+    char m_szDescription[kTextSize] = {};
+    char m_szResults[kTextSize] = {};
+    char m_szAwards[kTextSize] = {};
+    bool m_bAwardsBarHidden = false;
+    static bool s_bSideMissionPushed;
+};
+
+class CMenuSparhallSummary
+{
+  public:
+    // Fills the stat board with the course's lines; false when it shows none.
+    bool PrepareSummary();
+    // The board's count-up of one frame; finished once it no longer animates.
+    void Update(float step);
+    bool IsFinished() const { return m_bFinished; }
+    // MENU_ACCEPT: the first finishes the count-up; once finished it plays the course again.
+    void OnAccept();
+    // MENU_BACK: once finished it leaves the course; before that it does nothing.
+    void OnBack();
+
+  private:
+    bool m_bFinished = false;
+    bool m_bAnimating = false;
+};

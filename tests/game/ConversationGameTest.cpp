@@ -1,0 +1,431 @@
+// Conversations in the running game on the demo zone: the ferryman's file comes with the
+// zone's package list, a script starts it, the panel shows its line and responses, an
+// accept press chooses, the end restores the game, run-once starts and the chosen marks
+// of the zone are kept; and the game's systems hold still while a conversation runs.
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "fmodex/Fmod.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/TextPanePool.h"
+#include "app/engine/InputContext.h"
+#include "characters/CharacterRecord.h"
+#include "core/data/XmlbDocument.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+#include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
+#include "script/ScriptSystem.h"
+#include "script/ScriptValue.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+constexpr int32_t kSignalA = 5;
+
+class ConversationGame : public GameTest
+{
+  protected:
+    void LoadZone()
+    {
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+        ASSERT_NE(Talks().FindFile("demo_ferryman"), nullptr) << "loaded through the package list";
+    }
+    static CConversationSystem& Talks() { return GetConversationSystem(); }
+    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
+    void Accept()
+    {
+        Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(kSignalA, 1.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        Gap::Display::igGetNullInputBackend().getPad(0)->setSignal(kSignalA, 0.0f);
+        ASSERT_TRUE(Frame());
+    }
+    const CLineBlock* CurrentLine()
+    {
+        CConversationFile* file = Talks().GetCurrentFile();
+        return file ? file->GetLine(Talks().GetCurrentLine()) : nullptr;
+    }
+    static std::string Responses()
+    {
+        CTextPane* pane = Talks().GetResponsePane();
+        return pane ? pane->m_sText.c_str() : "";
+    }
+    static std::string LineText()
+    {
+        CTextPane* pane = Talks().GetLinePane();
+        return pane ? pane->m_sText.c_str() : "";
+    }
+    static int32_t GameVar(const char* name)
+    {
+        const CVariable* var = GetScriptSystem()->GetGameVar(name);
+        return var ? var->AsInt() : -1;
+    }
+};
+} // namespace
+
+TEST_F(ConversationGame, AScriptStartsTheFerrymanAndAnAcceptPressChooses)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    const CLineBlock* root = CurrentLine();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(strstr(root->m_text.c_str(), "Well met"), nullptr);
+    EXPECT_EQ(Talks().GetActivator(), GetActivePlayerActor()) << "no activator: the player's hero speaks";
+    // The talker stands in its conversation node.
+    const CActor* talker = GetActor(GetActivePlayerActor());
+    ASSERT_NE(talker, nullptr);
+    EXPECT_NEAR(talker->GetConversationStart(), GameSeconds(), 0.05f);
+    // The panel: the line with the hero's name, three responses, the first selected.
+    EXPECT_NE(LineText().find("Well met, "), std::string::npos) << LineText();
+    EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();
+    EXPECT_NE(Responses().find("~43Tell me of the flood."), std::string::npos);
+    EXPECT_NE(Responses().find("~43No"), std::string::npos) << "%NO% shows text 2027";
+    // The heroes' sticks are held at rest.
+    IController* pad = GetInput().GetController(0);
+    ASSERT_NE(pad, nullptr);
+    for (int32_t axis = 0; axis < 4; ++axis)
+        EXPECT_EQ(pad->GetAxis(axis), 0.0f);
+    // A second start while one runs is refused.
+    Talks().StartConversation("demo_ferryman", nullptr, nullptr);
+    EXPECT_EQ(CurrentLine(), root);
+
+    // Accept is ignored for the first second.
+    ASSERT_NO_FATAL_FAILURE(Accept());
+    EXPECT_EQ(CurrentLine(), root);
+    ASSERT_NO_FATAL_FAILURE(Wait(1.0f));
+    ASSERT_NO_FATAL_FAILURE(Accept());
+    const CLineBlock* next = CurrentLine();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, root);
+    EXPECT_NE(strstr(next->m_text.c_str(), "keeps the boats"), nullptr);
+    EXPECT_NE(LineText().find("(More...)"), std::string::npos) << LineText();
+
+    // The ending response ends the conversation at the next update and the camera returns.
+    const int32_t returns = Talks().GetCameraReturns();
+    Talks().SelectResponse(0);
+    EXPECT_TRUE(Talks().IsEndPending());
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(Talks().IsActive());
+    EXPECT_EQ(Talks().GetCameraReturns(), returns + 1);
+
+    // Too early after the end nothing starts; the run-once start is skipped later on.
+    ASSERT_NO_FATAL_FAILURE(Wait(0.5f));
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    const CLineBlock* again = CurrentLine();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(strstr(again->m_text.c_str(), "Back again"), nullptr) << "the run-once start ran";
+    // "%CORVAN%" shows the active hero's name and a line break.
+    const CActor* hero = GetActor(GetActivePlayerActor());
+    ASSERT_TRUE(hero && hero->GetStatRecord());
+    const std::string name = hero->GetStatRecord()->GetDisplayName(hero);
+    EXPECT_NE(LineText().find(name + "\n"), std::string::npos) << LineText();
+    Talks().EndConversation();
+}
+
+TEST_F(ConversationGame, ATagJumpAChosenScriptAndTheZonesChosenMarks)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    // Down once wraps back from the last; up from the first wraps to the last.
+    Talks().SelectResponse(1);
+    const CLineBlock* flood = CurrentLine();
+    ASSERT_NE(flood, nullptr);
+    EXPECT_STREQ(flood->m_tagIndex.c_str(), "flood") << "the tag jump lands on its line";
+    EXPECT_EQ(GameVar("ferry_flood"), 1) << "the chosen script ran";
+    // The long line scrolls in rows of 16 pixels within its rows.
+    ASSERT_TRUE(Frame());
+    ASSERT_GT(Talks().GetPageLineCount(), Talks().GetVisiblePageLines());
+    const float overflow = float(Talks().GetPageLineCount() - Talks().GetVisiblePageLines()) * 16.0f;
+    Talks().SetScrollOffset(-1000.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(Talks().GetScrollOffset(), -overflow);
+    Talks().SetScrollOffset(50.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(Talks().GetScrollOffset(), 0.0f);
+    EXPECT_STRNE(Talks().GetPrompt(), "") << "the scroll hint";
+    Talks().SelectResponse(0);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(Talks().IsActive());
+
+    // The zone keeps the chosen mark across a reload.
+    CConversationFile* file = Talks().FindFile("demo_ferryman");
+    ASSERT_NE(file, nullptr);
+    CLineBlock* root =
+        file->GetLine(file->m_apStartConditions[0]->m_participants.Find("default")->m_uRootLine);
+    ASSERT_NE(root, nullptr);
+    const int32_t slot = file->m_responsePool.Slot(root->m_auChildren[1]);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    file = Talks().FindFile("demo_ferryman");
+    ASSERT_NE(file, nullptr);
+    const CResponseBlock* response = file->GetResponse(file->m_responsePool.HandleAt(slot));
+    ASSERT_NE(response, nullptr);
+    EXPECT_TRUE(response->m_uResponseState & CBlock::kChosen);
+    EXPECT_EQ(GameVar("ferry_flood"), 1) << "a game variable outlives the zone";
+    // The panel marks it chosen; the first response not chosen is selected.
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();
+    EXPECT_NE(Responses().find("~42Tell me of the flood."), std::string::npos) << Responses();
+    Talks().SelectResponse(1);
+    ASSERT_TRUE(Frame());
+    Talks().EndConversation();
+}
+
+TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CActor* hero = GetActor(GetActivePlayerActor());
+    ASSERT_NE(hero, nullptr);
+    // The ferryman's post acted by the hero starts his conversation with the hero.
+    ASSERT_NE(GetWorld()->FindEntityByName("ferry_post"), nullptr);
+    ASSERT_TRUE(Exec("runscript act(\"ferry_post\",\"_HERO1_\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    EXPECT_EQ(Talks().GetActivator(), hero->GetHandle());
+    EXPECT_FALSE(Talks().IsAIEnabled());
+    // A dead hero is not resurrected while the conversation runs.
+    hero->Kill();
+    hero->ScheduleResurrection(0.0f, 0, 1.0f, 0, nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(Wait(0.3f));
+    EXPECT_FALSE(hero->IsAlive());
+    // The party light follows the screen dim's speaker.
+    GetGameObject().StartScreenDim(hero->GetHandle());
+    EXPECT_EQ(*Talks().GetCameraTarget(), hero->GetHandle());
+    GetGameObject().EndScreenDim();
+    EXPECT_EQ(*Talks().GetCameraTarget(), 0u);
+    // Every response withdrawn: the line shows none and ends at the next update.
+    Talks().EndConversation();
+    EXPECT_FALSE(Talks().IsActive());
+    EXPECT_EQ(GetScriptSystem()->FindNative("getConversationActive")->m_pHandler(nullptr)->AsInt(), 0);
+}
+
+namespace
+{
+// Calls the native row of the name with text arguments; the result as text ("" for none).
+std::string Call(const char* name, std::initializer_list<const char*> texts)
+{
+    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
+    if (!row || !row->m_pHandler) return "<no row>";
+    CStringVariable values[6];
+    SScriptArgs args{};
+    for (const char* text : texts)
+    {
+        if (args.m_iCount >= 6) break;
+        values[args.m_iCount] = CStringVariable(text);
+        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
+        ++args.m_iCount;
+    }
+    CVariable* result = row->m_pHandler(&args);
+    std::string out = result ? result->AsString() : "";
+    if (result) GetScriptSystem()->ReleaseValue(result);
+    return out;
+}
+} // namespace
+
+TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    EXPECT_EQ(Call("getConversationActive", {}), "0");
+
+    // Withdrawing the response being offered: bits 0 and 33 do nothing, a missing variable
+    // withdraws, a set bit keeps it; a game variable hides a zone variable of its name.
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pBit;
+        bool m_bAllowed;
+    } withdraw[] = {{"conv_bits", "0", true},  {"conv_bits", "33", true}, {"no_such_var", "1", false},
+                    {"conv_bits", "2", true},  {"conv_bits", "1", false}, {"conv_zone", "3", true},
+                    {"conv_shade", "3", false}};
+    GetScriptSystem()->SetGameVar("conv_bits", 2);
+    GetScriptSystem()->SetZoneVar("conv_zone", 4);
+    GetScriptSystem()->SetGameVar("conv_shade", 0);
+    GetScriptSystem()->SetZoneVar("conv_shade", 4);
+    for (const auto& c : withdraw)
+    {
+        SCOPED_TRACE(std::string(c.m_pName) + " " + c.m_pBit);
+        talks.SetResponseAllowed(true);
+        Call("disallowResponseOnVar", {c.m_pName, c.m_pBit});
+        EXPECT_EQ(talks.IsResponseAllowed(), c.m_bAllowed);
+    }
+
+    // Game variable bits.
+    Call("setGameFlag", {"conv_gf", "3", "1"});
+    Call("setGameFlag", {"conv_gf", "5", "1"});
+    EXPECT_EQ(Call("getGameFlag", {"conv_gf", "3"}), "1");
+    EXPECT_EQ(Call("getGameFlag", {"conv_gf", "4"}), "0");
+    EXPECT_EQ(Call("getGameVarBitCount", {"conv_gf"}), "2");
+    EXPECT_EQ(Call("getGameVarBitCount", {"conv_none"}), "0");
+    talks.SetResponseAllowed(true);
+    Call("allowResponseOnGameVarCount", {"conv_gf", "3"});
+    EXPECT_FALSE(talks.IsResponseAllowed()) << "two bits are fewer than three";
+    talks.SetResponseAllowed(true);
+    Call("allowResponseOnGameVarCount", {"conv_none", "3"});
+    EXPECT_TRUE(talks.IsResponseAllowed()) << "no such game variable";
+
+    // Zone flags: 32 is the top bit, 0 sets it too.
+    Call("setZoneVar", {"conv_flags", "0"});
+    Call("setZoneFlag", {"conv_flags", "32", "1"});
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "32"}), "1");
+    Call("setZoneFlag", {"conv_flags", "32", "0"});
+    Call("setZoneFlag", {"conv_flags", "0", "1"});
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "32"}), "1");
+    EXPECT_EQ(Call("getZoneFlag", {"conv_flags", "33"}), "0");
+
+    // The mission timer.
+    CGame& game = GetGameObject();
+    Call("timerStart", {"30", "0", "act1/timeout"});
+    EXPECT_TRUE(game.IsMissionTimerRunning());
+    EXPECT_FLOAT_EQ(std::stof(Call("getTimeRemaining", {})), 30.0f);
+    Call("timerStart", {"0", "0", ""});
+    EXPECT_FALSE(game.IsMissionTimerRunning());
+    Call("timerAdd", {"10"});
+    EXPECT_TRUE(game.IsMissionTimerRunning());
+
+    // A character in the team picks the hero's conversation.
+    Call("startCharConversation", {"demo_no_file", "_HERO1_", "demo_ferryman"});
+    EXPECT_STREQ(talks.GetLastStarted(), "demo_ferryman");
+    EXPECT_TRUE(talks.IsActive());
+    EXPECT_EQ(Call("getConversationActive", {}), "1");
+    talks.EndConversation();
+
+    // The zone is fresh on a first visit and kept after it was left; its record keeps the
+    // run-once starts of its conversations.
+    EXPECT_EQ(Call("getZoneReset", {}), "1");
+    const int32_t once = 10 * talks.GetFileIndex(talks.FindFile("demo_ferryman"));
+    EXPECT_EQ((talks.GetRunOnceBits()[once >> 3] >> (once & 7)) & 1, 1) << "the ferryman's first start ran";
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    EXPECT_EQ(talks.GetRunOnceBits()[once >> 3], 0) << "each zone load clears them";
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    EXPECT_EQ(Call("getZoneReset", {}), "0");
+    EXPECT_EQ((talks.GetRunOnceBits()[once >> 3] >> (once & 7)) & 1, 1) << "back from the zone's record";
+}
+
+namespace
+{
+// Loads the XML text into the running game's conversation system as the named file.
+void LoadCrafted(const char* name, const std::string& xml)
+{
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory(name, bytes.data(), int32_t(bytes.size())));
+    GetConversationSystem().LoadFileFrom(name, document);
+}
+} // namespace
+
+TEST_F(ConversationGame, RuntimeCasesOnCraftedFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    // Three responses: the selection wraps both ways; a response with a sound is carried
+    // out one update later.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_wrap", R"(<c><startCondition><participant name="default">
+        <line text="Pick"><response text="a"/><response text="b"/>
+          <response text="c" soundToPlay="char/brannoc_v/victory"><line text="After c"><response text="%BLANK%"/>
+          <response text="%CONTINUE%" conversationEnd="true"/></line></response>
+        </line></participant></startCondition></c>)"));
+    talks.StartConversation("crafted_wrap", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_EQ(talks.GetShownCount(), 3);
+    const uint32_t pick = talks.GetCurrentLine();
+    talks.SelectResponse(2);
+    EXPECT_NE(talks.GetPendingChoice(), 0u) << "the sound plays first";
+    EXPECT_EQ(talks.GetCurrentLine(), pick);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(talks.GetPendingChoice(), 0u);
+    EXPECT_NE(talks.GetCurrentLine(), pick);
+    ASSERT_TRUE(Frame());
+    // "%BLANK%" and "%CONTINUE%" show the same text (502).
+    const std::string rows = Responses();
+    const size_t first = rows.find("(Go on.)");
+    ASSERT_NE(first, std::string::npos) << rows;
+    EXPECT_NE(rows.find("(Go on.)", first + 1), std::string::npos) << rows;
+    talks.EndConversation();
+
+    // A new line's voice stops the one that still plays; responses of six rows leave the
+    // line no page row.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_voice", R"(<c><startCondition><participant name="default">
+        <line text="First" soundToPlay="char/brannoc_v/victory"><response text="on">
+          <line text="Second" soundToPlay="char/brannoc_v/victory">
+            <response text="1"/><response text="2"/><response text="3"/><response text="4"/>
+            <response text="5"/><response text="6"/></line></response></line>
+        </participant></startCondition></c>)"));
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    FMOD::Null::ClearPlays();
+    talks.StartConversation("crafted_voice", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_GE(talks.GetVoice(), 0);
+    ASSERT_EQ(FMOD::Null::CountPlays(), 1);
+    talks.SelectResponse(0);
+    ASSERT_EQ(FMOD::Null::CountPlays(), 2);
+    FMOD::Null::SPlay play;
+    ASSERT_TRUE(FMOD::Null::GetPlay(0, play));
+    EXPECT_TRUE(play.m_bStopped) << "the first voice is stopped, not lost";
+    ASSERT_TRUE(FMOD::Null::GetPlay(1, play));
+    EXPECT_TRUE(play.m_bPlaying);
+    EXPECT_EQ(talks.GetShownCount(), 6);
+    EXPECT_EQ(talks.GetVisiblePageLines(), 0);
+    talks.EndConversation();
+
+    // Every response withdrawn: none shows and the conversation ends at the next update.
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_none", R"X(<c><startCondition><participant name="default">
+        <line text="Nothing to say"><response text="x" scriptCommand="disallowResponse()"/></line>
+        </participant></startCondition></c>)X"));
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    talks.StartConversation("crafted_none", nullptr, nullptr);
+    EXPECT_EQ(talks.GetShownCount(), 0);
+    EXPECT_TRUE(talks.IsEndPending());
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(talks.IsActive());
+
+    // Run-once starts of two files keep their own bits: start condition 4 of one file and
+    // start condition 0 of the next.
+    std::string five = "<c>";
+    for (int32_t i = 0; i < 5; ++i)
+        five += "<startCondition runOnce=\"true\"><participant name=\"default\"><line text=\"s" +
+                std::to_string(i) + "\"/></participant></startCondition>";
+    five += "</c>";
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_once_a", five));
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_once_b", five));
+    const int32_t a = talks.GetFileIndex(talks.FindFile("crafted_once_a"));
+    const int32_t b = talks.GetFileIndex(talks.FindFile("crafted_once_b"));
+    ASSERT_EQ(b, a + 1);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+        talks.StartConversation("crafted_once_a", nullptr, nullptr);
+        talks.EndConversation();
+    }
+    auto bit = [&](int32_t n) { return (talks.GetRunOnceBits()[n >> 3] >> (n & 7)) & 1; };
+    EXPECT_EQ(bit(4 + 10 * a), 1);
+    EXPECT_EQ(bit(0 + 10 * b), 0) << "the next file's first start is its own";
+    ASSERT_NO_FATAL_FAILURE(Wait(0.1f));
+    talks.StartConversation("crafted_once_b", nullptr, nullptr);
+    EXPECT_TRUE(talks.IsActive()) << "the next file's first start still runs";
+    talks.EndConversation();
+}

@@ -1,0 +1,197 @@
+// The online and lobby script functions in the headless game: the kick chain's dialogs with
+// the peers' names escaped, the kick only by the host and never of its own player, the
+// waiting dialog, the session's player limit, the game type and invitations.
+#include <string>
+
+#include "core/Report.h"
+#include "core/data/Strings.h"
+#include "game/GameFixture.h"
+#include "game/save/SaveLoad.h"
+#include "game/session/GameObject.h"
+#include "online/Notifications.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+std::string g_reports;
+void Collect(const char* message)
+{
+    g_reports += message;
+}
+
+const char* Text(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+class OnlineFunctionsGameTest : public GameTest
+{
+  protected:
+    void TearDown() override
+    {
+        CNetPlayManager& session = GetNetPlayManager();
+        session.RemoveAllPlayers(false);
+        session.SetHost(false);
+        GameTest::TearDown();
+    }
+    // This machine's player 0 and remote players 1 and 3, one of them named with mark-up.
+    static void Seat()
+    {
+        CNetPlayManager& session = GetNetPlayManager();
+        CNetPlayer* local = session.AddPlayer(0);
+        ASSERT_NE(local, nullptr);
+        local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
+        local->SetName("Host");
+        CNetPlayer* ann = session.AddPlayer(1);
+        ASSERT_NE(ann, nullptr);
+        ann->SetName("Ann");
+        CNetPlayer* bob = session.AddPlayer(3);
+        ASSERT_NE(bob, nullptr);
+        bob->SetName("~05Bob#1");
+    }
+};
+} // namespace
+
+TEST_F(OnlineFunctionsGameTest, TheKickChainAndItsDialogs)
+{
+    ASSERT_TRUE(Frame());
+    CPopupDialog& popup = GetPopupDialog();
+    CNetPlayManager& session = GetNetPlayManager();
+
+    // No remote player: the list's text and no option.
+    ASSERT_TRUE(Exec("runscript kickPlayerDialog(0)"));
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    EXPECT_STREQ(popup.GetText(), Text(4176));
+    EXPECT_EQ(popup.GetOptionCount(), 0);
+    EXPECT_TRUE(popup.CanCancel());
+    popup.CloseAll();
+
+    // Each remote player in id order with the id plus 14 as its colour and its name escaped.
+    ASSERT_NO_FATAL_FAILURE(Seat());
+    session.SetHost(true);
+    ASSERT_TRUE(Exec("runscript kickPlayerDialog(2)"));
+    ASSERT_EQ(popup.GetOptionCount(), 2);
+    const std::string noHero = Text(1094);
+    EXPECT_EQ(std::string(popup.GetOptionText(0)), "1: ~15Ann~~ (" + noHero + ") ");
+    EXPECT_EQ(std::string(popup.GetOptionText(1)), "3: ~17|~05Bob|#1~~ (" + noHero + ") ");
+    EXPECT_STREQ(popup.GetOptionCommand(0), "PlayerOptionsDialog(2,1)");
+    EXPECT_STREQ(popup.GetOptionCommand(1), "PlayerOptionsDialog(2,3)");
+    popup.CloseAll();
+
+    ASSERT_TRUE(Exec("runscript PlayerOptionsDialog(2,3)"));
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    ASSERT_EQ(popup.GetOptionCount(), 2);
+    EXPECT_STREQ(popup.GetOptionCommand(0), "confirmKickPlayerDialog(3)");
+    EXPECT_STREQ(popup.GetOptionCommand(1), "Gamercard(2,3)");
+    popup.CloseAll();
+    ASSERT_TRUE(Exec("runscript PlayerOptionsDialog(2,7)"));
+    EXPECT_FALSE(popup.IsOpen()) << "no such player";
+
+    // The confirmation shows the peer's name escaped, as the list does.
+    ASSERT_TRUE(Exec("runscript confirmKickPlayerDialog(3)"));
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    EXPECT_STREQ(popup.GetText(), "Remove |~05Bob|#1 from the game?");
+    ASSERT_EQ(popup.GetOptionCount(), 2);
+    EXPECT_STREQ(popup.GetOptionCommand(1), "KickPlayer(3)");
+    EXPECT_FALSE(popup.CanCancel());
+    popup.CloseAll();
+
+    // Only the host drops players, and never its own.
+    session.SetHost(false);
+    ASSERT_TRUE(Exec("runscript KickPlayer(3)"));
+    EXPECT_NE(session.FindPlayer(3), nullptr) << "a client drops nobody";
+    session.SetHost(true);
+    ASSERT_TRUE(Exec("runscript KickPlayer(0)"));
+    EXPECT_NE(session.FindPlayer(0), nullptr) << "the host's own player stays";
+    ASSERT_TRUE(Exec("runscript KickPlayer(5)"));
+    EXPECT_EQ(session.GetPlayerCount(), 3);
+    ASSERT_TRUE(Exec("runscript KickPlayer(3)"));
+    EXPECT_EQ(session.FindPlayer(3), nullptr);
+
+    // The host's waiting dialog offers the kick list and holds the save system.
+    ASSERT_TRUE(Exec("runscript openWaitingDialog()"));
+    ASSERT_TRUE(popup.IsLayerOpen(0));
+    EXPECT_STREQ(popup.GetText(), Text(4002));
+    ASSERT_EQ(popup.GetOptionCount(), 1);
+    EXPECT_EQ(std::string(popup.GetOptionCommand(0)),
+              "kickPlayerDialog(" + std::to_string(session.GetHostPlayerId()) + ")");
+    EXPECT_TRUE(GetSaveLoad().IsBusy());
+    ASSERT_TRUE(Exec("runscript cancelWaitingDialog()"));
+    EXPECT_FALSE(popup.IsLayerOpen(0));
+    GetSaveLoad().SetPending(false);
+}
+
+TEST_F(OnlineFunctionsGameTest, LimitsGameTypeAndInvitations)
+{
+    ASSERT_TRUE(Frame());
+    CNetPlayManager& session = GetNetPlayManager();
+    struct SCase
+    {
+        const char* m_pCall;
+        int32_t m_iLimit;
+    };
+    const SCase cases[] = {
+        {"SetMaxPlayers(0)", 1}, {"SetMaxPlayers(-3)", 1}, {"SetMaxPlayers(3)", 3}, {"SetMaxPlayers(9)", 4}};
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Exec((std::string("runscript ") + c.m_pCall).c_str()));
+        EXPECT_EQ(session.GetGameDesc().m_iPlayerLimit, c.m_iLimit) << c.m_pCall;
+    }
+
+    GetGameObject().SetDifficulty(3);
+    ASSERT_TRUE(Exec("runscript SetGameType(2)"));
+    EXPECT_EQ(GetGameObject().GetDifficulty(), 1u);
+    ASSERT_TRUE(Exec("runscript SetGameType(1)"));
+    EXPECT_EQ(session.GetGameDesc().m_uSubGameType, 4);
+
+    CX64Notifications& notifications = GetX64Notifications();
+    ASSERT_TRUE(Exec("runscript AnswerGameInvite(5,0)"));
+    EXPECT_FALSE(notifications.IsInviteAcceptPending());
+    ASSERT_TRUE(Exec("runscript AnswerGameInvite(5,1)"));
+    EXPECT_TRUE(notifications.IsInviteAcceptPending());
+
+    // Competitive co-op on and off through its script function.
+    ASSERT_TRUE(Exec("runscript setCompetitiveCoop('true')"));
+    EXPECT_TRUE(GetGameObject().IsRuntimeFlag11());
+    ASSERT_TRUE(Exec("runscript setCompetitiveCoop('false')"));
+    EXPECT_FALSE(GetGameObject().IsRuntimeFlag11());
+
+    // The platform features this system does not have: callable, and nothing changes.
+    const char* const nothing[] = {
+        "bootToDash(1)",
+        "titleUpdate()",
+        "ToggleMute(1,2)",
+        "MaxFriendLimitReached()",
+        "SendFriendRequest('a',1)",
+        "AnswerFriendRequest(1,2)",
+        "RemoveFriend(3)",
+        "SendGameInvite(1,2)",
+        "CannotAcceptGameInvite()",
+        "CancelGameInvite(1)",
+        "SendFeedback(1,2,'x')",
+        "LaunchFriendReqVoiceMenu('x')",
+        "LaunchGameInviteVoiceMenu(1)",
+        "LaunchReceiveVoiceMenu(1)",
+        "LaunchFeedbackMenu(1,'x')",
+        "JoinFriendsGame(1)",
+        "SendFriendVoiceAttachmentPrompt('x')",
+        "SendVoiceAttachmentPrompt('x','y')",
+        "ClearInvite()",
+        "loadNetworkConfig(1)",
+        "ReviewPlayer(1,2)",
+    };
+    const int8_t limit = session.GetGameDesc().m_iPlayerLimit;
+    g_reports.clear();
+    core::SetErrorSink(Collect);
+    for (const char* call : nothing)
+    {
+        ASSERT_TRUE(Exec((std::string("runscript ") + call).c_str())) << call;
+        EXPECT_FALSE(GetPopupDialog().IsOpen()) << call;
+        EXPECT_EQ(session.GetGameDesc().m_iPlayerLimit, limit) << call;
+        EXPECT_EQ(session.GetPlayerCount(), 0) << call;
+    }
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(g_reports, "") << "every call fits its row";
+}

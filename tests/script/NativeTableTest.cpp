@@ -1,0 +1,51 @@
+// The native table as the game fills it: every row of every family is registered under its
+// own name (no two names alike when case is ignored, built-ins included), the table keeps
+// within its capacity, and every row's letters are ones the executor knows.
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "script/ScriptFixture.h"
+#include "script/natives/NativeTables.h"
+
+namespace
+{
+std::string Lower(const char* name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+} // namespace
+
+TEST_F(ScriptTest, EveryGameRowIsRegisteredUnderANameOfItsOwn)
+{
+    int32_t families = 0;
+    const SNativeTable* tables = GetNativeFamilies(families);
+    std::set<std::string> names;
+    int32_t rows = 0;
+    for (int32_t f = 0; f < families; ++f)
+        for (int32_t i = 0; i < tables[f].m_iCount; ++i)
+        {
+            const TFunctionLookup& row = tables[f].m_pRows[i];
+            ++rows;
+            EXPECT_TRUE(names.insert(Lower(row.m_pName)).second) << row.m_pName << " twice (case ignored)";
+            // The registered row of the name is this one: no earlier row took its name.
+            EXPECT_EQ(System().FindNative(row.m_pName), &row) << row.m_pName;
+            const std::string ret = row.m_pReturnType;
+            EXPECT_TRUE(ret.empty() || ret == "i" || ret == "f" || ret == "s" || ret == "w" || ret == "n")
+                << row.m_pName << " returns \"" << ret << "\"";
+            EXPECT_LE(std::strlen(row.m_pArgTypes), 6u) << row.m_pName;
+        }
+    // The game's rows and the built-ins fit the table, and the built-ins' names are not
+    // taken again by a game row.
+    const char* const builtins[] = {
+        "==",   "!=",   "<",    ">",    "<=",   ">=",   "waittimed", "waitsignal", "fadd",    "fsub",
+        "fmul", "fdiv", "iadd", "isub", "imul", "idiv", "strcatstr", "strcatint",  "strveci", "instring"};
+    for (const char* name : builtins)
+        EXPECT_TRUE(names.insert(Lower(name)).second) << name;
+    EXPECT_LE(rows + 20, CScriptSystem::kNatives);
+    EXPECT_GE(System().GetNativeCount(), rows + 20);
+}
