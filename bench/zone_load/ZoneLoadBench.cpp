@@ -94,7 +94,13 @@ const char* const kZoneFiles[] = {
     "effects/base/powerup/aura/aura_momentum.xmlb",
     "packages/generated/maps/package/menus/loading.pkgb",
     "ui/menus/loading.xmlb",
-    "textures/walk_target.png",
+    "textures/walk_target.igb",
+    "textures/demo_water.igb",
+    "textures/demo_zone_ground.igb",
+    "textures/trail2.igb",
+    "textures/trail_elem.igb",
+    "conversations/demo_ferryman.xmlb",
+    "scripts/demo_ferry_talk.py",
 };
 
 // The motion sets of the zone's package list: each is read twice on the first load.
@@ -120,9 +126,10 @@ const char* const kZoneModels[] = {
     "models/tiles/mossstone_ACA_F_A1.igb",
 };
 
-// The sound files the load makes sounds of (the zone's voice bank and the common bank's
-// sounds its entities, weapons and combat name): the sound layer reads each itself, from
-// the loose files of the sound tree, with the info file beside it where there is one.
+// The sound files the load makes sounds of (the zone's voice bank, the common bank's sounds
+// its entities, weapons and combat name, and the interface sounds the menus load again once
+// a zone is in): the sound layer reads each itself, from the loose files of the sound tree,
+// with the info file beside it where there is one.
 const char* const kZoneSounds[] = {
     "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.death.fsb",
     "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.jump.fsb",
@@ -186,9 +193,24 @@ const char* const kZoneSounds[] = {
     "sounds/eng/x/_/x_common.pak/common.melee.land_body.fsb",
     "sounds/eng/x/_/x_common.pak/common.melee.momentum_bar.fsb",
     "sounds/eng/x/_/x_common.pak/common.melee.under_momentum.fsb",
+    "sounds/eng/x/_/x_common.pak/common.menus.music.trivia.fsb",
     "sounds/eng/x/_/x_common.pak/demo.bell_toll.fsb",
     "sounds/eng/x/_/x_common.pak/demo.brazier_crackle.fsb",
     "sounds/eng/x/_/x_common.pak/demo_hum.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.main_flip_out.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_accept.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_amb.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_amb_nomusic.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_delete.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_flip.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_flip_main.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_flip_med.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.menu_select.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.stat_award.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.stat_count.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.stat_record.fsb",
+    "sounds/eng/x/_/x_common.pak/menu.stat_won.fsb",
+    "sounds/eng/x/_/x_common.pak/statscreen.amb.fsb",
     "sounds/eng/x/_/x_common.pak/weapons.demo_gun_fire.fsb",
 };
 
@@ -301,15 +323,15 @@ bool ReadZoneFiles()
         if (!ReadSoundFile(name)) return false;
     for (const char* name : kZoneFiles)
         if (!ReadFile(name)) return false;
-    // Files the first load reads twice: the walk-target marker's file and texture, when the
-    // marker is made and again when it is set up for the zone; the loading menu's file, read
-    // for the menu and again for its loading steps; and the zone's scene.
+    // Files the first load reads twice: the walk-target marker's file, when the marker is
+    // made and again when it is set up for the zone; the loading menu's file, read for the
+    // menu and again for its loading steps; and the zone's scene.
     for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
     for (const char* name : kZoneModels)
         if (!ReadFile(name)) return false;
-    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("textures/walk_target.png") &&
-           ReadFile("ui/menus/loading.xmlb") && ReadFile("maps/demo_zone.igb");
+    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("ui/menus/loading.xmlb") &&
+           ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.

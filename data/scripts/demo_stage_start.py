@@ -13,9 +13,17 @@ sound("", "char/brannoc_v/victory", "stage_guard", "")
 # A second later the guard calls the party to a parley.
 waittimed(1.0)
 startConversation("demo_stage_guard")
+# Seven seconds after the load a cut scene: the screen fades, the camera looks at the
+# marker, a message tells of the guard's call and a grub is spawned at the marker.
+waittimed(4.0)
+startCutScene("TRUE", "FALSE")
+cameraMove("0 -120 200", 0.5)
+hudMessage(155, 2.0, "1.0 0.8 0.4")
+spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
+endCutScene("FALSE", "FALSE")
 # Nine seconds after the load the show's cue is done and its mission complete; a second
 # later the party travels on to the landing.
-waittimed(6.0)
+waittimed(1.5)
 objective("stage_cue", "EOBJCMD_COMPLETE")
 missionComplete("stage_show")
 waittimed(1.0)

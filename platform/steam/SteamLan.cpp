@@ -452,27 +452,20 @@ void PumpDirectory(uint64_t now)
 {
     if (g_socket < 0) return;
     uint8_t buffer[kMaxDatagram];
-    for (int n = 0; n < 256; ++n)
-    {
-        sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        const ssize_t got = recvfrom(g_socket, buffer, sizeof(buffer), MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 0) break;
-        if (size_t(got) > sizeof(buffer) || from.sin_family != AF_INET) continue;
-        const uint32_t ip = ntohl(from.sin_addr.s_addr);
-        const uint16_t port = ntohs(from.sin_port);
-        // Only the directory speaks to this socket. Asked through a broadcast address, the
-        // first directory that answers is the one used from then on.
-        if (port != g_directoryPort) continue;
-        if (!g_directoryLocked)
-        {
-            g_directoryIp = ip;
-            g_directoryLocked = true;
-        }
-        if (ip != g_directoryIp) continue;
-        HandleDirectory(buffer, size_t(got));
-    }
+    ForEachDatagram(g_socket, buffer,
+                    [](const uint8_t* bytes, size_t size, uint32_t ip, uint16_t port)
+                    {
+                        // Only the directory speaks to this socket. Asked through a broadcast
+                        // address, the first directory that answers is the one used from then on.
+                        if (port != g_directoryPort) return;
+                        if (!g_directoryLocked)
+                        {
+                            g_directoryIp = ip;
+                            g_directoryLocked = true;
+                        }
+                        if (ip != g_directoryIp) return;
+                        HandleDirectory(bytes, size);
+                    });
     if (now - g_lastHello >= 1000)
     {
         g_lastHello = now;

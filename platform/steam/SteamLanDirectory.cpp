@@ -502,17 +502,7 @@ void DirectoryPump(uint64_t nowMs)
     if (g_socket < 0) return;
     g_now = nowMs;
     uint8_t buffer[kMaxDatagram];
-    for (int n = 0; n < 256; ++n)
-    {
-        sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        const ssize_t got = recvfrom(g_socket, buffer, sizeof(buffer), MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 0) break;
-        // A datagram larger than the buffer was cut: dropped.
-        if (size_t(got) > sizeof(buffer) || from.sin_family != AF_INET) continue;
-        Handle(buffer, size_t(got), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
-    }
+    ForEachDatagram(g_socket, buffer, Handle);
     for (SPeer& peer : g_peers)
     {
         if (!peer.m_id || g_now - peer.m_lastSeen < kPeerExpiryMs) continue;

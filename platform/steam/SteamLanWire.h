@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace steamlan
 {
@@ -293,4 +295,21 @@ bool DirectoryRunning();
 void DirectoryFeed(const uint8_t* data, size_t size, uint32_t ip, uint16_t port, uint64_t nowMs);
 void CopyFeed(const uint8_t* data, size_t size);
 void LinkFeed(uint64_t user, uint8_t channel, const uint8_t* data, size_t size);
+// Reads up to 256 waiting datagrams of the socket and hands each IPv4 one that fits the
+// buffer to handle(bytes, size, ip, port), the address in host order; a datagram larger
+// than the buffer was cut and is dropped.
+template <typename Handle> void ForEachDatagram(int socket, uint8_t (&buffer)[kMaxDatagram], Handle handle)
+{
+    for (int n = 0; n < 256; ++n)
+    {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const ssize_t got =
+            recvfrom(socket, buffer, sizeof(buffer), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0) break;
+        if (size_t(got) > sizeof(buffer) || from.sin_family != AF_INET) continue;
+        handle(buffer, size_t(got), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port));
+    }
+}
+
 } // namespace steamlan

@@ -386,7 +386,7 @@ void CAi::ResetForZone()
     RefreshAllBrains();
     CActorAIDecision::BuildCoverPoints();
     // 3. The AI's script switches: heroes and enemies have targets.
-    // TODO(script): all AI active again.
+    GetGameSwitches().bAllAiActive = true;
     SetNoTargetSwitches(false, false);
     CActor::SetThrownVictimSwitch(false);
     // 4. Every team goes, and every team handle a brain holds is stale from now on.

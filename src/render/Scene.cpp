@@ -11,6 +11,7 @@
 #include "render/Model.h"
 #include "render/NodeCaches.h"
 #include "render/MovieManager.h"
+#include "render/ParticleCloud.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/ShaderFx.h"
@@ -96,7 +97,8 @@ void CScene::SetUpFrameResources()
     Display::igVisualContext* context = Context();
     if (m_bResourcesSet || !context) return;
     m_bResourcesSet = true;
-    // TODO(render): the model layer's shared particle-cloud pool, with the particle clouds.
+    // The shared particle-system pool of the particle clouds, built once.
+    GetParticleSystemPool();
     Tolan::SceneLib::InitShaderFxAttrs(GetEnginePoolOrDefault(kShaderGroup));
     for (const char* file : kShaderFiles)
         GetShaderCache().Load(file, "shaders/", kShaderGroup);

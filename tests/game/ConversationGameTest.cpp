@@ -16,6 +16,7 @@
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/ScriptCalls.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
@@ -218,29 +219,6 @@ TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
     EXPECT_FALSE(Talks().IsActive());
     EXPECT_EQ(GetScriptSystem()->FindNative("getConversationActive")->m_pHandler(nullptr)->AsInt(), 0);
 }
-
-namespace
-{
-// Calls the native row of the name with text arguments; the result as text ("" for none).
-std::string Call(const char* name, std::initializer_list<const char*> texts)
-{
-    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
-    if (!row || !row->m_pHandler) return "<no row>";
-    CStringVariable values[6];
-    SScriptArgs args{};
-    for (const char* text : texts)
-    {
-        if (args.m_iCount >= 6) break;
-        values[args.m_iCount] = CStringVariable(text);
-        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
-        ++args.m_iCount;
-    }
-    CVariable* result = row->m_pHandler(&args);
-    std::string out = result ? result->AsString() : "";
-    if (result) GetScriptSystem()->ReleaseValue(result);
-    return out;
-}
-} // namespace
 
 TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
 {

@@ -19,6 +19,7 @@
 #include "entities/World.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/GameFixture.h"
+#include "game/ScriptCalls.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
@@ -40,18 +41,6 @@ void Collect(const char* message)
     g_reports.emplace_back(message);
 }
 
-// Command lines captured in place of their commands.
-std::vector<std::string> g_lines;
-template <const char* Name> void Capture(const char** cursor)
-{
-    std::string line = Name;
-    const char* rest = GetCommand().RestOfLine(cursor);
-    while (rest && *rest == ' ')
-        ++rest;
-    if (rest && rest[0]) line += std::string(" ") + rest;
-    g_lines.push_back(line);
-    *cursor = nullptr;
-}
 constexpr char kLoadMap[] = "loadmap";
 constexpr char kResetGame[] = "resetgame";
 constexpr char kPopSideMission[] = "popsidemission";

@@ -23,6 +23,7 @@
 #include "entities/World.h"
 #include "entities/kinds/LaserEnt.h"
 #include "game/GameFixture.h"
+#include "game/ScriptCalls.h"
 #include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -44,26 +45,6 @@ CEntity* Find(const char* name)
 CActor* FindActor(const char* name)
 {
     return AsActor(Find(name));
-}
-
-// Calls the native row of the name with text arguments; the result as text ("" for none).
-std::string Call(const char* name, std::initializer_list<const char*> texts)
-{
-    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
-    if (!row || !row->m_pHandler) return "<no row>";
-    CStringVariable values[6];
-    SScriptArgs args{};
-    for (const char* text : texts)
-    {
-        if (args.m_iCount >= 6) break;
-        values[args.m_iCount] = CStringVariable(text);
-        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
-        ++args.m_iCount;
-    }
-    CVariable* result = row->m_pHandler(&args);
-    std::string out = result ? result->AsString() : "";
-    if (result) GetScriptSystem()->ReleaseValue(result);
-    return out;
 }
 
 class ScriptWorldGame : public GameTest

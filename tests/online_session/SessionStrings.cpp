@@ -1,31 +1,12 @@
 // The session tests' string table: the wait notice's text.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "core/data/Strings.h"
-#include "support/DataFolder.h"
-#include "xmlbc/XmlbCompiler.h"
+#include "support/StringsFolder.h"
 
 namespace
 {
-class CSessionStrings : public CDataFolderEnvironment
-{
-  public:
-    CSessionStrings() : CDataFolderEnvironment("qzt-session") {}
-    void SetUp() override
-    {
-        CDataFolderEnvironment::SetUp();
-        const std::string xml =
-            R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/><string id="4300" text="Lost %s"/><string id="4301" text="%d: %s left"/><string id="4354" text="%s took too long"/><string id="4359" text="%s has gone"/><string id="4500" text="Join refused"/><string id="4503" text="The host is busy"/></strings>)";
-        std::vector<char> bytes;
-        std::string error;
-        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-        ASSERT_TRUE(m_scratch.Write("data/strings.xmlb", std::string(bytes.begin(), bytes.end())));
-        GetStrings().Load();
-    }
-};
 [[maybe_unused]] ::testing::Environment* const g_pStrings =
-    ::testing::AddGlobalTestEnvironment(new CSessionStrings);
+    ::testing::AddGlobalTestEnvironment(new CStringsFolderEnvironment(
+        "qzt-session",
+        R"(<strings><string id="4353" text="Waiting for %s"/><string id="4306" text="Slow link"/><string id="4002" text="Waiting"/><string id="4300" text="Lost %s"/><string id="4301" text="%d: %s left"/><string id="4354" text="%s took too long"/><string id="4359" text="%s has gone"/><string id="4500" text="Join refused"/><string id="4503" text="The host is busy"/></strings>)"));
 } // namespace

@@ -139,6 +139,12 @@ class CMap final : public IMap
     // Tuning values 6 and 7 blended by the zone level (49.5 outside 0..99).
     float GetLevelScaledValue() const;
     void LockCombat(bool on) override { SetStateBit(kCombatLocked, on); }
+    // A script's combat lock: the map's combat-lock bit.
+    void SetCombatLocked(bool on)
+    {
+        LockCombat(on);
+        // TODO(sound): the sound system is told of the combat lock.
+    }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }
     const char* GetZoneFolder() const override { return m_sZoneFolder.c_str(); }

@@ -37,6 +37,12 @@ SNativeTable GetMoodNatives();
 SNativeTable GetSimulatorNatives();
 // Save and load dialog functions.
 SNativeTable GetSaveLoadNatives();
+// Placement, spawning and effect functions.
+SNativeTable GetPlacementNatives();
+// Menu-opening functions: codex, trivia, review gallery, training room, shop and stash.
+SNativeTable GetMenuOpeningNatives();
+// HUD, cut-scene, popup dialog, menu and command functions.
+SNativeTable GetHudDialogNatives();
 
 // Every family's table, in registration order.
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
@@ -54,6 +60,9 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
         GetMoodNatives(),
         GetSimulatorNatives(),
         GetSaveLoadNatives(),
+        GetPlacementNatives(),
+        GetMenuOpeningNatives(),
+        GetHudDialogNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;

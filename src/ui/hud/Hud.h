@@ -8,8 +8,34 @@
 class CHud
 {
   public:
-    bool IsCinematic() const { return false; }
-    bool IsCutScene() const { return false; }
+    bool IsCinematic() const { return m_bCinematic; }
+    bool IsCutScene() const { return m_bCutScene; }
+    // A script's cinematic (its subtitle file named second) and cut-scene modes; until the
+    // HUD draws them, only the modes and the cinematic's names are kept.
+    void StartCinematic(const char* name, const char* subtitles)
+    {
+        m_cinematic.assign(name ? name : "");
+        m_subtitles.assign(subtitles ? subtitles : "");
+        m_bCinematic = true;
+    }
+    void EndCinematic() { m_bCinematic = false; }
+    const char* GetCinematicName() const { return m_cinematic.c_str(); }
+    void StartCutScene() { m_bCutScene = true; }
+    void EndCutScene() { m_bCutScene = false; }
+    // The goal marker's entity, the danger meter and the hidden bit 6 a script sets.
+    void SetGoal(uint32_t entity) { m_uGoal = entity; }
+    uint32_t GetGoal() const { return m_uGoal; }
+    void SetDangerLevel(float level) { m_fDanger = level; }
+    float GetDangerLevel() const { return m_fDanger; }
+    void SetFlag6(bool on) { m_bFlag6 = on; }
+    bool GetFlag6() const { return m_bFlag6; }
+    // A message box with its two timing values, colour and flag: the latest text is kept.
+    void ShowMessageBox(const char* text, float fadeIn, float hold, const float* colour, int32_t flag)
+    {
+        (void)fadeIn, (void)hold, (void)colour, (void)flag;
+        m_messageBox.assign(text ? text : "");
+    }
+    const char* GetMessageBox() const { return m_messageBox.c_str(); }
     // A value above 0 sets that action on the mouse player's controller.
     float GetPlayerValue(int32_t) const { return 0.0f; }
     void Draw(float gameTime)
@@ -216,6 +242,11 @@ class CHud
     float GetPromptProgress() const { return m_fPromptProgress; }
 
   private:
+    quib::string_vs<64> m_cinematic, m_subtitles;
+    quib::string_vs<256> m_messageBox;
+    bool m_bCinematic = false, m_bCutScene = false, m_bFlag6 = false;
+    uint32_t m_uGoal = 0;
+    float m_fDanger = 0.0f;
     uint32_t m_uVorkanActor = 0;
     quib::string_vs<257> m_vorkanTitle;
     quib::string_vs<257> m_vorkanDescription;

@@ -17,6 +17,7 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MovieScreen.h"
 
 bool CMenu::PlaySceneAnim(uint32_t, int32_t)
 {
@@ -480,7 +481,7 @@ CMenu* CreateLoadingScreen(CMenuStore& store)
 }
 
 // The screen types of the menu files. The screens that have no class of their own yet are
-// plain menus that know their type; the loading screen has its class.
+// plain menus that know their type; the loading and movie screens have their classes.
 struct SScreenType
 {
     const char* m_pszType;
@@ -493,7 +494,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
-    {"MOVIE_MENU", CMenu::kKindMovie, nullptr},
+    {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
     {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
     {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
     {"MAIN_MENU", CMenu::kKindPlain, nullptr},

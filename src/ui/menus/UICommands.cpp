@@ -4,6 +4,7 @@
 // and keep the side-mission stack ("pushsidemission", "popsidemission", ...).
 #include "game/review/ReviewPaths.h"
 #include "ui/menus/UICommands.h"
+#include "ui/menus/MovieScreen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -496,6 +497,7 @@ void RegisterUICommands()
     GetCommand().Register("clearsidemissions", ClearSideMissionsCommand);
     GetCommand().Register("loadextraction", LoadExtractionCommand);
     GetCommand().Register("begincheckpointrecover", BeginCheckpointRecoverCommand);
+    RegisterMovieScreen();
 }
 
 void StartSelectedGame()

@@ -1,0 +1,7 @@
+# A cut scene in the demo zone: the controls lock and the screen fades, the camera moves
+# and a message shows; the scene ends with the controls given back a moment later.
+startCutScene("TRUE", "FALSE")
+cameraMove("0 -150 220", 0.5)
+hudMessage(155, 2.0, "1.0 0.8 0.4")
+waittimed(1.0)
+endCutScene("FALSE", "FALSE")

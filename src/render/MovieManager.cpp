@@ -1,0 +1,178 @@
+#include "render/MovieManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "core/Clock.h"
+#include "core/Memory.h"
+#include "core/Report.h"
+#include "core/Text.h"
+#include "core/data/XmlCache.h"
+#include "core/files/FileMgr.h"
+
+namespace
+{
+// Appends the piece; false (the buffer unchanged) when the result would not stay below
+// the buffer's size.
+bool Append(char* out, int32_t size, const char* piece)
+{
+    const size_t have = strlen(out), add = strlen(piece);
+    if (have + add >= size_t(size)) return false;
+    memcpy(out + have, piece, add + 1);
+    return true;
+}
+} // namespace
+
+bool CMovieManager::BuildMoviePath(const char* name, const char* language, char (&out)[kPathSize])
+{
+    out[0] = 0;
+    // A name that could leave the movie folder is refused before it reaches the disk.
+    if (!name || !name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':') || strstr(name, ".."))
+        return false;
+    char path[kPathSize] = {};
+    if (!Append(path, kPathSize, "movies/hd/") || !Append(path, kPathSize, language ? language : "eng") ||
+        !Append(path, kPathSize, "/") || !Append(path, kPathSize, name))
+        return false;
+    if (!strstr(name, ".bk2") && !Append(path, kPathSize, ".bk2")) return false;
+    // Letter folders: the first two characters of the file name as folders before it.
+    const char* slash = strrchr(path, '/');
+    const char* file = slash ? slash + 1 : path;
+    char spread[kPathSize] = {};
+    const size_t folder = size_t(file - path);
+    memcpy(spread, path, folder);
+    for (int32_t i = 0; i < 2 && file[i]; ++i)
+    {
+        const char letter[3] = {file[i], '/', 0};
+        if (!Append(spread, kPathSize, letter)) return false;
+    }
+    if (!Append(spread, kPathSize, file)) return false;
+    memcpy(out, spread, kPathSize);
+    return true;
+}
+
+bool CMovieManager::Init()
+{
+    if (m_bPlayer) return false;
+    m_player = Gap::igMoviePlayer();
+    // TODO(app): the display's engine window given to the player as its _window.
+    m_bPlayer = true;
+    m_fLastUpdate = -1.0f;
+    return true;
+}
+
+void CMovieManager::Shutdown()
+{
+    if (m_bPlayer)
+    {
+        if (m_bUsed) CloseMovie(m_iHandle);
+        m_player.removeAllMovies();
+        m_bPlayer = false;
+    }
+    // Memory pools 12 and 21 are not released here: the zone's objects live in pool 12
+    // while a zone is loaded, so the pools are renewed by the session's end around the
+    // movie instead (the menu manager's movie start).
+}
+
+int32_t CMovieManager::OpenMovie(const char* name, int32_t ignored, bool loop)
+{
+    (void)ignored;
+    if (!m_bPlayer) return -1;
+    char path[kPathSize];
+    if (!BuildMoviePath(name, GetXmlCache().GetMovieLanguage(), path))
+    {
+        ReportError("movie \"%.60s\" refused: the name leaves the movie folder or does not fit\n",
+                    name ? name : "");
+        return -1;
+    }
+    if (!GetFileMgr().FileExists(path)) return -1;
+    if (m_bUsed) return strcasecmp(m_path.c_str(), path) == 0 ? m_iHandle : -1;
+
+    m_info.reset();
+    strcpy_Safe(m_info.m_name, path, int32_t(sizeof(m_info.m_name)));
+    strcpy_Safe(m_info._path, path, int32_t(sizeof(m_info._path)));
+    strcpy_Safe(m_info._codecType, "igBinkMovieCodec", int32_t(sizeof(m_info._codecType)));
+    m_info._bitrate = 12000000;
+    m_info._minificationFilter = 1;
+    m_info._magnificationFilter = 1;
+    m_info._loop = loop ? 1 : 0;
+    m_info._audioChannel = 0;
+    m_info._audioType = 0;
+    ISoundSystem* sound = GetSoundSystem();
+    m_info._audioVolume = int32_t((sound ? sound->GetMusicVolume() : 0.0f) * 30.0f);
+    m_info._depth = 1.0f;
+    m_sceneGraph = Gap::Sg::igAttrSet::instantiateFromPool(GetMemory().GetEnginePool(12));
+    Gap::igBinkMovieCodec::setOpenByPath(true);
+    if (!m_player.addMovie(&m_info))
+    {
+        ReportError("movie \"%s\" refused: %s\n", path,
+                    m_info.m_error[0] ? m_info.m_error : "the player refused it");
+        m_info.reset();
+        m_sceneGraph = nullptr;
+        return -1;
+    }
+    m_bUsed = true;
+    m_path.assign(path);
+    m_player.startMovies();
+    m_fLastUpdate = -1.0f;
+    PauseMovie(m_iHandle);
+    return m_iHandle;
+}
+
+void CMovieManager::PlayMovie(int32_t handle)
+{
+    if (IsValid(handle)) m_info._state = Gap::IG_MOVIE_PLAY;
+}
+void CMovieManager::PauseMovie(int32_t handle)
+{
+    if (IsValid(handle)) m_info._state = Gap::IG_MOVIE_PAUSE;
+}
+void CMovieManager::ResumeMovie(int32_t handle)
+{
+    PlayMovie(handle);
+}
+
+void CMovieManager::CloseMovie(int32_t handle)
+{
+    if (!IsValid(handle)) return;
+    m_player.removeMovie(&m_info);
+    m_path.assign("");
+    m_info.reset();
+    m_sceneGraph = nullptr;
+    m_bUsed = false;
+    m_iHandle = m_iHandle >= 0x7fffffff ? 1 : m_iHandle + 1;
+}
+
+bool CMovieManager::IsPaused(int32_t handle) const
+{
+    return IsValid(handle) && m_info._state == Gap::IG_MOVIE_PAUSE;
+}
+bool CMovieManager::IsFinished(int32_t handle) const
+{
+    return !IsValid(handle) || m_info._state == Gap::IG_MOVIE_ENDED || m_info._state == Gap::IG_MOVIE_ERROR;
+}
+float CMovieManager::GetAspectRatio(int32_t handle) const
+{
+    if (!IsValid(handle) || m_info._height() == 0) return 0.0f;
+    return float(m_info._width()) / float(m_info._height());
+}
+float CMovieManager::GetTime(int32_t handle) const
+{
+    if (!IsValid(handle) || !m_info.m_bOpen || m_info.m_header.m_rate == 0) return 0.0f;
+    return float(m_info.m_frame) * float(m_info.m_header.m_divisor) / float(m_info.m_header.m_rate);
+}
+
+void CMovieManager::UpdateMovies()
+{
+    if (!m_bPlayer || !m_bUsed) return;
+    const float now = GetClock().GetSeconds(true);
+    const float dt = m_fLastUpdate < 0.0f || now < m_fLastUpdate ? 0.0f : now - m_fLastUpdate;
+    m_fLastUpdate = now;
+    m_player.update(dt);
+}
+
+Gap::Sg::igNode* CMovieManager::GetMovieSceneGraph(int32_t handle) const
+{
+    return IsValid(handle) ? m_sceneGraph.get() : nullptr;
+}

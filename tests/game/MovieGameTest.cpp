@@ -1,0 +1,141 @@
+// Movies in the running game: the movie manager over the demo movies (paths, handles, the
+// paused open, the audio volume, a frame rate of 0, refused names), the movie screen that
+// "setnextmovie intro;openmenu movie" opens and closes at the movie's end, and the review
+// gallery's movie item through its installed hook.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "core/Report.h"
+#include "game/GameFixture.h"
+#include "game/review/ReviewPaths.h"
+#include "render/MovieManager.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+std::vector<std::string> g_reports;
+void Collect(const char* message)
+{
+    g_reports.emplace_back(message);
+}
+
+class MovieGame : public GameTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        g_reports.clear();
+        core::SetErrorSink(Collect);
+    }
+    void TearDown() override
+    {
+        core::SetErrorSink(nullptr);
+        GetMovieManager().Shutdown();
+        GameTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(MovieGame, TheMovieManagerOverTheDemoMovies)
+{
+    ASSERT_TRUE(Frame());
+    CMovieManager& movies = GetMovieManager();
+    EXPECT_EQ(movies.OpenMovie("intro", 0, false), -1) << "no player yet";
+    ASSERT_TRUE(movies.Init());
+    EXPECT_FALSE(movies.Init()) << "one player";
+
+    ISoundSystem* sound = GetSoundSystem();
+    ASSERT_NE(sound, nullptr);
+    const float music = sound->GetMusicVolume();
+    sound->SetMusicVolume(0.5f);
+    const int32_t intro = movies.OpenMovie("intro", 0, false);
+    sound->SetMusicVolume(music);
+    ASSERT_GE(intro, 0);
+    EXPECT_STREQ(movies.GetOpenPath(), "movies/hd/eng/i/n/intro.bk2");
+    EXPECT_EQ(movies.GetInfo()._audioVolume, 15);
+    EXPECT_EQ(movies.GetPlayer().getAudioVolume(), 15) << "handed to the sound layer";
+    EXPECT_EQ(movies.OpenMovie("intro.bk2", 0, false), intro) << "the same file, no second extension";
+    EXPECT_EQ(movies.OpenMovie("outro", 0, false), -1) << "the slot is taken";
+    EXPECT_TRUE(movies.IsPaused(intro)) << "opened paused";
+    EXPECT_FLOAT_EQ(movies.GetAspectRatio(intro), 2.0f);
+    EXPECT_NE(movies.GetMovieSceneGraph(intro), nullptr);
+    movies.PlayMovie(intro);
+    EXPECT_FALSE(movies.IsPaused(intro));
+    EXPECT_FALSE(movies.IsFinished(intro));
+
+    movies.CloseMovie(intro);
+    EXPECT_TRUE(movies.IsFinished(intro)) << "the old handle is finished";
+    EXPECT_EQ(movies.GetMovieSceneGraph(intro), nullptr);
+    EXPECT_FALSE(movies.IsPaused(intro));
+    const int32_t outro = movies.OpenMovie("outro", 0, false);
+    EXPECT_EQ(outro, intro + 1);
+    movies.CloseMovie(outro);
+
+    // A file reporting a frame rate of 0 gives the time 0.
+    const int32_t still = movies.OpenMovie("still", 0, false);
+    ASSERT_GE(still, 0);
+    movies.PlayMovie(still);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(movies.GetTime(still), 0.0f);
+    movies.CloseMovie(still);
+
+    // Names that leave the movie folder or do not fit the path are refused and reported;
+    // a name on no disk is simply not found.
+    const std::string longName(300, 'a');
+    for (const char* name : {"../intro", "/intro", "c:intro", longName.c_str()})
+    {
+        SCOPED_TRACE(std::string(name).substr(0, 20));
+        g_reports.clear();
+        EXPECT_EQ(movies.OpenMovie(name, 0, false), -1);
+        EXPECT_FALSE(g_reports.empty());
+    }
+    EXPECT_EQ(movies.OpenMovie("no_such_movie", 0, false), -1);
+    EXPECT_FALSE(movies.IsOpen());
+    movies.Shutdown();
+    EXPECT_FALSE(movies.HasPlayer());
+}
+
+TEST_F(MovieGame, TheMovieScreenPlaysTheDemoMovieAndClosesAtItsEnd)
+{
+    ASSERT_TRUE(Frame());
+    CMovieManager& movies = GetMovieManager();
+    ASSERT_TRUE(Exec("setnextmovie intro;openmenu movie"));
+    const float start = GameSeconds();
+    (void)start;
+    // The screen opens within a few frames and plays the movie.
+    for (int i = 0; i < 30 && strcmp(GetMenuMgr().GetLiveMenuName(), "movie") != 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_STREQ(GetMenuMgr().GetLiveMenuName(), "movie");
+    ASSERT_TRUE(movies.IsOpen());
+    EXPECT_STREQ(movies.GetOpenPath(), "movies/hd/eng/i/n/intro.bk2");
+    const int32_t firstFrame = int32_t(movies.GetInfo().m_frame);
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_GT(int32_t(movies.GetInfo().m_frame), firstFrame + 20) << "the frames advance with the time";
+    ASSERT_TRUE(movies.IsOpen());
+    // At its end (3 s) the movie is closed and the menus left.
+    for (int i = 0; i < 480 && movies.IsOpen(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(movies.IsOpen());
+    EXPECT_FALSE(movies.HasPlayer());
+    ASSERT_TRUE(Frame());
+    EXPECT_STRNE(GetMenuMgr().GetLiveMenuName(), "movie");
+}
+
+TEST_F(MovieGame, TheReviewGallerysMovieItemStartsTheMovieThroughItsHook)
+{
+    ASSERT_TRUE(Frame());
+    CReviewPaths& gallery = GetReviewPaths();
+    ASSERT_TRUE(gallery.Load());
+    gallery.UnlockAll(CReviewPaths::kTypeCinematic);
+    GetMenuMgr().SetNextMovie("");
+    ASSERT_TRUE(gallery.OpenItem(CReviewPaths::kTypeCinematic, 0, false));
+    EXPECT_STREQ(GetMenuMgr().GetNextMovie(), "intro");
+    for (int i = 0; i < 30 && !GetMovieManager().IsOpen(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(GetMovieManager().IsOpen()) << "the movie screen plays it";
+}
