@@ -1,13 +1,14 @@
-// Geometry leaves of the graph and the raw reference list. A geometry node draws its
-// attributes ("_attributes", the geometry attributes a traversal collects, each held by
-// reference); a raw reference list keeps pointers in order without holding a reference on
+// Geometry nodes of the graph and the raw reference list. A geometry node is an attribute
+// set whose attributes a scene file gives it (its geometry and textures), and draws the
+// attributes of its list ("_attributes", the geometry attributes a traversal collects, each
+// held by reference); a raw reference list keeps pointers in order without holding a reference on
 // what they point at (a procedural geometry node's generators).
 #pragma once
 #include "gap/Sg.h"
 
 namespace Gap::Sg
 {
-class igGeometry : public igNode
+class igGeometry : public igAttrSet
 {
   public:
     static Core::igMetaObject s_meta;

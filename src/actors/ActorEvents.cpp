@@ -16,6 +16,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
@@ -55,13 +56,14 @@ constexpr SClawSlot kClawSlots[] = {{2u, 0, 8u}, {1u, 2, 7u}};
 IRigidAnimCtrl* ClawTrack(CBoltOn* bolt)
 {
     IModel* model = bolt && bolt->IsAttached() ? bolt->GetModel() : nullptr;
-    return model ? model->GetAnimCtrl() : nullptr;
+    IModelIGB* igb = GetLoadedIGB(model);
+    return igb ? igb->GetAnimCtrl() : nullptr;
 }
 
 float NormalisedTrackTime(const IRigidAnimCtrl& track, float now)
 {
     const float duration = track.GetDuration();
-    return duration > 0.0f ? track.GetElapsed(now) / duration : 0.0f;
+    return duration > 0.0f ? track.GetTime(now) / duration : 0.0f;
 }
 
 // The claw sounds wait while a conversation runs, the HUD holds play input or the zone
@@ -323,7 +325,7 @@ void CActor::OnEvent(const EExtendClaws&, uint16_t mask)
         IRigidAnimCtrl* track = ClawTrack(bolt);
         if (track && NormalisedTrackTime(*track, now) < 0.001f)
         {
-            track->PlayForward(now, now, 0.0f, 1.0f);
+            track->Play(now, now, 0.0f, 1.0f);
             started = true;
         }
     }
@@ -345,7 +347,7 @@ void CActor::OnEvent(const ERetractClaws&, uint16_t mask)
         if (!(mask & claw.m_uBit)) continue;
         IRigidAnimCtrl* track = ClawTrack(GetBoltOn(claw.m_iSlot));
         if (!track || !(NormalisedTrackTime(*track, now) > 0.99f)) continue;
-        track->PlayBackward(now, now, track->GetDuration(), 1.0f);
+        track->PlayReverse(now, now, track->GetDuration(), 1.0f);
         reversed = true;
     }
     if (!reversed) return;

@@ -11,6 +11,7 @@
 #include "render/ActorMotion.h"
 #include "render/AttachmentBones.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 
 namespace
 {
@@ -119,7 +120,11 @@ bool CBoltOn::Attach(const char* model, uint32_t pool)
     if (!m_pModel) return false;
     char key[256];
     PoolKey(key, int32_t(sizeof(key)), pool, model);
-    return m_pModel->LoadScene(key);
+    if (!m_pModel->GetIGB()->Load(key, 0, true)) return false;
+    // A bolt-on comes on at the start of its animation (a claw retracted), not running on
+    // the engine's time as a freshly loaded scene does.
+    m_pModel->GetIGB()->GetAnimCtrl()->SetTime(0.0f);
+    return true;
 }
 
 bool CBoltOn::AttachModel(const char* model, const char* animSet, uint32_t pool)

@@ -16,6 +16,7 @@
 #include "entities/RenderEffects.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 CEntityFactory<CGameEntity, CActionEntity> CGameEntity::s_factory("gameent", "actionent");
@@ -335,7 +336,8 @@ void CGameEntity::Disable()
 bool CGameEntity::Act(CEntity* activator, bool silent, CEntity* cause)
 {
     if (!CActionEntity::Act(activator, silent, cause)) return false;
-    IRigidAnimCtrl* anim = m_pModel && m_pModel->HasScene() ? m_pModel->GetAnimCtrl() : nullptr;
+    IModelIGB* igb = m_pModel ? GetLoadedIGB(m_pModel) : nullptr;
+    IRigidAnimCtrl* anim = igb ? igb->GetAnimCtrl() : nullptr;
     const bool toggles = (m_uState1 & kS1ActTogglesAnim) != 0;
     auto takeToggleDirection = [this]()
     {
@@ -452,7 +454,8 @@ void CGameEntity::UpdateBounds()
     inputs.m_vAngles = m_vAngles;
     inputs.m_fScale = m_fScale;
     inputs.m_localBox = m_localBox;
-    if (m_pModel && m_pModel->HasScene() && m_pModel->HasCollisionHull())
+    uint32_t mask = 0;
+    if (m_pModel && GetModelHullMask(m_pModel, mask))
     {
         inputs.m_uHasHull = 1;
         m_pModel->GetHullBounds(inputs.m_hullBox.m_vMin, inputs.m_hullBox.m_vMax);
@@ -489,7 +492,8 @@ void CGameEntity::UpdateBounds()
 
 int32_t CGameEntity::GetBodyKind() const
 {
-    if (m_pModel && m_pModel->HasScene() && m_pModel->HasCollisionHull()) return m_pMotionPath ? 1 : 4;
+    uint32_t mask = 0;
+    if (m_pModel && GetModelHullMask(m_pModel, mask)) return m_pMotionPath ? 1 : 4;
     return (m_uState1 & kS1BoxCollision) ? 5 : 2;
 }
 

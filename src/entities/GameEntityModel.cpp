@@ -12,6 +12,7 @@
 #include "entities/GameEntity.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ModelComponents.h"
 #include "render/RigidAnim.h"
 
@@ -86,7 +87,7 @@ void BuildModelPath(const char* name, char (&out)[256])
 
 bool CGameEntity::HasModel() const
 {
-    return m_pModel && m_pModel->IsPlaced() && m_pModel->HasScene();
+    return m_pModel && m_pModel->IsPlaced() && GetLoadedIGB(m_pModel);
 }
 
 bool CGameEntity::LoadModel(const char* name, uint32_t pool)
@@ -112,7 +113,8 @@ bool CGameEntity::LoadModel(const char* name, uint32_t pool)
     m_pModel->GetBounds(lo, hi);
     if (transform) transform->SetBound(lo, hi);
     RefreshVisibleFlag();
-    if (!m_pModel->HasCollisionHull())
+    uint32_t mask = 0;
+    if (!GetModelHullMask(m_pModel, mask))
     {
         SetFlag(kFlagNoCollide, true);
         MoveAttached();
@@ -132,7 +134,7 @@ bool CGameEntity::ApplySkin(const char* name, uint32_t pool)
     if (pool == kOwnPool) pool = GetPoolId();
     char key[kPoolKeyBufferSize];
     FormatPoolKey(pool, name, key);
-    if (!m_pModel->LoadScene(key)) return false;
+    if (!m_pModel->GetIGB()->Load(key, 0, true)) return false;
     SVec3 lo, hi;
     m_pModel->GetHullBounds(lo, hi);
     const bool empty = lo.x == hi.x && lo.y == hi.y && lo.z == hi.z;
@@ -140,8 +142,8 @@ bool CGameEntity::ApplySkin(const char* name, uint32_t pool)
         SetLocalBox({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
     else
         SetLocalBox(lo, hi);
-    if (m_pModel->HasCollisionHull() && (m_pModel->GetHullSurfaceFlags() & 4u))
-        SetFlag(kFlagStopTeleport, true);
+    uint32_t mask = 0;
+    if (GetModelHullMask(m_pModel, mask) && (mask & 4u)) SetFlag(kFlagStopTeleport, true);
     return true;
 }
 
@@ -331,9 +333,10 @@ void CGameEntity::AttachModelToPlayfield()
 
 bool CGameEntity::FindModelMarker(const char* name, Gap::Math::igMatrix44f& out, bool world) const
 {
-    if (!m_pModel || !m_pModel->HasScene() || !name) return false;
+    IModelIGB* igb = m_pModel ? GetLoadedIGB(m_pModel) : nullptr;
+    if (!igb || !name) return false;
     Gap::Math::igMatrix44f local;
-    if (!m_pModel->FindMarker(name, GetGameTime(), local)) return false;
+    if (!igb->GetNodeMatrix(name, GetGameTime(), local)) return false;
     if (!world)
     {
         out = local;
@@ -362,14 +365,14 @@ bool CGameEntity::ComputeAttachPoint(uint32_t other, int32_t index, const char* 
 
 bool CGameEntity::IsAnimating() const
 {
-    if (!m_pModel || !m_pModel->HasScene()) return false;
-    const IRigidAnimCtrl* anim = m_pModel->GetAnimCtrl();
+    IModelIGB* igb = m_pModel ? GetLoadedIGB(m_pModel) : nullptr;
+    const IRigidAnimCtrl* anim = igb ? igb->GetAnimCtrl() : nullptr;
     return anim && anim->GetDuration() != 0.0f;
 }
 
 void CGameEntity::ApplyAnimState()
 {
-    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr;
+    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim) return;
     const float duration = anim->GetDuration();
     if (m_fAnimStartTime < 0.0f)
@@ -386,25 +389,25 @@ void CGameEntity::ApplyAnimState()
     else
     {
         anim->Stop(true);
-        if (m_fAnimStartTime > 0.0f) anim->JumpTo(m_fAnimStartTime);
+        if (m_fAnimStartTime > 0.0f) anim->SetTime(m_fAnimStartTime);
     }
 }
 
 void CGameEntity::StartModelAnim(float offset)
 {
-    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr;
+    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim) return;
     const float now = GetGameTime();
     if (m_uState1 & kS1AnimReverse)
-        anim->PlayBackward(now, now, offset, 1.0f);
+        anim->PlayReverse(now, now, offset, 1.0f);
     else
-        anim->PlayForward(now, now, offset, 1.0f);
+        anim->Play(now, now, offset, 1.0f);
     m_uState1 |= kS1AnimStartOn;
 }
 
 void CGameEntity::StopModelAnim(bool flag)
 {
-    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr;
+    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim) return;
     anim->Stop(flag);
     m_uState1 = static_cast<uint8_t>(m_uState1 & ~kS1AnimStartOn);
@@ -412,22 +415,22 @@ void CGameEntity::StopModelAnim(bool flag)
 
 void CGameEntity::ReverseModelAnim()
 {
-    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr;
+    IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim) return;
     const float now = GetGameTime();
-    if (anim->IsRunning(now))
-        anim->Continue(now, (m_uState1 & kS1AnimReverse) ? -1.0f : 1.0f);
+    if (anim->IsPaused())
+        anim->Resume(now, (m_uState1 & kS1AnimReverse) ? -1.0f : 1.0f);
     else
-        anim->Restart(now);
+        anim->Pause(now);
 }
 
 bool CGameEntity::IsModelAnimPlaying() const
 {
-    const IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr;
+    const IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim || !(m_uState1 & kS1AnimStartOn)) return false;
     const float now = GetGameTime();
     const float duration = anim->GetDuration();
-    const float elapsed = anim->GetElapsed(now);
-    const float limit = anim->Loops() ? duration * 10000.0f : duration;
-    return (elapsed >= 0.0f && elapsed <= limit) || anim->IsRunning(now);
+    const float elapsed = anim->GetTime(now);
+    const float limit = anim->GetAnimFlag() ? duration * 10000.0f : duration;
+    return (elapsed >= 0.0f && elapsed <= limit) || anim->IsPaused();
 }

@@ -1,24 +1,302 @@
 // Motion sets, the motion cache and the skinned-actor component's clock.
 #include "render/ActorMotion.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 
 #include "Engine/Sound/ResourcePath.h"
 #include "core/Memory.h"
+#include "core/Shutdown.h"
+#include "gap/AnimationDatabase.h"
+#include "render/RecordPool.h"
 #include "core/files/FileMgr.h"
+#include "gap/SceneData.h"
 #include "gap/SceneFile.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/ZipFile.h"
 
 using Gap::Sg::igAnimation;
 
+namespace
+{
+using RootMotionPool = TRecordPool<SRootMotionRecord, 500, 512>;
+RootMotionPool* g_pRootMotion = nullptr;
+
+void DestroyRootMotionRecords()
+{
+    if (!g_pRootMotion) return;
+    g_pRootMotion->~RootMotionPool();
+    PoolFree(g_pRootMotion, kPoolPermanentAlias);
+    g_pRootMotion = nullptr;
+}
+
+// The shared pool of root-motion records, made on first use in game pool 15 and given back
+// by a shut-down callback; null when it cannot be had.
+RootMotionPool* RootMotionRecords()
+{
+    if (g_pRootMotion) return g_pRootMotion;
+    void* block = PoolAllocZeroed(sizeof(RootMotionPool), kPoolPermanentAlias, "RootMotionRecords");
+    if (!block) return nullptr;
+    g_pRootMotion = new (block) RootMotionPool();
+    RegisterShutdownCallback(DestroyRootMotionRecords);
+    return g_pRootMotion;
+}
+
+const SRootMotionRecord kZeroRecord = {};
+
+// Ticks of a time in seconds (single precision, cut toward zero).
+int64_t Ticks(float seconds)
+{
+    const float ns = seconds * 1.0e9f;
+    if (!(ns == ns)) return 0;
+    if (ns >= 9.2e18f) return INT64_MAX;
+    if (ns <= -9.2e18f) return INT64_MIN;
+    return int64_t(ns);
+}
+} // namespace
+
+int32_t GetRootMotionRecordsInUse()
+{
+    return g_pRootMotion ? g_pRootMotion->GetUsed() : 0;
+}
+
 void CAnimMotion::Clear()
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         m_apAnimations[i]->release();
     m_iCount = 0;
+    for (int32_t i = 0; i < m_iRecordCount; ++i)
+    {
+        if (m_auRecords[i] && g_pRootMotion) g_pRootMotion->Release(m_auRecords[i]);
+        m_auRecords[i] = 0;
+        for (Gap::Sg::igAnimationTrack** track : {&m_apMotionTracks[i], &m_apBip01Tracks[i]})
+        {
+            if (*track) (*track)->release();
+            *track = nullptr;
+        }
+    }
+    m_iRecordCount = 0;
+    DropBindings();
+    if (m_pTracks) m_pTracks->release();
+    m_pTracks = nullptr;
+    if (m_pDatabase) m_pDatabase->release();
+    m_pDatabase = nullptr;
+    m_iBip01Bone = m_iMotionBone = -1;
+    m_bip01Name.assign("");
+    m_motionName.assign("");
+}
+
+void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
+{
+    using namespace Gap::Sg;
+    auto* database = static_cast<igAnimationDatabase*>(scene.findFirst(&igAnimationDatabase::s_meta));
+    if (!database) return;
+    database->addRef();
+    m_pDatabase = database;
+    const igSkeleton* skeleton = database->_skeleton.get();
+    if (!skeleton) return;
+    for (int32_t bone = 0; bone < skeleton->getBoneCount() && (m_iBip01Bone < 0 || m_iMotionBone < 0); ++bone)
+    {
+        char name[256];
+        std::snprintf(name, sizeof(name), "%s", skeleton->getBoneName(bone));
+        for (char* c = name; *c; ++c)
+            *c = char(std::tolower(static_cast<unsigned char>(*c)));
+        if (m_iBip01Bone < 0 && strcasecmp(name, "bip01") == 0)
+        {
+            m_iBip01Bone = bone;
+            m_bip01Name.assign(name);
+        }
+        else if (m_iMotionBone < 0 && strcasecmp(name, "motion") == 0)
+        {
+            m_iMotionBone = bone;
+            m_motionName.assign(name);
+        }
+    }
+    m_pTracks = Gap::Core::igObjectList::instantiateFromPool(nullptr);
+    if (m_pTracks)
+    {
+        m_pTracks->addRef();
+        for (int32_t k = 0; k < scene.getObjectCount(); ++k)
+            if (scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) m_pTracks->append(scene.getObject(k));
+    }
+    RootMotionPool* pool = RootMotionRecords();
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        SRootMotionRecord* record = nullptr;
+        m_auRecords[i] = pool ? pool->Acquire(record) : 0;
+        m_iRecordCount = i + 1;
+        // The tracks of the two bones, kept for the root queries.
+        for (auto [bone, kept] :
+             {std::pair{m_iMotionBone, &m_apMotionTracks[i]}, std::pair{m_iBip01Bone, &m_apBip01Tracks[i]}})
+            if (const igAnimationTrack* track = bone >= 0 ? FindTrackForBone(i, bone) : nullptr)
+            {
+                *kept = const_cast<igAnimationTrack*>(track);
+                (*kept)->addRef();
+            }
+        const igAnimationTrack* motion = m_apMotionTracks[i];
+        if (!record || !motion) continue;
+        const float* q = motion->_constantQuaternion;
+        const float w = std::fabs(q[3]);
+        if (!(w > 998.0f && w < 1000.0f)) continue;
+        record->bHasRootMotion = q[3] < 0.0f ? 1 : 0;
+        std::memcpy(record->vMotion, q, sizeof(record->vMotion));
+        record->fLength = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        std::memcpy(record->vTranslation, motion->_constantTranslation, sizeof(record->vTranslation));
+    }
+}
+
+const Gap::Sg::igAnimationTrack* CAnimMotion::FindTrackForBone(int32_t index, int32_t bone)
+{
+    using namespace Gap::Sg;
+    const igSkeleton* skeleton = m_pDatabase ? m_pDatabase->_skeleton.get() : nullptr;
+    if (index < 0 || index >= m_iCount || !skeleton || !m_pTracks || bone < 0 ||
+        bone >= skeleton->getBoneCount())
+        return nullptr;
+    igAnimationBinding*& binding = m_apBindings[index];
+    if (!binding)
+    {
+        // The binding maps each bone to the animation's first track of the bone's name.
+        binding = igAnimationBinding::instantiateFromPool(nullptr);
+        if (!binding) return nullptr;
+        binding->addRef();
+        binding->_skeleton = skeleton;
+        for (int32_t b = 0; b < skeleton->getBoneCount(); ++b)
+        {
+            binding->_boneTracks[b] = -1;
+            for (int32_t k = 0; k < m_pTracks->getCount(); ++k)
+            {
+                const auto* track = static_cast<const igAnimationTrack*>(m_pTracks->get(k));
+                if (track->_animation == m_apAnimations[index] &&
+                    strcasecmp(track->getName(), skeleton->getBoneName(b)) == 0)
+                {
+                    binding->_boneTracks[b] = int16_t(k);
+                    break;
+                }
+            }
+        }
+    }
+    const int32_t at = binding->_boneTracks[bone];
+    return at >= 0 ? static_cast<const igAnimationTrack*>(m_pTracks->get(at)) : nullptr;
+}
+
+int32_t CAnimMotion::DropBindings()
+{
+    int32_t dropped = 0;
+    for (Gap::Sg::igAnimationBinding*& binding : m_apBindings)
+        if (binding)
+        {
+            binding->release();
+            binding = nullptr;
+            ++dropped;
+        }
+    return dropped;
+}
+
+int32_t CAnimMotion::GetBindingCount() const
+{
+    int32_t count = 0;
+    for (const Gap::Sg::igAnimationBinding* binding : m_apBindings)
+        count += binding != nullptr;
+    return count;
+}
+
+const SRootMotionRecord& CAnimMotion::Record(int32_t index) const
+{
+    if (index < 0 || index >= m_iRecordCount || !g_pRootMotion) return kZeroRecord;
+    const SRootMotionRecord* record = g_pRootMotion->Get(m_auRecords[index]);
+    return record ? *record : kZeroRecord;
+}
+
+void CAnimMotion::GetRootMotionVector(SVec3& out, int32_t index) const
+{
+    const SRootMotionRecord& record = Record(index);
+    out = {record.vMotion[0], record.vMotion[1], record.vMotion[2]};
+}
+
+float CAnimMotion::GetRootMotionLength(int32_t index) const
+{
+    return Record(index).fLength;
+}
+
+void CAnimMotion::GetRootTranslation(SVec3& out, int32_t index) const
+{
+    const SRootMotionRecord& record = Record(index);
+    out = {record.vTranslation[0], record.vTranslation[1], record.vTranslation[2]};
+}
+
+bool CAnimMotion::HasRootMotion(int32_t index) const
+{
+    return Record(index).bHasRootMotion != 0;
+}
+
+bool CAnimMotion::IsRootAnimated(int32_t index) const
+{
+    if (index < 0 || index >= m_iCount || !m_pDatabase || !m_pDatabase->_skeleton) return false;
+    const Gap::Sg::igAnimationTrack* track =
+        index < m_iRecordCount && m_apMotionTracks[index]
+            ? m_apMotionTracks[index]
+            : (index < m_iRecordCount ? m_apBip01Tracks[index] : nullptr);
+    if (!track) return true;
+    const Gap::Sg::igTransformSequence1_5* source = track->_source.get();
+    return source && source->getKeyCount() != 1;
+}
+
+bool CAnimMotion::SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const
+{
+    translation = {0.0f, 0.0f, 0.0f};
+    if (!HasRootMotion(index)) return false;
+    if (index >= m_iCount || !m_pDatabase || !m_pDatabase->_skeleton || m_iMotionBone < 0) return false;
+    const int64_t ticks = Ticks(seconds);
+    Gap::Math::igMatrix44f m;
+    m.makeIdentity();
+    const Gap::Sg::igAnimationTrack* track = m_apMotionTracks[index];
+    const Gap::Sg::igTransformSequence1_5* source = track ? track->_source.get() : nullptr;
+    if (source)
+    {
+        const int64_t duration = source->getDuration();
+        if (GetRootMotionLength(index) != 0.0f && source->getKeyCount() > 1 && duration > 0)
+        {
+            // A looping root: the time wraps at the duration, and every whole cycle adds the
+            // travel of one cycle.
+            const int64_t cycles = ticks / duration;
+            const int64_t rest = ticks - cycles * duration;
+            source->getTransform(rest, m);
+            const Gap::Math::igVec3f at = m.getTranslation();
+            translation = {at.x, at.y, at.z};
+            if (cycles != 0)
+            {
+                Gap::Math::igVec3f travel;
+                if (source->hasTranslationKeys())
+                    travel = source->getLastKey()->_translation;
+                else
+                {
+                    Gap::Math::igMatrix44f end;
+                    source->getTransform(duration, end);
+                    travel = end.getTranslation();
+                }
+                const float q = float(cycles);
+                translation = {translation.x + q * travel.x, translation.y + q * travel.y,
+                               translation.z + q * travel.z};
+            }
+        }
+        else
+        {
+            source->getTransform(ticks, m);
+            const Gap::Math::igVec3f at = m.getTranslation();
+            translation = {at.x, at.y, at.z};
+        }
+    }
+    if (angles)
+    {
+        Gap::Math::igVec3f scale, euler, shift;
+        m.decompose(scale, euler, shift);
+        *angles = {euler.x, euler.y, euler.z};
+    }
+    return true;
 }
 
 bool CAnimMotion::Add(igAnimation* animation)
@@ -42,6 +320,37 @@ void CAnimMotion::DropUser(const CAnimMotion* motion)
     if (!motion || motion->m_iUsers <= 0) return;
     if (--motion->m_iUsers == 0 && motion->m_bReleased && motion->m_pCache)
         motion->m_pCache->FreeSlot(int32_t(motion->m_uHandle & CAnimMotionCache::kSlotMask));
+}
+
+void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent)
+{
+    using namespace Gap::Sg;
+    if (!node) return;
+    if (node->getMeta() == &igGeometry::s_meta && parent)
+    {
+        const auto* geometry = static_cast<const igGeometry*>(node);
+        bool outline = std::strstr(geometry->getName(), "_outline") != nullptr;
+        for (int i = 0; !outline && i < geometry->getAttrCount(); ++i)
+        {
+            const igAttr* attr = geometry->getAttr(i);
+            outline = attr->isOfType(&igGeometryAttr::s_meta) &&
+                      !(static_cast<const igGeometryAttr*>(attr)->_vertexFormat & igGeometryAttr::kNormal);
+        }
+        if (outline)
+        {
+            parent->removeChild(node);
+            return;
+        }
+    }
+    if (!node->isOfType(&igGroup::s_meta)) return;
+    auto* group = static_cast<igGroup*>(node);
+    // The next child is taken before the walk of this one, which may remove it.
+    for (igNode* child = group->getFirstChild(); child;)
+    {
+        igNode* next = child->getNextSibling();
+        PruneOutlineGeometry(child, group);
+        child = next;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -461,18 +770,37 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
         if (meta && meta->isOfType(&igAnimation::s_meta))
             motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
+    motion->BuildRootMotion(scene);
+    // The bindings the records were read through are dropped until they are needed again.
+    motion->DropBindings();
+    // The skin loses its outline geometry and shares its textures and geometry with the
+    // group's other scenes.
+    if (Gap::Sg::igAnimationDatabase* database = motion->GetAnimationDatabase())
+        if (Gap::Sg::igNode* skin = database->_skinnedGraph.get())
+        {
+            PruneOutlineGeometry(skin, nullptr);
+            GetIGBSharingCache().ShareSceneGraph(skin, g, nullptr, true);
+        }
     return motion;
 }
 
 void CAnimMotionCache::ReleaseHandle(uint32_t handle, uint32_t)
 {
     const int32_t slot = int32_t(handle & kSlotMask);
-    if (slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot))) return;
+    // A stale handle (an older generation of the slot) must not free the slot's newer motion.
+    if (slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot)) || m_auHandles[slot] != handle) return;
     CAnimMotion& motion = Motion(slot);
     if (motion.m_iUsers > 0)
         motion.m_bReleased = true;
     else
         FreeSlot(slot);
+}
+
+void CAnimMotionCache::FreeAll()
+{
+    ++m_iFreeAllCount;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        if (m_uUsedBits & (uint64_t(1) << slot)) Motion(slot).DropBindings();
 }
 
 void CAnimMotionCache::ReleaseGroup(uint32_t group)

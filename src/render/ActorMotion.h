@@ -14,13 +14,74 @@
 #include "quib/string.h"
 #include "render/ActorNodes.h"
 
+namespace Gap::Sg
+{
+class igAnimationBinding;
+class igAnimationDatabase;
+class igAnimationTrack;
+class igSkeleton;
+} // namespace Gap::Sg
+namespace Gap::Core
+{
+class igSceneFile;
+class igObjectList;
+} // namespace Gap::Core
+
+// The root motion of one animation, read once from its track of the "motion" bone: the
+// per-cycle travel of the root, its length, the track's constant translation, and whether
+// the root motion is to be sampled. A default record is all zero.
+struct SRootMotionRecord
+{
+    float vMotion[3];
+    float fLength;
+    float vTranslation[3];
+    uint8_t bHasRootMotion;
+};
+
+// Root-motion questions about the animations of a motion, by animation index.
+class IAnimMotion
+{
+  public:
+    virtual ~IAnimMotion() = default;
+    virtual void GetRootMotionVector(SVec3& out, int32_t index) const = 0;
+    virtual float GetRootMotionLength(int32_t index) const = 0;
+    virtual void GetRootTranslation(SVec3& out, int32_t index) const = 0;
+    virtual bool HasRootMotion(int32_t index) const = 0;
+    virtual bool IsRootAnimated(int32_t index) const = 0;
+    // The root's translation at the time (a looping root adds its travel per cycle), and
+    // the rotation's angles when asked; false without root motion (translation zero).
+    virtual bool SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const = 0;
+    virtual Gap::Sg::igAnimationDatabase* GetAnimationDatabase() const = 0;
+};
+
 // The motions of one scene file, in file order (at most kMaxMotions): one slot of the
 // motion cache's pool.
-class CAnimMotion
+class CAnimMotion final : public IAnimMotion
 {
   public:
     static constexpr int32_t kMaxMotions = 175;
-    ~CAnimMotion() { Clear(); }
+    ~CAnimMotion() override { Clear(); }
+
+    void GetRootMotionVector(SVec3& out, int32_t index) const override;
+    float GetRootMotionLength(int32_t index) const override;
+    void GetRootTranslation(SVec3& out, int32_t index) const override;
+    bool HasRootMotion(int32_t index) const override;
+    bool IsRootAnimated(int32_t index) const override;
+    bool SampleRootMotion(int32_t index, float seconds, SVec3& translation, SVec3* angles) const override;
+    Gap::Sg::igAnimationDatabase* GetAnimationDatabase() const override { return m_pDatabase; }
+    // Reads the file's animation database (its first), the "bip01" and "motion" bones of
+    // its skeleton and each animation's root-motion record (records from the shared pool
+    // of 500; an animation beyond the pool reads as the zero record).
+    void BuildRootMotion(const Gap::Core::igSceneFile& scene);
+    int32_t GetRecordCount() const { return m_iRecordCount; }
+    // The animation's track of the skeleton's bone through the animation's binding to the
+    // skeleton (made when there is none); null without one or when the bone has no track.
+    const Gap::Sg::igAnimationTrack* FindTrackForBone(int32_t index, int32_t bone);
+    // Drops every animation's binding (made again when next needed); how many there were.
+    int32_t DropBindings();
+    int32_t GetBindingCount() const;
+    int32_t GetMotionBone() const { return m_iMotionBone; }
+    int32_t GetBip01Bone() const { return m_iBip01Bone; }
     void Clear();
     bool Add(Gap::Sg::igAnimation* animation);
     // The name the motion was asked for, without folder, extension or group.
@@ -53,7 +114,25 @@ class CAnimMotion
     quib::string_vs<256> m_path;
     Gap::Sg::igAnimation* m_apAnimations[kMaxMotions] = {};
     int32_t m_iCount = 0;
+    const SRootMotionRecord& Record(int32_t index) const;
+    // The database, the records' handles and the bones' tracks of each animation (one
+    // reference held on each).
+    Gap::Sg::igAnimationDatabase* m_pDatabase = nullptr;
+    uint32_t m_auRecords[kMaxMotions] = {};
+    int32_t m_iRecordCount = 0;
+    int32_t m_iBip01Bone = -1;
+    int32_t m_iMotionBone = -1;
+    quib::string_vs<64> m_bip01Name;
+    quib::string_vs<64> m_motionName;
+    Gap::Sg::igAnimationTrack* m_apMotionTracks[kMaxMotions] = {};
+    Gap::Sg::igAnimationTrack* m_apBip01Tracks[kMaxMotions] = {};
+    // The file's tracks (a reference held on each) and each animation's binding.
+    Gap::Core::igObjectList* m_pTracks = nullptr;
+    Gap::Sg::igAnimationBinding* m_apBindings[kMaxMotions] = {};
 };
+
+// The records in use of the shared root-motion record pool (tests).
+int32_t GetRootMotionRecordsInUse();
 
 // The motion caches' interface: the resource cache operations, then the motion look-ups.
 class IAnimMotionCache : public ICacheBase
@@ -86,7 +165,7 @@ class CAnimMotionCache final : public IAnimMotionCache
     CAnimMotionCache(const CAnimMotionCache&) = delete;
     CAnimMotionCache& operator=(const CAnimMotionCache&) = delete;
 
-    // Frees the slot (the generation is not compared); a motion that models still use is
+    // Frees the slot of a live handle (a stale generation changes nothing); a motion that models still use is
     // only marked, and its slot frees when the last of them lets go.
     void ReleaseHandle(uint32_t handle, uint32_t group) override;
     // Releases the group's motions; then, as nothing unloads group 2, also the motions a
@@ -99,7 +178,7 @@ class CAnimMotionCache final : public IAnimMotionCache
     bool FindKeptAnswer(const char* name, CAnimMotion*& motion) const;
     CAnimMotion* Load(const char* name, uint32_t group) override;
     // Drops the motions' engine bindings; the motions stay loaded.
-    void FreeAll() override { ++m_iFreeAllCount; }
+    void FreeAll() override;
     int32_t GetFreeAllCount() const { return m_iFreeAllCount; }
 
     // Files a motion made in memory (tests, tools) under the group; null when the pool or
@@ -188,6 +267,17 @@ class CAnimMotionCache final : public IAnimMotionCache
     mutable SLookUp m_aLookUps[kLookUpRows][kLookUpWays] = {};
 };
 CAnimMotionCache& GetAnimMotionCache();
+
+namespace Gap::Sg
+{
+class igNode;
+class igGroup;
+} // namespace Gap::Sg
+// Takes out of the skin graph below the node the outline geometry: every node that is
+// exactly a geometry node and has a parent, when its name holds "_outline" or one of its
+// geometry attributes has vertices without normals. Every child is visited once, also the
+// one that moves into the place of a removed one.
+void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent);
 
 // The group a motion is filed under: a numbered actor file (four or five digits, then the
 // end or a '.') maps an alias group onto its pool; any other name keeps the group.

@@ -1,6 +1,6 @@
 // The model manager with its model and component pools, the models and their policies,
-// the scene file and actor components in their least form (null scenes described by name
-// for tests), and placement in the scene.
+// the actor component in its least form, and placement in the scene (the scene file
+// component is in ModelIGB.h).
 #include "render/Model.h"
 
 #include <cstddef>
@@ -14,6 +14,8 @@
 #include "render/ModelComponents.h"
 #include "render/NodeCaches.h"
 #include "render/ProcGeometry.h"
+#include "render/IGBInfoCache.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 #include "render/scenelib/ZipFile.h"
 
@@ -34,34 +36,7 @@
 
 namespace
 {
-constexpr int kMaxSceneDescs = 64;
 constexpr int kMaxSceneName = 128;
-
-struct SSceneEntry
-{
-    char m_szName[kMaxSceneName];
-    SNullSceneDesc m_desc;
-};
-SSceneEntry g_aScenes[kMaxSceneDescs];
-int g_iSceneCount = 0;
-
-constexpr int kMaxMarkers = 64;
-constexpr int kMaxMarkerName = 32;
-struct SMarkerEntry
-{
-    char m_szScene[kMaxSceneName];
-    char m_szName[kMaxMarkerName];
-    Gap::Math::igMatrix44f m_transform;
-};
-// The count shares its page with the first entries: the flag is stored to before either is
-// read, so that the page is backed by its first touch instead of first read as the zero page.
-struct SMarkerTable
-{
-    bool m_bTouched = false;
-    int m_iCount = 0;
-    SMarkerEntry m_aEntries[kMaxMarkers];
-};
-SMarkerTable g_markers;
 
 constexpr int kMaxSkeletons = 16;
 struct SSkeletonEntry
@@ -79,27 +54,8 @@ uint32_t MissingBonesOf(const char* skin)
     return 0;
 }
 
-const SMarkerEntry* FindMarkerEntry(const char* scene, const char* name)
-{
-    TouchForWrite(g_markers.m_bTouched);
-    for (int i = 0; i < g_markers.m_iCount; ++i)
-        if (std::strcmp(g_markers.m_aEntries[i].m_szScene, scene) == 0 &&
-            std::strcmp(g_markers.m_aEntries[i].m_szName, name) == 0)
-            return &g_markers.m_aEntries[i];
-    return nullptr;
-}
-
-const SNullSceneDesc* FindScene(const char* name)
-{
-    for (int i = 0; i < g_iSceneCount; ++i)
-        if (std::strcmp(g_aScenes[i].m_szName, name) == 0) return &g_aScenes[i].m_desc;
-    return nullptr;
-}
-
-// The scene file read by ReadSceneFile, kept for the next read.
-constinit CBuiltOnFirstUse<Gap::Core::igSceneFile> g_sceneFile;
-
-// The path ReadSceneFile reads for the name; false when it reads none.
+// The path of the scene file that a rigid model's load of the name reads; false when it
+// reads none.
 bool MakeSceneFilePath(const char* name, char (&path)[256])
 {
     const size_t length = std::strlen(name);
@@ -109,132 +65,12 @@ bool MakeSceneFilePath(const char* name, char (&path)[256])
     return IsSafeGamePath(path);
 }
 
-// A scene file "<name>.igb": its marker nodes go into the marker table under the name;
-// with a collision hull, the hull's bounds are the model's bounds, and the hull is the
-// model's collision geometry unless none of its triangles stops anything (a model without
-// collision). False when there is no such file or it holds no hull; a damaged file is
-// reported.
-bool ReadSceneFile(const char* name, SNullSceneDesc& out)
-{
-    char path[256];
-    if (!MakeSceneFilePath(name, path) || !GetFileMgr().FileExists(path)) return false;
-    Gap::Core::igSceneFile& scene = g_sceneFile.Get([] { g_sceneFile.Destroy(); });
-    scene.clear();
-    if (!Tolan::SceneLib::LoadEngineScene(scene, path))
-    {
-        ReportError("LoadScene(): \"%s\": %s\n", path, scene.getError());
-        scene.clear();
-        return false;
-    }
-    for (int i = 0; i < scene.getObjectCount(); ++i)
-        if (scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
-        {
-            const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(scene.getObject(i));
-            DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
-        }
-    using Tolan::VyrnSharedODL::igCollideHull;
-    auto* stored = static_cast<igCollideHull*>(scene.findFirst(&igCollideHull::s_meta));
-    CCollideHull hull;
-    SVec3 lo, hi;
-    uint32_t mask = 0;
-    bool ok = false;
-    if (stored)
-    {
-        hull.SetHull(stored);
-        ok = hull.GetBounds(lo, hi) && hull.GetMask(mask);
-    }
-    scene.clear();
-    if (!ok) return false;
-    out = {};
-    out.m_vMin = out.m_vHullMin = lo;
-    out.m_vMax = out.m_vHullMax = hi;
-    out.m_bHull = mask != 0;
-    out.m_uHullFlags = mask;
-    return true;
-}
-
 int32_t FxBit(int32_t id)
 {
     return id >= 0 && id <= kFxSpecular ? id : kFxInvalid;
 }
 
 uint32_t g_uSuppressedFx = 0;
-
-// The scene file component in its least form: an empty group on top, under which the
-// loaded scene's root hangs, and what the null scene of the loaded name holds.
-class CModelIGB final : public IModelComponent
-{
-  public:
-    CModelIGB() { GetGroupPool().Acquire(m_top); }
-    ~CModelIGB() override
-    {
-        if (m_root) ResetSceneNode(*m_root);
-        m_root = nullptr;
-        GiveBack(GetGroupPool(), m_top);
-    }
-    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override
-    {
-        top = m_top.get();
-        lower = m_top.get();
-    }
-    int32_t GetKind() const override { return kCompIGB; }
-
-    bool LoadScene(const char* key)
-    {
-        if (!key) return false;
-        const char* colon = std::strchr(key, ':');
-        const char* name = colon ? colon + 1 : key;
-        if (!*name) return false;
-        const SNullSceneDesc* desc = FindScene(name);
-        if (desc && desc->m_bMissing) return false;
-        SNullSceneDesc fromFile;
-        m_scene = desc ? *desc : ReadSceneFile(name, fromFile) ? fromFile : SNullSceneDesc{};
-        std::snprintf(m_szSceneName, sizeof(m_szSceneName), "%s", name);
-        m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
-        m_bScene = true;
-        // The scene's root takes the place of the one loaded before.
-        if (m_root) ResetSceneNode(*m_root);
-        m_root = Gap::Sg::igGroup::instantiateFromPool(nullptr);
-        if (m_root)
-        {
-            m_root->setName(name);
-            if (m_top) m_top->appendChild(m_root.get());
-        }
-        return true;
-    }
-    bool HasScene() const { return m_bScene; }
-    const char* GetSceneName() const { return m_bScene ? m_szSceneName : ""; }
-    IRigidAnimCtrl* GetAnimCtrl() { return m_bScene ? &m_anim : nullptr; }
-    bool HasHull() const { return m_bScene && m_scene.m_bHull; }
-    uint32_t GetHullFlags() const { return HasHull() ? m_scene.m_uHullFlags : 0u; }
-    void GetHullBox(SVec3& minimum, SVec3& maximum) const
-    {
-        minimum = m_scene.m_vHullMin;
-        maximum = m_scene.m_vHullMax;
-    }
-    // The record's bounds; zero without a loaded scene.
-    void GetBounds(SVec3& minimum, SVec3& maximum) const
-    {
-        minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
-        maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
-    }
-    // Null scenes do not animate their markers: the time does not matter.
-    bool FindMarker(const char* name, Gap::Math::igMatrix44f& out) const
-    {
-        const SMarkerEntry* marker = m_bScene && name ? FindMarkerEntry(m_szSceneName, name) : nullptr;
-        if (!marker) return false;
-        out = marker->m_transform;
-        return true;
-    }
-
-  private:
-    Gap::igSmartPointer<Gap::Sg::igGroup> m_top;
-    Gap::igSmartPointer<Gap::Sg::igGroup> m_root;
-    SNullSceneDesc m_scene = {};
-    char m_szSceneName[kMaxSceneName] = {};
-    CNullRigidAnimCtrl m_anim;
-    bool m_bScene = false;
-};
 
 // The actor component in its least form: the skinned actor with its nodes, and the box
 // the actor policy's bounds live in.
@@ -573,7 +409,7 @@ class CModel final : public IModel
     const SModelPolicyBase& GetPolicy() const override { return *m_pPolicy; }
     IModelTransform* GetTransform() override { return Component<CModelTransform>(kCompTransform); }
     IModelAttributes* GetAttributes() override { return Component<CModelAttributes>(kCompAttributes); }
-    IModelComponent* GetIGB() override { return Component<CModelIGB>(kCompIGB); }
+    IModelIGB* GetIGB() override { return Component<CModelIGB>(kCompIGB); }
     IModelComponent* GetProceduralGeometry() override
     {
         return Component<CModelProceduralGeometry>(kCompProcGeometry);
@@ -590,27 +426,21 @@ class CModel final : public IModel
     }
 
     bool HasSceneComponent() const override { return Component<CModelIGB>(kCompIGB) != nullptr; }
-    bool LoadScene(const char* key) override
-    {
-        CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb && igb->LoadScene(key);
-    }
-    bool HasScene() const override
-    {
-        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb && igb->HasScene();
-    }
     const char* GetSceneName() const override
     {
         if (const CActorComponent* actor = Component<CActorComponent>(kCompActor))
             return actor->m_actor.GetNodes().GetSkinName();
         const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb ? igb->GetSceneName() : "";
+        return igb && igb->IsLoaded() ? igb->GetName() : "";
     }
     bool ApplySkinKey(const char* key) override
     {
         CActorComponent* actor = Component<CActorComponent>(kCompActor);
-        if (!actor) return LoadScene(key);
+        if (!actor)
+        {
+            CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+            return igb && key && key[0] && igb->Load(key, 0, true);
+        }
         const char* colon = key ? std::strchr(key, ':') : nullptr;
         const char* name = colon ? colon + 1 : key;
         return actor->m_actor.GetNodes().SetSkin(name);
@@ -620,38 +450,14 @@ class CModel final : public IModel
         return Component<CActorComponent>(kCompActor) && bone >= 0 && bone <= 28 &&
                !(MissingBonesOf(GetSceneName()) & (1u << bone));
     }
-    bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
-    {
-        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb && igb->FindMarker(name, out);
-    }
-    IRigidAnimCtrl* GetAnimCtrl() override
-    {
-        CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb ? igb->GetAnimCtrl() : nullptr;
-    }
-    bool HasCollisionHull() const override
-    {
-        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb && igb->HasHull();
-    }
-    uint32_t GetHullSurfaceFlags() const override
-    {
-        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        return igb ? igb->GetHullFlags() : 0u;
-    }
     void SetBounds(const SVec3& minimum, const SVec3& maximum) override
     {
         m_pPolicy->SetBounds(m_apComponents, minimum, maximum);
     }
     void GetHullBounds(SVec3& minimum, SVec3& maximum) const override
     {
-        const CModelIGB* igb = Component<CModelIGB>(kCompIGB);
-        if (igb && igb->HasHull())
-        {
-            igb->GetHullBox(minimum, maximum);
-            return;
-        }
+        CModelIGB* igb = Component<CModelIGB>(kCompIGB);
+        if (igb && igb->GetHullMask() != 0 && igb->GetCollideHull()->GetBounds(minimum, maximum)) return;
         GetBounds(minimum, maximum);
     }
     void GetBounds(SVec3& minimum, SVec3& maximum) const override
@@ -679,7 +485,9 @@ class CModel final : public IModel
             // placed by that node's inverse.
             Gap::Math::igMatrix44f matrix, named;
             matrix.makeIdentity();
-            if (nodeName && nodeName[0] && other->FindMarker(nodeName, 0.0f, named)) named.invert(matrix);
+            CModelIGB* scene = other->Component<CModelIGB>(kCompIGB);
+            if (nodeName && nodeName[0] && scene && scene->GetNodeMatrix(nodeName, 0.0f, named))
+                named.invert(matrix);
             transform->SetMatrix(matrix);
             transform->ClearBound();
             std::snprintf(transform->m_szAttachNode, sizeof(transform->m_szAttachNode), "%s",
@@ -1007,28 +815,13 @@ bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key)
     const char* colon = key ? std::strchr(key, ':') : nullptr;
     const char* name = colon ? colon + 1 : key;
     char path[256];
-    return name && name[0] && !FindScene(name) && MakeSceneFilePath(name, path) && set.Queue(path);
-}
-
-bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
-{
-    if (!name || std::strlen(name) >= static_cast<size_t>(kMaxSceneName)) return false;
-    for (int i = 0; i < g_iSceneCount; ++i)
-        if (std::strcmp(g_aScenes[i].m_szName, name) == 0)
-        {
-            g_aScenes[i].m_desc = desc;
-            return true;
-        }
-    if (g_iSceneCount >= kMaxSceneDescs) return false;
-    std::strcpy(g_aScenes[g_iSceneCount].m_szName, name);
-    g_aScenes[g_iSceneCount++].m_desc = desc;
-    return true;
+    return name && name[0] && !GetIGBInfoCache().FindFiled(name, 3) && MakeSceneFilePath(name, path) &&
+           set.Queue(path);
 }
 
 void ClearNullScenes()
 {
-    g_iSceneCount = 0;
-    g_markers.m_iCount = 0;
+    ClearDescribedScenes();
     g_iSkeletonCount = 0;
 }
 
@@ -1045,22 +838,5 @@ bool DescribeNullSkeleton(const char* skin, uint32_t missingBones)
     SSkeletonEntry& entry = g_aSkeletons[g_iSkeletonCount++];
     std::strcpy(entry.m_szSkin, skin);
     entry.m_uMissing = missingBones;
-    return true;
-}
-
-bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform)
-{
-    if (!scene || !marker || std::strlen(scene) >= size_t(kMaxSceneName) || std::strlen(marker) >= size_t(kMaxMarkerName))
-        return false;
-    if (const SMarkerEntry* found = FindMarkerEntry(scene, marker))
-    {
-        const_cast<SMarkerEntry*>(found)->m_transform = transform;
-        return true;
-    }
-    if (g_markers.m_iCount >= kMaxMarkers) return false;
-    SMarkerEntry& entry = g_markers.m_aEntries[g_markers.m_iCount++];
-    std::strcpy(entry.m_szScene, scene);
-    std::strcpy(entry.m_szName, marker);
-    entry.m_transform = transform;
     return true;
 }

@@ -2,7 +2,7 @@
 // other subsystems hold, through CSafePtr<IModel>; the model manager builds each model
 // from fixed pools of components chosen by its policy and links their scene-graph nodes
 // into one chain (transform, shader effects or attributes, then the scene, actor,
-// procedural, particle or movie node). Scenes are null scenes described by name.
+// procedural, particle or movie node).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 
-class IRigidAnimCtrl;
+class IModelIGB;
 class CModelActor;
 namespace Gap::Sg
 {
@@ -92,24 +92,18 @@ class IModel
     // The components; null for a kind the policy lacks.
     virtual IModelTransform* GetTransform() { return nullptr; }
     virtual IModelAttributes* GetAttributes() { return nullptr; }
-    virtual IModelComponent* GetIGB() { return nullptr; }
+    virtual IModelIGB* GetIGB() { return nullptr; }
     virtual IModelComponent* GetProceduralGeometry() { return nullptr; }
     virtual IModelComponent* GetParticleCloud() { return nullptr; }
     virtual IModelComponent* GetMovie() { return nullptr; }
 
-    // Scene component: loads a scene by its "%i:%s" pool key; false when it cannot.
+    // Whether the model has a scene file component (GetIGB: loads, animation, hull).
     virtual bool HasSceneComponent() const = 0;
-    virtual bool LoadScene(const char* key) = 0;
-    virtual bool HasScene() const = 0;
     // The name of the scene (the skin) last loaded, "" for none.
     virtual const char* GetSceneName() const { return ""; }
     // The skin operation of the model's component: a skinned actor takes the skin of the
     // key ("pool:name"); another model loads that scene. False for an empty name.
-    virtual bool ApplySkinKey(const char* key) { return LoadScene(key); }
-    // Null when the scene has no animation.
-    virtual IRigidAnimCtrl* GetAnimCtrl() = 0;
-    virtual bool HasCollisionHull() const = 0;
-    virtual uint32_t GetHullSurfaceFlags() const = 0;
+    virtual bool ApplySkinKey(const char*) { return false; }
 
     virtual void SetBounds(const SVec3& minimum, const SVec3& maximum) = 0;
     // The collision hull's bounds when the scene has one, else GetBounds.
@@ -124,9 +118,6 @@ class IModel
     // Whether the skeleton has the attachment bone (0 to 28); false for a model without a
     // skeleton and for other indices.
     virtual bool HasBone(int32_t) const { return false; }
-    // The transform of the scene's marker node of the name at the time, in model space;
-    // false when the scene has no such marker.
-    virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // As AttachToBone with the bone's index; false for a name that is no bone.
@@ -198,10 +189,9 @@ bool DetachModelFromGroup(IModel* model);
 // The model's top node (its transform), null for an address that is no live model.
 Gap::Sg::igTransform* GetModelNode(const IModel* model);
 
-// What a null scene of a name holds: its render bounds, a collision hull with its
-// surface flags and box, and an animation. A name without a description loads the scene
-// file "<name>.igb" when there is one with a collision hull (its bounds and hull), else
-// as a scene of zero bounds with no hull and no animation.
+// A scene made in memory for tests: its render bounds, a box hull with its surface flags
+// (one whose flags stop nothing is no collision), and an animation of that length (looping
+// or not); a missing one is filed nowhere, so the name loads from its file if any.
 struct SNullSceneDesc
 {
     SVec3 m_vMin;
@@ -215,13 +205,14 @@ struct SNullSceneDesc
     // The scene fails to load.
     bool m_bMissing;
 };
-// Describes the scene of a name (the text after the pool key's ':'); false when the table
-// of 64 descriptions is full. ClearNullScenes empties it.
+// Files the scene of a name (the text after a pool key's ':') in the information cache's
+// permanent group, in place of one described before; false when 64 are described or there
+// is no room. ClearNullScenes empties them.
 bool DescribeNullScene(const char* name, const SNullSceneDesc& desc);
 void ClearNullScenes();
-// Adds a named marker node with its model-space transform to the scene of a name (made
-// when not described yet); false when the marker table of 64 is full or a name is too
-// long. A marker of the same name is replaced. ClearNullScenes empties it too.
+// Adds a named transform with its model-space matrix under the root of the scene of a
+// name (described empty when it is not yet); a node of the same name takes the matrix.
+// False for a name too long or no room.
 bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform);
 // The attachment bones (bit n for bone n) that the skeleton of an actor skin lacks; a skin
 // not described has all 29. False when the table of 16 is full or the name is too long.
@@ -229,7 +220,7 @@ bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::M
 bool DescribeNullSkeleton(const char* skin, uint32_t missingBones);
 
 class CFileSetReadAhead;
-// Queues for reading ahead the scene file that a rigid model's LoadScene of the pool key
+// Queues for reading ahead the scene file that a rigid model's scene load of the pool key
 // reads: nothing for a described scene, a name that is no safe game path, or a file queued
 // already (a second model of the same scene reads it on its own: the engine's open of the
 // first would take a second queued read). False when nothing was queued.

@@ -168,7 +168,8 @@ CMotionPath* CMotionPathCache::Load(const char* name, const char* prefix, uint32
             load.m_bUsed = true;
             break;
         }
-    if (GetIGBInfoCache().Load(path, group) == 0) return nullptr;
+    // The file's scene is filed with the information cache; its paths are the cache's own.
+    GetIGBInfoCache().Load(path, group);
     // The file's paths are those filed under its folder name (the path without extension).
     char folder[256];
     CopyBounded(folder, sizeof(folder), path);

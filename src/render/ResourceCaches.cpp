@@ -86,31 +86,6 @@ void CResourceRecordCache::ReleaseGroup(uint32_t poolId)
 
 // ---------------------------------------------------------------------------------
 
-uint32_t CIGBInfoCache2::Load(const char* path, uint32_t poolId)
-{
-    // TODO(render): read the scene file (LoadAssetWithRenderThread inside an engine read)
-    // and keep its info objects; the record is all that is held so far.
-    uint32_t handle = Hold(path, poolId, 0);
-    if (handle) GetIGBSharingCache().Keep(poolId);
-    return handle;
-}
-
-void CIGBSharingCache::Keep(uint32_t poolId)
-{
-    if (poolId < kGroups) m_abKept[poolId] = true;
-}
-
-void CIGBSharingCache::ReleaseGroup(uint32_t poolId)
-{
-    if (poolId < kGroups) m_abKept[poolId] = false;
-}
-
-void CIGBSharingCache::Clear()
-{
-    for (bool& kept : m_abKept)
-        kept = false;
-}
-
 CShaderCache::SFile* CShaderCache::Files() const
 {
     if (!m_pFiles) m_pFiles = new SFile[kMaxFiles];

@@ -1,6 +1,6 @@
-// The resource caches that package loads fill: scene files with their zone information,
-// scene sharing records and shaders (the actor motion cache is in ActorMotion.h, the
-// texture cache in TextureCache.h).
+// The resource caches that package loads fill: shaders (the scene file information and
+// sharing caches are in IGBInfoCache.h and IGBSharingCache.h, the actor motion cache in
+// ActorMotion.h, the texture cache in TextureCache.h).
 // Each keeps a fixed table of what it holds per precache group (a memory pool id), so that
 // a group can be dropped at once and a test can see what a load made resident.
 #pragma once
@@ -10,6 +10,8 @@
 #include "quib/string.h"
 #include "gap/Sg.h"
 #include "render/ActorMotion.h"
+#include "render/IGBInfoCache.h"
+#include "render/IGBSharingCache.h"
 
 // A table of held resources: name, group, handle and a flag word per entry. Handles carry
 // the slot in the low 8 bits and a generation above, which grows when the slot is freed.
@@ -59,30 +61,6 @@ template <int N> class CResourceRecords : public CResourceRecordCache
 
   private:
     SRecord m_aRecords[N] = {};
-};
-
-// Scene files (".igb") and their zone information, by path.
-class CIGBInfoCache2 : public CResourceRecords<200>
-{
-  public:
-    uint32_t Load(const char* path, uint32_t poolId);
-    // The scene's zone change ends (nothing is kept per zone change).
-    void EndZoneChange() {}
-};
-
-// Scene sharing records, one per group that loaded scenes.
-class CIGBSharingCache
-{
-  public:
-    static constexpr int kGroups = 24;
-    void Keep(uint32_t poolId);
-    bool HasRecord(uint32_t poolId) const { return poolId < kGroups && m_abKept[poolId]; }
-    void ReleaseGroup(uint32_t poolId);
-    // Drops every shared record.
-    void Clear();
-
-  private:
-    bool m_abKept[kGroups] = {};
 };
 
 // Shader files, under an optional folder prefix. A file read keeps its first attribute

@@ -1,74 +1,155 @@
-// The null rigid animation controller: the track position is offset + (time - reference)
-// × rate, held to the track unless it loops.
+// The rigid animation controller: the time transform's scale and bias set from game times.
 #include "render/RigidAnim.h"
 
-#include <algorithm>
-#include <cmath>
+#include "gap/SceneInfo.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
 
-void CNullRigidAnimCtrl::Setup(float duration, bool loops)
+namespace
 {
-    m_fDuration = duration > 0.0f && std::isfinite(duration) ? duration : 0.0f;
-    m_bLoops = loops;
-    m_bPlaying = false;
-    m_fReference = m_fOffset = 0.0f;
-    m_fRate = 1.0f;
+constexpr int64_t kStopLow = INT64_MIN;
+
+// Seconds × 10^9 (or any float product) cut to a 64-bit integer, in single precision.
+int64_t Nanoseconds(float value)
+{
+    const float ns = value * 1.0e9f;
+    if (!(ns == ns)) return 0;
+    if (ns >= 9.2e18f) return INT64_MAX;
+    if (ns <= -9.2e18f) return INT64_MIN;
+    return int64_t(ns);
+}
+// a + b held to the 64-bit range (a stopped bias sits at either end of it).
+int64_t Add(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
-void CNullRigidAnimCtrl::PlayForward(float, float referenceTime, float offset, float rate)
+int64_t Negate(int64_t a)
 {
-    m_bPlaying = m_fDuration > 0.0f;
-    m_fReference = referenceTime;
-    m_fOffset = offset;
-    m_fRate = std::fabs(rate);
-    ++m_iPlays;
+    return a == INT64_MIN ? INT64_MAX : -a;
+}
+} // namespace
+
+int64_t GetEngineTimeNs()
+{
+    // The zone playfield draws the scene at the game time.
+    const CPlayfield* zone = GetScene().GetZonePlayfield();
+    return zone ? zone->GetTime() : 0;
 }
 
-void CNullRigidAnimCtrl::PlayBackward(float startTime, float referenceTime, float offset, float rate)
+CRigidAnimCtrl::CRigidAnimCtrl() = default;
+CRigidAnimCtrl::~CRigidAnimCtrl() = default;
+
+Gap::Sg::igTimeTransform1_5* CRigidAnimCtrl::Setup(int64_t start, int64_t end, bool flag)
 {
-    PlayForward(startTime, referenceTime, offset, rate);
-    m_fRate = -m_fRate;
+    m_iStart = start;
+    m_iEnd = end;
+    m_bAnimFlag = flag;
+    m_time = Gap::Sg::igTimeTransform1_5::instantiateFromPool(nullptr);
+    return m_time.get();
 }
 
-void CNullRigidAnimCtrl::Stop(bool flag)
+void CRigidAnimCtrl::Clear()
 {
-    m_bPlaying = false;
-    m_bStopFlag = flag;
+    m_iStart = m_iEnd = kNoTime;
+    m_bAnimFlag = false;
+    if (m_time)
+    {
+        // The node leaves the model's chain with its subtree.
+        if (m_time->getParent()) m_time->getParent()->removeChild(m_time.get());
+        m_time->removeAllChildren();
+    }
+    m_time = nullptr;
 }
 
-void CNullRigidAnimCtrl::Restart(float time)
+bool CRigidAnimCtrl::Play(float a, float b0, float position, float rate)
 {
-    const float at = std::clamp(GetElapsed(time), 0.0f, m_fDuration);
-    m_fOffset = m_fRate < 0.0f ? (at <= 0.0f ? m_fDuration : at) : (at >= m_fDuration ? 0.0f : at);
-    m_fReference = time;
-    m_bPlaying = m_fDuration > 0.0f;
-    ++m_iPlays;
+    if (!HasAnimation()) return false;
+    const float at = b0 != 0.0f ? b0 : a;
+    m_time->setScaleFloat(rate);
+    m_time->setBiasLong(Add(Nanoseconds(position), Negate(Nanoseconds(at * rate))));
+    return true;
 }
 
-void CNullRigidAnimCtrl::Continue(float time, float rate)
+bool CRigidAnimCtrl::PlayReverse(float a, float b0, float position, float rate)
 {
-    m_fOffset = std::clamp(GetElapsed(time), 0.0f, m_fDuration);
-    m_fReference = time;
-    m_fRate = rate;
+    return Play(a, b0, position, -rate);
 }
 
-float CNullRigidAnimCtrl::GetElapsed(float time) const
+bool CRigidAnimCtrl::Stop(bool flag)
 {
-    if (!m_bPlaying) return m_fOffset;
-    const float at = m_fOffset + (time - m_fReference) * m_fRate;
-    if (m_bLoops && m_fDuration > 0.0f) return at - std::floor(at / m_fDuration) * m_fDuration;
-    return at;
+    if (!m_time) return false;
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(flag ? kStopLow : kNoTime);
+    return true;
 }
 
-bool CNullRigidAnimCtrl::IsRunning(float time) const
+float CRigidAnimCtrl::Pause(float now)
 {
-    if (!m_bPlaying) return false;
-    if (m_bLoops) return true;
-    const float at = m_fOffset + (time - m_fReference) * m_fRate;
-    return at >= 0.0f && at <= m_fDuration;
+    if (!m_time) return 1.0f;
+    const float old = m_time->getScaleFloat();
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(Add(m_time->getBiasLong(), Nanoseconds(old * now)));
+    return old;
 }
 
-void CNullRigidAnimCtrl::JumpTo(float trackTime)
+bool CRigidAnimCtrl::Resume(float now, float rate)
 {
-    m_fOffset = std::clamp(trackTime, 0.0f, m_fDuration);
-    m_bPlaying = false;
+    if (!m_time) return false;
+    m_time->setScaleFloat(rate);
+    m_time->setBiasLong(Add(m_time->getBiasLong(), Negate(Nanoseconds(now * rate))));
+    return true;
+}
+
+bool CRigidAnimCtrl::IsPaused() const
+{
+    return m_time && m_time->getScaleFloat() == 0.0f && m_time->getBiasLong() != kNoTime &&
+           m_time->getBiasLong() != kStopLow;
+}
+
+float CRigidAnimCtrl::GetTime(float now) const
+{
+    if (!HasAnimation()) return 0.0f;
+    if (now == 0.0f) return float((double(m_time->getBiasLong()) + double(GetEngineTimeNs())) * 1e-9);
+    return m_time->getScaleFloat() * now + float(double(m_time->getBiasLong()) * 1e-9);
+}
+
+bool CRigidAnimCtrl::SetRate(float rate)
+{
+    if (!HasAnimation()) return false;
+    m_time->setScaleFloat(rate);
+    return true;
+}
+
+float CRigidAnimCtrl::GetRate() const
+{
+    return HasAnimation() ? m_time->getScaleFloat() : 1.0f;
+}
+
+float CRigidAnimCtrl::GetDuration() const
+{
+    if (!HasAnimation() || m_iStart == kNoTime || m_iEnd == kNoTime) return 0.0f;
+    return float(double(m_iEnd - m_iStart) * 1e-9);
+}
+
+bool CRigidAnimCtrl::SetTime(float position)
+{
+    if (!HasAnimation()) return false;
+    m_time->setScaleFloat(0.0f);
+    m_time->setBiasLong(Nanoseconds(position));
+    return true;
+}
+
+bool CRigidAnimCtrl::SetNormalizedTime(float fraction)
+{
+    if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+    return SetTime(GetDuration() * fraction);
+}
+
+float CRigidAnimCtrl::GetNormalizedTime(float now) const
+{
+    const float duration = GetDuration();
+    return duration > 0.0f ? GetTime(now) / duration : 0.0f;
 }

@@ -12,6 +12,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "render/ModelIGB.h"
 
 namespace
 {
@@ -159,10 +160,15 @@ TEST_F(ActorTest, AResurrectionWithASoundPlaysItAtTheActor)
 
 namespace
 {
-CNullRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
+IRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
 {
-    IModel* model = actor->GetBoltOnModel(slot);
-    return model ? static_cast<CNullRigidAnimCtrl*>(model->GetAnimCtrl()) : nullptr;
+    IModelIGB* igb = GetLoadedIGB(actor->GetBoltOnModel(slot));
+    return igb ? igb->GetAnimCtrl() : nullptr;
+}
+// A track plays while its rate is not 0.
+bool Playing(const IRigidAnimCtrl* track)
+{
+    return track && track->GetRate() != 0.0f;
 }
 } // namespace
 
@@ -188,7 +194,7 @@ TEST_F(ActorTest, ClawsComeOutGoBackInAndComeOffTheirBonesThroughTheSharedEvents
     ASSERT_TRUE(RunFor(0.05f));
     for (const int32_t slot : {0, 2})
     {
-        EXPECT_TRUE(ClawTrack(actor, slot)->IsPlaying()) << slot;
+        EXPECT_TRUE(Playing(ClawTrack(actor, slot))) << slot;
         EXPECT_GT(ClawTrack(actor, slot)->GetRate(), 0.0f) << slot;
     }
     EXPECT_EQ(sounds.Count("char/grivak_m/claw_out"), 1);
@@ -257,7 +263,7 @@ TEST_F(ActorTest, AHeldZoneKeepsClawsInAndSilentAndTheSpecialMeterShut)
         EXPECT_EQ(GetMap().IsCombatLocked(), c.m_bHeld);
         sounds.m_played.clear();
         ASSERT_TRUE(RunFor(0.4f));
-        EXPECT_TRUE(ClawTrack(actor, 2)->IsPlaying()) << c.m_bLocked << c.m_bPitfall;
+        EXPECT_TRUE(Playing(ClawTrack(actor, 2))) << c.m_bLocked << c.m_bPitfall;
         EXPECT_EQ(sounds.Count("char/grivak_m/claw_out"), c.m_bHeld ? 0 : 1) << c.m_bLocked << c.m_bPitfall;
         EXPECT_EQ(actor->ScheduleExtendClaws(1, 0.0f), !c.m_bHeld) << c.m_bLocked << c.m_bPitfall;
         EXPECT_EQ(hero->IsSpecialMeterReady(), !c.m_bHeld) << c.m_bLocked << c.m_bPitfall;

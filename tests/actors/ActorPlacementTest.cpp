@@ -32,11 +32,6 @@ class CBoneModel final : public IModel
     const SModelPolicyBase& GetPolicy() const override { return GetRigidModelPolicy(); }
     IModelTransform* GetTransform() override { return &m_transform; }
     bool HasSceneComponent() const override { return false; }
-    bool LoadScene(const char*) override { return false; }
-    bool HasScene() const override { return false; }
-    IRigidAnimCtrl* GetAnimCtrl() override { return nullptr; }
-    bool HasCollisionHull() const override { return false; }
-    uint32_t GetHullSurfaceFlags() const override { return 0; }
     void SetBounds(const SVec3&, const SVec3&) override {}
     void GetHullBounds(SVec3& lo, SVec3& hi) const override { lo = hi = {0.0f, 0.0f, 0.0f}; }
     void GetBounds(SVec3& lo, SVec3& hi) const override { lo = hi = {0.0f, 0.0f, 0.0f}; }

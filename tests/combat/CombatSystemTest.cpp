@@ -25,6 +25,7 @@ class CombatSystem : public CombatFixture
         tileScene.m_vMin = tileScene.m_vHullMin = {-20.0f, -20.0f, 0.0f};
         tileScene.m_vMax = tileScene.m_vHullMax = {20.0f, 20.0f, 60.0f};
         tileScene.m_bHull = true;
+        tileScene.m_uHullFlags = 1; // a hull that stops something
         ASSERT_TRUE(DescribeNullScene("stone_AAB_W_A0", tileScene));
         LoadDefinitionsXml("<entity name=\"combat_tile\" classname=\"tileent\" health=\"100\" nostep=\"true\"/>");
         m_tile = AsPhysicalEntity(SpawnEntity("combat_tile", "tile_stone_AAB_W_A0", {0.0f, 70.0f, 0.0f},

@@ -1,4 +1,4 @@
-// The named handle cache: keys compared without case and cut to 67 characters, the first
+// The named handle cache: keys compared without case and kept whole (up to 255 characters), the first
 // registration kept, the capacity, releases by owner and group, and the key functions.
 #include <cstdio>
 #include <cctype>
@@ -52,12 +52,23 @@ TEST_F(CacheHandles, FirstRegistrationStays)
     EXPECT_EQ(index->size(), 2);
 }
 
-TEST_F(CacheHandles, KeysAreCutTo67Characters)
+TEST_F(CacheHandles, LongKeysAreKeptWhole)
 {
+    // Two 80-character keys that differ after character 67 are two items.
     const std::string shared(65, 'n');
-    EXPECT_TRUE(AddCacheHandle(m_index.get(), (shared + "first").c_str(), 4, &m_xml, 1));
-    EXPECT_FALSE(AddCacheHandle(m_index.get(), (shared + "second").c_str(), 4, &m_xml, 2));
-    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + shared + "anything").c_str())->m_uHandle, 1u);
+    const std::string first = shared + "first_of_two_long_names", second = shared + "second_of_two_long_name";
+    ASSERT_EQ(first.size() + 2, 90u);
+    EXPECT_TRUE(AddCacheHandle(m_index.get(), first.c_str(), 4, &m_xml, 1));
+    EXPECT_TRUE(AddCacheHandle(m_index.get(), second.c_str(), 4, &m_xml, 2));
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + first).c_str())->m_uHandle, 1u);
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + second).c_str())->m_uHandle, 2u);
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + shared).c_str()), nullptr);
+    // A key of 255 characters is whole; one longer is cut there, as the key buffer cuts it.
+    const std::string longest(253, 'k');
+    EXPECT_TRUE(AddCacheHandle(m_index.get(), longest.c_str(), 4, &m_xml, 3));
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + longest).c_str())->m_uHandle, 3u);
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + longest + "tail").c_str())->m_uHandle, 3u);
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + longest.substr(1)).c_str()), nullptr);
 }
 
 TEST_F(CacheHandles, RefusesWhenFull)
@@ -171,8 +182,8 @@ TEST(CacheKeys, FormatAndSplit)
     }
 }
 
-// The index answers as an ordered map of keys folded to lower case and cut to 67
-// characters would, through many registrations and removals that fill it to capacity
+// The index answers as an ordered map of keys folded to lower case (and cut to the
+// longest key) would, through many registrations and removals that fill it to capacity
 // (so that probes collide and removals move entries), in any spelling of case.
 TEST_F(CacheHandles, LookupsAgreeWithAnOrderedMapThroughFillsAndRemovals)
 {
@@ -185,7 +196,7 @@ TEST_F(CacheHandles, LookupsAgreeWithAnOrderedMapThroughFillsAndRemovals)
             c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         return key;
     };
-    const std::string longStem(70, 'L');
+    const std::string longStem(260, 'L');
     const auto nameOf = [&](uint32_t n)
     {
         switch (n % 5)

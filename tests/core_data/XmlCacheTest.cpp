@@ -164,8 +164,8 @@ TEST_F(XmlCacheTest, LoadKeepsTheFileUnderItsGroup)
     EXPECT_EQ(cache.Load("data/common", 4, size), common);
     EXPECT_TRUE(cache.IsLoaded("data/common", 14));
 
-    // A name longer than a key keeps is found again in a group of one digit and of two, and
-    // a name that differs only past the end of the key is taken for the same one.
+    // A long name is found again in a group of one digit and of two, and a name that
+    // differs from it only after its 67th character is another file.
     const std::string stem = "data/" + std::string(70, 'k');
     datatest::WriteText(stem + "1.xmlb", "long");
     for (uint32_t group : {4u, 12u})
@@ -173,7 +173,7 @@ TEST_F(XmlCacheTest, LoadKeepsTheFileUnderItsGroup)
         const char* held = cache.Load((stem + "1").c_str(), group, size);
         ASSERT_NE(held, nullptr) << group;
         EXPECT_TRUE(cache.IsLoaded((stem + "1").c_str(), group)) << group;
-        EXPECT_TRUE(cache.IsLoaded((stem + "2").c_str(), group)) << group;
+        EXPECT_FALSE(cache.IsLoaded((stem + "2").c_str(), group)) << group;
         EXPECT_EQ(cache.Find((std::to_string(group) + ":" + stem + "1").c_str(), found), held) << group;
         EXPECT_FALSE(cache.IsLoaded((stem.substr(0, 60) + "1").c_str(), group)) << group;
     }

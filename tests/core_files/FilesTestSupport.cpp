@@ -239,3 +239,18 @@ Bytes MotionSceneFile(const std::vector<const char*>& names)
     const std::vector<uint8_t> bytes = writer.finish();
     return Bytes(bytes.begin(), bytes.end());
 }
+
+Bytes SceneInfoFile()
+{
+    Gap::Core::igSceneWriter writer;
+    writer.beginObject("igGroup");
+    writer.addBytes("_name", "root", 4);
+    writer.addRef("_parent", 0);
+    writer.addRef("_bound", 0);
+    const uint32_t root = writer.endObject();
+    writer.beginObject("igSceneInfo");
+    writer.addRef("_sceneGraph", root);
+    writer.endObject();
+    const std::vector<uint8_t> bytes = writer.finish();
+    return Bytes(bytes.begin(), bytes.end());
+}

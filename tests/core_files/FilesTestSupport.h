@@ -52,3 +52,5 @@ Bytes ReadEngineFile(const char* path, bool* archived = nullptr);
 // A scene file of one-second looping motions of the names, as an actor's motion set is
 // written by the scene-file tool (no names: a file of no objects).
 Bytes MotionSceneFile(const std::vector<const char*>& names);
+// A scene file of one scene: an empty root group, as the scene-file tool writes a model.
+Bytes SceneInfoFile();

@@ -40,8 +40,8 @@ class PackageListTest : public ::testing::Test
 
 bool HasModel(const char* name, uint32_t pool)
 {
-    const CResourceRecordCache::SRecord* record = GetIGBInfoCache().Find(name, pool);
-    return record && record->m_uPoolId == pool;
+    const SIGBInfo* record = GetIGBInfoCache().FindFiled(name, pool);
+    return record && record->uGroup == pool;
 }
 std::vector<std::string> g_reports;
 void CollectReport(const char* message)
@@ -96,7 +96,7 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"no filter attribute filters", [] { return Texture("tex_plain") && Filters(Texture("tex_plain")); }},
         {"keyword case matters: <Texture> skipped", [] { return !Texture("tex_case"); }},
         {"unknown keyword skipped",
-         [] { return GetIGBInfoCache().Find("unknown_keyword", kPoolZone) == nullptr; }},
+         [] { return GetIGBInfoCache().FindFiled("unknown_keyword", kPoolZone) == nullptr; }},
         {"shadow gets .shd", [] { return HasModel("hall.shd", kPoolZone); }},
         {"shadow with .shd unchanged",
          [] { return HasModel("room.shd", kPoolZone) && !HasModel("room.shd.shd", kPoolZone); }},
@@ -253,7 +253,7 @@ TEST_F(PackageListTest, UnloadReleasesTheCategoryOnly)
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/menu", kPoolMenu));
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
     ASSERT_GT(GetIGBInfoCache().GetCount(kPoolZone), 0);
-    ASSERT_TRUE(GetIGBSharingCache().HasRecord(kPoolZone));
+    ASSERT_TRUE(GetIGBSharingCache().HasLine(kPoolZone));
     const int32_t freeAll = GetAnimMotionCache().GetFreeAllCount();
 
     for (int pass = 0; pass < 2; ++pass)
@@ -263,7 +263,7 @@ TEST_F(PackageListTest, UnloadReleasesTheCategoryOnly)
         EXPECT_EQ(Texture("tex_plain"), nullptr);
         EXPECT_EQ(GetShaderCache().GetCount(kPoolZone), 0);
         EXPECT_EQ(GetAnimMotionCache().GetCount(kPoolZone), 0);
-        EXPECT_FALSE(GetIGBSharingCache().HasRecord(kPoolZone));
+        EXPECT_FALSE(GetIGBSharingCache().HasLine(kPoolZone));
         EXPECT_FALSE(GetXmlCache().IsLoaded("data/resident.xmlb", kPoolZone));
         EXPECT_EQ(GetAnimMotionCache().GetFreeAllCount(), freeAll + pass + 1);
     }

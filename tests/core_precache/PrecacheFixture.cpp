@@ -1,6 +1,8 @@
 // The precache tests' archive: package lists, bundles and data files.
 #include "PrecacheFixture.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "core_files/FilesTestSupport.h"
@@ -143,6 +145,12 @@ std::vector<SZipEntrySpec> FixtureFiles()
     overlong[193] = 0x03;
     files.push_back(File("packages/e/overlong.fb", overlong));
     AddDeepChain(files, 10);
+    // The scenes that the lists' model and shadow entries name.
+    for (const char* scene : {"outer_model", "inner_model", "self_model", "after_self", "ring_a", "ring_b",
+                              "rootcase_model", "prefixed_model", "menu_model", "hall.shd", "room.shd"})
+        files.push_back(File(std::string(scene) + (std::strchr(scene, '.') ? "" : ".igb"), SceneInfoFile()));
+    for (int i = 0; i < 10; ++i)
+        files.push_back(File("deep" + std::to_string(i) + ".igb", SceneInfoFile()));
     return files;
 }
 } // namespace

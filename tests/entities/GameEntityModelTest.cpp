@@ -11,14 +11,18 @@
 #include "render/RigidAnim.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "render/ModelIGB.h"
 
 class GameEntityModel : public GameEntityFixture
 {
   protected:
-    CNullRigidAnimCtrl* Anim(CGameEntity* entity)
+    IRigidAnimCtrl* Anim(CGameEntity* entity)
     {
-        return static_cast<CNullRigidAnimCtrl*>(entity->GetModel()->GetAnimCtrl());
+        IModelIGB* igb = GetLoadedIGB(entity->GetModel());
+        return igb ? igb->GetAnimCtrl() : nullptr;
     }
+    // A controller plays while its rate is not 0 (stopped, paused and set ones stand).
+    static bool Playing(const IRigidAnimCtrl* anim) { return anim && anim->GetRate() != 0.0f; }
 };
 
 TEST_F(GameEntityModel, ModelPaths)
@@ -157,15 +161,15 @@ TEST_F(GameEntityModel, ActivationTogglesTheAnimation)
 {
     Scene("models/door", {-50.0f, -5.0f, 0.0f}, {50.0f, 5.0f, 100.0f}, 2.0f);
     CGameEntity* door = SpawnWith("model=\"door\" nodistancecull=\"true\"");
-    CNullRigidAnimCtrl* anim = Anim(door);
-    EXPECT_FALSE(anim->IsPlaying());
+    IRigidAnimCtrl* anim = Anim(door);
+    EXPECT_FALSE(Playing(anim));
     ASSERT_TRUE(door->Act(nullptr, false, nullptr));
-    EXPECT_TRUE(anim->IsPlaying());
+    EXPECT_TRUE(Playing(anim));
     EXPECT_GT(anim->GetRate(), 0.0f);
     EXPECT_TRUE(door->IsModelAnimPlaying());
     m_hints.m_fTime = 1.5f;
     ASSERT_TRUE(door->Act(nullptr, false, nullptr));
-    EXPECT_FALSE(anim->IsPlaying());
+    EXPECT_FALSE(Playing(anim));
     EXPECT_FALSE(door->GetState1() & CGameEntity::kS1AnimStartOn);
     // After its two seconds a played animation no longer counts as playing.
     door->Act(nullptr, false, nullptr);
@@ -173,7 +177,8 @@ TEST_F(GameEntityModel, ActivationTogglesTheAnimation)
     EXPECT_FALSE(door->IsModelAnimPlaying());
 
     // With "toggleonact" the toggle state after the act picks the direction: the first
-    // act turns it off and plays forward, the next one turns it on and plays back.
+    // act turns it off and plays forward; an act while it plays holds it where it stands,
+    // and the next one runs it on from there in the direction of its toggle state.
     CGameEntity* gate = SpawnWith("model=\"door\" nodistancecull=\"true\" toggleonact=\"true\"");
     ASSERT_TRUE(gate->Act(nullptr, false, nullptr));
     EXPECT_FALSE(gate->TestFlag(kFlagToggleState));
@@ -181,8 +186,14 @@ TEST_F(GameEntityModel, ActivationTogglesTheAnimation)
     m_hints.m_fTime = 5.0f;
     ASSERT_TRUE(gate->Act(nullptr, false, nullptr));
     EXPECT_TRUE(gate->TestFlag(kFlagToggleState));
-    EXPECT_TRUE(Anim(gate)->IsPlaying());
-    EXPECT_LT(Anim(gate)->GetRate(), 0.0f);
+    EXPECT_TRUE(Anim(gate)->IsPaused());
+    EXPECT_NEAR(Anim(gate)->GetTime(5.5f), 1.0f, 1e-3f);
+    m_hints.m_fTime = 5.5f;
+    ASSERT_TRUE(gate->Act(nullptr, false, nullptr));
+    const float direction = gate->TestFlag(kFlagToggleState) ? -1.0f : 1.0f;
+    EXPECT_FALSE(Anim(gate)->IsPaused());
+    EXPECT_EQ(Anim(gate)->GetRate(), direction);
+    EXPECT_NEAR(Anim(gate)->GetTime(6.0f), 1.0f + 0.5f * direction, 1e-3f);
 }
 
 TEST_F(GameEntityModel, NegativeStartTimesAreDrawnFromTheSyncedStream)

@@ -12,6 +12,9 @@ void GameEntityFixture::SetUp()
     PublishGame(&m_hints);
     SetPowerupSystem(&m_powerups);
     ClearNullScenes();
+    // The plain scenes the tests name: no size, no hull, no animation.
+    for (const char* scene : {"models/lamp", "models/holder", "models/torch", "models/invisible_marker"})
+        ASSERT_TRUE(DescribeNullScene(scene, SNullSceneDesc{}));
     ResetEntityHighlightData();
     // Entity models are placed in the zone playfield, which the scene makes.
     GetScene().Init();

@@ -24,7 +24,13 @@ class Tile : public KindsFixture
             <entity name="tile_wall" classname="tileent" health="10" deathspawn="tile_piece other"/>
             <entity name="tile_folder" classname="tileent" health="10" tilemodelfolder="walls/"/>
             <entity name="tile_crate" classname="physent" health="50" healthmax="50" nogravity="true"/>)X");
+        // The tile scenes the tests place and break into pieces.
+        for (const char* scene :
+             {"stone_AAC_W_A2", "stone_AAC_F_A2", "stone_ACC_F_A2", "stone_ACC_F_B2", "stone_ABC_W_A0",
+              "stone_ABC_W_B0", "stone_ABC_W_C0", "stone_ABC_F_A0", "models/walls/stone_AAC_W_A2"})
+            ASSERT_TRUE(DescribeNullScene(scene, SNullSceneDesc{}));
     }
+
     CTileEntity* Place(const char* def, const std::string& name, SVec3 origin = {0, 0, 0}, float yaw = 0.0f)
     {
         return ToTileEntity(SpawnEntity(def, name.c_str(), origin, {0, 0, yaw}, 0));

@@ -42,19 +42,14 @@ int32_t TakenCount(const char* path)
 // and the vine and of the four tiles, the water's three effects, the pickup's weapon, and
 // of the actors the gunner's weapon (sound banks are folders the sound layer lists itself).
 const char* const kSpawnFiles[] = {
-    "data/entityHighlightData.xmlb",
-    "models/props/glow_lamp.igb",
-    "models/props/banner.igb",
-    "models/props/swamp_vine.igb",
-    "models/tiles/mossstone_AAA_F_A0.igb",
-    "models/tiles/mossstone_AAC_W_A0.igb",
-    "models/tiles/mossstone_AAC_W_B0.igb",
-    "models/tiles/mossstone_ACA_F_A1.igb",
-    "effects/fx/water_ripple.xmlb",
-    "effects/fx/water_splash.xmlb",
-    "effects/fx/water_wake.xmlb",
-    "data/weapons/rusty_blade.xmlb",
-    "data/weapons/demo_gun.xmlb",
+    "data/entityHighlightData.xmlb",       "models/props/glow_lamp.igb",
+    "models/props/demo_lid.igb",           "models/props/demo_crate_a.igb",
+    "models/props/demo_crate_b.igb",       "models/props/banner.igb",
+    "models/props/swamp_vine.igb",         "models/tiles/mossstone_AAA_F_A0.igb",
+    "models/tiles/mossstone_AAC_W_A0.igb", "models/tiles/mossstone_AAC_W_B0.igb",
+    "models/tiles/mossstone_ACA_F_A1.igb", "effects/fx/water_ripple.xmlb",
+    "effects/fx/water_splash.xmlb",        "effects/fx/water_wake.xmlb",
+    "data/weapons/rusty_blade.xmlb",       "data/weapons/demo_gun.xmlb",
 };
 } // namespace
 
@@ -76,13 +71,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, eight fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
-    // the 13 files of the spawn loop, the start script the zone file names and the combat
+    // the 16 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and three effects that their precache reads.
     // The zone's act, new after the start's reset, also loads its missions' objectives (two
     // more files).
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 1u + 15u + 5u + 3u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 16u + 1u + 15u + 5u + 3u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -106,13 +101,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
     // read once a run), the styles' entity files, and the effects again, whose templates
     // went with the zone's group: the hit table's 15, the step effect, the water's three
-    // and the styles' three: 64 in all.
+    // and the styles' three: 67 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 64u);
+    EXPECT_EQ(again.m_uQueued, 67u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -131,7 +126,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
     // The last two: the files of the act's missions, which the zone's act loads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 13u + 5u + 3u + 1u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 16u + 5u + 3u + 1u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

@@ -24,6 +24,7 @@
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/ZoneExtension.h"
+#include "render/ModelIGB.h"
 
 namespace
 {
@@ -99,10 +100,11 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     CTileEntity* wall = Find<CTileEntity>("tile_mossstone_AAC_W_A0");
     ASSERT_NE(wall, nullptr);
     EXPECT_STREQ(wall->GetModelPath(), "models/tiles/mossstone");
-    EXPECT_TRUE(wall->GetModel()->HasCollisionHull());
+    uint32_t mask = 0;
+    EXPECT_TRUE(GetModelHullMask(wall->GetModel(), mask));
     EXPECT_FALSE(wall->TestFlag(kFlagNoCollide));
     EXPECT_EQ(wall->GetBounds()->m_vMax.z, 40.0f);
-    EXPECT_FALSE(floor->GetModel()->HasCollisionHull());
+    EXPECT_FALSE(GetModelHullMask(floor->GetModel(), mask));
     EXPECT_TRUE(floor->TestFlag(kFlagNoCollide));
     EXPECT_EQ(floor->GetBounds()->m_vMin.z, -4.0f);
 

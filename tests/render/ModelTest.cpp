@@ -12,6 +12,7 @@
 #include "render/ModelComponents.h"
 #include "render/Scene.h"
 #include "render/scenelib/ShaderFx.h"
+#include "render/ModelIGB.h"
 
 using namespace Gap::Sg;
 
@@ -96,7 +97,7 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     Gap::Math::igMatrix44f grip;
     grip.makeTranslation({0.0f, 0.0f, 12.0f});
     ASSERT_TRUE(DescribeNullSceneMarker("test_blade", "blade_grip", grip));
-    ASSERT_TRUE(blade->LoadScene("12:test_blade"));
+    ASSERT_TRUE(blade->GetIGB()->Load("12:test_blade", 0, true));
     ASSERT_TRUE(AddModelToMainPlayfield(claw));
     EXPECT_EQ(GetModelNode(claw)->getParent(), zone);
     EXPECT_FALSE(AddModelToMainPlayfield(claw)) << "placed already";

@@ -301,12 +301,12 @@ TEST_F(MotionSetLifetimeTest, KeptAnswersFollowTheCacheAndTheSharedIndex)
     }
 }
 
-// The shared index keeps keys cut to 67 characters and ignores case: motions are found
+// The shared index keeps whole keys and ignores case: motions are found
 // exactly as it finds them, and a motion filed by another cache is not this cache's.
 TEST_F(MotionSetLifetimeTest, LookUpsAnswerAsTheSharedIndexComparesKeys)
 {
     const std::string stem(52, 's');
-    Bring((stem + "_first").c_str(), kZone); // "12:actors/" + 57 characters: cut in "_first"
+    Bring((stem + "_first").c_str(), kZone); // "12:actors/" + 58 characters, ".igb" added
     Bring("Mixed_Case", kZone);
     Bring("gone_soon", kZone);
     CAnimMotionCache other;
@@ -320,8 +320,8 @@ TEST_F(MotionSetLifetimeTest, LookUpsAnswerAsTheSharedIndexComparesKeys)
         bool found;
     } cases[] = {
         {"12:" + stem + "_first", true},
-        {"12:" + stem + "_firsX", true}, // the same first 67 characters of its key
-        {"12:" + stem + "_fir", false},  // shorter than the cut
+        {"12:" + stem + "_firsX", false}, // the same first 67 characters of its key, another motion
+        {"12:" + stem + "_fir", false},
         {"12:" + stem + "_FIRST", true},
         {"12:" + stem.substr(1) + "_first", false},
         {"12:mixed_case", true},
@@ -329,8 +329,8 @@ TEST_F(MotionSetLifetimeTest, LookUpsAnswerAsTheSharedIndexComparesKeys)
         {"12:actors/MIXED_CASE", true},
         {"12:mixed_case.IGB", false}, // the suffix is added: case counts there
         {"11:mixed_case", false},
-        {"12:others_own", false},  // filed, but by the other cache
-        {"12:gone_soon", false},   // released
+        {"12:others_own", false}, // filed, but by the other cache
+        {"12:gone_soon", false},  // released
     };
     for (const auto& c : cases)
         EXPECT_EQ(Loaded(c.key.c_str()), c.found) << c.key;

@@ -226,8 +226,8 @@ TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
     EXPECT_EQ(final->m_viewport[0], display.GetViewportX());
     EXPECT_EQ(final->m_viewport[2], display.GetViewportWidth());
     EXPECT_EQ(final->m_viewport[3], display.GetViewportHeight());
-    EXPECT_EQ(final->m_wraps[2], IG_GFX_TEXTURE_WRAP_CLAMP);
-    EXPECT_EQ(final->m_wraps[0], IG_GFX_TEXTURE_WRAP_REPEAT);
+    EXPECT_EQ(final->m_wraps[2], Display::IG_GFX_TEXTURE_WRAP_CLAMP);
+    EXPECT_EQ(final->m_wraps[0], Display::IG_GFX_TEXTURE_WRAP_REPEAT);
     // Saved states come back; the units are off after the chain.
     EXPECT_TRUE(m_context->getSwitch(kSwitchAlphaTest));
     EXPECT_FALSE(m_context->getSwitch(kSwitchDepthTest));

@@ -79,7 +79,9 @@ TEST_F(TextureCacheTest, MissingDamagedAndTooLongNamesGiveTheDefault)
 {
     ASSERT_TRUE(g_pFolder->m_scratch.Write("ui/damaged.igb", "QIGB\1\0\0\0garbage"));
     ASSERT_TRUE(g_pFolder->m_scratch.Write("ui/empty.igb", std::string()));
-    const std::string longName = "ui/" + std::string(kCacheKeySize, 'x');
+    // Its key ("12:" and the name) is one past the longest the index keeps, while the file's
+    // name stays within the file system's limit.
+    const std::string longName = "ui/" + std::string(kCacheKeySize - 6, 'x');
     WriteTexture(longName + ".igb", 2, 2);
     const uint32_t before = m_cache.CountTextures();
     for (const std::string& name : {std::string("ui/missing.png"), std::string("ui/damaged"),
@@ -217,6 +219,11 @@ TEST(TextureFiles, TheSceneFileReadsBack)
     writer.addInt("_width", 4);
     writer.addInt("_height", 4);
     writer.addBytes("_pixels", "short", 5);
+    writer.addBytes("_name", "", 0);
+    writer.addInt("_imageSize", 5);
+    writer.addInt("_format", 0);
+    const uint8_t bits[7] = {8, 8, 8, 8, 0, 0, 0};
+    writer.addBytes("_bits", bits, sizeof(bits));
     writer.endObject();
     const std::vector<uint8_t> wrong = writer.finish();
     Gap::Core::igSceneFile refused;

@@ -20,6 +20,7 @@
 #include "support/TextureFiles.h"
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
+#include "render/ModelIGB.h"
 
 namespace
 {
@@ -329,7 +330,7 @@ TEST_F(MenuMgrTest, ModelAndFrameFactoriesAsATable)
     CSafePtr<IModel> model;
     EXPECT_TRUE(menus.LoadModel(model, "ui/models/m_invis.igb", 14, 0)) << "the placeholder loads nothing";
     ASSERT_NE(model, nullptr);
-    EXPECT_FALSE(model->HasScene());
+    EXPECT_EQ(GetLoadedIGB(model), nullptr);
     ReleaseModel(model);
 
     const struct

@@ -1,5 +1,6 @@
-// igbc: compiles a text description of a collision hull into a scene file holding an
-// igCollideHull with its node and triangle lists, and of named marker nodes.
+// igbc: compiles a text description into a scene file: a scene graph with its scene
+// information (named nodes, animated transforms, textures, geometry), a collision hull, a
+// package of named scenes, an actor's motions or a shader file.
 //
 //   igbc <description.txt> <out.igb>
 //
@@ -8,8 +9,19 @@
 //   tri  ax ay az  bx by bz  cx cy cz            [flags [surface]]
 //   quad ax ay az  bx by bz  cx cy cz  dx dy dz  [flags [surface]]
 //   box  minx miny minz  maxx maxy maxz          [flags [surface]]
-//   marker name  x y z  [yaw degrees]                 a marker node (a file may hold only markers)
-// An actor's motion set holds motions instead (a file has triangles and markers, or motions):
+// The scene graph under the root (whose box is the triangles' box), names of 1 to 63:
+//   marker NAME x y z [yaw degrees]               a named transform under the root
+//   node NAME PARENT x y z [yaw]                  a named transform under PARENT ("root")
+//   animated NAME PARENT                          a transform animated by its keys
+//   key NODE SECONDS x y z [yaw]                  a key of an animated node, in time order
+//   image NAME SOURCE BYTES [palette]             an image with its source name
+//   texture NAME IMAGE | cubetexture NAME IMAGE x 6
+//   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
+//   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
+//   pump NAME                                     a data pump of the scene
+//   scene NAME                                    the lines after it make a named scene
+//                                                 of a package file
+// An actor's motion set holds motions instead (a file has a scene or motions):
 //   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z]
 // A shader file holds shaders instead, each a named attribute set with its vertex and
 // pixel shader bind attributes naming their programs:
@@ -26,6 +38,7 @@
 #include "collision/HullBuilder.h"
 #include "gap/Math.h"
 #include "gap/SceneFile.h"
+#include "SceneDesc.h"
 #include "gap/Texture.h"
 
 namespace
@@ -36,44 +49,6 @@ struct SPoint
 {
     float x, y, z;
 };
-
-struct SMarker
-{
-    std::string m_name;
-    Gap::Math::igMatrix44f m_transform;
-};
-
-// "marker name x y z [yaw]": the name (1 to 31 characters) and its transform.
-bool ParseMarker(const std::vector<std::string>& words, std::vector<SMarker>& out, std::string& error)
-{
-    if (words.size() < 5 || words.size() > 6)
-    {
-        error = "'marker' takes a name, three numbers and maybe a yaw";
-        return false;
-    }
-    if (words[1].size() > 31)
-    {
-        error = "marker name longer than 31 characters: '" + words[1] + "'";
-        return false;
-    }
-    float v[4] = {0, 0, 0, 0};
-    for (size_t i = 2; i < words.size(); ++i)
-    {
-        char* end = nullptr;
-        v[i - 2] = std::strtof(words[i].c_str(), &end);
-        if (!end || *end)
-        {
-            error = "not a number: '" + words[i] + "'";
-            return false;
-        }
-    }
-    SMarker marker;
-    marker.m_name = words[1];
-    marker.m_transform.makeEulerRotation(0.0f, 0.0f, v[3] * 3.14159265f / 180.0f);
-    marker.m_transform.setTranslation({v[0], v[1], v[2]});
-    out.push_back(marker);
-    return true;
-}
 
 // Stores the triangle with the winding the runtime expects (into the solid).
 void AddTriangle(std::vector<STriangleRecord>& out, SPoint a, SPoint b, SPoint c, uint32_t flags,
@@ -195,7 +170,7 @@ bool ParseShader(const std::vector<std::string>& words, std::vector<SShader>& sh
     return true;
 }
 
-bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarker>& markers,
+bool ParseLine(char* line, std::vector<STriangleRecord>& out, igbc::SSceneDesc& scene,
                std::vector<SMotion>& motions, std::vector<SShader>& shaders, std::string& error)
 {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
@@ -204,7 +179,9 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarke
         words.emplace_back(word);
     if (words.empty()) return true;
     const std::string& kind = words[0];
-    if (kind == "marker") return ParseMarker(words, markers, error);
+    bool handled = false;
+    if (!igbc::ParseSceneLine(words, scene, handled, error)) return false;
+    if (handled) return true;
     if (kind == "motion") return ParseMotion(words, motions, error);
     if (kind == "shader") return ParseShader(words, shaders, error);
     const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
@@ -331,7 +308,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<STriangleRecord> triangles;
-    std::vector<SMarker> markers;
+    igbc::SSceneDesc scene;
     std::vector<SMotion> motions;
     std::vector<SShader> shaders;
     char line[1024];
@@ -343,7 +320,7 @@ int main(int argc, char** argv)
         if (!std::strchr(line, '\n') && !std::feof(in))
             error = "line too long";
         else
-            ParseLine(line, triangles, markers, motions, shaders, error);
+            ParseLine(line, triangles, scene, motions, shaders, error);
         if (!error.empty())
         {
             std::fclose(in);
@@ -352,9 +329,10 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(in);
-    if (int(!motions.empty()) + int(!triangles.empty() || !markers.empty()) + int(!shaders.empty()) > 1)
+    if (int(!motions.empty()) + int(!triangles.empty() || !scene.Empty()) + int(!shaders.empty()) > 1)
     {
-        std::fprintf(stderr, "igbc: %s: a file holds triangles and markers, motions or shaders, not two\n",
+        std::fprintf(stderr,
+                     "igbc: %s: a file holds a scene (triangles, nodes), motions or shaders, not two\n",
                      argv[1]);
         return 1;
     }
@@ -410,36 +388,26 @@ int main(int argc, char** argv)
         std::printf("igbc: %s: %zu motions\n", argv[2], motions.size());
         return 0;
     }
-    if (triangles.empty() && markers.empty())
+    if (triangles.empty() && scene.Empty())
     {
         std::fprintf(stderr, "igbc: %s: no triangles\n", argv[1]);
         return 1;
     }
 
     Gap::Core::igSceneWriter writer;
-    for (const SMarker& marker : markers)
-    {
-        writer.beginObject("igMarkerNode");
-        writer.addBytes("_mName", marker.m_name.data(), static_cast<uint32_t>(marker.m_name.size()));
-        uint8_t matrix[64];
-        for (int i = 0; i < 16; ++i)
-        {
-            uint32_t word = 0;
-            std::memcpy(&word, &marker.m_transform.m[i / 4][i % 4], sizeof(word));
-            for (int b = 0; b < 4; ++b)
-                matrix[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
-        }
-        writer.addBytes("_mMatrix", matrix, sizeof(matrix));
-        writer.endObject();
-    }
     if (triangles.empty())
     {
+        if (!igbc::WriteScenes(scene, writer, nullptr, error))
+        {
+            std::fprintf(stderr, "igbc: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
         if (!WriteFileSafely(argv[2], writer.finish()))
         {
             std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("igbc: %s: %zu markers\n", argv[2], markers.size());
+        std::printf("igbc: %s: %zu scenes\n", argv[2], scene.m_scenes.size());
         return 0;
     }
 
@@ -462,6 +430,21 @@ int main(int argc, char** argv)
     writer.addInt("_mNumTriangles", count);
     writer.addInt("_mNumNodes", static_cast<int32_t>(nodes.size()));
     writer.endObject();
+    // The scene's root is boxed by the triangles.
+    float bounds[6] = {triangles[0].m_afA[0], triangles[0].m_afA[1], triangles[0].m_afA[2],
+                       triangles[0].m_afA[0], triangles[0].m_afA[1], triangles[0].m_afA[2]};
+    for (const STriangleRecord& triangle : triangles)
+        for (const float* corner : {triangle.m_afA, triangle.m_afB, triangle.m_afC})
+            for (int k = 0; k < 3; ++k)
+            {
+                bounds[k] = corner[k] < bounds[k] ? corner[k] : bounds[k];
+                bounds[3 + k] = corner[k] > bounds[3 + k] ? corner[k] : bounds[3 + k];
+            }
+    if (!igbc::WriteScenes(scene, writer, bounds, error))
+    {
+        std::fprintf(stderr, "igbc: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
     if (!WriteFileSafely(argv[2], writer.finish()))
     {
         std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);

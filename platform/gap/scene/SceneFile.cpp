@@ -3,6 +3,7 @@
 #include "gap/SceneFile.h"
 
 #include "gap/File.h"
+#include "gap/SceneInfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,6 +104,8 @@ bool igSceneFile::readFromMemory(const void* data, size_t size, igMemoryPool* po
 {
     clear();
     m_error[0] = 0;
+    // The graph node types' fields are registered before the first read needs them.
+    Sg::igRegisterSceneGraphFields();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (!bytes) return fail("no data", 0);
     // The first pass checks the whole image and creates the objects; the second fills

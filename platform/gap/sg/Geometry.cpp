@@ -5,7 +5,7 @@
 
 namespace Gap::Sg
 {
-Core::igMetaObject igGeometry::s_meta("igGeometry", &igNode::s_meta, sizeof(igGeometry),
+Core::igMetaObject igGeometry::s_meta("igGeometry", &igAttrSet::s_meta, sizeof(igGeometry),
                                       Core::igCreateMetaInstance<igGeometry>);
 
 igGeometry* igGeometry::instantiateFromPool(Core::igMemoryPool* pool)

@@ -53,6 +53,7 @@ bool igImage::setPixels(uint32_t width, uint32_t height, const uint8_t* rgba)
 
 bool igImage::setPendingPixels(const uint8_t* bytes, uint32_t size)
 {
+    if (m_pendingWidth == 0 && m_pendingHeight == 0 && size == 0) return true;
     if (m_pendingWidth <= 0 || m_pendingHeight <= 0 || uint32_t(m_pendingWidth) > kMaxSide ||
         uint32_t(m_pendingHeight) > kMaxSide)
         return false;
@@ -75,7 +76,7 @@ igTextureAttr* igTextureAttr::instantiateFromPool(Core::igMemoryPool* pool)
 
 void igTextureAttr::clearImage()
 {
-    if (m_image) m_image->clear();
+    if (m_images[0]) m_images[0]->clear();
 }
 
 igSceneInfo* igSceneInfo::instantiateFromPool(Core::igMemoryPool* pool)
@@ -124,6 +125,11 @@ std::vector<uint8_t> buildTextureSceneFile(uint32_t width, uint32_t height, cons
     writer.addInt("_width", int32_t(width));
     writer.addInt("_height", int32_t(height));
     writer.addBytes("_pixels", rgba, width * height * 4);
+    writer.addBytes("_name", "", 0);
+    writer.addInt("_imageSize", int32_t(width * height * 4));
+    writer.addInt("_format", 0);
+    const uint8_t bits[7] = {8, 8, 8, 8, 0, 0, 0};
+    writer.addBytes("_bits", bits, sizeof(bits));
     const uint32_t image = writer.endObject();
     writer.beginObject("igTextureAttr");
     writer.addRef("_image", image);

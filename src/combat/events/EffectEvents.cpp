@@ -28,6 +28,7 @@
 #include "powerups/PowerupTrigger.h"
 #include "render/AttachmentBones.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 namespace
@@ -114,8 +115,7 @@ bool AttachActorBoltOn(CActor* actor, const char* model, int32_t bone, int32_t s
     const float rate = ActorAnimRate(actor);
     if (!record->HasAnim())
     {
-        if (IRigidAnimCtrl* control = record->GetModel()->GetAnimCtrl())
-            control->PlayForward(now, now, 0.0f, rate);
+        if (IModelIGB* igb = GetLoadedIGB(record->GetModel())) igb->GetAnimCtrl()->Play(now, now, 0.0f, rate);
     }
     else if (anim && anim[0])
         record->PlayAnimByName(anim, now, ignoreAnimMap, rate);

@@ -9,6 +9,7 @@
 #include "combat/CombatSystem.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 namespace
@@ -178,10 +179,10 @@ void CCHBFGFire::OnEnter(CActor* actor, const SActorControl* control, SNodeStart
     CCombatNodeHandler::OnEnter(actor, control, params);
     CBoltOn* gun = actor->GetBoltOn(CActor::kWeaponSlot);
     if (IModel* model = gun && gun->IsAttached() ? gun->GetModel() : nullptr)
-        if (IRigidAnimCtrl* anim = model->GetAnimCtrl())
+        if (IModelIGB* igb = GetLoadedIGB(model))
         {
             const float now = GetGameTime();
-            anim->PlayForward(now, now, 0.0f, 1.0f);
+            igb->GetAnimCtrl()->Play(now, now, 0.0f, 1.0f);
         }
 }
 

@@ -28,7 +28,7 @@ struct SCacheHandle
 };
 
 constexpr int kCacheHandleCapacity = 450;
-constexpr int kCacheKeySize = 68; // keys are kept and compared cut to 67 characters
+constexpr int kCacheKeySize = 256; // whole keys of up to 255 characters are kept and compared
 constexpr int kPoolKeyBufferSize = 256;
 constexpr uint32_t kPoolPrefixLimit = 24; // a key's group is below this
 
@@ -52,7 +52,7 @@ class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCach
 
     // The entry of the key (compared ignoring case), or quib::null_index.
     uint32_t find(const CacheHandleKey& key) const;
-    // The same for a text cut to a key's length.
+    // The same for a text (one longer than a key can be is cut to a key's length).
     uint32_t find(const char* text) const;
     // The new entry's index; quib::null_index (nothing changed) when full or present.
     uint32_t insert(const CacheHandleKey& key, const SCacheHandle& value);
@@ -80,7 +80,7 @@ CCacheHandleMap* GetCacheHandles();
 // False when the index is full or already holds the key (the first registration stays).
 bool AddCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, ICacheBase* owner,
                     uint32_t handle);
-// The entry of a key (compared case-insensitively, cut to 67 characters), or null.
+// The entry of a key (compared case-insensitively, whole), or null.
 SCacheHandle* FindCacheHandle(CCacheHandleMap* index, const char* key);
 // Releases the item through its owner and erases the entry, when the key's entry has this
 // group and owner; otherwise nothing happens.

@@ -301,7 +301,7 @@ void CPrecacheMgr::UnloadCategory(uint32_t category, bool flag)
 
 void CPrecacheMgr::UnloadCategoryAt(uint32_t category, bool flag, int32_t depth)
 {
-    GetIGBSharingCache().ReleaseGroup(category);
+    GetIGBSharingCache().ReleaseLine(category);
     for (int32_t i = 0; i < kPrecachers; ++i)
         if (m_uInUse & (1u << i))
             std::launder(reinterpret_cast<const IResourcePrecacher*>(m_aStorage[i]))->Release(category);

@@ -22,6 +22,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/PowerupEffects.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 CEntityFactory<CChallengeEntity, CInteractEntity> CChallengeEntity::s_factory("challengeent", "interactent");
@@ -301,15 +302,15 @@ void CChallengeEntity::Finish(bool won, bool quiet)
         if (challenger->GetOwner() == m_uHandle) challenger->ClearOwnerAfter(0.01f);
     }
     if (m_bIsolate && (!keep || quiet)) Isolate(false, challenger);
-    if (IRigidAnimCtrl* anim = m_pModel && IsAnimating() ? m_pModel->GetAnimCtrl() : nullptr)
+    if (IRigidAnimCtrl* anim = m_pModel && IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr)
     {
         const float now = GetGameTime();
         if (won)
         {
-            float at = anim->GetElapsed(now);
+            float at = anim->GetTime(now);
             const float length = anim->GetDuration();
             at = at < 0.0f ? 0.0f : (at > length ? length : at);
-            if (at < length) anim->PlayForward(now, now, at, 1.0f);
+            if (at < length) anim->Play(now, now, at, 1.0f);
         }
         else
             StopModelAnim(false);
@@ -336,11 +337,10 @@ void CChallengeEntity::Finish(bool won, bool quiet)
 void CChallengeEntity::PlayChallengeAnim(float time, float rate)
 {
     if (!m_pChallenge || !m_pModel || !IsAnimating()) return;
-    IRigidAnimCtrl* anim = m_pModel->GetAnimCtrl();
-    if (!anim) return;
+    IRigidAnimCtrl* anim = m_pModel->GetIGB()->GetAnimCtrl();
     const float now = GetGameTime();
     if (rate < 0.0f)
-        anim->PlayBackward(now, now, time, -rate);
+        anim->PlayReverse(now, now, time, -rate);
     else
-        anim->PlayForward(now, now, time, rate);
+        anim->Play(now, now, time, rate);
 }

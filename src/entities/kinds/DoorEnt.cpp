@@ -8,6 +8,7 @@
 #include "entities/kinds/Percent16.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 CEntityFactory<CDoorEntity, CPhysicalEntity> CDoorEntity::s_factory("doorent", "physent");
@@ -68,13 +69,17 @@ void CDoorEntity::ReadDefinition(IEntityDef* def)
         m_fClosedYaw = m_vAngles.z - (TestFlag(kFlagToggleState) ? 0.0f : m_fOpenAngle);
     }
     if (m_uDoorKind == kAnimated && IsAnimating())
-        m_uOpenDuration = PackPercent16(m_pModel->GetAnimCtrl()->GetDuration());
+        m_uOpenDuration = PackPercent16(m_pModel->GetIGB()->GetAnimCtrl()->GetDuration());
     if (!def->GetBoolDefault("startopen", false)) return;
     SetFlagBit(kFlagToggleState, false);
     SetCollisionFlag(kFlagNoCollide, true);
     if (m_uDoorKind == kAnimated)
     {
-        if (IsAnimating()) m_pModel->GetAnimCtrl()->JumpTo(m_pModel->GetAnimCtrl()->GetDuration());
+        if (IsAnimating())
+        {
+            IRigidAnimCtrl* anim = m_pModel->GetIGB()->GetAnimCtrl();
+            anim->SetTime(anim->GetDuration());
+        }
         return;
     }
     ComputePose(nullptr);
@@ -226,8 +231,8 @@ bool CDoorEntity::LoadState(const EntityStateRecord& record)
     }
     else if (m_uDoorKind == kAnimated && IsAnimating())
     {
-        IRigidAnimCtrl* anim = m_pModel->GetAnimCtrl();
-        anim->JumpTo(IsOpen() ? anim->GetDuration() : 0.0f);
+        IRigidAnimCtrl* anim = m_pModel->GetIGB()->GetAnimCtrl();
+        anim->SetTime(IsOpen() ? anim->GetDuration() : 0.0f);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "entities/EntityScript.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 
 CEntityFactory<CPressurePlateEntity, CPhysicalEntity> CPressurePlateEntity::s_factory("pressureplateent",
@@ -36,7 +37,7 @@ void CPressurePlateEntity::ReadDefinition(IEntityDef* def)
     m_uPlateState &= static_cast<uint8_t>(~kPressed);
     float animLength = 0.0f;
     // The model is placed on the playfield only after construction: ask its scene.
-    if (IsAnimating()) animLength = m_pModel->GetAnimCtrl()->GetDuration();
+    if (IsAnimating()) animLength = m_pModel->GetIGB()->GetAnimCtrl()->GetDuration();
     float keyDelay = 0.0f;
     def->GetFloat("actinactivedelay", keyDelay);
     m_fInactiveDelay = keyDelay > animLength ? keyDelay : animLength;
@@ -77,7 +78,7 @@ uint32_t CPressurePlateEntity::FirstResting()
 void CPressurePlateEntity::SetModelAnimTime(float time)
 {
     if (!IsAnimating()) return;
-    m_pModel->GetAnimCtrl()->JumpTo(time);
+    m_pModel->GetIGB()->GetAnimCtrl()->SetTime(time);
 }
 
 void CPressurePlateEntity::Think()
@@ -118,7 +119,7 @@ void CPressurePlateEntity::Think()
         if (TestFlag(kFlagToggleOnAct))
             m_uState1 =
                 TestFlag(kFlagToggleState) ? (m_uState1 | kS1AnimReverse) : (m_uState1 & ~kS1AnimReverse);
-        StartModelAnim(m_pModel->GetAnimCtrl()->GetElapsed(GetGameTime()));
+        StartModelAnim(m_pModel->GetIGB()->GetAnimCtrl()->GetTime(GetGameTime()));
     }
     ScheduleThink(m_fInactiveDelay);
 }

@@ -29,6 +29,7 @@
 #include "game/session/Game.h"
 #include "quib/free_ring.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 #include "Engine/Sound/SoundSystem.h"
 
@@ -416,7 +417,7 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
         if (d.m_fBounce == 0.0f) Halt();
         if (d.m_iContactSound != -1) PlaySound(d.m_iContactSound, 1.0f);
         ScheduleDetonate(d.m_fContactCountdown);
-        if (IsAnimating()) m_pModel->GetAnimCtrl()->Continue(GetGameTime(), d.m_fContactAnimSpeed);
+        if (IsAnimating()) m_pModel->GetIGB()->GetAnimCtrl()->Resume(GetGameTime(), d.m_fContactAnimSpeed);
     }
     const bool dies = (d.Test(0, SProjectileData::kDieOnContact) && !piercing && d.m_sBouncesLeft <= 0) ||
                       (d.Test(0, SProjectileData::kStopOnTileOrWorldOnly) && touched &&

@@ -11,6 +11,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ModelComponents.h"
 
 CEntityFactory<CTileEntity, CPhysicalEntity> CTileEntity::s_factory("tileent", "physent");
@@ -111,7 +112,8 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
         AttachModelToPlayfield();
         RefreshVisibleFlag();
         CommitOrigin();
-        if (!m_pModel->HasCollisionHull())
+        uint32_t mask = 0;
+        if (!GetModelHullMask(m_pModel, mask))
         {
             SetFlag(kFlagNoCollide, true);
             MoveAttached();
@@ -185,13 +187,13 @@ IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
     CSafePtr<IModel> model;
     CreateModel(model, GetRigidModelPolicy());
     if (!model) return nullptr;
-    if (!model->LoadScene(key) || !model->HasScene()) ReleaseModel(model);
+    if (!model->GetIGB()->Load(key, 0, true) || !model->GetIGB()->IsLoaded()) ReleaseModel(model);
     return model;
 }
 
 bool CTileEntity::TileHasModel() const
 {
-    return m_pModel && m_pModel->HasScene();
+    return m_pModel && GetLoadedIGB(m_pModel);
 }
 
 EntityStateRecord* CTileEntity::MakeSmart()

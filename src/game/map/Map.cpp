@@ -13,6 +13,7 @@
 #include "game/SharedConstants.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ResourceCaches.h"
@@ -120,7 +121,7 @@ void CMap::LoadSkybox(const char* name)
     ReleaseSkybox();
     CreateModel(m_pSkybox, GetRigidModelPolicy());
     char key[kPoolKeyBufferSize];
-    if (!m_pSkybox || FormatPoolKey(12, path, key) < 0 || !m_pSkybox->LoadScene(key)) return;
+    if (!m_pSkybox || FormatPoolKey(12, path, key) < 0 || !m_pSkybox->GetIGB()->Load(key, 0, true)) return;
     if (!m_pSkybox->IsPlaced())
         if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->AttachModel(m_pSkybox);
     SetSkyboxPosition(0.0f, 0.0f);

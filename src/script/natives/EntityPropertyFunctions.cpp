@@ -23,6 +23,7 @@
 #include "game/session/GameObject.h"
 #include "game/session/HintMarkers.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
 #include "script/natives/NativeConventions.h"
 #include "script/natives/NativeTables.h"
@@ -169,8 +170,8 @@ CVariable* SetAnimSpeedFn(SScriptArgs* args)
                             if (IsScriptKind(e, K::Actor)) return false;
                             CGameEntity* g = static_cast<CGameEntity*>(e);
                             if (!g->HasModel() || !g->GetModel()) return true;
-                            if (IRigidAnimCtrl* ctrl = g->GetModel()->GetAnimCtrl())
-                                ctrl->Continue(now, speed);
+                            if (IModelIGB* igb = GetLoadedIGB(g->GetModel()))
+                                igb->GetAnimCtrl()->Resume(now, speed);
                             return true;
                         });
     return nullptr;

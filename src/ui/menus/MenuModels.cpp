@@ -9,6 +9,7 @@
 #include "characters/Characters.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
@@ -29,7 +30,7 @@ bool LoadUIModel(IModel* model, const char* name, uint32_t pool, const char* ani
     if (!model->HasSceneComponent()) return false;
     // The invisible placeholder holds no geometry and loads nothing.
     if (std::strcmp(name, "ui/models/m_invis.igb") == 0) return true;
-    const bool ok = model->LoadScene(key);
+    const bool ok = model->GetIGB()->Load(key, 0, true);
     if (ok && animationSet && animationSet[0])
     {
         // TODO(render): the actor part's animation sets: kind 3 from the pool's set of that
@@ -93,11 +94,11 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
         if (StrNCmpNoCase(skin, previous, 64) != 0)
         {
             FormatPoolKey(pool, path, key);
-            found = GetIGBInfoCache().Find(path, pool) != nullptr;
+            found = GetIGBInfoCache().FindFiled(path, pool) != nullptr;
         }
         strcpy_Safe(previous, skin, int32_t(sizeof(previous)));
     }
-    return found && model->HasSceneComponent() && model->LoadScene(key);
+    return found && model->HasSceneComponent() && model->GetIGB()->Load(key, 0, true);
 }
 
 bool CMenuMgr::GetHeroTexture(uint32_t& out, const char* name, const char* hero)

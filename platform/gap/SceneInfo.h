@@ -1,0 +1,159 @@
+// The engine layer's scene-file information objects and the scene-graph types that scene
+// files carry: named information (one named scene of a package file) and transforms
+// animated by a key sequence (the scene information is in Texture.h, the time transform in
+// Sg.h). Scene files
+// give graph nodes their place with a "_parent" reference, so children keep file order.
+#pragma once
+#include <cstdint>
+
+#include "gap/Meta.h"
+#include "gap/ObjectList.h"
+#include "gap/Sg.h"
+#include "gap/Texture.h"
+
+namespace Gap::Sg
+{
+// Registers the scene-file fields of the graph node types (groups, transforms); the scene
+// file reader calls it before its first read.
+void igRegisterSceneGraphFields();
+
+// A key sequence of a transform: keys in time order (engine times in nanoseconds), each a
+// translation and Euler angles (radians); the transform at a time is interpolated between
+// the keys around it and held at either end. Scene-file fields: "_keys" (bytes: per key
+// seven little-endian floats: seconds, tx, ty, tz, roll, pitch, yaw) and
+// "_hasTranslation" (int32).
+class igTransformSequence1_5 : public Core::igObject
+{
+  public:
+    static constexpr int kMaxKeys = 64;
+    static Core::igMetaObject s_meta;
+    static igTransformSequence1_5* instantiateFromPool(Core::igMemoryPool* pool);
+    struct Key
+    {
+        int64_t _time;
+        Math::igVec3f _translation;
+        Math::igVec3f _angles;
+    };
+    // False for a full sequence or a key earlier than the last one.
+    bool appendKey(int64_t time, const Math::igVec3f& translation, const Math::igVec3f& angles);
+    int getKeyCount() const { return m_count; }
+    const Key* getKey(int index) const { return index >= 0 && index < m_count ? &m_keys[index] : nullptr; }
+    const Key* getLastKey() const { return getKey(m_count - 1); }
+    bool hasTranslationKeys() const { return m_hasTranslation; }
+    void setHasTranslationKeys(bool on) { m_hasTranslation = on; }
+    // The first key's time and the last key's time (0 and 0 without keys).
+    int64_t getStartTime() const { return m_count ? m_keys[0]._time : 0; }
+    int64_t getDuration() const { return m_count ? m_keys[m_count - 1]._time : 0; }
+    // The transform at the time (identity without keys).
+    void getTransform(int64_t time, Math::igMatrix44f& out) const;
+
+  private:
+    Key m_keys[kMaxKeys] = {};
+    int m_count = 0;
+    bool m_hasTranslation = true;
+};
+
+// A transform whose matrix a key sequence sets for a time. Scene-file fields: "_name",
+// "_parent", "_matrix" (as igTransform's) and "_source" (the sequence).
+class igAnimatedTransform : public igTransform
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igAnimatedTransform* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setSource(igTransformSequence1_5* source) { m_source = source; }
+    igTransformSequence1_5* getSource() const { return m_source.get(); }
+    // The matrix at the local time: the sequence's transform, or the stored one without it.
+    void updateMatrix(int64_t time);
+
+  private:
+    igSmartPointer<igTransformSequence1_5> m_source;
+};
+
+// Every key time range of the sequences of animated transforms below the node: the
+// earliest first key and the latest last key (both 0 without a sequence), and whether some
+// sequence has more than one key.
+void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end, bool& animated);
+// The first transform of the name below the node (the node itself included), or null.
+igTransform* FindNamedTransform(igNode* root, const char* name);
+// The box around the bounds of the node and every node below it (with the transforms on
+// the way applied); false when none has a bound.
+bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
+
+// A light of a scene. Scene-file field: "_name".
+class igLight : public Core::igNamedObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igLight* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+// A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
+// "_flags" (bit 0: on; a light set that is off lights nothing) and "_light0" to "_light3".
+class igLightSet : public igGroup
+{
+  public:
+    static constexpr int kMaxLights = 8;
+    static Core::igMetaObject s_meta;
+    static igLightSet* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // False for null or a full list.
+    bool appendLight(igLight* light);
+    int getLightCount() const { return m_count; }
+    igLight* getLight(int index) const
+    {
+        return index >= 0 && index < m_count ? m_lights[index].get() : nullptr;
+    }
+    void clearLights();
+    int32_t _flags = 1;
+
+  private:
+    igSmartPointer<igLight> m_lights[kMaxLights];
+    int m_count = 0;
+};
+
+// The light state a subtree is drawn with: a light set whose lights are the states' list.
+class igLightStateSet : public igLightSet
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igLightStateSet* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// A data pump of a file: a named source of animated values. Scene-file field: "_name".
+class igDataPump : public Core::igNamedObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDataPump* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+// The data pumps of a file. Scene-file fields: "_pump0" to "_pump3".
+class igDataPumpInfo : public Core::igInfo
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDataPumpInfo* instantiateFromPool(Core::igMemoryPool* pool);
+    igSmartPointer<Core::igObjectList> _dataPumpList;
+};
+
+} // namespace Gap::Sg
+
+namespace Gap::Core
+{
+// One named entry of a package file: the objects that make that scene. Scene-file fields:
+// "_name" (bytes) and "_object0" to "_object3" (objects appended to the list in order).
+class igNamedObjectInfo : public igInfo
+{
+  public:
+    static constexpr int kMaxFields = 4;
+    static igMetaObject s_meta;
+    static igNamedObjectInfo* instantiateFromPool(igMemoryPool* pool);
+    igObjectList& getObjects();
+    const igObjectList* getObjectList() const { return m_objects.get(); }
+
+  private:
+    igSmartPointer<igObjectList> m_objects;
+};
+} // namespace Gap::Core

@@ -1,0 +1,453 @@
+// Scene-file information objects, time transforms, key-sequence transforms and the walks
+// over a graph that the caches use (time ranges, named transforms, bounding boxes), with
+// the scene-file fields of the graph nodes.
+#include "gap/SceneInfo.h"
+#include "gap/AnimationDatabase.h"
+#include "gap/SceneData.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Gap::Sg
+{
+Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", nullptr,
+                                                  sizeof(igTransformSequence1_5),
+                                                  Core::igCreateMetaInstance<igTransformSequence1_5>);
+Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
+                                               sizeof(igAnimatedTransform),
+                                               Core::igCreateMetaInstance<igAnimatedTransform>);
+Core::igMetaObject igLight::s_meta("igLight", &Core::igNamedObject::s_meta, sizeof(igLight),
+                                   Core::igCreateMetaInstance<igLight>);
+Core::igMetaObject igLightSet::s_meta("igLightSet", &igGroup::s_meta, sizeof(igLightSet),
+                                      Core::igCreateMetaInstance<igLightSet>);
+Core::igMetaObject igLightStateSet::s_meta("igLightStateSet", &igLightSet::s_meta, sizeof(igLightStateSet),
+                                           Core::igCreateMetaInstance<igLightStateSet>);
+Core::igMetaObject igDataPump::s_meta("igDataPump", &Core::igNamedObject::s_meta, sizeof(igDataPump),
+                                      Core::igCreateMetaInstance<igDataPump>);
+Core::igMetaObject igDataPumpInfo::s_meta("igDataPumpInfo", &Core::igInfo::s_meta, sizeof(igDataPumpInfo),
+                                          Core::igCreateMetaInstance<igDataPumpInfo>);
+} // namespace Gap::Sg
+
+namespace Gap::Core
+{
+igMetaObject igNamedObjectInfo::s_meta("igNamedObjectInfo", &igInfo::s_meta, sizeof(igNamedObjectInfo),
+                                       igCreateMetaInstance<igNamedObjectInfo>);
+
+igNamedObjectInfo* igNamedObjectInfo::instantiateFromPool(igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igNamedObjectInfo>(pool);
+}
+
+igObjectList& igNamedObjectInfo::getObjects()
+{
+    if (!m_objects) m_objects = igObjectList::instantiateFromPool(getPool());
+    return *m_objects;
+}
+} // namespace Gap::Core
+
+namespace Gap::Sg
+{
+namespace
+{
+float ReadFloat(const uint8_t* bytes)
+{
+    const uint32_t word =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    float value;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+}
+
+// A name field: 1 to 63 bytes without a terminator inside.
+bool SetNameField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName) || std::memchr(bytes, 0, size))
+        return false;
+    char name[Core::igNamedObject::kMaxName + 1];
+    std::memcpy(name, bytes, size);
+    name[size] = 0;
+    static_cast<Core::igNamedObject*>(o)->setName(name);
+    return true;
+}
+
+bool SetMatrixField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    if (size != sizeof(float) * 16) return false;
+    Math::igMatrix44f matrix;
+    for (int i = 0; i < 16; ++i)
+    {
+        matrix.m[i / 4][i % 4] = ReadFloat(bytes + 4 * i);
+        if (!std::isfinite(matrix.m[i / 4][i % 4])) return false;
+    }
+    static_cast<igTransform*>(o)->setMatrix(matrix);
+    return true;
+}
+
+// Keys of seven floats each, in time order, finite, at most kMaxKeys.
+bool SetKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    constexpr uint32_t kKeySize = 7 * sizeof(float);
+    if (size % kKeySize != 0 || size / kKeySize > uint32_t(igTransformSequence1_5::kMaxKeys)) return false;
+    auto* sequence = static_cast<igTransformSequence1_5*>(o);
+    for (uint32_t at = 0; at < size; at += kKeySize)
+    {
+        float v[7];
+        for (int i = 0; i < 7; ++i)
+        {
+            v[i] = ReadFloat(bytes + at + 4 * i);
+            if (!std::isfinite(v[i])) return false;
+        }
+        if (v[0] < 0.0f || v[0] > 1.0e6f) return false;
+        if (!sequence->appendKey(int64_t(double(v[0]) * 1e9), {v[1], v[2], v[3]}, {v[4], v[5], v[6]}))
+            return false;
+    }
+    return true;
+}
+
+bool SetCornerField(Math::igVec3f& out, const uint8_t* bytes, uint32_t size)
+{
+    if (size != 3 * sizeof(float)) return false;
+    out = {ReadFloat(bytes), ReadFloat(bytes + 4), ReadFloat(bytes + 8)};
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
+void SetParentField(Core::igObject* o, Core::igObject* target)
+{
+    // A node that cannot hang there (a cycle, a second parent) stays where it is.
+    if (target) static_cast<igGroup*>(target)->appendChild(static_cast<igNode*>(o));
+}
+
+void AddNodeFields(Core::igMetaObject& meta, bool transform)
+{
+    Core::igMetaField f = {};
+    f.m_kind = Core::kFieldBytes;
+    f.m_name = "_name";
+    f.m_setBytes = SetNameField;
+    meta.addField(f);
+    Core::igMetaField ref = {};
+    ref.m_kind = Core::kFieldObjectRef;
+    ref.m_name = "_parent";
+    ref.m_refMeta = &igGroup::s_meta;
+    ref.m_setRef = SetParentField;
+    meta.addField(ref);
+    ref.m_name = "_bound";
+    ref.m_refMeta = &Math::igAABox::s_meta;
+    ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    { static_cast<igNode*>(o)->setBound(static_cast<Math::igAABox*>(target)); };
+    meta.addField(ref);
+    if (!transform) return;
+    f.m_name = "_matrix";
+    f.m_setBytes = SetMatrixField;
+    meta.addField(f);
+}
+
+Math::igVec3f Lerp(const Math::igVec3f& a, const Math::igVec3f& b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+} // namespace
+
+void igRegisterSceneGraphFields()
+{
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
+    igRegisterSceneDataFields();
+    igRegisterAnimationDatabaseFields();
+    Core::igMetaField corner = {};
+    corner.m_kind = Core::kFieldBytes;
+    corner.m_name = "_min";
+    corner.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+    { return SetCornerField(static_cast<Math::igAABox*>(o)->_min, bytes, size); };
+    Math::igAABox::s_meta.addField(corner);
+    corner.m_name = "_max";
+    corner.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+    { return SetCornerField(static_cast<Math::igAABox*>(o)->_max, bytes, size); };
+    Math::igAABox::s_meta.addField(corner);
+    AddNodeFields(igGroup::s_meta, false);
+    AddNodeFields(igTransform::s_meta, true);
+    AddNodeFields(igAnimatedTransform::s_meta, true);
+    Core::igMetaField ref = {};
+    ref.m_kind = Core::kFieldObjectRef;
+    ref.m_name = "_source";
+    ref.m_refMeta = &igTransformSequence1_5::s_meta;
+    ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    { static_cast<igAnimatedTransform*>(o)->setSource(static_cast<igTransformSequence1_5*>(target)); };
+    igAnimatedTransform::s_meta.addField(ref);
+
+    Core::igMetaField f = {};
+    f.m_kind = Core::kFieldBytes;
+    f.m_name = "_keys";
+    f.m_setBytes = SetKeysField;
+    igTransformSequence1_5::s_meta.addField(f);
+    Core::igMetaField flag = {};
+    flag.m_kind = Core::kFieldInt32;
+    flag.m_name = "_hasTranslation";
+    flag.m_setInt = [](Core::igObject* o, int32_t value)
+    { static_cast<igTransformSequence1_5*>(o)->setHasTranslationKeys(value != 0); };
+    igTransformSequence1_5::s_meta.addField(flag);
+
+    for (Core::igMetaObject* meta : {&igLightSet::s_meta, &igLightStateSet::s_meta})
+    {
+        AddNodeFields(*meta, false);
+        Core::igMetaField flags = {};
+        flags.m_kind = Core::kFieldInt32;
+        flags.m_name = "_flags";
+        flags.m_setInt = [](Core::igObject* o, int32_t value)
+        { static_cast<igLightSet*>(o)->_flags = value; };
+        meta->addField(flags);
+        static const char* const kLightFields[] = {"_light0", "_light1", "_light2", "_light3"};
+        Core::igMetaField light = {};
+        light.m_kind = Core::kFieldObjectRef;
+        light.m_refMeta = &igLight::s_meta;
+        light.m_setRef = [](Core::igObject* o, Core::igObject* target)
+        { static_cast<igLightSet*>(o)->appendLight(static_cast<igLight*>(target)); };
+        for (const char* name : kLightFields)
+        {
+            light.m_name = name;
+            meta->addField(light);
+        }
+    }
+    f.m_name = "_name";
+    f.m_setBytes = SetNameField;
+    igLight::s_meta.addField(f);
+    igDataPump::s_meta.addField(f);
+    static const char* const kPumpFields[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
+    Core::igMetaField pump = {};
+    pump.m_kind = Core::kFieldObjectRef;
+    pump.m_refMeta = &igDataPump::s_meta;
+    pump.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    {
+        auto* info = static_cast<igDataPumpInfo*>(o);
+        if (!info->_dataPumpList)
+            info->_dataPumpList = Core::igObjectList::instantiateFromPool(info->getPool());
+        if (info->_dataPumpList && target) info->_dataPumpList->append(target);
+    };
+    for (const char* name : kPumpFields)
+    {
+        pump.m_name = name;
+        igDataPumpInfo::s_meta.addField(pump);
+    }
+
+    f.m_name = "_name";
+    f.m_setBytes = SetNameField;
+    Core::igNamedObjectInfo::s_meta.addField(f);
+    static const char* const kObjectFields[] = {"_object0", "_object1", "_object2", "_object3"};
+    ref.m_refMeta = &Core::igInfo::s_meta;
+    ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
+    {
+        if (target) static_cast<Core::igNamedObjectInfo*>(o)->getObjects().append(target);
+    };
+    for (const char* name : kObjectFields)
+    {
+        ref.m_name = name;
+        Core::igNamedObjectInfo::s_meta.addField(ref);
+    }
+}
+
+igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTransformSequence1_5>(pool);
+}
+
+bool igTransformSequence1_5::appendKey(int64_t time, const Math::igVec3f& translation,
+                                       const Math::igVec3f& angles)
+{
+    if (m_count >= kMaxKeys || (m_count && time < m_keys[m_count - 1]._time)) return false;
+    m_keys[m_count++] = {time, translation, angles};
+    return true;
+}
+
+void igTransformSequence1_5::getTransform(int64_t time, Math::igMatrix44f& out) const
+{
+    out.makeIdentity();
+    if (!m_count) return;
+    Math::igVec3f translation = m_keys[0]._translation, angles = m_keys[0]._angles;
+    if (time >= m_keys[m_count - 1]._time)
+    {
+        translation = m_keys[m_count - 1]._translation;
+        angles = m_keys[m_count - 1]._angles;
+    }
+    else if (time > m_keys[0]._time)
+        for (int i = 1; i < m_count; ++i)
+            if (time < m_keys[i]._time)
+            {
+                const Key& a = m_keys[i - 1];
+                const Key& b = m_keys[i];
+                const float t = float(double(time - a._time) / double(b._time - a._time));
+                translation = Lerp(a._translation, b._translation, t);
+                angles = Lerp(a._angles, b._angles, t);
+                break;
+            }
+    out.makeEulerRotation(angles.x, angles.y, angles.z);
+    if (m_hasTranslation) out.setTranslation(translation);
+}
+
+igAnimatedTransform* igAnimatedTransform::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAnimatedTransform>(pool);
+}
+
+void igAnimatedTransform::updateMatrix(int64_t time)
+{
+    if (!m_source) return;
+    Math::igMatrix44f matrix;
+    m_source->getTransform(time, matrix);
+    setMatrix(matrix);
+}
+
+igLight* igLight::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLight>(pool);
+}
+igLightSet* igLightSet::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLightSet>(pool);
+}
+igLightStateSet* igLightStateSet::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLightStateSet>(pool);
+}
+igDataPump* igDataPump::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igDataPump>(pool);
+}
+igDataPumpInfo* igDataPumpInfo::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igDataPumpInfo>(pool);
+}
+
+bool igLightSet::appendLight(igLight* light)
+{
+    if (!light || m_count >= kMaxLights) return false;
+    m_lights[m_count++] = light;
+    return true;
+}
+
+void igLightSet::clearLights()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_lights[i] = nullptr;
+    m_count = 0;
+}
+
+namespace
+{
+// Paths to the cameras below the node, appended to the list (made on the first).
+void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathList>& list,
+                    Core::igMemoryPool* pool)
+{
+    if (!node || !path.append(node)) return;
+    if (node->isOfType(&igCamera::s_meta))
+    {
+        if (!list) list = igGraphPathList::instantiateFromPool(pool);
+        igSmartPointer<igGraphPath> copy = igGraphPath::instantiateFromPool(pool);
+        if (list && copy)
+        {
+            for (int i = 0; i < path.getCount(); ++i)
+                copy->append(path.getNode(i));
+            list->append(copy.get());
+        }
+    }
+    if (node->isOfType(&igGroup::s_meta))
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
+        {
+            // The path is rebuilt up to this node for each child.
+            igSmartPointer<igGraphPath> below = igGraphPath::instantiateFromPool(pool);
+            if (!below) return;
+            for (int i = 0; i < path.getCount(); ++i)
+                below->append(path.getNode(i));
+            CollectCameras(child, *below, list, pool);
+        }
+}
+} // namespace
+
+void igSceneInfo::updateCameraList()
+{
+    m_cameras = nullptr;
+    igSmartPointer<igGraphPath> path = igGraphPath::instantiateFromPool(getPool());
+    if (path) CollectCameras(m_sceneGraph.get(), *path, m_cameras, getPool());
+}
+
+void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end, bool& animated)
+{
+    start = end = 0;
+    animated = false;
+    bool any = false;
+    // Depth first with an explicit stack of the next sibling to visit.
+    const igNode* stack[64];
+    int depth = 0;
+    if (root) stack[depth++] = root;
+    while (depth > 0)
+    {
+        const igNode* node = stack[--depth];
+        if (node->isOfType(&igAnimatedTransform::s_meta))
+            if (const igTransformSequence1_5* sequence =
+                    static_cast<const igAnimatedTransform*>(node)->getSource();
+                sequence && sequence->getKeyCount() > 0)
+            {
+                const int64_t first = sequence->getStartTime(), last = sequence->getDuration();
+                if (!any || first < start) start = first;
+                if (!any || last > end) end = last;
+                any = true;
+                animated = animated || sequence->getKeyCount() > 1;
+            }
+        if (node->isOfType(&igGroup::s_meta))
+            for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild();
+                 child && depth < 64; child = child->getNextSibling())
+                stack[depth++] = child;
+    }
+}
+
+igTransform* FindNamedTransform(igNode* root, const char* name)
+{
+    if (!root || !name) return nullptr;
+    if (root->isOfType(&igTransform::s_meta) && std::strcmp(root->getName(), name) == 0)
+        return static_cast<igTransform*>(root);
+    if (!root->isOfType(&igGroup::s_meta)) return nullptr;
+    for (igNode* child = static_cast<igGroup*>(root)->getFirstChild(); child; child = child->getNextSibling())
+        if (igTransform* found = FindNamedTransform(child, name)) return found;
+    return nullptr;
+}
+
+namespace
+{
+void GrowBox(const igNode* node, const Math::igMatrix44f& toRoot, Math::igVec3f& minimum,
+             Math::igVec3f& maximum, bool& any, int depth)
+{
+    if (!node || depth > 64) return;
+    if (const Math::igAABox* bound = node->getBound())
+    {
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Math::igVec3f p = toRoot.transformPoint({corner & 1 ? bound->_max.x : bound->_min.x,
+                                                           corner & 2 ? bound->_max.y : bound->_min.y,
+                                                           corner & 4 ? bound->_max.z : bound->_min.z});
+            if (!any) minimum = maximum = p;
+            any = true;
+            minimum = {std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
+            maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
+        }
+    }
+    if (!node->isOfType(&igGroup::s_meta)) return;
+    // A node's bound is in its parent's space; its children are placed by its matrix.
+    Math::igMatrix44f below = toRoot;
+    if (node->isOfType(&igTransform::s_meta))
+        Math::igMatrix44f::multiply(below, static_cast<const igTransform*>(node)->getMatrix(), toRoot);
+    for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild(); child;
+         child = child->getNextSibling())
+        GrowBox(child, below, minimum, maximum, any, depth + 1);
+}
+} // namespace
+
+bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum)
+{
+    Math::igMatrix44f identity;
+    identity.makeIdentity();
+    bool any = false;
+    minimum = maximum = {0.0f, 0.0f, 0.0f};
+    GrowBox(root, identity, minimum, maximum, any, 0);
+    return any;
+}
+} // namespace Gap::Sg

@@ -1,0 +1,555 @@
+// igbc's scene graph lines and the writing of scene graphs, scene information and packages.
+#include "SceneDesc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gap/Texture.h"
+
+namespace igbc
+{
+namespace
+{
+constexpr size_t kMaxName = 63;
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+bool Number(const std::string& word, float& out, std::string& error)
+{
+    char* end = nullptr;
+    out = std::strtof(word.c_str(), &end);
+    if (word.empty() || !end || *end)
+    {
+        error = "not a number: '" + word + "'";
+        return false;
+    }
+    return true;
+}
+
+bool Name(const std::string& name, std::string& error)
+{
+    if (name.empty() || name.size() > kMaxName)
+    {
+        error = "name longer than 63 characters: '" + name + "'";
+        return false;
+    }
+    return true;
+}
+
+SNode* FindNode(SScene& scene, const std::string& name)
+{
+    for (SNode& node : scene.m_nodes)
+        if (node.m_name == name) return &node;
+    return nullptr;
+}
+
+// "x y z [yaw]" from words[at] on into the matrix.
+bool Placement(const std::vector<std::string>& words, size_t at, Gap::Math::igMatrix44f& out,
+               std::string& error)
+{
+    float v[4] = {0, 0, 0, 0};
+    if (words.size() < at + 3 || words.size() > at + 4)
+    {
+        error = "'" + words[0] + "' takes three numbers and maybe a yaw";
+        return false;
+    }
+    for (size_t i = at; i < words.size(); ++i)
+        if (!Number(words[i], v[i - at], error)) return false;
+    out.makeEulerRotation(0.0f, 0.0f, v[3] * kDegrees);
+    out.setTranslation({v[0], v[1], v[2]});
+    return true;
+}
+
+bool AddNode(SSceneDesc& desc, SNode node, std::string& error)
+{
+    SScene& scene = desc.m_scenes.back();
+    if (!Name(node.m_name, error)) return false;
+    if (FindNode(scene, node.m_name))
+    {
+        error = "node '" + node.m_name + "' named twice";
+        return false;
+    }
+    if (!node.m_parent.empty() && node.m_parent != "root")
+    {
+        const SNode* parent = FindNode(scene, node.m_parent);
+        if (!parent || parent->m_eKind == SNode::kGeometry)
+        {
+            error = "no group node '" + node.m_parent + "' before this line";
+            return false;
+        }
+    }
+    if (node.m_parent == "root") node.m_parent.clear();
+    scene.m_nodes.push_back(node);
+    return true;
+}
+
+void PutMatrix(const Gap::Math::igMatrix44f& m, uint8_t (&out)[64])
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &m.m[i / 4][i % 4], sizeof(word));
+        for (int b = 0; b < 4; ++b)
+            out[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+}
+
+void PutFloats(std::vector<uint8_t>& out, const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &values[i], sizeof(word));
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    }
+}
+
+uint32_t Find(const std::vector<std::pair<std::string, uint32_t>>& table, const std::string& name)
+{
+    for (const auto& entry : table)
+        if (entry.first == name) return entry.second;
+    return 0;
+}
+
+uint32_t WriteBox(Gap::Core::igSceneWriter& writer, const float* box)
+{
+    std::vector<uint8_t> bytes;
+    writer.beginObject("igAABox");
+    PutFloats(bytes, box, 3);
+    writer.addBytes("_min", bytes.data(), 12);
+    bytes.clear();
+    PutFloats(bytes, box + 3, 3);
+    writer.addBytes("_max", bytes.data(), 12);
+    return writer.endObject();
+}
+
+// A geometry attribute of the positions as a triangle list with normals up (or none).
+uint32_t WriteGeometry(Gap::Core::igSceneWriter& writer, const SNode& node)
+{
+    const size_t count = node.m_positions.size() / 3;
+    std::vector<uint8_t> vertices;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float v[12] = {node.m_positions[3 * i],
+                             node.m_positions[3 * i + 1],
+                             node.m_positions[3 * i + 2],
+                             0.0f,
+                             0.0f,
+                             node.m_bNormals ? 1.0f : 0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f};
+        PutFloats(vertices, v, 12);
+        for (int b = 0; b < 4; ++b)
+            vertices.push_back(0xFF);
+    }
+    writer.beginObject("igGeometryAttr");
+    writer.addInt("_format", node.m_bNormals ? 3 : 1);
+    writer.addBytes("_vertices", vertices.data(), static_cast<uint32_t>(vertices.size()));
+    writer.addInt("_primType", 3);
+    writer.addInt("_numPrims", static_cast<int32_t>(count / 3));
+    std::vector<uint8_t> indices;
+    for (size_t i = 0; node.m_bIndexed && i < count; ++i)
+    {
+        indices.push_back(static_cast<uint8_t>(i));
+        indices.push_back(static_cast<uint8_t>(i >> 8));
+    }
+    writer.addBytes("_indices", indices.data(), static_cast<uint32_t>(indices.size()));
+    return writer.endObject();
+}
+} // namespace
+
+bool SSceneDesc::Empty() const
+{
+    for (const SScene& scene : m_scenes)
+        if (!scene.m_nodes.empty()) return false;
+    return m_images.empty() && m_textures.empty() && !m_bPackage;
+}
+
+bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
+                    std::string& error)
+{
+    handled = true;
+    const std::string& kind = words[0];
+    if (kind == "scene")
+    {
+        if (words.size() != 2 || !Name(words[1], error))
+        {
+            if (error.empty()) error = "'scene' takes a name";
+            return false;
+        }
+        if (!desc.m_bPackage && !desc.m_scenes.back().m_nodes.empty())
+        {
+            error = "nodes before the first 'scene' line";
+            return false;
+        }
+        for (const SScene& scene : desc.m_scenes)
+            if (scene.m_name == words[1])
+            {
+                error = "scene '" + words[1] + "' named twice";
+                return false;
+            }
+        if (desc.m_bPackage) desc.m_scenes.emplace_back();
+        desc.m_bPackage = true;
+        desc.m_scenes.back().m_name = words[1];
+        return true;
+    }
+    if (kind == "marker" || kind == "node")
+    {
+        // "marker NAME x y z [yaw]" hangs under the root; "node NAME PARENT x y z [yaw]".
+        const bool marker = kind == "marker";
+        if (words.size() < (marker ? 2u : 3u))
+        {
+            error = "'" + kind + "' takes a name" + (marker ? "" : ", a parent") + " and a place";
+            return false;
+        }
+        SNode node;
+        node.m_name = words[1];
+        node.m_parent = marker ? "" : words[2];
+        if (!Placement(words, marker ? 2 : 3, node.m_transform, error)) return false;
+        return AddNode(desc, node, error);
+    }
+    if (kind == "animated")
+    {
+        if (words.size() != 3)
+        {
+            error = "'animated' takes a name and a parent";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = SNode::kAnimated;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        return AddNode(desc, node, error);
+    }
+    if (kind == "key")
+    {
+        // "key NODE SECONDS x y z [yaw]", in time order.
+        if (words.size() < 6 || words.size() > 7)
+        {
+            error = "'key' takes a node, seconds, three numbers and maybe a yaw";
+            return false;
+        }
+        SNode* node = FindNode(desc.m_scenes.back(), words[1]);
+        if (!node || node->m_eKind != SNode::kAnimated)
+        {
+            error = "no animated node '" + words[1] + "' before this line";
+            return false;
+        }
+        float v[5] = {0, 0, 0, 0, 0};
+        for (size_t i = 2; i < words.size(); ++i)
+            if (!Number(words[i], v[i - 2], error)) return false;
+        const float last = node->m_keys.empty() ? 0.0f : node->m_keys[node->m_keys.size() - 7];
+        if (v[0] < 0.0f || v[0] > 1.0e6f || (!node->m_keys.empty() && v[0] < last) ||
+            node->m_keys.size() >= 64 * 7)
+        {
+            error = "key times run from 0 in order, at most 64 keys";
+            return false;
+        }
+        const float key[7] = {v[0], v[1], v[2], v[3], 0.0f, 0.0f, v[4] * kDegrees};
+        node->m_keys.insert(node->m_keys.end(), key, key + 7);
+        return true;
+    }
+    if (kind == "image")
+    {
+        // "image NAME SOURCE BYTES [palette]"
+        float bytes = 0.0f;
+        if (words.size() < 4 || words.size() > 5 || !Name(words[1], error) || words[2].size() > 255 ||
+            !Number(words[3], bytes, error) || bytes < 0.0f || (words.size() == 5 && words[4] != "palette"))
+        {
+            if (error.empty())
+                error = "'image' takes a name, a source name, a byte count and maybe 'palette'";
+            return false;
+        }
+        desc.m_images.push_back(
+            {words[1], words[2], static_cast<int32_t>(bytes), words.size() == 5 ? 100 : 0});
+        return true;
+    }
+    if (kind == "texture" || kind == "cubetexture")
+    {
+        const size_t images = kind == "texture" ? 1 : 6;
+        if (words.size() != 2 + images || !Name(words[1], error))
+        {
+            if (error.empty())
+                error = "'" + kind + "' takes a name and " + (images == 1 ? "an image" : "six images");
+            return false;
+        }
+        STexture texture;
+        texture.m_name = words[1];
+        for (size_t i = 0; i < images; ++i)
+        {
+            bool found = false;
+            for (const SImage& image : desc.m_images)
+                found = found || image.m_name == words[2 + i];
+            if (!found)
+            {
+                error = "no image '" + words[2 + i] + "' before this line";
+                return false;
+            }
+            texture.m_images.push_back(words[2 + i]);
+        }
+        desc.m_textures.push_back(texture);
+        return true;
+    }
+    if (kind == "light" || kind == "pump")
+    {
+        // "light NAME": a light the light sets name; "pump NAME": a data pump of the scene.
+        if (words.size() != 2 || !Name(words[1], error))
+        {
+            if (error.empty()) error = "'" + kind + "' takes a name";
+            return false;
+        }
+        std::vector<std::string>& names = kind == "light" ? desc.m_lights : desc.m_scenes.back().m_pumps;
+        if (kind == "pump" && names.size() >= 4)
+        {
+            error = "at most four pumps a scene";
+            return false;
+        }
+        names.push_back(words[1]);
+        return true;
+    }
+    if (kind == "lightset" || kind == "lightstate")
+    {
+        // "lightset NAME PARENT on|off LIGHT..." and "lightstate NAME PARENT LIGHT...", at
+        // most four lights.
+        const bool set = kind == "lightset";
+        const size_t first = set ? 4 : 3;
+        if (words.size() < first || words.size() > first + 4 ||
+            (set && words[3] != "on" && words[3] != "off"))
+        {
+            error = "'" + kind + "' takes a name, a parent" + (set ? ", on or off" : "") +
+                    " and up to four lights";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = set ? SNode::kLightSet : SNode::kLightState;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        node.m_bOn = !set || words[3] == "on";
+        for (size_t i = first; i < words.size(); ++i)
+        {
+            bool found = false;
+            for (const std::string& light : desc.m_lights)
+                found = found || light == words[i];
+            if (!found)
+            {
+                error = "no light '" + words[i] + "' before this line";
+                return false;
+            }
+            node.m_lights.push_back(words[i]);
+        }
+        return AddNode(desc, node, error);
+    }
+    if (kind == "geometry")
+    {
+        // "geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ..." (whole triangles).
+        if (words.size() < 4)
+        {
+            error = "'geometry' takes a name, a parent, a texture or '-' and triangles";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = SNode::kGeometry;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        node.m_texture = words[3] == "-" ? "" : words[3];
+        bool found = node.m_texture.empty();
+        for (const STexture& texture : desc.m_textures)
+            found = found || texture.m_name == node.m_texture;
+        if (!found)
+        {
+            error = "no texture '" + node.m_texture + "' before this line";
+            return false;
+        }
+        size_t at = 4;
+        for (; at < words.size() && (words[at] == "nonormals" || words[at] == "indexed"); ++at)
+            (words[at] == "nonormals" ? node.m_bNormals : node.m_bIndexed) = words[at] == "indexed";
+        const size_t numbers = words.size() - at;
+        if (numbers == 0 || numbers % 9 != 0 || numbers / 3 > 256)
+        {
+            error = "'geometry' takes whole triangles of three corners, at most 256 corners";
+            return false;
+        }
+        for (; at < words.size(); ++at)
+        {
+            float v = 0.0f;
+            if (!Number(words[at], v, error)) return false;
+            node.m_positions.push_back(v);
+        }
+        return AddNode(desc, node, error);
+    }
+    handled = false;
+    return true;
+}
+
+namespace
+{
+// The images, textures and each scene's graph with its scene information; infos receives
+// the scene information objects' indices.
+void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
+                  std::vector<uint32_t>& infos, std::vector<std::pair<size_t, uint32_t>>& pumpInfos)
+{
+    std::vector<std::pair<std::string, uint32_t>> images, textures, lights;
+    for (const std::string& light : desc.m_lights)
+    {
+        writer.beginObject("igLight");
+        writer.addBytes("_name", light.data(), static_cast<uint32_t>(light.size()));
+        lights.push_back({light, writer.endObject()});
+    }
+    for (const SImage& image : desc.m_images)
+    {
+        // A described image: its source, no pixels.
+        writer.beginObject("igImage");
+        writer.addInt("_width", 0);
+        writer.addInt("_height", 0);
+        writer.addBytes("_pixels", "", 0);
+        writer.addBytes("_name", image.m_source.data(), static_cast<uint32_t>(image.m_source.size()));
+        writer.addInt("_imageSize", image.m_iBytes);
+        writer.addInt("_format", image.m_iFormat);
+        const uint8_t bits[7] = {8, 8, 8, 8, 0, image.m_iFormat ? uint8_t(8) : uint8_t(0), 0};
+        writer.addBytes("_bits", bits, sizeof(bits));
+        images.push_back({image.m_name, writer.endObject()});
+    }
+    for (const STexture& texture : desc.m_textures)
+    {
+        const bool cube = texture.m_images.size() == 6;
+        writer.beginObject(cube ? "igTextureCubeAttr" : "igTextureAttr");
+        static const char* const kFields[] = {"_image0", "_image1", "_image2",
+                                              "_image3", "_image4", "_image5"};
+        if (cube)
+            for (size_t i = 0; i < texture.m_images.size(); ++i)
+                writer.addRef(kFields[i], Find(images, texture.m_images[i]));
+        else
+        {
+            writer.addRef("_image", texture.m_images.empty() ? 0 : Find(images, texture.m_images[0]));
+            writer.addInt("_magFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+            writer.addInt("_minFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
+            writer.addInt("_wrapS", IG_GFX_TEXTURE_WRAP_REPEAT);
+            writer.addInt("_wrapT", IG_GFX_TEXTURE_WRAP_REPEAT);
+        }
+        textures.push_back({texture.m_name, writer.endObject()});
+    }
+    for (size_t s = 0; s < desc.m_scenes.size(); ++s)
+    {
+        const SScene& scene = desc.m_scenes[s];
+        const uint32_t box = bounds && s == 0 ? WriteBox(writer, bounds) : 0;
+        writer.beginObject("igGroup");
+        const std::string rootName = scene.m_name.empty() ? "root" : scene.m_name;
+        writer.addBytes("_name", rootName.data(), static_cast<uint32_t>(rootName.size()));
+        writer.addRef("_parent", 0);
+        writer.addRef("_bound", box);
+        const uint32_t root = writer.endObject();
+        std::vector<std::pair<std::string, uint32_t>> nodes;
+        for (const SNode& node : scene.m_nodes)
+        {
+            const uint32_t parent = node.m_parent.empty() ? root : Find(nodes, node.m_parent);
+            if (node.m_eKind == SNode::kGeometry)
+            {
+                const uint32_t geometry = WriteGeometry(writer, node);
+                writer.beginObject("igGeometry");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_attr0", node.m_texture.empty() ? 0 : Find(textures, node.m_texture));
+                writer.addRef("_attr1", geometry);
+                writer.addRef("_attr2", 0);
+                writer.addRef("_attr3", 0);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
+            if (node.m_eKind == SNode::kLightSet || node.m_eKind == SNode::kLightState)
+            {
+                writer.beginObject(node.m_eKind == SNode::kLightSet ? "igLightSet" : "igLightStateSet");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_bound", 0);
+                writer.addInt("_flags", node.m_bOn ? 1 : 0);
+                static const char* const kLights[] = {"_light0", "_light1", "_light2", "_light3"};
+                for (size_t i = 0; i < 4; ++i)
+                    writer.addRef(kLights[i], i < node.m_lights.size() ? Find(lights, node.m_lights[i]) : 0);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
+            uint32_t sequence = 0;
+            if (node.m_eKind == SNode::kAnimated)
+            {
+                std::vector<uint8_t> keys;
+                PutFloats(keys, node.m_keys.data(), node.m_keys.size());
+                writer.beginObject("igTransformSequence1_5");
+                writer.addBytes("_keys", keys.data(), static_cast<uint32_t>(keys.size()));
+                writer.addInt("_hasTranslation", 1);
+                sequence = writer.endObject();
+            }
+            writer.beginObject(node.m_eKind == SNode::kAnimated ? "igAnimatedTransform" : "igTransform");
+            writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+            writer.addRef("_parent", parent);
+            writer.addRef("_bound", 0);
+            uint8_t matrix[64];
+            PutMatrix(node.m_transform, matrix);
+            writer.addBytes("_matrix", matrix, sizeof(matrix));
+            if (node.m_eKind == SNode::kAnimated) writer.addRef("_source", sequence);
+            nodes.push_back({node.m_name, writer.endObject()});
+        }
+        writer.beginObject("igSceneInfo");
+        writer.addRef("_sceneGraph", root);
+        infos.push_back(writer.endObject());
+        if (scene.m_pumps.empty()) continue;
+        uint32_t pumps[4] = {};
+        for (size_t i = 0; i < scene.m_pumps.size(); ++i)
+        {
+            writer.beginObject("igDataPump");
+            writer.addBytes("_name", scene.m_pumps[i].data(), static_cast<uint32_t>(scene.m_pumps[i].size()));
+            pumps[i] = writer.endObject();
+        }
+        writer.beginObject("igDataPumpInfo");
+        static const char* const kPumps[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
+        for (int i = 0; i < 4; ++i)
+            writer.addRef(kPumps[i], pumps[i]);
+        pumpInfos.push_back({s, writer.endObject()});
+    }
+}
+} // namespace
+
+bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
+                 std::string& error)
+{
+    std::vector<uint32_t> infos;
+    std::vector<std::pair<size_t, uint32_t>> pumpInfos;
+    if (!desc.m_bPackage)
+    {
+        WriteContent(desc, writer, bounds, infos, pumpInfos);
+        return true;
+    }
+    if (bounds)
+    {
+        error = "a package file holds scenes, not triangles";
+        return false;
+    }
+    // A package begins with its named infos (the reader knows a package by its first
+    // object), each naming its scene's information, written after them: a dry run gives
+    // their places.
+    Gap::Core::igSceneWriter dry;
+    WriteContent(desc, dry, nullptr, infos, pumpInfos);
+    const uint32_t named = static_cast<uint32_t>(desc.m_scenes.size());
+    for (size_t s = 0; s < desc.m_scenes.size(); ++s)
+    {
+        writer.beginObject("igNamedObjectInfo");
+        const std::string& name = desc.m_scenes[s].m_name;
+        writer.addBytes("_name", name.data(), static_cast<uint32_t>(name.size()));
+        writer.addRef("_object0", named + infos[s]);
+        uint32_t pumps = 0;
+        for (const auto& entry : pumpInfos)
+            if (entry.first == s) pumps = named + entry.second;
+        writer.addRef("_object1", pumps);
+        writer.addRef("_object2", 0);
+        writer.addRef("_object3", 0);
+        writer.endObject();
+    }
+    infos.clear();
+    pumpInfos.clear();
+    WriteContent(desc, writer, nullptr, infos, pumpInfos);
+    return true;
+}
+} // namespace igbc

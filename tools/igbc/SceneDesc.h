@@ -1,0 +1,78 @@
+// igbc's scene graph lines: named transforms (markers), animated transforms with their keys,
+// images, textures and geometry nodes, and the named scenes of a package file. The lines
+// are collected per scene and written as the scene graph of each.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gap/Math.h"
+#include "gap/SceneFile.h"
+
+namespace igbc
+{
+struct SNode
+{
+    enum EKind
+    {
+        kTransform,
+        kAnimated,
+        kGeometry,
+        kLightSet,
+        kLightState,
+    };
+    EKind m_eKind = kTransform;
+    std::string m_name;
+    std::string m_parent; // "" for the scene's root
+    Gap::Math::igMatrix44f m_transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    std::vector<float> m_keys;      // animated: 7 floats a key
+    std::string m_texture;          // geometry: a texture name or ""
+    std::vector<float> m_positions; // geometry: 3 floats a vertex
+    bool m_bNormals = true;
+    bool m_bIndexed = false;
+    std::vector<std::string> m_lights; // light sets: up to four light names
+    bool m_bOn = true;
+};
+
+struct SImage
+{
+    std::string m_name, m_source;
+    int32_t m_iBytes = 0;
+    int32_t m_iFormat = 0;
+};
+
+struct STexture
+{
+    std::string m_name;
+    std::vector<std::string> m_images; // one, or six for a cube texture
+};
+
+// One scene: its nodes (the root is implicit) and, in a package, its name.
+struct SScene
+{
+    std::string m_name;
+    std::vector<SNode> m_nodes;
+    std::vector<std::string> m_pumps; // data pumps, at most four
+};
+
+struct SSceneDesc
+{
+    std::vector<SImage> m_images;
+    std::vector<STexture> m_textures;
+    std::vector<std::string> m_lights;
+    std::vector<SScene> m_scenes = std::vector<SScene>(1);
+    bool m_bPackage = false;
+    bool Empty() const;
+};
+
+// Parses a scene graph line ("marker", "node", "animated", "key", "image", "texture",
+// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene"); false with the error set
+// for a bad one. Sets handled false for a line of another kind.
+bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
+                    std::string& error);
+// Writes the images and textures, then each scene's graph and scene information; a
+// package begins with a named info for each scene. bounds (minimum, then maximum): the
+// first root's box, when given (not in a package).
+bool WriteScenes(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
+                 std::string& error);
+} // namespace igbc
