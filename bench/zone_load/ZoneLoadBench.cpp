@@ -124,6 +124,11 @@ const char* const kZoneModels[] = {
     "models/tiles/mossstone_AAC_W_A0.igb",
     "models/tiles/mossstone_AAC_W_B0.igb",
     "models/tiles/mossstone_ACA_F_A1.igb",
+    "models/props/demo_crate_a.igb",
+    "models/props/demo_crate_b.igb",
+    "models/props/demo_lid.igb",
+    "models/props/demo_pack.igb",
+    "maps/demo_zone_hull.igb",
 };
 
 // The sound files the load makes sounds of (the zone's voice bank, the common bank's sounds
@@ -325,13 +330,14 @@ bool ReadZoneFiles()
         if (!ReadFile(name)) return false;
     // Files the first load reads twice: the walk-target marker's file, when the marker is
     // made and again when it is set up for the zone; the loading menu's file, read for the
-    // menu and again for its loading steps; and the zone's scene.
+    // menu and again for its loading steps; and the zone's scene, which the load reads three
+    // times.
     for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
     for (const char* name : kZoneModels)
         if (!ReadFile(name)) return false;
     return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("ui/menus/loading.xmlb") &&
-           ReadFile("maps/demo_zone.igb");
+           ReadFile("maps/demo_zone.igb") && ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.
