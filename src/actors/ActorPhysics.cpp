@@ -537,7 +537,7 @@ void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& v
     }
     const int16_t damage = !m_pNode || m_pNode->TakesImpactDamage() ? ComputeFallDamage(velocity) : int16_t(0);
     if (damage != 0) ApplyFallDamage(damage);
-    // TODO(sound): landings faster than 150 play the material's footstep or hit sound, and
+    // TODO(Engine/Sound): landings faster than 150 play the material's footstep or hit sound, and
     // those below -600 the combat system's effect of kind 11.
     if (damage == 0 && velocity.z < -600.0f)
     {

@@ -143,7 +143,7 @@ class CMap final : public IMap
     void SetCombatLocked(bool on)
     {
         LockCombat(on);
-        // TODO(sound): the sound system is told of the combat lock.
+        // TODO(Engine/Sound): the sound system is told of the combat lock.
     }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }
