@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ inline std::string TextureFileText(uint32_t width, uint32_t height, uint32_t rgb
 }
 
 // Writes the texture file at the path below the file manager's base folder, making its
-// folders; false when it cannot be written.
+// folders; false when it cannot be written. The file is written aside and renamed into
+// place, so that test processes sharing the folder never read it half written.
 inline bool WriteTextureFile(const std::string& path, uint32_t width, uint32_t height,
                              uint32_t rgba = 0xFFFFFFFFu)
 {
@@ -33,7 +35,13 @@ inline bool WriteTextureFile(const std::string& path, uint32_t width, uint32_t h
     const std::filesystem::path file = std::filesystem::path(base) / path;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    std::ofstream out(file, std::ios::binary);
-    out << TextureFileText(width, height, rgba);
-    return bool(out);
+    std::filesystem::path aside = file;
+    aside += ".part" + std::to_string(::getpid());
+    {
+        std::ofstream out(aside, std::ios::binary);
+        out << TextureFileText(width, height, rgba);
+        if (!out) return false;
+    }
+    std::filesystem::rename(aside, file, error);
+    return !error;
 }
