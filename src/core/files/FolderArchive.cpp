@@ -420,13 +420,34 @@ uint32_t CFolderArchive::GetScratchSize() const
     return uint32_t(largest < m_uDataSize ? largest : m_uDataSize);
 }
 
+int64_t CFolderArchive::ReadableSize(int32_t index, uint32_t scratchSize, uint64_t* offset,
+                                     uint32_t* stored) const
+{
+    int64_t expanded = GetEntrySize(index);
+    if (expanded < 0) return -1;
+    const uint8_t* entry = Entry(index);
+    *offset = Read64(entry + 16);
+    *stored = Read32(entry + 24);
+    if (*offset > m_uDataSize || *stored > m_uDataSize - *offset) return -1;
+    bool compressed = (m_header.m_uFlags & kFlagCompressed) != 0;
+    if (compressed ? (*stored > uint32_t(m_header.m_iLargestStored) || *stored > scratchSize ||
+                      uint64_t(expanded) > ExpansionLimit(*stored))
+                   : *stored != uint64_t(expanded))
+        return -1;
+    return expanded;
+}
+
 bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratchSize, void** data,
                                uint32_t* size) const
 {
     if (!data || !size) return false;
     *data = nullptr;
     *size = 0;
-    int64_t expanded = GetEntrySize(index);
+    // The record is checked before anything is allocated: a damaged directory may claim
+    // an entry of gigabytes that its stored bytes could never expand to.
+    uint64_t offset = 0;
+    uint32_t stored = 0;
+    int64_t expanded = ReadableSize(index, scratchSize, &offset, &stored);
     if (expanded < 0) return false;
     // A 0 follows the bytes, so that a pool can take the buffer as a text block.
     uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded) + 1));
@@ -444,17 +465,11 @@ bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratch
 bool CFolderArchive::ReadEntryInto(int32_t index, uint8_t* scratch, uint32_t scratchSize, uint8_t* out,
                                    uint32_t capacity) const
 {
-    int64_t expanded = GetEntrySize(index);
-    if (expanded < 0 || !out || uint64_t(expanded) > capacity) return false;
-    const uint8_t* entry = Entry(index);
-    uint64_t offset = Read64(entry + 16);
-    uint32_t stored = Read32(entry + 24);
+    uint64_t offset = 0;
+    uint32_t stored = 0;
+    int64_t expanded = ReadableSize(index, scratchSize, &offset, &stored);
     bool compressed = (m_header.m_uFlags & kFlagCompressed) != 0;
-    if (offset > m_uDataSize || stored > m_uDataSize - offset) return false;
-    if (compressed ? (stored > uint32_t(m_header.m_iLargestStored) || stored > scratchSize || !scratch ||
-                      uint64_t(expanded) > ExpansionLimit(stored))
-                   : stored != uint64_t(expanded))
-        return false;
+    if (expanded < 0 || !out || uint64_t(expanded) > capacity || (compressed && !scratch)) return false;
 
     // pread leaves the file position alone, so reads of several threads share the file.
     uint8_t* storedBytes = compressed ? scratch : out;

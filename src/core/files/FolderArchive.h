@@ -108,6 +108,9 @@ class CFolderArchive
         int32_t m_iLargestStored;
     };
     bool ReadBlock(int fd, uint64_t offset, uint32_t stored, uint8_t* out, uint32_t expanded) const;
+    // The entry's expanded size when its directory record is sound for a read with this
+    // scratch (its stored bytes inside the data region, its sizes consistent); -1 if not.
+    int64_t ReadableSize(int32_t index, uint32_t scratchSize, uint64_t* offset, uint32_t* stored) const;
     // Builds the name index; without the memory for it, FindEntry scans the directory.
     void BuildIndex();
     const uint8_t* Entry(int32_t index) const
