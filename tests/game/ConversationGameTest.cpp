@@ -407,3 +407,59 @@ TEST_F(ConversationGame, RuntimeCasesOnCraftedFiles)
     EXPECT_TRUE(talks.IsActive()) << "the next file's first start still runs";
     talks.EndConversation();
 }
+
+TEST_F(ConversationGame, LockedConversationControlsAndAStartConditionByName)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(talks.IsActive());
+    const CLineBlock* root = CurrentLine();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Wait(1.2f));
+    // Locked, an accept press chooses nothing; unlocked again, the same press chooses.
+    ASSERT_TRUE(Exec("runscript lockConversationControls(\"TRUE\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Accept());
+    EXPECT_EQ(CurrentLine(), root);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_TRUE(Exec("runscript lockConversationControls(\"false\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Accept());
+    EXPECT_NE(CurrentLine(), root);
+    talks.EndConversation();
+
+    // The name test: the entity must exist and carry the text as its name, byte for byte.
+    const struct
+    {
+        const char* m_pEntity;
+        const char* m_pName;
+        bool m_bAllowed;
+    } names[] = {{"ferry_post", "ferry_post", true},
+                 {"ferry_post", "Ferry_Post", false},
+                 {"ferry_post", "ferry_pos", false},
+                 {"nobody_here", "nobody_here", false},
+                 {"", "", false}};
+    for (const auto& c : names)
+    {
+        SCOPED_TRACE(std::string(c.m_pEntity) + " / " + c.m_pName);
+        talks.SetStartAllowed(!c.m_bAllowed);
+        Call("allowConvIfName", {c.m_pEntity, c.m_pName});
+        EXPECT_EQ(talks.IsStartAllowed(), c.m_bAllowed);
+    }
+    // A start condition whose script tests a name the zone does not have is passed over:
+    // the stage guard's condition, here on the demo zone without the guard.
+    ASSERT_NO_FATAL_FAILURE(Wait(0.5f));
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_by_name", R"(<c>
+        <startCondition conditionScriptFile="demo_stage_guard_condition"><participant name="default">
+          <line text="Guard here"><response text="a" conversationEnd="true"/></line></participant></startCondition>
+        <startCondition><participant name="default">
+          <line text="No guard"><response text="b" conversationEnd="true"/></line></participant></startCondition>
+        </c>)"));
+    talks.StartConversation("crafted_by_name", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    ASSERT_NE(CurrentLine(), nullptr);
+    EXPECT_STREQ(CurrentLine()->m_text.c_str(), "No guard");
+    talks.EndConversation();
+}

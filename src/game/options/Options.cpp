@@ -393,6 +393,14 @@ void COptions::SetCharacterCounter(int32_t c, int32_t value)
     m_live.m_au[R::kCounters + c] = uint8_t(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+void COptions::StoreEpilogue(const uint32_t* bits)
+{
+    const uint32_t value = bits ? *bits : 0u;
+    if (value == GetStoredEpilogue()) return;
+    m_live.SetU32(R::kEpilogueOffset, value);
+    SetChanged(true);
+}
+
 int32_t COptions::GetCharacterCounter(int32_t c) const
 {
     return (c >= 0 && c < kStatCharacters) ? m_live.m_au[R::kCounters + c] : 0;

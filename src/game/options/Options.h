@@ -14,6 +14,8 @@ struct SOptionsRecord
     static constexpr int kCourses = 35;
     static constexpr int kCourseSize = 20;
     static constexpr int kCourseOffset = 532;
+    // The word after the settings part: the epilogue bits a script stored last.
+    static constexpr int kEpilogueOffset = 528;
     static constexpr int kProgressOffset = 1232;
     static constexpr int kTipsOffset = 1532;
     static constexpr int kAgreementOffset = 1596;
@@ -165,6 +167,9 @@ class COptions
     int32_t GetCharacterCounter(int32_t character) const;
     void SetLevelMark(uint8_t mark) { m_live.m_au[SOptionsRecord::kLevelMark] = mark; }
     uint8_t GetLevelMark() const { return m_live.m_au[SOptionsRecord::kLevelMark]; }
+    // Copies the game's epilogue bit word into the record, which the save game keeps.
+    void StoreEpilogue(const uint32_t* bits);
+    uint32_t GetStoredEpilogue() const { return m_live.GetU32(SOptionsRecord::kEpilogueOffset); }
     void SetHardDifficultyUnlocked(bool on) { m_live.SetBit(SOptionsRecord::kProgressFlags, 2, on); }
     bool IsHardDifficultyUnlocked() const { return m_live.GetBit(SOptionsRecord::kProgressFlags, 2); }
 

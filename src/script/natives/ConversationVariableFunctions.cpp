@@ -9,6 +9,7 @@
 #include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
@@ -183,6 +184,19 @@ CVariable* SetEpilogueFn(SScriptArgs* args)
     GetGameObject().SetEpilogue(GetScriptArgInt(args, 0), GetScriptArgInt(args, 1) != 0);
     return nullptr;
 }
+CVariable* SaveEpilogueFn(SScriptArgs*)
+{
+    GetOptions().StoreEpilogue(GetGameObject().GetSpecialValueAddress());
+    return nullptr;
+}
+// Follows a zone link with the start point and zone the game interface holds (empty until
+// something stores them: the current zone is entered again).
+CVariable* ZoneLinkFn(SScriptArgs*)
+{
+    IPythonGameInterface& game = GetPythonGameInterface();
+    GetMap().LinkToZone(game.GetFirstName(), game.GetSecondName(), nullptr);
+    return nullptr;
+}
 CVariable* GetZoneResetFn(SScriptArgs*)
 {
     char zone[65];
@@ -230,6 +244,8 @@ const TFunctionLookup kRows[] = {
     {SetZoneFlagFn, "setZoneFlag", "n", "sii"},
     {GetEpilogueFn, "getEpilogue", "i", "i"},
     {SetEpilogueFn, "setEpilogue", "n", "ii"},
+    {SaveEpilogueFn, "saveEpilogue", "n", ""},
+    {ZoneLinkFn, "zoneLink", "n", ""},
     {GetZoneResetFn, "getZoneReset", "i", ""},
     {NothingFn, "wanderNextZoneLink", "n", ""},
     {NothingFn, "causeTroubleForAutotest", "n", ""},

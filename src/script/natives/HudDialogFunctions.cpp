@@ -13,11 +13,13 @@
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
+#include "entities/kinds/CameraMagnetEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "online/session/NetPlayManager.h"
+#include "script/ConversationSystem.h"
 #include "script/natives/NativeConventions.h"
 #include "script/natives/HudDialogFunctions.h"
 #include "script/natives/NativeTables.h"
@@ -143,6 +145,42 @@ CVariable* LockControlsFn(SScriptArgs* args)
 CVariable* LockCombatFn(SScriptArgs* args)
 {
     GetMap().SetCombatLocked(Truth(args, 0));
+    return nullptr;
+}
+
+CVariable* LockConversationControlsFn(SScriptArgs* args)
+{
+    GetConversationSystem().SetAcceptEnabled(!Truth(args, 0));
+    return nullptr;
+}
+// A start condition's test: met when the entity exists and its name is the text, byte for
+// byte.
+CVariable* AllowConvIfNameFn(SScriptArgs* args)
+{
+    const CEntity* entity = ScriptEntityArg(args, 0);
+    GetConversationSystem().SetStartAllowed(entity &&
+                                            std::strcmp(entity->GetName().c_str(), Text(args, 1)) == 0);
+    return nullptr;
+}
+// The character-switching-off bit is the game's hand-over lock, which blocks the players'
+// hero switches.
+CVariable* SetCharSwitchingOnFn(SScriptArgs* args)
+{
+    GetGameObject().SetHandOverLocked(!Truth(args, 0));
+    return nullptr;
+}
+// Points a camera magnet at another entity: the magnet takes the entity's name as its
+// target and the camera resolves every magnet's target again.
+CVariable* SetCameraMagnetTargetFn(SScriptArgs* args)
+{
+    CEntity* magnet = ScriptEntityArg(args, 0);
+    SCameraMagnetData* data = GetCameraMagnetData(magnet);
+    if (!data || !ScriptEntityArg(args, 1)) return nullptr;
+    data->m_hTargetName.Assign(Text(args, 1));
+    // A magnet whose old target was never found went inactive; the new target revives
+    // the kind its definition gave it.
+    data->m_iKind = static_cast<CCameraMagnetEntity*>(magnet)->GetMagnetType();
+    GetCamera().RefreshMagnets();
     return nullptr;
 }
 
@@ -364,6 +402,10 @@ const TFunctionLookup kRows[] = {
     {EnemiesNoTargetFn, "enemiesNoTarget", "n", "a"},
     {LockControlsFn, "lockControls", "n", "f"},
     {LockCombatFn, "lockCombat", "n", "a"},
+    {LockConversationControlsFn, "lockConversationControls", "n", "a"},
+    {AllowConvIfNameFn, "allowConvIfName", "n", "as"},
+    {SetCharSwitchingOnFn, "setCharSwitchingOn", "n", "a"},
+    {SetCameraMagnetTargetFn, "setCameraMagnetTarget", "n", "as"},
     {StartCutSceneFn, "startCutScene", "w", "aa"},
     {EndCutSceneFn, "endCutScene", "w", "aa"},
     {CreatePopupDialogXmlFn, "createPopupDialogXml", "n", "s"},
