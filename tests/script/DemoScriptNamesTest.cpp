@@ -11,7 +11,7 @@
 
 #include "script/ScriptFixture.h"
 
-using DemoScriptNamesTest = ScriptTest;
+using DemoScriptNamesTest = GameRowsTest;
 
 namespace
 {

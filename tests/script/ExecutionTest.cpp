@@ -5,7 +5,7 @@
 
 #include "script/ScriptFixture.h"
 
-using ExecutionTest = ScriptTest;
+using ExecutionTest = InterpreterOnlyTest;
 
 namespace
 {

@@ -22,7 +22,7 @@ void Collect(const char* message)
     g_reports.emplace_back(message);
 }
 
-class HeroFunctionsTest : public ScriptTest
+class HeroFunctionsTest : public GameRowsTest
 {
   protected:
     void SetUp() override
@@ -87,7 +87,9 @@ TEST_F(HeroFunctionsTest, ARefusedCallIsReportedWithItsScriptAndLineAndTheRestRu
     // Lines the language skips on purpose are not refusals.
     g_reports.clear();
     ASSERT_NE(
-        Compile("quiet", "# a comment\ndef main():\n    P()\nif __name__ == \"__main__\":\n    main()\n"),
+        Compile(
+            "quiet",
+            "# a comment\ndef main():\n    disallowResponse()\nif __name__ == \"__main__\":\n    main()\n"),
         nullptr);
     EXPECT_TRUE(g_reports.empty()) << g_reports[0];
 }

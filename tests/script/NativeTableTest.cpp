@@ -20,7 +20,7 @@ std::string Lower(const char* name)
 }
 } // namespace
 
-TEST_F(ScriptTest, EveryGameRowIsRegisteredUnderANameOfItsOwn)
+TEST_F(GameRowsTest, EveryGameRowIsRegisteredUnderANameOfItsOwn)
 {
     int32_t families = 0;
     const SNativeTable* tables = GetNativeFamilies(families);
@@ -48,4 +48,38 @@ TEST_F(ScriptTest, EveryGameRowIsRegisteredUnderANameOfItsOwn)
         EXPECT_TRUE(names.insert(Lower(name)).second) << name;
     EXPECT_LE(rows + 20, CScriptSystem::kNatives);
     EXPECT_GE(System().GetNativeCount(), rows + 20);
+}
+
+// The whole table: 363 game rows and the 20 built-ins, 383 names; the rows' return letters
+// and the rows without arguments in the numbers the table is laid out with.
+TEST_F(GameRowsTest, TheGameRowsComeToTheirTotals)
+{
+    int32_t families = 0;
+    const SNativeTable* tables = GetNativeFamilies(families);
+    int32_t rows = 0, none = 0, noArgs = 0, ints = 0, texts = 0, floats = 0, waits = 0, registered = 0;
+    std::set<std::string> names;
+    for (int32_t f = 0; f < families; ++f)
+        for (int32_t i = 0; i < tables[f].m_iCount; ++i)
+        {
+            const TFunctionLookup& row = tables[f].m_pRows[i];
+            ++rows;
+            names.insert(Lower(row.m_pName));
+            const std::string ret = row.m_pReturnType;
+            none += ret.empty() || ret == "n";
+            ints += ret == "i";
+            texts += ret == "s";
+            floats += ret == "f";
+            waits += ret == "w";
+            noArgs += row.m_pArgTypes[0] == 0;
+            registered += System().FindNative(row.m_pName) == &row;
+        }
+    EXPECT_EQ(rows, 363);
+    EXPECT_EQ(registered, 363) << "every game row is the registered row of its name";
+    EXPECT_EQ(int32_t(names.size()) + 20, 383) << "names distinct when case is ignored, built-ins apart";
+    EXPECT_EQ(none, 320);
+    EXPECT_EQ(ints, 31);
+    EXPECT_EQ(texts, 6);
+    EXPECT_EQ(floats, 4);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(noArgs, 81);
 }

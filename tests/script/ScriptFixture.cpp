@@ -48,11 +48,15 @@ const TFunctionLookup kRecorders[] = {
 
 void ScriptTest::SetUp()
 {
+    // A fresh interpreter: its native table holds the built-ins alone until the test's
+    // rows are registered.
+    DestroyScriptSystem();
     System().Reset();
     System().ClearGameVars();
     System().ClearZoneVars();
-    System().RegisterNatives(int32_t(sizeof(kRecorders) / sizeof(kRecorders[0])), kRecorders);
-    GetPythonGameInterface().RegisterFunctions();
+    if (WithRecorders())
+        System().RegisterNatives(int32_t(sizeof(kRecorders) / sizeof(kRecorders[0])), kRecorders);
+    if (WithGameRows()) GetPythonGameInterface().RegisterFunctions();
     GetPythonGameInterface().ClearOwner();
     GetPythonGameInterface().ClearActivator();
     s_calls.clear();

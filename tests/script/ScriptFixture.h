@@ -38,10 +38,29 @@ class ScriptTest : public ::testing::Test
         GetPythonGameInterface().Update(time);
     }
 
+    // The recording natives take six of the table's slots, which the game's full table
+    // leaves no room for: a test of the game's rows goes without them.
+    virtual bool WithRecorders() const { return true; }
+    virtual bool WithGameRows() const { return true; }
+
     CClockGame m_game;
 
   public:
     // Calls of the recording natives, in order: "P", "Q", "R", "S", "T" note their own
     // name; "note" notes its text argument.
     static std::string s_calls;
+};
+
+// The game's rows alone, every one registered: no recording natives.
+class GameRowsTest : public ScriptTest
+{
+  protected:
+    bool WithRecorders() const override { return false; }
+};
+
+// The interpreter with the built-ins and the recording natives alone, room to spare.
+class InterpreterOnlyTest : public ScriptTest
+{
+  protected:
+    bool WithGameRows() const override { return false; }
 };
