@@ -94,16 +94,8 @@ TEST_F(CompilerTest, TheWorkedExampleBuildsItsBlockTableLineByLine)
         int32_t m_iCurrent; // current block after the line
     };
     const SLine lines[] = {
-        {"x = getGameVar(\"x\")", 0},
-        {"P()", 0},
-        {"if x == 1:", 1},
-        {"Q()", 1},
-        {"elif x == 2:", 2},
-        {"R()", 2},
-        {"else", 3},
-        {"S()", 3},
-        {"endif", 0},
-        {"T()", 0},
+        {"x = getGameVar(\"x\")", 0}, {"P()", 0}, {"if x == 1:", 1}, {"Q()", 1}, {"elif x == 2:", 2},
+        {"R()", 2},                      {"else", 3}, {"S()", 3},        {"endif", 0}, {"T()", 0},
     };
     CScript* script = System().AllocScript();
     ASSERT_NE(script, nullptr);
