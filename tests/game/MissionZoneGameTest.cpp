@@ -4,6 +4,7 @@
 // built safely, the extraction dialog offers its options with the revive countdown, and a
 // simulator course's zone load keeps no arrival checkpoint.
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "script/ScriptSystem.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -297,6 +299,15 @@ TEST_F(MissionZoneGameTest, ZoneTravelLinesAsOneTable)
         else
             EXPECT_FALSE(GetHud().IsShown()) << call;
     }
+    // While the loading menu is live a return to the last zone does nothing.
+    EXPECT_EQ(Lines("loadZone(\"demo_zone2\",\"\")"), "");
+    for (int32_t i = 0; i < 60 && strcasecmp(GetMenuMgr().GetLiveMenuName(), "loading") != 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_STREQ(GetMenuMgr().GetLiveMenuName(), "loading");
+    GetHud().Show();
+    EXPECT_EQ(Lines("restorelastzone(\"1\")"), "");
+    EXPECT_TRUE(GetHud().IsShown());
+
     // The first zone's start flag: hard difficulty unlocked offline, difficulty 2 in the
     // network menu flow.
     struct SStart
