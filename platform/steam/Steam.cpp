@@ -337,6 +337,14 @@ struct SPresence
 };
 SPresence g_presence[8] = {};
 
+struct SOverlayRecord
+{
+    uint32_t m_count;
+    char m_dialog[32];
+    uint64_t m_user;
+};
+SOverlayRecord g_overlay = {};
+
 class CNullFriends final : public ISteamFriends
 {
   public:
@@ -348,7 +356,12 @@ class CNullFriends final : public ISteamFriends
         const char* name = MemberName(steamId);
         return name ? name : "";
     }
-    void ActivateGameOverlayToUser(const char*, uint64_t) override {}
+    void ActivateGameOverlayToUser(const char* dialog, uint64_t steamId) override
+    {
+        ++g_overlay.m_count;
+        CopyCut(g_overlay.m_dialog, sizeof(g_overlay.m_dialog), dialog ? dialog : "");
+        g_overlay.m_user = steamId;
+    }
     void ActivateGameOverlayInviteDialog(uint64_t) override {}
     bool SetRichPresence(const char* key, const char* value) override
     {
@@ -862,6 +875,24 @@ int SteamNullUserStats_GetUnlockRequests(const char* name)
 void SteamNullUserStats_Reset()
 {
     g_userStats.m_count = 0;
+}
+
+uint32_t SteamNullFriends_GetOverlayCount()
+{
+    return g_overlay.m_count;
+}
+
+bool SteamNullFriends_GetLastOverlay(const char** dialog, uint64_t* user)
+{
+    if (!g_overlay.m_count) return false;
+    if (dialog) *dialog = g_overlay.m_dialog;
+    if (user) *user = g_overlay.m_user;
+    return true;
+}
+
+void SteamNullFriends_Reset()
+{
+    g_overlay = SOverlayRecord{};
 }
 
 void SteamNullController_SetCount(int count)

@@ -494,6 +494,12 @@ void SteamNullController_Reset();
 int SteamNullUserStats_GetUnlockRequests(const char* name);
 void SteamNullUserStats_Reset();
 
+// The overlay pages asked for: how many, and the dialog and user of the last one (false
+// when none was asked for since the reset).
+uint32_t SteamNullFriends_GetOverlayCount();
+bool SteamNullFriends_GetLastOverlay(const char** dialog, uint64_t* user);
+void SteamNullFriends_Reset();
+
 // Queues a client event (delivered at the next SteamAPI_RunCallbacks), or a game-server
 // event (delivered at the next SteamGameServer_RunCallbacks).
 void SteamNull_PostCallback(int32_t number, const void* data, uint32_t size);

@@ -32,6 +32,15 @@ void CAchievements::Award(const char* name, int32_t player)
     if (ISteamUserStats* stats = SteamUserStats()) stats->SetAchievement(key);
 }
 
+void CProfileInfo::ShowGamercard(int32_t, int32_t slot) const
+{
+    if (slot < 0 || slot >= kSlots) return;
+    // A local profile holds the platform user's id, as a refresh from the platform gives it.
+    uint64_t user = m_auUserId[slot];
+    if (!user && m_aiController[slot] != -1 && IsSignedIn(slot)) user = GetSteamWrapper().GetUserId();
+    if (user) GetSteamWrapper().ShowUserOverlay(user);
+}
+
 bool CProfileInfo::IsSignedIn(int32_t slot) const
 {
     if (slot < 0 || slot >= kSlots) return false;

@@ -62,6 +62,9 @@ class CProfileInfo
         m_aiController[slot] = -1;
         SetName(slot, name);
     }
+    // Opens the platform overlay's page of the profile's user, when the profile holds one
+    // (the first argument is not used).
+    void ShowGamercard(int32_t ignored, int32_t slot) const;
     // The player's data block: 56 bytes for slots 0..3, else none (size 0, null).
     int32_t GetPlayerDataSize(int32_t slot) const { return slot >= 0 && slot < kSlots ? kPlayerDataSize : 0; }
     uint8_t* GetPlayerData(int32_t slot) { return slot >= 0 && slot < kSlots ? m_aauData[slot] : nullptr; }

@@ -9,7 +9,10 @@
 #include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
 #include "online/Notifications.h"
+#include "online/ProfileInfo.h"
+#include "online/platform/SteamWrapper.h"
 #include "online/session/NetPlayManager.h"
+#include "steam/Steam.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -194,4 +197,36 @@ TEST_F(OnlineFunctionsGameTest, LimitsGameTypeAndInvitations)
     }
     core::SetErrorSink(nullptr);
     EXPECT_EQ(g_reports, "") << "every call fits its row";
+}
+
+TEST_F(OnlineFunctionsGameTest, AGamercardOpensTheOverlayPageOfTheProfilesUser)
+{
+    ASSERT_TRUE(Frame());
+    CProfileInfo& profiles = GetProfileInfo();
+    SteamNullFriends_Reset();
+    profiles.SetRemoteProfile(2, 0x110000000000aaull, "Ann");
+    ASSERT_TRUE(Exec("runscript Gamercard(0,2)"));
+    const char* dialog = nullptr;
+    uint64_t user = 0;
+    ASSERT_TRUE(SteamNullFriends_GetLastOverlay(&dialog, &user));
+    EXPECT_STREQ(dialog, "steamid");
+    EXPECT_EQ(user, 0x110000000000aaull) << "the selected profile's user, not this machine's";
+    // A local profile holds the platform user.
+    const uint64_t own = GetSteamWrapper().GetUserId();
+    ASSERT_NE(own, 0u);
+    ASSERT_TRUE(profiles.IsSignedIn(0));
+    ASSERT_TRUE(Exec("runscript Gamercard(1,0)"));
+    ASSERT_TRUE(SteamNullFriends_GetLastOverlay(&dialog, &user));
+    EXPECT_EQ(user, own);
+    EXPECT_EQ(SteamNullFriends_GetOverlayCount(), 2u);
+    // No profile outside 0 to 3, and none for a slot that holds no user.
+    profiles.DestroyProfile(3);
+    for (const char* line :
+         {"runscript Gamercard(0,4)", "runscript Gamercard(0,-1)", "runscript Gamercard(0,3)"})
+    {
+        ASSERT_TRUE(Exec(line));
+        EXPECT_EQ(SteamNullFriends_GetOverlayCount(), 2u) << line;
+    }
+    profiles.RefreshProfile(3, 3);
+    SteamNullFriends_Reset();
 }

@@ -16,7 +16,6 @@
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
-#include "online/platform/SteamWrapper.h"
 #include "online/session/NetPlayManager.h"
 #include "script/natives/NativeTables.h"
 #include "ui/menus/MenuMgr.h"
@@ -243,11 +242,7 @@ CVariable* KickPlayerFn(SScriptArgs* args)
 // profile index outside 0 to 3 is no profile.
 CVariable* GamercardFn(SScriptArgs* args)
 {
-    const int32_t profile = GetScriptArgInt(args, 1);
-    if (profile < 0 || profile >= CProfileInfo::kSlots || !GetProfileInfo().IsSignedIn(profile))
-        return nullptr;
-    CSteamWrapper& platform = GetSteamWrapper();
-    if (const uint64_t user = platform.GetUserId()) platform.ShowUserOverlay(user);
+    GetProfileInfo().ShowGamercard(GetScriptArgInt(args, 0), GetScriptArgInt(args, 1));
     return nullptr;
 }
 
