@@ -29,6 +29,7 @@
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "render/ModelIGB.h"
 #include "render/Playfield.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -187,6 +188,41 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
         << GetHud().GetLastMessage();
     Call("permanentStatBoost", {"stage_guard", "no_such_stat"});
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
+}
+
+// The animated chest lid of the demo zone takes the speed; a list led by an actor changes
+// nothing, not even the lid behind the actor.
+TEST_F(ScriptWorldGame, SetAnimSpeedStopsAtTheFirstActorOfItsList)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    auto rateOf = [](const char* name) -> float
+    {
+        CGameEntity* game = ToGameEntity(Find(name));
+        IModelIGB* scene = game ? GetLoadedIGB(game->GetModel()) : nullptr;
+        IRigidAnimCtrl* anim = scene ? scene->GetAnimCtrl() : nullptr;
+        return anim ? anim->GetRate() : -1.0f;
+    };
+    ASSERT_FLOAT_EQ(rateOf("chest_lid_1"), 1.0f);
+    Call("setAnimSpeed", {"chest_lid_1", "2.5"});
+    EXPECT_FLOAT_EQ(rateOf("chest_lid_1"), 2.5f);
+    // A list of one name: the first hero (the world's earliest actor), then the lid.
+    CActor* hero = GetActor(HeroAt(0));
+    ASSERT_NE(hero, nullptr);
+    const std::string heroName = hero->GetName().c_str();
+    CEntity* lid = Find("chest_lid_1");
+    hero->Rename("chest_lid_1");
+    ASSERT_EQ(FindScriptEntities("chest_lid_1"), 2);
+    ASSERT_EQ(ScriptEntityList[0], hero) << "the actor leads the list";
+    ASSERT_EQ(ScriptEntityList[1], lid);
+    Call("setAnimSpeed", {"chest_lid_1", "0.5"});
+    hero->Rename(heroName.c_str());
+    EXPECT_FLOAT_EQ(rateOf("chest_lid_1"), 2.5f);
+    // An entity without a scene of its own takes nothing and stops nothing.
+    Call("setAnimSpeed", {"ferry_post", "3"});
+    Call("setAnimSpeed", {"nobody_here", "3"});
+    EXPECT_FLOAT_EQ(rateOf("chest_lid_1"), 2.5f);
 }
 
 TEST_F(ScriptWorldGame, SetHealthLeavesADeadPlayerHeroOfCompetitiveCoopDead)

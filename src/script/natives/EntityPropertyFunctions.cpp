@@ -163,7 +163,6 @@ CVariable* SetActorScaleTimedFn(SScriptArgs* args)
 CVariable* SetAnimSpeedFn(SScriptArgs* args)
 {
     const float speed = GetScriptArgFloat(args, 1);
-    const float now = GetGameObject().GetGameTime();
     ForEachScriptEntity(args, 0, K::GameEnt,
                         [&](CEntity* e)
                         {
@@ -171,7 +170,7 @@ CVariable* SetAnimSpeedFn(SScriptArgs* args)
                             CGameEntity* g = static_cast<CGameEntity*>(e);
                             if (!g->HasModel() || !g->GetModel()) return true;
                             if (IModelIGB* igb = GetLoadedIGB(g->GetModel()))
-                                igb->GetAnimCtrl()->Resume(now, speed);
+                                if (IRigidAnimCtrl* anim = igb->GetAnimCtrl()) anim->SetRate(speed);
                             return true;
                         });
     return nullptr;
