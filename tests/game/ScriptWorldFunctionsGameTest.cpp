@@ -35,6 +35,7 @@
 #include "script/ScriptSystem.h"
 #include "script/ScriptValue.h"
 #include "script/natives/NativeConventions.h"
+#include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -223,6 +224,43 @@ TEST_F(ScriptWorldGame, SetAnimSpeedStopsAtTheFirstActorOfItsList)
     Call("setAnimSpeed", {"ferry_post", "3"});
     Call("setAnimSpeed", {"nobody_here", "3"});
     EXPECT_FLOAT_EQ(rateOf("chest_lid_1"), 2.5f);
+}
+
+// The course rule: while a simulator course runs, an actor on the enemy side that a player
+// slot holds goes back to its brain before an AI order; outside a course it keeps its player.
+TEST_F(ScriptWorldGame, TheCourseRuleFreesAnEnemyAPlayerSlotHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    auto heldEnemy = []() -> CActor*
+    {
+        CActor* hero = GetActor(GetPlayerActor(0));
+        if (!hero) return nullptr;
+        Call("setteam", {"BEHAVED_TEAM_ENEMY", hero->GetName().c_str()});
+        return hero;
+    };
+    CActor* hero = heldEnemy();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetTeam(), int32_t(kFlagTeamEnemy));
+    ASSERT_FALSE(GetSimulator().IsCourseActive());
+    Call("setAIActive", {hero->GetName().c_str(), "TRUE"});
+    EXPECT_EQ(hero->GetPlayerIndex(), 0) << "no course runs";
+    EXPECT_FALSE(hero->IsAiControlled());
+    Call("setteam", {"BEHAVED_TEAM_HERO", hero->GetName().c_str()});
+
+    ASSERT_TRUE(Exec("runscript loadSim(0,1,0)"));
+    CSimulator& sim = GetSimulator();
+    const float until = GameSeconds() + 10.0f;
+    while (GameSeconds() < until && !(std::strcmp(GetMap().GetZoneName(), "demo_sim_arena") == 0 &&
+                                      sim.IsCourseActive() && !sim.IsCoursePending()))
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(sim.IsCourseActive());
+    hero = heldEnemy();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetPlayerIndex(), 0);
+    ASSERT_FALSE(hero->IsAiControlled());
+    Call("setAIActive2", {hero->GetName().c_str(), "TRUE"});
+    EXPECT_EQ(hero->GetPlayerIndex(), -1) << "freed from its player slot";
+    EXPECT_TRUE(hero->IsAiControlled()) << "back with its brain";
 }
 
 TEST_F(ScriptWorldGame, SetHealthLeavesADeadPlayerHeroOfCompetitiveCoopDead)
