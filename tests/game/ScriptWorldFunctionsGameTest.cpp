@@ -19,6 +19,7 @@
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "characters/StatsData.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/LaserEnt.h"
@@ -261,6 +262,35 @@ TEST_F(ScriptWorldGame, TheCourseRuleFreesAnEnemyAPlayerSlotHolds)
     Call("setAIActive2", {hero->GetName().c_str(), "TRUE"});
     EXPECT_EQ(hero->GetPlayerIndex(), -1) << "freed from its player slot";
     EXPECT_TRUE(hero->IsAiControlled()) << "back with its brain";
+}
+
+// A scripted animation interrupts the node the actor stands in: the node's events kept for
+// an interruption fire then, and a plain change of node does not fire them.
+TEST_F(ScriptWorldGame, PlayanimInterruptsTheCurrentNode)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* guard = FindActor("stage_guard");
+    ASSERT_NE(guard, nullptr);
+    auto nodeName = [&]() -> std::string
+    {
+        const CCombatNode* node = guard->GetCurrentNode();
+        return node ? node->GetName()->c_str() : "";
+    };
+    FMOD::Null::SPlay play;
+    // A plain change of node: no hum.
+    Call("loopCombatNode", {"stage_guard", "gen_anim_cut", ""});
+    ASSERT_EQ(nodeName(), "gen_anim_cut");
+    FMOD::Null::ClearPlays();
+    Call("loopCombatNode", {"stage_guard", "idle", ""});
+    ASSERT_EQ(nodeName(), "idle");
+    EXPECT_FALSE(FMOD::Null::GetPlay(0, play)) << "not interrupted";
+    // The scripted animation cuts the pose short: its hum plays.
+    Call("loopCombatNode", {"stage_guard", "gen_anim_cut", ""});
+    ASSERT_EQ(nodeName(), "gen_anim_cut");
+    FMOD::Null::ClearPlays();
+    Call("playanim", {"ea_bored_loop_1", "stage_guard", "", ""});
+    EXPECT_EQ(nodeName(), "gen_anim");
+    EXPECT_TRUE(FMOD::Null::GetPlay(0, play)) << "the interruption's event";
 }
 
 TEST_F(ScriptWorldGame, SetHealthLeavesADeadPlayerHeroOfCompetitiveCoopDead)
