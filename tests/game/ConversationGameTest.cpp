@@ -17,6 +17,7 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/ScriptCalls.h"
+#include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
@@ -462,4 +463,61 @@ TEST_F(ConversationGame, LockedConversationControlsAndAStartConditionByName)
     ASSERT_NE(CurrentLine(), nullptr);
     EXPECT_STREQ(CurrentLine()->m_text.c_str(), "No guard");
     talks.EndConversation();
+}
+
+TEST_F(ConversationGame, AnObjectivesStateWithdrawsAResponseAndADisplayNameIsInsertedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    // Withdrawn when the objective's completion is the switch; an unknown objective keeps it.
+    ASSERT_NE(GetMissionMgr().FindObjective("stage_cue"), nullptr);
+    const struct
+    {
+        const char* m_pObjective;
+        const char* m_pSwitch;
+        bool m_bAllowed;
+    } open[] = {{"stage_cue", "FALSE", false}, {"stage_cue", "TRUE", true}, {"no_such_goal", "FALSE", true}};
+    for (const auto& c : open)
+    {
+        SCOPED_TRACE(std::string(c.m_pObjective) + " " + c.m_pSwitch);
+        talks.SetResponseAllowed(true);
+        Call("disallowResponseOnObjective", {c.m_pObjective, c.m_pSwitch});
+        EXPECT_EQ(talks.IsResponseAllowed(), c.m_bAllowed);
+    }
+    ASSERT_TRUE(Exec("runscript objective(\"stage_cue\",\"EOBJCMD_COMPLETE\")"));
+    ASSERT_TRUE(GetMissionMgr().IsObjectiveComplete(*GetMissionMgr().FindObjective("stage_cue")));
+    talks.SetResponseAllowed(true);
+    Call("disallowResponseOnObjective", {"stage_cue", "TRUE"});
+    EXPECT_FALSE(talks.IsResponseAllowed()) << "complete, as the switch asks";
+    talks.SetResponseAllowed(true);
+    Call("disallowResponseOnObjective", {"stage_cue", "FALSE"});
+    EXPECT_TRUE(talks.IsResponseAllowed());
+    talks.SetResponseAllowed(true);
+
+    // A hero whose name holds the token itself: each token takes the name once.
+    uint32_t heroes[CGame::kPlayers] = {};
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CActor* hero = GetActor(heroes[i]); hero && hero->GetStatRecord())
+            hero->GetStatRecord()->m_alternateName.assign("Ann %PLAYER%");
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_names", R"(<c><startCondition><participant name="default">
+        <line text="Hi %PLAYER%, bye %PLAYER%."><response text="ok" conversationEnd="true"/></line>
+        </participant></startCondition></c>)"));
+    talks.StartConversation("crafted_names", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    const std::string shown = LineText();
+    auto countOf = [&](const std::string& what)
+    {
+        int32_t n = 0;
+        for (size_t at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(countOf("Ann %PLAYER%"), 2) << shown;
+    EXPECT_EQ(countOf("%PLAYER%"), 2) << shown;
+    EXPECT_NE(shown.find("bye Ann %PLAYER%"), std::string::npos) << shown;
+    talks.EndConversation();
+    for (int32_t i = 0; i < count; ++i)
+        if (const CActor* hero = GetActor(heroes[i]); hero && hero->GetStatRecord())
+            hero->GetStatRecord()->m_alternateName.assign("");
 }
