@@ -13,6 +13,7 @@
 #include "entities/World.h"
 #include "entities/kinds/CameraMagnetEnt.h"
 #include "game/GameFixture.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
@@ -144,6 +145,13 @@ TEST_F(ScriptSwitchesGame, ACameraMagnetTakesAnotherTarget)
     ASSERT_NO_FATAL_FAILURE(Run("setCameraMagnetTarget(\"ferry_post\",\"statue_1\")"));
     EXPECT_STREQ(data->m_hTargetName.c_str(), "statue_1");
 
+    // A magnet whose target went missing is inactive; a new target revives its kind.
+    CEntity* statue = GetWorld()->FindEntityByName("statue_1");
+    ASSERT_NE(statue, nullptr);
+    statue->Rename("statue_gone");
+    GetCamera().RefreshMagnets();
+    ASSERT_EQ(data->m_iKind, -1);
+    statue->Rename("statue_1");
     ASSERT_NO_FATAL_FAILURE(Run("setCameraMagnetTarget(\"demo_magnet\",\"ferry_post\")"));
     EXPECT_STREQ(data->m_hTargetName.c_str(), "ferry_post");
     EXPECT_EQ(data->m_iKind, 1);

@@ -38,7 +38,8 @@ const char* Localized(int32_t id)
     const char* text = id >= 0 && id <= 0xffff ? GetStrings().Get(uint16_t(id)) : nullptr;
     return text ? text : "";
 }
-// A truth argument: a number is true when not 0, a text when it reads "TRUE" in any case.
+// A truth argument: true only for a text that reads "TRUE" in any case (a number, 1 included,
+// is false).
 bool Truth(const SScriptArgs* args, int32_t i)
 {
     const CVariable* v = GetScriptArg(args, i);
