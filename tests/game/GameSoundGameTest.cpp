@@ -48,6 +48,7 @@ TEST_F(GameTest, TheDemoZonePlaysItsLayeredMusicSurfaceSoundsAndOneVoiceAtATime)
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
     CGameSound& game = GetGameSound();
     EXPECT_EQ(game.GetMusicState(), CGameSound::kStateCalm);
+    const int32_t instances = GetSoundSystem()->GetInstanceCount();
     FMOD::Null::SPlay music = {};
     ASSERT_EQ(FindPlay("/demo_zone_m.pak/music.demo_zone_c.fsb", music), 1);
     EXPECT_TRUE(music.m_bMusic) << "on the music group";
@@ -89,11 +90,35 @@ TEST_F(GameTest, TheDemoZonePlaysItsLayeredMusicSurfaceSoundsAndOneVoiceAtATime)
     EXPECT_EQ(game.GetCurrentVoice(), taunt);
     EXPECT_EQ(FindPlay("char.tavi_v.boss_taunt.fsb", voice), 1);
 
+    // Entity sounds: a repeating one plays at the hero's origin now and at each interval; a
+    // start of a running key only moves its end; fifteen keys fill the table.
+    const int32_t step = sound->GetSoundId("material/footstep/fs_default", 0, 0);
+    FMOD::Null::ClearPlays();
+    ASSERT_TRUE(game.StartEntitySound(hero->GetHandle(), step, 1.0f, 0.25f));
+    FMOD::Null::SPlay repeat = {};
+    ASSERT_EQ(FindPlay("material.footstep.fs_default.fsb", repeat), 1);
+    EXPECT_EQ(repeat.m_fMaxDistance, 1300.0f);
+    EXPECT_EQ(repeat.m_fMinDistance, 150.0f);
+    EXPECT_FLOAT_EQ(repeat.m_vPosition.x, hero->GetOrigin().x);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
+    EXPECT_EQ(FindPlay("material.footstep.fs_default.fsb", repeat), 3);
+    const float end = game.GetEntitySoundEnd(hero->GetHandle(), step);
+    ASSERT_TRUE(game.StartEntitySound(hero->GetHandle(), step, 2.0f, 0.25f));
+    EXPECT_GT(game.GetEntitySoundEnd(hero->GetHandle(), step), end);
+    EXPECT_EQ(FindPlay("material.footstep.fs_default.fsb", repeat), 3) << "no play for a running key";
+    for (int32_t id = 1; game.CountEntitySounds() < CGameSound::kMaxEntitySounds; ++id)
+        ASSERT_TRUE(game.StartEntitySound(hero->GetHandle(), step + 1000 * id, 5.0f, 1.0f));
+    EXPECT_FALSE(game.StartEntitySound(hero->GetHandle(), step + 99999, 5.0f, 1.0f)) << "a 16th key";
+    EXPECT_FALSE(game.StartEntitySound(0xFFFFFFF0u, step, 5.0f, 1.0f)) << "no entity";
+    ASSERT_TRUE(game.StopEntitySound(hero->GetHandle(), step));
+    EXPECT_FALSE(game.StopEntitySound(hero->GetHandle(), step));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 5.5f));
+    EXPECT_EQ(game.CountEntitySounds(), 0) << "their ends passed";
+
     // The zone again: its music is given back and taken anew, one reference as before.
-    const int32_t instances = sound->GetInstanceCount();
     ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
-    EXPECT_EQ(sound->GetInstanceCount(), instances - 1) << "the voice ended with the first zone";
+    EXPECT_EQ(sound->GetInstanceCount(), instances) << "as many held as after the first load";
     EXPECT_EQ(game.GetMusicState(), CGameSound::kStateCalm);
     EXPECT_EQ(SoundName(GetMaterialFootstepSoundId(3)), "demo_zone/material/footstep/fs_wood");
 }
