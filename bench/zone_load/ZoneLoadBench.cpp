@@ -131,9 +131,10 @@ const char* const kZoneModels[] = {
     "maps/demo_zone_hull.igb",
 };
 
-// The sound files the load makes sounds of (the zone's voice bank, the common bank's sounds
-// its entities, weapons and combat name, and the interface sounds the menus load again once
-// a zone is in): the sound layer reads each itself, from the loose files of the sound tree,
+// The sound files the load makes sounds of (the zone's voice bank, its music tracks and
+// cues, the surface materials' sounds, the common bank's sounds its entities, weapons and
+// combat name, the combo voices, and the interface sounds the menus load again once a zone
+// is in): the sound layer reads each itself, from the loose files of the sound tree,
 // with the info file beside it where there is one.
 const char* const kZoneSounds[] = {
     "sounds/eng/d/e/demo_zone_v.pak/char.ash_m.death.fsb",
@@ -162,6 +163,18 @@ const char* const kZoneSounds[] = {
     "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.too_heavy.fsb",
     "sounds/eng/d/e/demo_zone_v.pak/char.ash_v.victory.fsb",
     "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
+    "sounds/eng/d/e/demo_zone_m.pak/music.demo_zone_c.fsb",
+    "sounds/eng/d/e/demo_zone_m.pak/music.demo_zone_a.fsb",
+    "sounds/eng/d/e/demo_zone_m.pak/music.cues.in.fsb",
+    "sounds/eng/d/e/demo_zone_m.pak/music.cues.out.fsb",
+    "sounds/eng/d/e/demo_zone_v.pak/demo_zone.material.footstep.fs_wood.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.combo_vo1.fsb",
+    "sounds/eng/x/_/x_common.pak/common.game.s_combo_vo1.fsb",
+    "sounds/eng/x/_/x_common.pak/material.footstep.fs_default.fsb",
+    "sounds/eng/x/_/x_common.pak/material.footstep.fs_solid_metal.fsb",
+    "sounds/eng/x/_/x_common.pak/material.hit.hit_default.fsb",
+    "sounds/eng/x/_/x_common.pak/material.hit.hit_liquid.fsb",
+    "sounds/eng/x/_/x_common.pak/material.hit.hit_solid_metal.fsb",
     "sounds/eng/x/_/x_common.pak/common.game.break_shield.fsb",
     "sounds/eng/x/_/x_common.pak/common.game.death_gib.fsb",
     "sounds/eng/x/_/x_common.pak/common.game.drop_armor.fsb",

@@ -763,6 +763,8 @@ class CActor : public CPhysicalEntity
     void LandOnGround(const SCollisionHit& hit, const SVec3& velocity);
     void HandleLanding(uint32_t ground, const SCollisionHit& hit, const SVec3& velocity);
     int16_t ComputeFallDamage(const SVec3& velocity) const;
+    void PlayLandingEffects(int16_t damage, const SCollisionHit& hit, const SVec3& velocity);
+    void StopHeldBanterAboutSelf();
     void ApplyFallDamage(int16_t damage);
     void CrashLand(const SCollisionHit* hit);
     bool KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed);

@@ -5,7 +5,9 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "actors/ActorStatFactors.h"
+#include "Engine/Sound/GameSound.h"
 #include "fx/FxManager.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
@@ -158,6 +160,25 @@ void CActor::ReadPlayerControl(SActorControl& control)
     if (control.m_fStick > kMaxSpeedFactor) control.m_fStick = kMaxSpeedFactor;
 }
 
+// The voice that plays, when it is a banter line about this hero (its per-hero category is
+// the one named like the actor), stops: the hero it speaks of has taken control.
+void CActor::StopHeldBanterAboutSelf()
+{
+    const int32_t voice = GetGameSound().GetCurrentVoice();
+    if (voice == -1) return;
+    const int32_t category = GetBanterCategory(GetName().c_str());
+    if (category < kFirstBanterCategory || category >= kFirstBanterCategory + kBanterRows) return;
+    for (int32_t set = 0; set < kSoundSets; ++set)
+    {
+        int32_t id = -1;
+        if (GetSoundSetEntry(GetActorSoundSet(nullptr, set), category, &id) && id == voice)
+        {
+            GetGameSound().StopCurrent();
+            return;
+        }
+    }
+}
+
 void CActor::ApplyControl(SActorControl& control)
 {
     const float now = GetGameTime();
@@ -188,8 +209,7 @@ void CActor::ApplyControl(SActorControl& control)
         }
         if (start) StartNextNode(control);
     }
-    // TODO(Engine/Sound): the held hero sound category named like the actor stops
-    // (CGameSound::GetHeldCategory, StopCurrent).
+    StopHeldBanterAboutSelf();
     const bool gravity = !TestFlag(2);
     if (m_bFlying)
         ControlFly(control);

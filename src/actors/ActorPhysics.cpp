@@ -13,6 +13,7 @@
 #include "collision/SortedResults.h"
 #include "collision/pelox/VecOps.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
@@ -43,6 +44,7 @@ constexpr float kContactSkin = 1.0f;
 // The combat system's effect and sound entries of a crash landing and of the two impacts.
 constexpr int32_t kCombatCrash = 2;
 constexpr int32_t kCombatWallImpact = 8;
+constexpr int32_t kCombatHardLanding = 11;
 constexpr int32_t kCombatEntityImpact = 9;
 constexpr int32_t kAffectDefKnockback = 26;
 // The tuning value that caps the impact damage one team's knocked body deals another.
@@ -521,7 +523,7 @@ void CActor::LandOnGround(const SCollisionHit& hit, const SVec3& velocity)
     SetVelocity(v);
 }
 
-void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& velocity)
+void CActor::HandleLanding(uint32_t ground, const SCollisionHit& hit, const SVec3& velocity)
 {
     const float now = GetGameTime();
     CEntity* below = GetEntityChecked(ground);
@@ -537,8 +539,7 @@ void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& v
     }
     const int16_t damage = !m_pNode || m_pNode->TakesImpactDamage() ? ComputeFallDamage(velocity) : int16_t(0);
     if (damage != 0) ApplyFallDamage(damage);
-    // TODO(Engine/Sound): landings faster than 150 play the material's footstep or hit sound, and
-    // those below -600 the combat system's effect of kind 11.
+    PlayLandingEffects(damage, hit, velocity);
     if (damage == 0 && velocity.z < -600.0f)
     {
         const int32_t land = GetCategorySound(2);
@@ -551,6 +552,18 @@ void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& v
         m_pCombatState->m_fKnockDamage = damage;
         OnImpact(ground, velocity, m_pCombatState->m_uThrower);
     }
+}
+
+// Landings faster than 150: a player's footstep on the ground material, or the material's hit
+// sound where a damaging landing struck; below -600 also the combat system's landing effect.
+void CActor::PlayLandingEffects(int16_t damage, const SCollisionHit& hit, const SVec3& velocity)
+{
+    if (!(velocity.z < -150.0f)) return;
+    if (damage == 0 && !IsAiControlled())
+        PlayFootstepSound(GetGroundMaterial(), GetOrigin(), 1.0f, 1300.0f);
+    else if (damage != 0)
+        PlayMaterialHitSound(GetGroundMaterial(), kDmgPhysical, hit.m_vPoint, 1.0f, 1300.0f);
+    if (velocity.z < -600.0f) GetDefaultCombatSystem().PlayEffectAt(kCombatHardLanding, hit.m_vPoint, hit.m_vNormal, 0);
 }
 
 int16_t CActor::ComputeFallDamage(const SVec3& velocity) const
@@ -734,7 +747,7 @@ bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, u
     else
         SetAngles(angles);
     GetDefaultCombatSystem().PlayEffectAt(kCombatWallImpact, position, n, uint32_t(speedClass));
-    GetSoundSystem()->PlayMaterialHitSound(surface, kDmgPhysical, position);
+    PlayMaterialHitSound(surface, kDmgPhysical, position, 1.0f, 1300.0f);
     return true;
 }
 
@@ -760,7 +773,7 @@ bool CActor::ReactToEntityImpact(const SVec3& n, const SVec3& position, float d,
     if (speedClass > 0)
     {
         GetDefaultCombatSystem().PlayEffectAt(kCombatEntityImpact, position, n, uint32_t(speedClass));
-        GetSoundSystem()->PlayMaterialHitSound(surface, kDmgPhysical, position);
+        PlayMaterialHitSound(surface, kDmgPhysical, position, 1.0f, 1300.0f);
     }
     return true;
 }

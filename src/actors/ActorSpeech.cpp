@@ -92,7 +92,7 @@ void CActor::OnEvent(const ESpeech&, const CActorSoundDataPack& pack)
     if (pack.m_iCategory < 8)
         GetSoundSystem()->PlaySfx2D(id);
     else
-        GetGameSound().PlayEntitySound(id, m_uHandle, pack.m_iPriority);
+        GetGameSound().PlayEntitySound(m_uHandle, id, pack.m_iPriority);
 }
 
 void CActor::SayCategory(int32_t category)

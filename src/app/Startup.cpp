@@ -9,6 +9,7 @@
 #include "game/players/Multiplayer.h"
 
 #include "Engine/Sound/FModSoundSystem.h"
+#include "Engine/Sound/GameSound.h"
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
 #include "app/Display.h"
@@ -205,12 +206,12 @@ void PrintStatusLine(int second, unsigned frames)
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
     const CNetPlayManager& session = GetNetPlayManager();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u online=%u:%d\n",
+           "draws=%d sounds=%d models=%u online=%u:%d music=%u\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
-           unsigned(session.GetState()), session.GetPlayerCount());
+           unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()));
     fflush(stdout);
 }
 

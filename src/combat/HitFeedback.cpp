@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Engine/Sound/ResourcePath.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "app/Client.h"
 #include "combat/CombatActors.h"
@@ -144,8 +145,8 @@ void PlaySurfaceFeedback(const SAttackInfo& attack, const SVec3& direction)
 {
     const uint8_t material = MaterialOf(attack);
     if (material == 0) return;
-    GetSoundSystem()->PlayMaterialHitSound(material, attack.uDamageType, attack.vHitPoint);
-    GetSoundSystem()->PlayMaterialHitEffect(material, attack.uDamageType, attack.vHitPoint, direction);
+    PlayMaterialHitSound(material, attack.uDamageType, attack.vHitPoint, 1.0f, 1300.0f);
+    PlayMaterialDamageEffect(material, attack.uDamageType, attack.vHitPoint, direction);
 }
 } // namespace
 
@@ -296,7 +297,7 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
         if (actor || !hasSurface)
             PlayHitSound(kSndBlocked, &work, at, 0.0f, 1.0f);
         else
-            GetSoundSystem()->PlayMaterialHitSound(MaterialOf(work), work.uDamageType, at);
+            PlayMaterialHitSound(MaterialOf(work), work.uDamageType, at, 1.0f, 1300.0f);
         return;
     }
 
@@ -371,7 +372,7 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
     else
     {
         if (surfaceOnly)
-            GetSoundSystem()->PlayMaterialHitEffect(MaterialOf(work), type, at, dir);
+            PlayMaterialDamageEffect(MaterialOf(work), type, at, dir);
         else if (react)
             PlayEffectAt(kFxDefault, at, dir, work.uFxLevel);
         PlayHitSound(kSndHitNormal, &work, at, 2.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/GameSound.h"
 #include "core/Memory.h"
 #include "core/Shutdown.h"
 #include "core/Text.h"
@@ -234,7 +235,7 @@ bool EntityFxRecord::PlaySound(uint32_t field, const SVec3& position, float star
     }
     else if (volume > 0.0f)
     {
-        if (sound->DebounceAllows(id))
+        if (GetSoundDebounce().MayPlay(id))
         {
             if (sound->IsStreamed(id))
                 sound->PlayAt(id, position, volume, startValue, radius, 150.0f, true);
@@ -247,7 +248,7 @@ bool EntityFxRecord::PlaySound(uint32_t field, const SVec3& position, float star
         record->m_iLoopInstance = sound->SetMusicState(id, true);
         record->m_uBits |= kBitLoopStarted;
     }
-    else if (sound->DebounceAllows(id))
+    else if (GetSoundDebounce().MayPlay(id))
         sound->PlaySfx2D(id);
     return true;
 }

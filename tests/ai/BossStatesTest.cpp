@@ -115,6 +115,8 @@ TEST_F(BossStatesTest, BossSoundsKeepTheirGapAndIgnoreUnknownNames)
 {
     CNamedSounds sounds;
     SetSoundSystem(&sounds);
+    // Voices play once the zone's sound has started.
+    GetGameSound().StartMusic(false);
     CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
     ASSERT_NE(hero, nullptr);
     uint32_t listener = 0;

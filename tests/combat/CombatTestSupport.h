@@ -147,10 +147,6 @@ class CNamedSounds final : public ISoundSystem
     {
         m_played.push_back({Name(id), volume, pitch, far, near});
     }
-    void PlayMaterialHitSound(uint8_t material, uint32_t, const SVec3&) override
-    {
-        m_played.push_back({"material " + std::to_string(material), 1.0f, 0.0f, 0.0f, 0.0f});
-    }
     struct SPlay
     {
         std::string m_name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CombatTestSupport.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "game/map/Map.h"
 #include "render/TextureCache.h"
 #include "render/ResourceCaches.h"
@@ -193,9 +194,10 @@ TEST_F(HitFeedback, ModifiersAndBlockedHits)
     CPhysicalEntity* crate = Prop({100.0f, 0.0f, 0.0f});
     static const uint8_t wood = 3;
     attack.pSurface = &wood;
+    LoadMaterialSounds(nullptr);
     m_sounds.m_played.clear();
     m_combat.PlayHitReaction(attack, crate->GetHandle(), true, false, false);
-    EXPECT_EQ(m_sounds.Names(), std::vector<std::string>{"material 3"});
+    EXPECT_EQ(m_sounds.Names(), std::vector<std::string>{"material/hit/hit_wood"});
     // Nothing for a victim that is not a physical entity.
     m_sounds.m_played.clear();
     m_combat.PlayHitReaction(attack, 0, true, true, false);

@@ -27,6 +27,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "render/ActorMotion.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "ui/menus/MenuMgr.h"
@@ -49,6 +50,20 @@ class CEffects final : public IFxManager
         return 1;
     }
     uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    // The surface materials' effects count as loaded.
+    bool IsEffectLoaded(const char* name, uint32_t) override
+    {
+        return std::string(name).rfind("base/material/", 0) == 0;
+    }
+    // Plays of effects whose name starts with the prefix.
+    size_t CountPlayed(const std::string& prefix) const
+    {
+        size_t n = 0;
+        for (const SFxRequest& r : m_played)
+            n += r.m_uTemplateId >= 1 && r.m_uTemplateId <= m_names.size() &&
+                 m_names[r.m_uTemplateId - 1].rfind(prefix, 0) == 0;
+        return n;
+    }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         for (size_t i = 0; i < m_names.size(); ++i)
@@ -71,10 +86,19 @@ class CSounds final : public ISoundSystem
         m_names.emplace_back(name);
         return int32_t(100 + m_names.size() - 1);
     }
-    void Play3D(int32_t id, const SVec3&, float, float pitch, float, float) override
+    void Play3D(int32_t id, const SVec3&, float volume, float pitch, float, float) override
     {
         m_oneShots.push_back(id);
         m_pitches.push_back(pitch);
+        // Footsteps and splashes play the surface materials' sounds.
+        const std::string name = id >= 100 && size_t(id - 100) < m_names.size() ? m_names[size_t(id - 100)] : "";
+        const std::string step = "material/footstep/fs_";
+        if (name.rfind(step, 0) == 0)
+        {
+            m_steps.push_back(MaterialFromName(name.c_str() + step.size()));
+            m_fStepVolume = volume;
+        }
+        if (name == "material/hit/hit_liquid") ++m_iSplashes;
     }
     int32_t PlayAtLimited(int32_t id, const SVec3&, float, float, float, float, bool) override
     {
@@ -82,20 +106,10 @@ class CSounds final : public ISoundSystem
         return int32_t(m_loops.size());
     }
     void StopInstance(int32_t instance) override { m_stops.push_back(instance); }
-    void PlayFootstepSound(uint8_t material, const SVec3&, float volume, float) override
-    {
-        m_steps.push_back(material);
-        m_fStepVolume = volume;
-    }
-    void PlayFootstepEffect(uint8_t material, const SVec3&, const SVec3&) override
-    {
-        m_stepFx.push_back(material);
-    }
-    void PlayLiquidHitSound(const SVec3&, float, float) override { ++m_iSplashes; }
     std::vector<std::string> m_names;
     std::vector<int32_t> m_oneShots, m_loops, m_stops;
     std::vector<float> m_pitches;
-    std::vector<uint8_t> m_steps, m_stepFx;
+    std::vector<uint8_t> m_steps;
     float m_fStepVolume = 0.0f;
     int32_t m_iSplashes = 0;
 };
@@ -288,7 +302,10 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     EXPECT_FALSE(GetGameSound().IsEntitySoundPlaying(grunt->GetHandle(), start->GetSoundId()));
     EXPECT_EQ(m_sounds.m_stops.size(), 1u);
 
-    // A player's footstep near water splashes, then is silent, then steps.
+    // A player's footstep near water splashes, then is silent, then steps: the surface
+    // materials' sounds and effects.
+    InitMaterials();
+    LoadMaterialSounds(nullptr);
     CActor* hero = Hero();
     ASSERT_NE(hero, nullptr);
     CCEFootStep* step = Make<CCEFootStep>("ce_footstep", "", node);
@@ -313,7 +330,7 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     Make<CCEFootStep>("ce_footstep", R"(footstepfx="fx/dust")", node)->Execute(hero, hero);
     EXPECT_EQ(m_effects.m_played.size(), effects + 1);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);
-    EXPECT_EQ(m_sounds.m_stepFx.size(), 1u);
+    EXPECT_EQ(m_effects.CountPlayed("base/material/footstep/"), 1u);
     // An AI actor without an effect takes no step; nobody steps under water.
     step->Execute(grunt, grunt);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);

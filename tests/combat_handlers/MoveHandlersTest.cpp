@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
@@ -135,13 +136,20 @@ class CCountingFx final : public IFxManager
     std::vector<SVec3> m_positions;
 };
 
-// Records the surfaces whose hit sound played.
+// Knows each material's hit sound as 1000 + its material id; records the ones that played.
 class CSurfaceSound final : public ISoundSystem
 {
   public:
-    int32_t GetSoundId(const char*, int32_t, int32_t) override { return -1; }
-    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlayMaterialHitSound(uint8_t material, uint32_t, const SVec3&) override { m_materials.push_back(material); }
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (uint32_t i = 0; i < kMaterialCount; ++i)
+            if (std::string("material/hit/hit_") + GetMaterialName(i) == name) return int32_t(1000 + i);
+        return -1;
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override
+    {
+        if (id >= 1000) m_materials.push_back(uint8_t(id - 1000));
+    }
     std::vector<uint8_t> m_materials;
 };
 
@@ -495,6 +503,7 @@ TEST_F(MoveHandlersTest, ChargesStopAtWallsCarryFoesAndCapTheirExit)
     GetDefaultCombatSystem().Init(false);
     CSurfaceSound sound;
     SetSoundSystem(&sound);
+    LoadMaterialSounds(nullptr);
     CCHChargeMove* charge = static_cast<CCHChargeMove*>(GetCombatNodeHandler("ch_charge_move"));
     Play("mv_charge");
     m_pActor->SetAngles({0.0f, 0.0f, 0.0f});

@@ -1,5 +1,6 @@
 // Definitions from XML text and the action fixture's neighbour services.
 #include "ActionTestSupport.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 
 #include "core/data/XmlbDocument.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -21,6 +22,8 @@ void ActionFixture::SetUp()
 {
     EntityFixture::SetUp();
     SetSoundSystem(&m_soundLog);
+    // The splash of water is the surface materials' default hit sound.
+    LoadMaterialSounds(nullptr);
     SetFxManager(&m_fxLog);
     m_pFoundScript = GetEntityScript();
     SetEntityScript(&m_script);

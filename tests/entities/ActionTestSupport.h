@@ -48,7 +48,7 @@ class CSoundLog final : public ISoundSystem
     int32_t GetSoundId(const char* name, int32_t, int32_t) override
     {
         const std::string n = name;
-        return n == "bell" ? 7 : n == "hum" ? 8 : -1;
+        return n == "bell" ? 7 : n == "hum" ? 8 : n == "material/hit/hit_liquid" ? 9 : -1;
     }
     void Play3D(int32_t id, const SVec3&, float volume, float, float, float) override
     {
@@ -75,23 +75,12 @@ class CSoundLog final : public ISoundSystem
         return false;
     }
     void StopInstance(int32_t instance) override { Log("stop", instance, 0.0f); }
-    void PlayDefaultHitSound(const SVec3&, float volume, float) override { Log("defaulthit", -1, volume); }
-    bool DebounceAllows(int32_t id) override
-    {
-        if (!m_bDebounce) return true;
-        for (int32_t played : m_debounced)
-            if (played == id) return false;
-        m_debounced.push_back(id);
-        return true;
-    }
     void Log(const char* what, int32_t id, float volume)
     {
         m_log.push_back(std::string(what) + " " + std::to_string(id) + " " +
                         std::to_string(static_cast<int>(volume * 100)));
     }
     std::vector<std::string> m_log;
-    std::vector<int32_t> m_debounced;
-    bool m_bDebounce = false;
 };
 
 // Knows the effects "spark" (id 33) and "glow" (34, a persistent loop).

@@ -1,6 +1,7 @@
 // Entity effect and sound records: the keys of a prefix, playing sounds, effects and
 // scripts, loop sounds, and the record pool with its generation-checked handles.
 #include "ActionTestSupport.h"
+#include "Engine/Sound/GameSound.h"
 #include "entities/EntityFx.h"
 
 class EntityFx : public ActionFixture
@@ -81,7 +82,7 @@ TEST_F(EntityFx, PlayingSoundsEffectsAndScripts)
         <entity name="oneshot2d" actsound="bell" actsoundvolume="0"/>
         <entity name="loop" actsoundloop="hum" actsoundvolume="0.5"/>
         <entity name="music" actsoundloop="hum" actsoundvolume="0"/>)X");
-    m_soundLog.m_bDebounce = true;
+    GetSoundDebounce().Reset();
     const uint32_t oneshot = Read("oneshot");
     // Twice within the debounce: the sound once, the effect and script both times.
     EXPECT_TRUE(EntityFxRecord::Play(oneshot, 300, {1, 2, 3}, {1, 0, 0}, 4, true, 0.0f));
@@ -95,7 +96,7 @@ TEST_F(EntityFx, PlayingSoundsEffectsAndScripts)
     EXPECT_EQ(m_fxLog.m_played[0].m_fScale, 1.0f);
     EXPECT_EQ(m_script.Count("ring()"), 2);
 
-    m_soundLog.m_bDebounce = false;
+    GetSoundDebounce().Reset();
     m_soundLog.m_log.clear();
     EXPECT_TRUE(EntityFxRecord::PlaySound(Read("oneshot2d"), {0, 0, 0}, 0.0f));
     const uint32_t loop = Read("loop");

@@ -98,6 +98,10 @@ class CSounds final : public ISoundSystem
     void Play3D(int32_t id, const SVec3&, float, float, float, float) override
     {
         m_oneShots.push_back(Name(id));
+        // Footsteps play the ground material's sound, each first under the zone's name.
+        const std::string step = "material/footstep/fs_";
+        const size_t at = m_oneShots.back().find(step);
+        if (at != std::string::npos) m_steps.push_back(m_oneShots.back().substr(at + step.size()));
     }
     int32_t PlayAtLimited(int32_t id, const SVec3&, float, float, float, float, bool) override
     {
@@ -105,16 +109,12 @@ class CSounds final : public ISoundSystem
         return int32_t(m_loops.size());
     }
     void StopInstance(int32_t) override { ++m_iStops; }
-    void PlayFootstepSound(uint8_t material, const SVec3&, float, float) override
-    {
-        m_steps.push_back(material);
-    }
     std::string Name(int32_t id) const
     {
         return id >= 100 && size_t(id - 100) < m_names.size() ? m_names[size_t(id - 100)] : "";
     }
     std::vector<std::string> m_names, m_oneShots, m_loops;
-    std::vector<uint8_t> m_steps;
+    std::vector<std::string> m_steps;
     int32_t m_iStops = 0;
 };
 } // namespace
@@ -194,7 +194,7 @@ TEST_F(AppearanceGameTest, TheHeroWearsItsBoltOnsWalksOnStoneAndItsBladeAttackSh
     EXPECT_EQ(cape->GetCurrentAnimId(), cape->GetAnimId("cape_run"));
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     ASSERT_FALSE(m_sounds.m_steps.empty()) << "the run's footsteps";
-    EXPECT_EQ(m_sounds.m_steps.back(), 1) << "the floor is stone";
+    EXPECT_EQ(m_sounds.m_steps.back(), "solid_metal") << "the floor is stone";
     Wait(0.5f);
 
     // The blade attack.

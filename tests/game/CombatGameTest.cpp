@@ -88,13 +88,15 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    // The tables' names, without those of the weapons the zone's actors hold and of their
-    // voice folders.
+    // The tables' names, without those of the weapons the zone's actors hold, of their
+    // voice folders, and of the game sound's music, cues, combo voices and surface sounds.
     const auto tableNames = [](const std::vector<std::string>& names)
     {
         std::vector<std::string> kept;
         for (const std::string& name : names)
-            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0 && !IsUISound(name))
+            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0 && !IsUISound(name) &&
+                name.find("material/") == std::string::npos && name.rfind("music/", 0) != 0 &&
+                name.find("combo_vo1") == std::string::npos)
                 kept.push_back(name);
         return kept;
     };

@@ -108,5 +108,5 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     EXPECT_EQ(CountSoundPlays("/x_common.pak/ashblade_hum.fsb", &hum), 1);
     EXPECT_TRUE(hum.m_bStopped) << "the hum stops at the end of the swing";
     EXPECT_EQ(GetGameSound().CountEntitySounds(), 0);
-    EXPECT_EQ(FMOD::Null::CountLoopingChannels(), 1) << "only the zone's brazier loops on";
+    EXPECT_EQ(FMOD::Null::CountLoopingChannels(), 2) << "only the zone's brazier and its music loop on";
 }

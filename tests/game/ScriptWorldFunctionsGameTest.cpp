@@ -663,11 +663,16 @@ TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
     EXPECT_FLOAT_EQ(game.GetBossPartyLightColor().g, 1.0f);
     EXPECT_FLOAT_EQ(game.GetBossPartyLightColor().b, 1.0f);
 
-    // The music override starts and an empty cue stops it.
-    Call("setMusicOverride", {"stage_theme", "0.7"});
-    EXPECT_STREQ(GetGameSound().GetMusicOverride(), "stage_theme");
+    // The music override fades in, and an empty cue fades it out and gives it back.
+    Call("setMusicOverride", {"music/stage_theme", "0.7"});
+    EXPECT_NE(GetGameSound().GetOverrideTrack(), -1);
+    EXPECT_EQ(GetGameSound().GetMusicTarget(), CGameSound::kStateOverride);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_EQ(GetGameSound().GetMusicState(), CGameSound::kStateOverride);
     Call("setMusicOverride", {"", "0.7"});
-    EXPECT_FALSE(GetGameSound().HasMusicOverride());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_EQ(GetGameSound().GetOverrideTrack(), -1);
+    EXPECT_NE(GetGameSound().GetMusicState(), CGameSound::kStateOverride);
 
     // Rumble aimed at an AI-controlled actor starts no motor.
     CActor* hero = AsActor(GetEntity(HeroAt(0)));

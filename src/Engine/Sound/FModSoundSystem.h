@@ -161,11 +161,6 @@ class CSoundSystem final : public ISoundSystem
     void SetDebugLevel(int32_t level) override;
     void Reserved48() override {}
 
-    // The surface materials' footstep and hit sounds and effects (SoundMaterials.cpp).
-    void PlayFootstepSound(uint8_t material, const SVec3& position, float volume, float maxDistance) override;
-    void PlayFootstepEffect(uint8_t material, const SVec3& position, const SVec3& direction) override;
-    void PlayLiquidHitSound(const SVec3& position, float volume, float maxDistance) override;
-    void PlayDefaultHitSound(const SVec3& position, float volume, float maxDistance) override;
 
     // Lets the library act for at least 0.16 s of real time (one update under a fixed step).
     void PumpUpdates();
@@ -237,7 +232,6 @@ class CSoundSystem final : public ISoundSystem
     const SInstanceEntry* FindInstance(int32_t handle) const;
     void RemoveInstanceAt(int32_t index);
     bool Off() const { return m_bDisabled; }
-    int32_t MaterialSound(const char* prefix, uint8_t material);
     void KeepAlive() const;
 
     uint32_t m_uNextBankId = 1;

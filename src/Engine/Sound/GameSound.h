@@ -1,91 +1,189 @@
-// The game's music and entity sounds: their per-frame update while the game is paused.
+// The game-level sound layer over the sound system: the zone's music with its calm and combat
+// layers and the cue sounds between them, a script's override track, one actor voice at a
+// time, the lasting or repeating sounds of entities and the two team-combo voices. The
+// debounce keeps one sound from starting twice within 0.12 s.
 #pragma once
 
 #include <cstdint>
 
 #include "Engine/Sound/SoundSystem.h"
-#include "quib/string.h"
+#include "quib/map.h"
 
-class CGameSound
+// An entity sound: ordered by entity handle, then sound id; the rest rides along.
+class CEntSoundKey
 {
   public:
-    // Ends the entity sounds whose time is up or whose entity is gone; repeats the
-    // one-shots of the manual loops.
-    void Update();
-    // The zone's music; only noted until music plays.
-    void PlayMusic(const char* name) { m_music.assign(name ? name : ""); }
-    void StopMusic() { m_music.assign(""); }
-    void StopAll();
-    // Entity sounds, kept by entity handle and sound id (at most kMaxEntitySounds): a start
-    // plays the sound lasting at the entity (or, with a manual loop timer above 0, as a
-    // one-shot repeated at that interval) until the game time + the timeout; a start or an
-    // extend of a running one only moves its end; a stop ends it at once.
+    int32_t m_iEntity = 0;
+    int32_t m_iSound = -1;
+    mutable int32_t m_iInstance = 0;  // the held instance; 0 for a repeating sound
+    mutable float m_fInterval = 0.0f; // seconds between repeats; 0 or less for a held sound
+    mutable float m_fNextPlay = -1.0f; // game time of the next repeat; -1 for a held sound
+    bool operator<(const CEntSoundKey& other) const
+    {
+        return m_iEntity != other.m_iEntity ? m_iEntity < other.m_iEntity : m_iSound < other.m_iSound;
+    }
+};
+
+// The one voice that may play at a time, and the request waiting for it.
+struct SVoiceSlot
+{
+    int32_t m_iSound = -1;
+    int32_t m_iPriority = -1;
+    int32_t m_iInstance = -1;
+    float m_fFade = 0.0f;
+    int32_t m_iPendingEntity = 0;
+    int32_t m_iPendingSound = -1;
+    int32_t m_iPendingPriority = -1;
+    float m_fResetTime = 0.0f;
+    uint8_t m_uFlags = 0; // bit 0 fading out, bit 1 enabled
+};
+
+class IGameSound
+{
+  public:
+    virtual void Init() = 0;
+    virtual void StopAll() = 0;
+    virtual void StopMusic() = 0;
+    virtual bool PlayMusicCue(const char* name) = 0;
+    virtual bool PlayMusic(const char* name) = 0;
+    virtual bool SetMusic(const char* name, float seconds) = 0;
+    virtual bool StartMusic(bool flag) = 0;
+    virtual void UpdateEntityFxPositions() = 0;
+    virtual void UpdateMusicIntensity() = 0;
+    virtual void Update() = 0;
+    virtual void PlayCue(int32_t index, float ignored) = 0;
+    virtual void PlayEntitySound(uint32_t entity, int32_t id, int32_t priority) = 0;
+    virtual void StopCurrent() = 0;
+    virtual int32_t GetCurrentVoice() const = 0;
+    virtual bool StartEntitySound(uint32_t entity, int32_t id, float seconds, float interval) = 0;
+    virtual bool ExtendEntitySound(uint32_t entity, int32_t id, float seconds) = 0;
+    virtual bool StopEntitySound(uint32_t entity, int32_t id) = 0;
+    virtual void VisitEntitySounds() = 0;
+
+  protected:
+    ~IGameSound() = default;
+};
+
+class CGameSound final : public IGameSound
+{
+  public:
+    // Music states.
+    enum : uint32_t
+    {
+        kStateNone = 0,
+        kStateCalm = 2,
+        kStateCombat = 3,
+        kStateOverride = 4
+    };
     static constexpr int32_t kMaxEntitySounds = 15;
-    void StartEntitySound(uint32_t entity, int32_t id, float timeout, float manualTimer);
-    void ExtendEntitySound(uint32_t entity, int32_t id, float timeout);
-    void StopEntitySound(uint32_t entity, int32_t id);
+    static constexpr float kTransitionSeconds = 2.0f;
+
+    void Init() override;
+    void StopAll() override;
+    void StopMusic() override;
+    bool PlayMusicCue(const char* name) override;
+    bool PlayMusic(const char* name) override;
+    bool SetMusic(const char* name, float seconds) override;
+    bool StartMusic(bool flag) override;
+    void UpdateEntityFxPositions() override;
+    void UpdateMusicIntensity() override;
+    void Update() override;
+    void PlayCue(int32_t index, float ignored) override;
+    void PlayEntitySound(uint32_t entity, int32_t id, int32_t priority) override;
+    void StopCurrent() override;
+    int32_t GetCurrentVoice() const override { return m_voice.m_iSound; }
+    bool StartEntitySound(uint32_t entity, int32_t id, float seconds, float interval) override;
+    bool ExtendEntitySound(uint32_t entity, int32_t id, float seconds) override;
+    bool StopEntitySound(uint32_t entity, int32_t id) override;
+    void VisitEntitySounds() override;
+
+    // Queries of the debug screen, the status line and tests.
+    uint32_t GetMusicState() const { return m_uState; }
+    uint32_t GetMusicTarget() const { return m_uTarget; }
+    int32_t GetMusicInstance() const { return m_iMusicInstance; }
+    int32_t GetOverrideTrack() const { return m_iOverride; }
+    int32_t GetCalmCombatTrack() const { return m_iCalmCombat; }
+    int32_t GetAmbientTrack() const { return m_iAmbient; }
+    bool IsTransitionRunning() const { return (m_uFlags & kTransitionRunning) != 0; }
+    bool IsMusicEnabled() const { return (m_uFlags & kMusicEnabled) != 0; }
+    const SVoiceSlot& GetVoiceSlot() const { return m_voice; }
     bool IsEntitySoundPlaying(uint32_t entity, int32_t id) const;
     float GetEntitySoundEnd(uint32_t entity, int32_t id) const;
-    int32_t CountEntitySounds() const;
-    void PauseMusic(bool) {}
-    // A script's music override: a cue starts it at the volume, none (null) stops it and
-    // the zone's music is back. Only noted until music plays.
-    void SetMusic(const char* cue, float volume)
-    {
-        m_override.assign(cue ? cue : "");
-        m_fOverrideVolume = cue ? volume : 0.0f;
-    }
-    const char* GetMusicOverride() const { return m_override.c_str(); }
-    bool HasMusicOverride() const { return !m_override.empty(); }
-    float GetMusicOverrideVolume() const { return m_fOverrideVolume; }
-    const char* GetMusic() const { return m_music.c_str(); }
-    // An entity's voice line: the sound id at the entity with its priority (1 normal to 3
-    // highest). Until entity sounds play, the latest request and a count are kept.
-    // TODO(Engine/Sound): play the line at the entity, a higher priority cutting a lower.
-    void PlayEntitySound(int32_t id, uint32_t entity, int32_t priority)
-    {
-        m_iLastEntitySound = id;
-        m_uLastEntity = entity;
-        m_iLastPriority = priority;
-        ++m_iEntitySounds;
-    }
-    int32_t GetLastEntitySound() const { return m_iLastEntitySound; }
-    uint32_t GetLastSoundEntity() const { return m_uLastEntity; }
-    int32_t GetLastSoundPriority() const { return m_iLastPriority; }
-    int32_t GetEntitySoundCount() const { return m_iEntitySounds; }
-    // One of the two team-combo voice cues (0 ordinary, 1 during a team special attack);
-    // the pitch offset is handed on and changes nothing.
-    void PlayCue(int32_t cue, float pitchOffset)
-    {
-        if (cue < 0 || cue > 1) return;
-        static const char* const kCues[2] = {"common/game/combo_vo1", "common/game/s_combo_vo1"};
-        ISoundSystem* sound = GetSoundSystem();
-        if (!sound) return;
-        const int32_t id = sound->GetSoundId(kCues[cue], 0, 0);
-        if (id >= 0) sound->Play3D(id, {0.0f, 0.0f, 0.0f}, 1.0f, pitchOffset, 1300.0f, 150.0f);
-    }
+    int32_t CountEntitySounds() const { return m_entitySounds.size(); }
+    // The voice requests taken so far and the latest one, waiting or played.
+    int32_t GetEntitySoundCount() const { return m_iVoiceRequests; }
+    int32_t GetLastEntitySound() const { return m_iLastVoice; }
+    uint32_t GetLastSoundEntity() const { return m_uLastVoiceEntity; }
+    int32_t GetLastSoundPriority() const { return m_iLastVoicePriority; }
 
   private:
-    struct SEntitySound
+    enum : uint8_t
     {
-        uint32_t m_uEntity = 0;
-        int32_t m_iId = -1;
-        int32_t m_iInstance = -1;
-        float m_fEnd = 0.0f;
-        float m_fInterval = 0.0f;
-        float m_fNextShot = 0.0f;
+        kMusicStarted = 1u << 0,
+        kTransitionRunning = 1u << 1,
+        kMusicEnabled = 1u << 2,
+        kOverrideWaiting = 1u << 3
     };
-    SEntitySound* FindEntitySound(uint32_t entity, int32_t id);
-    const SEntitySound* FindEntitySound(uint32_t entity, int32_t id) const;
-    void EndEntitySound(SEntitySound& sound);
-    SEntitySound m_aEntitySounds[kMaxEntitySounds];
-    quib::string_vs<128> m_music;
-    quib::string_vs<128> m_override;
-    float m_fOverrideVolume = 0.0f;
-    int32_t m_iLastEntitySound = -1;
-    uint32_t m_uLastEntity = 0;
-    int32_t m_iLastPriority = 0;
-    int32_t m_iEntitySounds = 0;
+    enum : uint8_t
+    {
+        kVoiceFading = 1u << 0,
+        kVoiceEnabled = 1u << 1
+    };
+    void StartTransition(uint32_t target, float seconds);
+    void StartMusicTransition(bool combat);
+    void ApplyMusicFade();
+    void UpdateVoice();
+    void ResetVoice();
+    void StartVoice(uint32_t entity, int32_t id, int32_t priority);
+    void UpdateEntitySounds();
+    void ReleaseHeld(int32_t& id);
+
+    SVoiceSlot m_voice;
+    int32_t m_iCalmCombat = -1;
+    int32_t m_iAmbient = -1;
+    int32_t m_iOverride = -1;
+    int32_t m_iCueIn = -1;
+    int32_t m_iCueOut = -1;
+    int32_t m_iMusicInstance = -1;
+    uint32_t m_uState = kStateNone;
+    uint32_t m_uTarget = kStateNone;
+    uint8_t m_uFlags = 0;
+    float m_fNextCheck = 0.0f;
+    float m_fCalmTimer = 0.0f;
+    float m_fTransitionEnd = 0.0f;
+    float m_fTransitionLength = 0.0f;
+    quib::map_vs<CEntSoundKey, float, kMaxEntitySounds> m_entitySounds;
+    int32_t m_iVoiceRequests = 0;
+    int32_t m_iLastVoice = -1;
+    uint32_t m_uLastVoiceEntity = 0;
+    int32_t m_iLastVoicePriority = 0;
 };
 
 CGameSound& GetGameSound();
+
+class ISoundDebounce
+{
+  public:
+    virtual bool MayPlay(int32_t id) = 0;
+
+  protected:
+    ~ISoundDebounce() = default;
+};
+
+class CSoundDebounce final : public ISoundDebounce
+{
+  public:
+    static constexpr int32_t kEntries = 32;
+    static constexpr float kWindow = 0.12f;
+    // False when the id started less than 0.12 game seconds ago; a start that finds every
+    // entry taken within the window is allowed and not remembered.
+    bool MayPlay(int32_t id) override;
+    void Reset();
+
+  private:
+    int32_t m_aiIds[kEntries] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float m_afTimes[kEntries] = {};
+};
+
+CSoundDebounce& GetSoundDebounce();

@@ -1,5 +1,5 @@
-// The game sound's entity sounds: lasting sounds kept alive at their entities by the move
-// events that start, extend and stop them.
+// The game sound's entity sounds: held or repeating sounds at their entities, kept by entity
+// handle and sound id until their end time on the game clock.
 #include "Engine/Sound/GameSound.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
@@ -7,121 +7,121 @@
 
 namespace
 {
-bool EntityPosition(uint32_t handle, SVec3& out)
+constexpr float kEntityMaxDistance = 1300.0f;
+constexpr float kEntityMinDistance = 150.0f;
+
+CEntSoundKey KeyOf(uint32_t entity, int32_t id)
 {
-    CEntity* entity = GetEntity(handle);
-    if (!entity) return false;
-    out = entity->GetOrigin();
-    return true;
+    CEntSoundKey key;
+    key.m_iEntity = int32_t(entity);
+    key.m_iSound = id;
+    return key;
 }
 } // namespace
 
-CGameSound::SEntitySound* CGameSound::FindEntitySound(uint32_t entity, int32_t id)
+bool CGameSound::StartEntitySound(uint32_t entity, int32_t id, float seconds, float interval)
 {
-    for (SEntitySound& sound : m_aEntitySounds)
-        if (sound.m_iId >= 0 && sound.m_uEntity == entity && sound.m_iId == id) return &sound;
-    return nullptr;
-}
-
-const CGameSound::SEntitySound* CGameSound::FindEntitySound(uint32_t entity, int32_t id) const
-{
-    for (const SEntitySound& sound : m_aEntitySounds)
-        if (sound.m_iId >= 0 && sound.m_uEntity == entity && sound.m_iId == id) return &sound;
-    return nullptr;
-}
-
-void CGameSound::EndEntitySound(SEntitySound& sound)
-{
-    if (sound.m_iInstance >= 0)
-        if (ISoundSystem* system = GetSoundSystem()) system->StopInstance(sound.m_iInstance);
-    sound = SEntitySound();
-}
-
-void CGameSound::StartEntitySound(uint32_t entity, int32_t id, float timeout, float manualTimer)
-{
-    if (id < 0 || !entity) return;
+    CEntity* owner = GetEntity(entity);
+    if (!owner) return false;
     const float now = GetGameTime();
-    if (SEntitySound* running = FindEntitySound(entity, id))
+    const uint32_t at = m_entitySounds.find(KeyOf(entity, id));
+    if (at != quib::null_index)
     {
-        running->m_fEnd = now + timeout;
-        return;
+        m_entitySounds.value(at) = now + seconds;
+        return true;
     }
-    SVec3 at;
-    if (!EntityPosition(entity, at)) return;
-    for (SEntitySound& sound : m_aEntitySounds)
+    if (m_entitySounds.full())
     {
-        if (sound.m_iId >= 0) continue;
-        ISoundSystem* system = GetSoundSystem();
-        sound.m_uEntity = entity;
-        sound.m_iId = id;
-        sound.m_fEnd = now + timeout;
-        sound.m_fInterval = manualTimer > 0.0f ? manualTimer : 0.0f;
-        if (sound.m_fInterval > 0.0f)
-        {
-            system->Play3D(id, at, 1.0f, 0.0f, 1300.0f, 150.0f);
-            sound.m_fNextShot = now + sound.m_fInterval;
-        }
-        else
-            sound.m_iInstance = system->PlayAtLimited(id, at, 1.0f, 0.0f, 1300.0f, 150.0f, false);
-        return;
+        VisitEntitySounds();
+        return false;
     }
-    // All entity sounds are in use: the new one is not played.
+    ISoundSystem* sound = GetSoundSystem();
+    CEntSoundKey key = KeyOf(entity, id);
+    if (interval > 0.0f)
+    {
+        sound->Play3D(id, owner->GetOrigin(), 1.0f, 0.0f, kEntityMaxDistance, kEntityMinDistance);
+        key.m_fInterval = interval;
+        key.m_fNextPlay = now + interval;
+    }
+    else
+    {
+        const int32_t handle = sound->PlayAtLimited(id, owner->GetOrigin(), 1.0f, 0.0f, kEntityMaxDistance,
+                                                    kEntityMinDistance, false);
+        if (handle == -1) return false;
+        key.m_iInstance = handle;
+        key.m_fNextPlay = -1.0f;
+    }
+    m_entitySounds.insert(key, now + seconds);
+    return true;
 }
 
-void CGameSound::ExtendEntitySound(uint32_t entity, int32_t id, float timeout)
+bool CGameSound::ExtendEntitySound(uint32_t entity, int32_t id, float seconds)
 {
-    if (SEntitySound* running = FindEntitySound(entity, id)) running->m_fEnd = GetGameTime() + timeout;
+    if (!GetEntity(entity)) return false;
+    const uint32_t at = m_entitySounds.find(KeyOf(entity, id));
+    if (at != quib::null_index) m_entitySounds.value(at) = GetGameTime() + seconds;
+    return true;
 }
 
-void CGameSound::StopEntitySound(uint32_t entity, int32_t id)
+bool CGameSound::StopEntitySound(uint32_t entity, int32_t id)
 {
-    if (SEntitySound* running = FindEntitySound(entity, id)) EndEntitySound(*running);
+    const uint32_t at = m_entitySounds.find(KeyOf(entity, id));
+    if (at == quib::null_index) return false;
+    // A repeating sound holds no instance: its 0 is no handle to stop.
+    const CEntSoundKey& key = m_entitySounds.key(at);
+    if (key.m_fInterval <= 0.0f) GetSoundSystem()->StopInstance(key.m_iInstance);
+    m_entitySounds.erase_at(at);
+    return true;
 }
 
 bool CGameSound::IsEntitySoundPlaying(uint32_t entity, int32_t id) const
 {
-    return FindEntitySound(entity, id) != nullptr;
+    return m_entitySounds.find(KeyOf(entity, id)) != quib::null_index;
 }
 
 float CGameSound::GetEntitySoundEnd(uint32_t entity, int32_t id) const
 {
-    const SEntitySound* running = FindEntitySound(entity, id);
-    return running ? running->m_fEnd : 0.0f;
+    const uint32_t at = m_entitySounds.find(KeyOf(entity, id));
+    return at != quib::null_index ? m_entitySounds.value(at) : 0.0f;
 }
 
-int32_t CGameSound::CountEntitySounds() const
+void CGameSound::VisitEntitySounds()
 {
-    int32_t count = 0;
-    for (const SEntitySound& sound : m_aEntitySounds)
-        count += sound.m_iId >= 0;
-    return count;
+    // Looks at every key and changes nothing (a full table's walk for the debug screen).
+    int32_t seen = 0;
+    for (uint32_t at = m_entitySounds.begin(); at != quib::null_index; at = m_entitySounds.next(at))
+        ++seen;
+    (void)seen;
 }
 
-void CGameSound::Update()
+void CGameSound::UpdateEntitySounds()
 {
     const float now = GetGameTime();
-    ISoundSystem* system = GetSoundSystem();
-    for (SEntitySound& sound : m_aEntitySounds)
+    ISoundSystem* sound = GetSoundSystem();
+    for (uint32_t at = m_entitySounds.begin(); at != quib::null_index;)
     {
-        if (sound.m_iId < 0) continue;
-        SVec3 at;
-        if (!EntityPosition(sound.m_uEntity, at) || now >= sound.m_fEnd)
+        const CEntSoundKey& key = m_entitySounds.key(at);
+        const uint32_t next = m_entitySounds.next(at);
+        CEntity* owner = GetEntity(uint32_t(key.m_iEntity));
+        if (owner && m_entitySounds.value(at) > now)
         {
-            EndEntitySound(sound);
-            continue;
+            if (key.m_fInterval > 0.0f)
+            {
+                if (now >= key.m_fNextPlay)
+                {
+                    sound->Play3D(key.m_iSound, owner->GetOrigin(), 1.0f, 0.0f, kEntityMaxDistance,
+                                  kEntityMinDistance);
+                    key.m_fNextPlay = now + key.m_fInterval;
+                }
+            }
+            else
+                sound->SetInstancePosition(key.m_iInstance, owner->GetOrigin());
         }
-        if (sound.m_iInstance >= 0)
-            system->SetInstancePosition(sound.m_iInstance, at);
-        else if (sound.m_fInterval > 0.0f && now >= sound.m_fNextShot)
+        else
         {
-            system->Play3D(sound.m_iId, at, 1.0f, 0.0f, 1300.0f, 150.0f);
-            sound.m_fNextShot = now + sound.m_fInterval;
+            if (key.m_fInterval <= 0.0f) sound->StopInstance(key.m_iInstance);
+            m_entitySounds.erase_at(at);
         }
+        at = next;
     }
-}
-
-void CGameSound::StopAll()
-{
-    for (SEntitySound& sound : m_aEntitySounds)
-        if (sound.m_iId >= 0) EndEntitySound(sound);
 }

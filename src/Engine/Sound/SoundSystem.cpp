@@ -313,8 +313,3 @@ const char* GetDefaultSoundName(int32_t id)
     return DefaultSound().GetSoundName(id);
 }
 
-CGameSound& GetGameSound()
-{
-    static CGameSound s_gameSound;
-    return s_gameSound;
-}

@@ -94,22 +94,6 @@ class ISoundSystem
     virtual void OnZoneChange(int32_t) {}
     virtual void SetDebugLevel(int32_t) {}
     virtual void Reserved48() {}
-
-    // A surface material's hit sound (by material id, the first byte of a surface
-    // record) for the damage type at a position, and its companion, the material's hit
-    // effect facing a direction.
-    virtual void PlayMaterialHitSound(uint8_t, uint32_t, const SVec3&) {}
-    virtual void PlayMaterialHitEffect(uint8_t, uint32_t, const SVec3&, const SVec3&) {}
-    // Footsteps by the surface material under a foot: the material's step sound at a
-    // position with a volume and audible distance, its step effect facing a direction, and
-    // the splash of a foot in water.
-    virtual void PlayFootstepSound(uint8_t, const SVec3&, float, float) {}
-    virtual void PlayFootstepEffect(uint8_t, const SVec3&, const SVec3&) {}
-    virtual void PlayLiquidHitSound(const SVec3&, float, float) {}
-    // The single fallback hit sound at a position with a volume and audible distance.
-    virtual void PlayDefaultHitSound(const SVec3&, float, float) {}
-    // The debounce: false when the id played less than 0.12 s ago.
-    virtual bool DebounceAllows(int32_t) { return true; }
 };
 
 // The installed sound system, or the game's own.

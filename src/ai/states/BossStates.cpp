@@ -294,6 +294,6 @@ bool PlayBossSound(const char* name, float volume, uint32_t& listener, float gap
     // The sound plays on the listener, at the normal voice priority (the entity sound takes
     // no volume of its own).
     (void)volume;
-    GetGameSound().PlayEntitySound(id, listener, 1);
+    GetGameSound().PlayEntitySound(listener, id, 1);
     return true;
 }

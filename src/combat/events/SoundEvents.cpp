@@ -6,6 +6,7 @@
 #include "core/NumberClamp.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorSounds.h"
@@ -251,7 +252,7 @@ void CCEFootStep::Execute(CActor* owner, CActor*)
         if (!(t - w >= 0.5f))
         {
             if (t - 0.25f > w) return;
-            sound->PlayLiquidHitSound(owner->GetOrigin(), 1.0f, 1300.0f);
+            PlayDefaultHitSound(owner->GetOrigin(), 1.0f, 1300.0f);
             return;
         }
     }
@@ -280,7 +281,7 @@ void CCEFootStep::Execute(CActor* owner, CActor*)
     if (m_sound.iSoundId > 0)
         eventSound();
     else
-        sound->PlayFootstepSound(owner->GetGroundMaterial(), owner->GetOrigin(),
-                                 float(m_uVolume) * (1.0f / 255.0f), 1300.0f);
-    sound->PlayFootstepEffect(owner->GetGroundMaterial(), foot, direction);
+        PlayFootstepSound(owner->GetGroundMaterial(), owner->GetOrigin(), float(m_uVolume) * (1.0f / 255.0f),
+                          1300.0f);
+    PlayFootstepEffect(owner->GetGroundMaterial(), foot, direction);
 }

@@ -15,6 +15,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/GameSound.h"
 #include "core/KeyIndex.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -79,8 +80,7 @@ void PlayDebouncedSound(CActor* actor, int32_t category)
 {
     if (!actor) return;
     const int32_t id = actor->GetCategorySound(category);
-    ISoundSystem* sounds = GetSoundSystem();
-    if (id < 0 || !sounds || !sounds->DebounceAllows(id)) return;
+    if (id < 0 || !GetSoundDebounce().MayPlay(id)) return;
     actor->PlaySound(id, 0.0f);
 }
 } // namespace grab

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "ai/IAI.h"
@@ -141,8 +142,7 @@ void CCHChargeMove::HandleChargeContact(CActor* actor, CEntity* other, const SCo
         const SVec3 normal = CollisionHitGetNormal(contact);
         actor->PlayEffect(effect, 0, nullptr, &point, &normal, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
     }
-    if (ISoundSystem* sound = GetSoundSystem())
-        sound->PlayMaterialHitSound(CollisionHitGetSurface(contact), kImpactSoundCategory, point);
+    PlayMaterialHitSound(CollisionHitGetSurface(contact), kImpactSoundCategory, point, 1.0f, 1300.0f);
     actor->ChangeNode(touch, true, -1);
 }
 

@@ -16,6 +16,7 @@
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 
 CEntityFactory<CWaterEntity, CGameEntity> CWaterEntity::s_factory("waterent", "gameent");
 
@@ -293,7 +294,7 @@ void CWaterEntity::OnTouch(CEntity* toucher)
         if (m_uSplashEffect)
             PlayEffect(m_uSplashEffect, 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f,
                        1.0f);
-        GetSoundSystem()->PlayDefaultHitSound(o, 1.0f, 1300.0f);
+        PlayDefaultHitSound(o, 1.0f, 1300.0f);
         actor->SetNextSplashTime(now + 0.5f);
         return;
     }

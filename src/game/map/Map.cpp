@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "app/Client.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
@@ -226,6 +227,7 @@ const char* CMap::ReadZoneKeys(const IEntityDef* world, float* boundsMin, float*
         if (!m_sSoundFile.empty())
         {
             GetSoundSystem()->LoadZoneBank(m_sSoundFile.c_str());
+            LoadMaterialSounds(m_sSoundFile.c_str());
             GetClient()->RenderFrame(0);
         }
         world->GetVec3("partylight", party[0], party[1], party[2]);

@@ -2,6 +2,7 @@
 // constants (gravity, air friction, entity-grid cell size), its flags and level, and the
 // zone keys read from the zone file's "world" definition.
 #pragma once
+#include <strings.h>
 #include <cstdint>
 
 #include "core/HandleStr.h"
@@ -97,7 +98,8 @@ class CMap final : public IMap
         kCold = 1u << 2,
         kUnderwater = 1u << 3,
         kStartBlack = 1u << 4,
-        kNoSave = 1u << 5
+        kNoSave = 1u << 5,
+        kSpecialZone = 1u << 6
     };
 
     CMap();
@@ -175,6 +177,11 @@ class CMap final : public IMap
     void ApplyUnderwaterPhysics(bool on) override;
     int32_t GetUnderwaterEffect() const override { return m_iUnderwaterEffect; }
     bool IsNoSave() const override { return (m_uZoneFlags & kNoSave) != 0; }
+    // A zone where combat music never plays: bit 6 of the zone flags, or the pit zone.
+    bool IsSpecialZone() const
+    {
+        return (m_uZoneFlags & kSpecialZone) != 0 || strcasecmp(m_sCurrentZone.c_str(), "pitfall") == 0;
+    }
     void SetNoSave(bool on) override { SetZoneBit(kNoSave, on); }
     bool SetSkyboxPosition(float x, float y) override;
     void SetZoneToLoad(const char* name) override;

@@ -78,6 +78,7 @@
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "ui/menus/MenuMgr.h"
 #include "characters/weapons/Weapons.h"
@@ -547,7 +548,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     else
         RememberDepartingZone();
     // TODO(ui/hud): CAutoMap::Reset.
-    // TODO(Engine/Sound): ClearSurfaceMaterials, the surface tables and their sounds.
+    ResetMaterials();
     Frame();
 
     // The departing zone's smart records are forgotten, count and walk cursor too: a
@@ -894,7 +895,7 @@ void CMap::PrecacheZone(bool fresh, const float*, CFileSetReadAhead& readAhead)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(Engine/Sound): BuildSurfaceMaterials, the zone's surface material table.
+    InitMaterials();
     game.SpawnHeroes(fresh, IsRestoredFromSave());
     Frame();
     // A course's package and its characters' definitions.
@@ -933,7 +934,7 @@ void CMap::PrecacheZone(bool fresh, const float*, CFileSetReadAhead& readAhead)
     LoadingStep(nullptr, false, 0, -1.0f);
     GetMenuMgr().InitZoneUI();
     Frame();
-    // TODO(Engine/Sound): CGameSound::Init, the game sound's cue ids.
+    GetGameSound().Init();
     Frame();
     GetCombatStyles().ReleaseTalentIcons();
     Frame();
@@ -1068,7 +1069,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
 
     GetClock().Resume();
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetGameSound().PauseMusic(false);
+    GetGameSound().StartMusic(false);
     LoadingStep(nullptr, false, 0, -1.0f);
     CHud& hud = GetHud();
     hud.Start(false);

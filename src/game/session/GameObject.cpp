@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
@@ -280,7 +281,7 @@ void CGame::Shutdown()
     // TODO(fx): CFxManager::Shutdown.
     GetConversationSystem().ReleasePanel();
     GetConversationSystem().Reset();
-    // TODO(Engine/Sound): the surface-material sound tables are reset.
+    ResetMaterials();
     GetCombatStyles().Clear();
     GetExtractionPointSystem().Shutdown();
     GetTalentSystem().Reset();

@@ -6,6 +6,7 @@
 #include <new>
 #include <strings.h>
 
+#include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -454,7 +455,8 @@ void CConversationSystem::PresentLine(CLineBlock& line)
 void CConversationSystem::PlayLineVoice(const CLineBlock& line)
 {
     if (line.m_soundToPlay.empty()) return;
-    // TODO(Engine/Sound): the held music cue stops while a voice plays.
+    // The game sound's held voice gives way to the conversation's.
+    GetGameSound().StopCurrent();
     // A voice still playing is stopped first, so its instance is not lost.
     StopVoice();
     ISoundSystem* sound = GetSoundSystem();
@@ -566,6 +568,7 @@ bool CConversationSystem::PlayResponseSound(uint32_t handle)
     CConversationFile* file = GetCurrentFile();
     CResponseBlock* r = file ? file->GetResponse(handle) : nullptr;
     if (!r || r->m_soundToPlay.empty() || m_iVoice >= 0) return false;
+    GetGameSound().StopCurrent();
     ISoundSystem* sound = GetSoundSystem();
     const int32_t id = sound ? sound->GetSoundId(r->m_soundToPlay.c_str(), 0, 0) : -1;
     m_iVoice = id >= 0 ? sound->Play(id) : -1;

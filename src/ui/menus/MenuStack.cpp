@@ -257,7 +257,7 @@ void MakeLive(CMenu* menu, const SMenuHistoryRecord* record)
     if (menu->m_uFlagsA & CMenu::kGamePause)
         GetGameSound().StopMusic();
     else
-        GetGameSound().PauseMusic(false);
+        GetGameSound().StartMusic(false);
     menus.LoadFrontEndScenes();
     menus.SetLiveMenu(menu);
     menus.SetFramePerspective(0, (menu->m_uFlagsB & CMenu::kPerspectiveCamera) != 0);
@@ -418,8 +418,8 @@ void OnMenuClosed(CMenu* menu)
         }
         if (menus.m_iHistory == 0)
         {
-            GetGameSound().PauseMusic(false);
-            // TODO(Engine/Sound): CGameSound::ResumeMusic.
+            // The last menu closed: the music comes back (a no-op while it plays).
+            GetGameSound().StartMusic(false);
         }
     }
     if (!menus.m_pLive && !menus.m_szRequestedMenu[0]) GetClock().Resume();

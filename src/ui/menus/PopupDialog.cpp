@@ -306,8 +306,8 @@ void CPopupDialog::Close(int32_t layer)
         {
             if (game.MapQueryB())
             {
-                GetGameSound().PauseMusic(true);
-                // TODO(Engine/Sound): CGameSound::ResumeMusic after the pause.
+                // The music stopped by the pause comes back.
+                GetGameSound().StartMusic(false);
             }
             game.SetRuntimeFlag5(false);
         }
