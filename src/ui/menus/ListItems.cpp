@@ -137,6 +137,7 @@ int32_t CMenuItemListItems::GetChildCount() const
 void CMenuItemListItems::ReadAttributes(const XmlbNode* element)
 {
     CMenuItemList::ReadAttributes(element);
+    m_listUseCmd = m_useCmd;
     ClearChildItems();
     AddChildItem(GetName(), 0);
     if (!element) return;
@@ -220,13 +221,13 @@ void CMenuItemListItems::RefreshChildren()
         else
             item->m_uFlags &= uint8_t(~CMenuItem::kEnabled);
         item->SetAnimFilter(GetRowTag(row));
-        if (m_useCmd.value())
+        if (m_listUseCmd.value())
         {
             // A row text that would add commands gives its child no use command.
             if (text && IsSafeCommandText(text))
             {
                 char line[256];
-                std::snprintf(line, sizeof(line), "%s %s", m_useCmd.c_str(), text);
+                std::snprintf(line, sizeof(line), "%s %s", m_listUseCmd.c_str(), text);
                 item->SetUseCommand(line);
             }
             else

@@ -60,6 +60,11 @@ class CMenuItemListItems : public CMenuItemList
     // This widget's child entry k (k = 0 is the widget itself), null past them.
     CMenuItemListItem* GetChild(int32_t k) const;
     int32_t GetChildCount() const;
+
+  protected:
+    // The use command of the menu file: the widget is its own row-0 child, so the command
+    // its children are built from is kept apart from the one the widget shows.
+    handle_str<2> m_listUseCmd;
 };
 
 struct CMenuItemCharData
