@@ -82,6 +82,7 @@ class CMenuItemList : public CMenuItemText
     int32_t Activate() override;
     void ReadAttributes(const XmlbNode* element) override;
     CMenuItem* Step(const SNavStep& direction) override;
+    CMenuItemList* AsList() override { return this; }
 
     // Row operations; a position outside 0..count-1 is out of range: setters ignore it.
     virtual int32_t AddRow(const char* text, bool sorted);

@@ -65,6 +65,7 @@ class CMenuItemListBox : public CMenuItemList
     int32_t AddRow(const char* text, bool sorted) override;
     int32_t ClampSelection() override;
     void SetSelectedIndex(int32_t i) override;
+    CMenuItemListBox* AsListBox() override { return this; }
 
     virtual void DrawRow(int32_t position, float x, float y, float width, float height);
     virtual int32_t GetPageSize() const { return m_uPageSize; }

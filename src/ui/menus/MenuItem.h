@@ -9,6 +9,8 @@
 #include "core/UIHandler.h"
 
 class CMenu;
+class CMenuItemList;
+class CMenuItemListBox;
 class CProcText;
 struct SMenuHistoryRecord;
 struct SNavStep;
@@ -71,6 +73,9 @@ class CMenuItem
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}
+    // The item as a list or a list box, null for other kinds.
+    virtual CMenuItemList* AsList() { return nullptr; }
+    virtual CMenuItemListBox* AsListBox() { return nullptr; }
     // What a list of child items gives the child that shows one of its rows.
     void SetUseCommand(const char* line) { m_useCmd = line && line[0] ? handle_str<2>(line) : handle_str<2>(); }
     uint8_t GetAnimFilter() const { return m_uAnimFilter; }
