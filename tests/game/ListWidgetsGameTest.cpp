@@ -1,0 +1,107 @@
+// The list widgets in the running game on the demo menus, driven through the null pad:
+// a cycle list of the options menu steps its option, and the list box of the list demo
+// walks and pages its rows and runs a row's line on accept.
+#include "core/UIHandler.h"
+#include "game/GameFixture.h"
+#include "game/options/Options.h"
+#include "app/engine/InputContext.h"
+#include "ui/menus/List.h"
+#include "ui/menus/ListBox.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+Gap::Display::igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+int32_t Variable(const char* name)
+{
+    SUIVarValue value;
+    GetUIHandler().Get(name, value);
+    return value.m_iValue;
+}
+
+class ListWidgetsGameTest : public GameTest
+{
+  protected:
+    CMenu* OpenMenu(const char* name)
+    {
+        const std::string line = std::string("openmenu ") + name;
+        EXPECT_TRUE(Exec(line.c_str()));
+        for (int i = 0; i < 30 && !GetMenuMgr().IsLiveMenu(name); ++i)
+            Frame();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        return GetMenuMgr().IsLiveMenu(name) ? GetMenuMgr().GetLiveMenu() : nullptr;
+    }
+    void Press(int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+};
+} // namespace
+
+TEST_F(ListWidgetsGameTest, OptionsCycleListStepsItsOptionOnRight)
+{
+    CMenu* menu = OpenMenu("options");
+    ASSERT_NE(menu, nullptr);
+    auto* list = menu->FindItem("opt_subtitles") ? menu->FindItem("opt_subtitles")->AsList() : nullptr;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(menu->GetFocusItem(), list);
+    const int32_t before = Variable("subtitles");
+    EXPECT_EQ(list->GetSelectedIndex(), before);
+    EXPECT_STREQ(list->GetText(), list->GetRowText(before));
+
+    Press(Gap::Display::igInputDevice::kSignalLeftPadRight);
+    EXPECT_EQ(Variable("subtitles"), 1 - before);
+    EXPECT_EQ(list->GetSelectedIndex(), 1 - before);
+    EXPECT_STREQ(list->GetText(), list->GetRowText(1 - before));
+    EXPECT_EQ(menu->GetFocusItem(), list);
+
+    // Down moves the focus to the next switch; accept there cycles its row and variable.
+    Press(Gap::Display::igInputDevice::kSignalLeftPadDown);
+    CMenuItem* follow = menu->FindItem("opt_follow");
+    ASSERT_EQ(menu->GetFocusItem(), follow);
+    const int32_t row = follow->AsList()->GetSelectedIndex();
+    Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+    EXPECT_EQ(follow->AsList()->GetSelectedIndex(), 1 - row);
+}
+
+TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
+{
+    CMenu* menu = OpenMenu("lists");
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* item = menu->FindItem("demo_box");
+    ASSERT_TRUE(item && item->AsListBox());
+    CMenuItemListBox* box = item->AsListBox();
+    ASSERT_EQ(box->GetCount(), 12);
+    ASSERT_EQ(box->GetColumnCount(), 3);
+    ASSERT_EQ(menu->GetFocusItem(), box);
+    // The rectangles come from scene nodes the demo menus do not have yet: a box of five
+    // rows of 20.
+    box->m_iHeight = 100;
+    box->SetElementHeight(20);
+    ASSERT_EQ(box->GetPageSize(), 5);
+
+    for (int i = 0; i < 6; ++i)
+        Press(Gap::Display::igInputDevice::kSignalLeftPadDown);
+    EXPECT_EQ(box->GetSelectedIndex(), 6);
+    EXPECT_EQ(box->GetTop(), 2);
+    EXPECT_EQ(box->GetRowModelCount(), 5);
+
+    // Accept runs the list command and then the row's own line: row 6 toggles subtitles.
+    const int32_t subtitles = Variable("subtitles");
+    const int32_t cycle = Variable("view_cycle");
+    Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Variable("subtitles"), 1 - subtitles);
+    EXPECT_EQ(Variable("view_cycle"), 1 - cycle);
+}
