@@ -143,6 +143,8 @@ void DelayedCommand(const char** cursor)
     const char* count = command.NextToken(cursor);
     const int32_t n = count ? int32_t(std::strtol(count, nullptr, 10)) : 0;
     const char* rest = command.RestOfLine(cursor);
+    while (rest && (*rest == ' ' || *rest == '\t'))
+        ++rest;
     char line[512];
     strcpy_Safe(line, rest ? rest : "", int32_t(sizeof(line)));
     if (!line[0]) return;

@@ -378,10 +378,8 @@ void CMenuSparhallSummary::OnOpen(const SMenuHistoryRecord* record)
 {
     CMenu::OnOpen(record);
     m_bAnimating = false;
-    if (PrepareSummary())
-        GetMenuMgr().PlayUISound(15);
-    else
-        m_bFinished = true;
+    // The board counts up whatever it holds; the count-up's end finishes the summary.
+    if (PrepareSummary()) GetMenuMgr().PlayUISound(15);
 }
 
 void CMenuSparhallSummary::UpdateVisuals()

@@ -85,7 +85,7 @@ class CMenuSparhall : public CMenu
 class CMenuSparhallSummary : public CMenu
 {
   public:
-    // Prepares the board; a board with nothing to show is finished at once.
+    // Prepares the board and starts its count-up.
     void OnOpen(const SMenuHistoryRecord* record) override;
     // The board's count-up and its lines in the "summary" item's place.
     void UpdateVisuals() override;
