@@ -11,6 +11,7 @@
 #include "core/Command.h"
 #include "core/UIHandler.h"
 #include "render/Scene.h"
+#include "render/TextureCache.h"
 #include "ui/menus/List.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/ListItems.h"
@@ -278,6 +279,7 @@ TEST_F(ListsTest, ListBoxPagesColumnsWrapAndLock)
                        columns="3 100 TEXT_ALIGN_LEFT 50 TEXT_ALIGN_CENTER_X -40 TEXT_ALIGN_RIGHT"/>
                  <item name="nowrap" type="MENU_ITEM_LISTBOX" spacing="20" selectwrap="false"/>
                  <item name="bars" type="MENU_ITEM_LISTBOX" use3dbar="true"/>
+
                  <itemlink name="nowrap" up="above"/>)");
     CMenu* menu = Open("lists_box");
     ASSERT_NE(menu, nullptr);
@@ -331,12 +333,67 @@ TEST_F(ListsTest, ListBoxPagesColumnsWrapAndLock)
     EXPECT_EQ(bars->GetPageSize(), 5);
     EXPECT_GE(bars->GetElementHeight(), 32);
 
-    // A locked box does not scroll.
+    // A locked box does not scroll and draws only its selected row.
     box->SetSelectedIndex(0);
     EXPECT_TRUE(box->ScrollDown());
     box->m_uBoxFlags2 |= CMenuItemListBox::kLocked;
     EXPECT_FALSE(box->ScrollDown());
     EXPECT_FALSE(box->ScrollUp());
+}
+
+namespace
+{
+// A list box that counts the rows it draws.
+class CCountingBox : public CMenuItemListBox
+{
+  public:
+    void DrawRow(int32_t position, float x, float y, float width, float height) override
+    {
+        m_drawn.push_back(position);
+        CMenuItemListBox::DrawRow(position, x, y, width, height);
+    }
+    std::vector<int32_t> m_drawn;
+};
+
+class CTestTexture : public ITexture
+{
+  public:
+    uint32_t GetWidth() const override { return 256; }
+    uint32_t GetHeight() const override { return 256; }
+    ITexture* GetSelf() override { return this; }
+    void SetClamp(bool) override {}
+};
+} // namespace
+
+TEST_F(ListsTest, ListBoxDrawsItsPageIconsFromTwoSheetsAndTheLockedRowAlone)
+{
+    CCountingBox box;
+    box.m_iWidth = 300;
+    box.m_iHeight = 100;
+    box.SetElementHeight(20);
+    for (int i = 0; i < 8; ++i)
+        box.AddRow(("row" + std::to_string(i)).c_str(), false);
+    box.SetSelectedIndex(6);
+    box.Update();
+    EXPECT_EQ(box.m_drawn, (std::vector<int32_t>{2, 3, 4, 5, 6}));
+    box.m_uBoxFlags2 |= CMenuItemListBox::kLocked;
+    box.m_drawn.clear();
+    box.Update();
+    EXPECT_EQ(box.m_drawn, (std::vector<int32_t>{6}));
+    box.m_uBoxFlags2 &= uint8_t(~CMenuItemListBox::kLocked);
+
+    // A row with a negative value takes its icons from the second sheet.
+    CTestTexture texture;
+    ASSERT_TRUE(box.CreateIconSheet(0, &texture, 4, 4, 0));
+    box.SetRowIcon(2, 1, 0);
+    box.SetRowIcon(3, 2, 0);
+    box.SetRowValue(3, -1);
+    const int32_t first = box.GetIconGenerator(0)->GetCount();
+    const int32_t second = box.GetIconGenerator(1)->GetCount();
+    box.Update();
+    EXPECT_EQ(box.GetIconGenerator(0)->GetCount(), first + 1);
+    EXPECT_EQ(box.GetIconGenerator(1)->GetCount(), second + 1);
+    box.ReleaseResources();
 }
 
 TEST_F(ListsTest, ListItemsShowRowsInTheirChildren)
