@@ -9,6 +9,7 @@
 
 #include "app/engine/InputContext.h"
 #include "characters/items/InventorySystem.h"
+#include "fx/FxManager.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -94,12 +95,17 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     EXPECT_EQ(GetInventorySystem().GetMoney(0), money + 40) << "bronze pays 40";
     EXPECT_TRUE(GetStatBoard().IsAnimating());
 
-    // Back does nothing while the board counts; accept ends the count-up, then back leaves
-    // for the course list.
+    // Back does nothing while the board counts; once the count-up is over back leaves for
+    // the course list.
+    const int32_t effects = GetStatBoard().GetEffectCount();
     Press(Signal::kSignalRightPadRight);
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall_summary"));
-    Press(Signal::kSignalRightPadDown);
+    for (int i = 0; i < 3600 && GetStatBoard().IsAnimating(); ++i)
+        ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetStatBoard().IsAnimating());
+    // The board's effect is in the demo data (a course without kills reaches no best).
+    EXPECT_NE(GetMenuFxManager()->GetEffectId("effects/menu/stats", 14), 0u);
+    EXPECT_GE(GetStatBoard().GetEffectCount(), effects);
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall_summary"));
     Press(Signal::kSignalRightPadRight);
     ASSERT_TRUE(UntilMenu("sparhall", 120));
@@ -116,4 +122,11 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     ASSERT_TRUE(GetGameObject().ReadSaveGame(in, 0, false));
     EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+
+    // The first course started in mode 0 pushed a side mission; the script's close of the
+    // live course list with 1 pops it once.
+    EXPECT_TRUE(CMenuSparhall::IsSideMissionPushed());
+    ASSERT_TRUE(Exec("runscript closeSparhall(1)"));
+    EXPECT_FALSE(CMenuSparhall::IsSideMissionPushed());
+    EXPECT_FALSE(sim.IsCourseActive());
 }

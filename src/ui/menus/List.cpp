@@ -30,10 +30,17 @@ template <class T, int32_t N> struct SRingPool
         for (int32_t i = 0; i < N; ++i)
             m_auRing[i] = uint8_t(i);
     }
+    // Live records are destroyed at exit and marked free, so that a list destroyed later
+    // gives nothing back twice.
     ~SRingPool()
     {
         for (int32_t i = 0; i < N; ++i)
-            if (m_abInUse[i]) At(i)->~T();
+            if (m_abInUse[i])
+            {
+                At(i)->~T();
+                m_abInUse[i] = false;
+            }
+        m_iFree = N;
     }
     T* At(int32_t i) { return std::launder(reinterpret_cast<T*>(m_aStorage[i])); }
     T* Take(uint8_t& index)

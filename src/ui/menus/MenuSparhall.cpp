@@ -444,6 +444,14 @@ void SimSummaryResponseCommand(const char** cursor)
 }
 } // namespace
 
+CMenuSparhall* GetLiveSparhall()
+{
+    CMenu* live = GetMenuMgr().GetLiveMenu();
+    if (!live || std::strcmp(GetScreenTypeName(live->m_iScreenType), "SPARHALL_MENU") != 0) return nullptr;
+    // The type's registered class builds every menu of this screen type.
+    return static_cast<CMenuSparhall*>(live);
+}
+
 void RegisterSparhallCommands()
 {
     GetCommand().Register("simsummaryresponse", SimSummaryResponseCommand);

@@ -106,6 +106,8 @@ class CMenuSparhallSummary : public CMenu
     bool m_bAnimating = false;
 };
 
+// The live menu when it is the training room's course list, else null.
+CMenuSparhall* GetLiveSparhall();
 // Registers "simsummaryresponse": "0" records the course's results and restarts the zone,
 // "1" records them and returns to the zone the course left or to the course list.
 void RegisterSparhallCommands();
