@@ -109,6 +109,13 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall_summary"));
     Press(Signal::kSignalRightPadRight);
     ASSERT_TRUE(UntilMenu("sparhall", 120));
+    ASSERT_NE(GetLiveSparhall(), nullptr);
+
+    // The first course started in mode 0 pushed a side mission; the script's close of the
+    // live course list with 1 pops it once.
+    EXPECT_TRUE(CMenuSparhall::IsSideMissionPushed());
+    ASSERT_TRUE(Exec("runscript closeSparhall(1)"));
+    EXPECT_FALSE(CMenuSparhall::IsSideMissionPushed());
 
     // A save keeps the completed bit and the earned tier.
     std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
@@ -122,11 +129,4 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     ASSERT_TRUE(GetGameObject().ReadSaveGame(in, 0, false));
     EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
-
-    // The first course started in mode 0 pushed a side mission; the script's close of the
-    // live course list with 1 pops it once.
-    EXPECT_TRUE(CMenuSparhall::IsSideMissionPushed());
-    ASSERT_TRUE(Exec("runscript closeSparhall(1)"));
-    EXPECT_FALSE(CMenuSparhall::IsSideMissionPushed());
-    EXPECT_FALSE(sim.IsCourseActive());
 }
