@@ -202,8 +202,7 @@ void CMenuItemListBox::SetElementHeight(int32_t h)
 void CMenuItemListBox::UpdateElementHeight()
 {
     const int32_t font = m_pStyle ? m_pStyle->font : 0;
-    // TODO(app): the display's vertical font scale (CDisplay::GetFontScaleY) multiplies the
-    // font's point size and height; the virtual screen is taken at scale 1.
+    // Font metrics are taken as virtual-screen units (the display's font scale of 1).
     if (m_uSpacing >= 2)
         m_iElementHeight = m_uSpacing;
     else if (m_uSpacing == 0)

@@ -104,8 +104,8 @@ void CMenuSparhall::HandleInput()
     }
     else if (step.m_iDx != 0)
         StepTab(step.m_iDx);
-    // TODO(input): with the cursor hidden (mouse play) MENU_ACCEPT first remembers a row and
-    // a second one starts it; the cursor is taken as shown.
+    // The pointer counts as shown (the headless and pad game has no hidden-cursor play):
+    // MENU_ACCEPT starts the remembered course at once.
     if ((actions & (1u << 4)) && (m_iMode == 0 || m_iMode == 1))
     {
         m_uWait = 0;
