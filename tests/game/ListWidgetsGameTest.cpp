@@ -96,12 +96,20 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
     EXPECT_EQ(box->GetTop(), 2);
     EXPECT_EQ(box->GetRowModelCount(), 5);
 
-    // Accept runs the list command and then the row's own line: row 6 toggles subtitles.
-    const int32_t subtitles = Variable("subtitles");
+    // With the demo fonts the columns are measured: the third (width -20) ends its widest
+    // text 20 units before the box's right edge.
+    box->m_iWidth = 400;
+    const int32_t widest = box->GetColumn(2).m_iWidest;
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(ListBoxColumnStart(*box, 2), 400 - widest - 20);
+
+    // Accept runs the list command and then the row's own line: row 6 sets subtitles on.
+    ASSERT_TRUE(Exec("set subtitles 0"));
+    EXPECT_EQ(Variable("subtitles"), 0);
     const int32_t cycle = Variable("view_cycle");
     Press(Gap::Display::igInputDevice::kSignalRightPadDown);
     for (int i = 0; i < 4; ++i)
         Frame();
-    EXPECT_EQ(Variable("subtitles"), 1 - subtitles);
+    EXPECT_EQ(Variable("subtitles"), 1);
     EXPECT_EQ(Variable("view_cycle"), 1 - cycle);
 }

@@ -154,6 +154,10 @@ void CMenuItemListBox::ReadAttributes(const XmlbNode* element)
         }
         for (SColumn& column : m_aColumns)
             column.m_iWidest = 0;
+        // The rows the file already gave are measured into the new columns, so that a
+        // column placed from the right edge knows its widest text.
+        for (int32_t row = 0; row < GetCount(); ++row)
+            MeasureRow(GetRowText(row));
     }
     if (const char* icons = element->FindAttribute("icons"))
     {
@@ -320,6 +324,12 @@ int32_t CMenuItemListBox::AddRow(const char* text, bool sorted)
             column.m_iWidest = 0;
     const int32_t row = CMenuItemList::AddRow(text, sorted);
     if (row < 0) return row;
+    MeasureRow(text);
+    return row;
+}
+
+void CMenuItemListBox::MeasureRow(const char* text)
+{
     char buffer[256];
     const char* parts[kMaxColumns];
     SplitColumns(text, buffer, int32_t(sizeof(buffer)), parts, kMaxColumns);
@@ -329,7 +339,6 @@ int32_t CMenuItemListBox::AddRow(const char* text, bool sorted)
         const int32_t width = int32_t(GetFontMgr().MeasureText(parts[c], 1.0f, 0));
         if (width > m_aColumns[c].m_iWidest) m_aColumns[c].m_iWidest = int16_t(width);
     }
-    return row;
 }
 
 int32_t CMenuItemListBox::ClampSelection()

@@ -86,6 +86,8 @@ class CMenuItemListBox : public CMenuItemList
     void SetFrameTexture(const char* name);
     void SetHighlightModel(const char* name);
     void ReleaseRowModels();
+    // Widens the columns' widest texts by the row's parts.
+    void MeasureRow(const char* text);
 
     int32_t GetTop() const { return m_iTop; }
     int32_t GetColumnCount() const { return m_uColumnCount; }
