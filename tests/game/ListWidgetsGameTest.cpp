@@ -5,6 +5,7 @@
 #include "game/GameFixture.h"
 #include "game/options/Options.h"
 #include "app/engine/InputContext.h"
+#include "input/Input.h"
 #include "ui/menus/List.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/Menu.h"
@@ -112,4 +113,29 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
         Frame();
     EXPECT_EQ(Variable("subtitles"), 1);
     EXPECT_EQ(Variable("view_cycle"), 1 - cycle);
+
+    // The mouse: a click selects the row under the pointer; on the selected row, without
+    // the accept action or on a locked box it answers false.
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    box->m_iX = int16_t(mx - 100.0f);
+    box->m_iY = int16_t(my + 50.0f);
+    box->m_iWidth = 200;
+    box->SetSelectedIndex(0);
+    const uint32_t accept = 1u << 4;
+    EXPECT_FALSE(box->HandleMouse(0));
+    ASSERT_TRUE(box->HandleMouse(accept));
+    const int32_t hovered = box->GetSelectedIndex();
+    EXPECT_EQ(hovered, box->GetHoverRow());
+    EXPECT_GT(hovered, 0);
+    EXPECT_FALSE(box->HandleMouse(accept));
+    box->SetSelectedIndex(0);
+    box->m_uBoxFlags2 |= CMenuItemListBox::kLocked;
+    EXPECT_FALSE(box->HandleMouse(accept));
+    EXPECT_EQ(box->GetSelectedIndex(), 0);
 }
