@@ -77,7 +77,10 @@ class CMenuItem
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
     // What a list of child items gives the child that shows one of its rows.
-    void SetUseCommand(const char* line) { m_useCmd = line && line[0] ? handle_str<2>(line) : handle_str<2>(); }
+    void SetUseCommand(const char* line)
+    {
+        m_useCmd = line && line[0] ? handle_str<2>(line) : handle_str<2>();
+    }
     uint8_t GetAnimFilter() const { return m_uAnimFilter; }
     void SetAnimFilter(uint8_t filter) { m_uAnimFilter = filter; }
 
