@@ -10,6 +10,8 @@
 #include "characters/CharacterStyles.h"
 #include "characters/Requirements.h"
 #include "characters/TalentSystem.h"
+#include "characters/items/InventoryItem.h"
+#include "characters/items/ItemInstance.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/MenuInventoryList.h"
@@ -351,10 +353,20 @@ int32_t CAutoSpend::AutoEquipHeroes()
     {
         if (!records[i]) continue;
         ClearMenuInventoryList();
-        BuildMenuInventoryList(records[i]->GetControllingPlayer(true) + 2);
+        // Sorted dearest first within each class, so that the first wearable entry of a
+        // class is the best the hero may wear; one item is equipped per class listed.
+        BuildMenuInventoryList(records[i]->GetControllingPlayer(true) + 2, 1);
         if (!autoEquip(records[i])) continue;
-        const SItemHandle best = FindBestMenuInventoryEntry(*records[i]);
-        if (best.IsValid()) records[i]->m_pStats->EquipItem(best);
+        uint32_t lastClass = kAnyItemClass;
+        for (int32_t e = 0; e < GetMenuInventoryList().iCount; ++e)
+        {
+            const SItemHandle item = GetMenuInventoryEntry(e).m_item;
+            const IInventoryItem* type = item.IsValid() ? item.Get()->GetItemType() : nullptr;
+            if (!type || type->GetClass() == lastClass) continue;
+            lastClass = type->GetClass();
+            const SItemHandle best = FindBestMenuInventoryEntry(records[i], lastClass);
+            if (best.IsValid()) records[i]->m_pStats->EquipItem(best);
+        }
     }
     for (int32_t i = 0; i < n; ++i)
     {

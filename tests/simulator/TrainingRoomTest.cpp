@@ -95,7 +95,7 @@ TEST_F(TrainingRoomTest, OnlineOnlyCoursesForSeveralPlayersAreOffered)
     session.SetModule(&module);
     ASSERT_TRUE(session.StartSession());
     CMenuSparhall room;
-    ASSERT_TRUE(room.Load());
+    ASSERT_TRUE(room.Prepare());
     ASSERT_EQ(room.GetRowCount(), 5);
     struct
     {
@@ -131,7 +131,7 @@ TEST_F(TrainingRoomTest, ACompletedCourseStartsAndTheSideMissionIsPushedOnce)
     GetCommand().Register("pushsidemission", SideMission);
     GetCommand().Register("popsidemission", SideMission);
     CMenuSparhall room;
-    ASSERT_TRUE(room.Load());
+    ASSERT_TRUE(room.Prepare());
     // The completed course is disabled: a click does nothing, a focus move and accept start it.
     room.ActivateRow(3, false);
     EXPECT_EQ(room.GetRememberedCourse(), CMenuSparhall::kNoCourse);
@@ -159,7 +159,7 @@ TEST_F(TrainingRoomTest, ACompletedCourseStartsAndTheSideMissionIsPushedOnce)
 TEST_F(TrainingRoomTest, TabsSkipModeTwo)
 {
     CMenuSparhall room;
-    ASSERT_TRUE(room.Load());
+    ASSERT_TRUE(room.Prepare());
     // The selected course is read for its description; the locked one is not described.
     room.SelectRow(2);
     EXPECT_EQ(GetSimulator().GetCurrentCourseIndex(), 2);

@@ -9,6 +9,7 @@
 #include "game/map/ZoneStats.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/FontMgr.h"
+#include "ui/menus/MenuMgr.h"
 #include "ui/menus/StatBoard.h"
 
 namespace
@@ -166,9 +167,13 @@ TEST(StatBoard, ChainsCountUpOneAfterTheOtherAndFinish)
     EXPECT_EQ(board.GetLine(0)->m_iState, 1);
     EXPECT_EQ(board.GetLine(1)->m_iState, 0);
     EXPECT_TRUE(board.IsAnimating());
+    const int32_t sounds = GetMenuMgr().GetUISoundCount();
     for (int32_t i = 0; i < 35; ++i) // 1.5 s counting up, then 0.75 s and 0.75 s
         board.Advance(0.1f);
     EXPECT_EQ(board.GetLine(0)->m_iState, 4);
+    // The first line reached its best (sound 8) and then beat its target (sound 9).
+    EXPECT_GE(GetMenuMgr().GetUISoundCount(), sounds + 2);
+    EXPECT_EQ(GetMenuMgr().GetLastUISound(), 9);
     EXPECT_EQ(board.GetLine(1)->m_iState, 1) << "the next line of the chain starts";
     EXPECT_TRUE(board.Finish());
     EXPECT_FALSE(board.IsAnimating());

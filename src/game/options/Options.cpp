@@ -475,9 +475,12 @@ template <COptions::ESwitch S> void GetSwitchVar(SUIVarValue& value)
 {
     FillInteger(value, GetOptions().GetSwitch(S) ? 1 : 0);
 }
-template <COptions::ESwitch S> void SetSwitchVar(uint32_t operation, SUIVarValue&)
+template <COptions::ESwitch S> void SetSwitchVar(uint32_t operation, SUIVarValue& value)
 {
     if (operation == kUIVarStepUp) GetOptions().SetSwitch(S, !GetOptions().GetSwitch(S));
+    // A set with a number (a cycle list gives its row's position) switches to it.
+    if (operation == kUIVarSet && (value.m_uFlags & SUIVarValue::kInteger))
+        GetOptions().SetSwitch(S, value.m_iValue != 0);
 }
 
 void GetZero(SUIVarValue& value)

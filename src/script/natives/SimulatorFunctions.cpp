@@ -20,6 +20,7 @@
 #include "simulator/Simulator.h"
 #include "characters/Characters.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuSparhall.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -196,11 +197,11 @@ CVariable* EndSparhallScenarioFn(SScriptArgs*)
     return nullptr;
 }
 
-CVariable* CloseSparhallFn(SScriptArgs*)
+CVariable* CloseSparhallFn(SScriptArgs* args)
 {
-    // TODO(ui/menus): when the live menu is the training-room menu, its close operation
-    // with the integer (a pending save/load prompt abandoned, a running course ended, the
-    // menu left).
+    // The training room's course list, when live, is left (a running course ended, a
+    // pushed side mission popped with 1).
+    if (CMenuSparhall* room = GetLiveSparhall()) room->LeaveSparhall(GetScriptArgInt(args, 0));
     return nullptr;
 }
 

@@ -124,7 +124,8 @@ class CMenu
     virtual void UpdateItems();
     // Every item that is not excluded updates and draws.
     virtual void UpdateVisuals();
-    virtual void HandleInput() {}
+    // The navigation step moves the focus; the actions go to the focused item (ListInput.cpp).
+    virtual void HandleInput();
     virtual void UpdateHighlight() {}
     // Reads the menu file's MENU root; true.
     virtual bool Load(const XmlbNode* root);

@@ -9,7 +9,11 @@
 #include "core/UIHandler.h"
 
 class CMenu;
+class CMenuItemList;
+class CMenuItemListBox;
 class CProcText;
+struct SMenuHistoryRecord;
+struct SNavStep;
 class XmlbNode;
 struct CMenuTextStyle;
 
@@ -59,6 +63,26 @@ class CMenuItem
     bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
     // The next item along the links in a direction that takes focus; see the walk rules.
     virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
+    // Input and state operations of the lists (defined in ListInput.cpp): the item's
+    // answer to the menu actions (accept, menu-ok, menu-cancel) with its sound, the mouse
+    // (false: not taken), a navigation step (leftcmd/rightcmd, then the next item along the
+    // links), and the state a return-stack record keeps.
+    virtual void HandleActions(uint32_t actions);
+    virtual bool HandleMouse(uint32_t actions);
+    virtual CMenuItem* Step(const SNavStep& direction);
+    virtual bool SaveState(SMenuHistoryRecord& record);
+    virtual bool RestoreState(const SMenuHistoryRecord& record);
+    virtual void ReleaseResources() {}
+    // The item as a list or a list box, null for other kinds.
+    virtual CMenuItemList* AsList() { return nullptr; }
+    virtual CMenuItemListBox* AsListBox() { return nullptr; }
+    // What a list of child items gives the child that shows one of its rows.
+    void SetUseCommand(const char* line)
+    {
+        m_useCmd = line && line[0] ? handle_str<2>(line) : handle_str<2>();
+    }
+    uint8_t GetAnimFilter() const { return m_uAnimFilter; }
+    void SetAnimFilter(uint8_t filter) { m_uAnimFilter = filter; }
 
     const char* GetName() const { return m_name.c_str(); }
     handle_str<2> GetNameHandle() const { return m_name; }
@@ -165,18 +189,6 @@ class CMenuItemLight : public CMenuItem
 class CMenuItemEffect : public CMenuItemModel
 {
 };
-class CMenuItemList : public CMenuItemText
-{
-};
-class CMenuItemListCycle : public CMenuItemList
-{
-};
-class CMenuItemListItems : public CMenuItemList
-{
-};
-class CMenuItemListChars : public CMenuItemListItems
-{
-};
 class CMenuItemBinary : public CMenuItemText
 {
 };
@@ -186,28 +198,14 @@ class CMenuItemBar : public CMenuItemText
 class CMenuItemTextBox : public CMenuItemText
 {
 };
-class CMenuItemListBox : public CMenuItemList
-{
-};
-class CMenuItemListCodex : public CMenuItemListBox
-{
-};
-class CMenuItemListBoxModels : public CMenuItemListBox
-{
-};
-class CMenuItemSkills : public CMenuItemListBox
-{
-};
-class CMenuItemOutfits : public CMenuItemSkills
-{
-};
+// The list kinds live in List.h, ListBox.h, ListItems.h and ListSkills.h.
 
 // The widget pool: 250 slots, each large enough for any widget class.
 class CMenuItemPool
 {
   public:
     static constexpr int32_t kSlots = 250;
-    static constexpr size_t kSlotSize = 256;
+    static constexpr size_t kSlotSize = 384;
 
     CMenuItemPool();
     ~CMenuItemPool();

@@ -10,6 +10,8 @@
 #include "game/session/GameObject.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/TextLayer.h"
+#include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/StatBoard.h"
@@ -47,10 +49,95 @@ bool CMenuSparhall::IsCourseAllowed(const SSimulatorCourse& course)
     return course.m_uHero == 0 || (course.m_uFlags & SSimulatorCourse::kComicMission) != 0;
 }
 
-bool CMenuSparhall::Load()
+namespace
 {
-    // TODO(ui/menus): the base load of the menu file "sparhall" and its item "list"; online
-    // the network menu pause ends (CNetMenuManager::SetMenuPause).
+CMenu* CreateSparhall(CMenuStore& store)
+{
+    return store.Create<CMenuSparhall>();
+}
+CMenu* CreateSparhallSummary(CMenuStore& store)
+{
+    return store.Create<CMenuSparhallSummary>();
+}
+// The two screens are the classes of their menu types.
+const bool g_bRegistered = RegisterMenuType("SPARHALL_MENU", CreateSparhall) &&
+                           RegisterMenuType("SPARHALL_SUMMARY_MENU", CreateSparhallSummary);
+
+void ShowItemText(CMenu& menu, const char* name, const char* text)
+{
+    if (CMenuItem* item = menu.FindItem(name)) menu.SetItemText(text, item);
+}
+} // namespace
+
+bool CMenuSparhall::Load(const XmlbNode* root)
+{
+    // TODO(online): in an online game the network menu pause ends (CNetMenuManager::SetMenuPause).
+    (void)g_bRegistered;
+    if (!CMenu::Load(root)) return false;
+    CMenuItem* list = FindItem("list");
+    m_pList = list ? list->AsListBox() : nullptr;
+    return Prepare();
+}
+
+void CMenuSparhall::OnOpen(const SMenuHistoryRecord* record)
+{
+    CMenu::OnOpen(record);
+    m_uWait = 0;
+    if (CMenuItem* tab = FindItem("tab01_label")) tab->SetFocused(true);
+    if (m_pList) SetFocusItem(m_pList);
+    ShowTexts();
+}
+
+void CMenuSparhall::HandleInput()
+{
+    // Without its list the screen takes no input at all.
+    if (!m_pList || GetMenuMgr().GetLiveMenu() != this) return;
+    CMenuMgr& menus = GetMenuMgr();
+    const uint32_t actions = menus.PollMenuActions(0, -1);
+    SNavStep step;
+    menus.GetMenuNavigation(step, nullptr, -1);
+    if (step.m_iDy != 0 && (m_iMode == 0 || m_iMode == 1))
+    {
+        const int32_t before = m_pList->GetSelectedIndex();
+        m_pList->Step(step);
+        if (m_pList->GetSelectedIndex() != before) SelectRow(m_pList->GetSelectedIndex());
+    }
+    else if (step.m_iDx != 0)
+        StepTab(step.m_iDx);
+    // The pointer counts as shown (the headless and pad game has no hidden-cursor play):
+    // MENU_ACCEPT starts the remembered course at once.
+    if ((actions & (1u << 4)) && (m_iMode == 0 || m_iMode == 1))
+    {
+        m_uWait = 0;
+        StartSelectedCourse();
+    }
+    else if ((actions & (1u << 21)) && m_iMode == 1)
+        SetMode(0);
+    // TODO(ui/menus): MENU_BACK in mode 0 leaves through the menu's CloseSelf.
+}
+
+void CMenuSparhall::ShowTexts()
+{
+    if (m_iMode == 0)
+    {
+        ShowItemText(*this, "desc", m_szDescription);
+        ShowItemText(*this, "awards", m_szAwards);
+    }
+    else if (m_iMode == 1)
+    {
+        ShowItemText(*this, "desc", m_szResults);
+        ShowItemText(*this, "awards", "");
+    }
+    else
+    {
+        ShowItemText(*this, "desc", "");
+        ShowItemText(*this, "awards", "");
+    }
+    if (CMenuItem* bar = FindItem("awards_bar")) bar->SetHidden(m_bAwardsBarHidden);
+}
+
+bool CMenuSparhall::Prepare()
+{
     m_uRemembered = kNoCourse;
     m_uFlags = 0;
     m_uWait = 0;
@@ -98,6 +185,18 @@ void CMenuSparhall::FillCourseList()
             row.m_bEnabled = false;
         }
     }
+    if (!m_pList) return;
+    m_pList->ClearRows();
+    for (int32_t i = 0; i < m_iRows; ++i)
+    {
+        const int32_t row = m_pList->AddRow(m_aRows[i].m_szText, false);
+        if (row < 0) break;
+        m_pList->SetRowValue(row, m_aRows[i].m_uCourse);
+        m_pList->SetRowEnabled(row, m_aRows[i].m_bEnabled);
+    }
+    m_pList->ClampSelection();
+    if (const SSparhallRow* selected = GetRow(m_pList->GetSelectedIndex()))
+        m_uRemembered = selected->m_uCourse;
 }
 
 void CMenuSparhall::SelectRow(int32_t row)
@@ -105,6 +204,7 @@ void CMenuSparhall::SelectRow(int32_t row)
     if (m_iMode != 0 && m_iMode != 1) return;
     if (const SSparhallRow* r = GetRow(row)) m_uRemembered = r->m_uCourse;
     BuildCourseTexts();
+    ShowTexts();
 }
 
 void CMenuSparhall::SetMode(int32_t mode)
@@ -112,6 +212,7 @@ void CMenuSparhall::SetMode(int32_t mode)
     m_iMode = mode;
     if (m_iMode == 0) FillCourseList();
     BuildCourseTexts();
+    ShowTexts();
 }
 
 void CMenuSparhall::StepTab(int32_t step)
@@ -273,7 +374,85 @@ void CMenuSparhallSummary::OnAccept()
     m_bFinished = true;
 }
 
+void CMenuSparhallSummary::OnOpen(const SMenuHistoryRecord* record)
+{
+    CMenu::OnOpen(record);
+    m_bAnimating = false;
+    // The board counts up whatever it holds; the count-up's end finishes the summary.
+    if (PrepareSummary()) GetMenuMgr().PlayUISound(15);
+}
+
+void CMenuSparhallSummary::UpdateVisuals()
+{
+    if (!m_bFinished) Update(GetMenuMgr().GetMenuFrameTime());
+    // TODO(ui/menus): the board's panels ("stats_title", the quads of "box_top" and
+    // "box_btm") and its award icons; the lines are drawn as text in the "summary" item.
+    CMenuItem* summary = FindItem("summary");
+    CTextLayer* layer = GetMenuMgr().GetTextLayer();
+    StatBoard& board = GetStatBoard();
+    if (summary && layer)
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        int32_t y = summary->m_iY;
+        for (int32_t i = 0; i < board.GetLineCount(); ++i)
+        {
+            const SStatLine* line = board.GetLine(i);
+            if (!line || (line->m_uFlags & SStatLine::kFlagHidden)) continue;
+            char value[32] = {};
+            if (line->m_iKind != SStatLine::kHeader) StatBoard::FormatValue(*line, line->m_fShown, value, 32);
+            char text[128];
+            std::snprintf(text, sizeof(text), "%s\t%s", line->m_szLabel, value);
+            layer->DrawText(0, summary->m_iX, y, summary->m_iWidth, 16, 1.0f, 0u, white, text);
+            y -= 16;
+        }
+    }
+    CMenu::UpdateVisuals();
+}
+
+void CMenuSparhallSummary::HandleInput()
+{
+    CMenuMgr& menus = GetMenuMgr();
+    if (menus.IsMenuActionPressed(4, false))
+        OnAccept();
+    else if (menus.IsMenuActionPressed(21, false))
+        OnBack();
+}
+
 void CMenuSparhallSummary::OnBack()
 {
     if (m_bFinished) GetCommand().Execute("simsummaryresponse 1");
+}
+
+namespace
+{
+void SimSummaryResponseCommand(const char** cursor)
+{
+    const char* answer = GetCommand().NextToken(cursor);
+    if (!answer) return;
+    CSimulator& sim = GetSimulator();
+    if (std::strcmp(answer, "0") == 0)
+    {
+        if (ISimulatorStats* stats = sim.GetCourseStats()) stats->CommitResults();
+        GetCommand().Execute("delayedcommand 10 runscript restartZone()");
+    }
+    else if (std::strcmp(answer, "1") == 0)
+    {
+        if (ISimulatorStats* stats = sim.GetCourseStats()) stats->CommitResults();
+        GetCommand().Execute(sim.ReturnsToZone() ? "delayedcommand 10 runscript restorelastzone('0')"
+                                                 : "delayedcommand 10 openmenu sparhall");
+    }
+}
+} // namespace
+
+CMenuSparhall* GetLiveSparhall()
+{
+    CMenu* live = GetMenuMgr().GetLiveMenu();
+    if (!live || std::strcmp(GetScreenTypeName(live->m_iScreenType), "SPARHALL_MENU") != 0) return nullptr;
+    // The type's registered class builds every menu of this screen type.
+    return static_cast<CMenuSparhall*>(live);
+}
+
+void RegisterSparhallCommands()
+{
+    GetCommand().Register("simsummaryresponse", SimSummaryResponseCommand);
 }

@@ -1,17 +1,16 @@
 // The training room's two screens: the course list ("sparhall") with the rows of the
 // courses, the texts of the selected course, starting a course, leaving and the tabs; and
 // the course summary ("sparhall_summary"), which counts the course results up on the stat
-// board and answers "simsummaryresponse".
-//
-// TODO(ui/menus): both become menus of the types "SPARHALL_MENU" and
-// "SPARHALL_SUMMARY_MENU" (CMenu, with the items "list", "desc", "desc2", "awards",
-// "awards_bar", "tab01_label" and the arrows; "summary", "stats_title", "box_top" and
-// "box_btm") once the menu framework has its list and text box items; until then these
-// keep the screens' state and answers.
+// board and answers "simsummaryresponse". They are the menus of the types "SPARHALL_MENU"
+// (items "list", "desc", "desc2", "awards", "awards_bar", "tab01_label") and
+// "SPARHALL_SUMMARY_MENU" (items "summary", "stats_title", "box_top", "box_btm").
 #pragma once
 #include <cstdint>
 
+#include "ui/menus/Menu.h"
+
 struct SSimulatorCourse;
+class CMenuItemListBox;
 
 struct SSparhallRow
 {
@@ -20,15 +19,21 @@ struct SSparhallRow
     bool m_bEnabled = false;
 };
 
-class CMenuSparhall
+class CMenuSparhall : public CMenu
 {
   public:
     static constexpr uint8_t kNoCourse = 255;
     static constexpr int32_t kTextSize = 1000;
 
-    // Load: no remembered course; in training-room mode 0 the course tab, and the first
-    // course start pushes a side mission.
-    bool Load();
+    // The menu file, then the screen (Prepare) over its items.
+    bool Load(const XmlbNode* root) override;
+    void OnOpen(const SMenuHistoryRecord* record) override;
+    // Up and down choose a course, left and right the tab, MENU_ACCEPT starts the course.
+    void HandleInput() override;
+    // The screen's state: no remembered course; in training-room mode 0 the course tab,
+    // and the first course start pushes a side mission.
+    bool Prepare();
+    CMenuItemListBox* GetList() const { return m_pList; }
     // One row per course of the course order.
     void FillCourseList();
     int32_t GetRowCount() const { return m_iRows; }
@@ -71,12 +76,21 @@ class CMenuSparhall
     char m_szResults[kTextSize] = {};
     char m_szAwards[kTextSize] = {};
     bool m_bAwardsBarHidden = false;
+    CMenuItemListBox* m_pList = nullptr;
     static bool s_bSideMissionPushed;
+    // The texts into the menu's items.
+    void ShowTexts();
 };
 
-class CMenuSparhallSummary
+class CMenuSparhallSummary : public CMenu
 {
   public:
+    // Prepares the board and starts its count-up.
+    void OnOpen(const SMenuHistoryRecord* record) override;
+    // The board's count-up and its lines in the "summary" item's place.
+    void UpdateVisuals() override;
+    // MENU_ACCEPT and MENU_BACK as OnAccept and OnBack say.
+    void HandleInput() override;
     // Fills the stat board with the course's lines; false when it shows none.
     bool PrepareSummary();
     // The board's count-up of one frame; finished once it no longer animates.
@@ -91,3 +105,12 @@ class CMenuSparhallSummary
     bool m_bFinished = false;
     bool m_bAnimating = false;
 };
+
+// The live menu when it is the training room's course list, else null.
+CMenuSparhall* GetLiveSparhall();
+// Registers "simsummaryresponse": "0" records the course's results and restarts the zone,
+// "1" records them and returns to the zone the course left or to the course list.
+void RegisterSparhallCommands();
+// Registers the variable commands ("set", "setincrement", "setdecrement"),
+// "delayedcommand" and the training room's command (ListInput.cpp).
+void RegisterListCommands();

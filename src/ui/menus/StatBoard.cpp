@@ -12,6 +12,7 @@
 #include "game/map/ZoneStats.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
+#include "fx/FxManager.h"
 #include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
@@ -393,6 +394,26 @@ void StatBoard::RecordAward(SStatLine& total)
     total.m_iAwardCursor = -1;
 }
 
+bool StatBoard::PlayEffect(int32_t variant, float depth)
+{
+    IFxManager* effects = GetMenuFxManager();
+    const uint32_t id = effects ? effects->GetEffectId("effects/menu/stats", 14) : 0;
+    if (!id) return false;
+    // TODO(ui/menus): the board's layout places the effect at the value column's centre or
+    // the bar's end; until the board is drawn on its panel it starts at the panel's origin.
+    SFxRequest request = {};
+    request.m_uTemplateId = id;
+    request.m_vPosition = SVec3{0.0f, depth, 0.0f};
+    request.m_vDirection = SVec3{0.0f, 0.0f, 1.0f};
+    request.m_uValueB = uint32_t(variant);
+    request.m_fUnset0 = -1.0f;
+    request.m_fScale = 1.0f;
+    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    effects->PlayEffect(request);
+    ++m_iEffects;
+    return true;
+}
+
 void StatBoard::Advance(float step)
 {
     for (int32_t i = 0; i < m_iLineCount; ++i)
@@ -424,8 +445,19 @@ void StatBoard::Advance(float step)
             if (line.m_iKind == SStatLine::kStatistic && line.m_fBest > 0.0f && line.m_fValue < line.m_fBest)
                 line.m_iNext = SStatLine::kNone;
         }
-        // TODO(ui/menus): UI sounds 8 and 9 and the "effects/menu/stats" variants as a line
-        // reaches its best and beats its target.
+        // A line reaching its best plays sound 8 and effect variant 3; one then beating its
+        // target sound 9 and variant 4.
+        if (line.m_iState == 1 && line.m_fBest > 0.0f && line.m_fValue >= line.m_fBest)
+        {
+            GetMenuMgr().PlayUISound(8);
+            PlayEffect(3, -500.0f);
+        }
+        else if (line.m_iState == 2 && line.m_fBest > 0.0f && line.m_fValue > line.m_fTarget &&
+                 line.m_fValue >= line.m_fBest)
+        {
+            GetMenuMgr().PlayUISound(9);
+            PlayEffect(4, -500.0f);
+        }
         SetLineState(line, line.m_iState + 1);
         line.m_fShown = line.m_fValue;
     }

@@ -89,6 +89,10 @@ class StatBoard
     void Advance(float step);
     bool IsAnimating() const;
     bool Finish();
+    // Starts variant n of the menu effect "effects/menu/stats"; false when it is missing.
+    bool PlayEffect(int32_t variant, float depth);
+    // How many board effects were started (tests).
+    int32_t GetEffectCount() const { return m_iEffects; }
     void AppendLineText(int32_t player, const char* text);
     const SStatResult* GetResults(int32_t& count) const
     {
@@ -114,6 +118,7 @@ class StatBoard
     SStatResult m_aResults[kMaxResults];
     int32_t m_iResultCount = 0;
     float m_afAwards[4] = {};
+    int32_t m_iEffects = 0;
 };
 
 StatBoard& GetStatBoard();

@@ -4,6 +4,7 @@
 // and keep the side-mission stack ("pushsidemission", "popsidemission", ...).
 #include "game/review/ReviewPaths.h"
 #include "ui/menus/UICommands.h"
+#include "ui/menus/MenuSparhall.h"
 #include "ui/menus/MovieScreen.h"
 
 #include <cstdlib>
@@ -498,6 +499,7 @@ void RegisterUICommands()
     GetCommand().Register("loadextraction", LoadExtractionCommand);
     GetCommand().Register("begincheckpointrecover", BeginCheckpointRecoverCommand);
     RegisterMovieScreen();
+    RegisterListCommands();
 }
 
 void StartSelectedGame()

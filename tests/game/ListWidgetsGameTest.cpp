@@ -1,0 +1,141 @@
+// The list widgets in the running game on the demo menus, driven through the null pad:
+// a cycle list of the options menu steps its option, and the list box of the list demo
+// walks and pages its rows and runs a row's line on accept.
+#include "core/UIHandler.h"
+#include "game/GameFixture.h"
+#include "game/options/Options.h"
+#include "app/engine/InputContext.h"
+#include "input/Input.h"
+#include "ui/menus/List.h"
+#include "ui/menus/ListBox.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+Gap::Display::igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+int32_t Variable(const char* name)
+{
+    SUIVarValue value;
+    GetUIHandler().Get(name, value);
+    return value.m_iValue;
+}
+
+class ListWidgetsGameTest : public GameTest
+{
+  protected:
+    CMenu* OpenMenu(const char* name)
+    {
+        const std::string line = std::string("openmenu ") + name;
+        EXPECT_TRUE(Exec(line.c_str()));
+        for (int i = 0; i < 30 && !GetMenuMgr().IsLiveMenu(name); ++i)
+            Frame();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        return GetMenuMgr().IsLiveMenu(name) ? GetMenuMgr().GetLiveMenu() : nullptr;
+    }
+    void Press(int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+};
+} // namespace
+
+TEST_F(ListWidgetsGameTest, OptionsCycleListStepsItsOptionOnRight)
+{
+    CMenu* menu = OpenMenu("options");
+    ASSERT_NE(menu, nullptr);
+    auto* list = menu->FindItem("opt_subtitles") ? menu->FindItem("opt_subtitles")->AsList() : nullptr;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(menu->GetFocusItem(), list);
+    const int32_t before = Variable("subtitles");
+    EXPECT_EQ(list->GetSelectedIndex(), before);
+    EXPECT_STREQ(list->GetText(), list->GetRowText(before));
+
+    Press(Gap::Display::igInputDevice::kSignalLeftPadRight);
+    EXPECT_EQ(Variable("subtitles"), 1 - before);
+    EXPECT_EQ(list->GetSelectedIndex(), 1 - before);
+    EXPECT_STREQ(list->GetText(), list->GetRowText(1 - before));
+    EXPECT_EQ(menu->GetFocusItem(), list);
+
+    // Down moves the focus to the next switch; accept there cycles its row and variable.
+    Press(Gap::Display::igInputDevice::kSignalLeftPadDown);
+    CMenuItem* follow = menu->FindItem("opt_follow");
+    ASSERT_EQ(menu->GetFocusItem(), follow);
+    const int32_t row = follow->AsList()->GetSelectedIndex();
+    Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+    EXPECT_EQ(follow->AsList()->GetSelectedIndex(), 1 - row);
+}
+
+TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
+{
+    CMenu* menu = OpenMenu("lists");
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* item = menu->FindItem("demo_box");
+    ASSERT_TRUE(item && item->AsListBox());
+    CMenuItemListBox* box = item->AsListBox();
+    ASSERT_EQ(box->GetCount(), 12);
+    ASSERT_EQ(box->GetColumnCount(), 3);
+    ASSERT_EQ(menu->GetFocusItem(), box);
+    // The rectangles come from scene nodes the demo menus do not have yet: a box of five
+    // rows of 20.
+    box->m_iHeight = 100;
+    box->SetElementHeight(20);
+    ASSERT_EQ(box->GetPageSize(), 5);
+
+    for (int i = 0; i < 6; ++i)
+        Press(Gap::Display::igInputDevice::kSignalLeftPadDown);
+    EXPECT_EQ(box->GetSelectedIndex(), 6);
+    EXPECT_EQ(box->GetTop(), 2);
+    EXPECT_EQ(box->GetRowModelCount(), 5);
+
+    // With the demo fonts the columns are measured: the third (width -20) ends its widest
+    // text 20 units before the box's right edge.
+    box->m_iWidth = 400;
+    const int32_t widest = box->GetColumn(2).m_iWidest;
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(ListBoxColumnStart(*box, 2), 400 - widest - 20);
+
+    // Accept runs the list command and then the row's own line: row 6 sets subtitles on.
+    ASSERT_TRUE(Exec("set subtitles 0"));
+    EXPECT_EQ(Variable("subtitles"), 0);
+    const int32_t cycle = Variable("view_cycle");
+    Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(Variable("subtitles"), 1);
+    EXPECT_EQ(Variable("view_cycle"), 1 - cycle);
+
+    // The mouse: a click selects the row under the pointer; on the selected row, without
+    // the accept action or on a locked box it answers false.
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    box->m_iX = int16_t(mx - 100.0f);
+    box->m_iY = int16_t(my + 50.0f);
+    box->m_iWidth = 200;
+    box->SetSelectedIndex(0);
+    const uint32_t accept = 1u << 4;
+    EXPECT_FALSE(box->HandleMouse(0));
+    ASSERT_TRUE(box->HandleMouse(accept));
+    const int32_t hovered = box->GetSelectedIndex();
+    EXPECT_EQ(hovered, box->GetHoverRow());
+    EXPECT_GT(hovered, 0);
+    EXPECT_FALSE(box->HandleMouse(accept));
+    box->SetSelectedIndex(0);
+    box->m_uBoxFlags2 |= CMenuItemListBox::kLocked;
+    EXPECT_FALSE(box->HandleMouse(accept));
+    EXPECT_EQ(box->GetSelectedIndex(), 0);
+}

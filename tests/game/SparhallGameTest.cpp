@@ -1,0 +1,132 @@
+// The training room in the headless game on the demo data, driven through the null pad:
+// the course list shows the courses in their order, accepting one loads its arena and
+// begins it, the course won by its script pays its tier and opens the summary counting
+// up, MENU_BACK after the count-up answers "simsummaryresponse 1" and returns to the
+// course list, and a save keeps the course's completed bit and earned tiers.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/engine/InputContext.h"
+#include "characters/items/InventorySystem.h"
+#include "fx/FxManager.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+#include "simulator/Simulator.h"
+#include "ui/menus/ListBox.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuSparhall.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/StatBoard.h"
+
+namespace
+{
+using Signal = Gap::Display::igInputDevice;
+
+class SparhallGameTest : public GameTest
+{
+  protected:
+    void Press(int32_t signal)
+    {
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+        pad->setSignal(signal, 1.0f);
+        Frame();
+        Frame();
+        pad->setSignal(signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+    bool UntilMenu(const char* name, int frames = 600)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (GetMenuMgr().IsLiveMenu(name) && !GetMenuMgr().IsOpening()) return true;
+            if (!Frame()) return false;
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenu* menu = GetMenuMgr().GetLiveMenu();
+    ASSERT_NE(menu->FindItem("list"), nullptr);
+    CMenuItemListBox* list = menu->FindItem("list")->AsListBox();
+    ASSERT_NE(list, nullptr);
+    CSimulator& sim = GetSimulator();
+    int32_t count = 0;
+    const uint8_t* order = sim.GetCourseOrder(count);
+    ASSERT_EQ(list->GetCount(), count);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(list->GetRowValue(i), order[i]) << i;
+    EXPECT_STREQ(list->GetRowText(0), "Grunt Rush");
+
+    // Down three times: the drill, whose script says when it is won.
+    const uint8_t drill = sim.FindCourseByName(handle_str<0>("instructor_drill"));
+    for (int i = 0; i < 3; ++i)
+        Press(Signal::kSignalLeftPadDown);
+    ASSERT_EQ(list->GetSelectedValue(), drill);
+    const uint32_t money = GetInventorySystem().GetMoney(0);
+    Press(Signal::kSignalRightPadDown);
+    bool begun = false;
+    for (int i = 0; i < 1200 && !begun; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        begun = std::strcmp(GetMap().GetZoneName(), "demo_sim_arena") == 0 && sim.IsCourseActive() &&
+                !sim.IsCoursePending() && (sim.GetFlags() & CSimulator::kBegun);
+    }
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(sim.GetCurrentCourseIndex(), drill);
+    // The objectives popup holds the course until it is accepted.
+    for (int i = 0; i < 240 && !GetPopupDialog().IsOpen(); ++i)
+        Frame();
+    Press(Signal::kSignalRightPadDown);
+
+    ASSERT_TRUE(Exec("runscript setSparhallSuccess()"));
+    ASSERT_TRUE(UntilMenu("sparhall_summary", 1800));
+    SSimulatorCourse& course = *sim.GetCourse(drill);
+    EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_EQ(GetInventorySystem().GetMoney(0), money + 40) << "bronze pays 40";
+    EXPECT_TRUE(GetStatBoard().IsAnimating());
+
+    // Back does nothing while the board counts; once the count-up is over back leaves for
+    // the course list.
+    const int32_t effects = GetStatBoard().GetEffectCount();
+    Press(Signal::kSignalRightPadRight);
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall_summary"));
+    for (int i = 0; i < 3600 && GetStatBoard().IsAnimating(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetStatBoard().IsAnimating());
+    // The board's effect is in the demo data (a course without kills reaches no best).
+    EXPECT_NE(GetMenuFxManager()->GetEffectId("effects/menu/stats", 14), 0u);
+    EXPECT_GE(GetStatBoard().GetEffectCount(), effects);
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall_summary"));
+    Press(Signal::kSignalRightPadRight);
+    ASSERT_TRUE(UntilMenu("sparhall", 120));
+    ASSERT_NE(GetLiveSparhall(), nullptr);
+
+    // The first course started in mode 0 pushed a side mission; the script's close of the
+    // live course list with 1 pops it once.
+    EXPECT_TRUE(CMenuSparhall::IsSideMissionPushed());
+    ASSERT_TRUE(Exec("runscript closeSparhall(1)"));
+    EXPECT_FALSE(CMenuSparhall::IsSideMissionPushed());
+
+    // A save keeps the completed bit and the earned tier.
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream out;
+    out.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(GetGameObject().WriteSaveGame(out));
+    sim.ResetProgress();
+    EXPECT_EQ(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    CSaveGameStream in;
+    in.BeginRead(buffer.data(), out.GetUsed() + 1);
+    ASSERT_TRUE(GetGameObject().ReadSaveGame(in, 0, false));
+    EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
+    EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+}
