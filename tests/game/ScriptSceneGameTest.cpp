@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "Engine/Sound/FModSoundSystem.h"
 #include "app/Cheats.h"
 #include "ai/Ai.h"
 #include "game/map/Map.h"
@@ -427,11 +428,14 @@ TEST_F(ScriptSceneGame, HudDialogAndMenuFunctions)
     EXPECT_FALSE(GetMenuMgr().GetTeamChanged());
     EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), "myteam");
 
-    // lockCombat sets the map's combat lock and clears it.
+    // lockCombat sets the map's combat lock and clears it, and hands it to the sound system.
+    const CSoundSystem* sound = static_cast<const CSoundSystem*>(GetDefaultSoundSystem());
     Call("lockCombat", {"TRUE"});
     EXPECT_TRUE(GetMap().IsCombatLocked());
+    EXPECT_TRUE(sound->GetMapFlag());
     Call("lockCombat", {"FALSE"});
     EXPECT_FALSE(GetMap().IsCombatLocked());
+    EXPECT_FALSE(sound->GetMapFlag());
 
     // cheatDialog reaches the cheats' answer: the dialog is answered.
     g_reports.clear();

@@ -117,6 +117,7 @@ class CSoundSystem final : public ISoundSystem
     void UpdateInstances(int32_t ignored, float frameTime) override;
     void Update() override;
     void SetMapFlag(bool flag) override { m_bMapFlag = flag; }
+    bool GetMapFlag() const { return m_bMapFlag; }
 
     // Banks, ids and names.
     bool HasSound(const char* name) override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/HandleStr.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "game/map/ZoneStats.h"
 #include "quib/string.h"
 #include "render/Model.h"
@@ -145,7 +146,8 @@ class CMap final : public IMap
     void SetCombatLocked(bool on)
     {
         LockCombat(on);
-        // TODO(Engine/Sound): the sound system is told of the combat lock.
+        // The sound system keeps the lock as its map flag.
+        if (ISoundSystem* sound = GetSoundSystem()) sound->SetMapFlag(on);
     }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }
