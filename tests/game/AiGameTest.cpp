@@ -12,6 +12,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "entities/ActionEntity.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/WorldEnt.h"
 #include "game/GameFixture.h"
