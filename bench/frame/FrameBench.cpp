@@ -5,11 +5,12 @@
 // to divide by): for the zone as it is, and with more entities of each kind spawned
 // (resting, physical, turning; two counts up to what the entity memory holds beside the
 // zone and the fight), with the cost each added entity brings. Then the fight at full house:
-// the benchmark arena loaded with 8, 16 and 28 enemies against the four heroes (28 fills
-// the 32 actor blocks, and a 33rd actor must be refused), each frame of the fight's first 30
-// game seconds timed, the mean and the 99th percentile printed as shares of the budget with
-// the hits resolved and the combat events fired meanwhile (a stalled fight cannot pass as a
-// fast one), and the peak resident size of a headless run of the fight at 28.
+// the benchmark arena loaded with 8, 16 and 18 enemies against the four heroes (18 brings the
+// actor models to the most that spawns take, and one more actor must be refused), each frame
+// of the fight's first 30 game seconds timed, the mean and the 99th percentile printed as
+// shares of the budget with the hits resolved and the combat events fired meanwhile (a
+// stalled fight cannot pass as a fast one), and the peak resident size of a headless run of
+// the fight at 18.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -150,11 +151,11 @@ bool PrintShare(const char* what, double seconds, double limit)
 
 // The fight benchmark: the arena with a chosen count of enemies.
 constexpr const char* kFightZone = "bench_fight";
-constexpr int kFightCounts[] = {8, 16, 28};
+constexpr int kFightCounts[] = {8, 16, 18};
 constexpr float kFightSeconds30 = 30.0f;
 constexpr double kFightMeanLimit = 0.03;
 constexpr double kFightP99Limit = 0.10;
-// 32 actors against 12: a frame that grows no faster than the actors stays within this.
+// 22 actors against 12: a frame that grows no faster than the actors stays within this.
 constexpr double kFightGrowthLimit = 3.5;
 constexpr double kPeakResidentLimitMb = 64.0;
 
@@ -196,17 +197,17 @@ bool LoadFight(int enemies)
     return GetMap().IsZoneActive() && CountHeroActors() == 4 && CountLivingEnemies() == enemies;
 }
 
-// The actor blocks are full at 4 heroes and 28 enemies: one more actor must be refused,
-// and nothing else in the world may change for it.
-bool ThirtyThirdActorRefused()
+// At 4 heroes and the arena's largest count of enemies the actor models leave no room for a
+// spawn: one more actor must be refused, and nothing else in the world may change for it.
+bool OneMoreActorRefused()
 {
     const int actors = ActorsInWorld();
     CEntity* extra = SpawnEntity("bench_melee", "bench_extra", {0.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1);
     const bool refused = extra == nullptr && ActorsInWorld() == actors;
-    printf("the 33rd actor (%d in the world): %s\n", actors, refused ? "refused" : "NOT REFUSED");
+    printf("one more actor (%d in the world): %s\n", actors, refused ? "refused" : "NOT REFUSED");
     if (extra) extra->Remove(nullptr, 0.0f, false);
     fflush(stdout);
-    return refused && actors == 32;
+    return refused && actors == 4 + kFightCounts[2];
 }
 
 // Times every frame of the fight's first 30 game seconds.
@@ -237,7 +238,7 @@ SFight TimeFight()
     return fight;
 }
 
-// The peak resident size, in megabytes, of the program run headless on the fight at 28
+// The peak resident size, in megabytes, of the program run headless on the fight at 18
 // for the timed seconds, as a user starts it; negative when it did not run to its end.
 double PeakResidentOfHeadlessFight()
 {
@@ -275,7 +276,7 @@ bool RunFight()
                 enemies, CountHeroActors(), int(CountLivingEnemies()));
             return false;
         }
-        if (enemies == kFightCounts[2] && !ThirtyThirdActorRefused()) ok = false;
+        if (enemies == kFightCounts[2] && !OneMoreActorRefused()) ok = false;
         SFight& fight = fights[i];
         fight = TimeFight();
         printf("fight at %d enemies: %llu hits resolved, %llu combat events fired, %d enemies killed in %.0f "
@@ -296,8 +297,8 @@ bool RunFight()
     }
     const double growth = fights[2].m_dMean / std::max(fights[0].m_dMean, 1e-9);
     const bool growthOk = growth <= kFightGrowthLimit;
-    printf("ratio fight at 28 enemies / fight at 8 enemies = %.2f (limit %.1f): %s\n", growth,
-           kFightGrowthLimit, growthOk ? "ok" : "ABOVE LIMIT");
+    printf("ratio fight at %d enemies / fight at %d enemies = %.2f (limit %.1f): %s\n", kFightCounts[2],
+           kFightCounts[0], growth, kFightGrowthLimit, growthOk ? "ok" : "ABOVE LIMIT");
     fflush(stdout);
     const double peak = PeakResidentOfHeadlessFight();
     const bool peakOk = peak > 0.0 && peak <= kPeakResidentLimitMb;

@@ -228,10 +228,10 @@ bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key);
 
 // The model manager: a pool of kModelCapacity models and one pool per component kind.
 constexpr int32_t kModelCapacity = 3472;
-// Skinned actor models. An actor gives up with 8 or fewer left and a zone's actor spawns
-// with 9 or fewer, so 32 would hold 23 actor models from spawns: the demo zone's 20 actors
-// and a party of four (five models with a skinned bolt-on) want 25, so the pool keeps 48.
-constexpr int32_t kActorModelCapacity = 48;
+// Skinned actor models. An actor gives up with 8 or fewer left and a zone's actor spawn is
+// refused with 9 or fewer, so at most 23 actor models come from spawns: a zone's actors, its
+// heroes and their skinned bolt-ons together stay within that.
+constexpr int32_t kActorModelCapacity = 32;
 // Whether the model pool and every component pool the policy uses have a free slot.
 bool CanCreateModel(const SModelPolicyBase& policy);
 // How many more models of the policy fit: the smaller of the free model slots and the

@@ -160,7 +160,8 @@ TEST_F(VictimEventsTest, SlidesAndVictimEventsAsATable)
 
     CActor* victim = Foe(0.0f, -463.0f);
     ASSERT_NE(victim, nullptr);
-    victim->TeleportTo({0.0f, -463.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    // Level with the hero, wherever its fall has left it: the slide runs along the floor.
+    victim->TeleportTo({0.0f, -463.0f, m_pHero->GetOrigin().z}, {0.0f, 0.0f, 0.0f});
     m_pHero->SetVictim(victim->GetHandle());
     struct SSlide
     {

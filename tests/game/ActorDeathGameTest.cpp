@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ActorModelRoom.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
@@ -92,6 +93,8 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     ASSERT_TRUE(hero);
     hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     Wait(0.6f);
+    // The seven husks want seven actor models.
+    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner", "grub_sentry_1", "grub_brawler_1", "mire_mortar_1"}));
     CEntity* gate = GetWorld()->FindEntityByName("husk_gate");
     ASSERT_TRUE(gate);
     gate->OnActivate(nullptr, false, nullptr);

@@ -169,6 +169,10 @@ TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirEx
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // The route runner, from the zone's definition where the zone placed it before its
+    // actors left room for a party's actor models.
+    ASSERT_NE(SpawnEntity("grub_route_runner", "grub_runner_1", {-300.0f, -600.0f, 0.0f}, {0, 0, 0}, -1),
+              nullptr);
     // Where the zone file puts them; the route runner's definition keeps its exact place.
     const struct
     {

@@ -3,6 +3,7 @@
 // enemy is sent elsewhere, and the shared line test answers for the zone's open ground;
 // the far pair's cover group takes its one waypoint while the crate it names stands, and
 // behind the other low crate once that one is gone.
+#include "game/ActorModelRoom.h"
 #include "actors/Actor.h"
 #include "ai/Ai.h"
 #include "ai/CoverPoints.h"
@@ -73,6 +74,7 @@ TEST_F(AiFarCoverGame, TheCrateWaypointServesWhileItsCrateStandsThenTheOtherCrat
     ASSERT_NO_FATAL_FAILURE(StartParty());
     CAi& ai = GetAiSystem();
     ASSERT_EQ(ai.GetCoverPointCount(), 4);
+    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner"}));
     // One of the far pair, north of the crates; the lead hero south of them.
     CActor* brute = AsActor(SpawnEntity("far_brute", "far_brute_1", {700.0f, 720.0f, 0.0f}, {0, 0, 0}, -1));
     ASSERT_NE(brute, nullptr);

@@ -85,6 +85,11 @@ class AiFight : public GameTest
         GetClock().MarkLap();
         if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return fight;
         CGame& game = GetGameObject();
+        // A reload makes the party of the players' characters: those heroes go, so that the
+        // party made below has their actor models.
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (CEntity* hero = GetEntity(game.GetHero(i))) hero->Remove(nullptr, 0.0f, false);
+        if (!Frame()) return fight;
         game.ClearHeroes();
         const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
         for (int32_t i = 0; i < 4; ++i)

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "game/ActorModelRoom.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "entities/ActionEntity.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/WorldEnt.h"
 #include "game/GameFixture.h"
@@ -28,6 +30,9 @@ TEST_F(StartingGameTest, DemoZoneActorsThinkThroughTheirBrains)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // A plain gunner from the zone's definition, where the zone placed one before its
+    // actors left room for a party's actor models.
+    ASSERT_NE(SpawnEntity("reed_gunner", "reed_gunner_1", {500.0f, 500.0f, 0.0f}, {0, 0, 0}, -1), nullptr);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
 
     const struct
@@ -60,6 +65,8 @@ TEST_F(StartingGameTest, DemoZoneActorsThinkThroughTheirBrains)
     EXPECT_EQ(guard->mFleeMode, 1);
     EXPECT_FLOAT_EQ(guard->mFleeDistance, 150.0f);
     EXPECT_FLOAT_EQ(GetActorAIDecision(FindActor("grub_pack_1")->GetBrain())->mGuardRadius, 250.0f);
+    // The gunner gives its actor model back for the party below.
+    ASSERT_TRUE(RemoveZoneActors(*this, {"reed_gunner_1"}));
 
     // The wisp's glow keeps itself at the wisp.
     CEntity* glow = GetWorld()->FindEntityByName("wisp_glow_1");
@@ -142,6 +149,10 @@ TEST_F(GameTest, TheRouteEnemyBeelinesFromWaypointToWaypoint)
     {
         SRouteWalk walk;
         if (!Exec("loadmap demo_zone")) return walk;
+        // The route runner from the zone's definition, where the zone placed it before its
+        // actors left room for a party's actor models.
+        if (!SpawnEntity("grub_route_runner", "grub_runner_1", {-300.0f, -600.0f, 0.0f}, {0, 0, 0}, -1))
+            return walk;
         // The test steps the brain itself: the actor's own think would step it too.
         if (CActor* loaded = FindActor("grub_runner_1")) loaded->CancelThink();
         if (!RunUntil(GameSeconds() + 0.2f)) return walk;

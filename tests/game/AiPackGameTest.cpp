@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/ActorModelRoom.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "ai/AITeam.h"
@@ -55,6 +56,8 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
     for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
         if (CActor* foe = AsActor(GetWorld()->FindEntityByName(name))) pack.push_back(foe);
     ASSERT_EQ(pack.size(), 2u);
+    // The third brute and the skulker below want two actor models.
+    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner", "grub_brawler_1"}));
     CActor* third = AsActor(SpawnEntity("marsh_brute", "marsh_brute_3", {-200.0f, -300.0f, 0.0f}, {0, 0, 0}, -1));
     ASSERT_NE(third, nullptr);
     pack.push_back(third);
@@ -89,10 +92,10 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
     EXPECT_FALSE(grub->TestFlag(kFlagDistanceCull)) << "still behind the wall";
     ASSERT_TRUE(WalkTo(lead, {780.0f, -600.0f, 0.0f}));
     const float seen = GameSeconds() + 0.5f;
+
     while (GameSeconds() < seen && Frame())
         step(grub);
     EXPECT_TRUE(grub->TestFlag(kFlagDistanceCull)) << "seen past the wall";
     AITraceBudget = SAITraceBudget{};
     EXPECT_TRUE(grubBrain->CanSeeEntity(lead->GetHandle()));
-
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "game/ActorModelRoom.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "ai/AITeam.h"
@@ -95,6 +96,8 @@ TEST_F(AiTeamsGame, TheFarPairTeamsApartAndTheLowerClassCompanionLeads)
         const char* name;
         SVec3 at;
     } pair[] = {{"far_brute_1", {700.0f, 700.0f, 0.0f}}, {"far_brute_2", {740.0f, 740.0f, 0.0f}}};
+    // The pair and the mortar below want three actor models.
+    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner", "grub_sentry_1", "grub_brawler_1"}));
     for (const auto& p : pair)
         if (CActor* foe = AsActor(SpawnEntity("far_brute", p.name, p.at, {0, 0, 0}, -1))) far.push_back(foe);
     ASSERT_EQ(pack.size(), 2u);

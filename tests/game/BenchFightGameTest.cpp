@@ -1,13 +1,16 @@
 // The fight benchmark's arena as a player's console loads it: "zoneenemies 16" and
 // "loadmap bench_fight" bring the four heroes and the first 16 of the arena's enemies up;
 // the enemies come at the heroes within seconds, blows land and enemies fall within a
-// minute of game time. A count that is not one is refused with a line and changes nothing.
+// minute of game time. A count that is not one, or one above the 18 that spawn beside a
+// party, is refused with a line and changes nothing. Loaded whole, the arena stands all its
+// 18 enemies beside the party, and one more actor is refused.
 #include <cmath>
 #include <vector>
 
 #include "actors/Actor.h"
 #include "combat/CombatSystem.h"
 #include "core/Report.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -35,12 +38,13 @@ void CountError(const char*)
 TEST_F(GameTest, TheBenchmarkArenaAtSixteenEnemiesIsARealFight)
 {
     ASSERT_TRUE(Frame());
-    // Bad counts are refused, each with its line, and the count stays unset.
+    // Bad counts are refused, each with its line, and the count stays unset; so is a count
+    // above the 18 that spawn beside a party.
     core::SetErrorSink(CountError);
-    for (const char* line : {"zoneenemies many", "zoneenemies -2", "zoneenemies 16x"})
+    for (const char* line : {"zoneenemies many", "zoneenemies -2", "zoneenemies 16x", "zoneenemies 19"})
         ASSERT_TRUE(Exec(line)) << line;
     core::SetErrorSink(nullptr);
-    EXPECT_EQ(g_iErrors, 3);
+    EXPECT_EQ(g_iErrors, 4);
     EXPECT_EQ(GetZoneEnemyLimit(), -1);
 
     ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;zoneenemies 16;loadmap bench_fight"));
@@ -87,4 +91,16 @@ TEST_F(GameTest, TheBenchmarkArenaAtSixteenEnemiesIsARealFight)
     // Spawning them all again for the next load.
     ASSERT_TRUE(Exec("zoneenemies"));
     EXPECT_EQ(GetZoneEnemyLimit(), -1);
+}
+
+TEST_F(GameTest, TheWholeBenchmarkArenaStandsBesideAPartyAndRefusesOneMoreActor)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;loadmap bench_fight"));
+    ASSERT_STREQ(GetMap().GetZoneName(), "bench_fight");
+    ASSERT_EQ(GetGameObject().GetHeroCount(), 4);
+    EXPECT_EQ(Enemies().size(), 18u);
+    EXPECT_EQ(SpawnEntity("bench_melee", "bench_extra", {0.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1),
+              nullptr);
+    EXPECT_EQ(Enemies().size(), 18u);
 }

@@ -183,7 +183,8 @@ TEST_F(CombatWiringGame, AnOrbAHeroReachesPlaysThePickUpEffectAndSound)
     const uint32_t pickup = GetCombatSystem().GetEffectId(10);
     ASSERT_NE(pickup, 0u);
     const SVec3 at = orb->GetOrigin();
-    m_pHero->TeleportTo({at.x + 20.0f, at.y, 0.0f}, m_pHero->GetAngles());
+    // On the side away from the energy orb beside it, so that this orb is the one reached.
+    m_pHero->TeleportTo({at.x - 20.0f, at.y, 0.0f}, m_pHero->GetAngles());
     const float until = GameSeconds() + 10.0f;
     while (IsEntityHandleValid(orbHandle) && GameSeconds() < until)
         ASSERT_TRUE(Frame());

@@ -196,7 +196,7 @@ TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBa
     ASSERT_TRUE(tavi && warden && Pad0());
     // The brutes by the start fall to the companions first.
     const float brutesBy = GameSeconds() + 60.0f;
-    while (GameSeconds() < brutesBy && LivingEnemies(world) > 17)
+    while (GameSeconds() < brutesBy && LivingEnemies(world) > 15)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(WalkTowards(*this, tavi, warden->GetOrigin(), 70.0f, 30.0f))
         << tavi->GetOrigin().x << " " << tavi->GetOrigin().y << " " << tavi->GetHealth();

@@ -476,6 +476,14 @@ TEST_F(PowerupControlGame, OrbitingBoltsLaunchOneAtATimeAtTheNearestFoe)
     Near(m_pFoe, 1000.0f);
     Near(m_pOther, 1100.0f);
     Near(m_pBrute, -1000.0f);
+    // The zone's other enemies near the start, out of range as well.
+    float away = 900.0f;
+    for (const char* name : {"grub_scout_1", "marsh_brute_2"})
+        if (CActor* other = AsActor(GetWorld()->FindEntityByName(name)))
+        {
+            Near(other, 0.0f, away);
+            away += 100.0f;
+        }
     // The bolts circle the hero's centre: give it a body.
     m_pHero->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
     // "NumEventsToCall" 3 with two spawn children fires the two.

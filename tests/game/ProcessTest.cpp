@@ -275,7 +275,7 @@ TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
     const SRun first = RunTwiceAlike("--fixed-step --seconds 60 --exec \"newgame 1\"");
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
     EXPECT_NE(
-        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=17 "),
+        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=15 "),
         std::string::npos)
         << first.m_out;
 }

@@ -13,8 +13,10 @@ namespace
 {
 int32_t g_iLimit = -1;
 
-// The largest count worth keeping: more than the actor blocks there are means all of them.
-constexpr long kMostEnemies = 4096;
+// The largest count that spawns beside a party: zone spawns take at most 23 of the 32 actor
+// models, and four heroes with a skinned bolt-on hold 5 of those. The benchmark arena holds
+// exactly this many.
+constexpr long kMostEnemies = 18;
 
 void ZoneEnemiesCommand(const char** cursor)
 {
