@@ -330,14 +330,14 @@ bool ReadZoneFiles()
         if (!ReadFile(name)) return false;
     // Files the first load reads twice: the walk-target marker's file, when the marker is
     // made and again when it is set up for the zone; the loading menu's file, read for the
-    // menu and again for its loading steps; and the zone's scene, which the load reads three
-    // times.
+    // menu and again for its loading steps; and the zone's scene, which the load reads
+    // twice (the zone takes the scene that its package filed instead of a third read).
     for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
     for (const char* name : kZoneModels)
         if (!ReadFile(name)) return false;
     return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("ui/menus/loading.xmlb") &&
-           ReadFile("maps/demo_zone.igb") && ReadFile("maps/demo_zone.igb");
+           ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.

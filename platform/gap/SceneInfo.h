@@ -33,7 +33,13 @@ class igTransformSequence1_5 : public Core::igObject
         int64_t _time;
         Math::igVec3f _translation;
         Math::igVec3f _angles;
+        // The lengths of the matrix's three rows (1 unless a sequence with scale keys sets
+        // them: a camera path carries its field of view in them).
+        Math::igVec3f _scale = {1.0f, 1.0f, 1.0f};
     };
+    virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
+    // Sets the scale of the key (false for no such key or a length not above 0).
+    bool setKeyScale(int index, const Math::igVec3f& scale);
     // False for a full sequence or a key earlier than the last one.
     bool appendKey(int64_t time, const Math::igVec3f& translation, const Math::igVec3f& angles);
     int getKeyCount() const { return m_count; }
@@ -51,6 +57,17 @@ class igTransformSequence1_5 : public Core::igObject
     Key m_keys[kMaxKeys] = {};
     int m_count = 0;
     bool m_hasTranslation = true;
+};
+
+// A key sequence that also scales each key's rows: the form motion paths are stored in.
+// Scene-file fields: "_keys" and "_hasTranslation" (as igTransformSequence1_5's) and
+// "_scaleKeys" (three floats per key, in key order: the lengths of the matrix rows).
+class igCompressedAnimationSequenceQS : public igTransformSequence1_5
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igCompressedAnimationSequenceQS* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 
 // A transform whose matrix a key sequence sets for a time. Scene-file fields: "_name",

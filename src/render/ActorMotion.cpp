@@ -651,7 +651,8 @@ bool CAnimMotionCache::FindKeptAnswer(const char* name, CAnimMotion*& motion) co
     motion = nullptr;
     if (!name || !name[0]) return true;
     int32_t slot = -1;
-    if (!FindKept(name, kNoSearchedGroup, LookUpHash(name, kNoSearchedGroup, kLookUpNameSize), slot)) return false;
+    if (!FindKept(name, kNoSearchedGroup, LookUpHash(name, kNoSearchedGroup, kLookUpNameSize), slot))
+        return false;
     if (slot < 0) return true;
     motion = StillFiled(slot);
     return motion != nullptr;
@@ -932,32 +933,50 @@ bool CModelActor::IsAnimLooping(int32_t id) const
     return animation && animation->isLooping();
 }
 
+const CAnimMotion* CModelActor::RootMotionSet(int32_t id) const
+{
+    return id >= 0 ? GetMotionSet(id / CAnimMotion::kMaxMotions) : nullptr;
+}
+
 bool CModelActor::HasRootMotion(int32_t id) const
 {
-    const igAnimation* animation = GetAnimationById(id);
-    return animation && animation->hasRootTrack();
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion && motion->HasRootMotion(id % CAnimMotion::kMaxMotions);
 }
 
 void CModelActor::GetRootMotionVector(SVec3& out, int32_t id) const
 {
     out = {0.0f, 0.0f, 0.0f};
-    if (const igAnimation* animation = GetAnimationById(id))
-    {
-        float r[3];
-        animation->getRootOffset(r);
-        out = {r[0], r[1], r[2]};
-    }
+    if (const CAnimMotion* motion = RootMotionSet(id))
+        motion->GetRootMotionVector(out, id % CAnimMotion::kMaxMotions);
+}
+
+float CModelActor::GetRootMotionLength(int32_t id) const
+{
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion ? motion->GetRootMotionLength(id % CAnimMotion::kMaxMotions) : 0.0f;
 }
 
 bool CModelActor::SampleRootMotion(int32_t id, float time, SVec3& out) const
 {
     out = {0.0f, 0.0f, 0.0f};
-    const igAnimation* animation = GetAnimationById(id);
-    if (!animation) return false;
-    float r[3];
-    animation->sampleRoot(time, r);
-    out = {r[0], r[1], r[2]};
-    return true;
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion && motion->SampleRootMotion(id % CAnimMotion::kMaxMotions, time, out, nullptr);
+}
+
+bool CModelActor::IsRootAnimated(int32_t id) const
+{
+    if (id < 0) return (m_uFlags & kFlagRootAnimated) != 0;
+    const CAnimMotion* motion = RootMotionSet(id);
+    if (!motion || !motion->GetAnimationDatabase()) return false;
+    return motion->IsRootAnimated(id % CAnimMotion::kMaxMotions);
+}
+
+void CModelActor::NoteStart(int32_t id)
+{
+    m_iCurrentId = int16_t(id);
+    const bool animated = IsRootAnimated(id);
+    m_uFlags = uint16_t(animated ? (m_uFlags | kFlagRootAnimated) : (m_uFlags & ~kFlagRootAnimated));
 }
 
 float CModelActor::GetAnimTime(float now) const
@@ -996,6 +1015,7 @@ void CModelActor::ClearAnim()
     m_fSpeed = 1.0f;
     m_fStartTime = m_fStartOffset = 0.0f;
     m_iCurrentId = 0;
+    m_uFlags = 0;
 }
 
 const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, int32_t combine,
@@ -1039,20 +1059,20 @@ const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, in
 
 const igAnimation* CModelActor::PlayAnim(float now, int32_t id, float speed, float offset)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     return StartBlend(now, GetAnimationById(id), 0, 4, speed, 0.0f, 1.0f, 0.0f, offset);
 }
 
 const igAnimation* CModelActor::BlendAnim(float now, int32_t id, float speed, float ratioStart,
                                           float ratioRange, float blend, float offset)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     return StartBlend(now, GetAnimationById(id), 1, 5, speed, ratioStart, ratioRange, blend, offset);
 }
 
 const igAnimation* CModelActor::SetAnim(float now, int32_t id, float speed)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     igAnimation* animation = GetAnimationById(id);
     m_fStartOffset = 0.0f;
     m_fStartTime = now;

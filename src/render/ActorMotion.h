@@ -309,9 +309,15 @@ class CModelActor
     float GetCurrentAnimDuration() const;
     float GetAnimDuration(int32_t id) const;
     bool IsAnimLooping(int32_t id) const;
+    // Root motion of an id: the records of the id's own set (no fallback); nothing for a
+    // negative id or an empty set.
     bool HasRootMotion(int32_t id) const;
     void GetRootMotionVector(SVec3& out, int32_t id) const;
+    float GetRootMotionLength(int32_t id) const;
     bool SampleRootMotion(int32_t id, float time, SVec3& out) const;
+    // For a negative id whether the current animation's root is animated (kept at its
+    // start).
+    bool IsRootAnimated(int32_t id) const;
     // Animation time in seconds at the clock time (not wrapped at the duration).
     float GetAnimTime(float now) const;
     float GetAnimTimeLeft(float now) const;
@@ -343,6 +349,10 @@ class CModelActor
     const CActorNodes& GetNodes() const { return m_nodes; }
 
   private:
+    static constexpr uint16_t kFlagRootAnimated = 2;
+    const CAnimMotion* RootMotionSet(int32_t id) const;
+    // Stores the id of a start and whether its root is animated.
+    void NoteStart(int32_t id);
     const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
                                            int32_t transition, float speed, float ratioStart,
                                            float ratioRange, float blend, float offset);
@@ -355,6 +365,7 @@ class CModelActor
     float m_fStartOffset = 0.0f;
     float m_fLastBlend = 0.0f;
     int16_t m_iCurrentId = 0;
+    uint16_t m_uFlags = 0;
     int32_t m_iSegmentCalls = 0;
     CActorNodes m_nodes;
 };

@@ -11,6 +11,13 @@
 #include "core/Report.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
+#include "render/IGBInfoCache.h"
+
+namespace
+{
+// The group a zone's package files the zone's content under.
+constexpr uint32_t kZoneGroup = 12;
+} // namespace
 
 CZoneExtension::CZoneExtension() : m_pScene(new Gap::Core::igSceneFile()) {}
 
@@ -28,6 +35,16 @@ bool CZoneExtension::LoadZoneScene(const char* zonePath)
     {
         m_szName[0] = 0;
         return false;
+    }
+    // The zone's package files the scene under the zone's group before the zone loads it:
+    // its record is the scene, without a second read of the file.
+    if (SIGBInfo* record = GetIGBInfoCache().FindFiled(m_szName, kZoneGroup); record && record->pRoot)
+    {
+        m_recordRoot = record->pRoot.get();
+        m_recordHull = record->pHull.get();
+        m_bFromRecord = true;
+        m_bLoaded = true;
+        return true;
     }
     // An engine read: the scene may lie loose, in a packed folder, a zip or a bundle.
     if (!GetFileMgr().FileExists(m_szName)) return false;
@@ -54,18 +71,23 @@ Gap::Core::igObject* CZoneExtension::GetSceneRoot() const
 {
     if (!m_bLoaded) return nullptr;
     if (Gap::Core::igObject* hull = GetSceneHull()) return hull;
-    return m_pScene->getObject(0);
+    return m_bFromRecord ? m_recordRoot.get() : m_pScene->getObject(0);
 }
 
 Tolan::VyrnSharedODL::igCollideHull* CZoneExtension::GetSceneHull() const
 {
     using Tolan::VyrnSharedODL::igCollideHull;
-    return m_bLoaded ? static_cast<igCollideHull*>(m_pScene->findFirst(&igCollideHull::s_meta)) : nullptr;
+    if (!m_bLoaded) return nullptr;
+    if (m_bFromRecord) return m_recordHull.get();
+    return static_cast<igCollideHull*>(m_pScene->findFirst(&igCollideHull::s_meta));
 }
 
 void CZoneExtension::UnloadZoneScene()
 {
     m_pScene->clear();
+    m_recordRoot = nullptr;
+    m_recordHull = nullptr;
+    m_bFromRecord = false;
     m_bLoaded = false;
 }
 

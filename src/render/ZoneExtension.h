@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "collision/CollideHull.h"
 #include "core/MathUtils.h"
+#include "gap/Core.h"
 
 namespace Gap
 {
@@ -37,8 +39,9 @@ class IZoneExtension
 {
   public:
     virtual ~IZoneExtension() = default;
-    // Reads "<zone path>.igb" (zone path as "maps/<zone>"); false, with nothing loaded,
-    // when the file is missing or damaged. A scene already loaded is released first.
+    // Takes the scene "<zone path>.igb" (zone path as "maps/<zone>") from the information
+    // cache when the zone's package has filed it, else reads the file; false, with nothing
+    // loaded, when the file is missing or damaged. A scene already loaded is released first.
     virtual bool LoadZoneScene(const char* zonePath) = 0;
     // The bounds of the scene's collision hull; false when there is no scene or it has
     // no hull.
@@ -96,8 +99,15 @@ class CZoneExtension final : public IZoneExtension
     // The scene file last read (tests, the status line).
     const char* GetSceneName() const { return m_szName; }
 
+    // True when the scene came from the information cache's record (tests).
+    bool IsSceneFromRecord() const { return m_bFromRecord; }
+
   private:
     Gap::Core::igSceneFile* m_pScene;
+    // The record's scene graph and hull, held while the zone's scene is loaded.
+    Gap::igSmartPointer<Gap::Core::igObject> m_recordRoot;
+    Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> m_recordHull;
+    bool m_bFromRecord = false;
     bool m_bLoaded = false;
     bool m_abLightUsed[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};

@@ -14,6 +14,7 @@
 #include "render/IGBSharingCache.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
+#include "render/ZoneExtension.h"
 
 namespace
 {
@@ -61,6 +62,14 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(zone->pLights.get(), nullptr);
     EXPECT_EQ(zone->pLights->getCount(), 3);
+    // The zone's scene is that record, not a second read of its file: the zone's hull is
+    // the record's.
+    const CZoneExtension& extension = GetZoneExtension();
+    EXPECT_TRUE(extension.IsSceneFromRecord());
+    ASSERT_NE(zone->pHull.get(), nullptr);
+    EXPECT_EQ(extension.GetSceneHull(), zone->pHull.get());
+    SVec3 low, high;
+    EXPECT_TRUE(extension.GetSceneBounds(low, high));
     // The entities' models are filed under the zone's group as they load.
     const SIGBInfo* lidRecord = cache.FindFiled("models/props/demo_lid", kZoneGroup);
     ASSERT_NE(lidRecord, nullptr);

@@ -13,7 +13,8 @@
 //   marker NAME x y z [yaw degrees]               a named transform under the root
 //   node NAME PARENT x y z [yaw]                  a named transform under PARENT ("root")
 //   animated NAME PARENT                          a transform animated by its keys
-//   key NODE SECONDS x y z [yaw]                  a key of an animated node, in time order
+//   key NODE SECONDS x y z [yaw [fov]]            a key of an animated node, in time order
+//                                                 (a field of view in degrees: a camera path)
 //   image NAME SOURCE BYTES [palette]             an image with its source name
 //   texture NAME IMAGE | cubetexture NAME IMAGE x 6
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
@@ -85,6 +86,59 @@ struct SMotion
     bool m_bRoot = false;
     float m_afRoot[3] = {};
 };
+
+// The motions as an animation database: a skeleton of the "Motion" root and "Bip01", and
+// for each motion a track of the "Motion" bone. A motion with a root travel marks it in the
+// track's constant quaternion (w -999: root motion to be sampled) and moves the root
+// linearly from the origin to the travel over the motion's length; one without keeps the
+// root still (a single key, w 1: no root motion).
+void WriteMotions(const std::vector<SMotion>& motions, Gap::Core::igSceneWriter& writer)
+{
+    std::vector<uint32_t> animations;
+    for (const SMotion& motion : motions)
+    {
+        writer.beginObject("igAnimation");
+        writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
+        writer.addFloat("_duration", motion.m_fSeconds);
+        writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
+        writer.addFloat("_speed", motion.m_fSpeed);
+        writer.addFloat("_rootX", motion.m_afRoot[0]);
+        writer.addFloat("_rootY", motion.m_afRoot[1]);
+        writer.addFloat("_rootZ", motion.m_afRoot[2]);
+        writer.addInt("_root", motion.m_bRoot ? 1 : 0);
+        animations.push_back(writer.endObject());
+    }
+    static const char kBones[] = "Motion\0Bip01";
+    writer.beginObject("igSkeleton");
+    writer.addBytes("_name", "skeleton", 8);
+    writer.addBytes("_boneInfoList", kBones, sizeof(kBones));
+    const uint32_t skeleton = writer.endObject();
+    writer.beginObject("igAnimationDatabase");
+    writer.addBytes("_name", "motions", 7);
+    writer.addRef("_skeleton", skeleton);
+    writer.addRef("_skinnedGraph", 0);
+    writer.endObject();
+    for (size_t i = 0; i < motions.size(); ++i)
+    {
+        const SMotion& motion = motions[i];
+        // Keys: seconds, translation, angles.
+        const float* root = motion.m_afRoot;
+        const float keys[14] = {0, 0, 0, 0, 0, 0, 0, motion.m_fSeconds, root[0], root[1], root[2], 0, 0, 0};
+        writer.beginObject("igTransformSequence1_5");
+        writer.addBytes("_keys", keys, motion.m_bRoot ? sizeof(keys) : sizeof(keys) / 2);
+        writer.addInt("_hasTranslation", 1);
+        const uint32_t sequence = writer.endObject();
+        const float quaternion[4] = {root[0], root[1], root[2], motion.m_bRoot ? -999.0f : 1.0f};
+        const float translation[3] = {0, 0, 0};
+        writer.beginObject("igAnimationTrack");
+        writer.addBytes("_name", "Motion", 6);
+        writer.addRef("_animation", animations[i]);
+        writer.addBytes("_constantQuaternion", quaternion, sizeof(quaternion));
+        writer.addBytes("_constantTranslation", translation, sizeof(translation));
+        writer.addRef("_source", sequence);
+        writer.endObject();
+    }
+}
 
 bool ParseNumber(const std::string& word, float& out, std::string& error)
 {
@@ -367,19 +421,7 @@ int main(int argc, char** argv)
     if (!motions.empty())
     {
         Gap::Core::igSceneWriter writer;
-        for (const SMotion& motion : motions)
-        {
-            writer.beginObject("igAnimation");
-            writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
-            writer.addFloat("_duration", motion.m_fSeconds);
-            writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
-            writer.addFloat("_speed", motion.m_fSpeed);
-            writer.addFloat("_rootX", motion.m_afRoot[0]);
-            writer.addFloat("_rootY", motion.m_afRoot[1]);
-            writer.addFloat("_rootZ", motion.m_afRoot[2]);
-            writer.addInt("_root", motion.m_bRoot ? 1 : 0);
-            writer.endObject();
-        }
+        WriteMotions(motions, writer);
         if (!WriteFileSafely(argv[2], writer.finish()))
         {
             std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);

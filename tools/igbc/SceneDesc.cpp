@@ -12,6 +12,8 @@ namespace
 {
 constexpr size_t kMaxName = 63;
 constexpr float kDegrees = 3.14159265f / 180.0f;
+// The field of view a camera path key gives when it names none.
+constexpr float kDefaultFov = 45.0f;
 
 bool Number(const std::string& word, float& out, std::string& error)
 {
@@ -227,10 +229,10 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
     }
     if (kind == "key")
     {
-        // "key NODE SECONDS x y z [yaw]", in time order.
-        if (words.size() < 6 || words.size() > 7)
+        // "key NODE SECONDS x y z [yaw [fov]]", in time order.
+        if (words.size() < 6 || words.size() > 8)
         {
-            error = "'key' takes a node, seconds, three numbers and maybe a yaw";
+            error = "'key' takes a node, seconds, three numbers and maybe a yaw and a field of view";
             return false;
         }
         SNode* node = FindNode(desc.m_scenes.back(), words[1]);
@@ -239,7 +241,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             error = "no animated node '" + words[1] + "' before this line";
             return false;
         }
-        float v[5] = {0, 0, 0, 0, 0};
+        float v[6] = {0, 0, 0, 0, 0, kDefaultFov};
         for (size_t i = 2; i < words.size(); ++i)
             if (!Number(words[i], v[i - 2], error)) return false;
         const float last = node->m_keys.empty() ? 0.0f : node->m_keys[node->m_keys.size() - 7];
@@ -249,8 +251,15 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             error = "key times run from 0 in order, at most 64 keys";
             return false;
         }
+        if (!(v[5] >= 1.0f && v[5] <= 170.0f))
+        {
+            error = "a field of view runs from 1 to 170 degrees";
+            return false;
+        }
         const float key[7] = {v[0], v[1], v[2], v[3], 0.0f, 0.0f, v[4] * kDegrees};
         node->m_keys.insert(node->m_keys.end(), key, key + 7);
+        node->m_fovs.push_back(v[5]);
+        if (words.size() == 8) node->m_bFov = true;
         return true;
     }
     if (kind == "image")
@@ -477,9 +486,21 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
             {
                 std::vector<uint8_t> keys;
                 PutFloats(keys, node.m_keys.data(), node.m_keys.size());
-                writer.beginObject("igTransformSequence1_5");
+                writer.beginObject(node.m_bFov ? "igCompressedAnimationSequenceQS"
+                                               : "igTransformSequence1_5");
                 writer.addBytes("_keys", keys.data(), static_cast<uint32_t>(keys.size()));
                 writer.addInt("_hasTranslation", 1);
+                if (node.m_bFov)
+                {
+                    // The field of view rides in the first row's length, against the
+                    // camera's default view.
+                    std::vector<float> rows;
+                    for (float fov : node.m_fovs)
+                        rows.insert(rows.end(), {fov / kDefaultFov, 1.0f, 1.0f});
+                    std::vector<uint8_t> scales;
+                    PutFloats(scales, rows.data(), rows.size());
+                    writer.addBytes("_scaleKeys", scales.data(), static_cast<uint32_t>(scales.size()));
+                }
                 sequence = writer.endObject();
             }
             writer.beginObject(node.m_eKind == SNode::kAnimated ? "igAnimatedTransform" : "igTransform");
