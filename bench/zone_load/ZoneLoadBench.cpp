@@ -128,6 +128,7 @@ const char* const kZoneModels[] = {
     "models/props/demo_crate_b.igb",
     "models/props/demo_lid.igb",
     "models/props/demo_pack.igb",
+    "motionpaths/intro.igb",
     "maps/demo_zone_hull.igb",
 };
 
