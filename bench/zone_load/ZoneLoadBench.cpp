@@ -113,6 +113,9 @@ const char* const kZoneMotionSets[] = {
 const char* const kZoneModels[] = {
     "actors/common.igb",
     "actors/common_combat.igb",
+    "actors/0501.igb",
+    "actors/0000.igb",
+    "actors/0502.igb",
     "models/props/swamp_vine.igb",
     "models/props/glow_lamp.igb",
     "models/props/banner.igb",

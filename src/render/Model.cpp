@@ -441,6 +441,8 @@ class CModel final : public IModel
             CModelIGB* igb = Component<CModelIGB>(kCompIGB);
             return igb && key && key[0] && igb->Load(key, 0, true);
         }
+        // The skin's actor file gives the skeleton; a skin without a file is its name.
+        if (actor->m_actor.Load(key)) return true;
         const char* colon = key ? std::strchr(key, ':') : nullptr;
         const char* name = colon ? colon + 1 : key;
         return actor->m_actor.GetNodes().SetSkin(name);
