@@ -98,11 +98,21 @@ igTransform* FindNamedTransform(igNode* root, const char* name);
 bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
 
 // A light of a scene. Scene-file field: "_name".
+// A light of a scene file. Scene-file fields: "_name", "_lightType" (0 directional, 1
+// point), "_position" and "_direction" (3 floats each), "_ambient", "_diffuse" and
+// "_specular" (4 floats each) and "_attenuation" (constant, linear, quadratic).
 class igLight : public Core::igNamedObject
 {
   public:
     static Core::igMetaObject s_meta;
     static igLight* instantiateFromPool(Core::igMemoryPool* pool);
+    int32_t _lightType = 1;
+    Math::igVec3f _position = {0.0f, 0.0f, 0.0f};
+    Math::igVec3f _direction = {0.0f, 0.0f, -1.0f};
+    float _ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float _diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float _specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Math::igVec3f _attenuation = {1.0f, 0.0f, 0.0f};
 };
 
 // A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
@@ -122,6 +132,8 @@ class igLightSet : public igGroup
         return index >= 0 && index < m_count ? m_lights[index].get() : nullptr;
     }
     void clearLights();
+    // Takes the light at the index out of the list (false outside it).
+    bool removeLight(int index);
     int32_t _flags = 1;
 
   private:

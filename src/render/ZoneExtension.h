@@ -7,6 +7,7 @@
 #include "collision/CollideHull.h"
 #include "core/MathUtils.h"
 #include "gap/Core.h"
+#include "render/LightPicker.h"
 
 namespace Gap
 {
@@ -55,7 +56,7 @@ class IZoneExtension
     virtual bool IsSceneLoaded() const = 0;
 
     // The zone's light table: at most kMaxLights lights; AddLight returns the light's
-    // index, or -1 when the table is full.
+    // index (a positive handle), or -1 when the table is full.
     static constexpr int32_t kMaxLights = 80;
     virtual int32_t AddLight(const SZoneLight& light) = 0;
     virtual void RemoveLight(int32_t index) = 0;
@@ -102,7 +103,24 @@ class CZoneExtension final : public IZoneExtension
     // True when the scene came from the information cache's record (tests).
     bool IsSceneFromRecord() const { return m_bFromRecord; }
 
+    // The zone's light picker: built from the zone scene as it loads (its lights taken out
+    // of the scene), the two light tables its cast and no-cast pools (a light's index is
+    // its pool handle), the ambient colour its scene ambient; updated once a frame.
+    CLightPicker& GetLightPicker() { return m_picker; }
+    const CLightPicker& GetLightPicker() const { return m_picker; }
+    void UpdateLights(const SVec3& point, int64_t timeNs, const CLightPicker::Planes& planes);
+
   private:
+    void BuildLights();
+    static int32_t Add(CLightPicker::LightPool& pool, SZoneLight* table, bool* added,
+                       const SZoneLight& light);
+    static bool IsGameplayLight(const CLightPicker::LightPool& pool, const bool* added, int32_t index);
+    static void Remove(CLightPicker::LightPool& pool, bool* added, int32_t index);
+    static bool Write(CLightPicker::LightPool& pool, SZoneLight* table, const bool* added, int32_t index,
+                      const SZoneLight& light);
+    static bool Read(const CLightPicker::LightPool& pool, const SZoneLight* table, const bool* added,
+                     int32_t index, SZoneLight& out);
+    CLightPicker m_picker;
     Gap::Core::igSceneFile* m_pScene;
     // The record's scene graph and hull, held while the zone's scene is loaded.
     Gap::igSmartPointer<Gap::Core::igObject> m_recordRoot;

@@ -303,6 +303,47 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         desc.m_textures.push_back(texture);
         return true;
     }
+    if (kind == "light" && words.size() > 2)
+    {
+        // "light NAME point X Y Z R G B [QUADRATIC]", "light NAME directional DX DY DZ R G B"
+        // or "light NAME ambient R G B".
+        const std::string& form = words[2];
+        const size_t numbers = words.size() - 3;
+        const bool fits = (form == "point" && (numbers == 6 || numbers == 7)) ||
+                          (form == "directional" && numbers == 6) || (form == "ambient" && numbers == 3);
+        if (!Name(words[1], error) || !fits)
+        {
+            if (error.empty())
+                error = "'light' takes a name and point X Y Z R G B [QUADRATIC], directional DX DY DZ R G B "
+                        "or ambient R G B";
+            return false;
+        }
+        float v[7] = {};
+        for (size_t i = 0; i < numbers; ++i)
+            if (!Number(words[3 + i], v[i], error)) return false;
+        SLightAttrs light;
+        if (form == "ambient")
+        {
+            light.m_iType = 0;
+            for (int k = 0; k < 3; ++k)
+                light.m_afAmbient[k] = v[k];
+            for (float* colour : {light.m_afDiffuse, light.m_afSpecular})
+                colour[0] = colour[1] = colour[2] = 0.0f;
+        }
+        else
+        {
+            light.m_iType = form == "point" ? 1 : 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                (form == "point" ? light.m_afPosition : light.m_afDirection)[k] = v[k];
+                light.m_afDiffuse[k] = v[3 + k];
+            }
+            if (numbers == 7) light.m_afAttenuation[2] = v[6];
+        }
+        desc.m_lights.push_back(words[1]);
+        desc.m_lightAttrs.push_back(light);
+        return true;
+    }
     if (kind == "light" || kind == "pump")
     {
         // "light NAME": a light the light sets name; "pump NAME": a data pump of the scene.
@@ -318,6 +359,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             return false;
         }
         names.push_back(words[1]);
+        if (kind == "light") desc.m_lightAttrs.push_back(SLightAttrs());
         return true;
     }
     if (kind == "lightset" || kind == "lightstate")
@@ -402,10 +444,24 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                   std::vector<uint32_t>& infos, std::vector<std::pair<size_t, uint32_t>>& pumpInfos)
 {
     std::vector<std::pair<std::string, uint32_t>> images, textures, lights;
-    for (const std::string& light : desc.m_lights)
+    for (size_t i = 0; i < desc.m_lights.size(); ++i)
     {
+        const std::string& light = desc.m_lights[i];
+        const SLightAttrs attrs = i < desc.m_lightAttrs.size() ? desc.m_lightAttrs[i] : SLightAttrs();
         writer.beginObject("igLight");
         writer.addBytes("_name", light.data(), static_cast<uint32_t>(light.size()));
+        writer.addInt("_lightType", attrs.m_iType);
+        std::vector<uint8_t> bytes;
+        const std::pair<const char*, std::pair<const float*, size_t>> fields[] = {
+            {"_position", {attrs.m_afPosition, 3}}, {"_direction", {attrs.m_afDirection, 3}},
+            {"_ambient", {attrs.m_afAmbient, 4}},   {"_diffuse", {attrs.m_afDiffuse, 4}},
+            {"_specular", {attrs.m_afSpecular, 4}}, {"_attenuation", {attrs.m_afAttenuation, 3}}};
+        for (const auto& [name, values] : fields)
+        {
+            bytes.clear();
+            PutFloats(bytes, values.first, values.second);
+            writer.addBytes(name, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
         lights.push_back({light, writer.endObject()});
     }
     for (const SImage& image : desc.m_images)

@@ -57,11 +57,24 @@ struct SScene
     std::vector<std::string> m_pumps; // data pumps, at most four
 };
 
+// A light's attributes: a point light, a directional light or the scene's ambient light.
+struct SLightAttrs
+{
+    int32_t m_iType = 1; // 0 directional, 1 point
+    float m_afPosition[3] = {0, 0, 0};
+    float m_afDirection[3] = {0, 0, -1};
+    float m_afAmbient[4] = {0, 0, 0, 1};
+    float m_afDiffuse[4] = {1, 1, 1, 1};
+    float m_afSpecular[4] = {0, 0, 0, 1};
+    float m_afAttenuation[3] = {1, 0, 0};
+};
+
 struct SSceneDesc
 {
     std::vector<SImage> m_images;
     std::vector<STexture> m_textures;
     std::vector<std::string> m_lights;
+    std::vector<SLightAttrs> m_lightAttrs; // one per light
     std::vector<SScene> m_scenes = std::vector<SScene>(1);
     bool m_bPackage = false;
     bool Empty() const;

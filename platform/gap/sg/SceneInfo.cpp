@@ -122,6 +122,17 @@ bool SetScaleKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
     return true;
 }
 
+bool SetColourField(float (&out)[4], const uint8_t* bytes, uint32_t size)
+{
+    if (size != 4 * sizeof(float)) return false;
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i] = ReadFloat(bytes + 4 * i);
+        if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+}
+
 bool SetCornerField(Math::igVec3f& out, const uint8_t* bytes, uint32_t size)
 {
     if (size != 3 * sizeof(float)) return false;
@@ -237,6 +248,40 @@ void igRegisterSceneGraphFields()
     f.m_setBytes = SetNameField;
     igLight::s_meta.addField(f);
     igDataPump::s_meta.addField(f);
+    {
+        Core::igMetaField type = {};
+        type.m_kind = Core::kFieldInt32;
+        type.m_name = "_lightType";
+        type.m_setInt = [](Core::igObject* o, int32_t value)
+        { static_cast<igLight*>(o)->_lightType = value; };
+        igLight::s_meta.addField(type);
+        Core::igMetaField v = {};
+        v.m_kind = Core::kFieldBytes;
+        v.m_name = "_position";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_position, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_direction";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_direction, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_ambient";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_ambient, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_diffuse";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_diffuse, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_specular";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_specular, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_attenuation";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_attenuation, bytes, size); };
+        igLight::s_meta.addField(v);
+    }
     static const char* const kPumpFields[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
     Core::igMetaField pump = {};
     pump.m_kind = Core::kFieldObjectRef;
@@ -368,6 +413,15 @@ bool igLightSet::appendLight(igLight* light)
 {
     if (!light || m_count >= kMaxLights) return false;
     m_lights[m_count++] = light;
+    return true;
+}
+
+bool igLightSet::removeLight(int index)
+{
+    if (index < 0 || index >= m_count) return false;
+    for (int i = index + 1; i < m_count; ++i)
+        m_lights[i - 1] = m_lights[i];
+    m_lights[--m_count] = nullptr;
     return true;
 }
 
