@@ -917,7 +917,88 @@ bool CModelActor::Load(const char* name)
     m_pSkinMotion = motion;
     for (int32_t bone = 0; bone < kAttachmentBones; ++bone)
         m_aiBones[bone] = FindSkeletonBone(GetBoneName(bone));
+    OnDetachedFromBone();
     return true;
+}
+
+bool CModelActor::AttachSkin(const char* name)
+{
+    using namespace Gap::Sg;
+    if (!name || !name[0] || !m_nodes.GetActorNode()) return false;
+    CAnimMotion* motion = GetAnimMotionCache().Find(name);
+    const igAnimationDatabase* database = motion ? motion->GetAnimationDatabase() : nullptr;
+    if (!database) return false;
+    igAppearance* appearance = m_nodes.GetAppearance();
+    // Without a skin, or before a model was loaded, nothing is attached.
+    if (!database->_skinnedGraph || !appearance || !HasSkeleton()) return true;
+    char skinName[256];
+    if (!StripPoolPrefix(name, skinName, int32_t(sizeof(skinName))))
+        std::snprintf(skinName, sizeof(skinName), "%s", name);
+    if (std::strlen(skinName) > size_t(igSkin::kMaxName)) return false;
+    igSkin* skin = igSkin::instantiateFromPool(nullptr);
+    if (!skin) return false;
+    skin->setName(skinName);
+    appearance->addAttachedSkin(skin);
+    return true;
+}
+
+bool CModelActor::DetachSkin(const char* name)
+{
+    Gap::Sg::igAppearance* appearance = m_nodes.GetAppearance();
+    if (!m_nodes.GetActorNode() || !name) return false;
+    char skinName[256];
+    if (!StripPoolPrefix(name, skinName, int32_t(sizeof(skinName))))
+        std::snprintf(skinName, sizeof(skinName), "%s", name);
+    for (int i = 0; appearance && i < appearance->getAttachedSkinCount(); ++i)
+        if (strcasecmp(appearance->getAttachedSkin(i)->getName(), skinName) == 0)
+        {
+            appearance->removeAttachedSkin(i);
+            break;
+        }
+    return true;
+}
+
+namespace
+{
+void DropBounds(Gap::Sg::igNode* node)
+{
+    if (!node) return;
+    node->setBound(nullptr);
+    if (!node->getMeta()->isOfType(&Gap::Sg::igGroup::s_meta)) return;
+    auto* group = static_cast<Gap::Sg::igGroup*>(node);
+    for (int i = group->getChildCount() - 1; i >= 0; --i)
+        DropBounds(group->getChild(i));
+}
+
+Gap::Sg::igNode* SkinGraphOf(const CAnimMotion* motion)
+{
+    const Gap::Sg::igAnimationDatabase* database = motion ? motion->GetAnimationDatabase() : nullptr;
+    return database ? database->_skinnedGraph.get() : nullptr;
+}
+} // namespace
+
+void CModelActor::OnAttachedToBone()
+{
+    if (Gap::Sg::igActor* node = m_nodes.GetActorNode()) node->setBound(nullptr);
+    if (Gap::Sg::igGroup* top = m_nodes.GetTop()) top->setBound(nullptr);
+    DropBounds(SkinGraphOf(m_pSkinMotion));
+}
+
+void CModelActor::OnDetachedFromBone()
+{
+    Gap::Sg::igActor* node = m_nodes.GetActorNode();
+    if (!node) return;
+    // The box kept from the skin's bound: hanging on a bone drops the skin's own bound, and
+    // the box still comes back when the model is taken off.
+    const Gap::Sg::igNode* skin = SkinGraphOf(m_pSkinMotion);
+    if (skin && skin->getBound())
+    {
+        if (!m_box) m_box = Gap::Math::igAABox::instantiateFromPool(nullptr);
+        if (!m_box) return;
+        m_box->_min = skin->getBound()->_min;
+        m_box->_max = skin->getBound()->_max;
+    }
+    if (m_box) node->setBound(m_box.get());
 }
 
 const Gap::Sg::igSkeleton* CModelActor::GetSkeleton() const

@@ -342,6 +342,16 @@ class CModelActor
     // True for an attachment bone the skeleton has.
     bool HasBone(int32_t bone) const;
 
+    // Adds the skin of another actor file (the one of the name without group, else its
+    // first) to the appearance's attached skins; false when the file or its database is
+    // missing. Detach takes the first attached skin of the name (case-insensitive) off.
+    bool AttachSkin(const char* name);
+    bool DetachSkin(const char* name);
+    // Hung on a bone, the model is not culled by boxes of its own: the actor node, the top
+    // group and the skin's graph lose their bounds; taken off, the actor node's box is back.
+    void OnAttachedToBone();
+    void OnDetachedFromBone();
+
     // The name of the set's animation database, "" when it has none, null for an empty set.
     const char* GetMotionSetName(int32_t set) const;
     // The hidden segments' names (false without an appearance), and a new list of them.
@@ -441,6 +451,8 @@ class CModelActor
     float m_fPauseTime = 0.0f;
     // The actor file the skeleton and skin came from (a user of it while loaded).
     const CAnimMotion* m_pSkinMotion = nullptr;
+    // The actor node's box: the skin graph's bound when it has one.
+    Gap::igSmartPointer<Gap::Math::igAABox> m_box;
     int32_t m_aiBones[kAttachmentBones];
     int16_t m_iCurrentId = 0;
     uint16_t m_uFlags = 0;

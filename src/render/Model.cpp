@@ -87,9 +87,8 @@ class CActorComponent final : public IModelComponent
     {
         return m_actor.GetNodes().GetAttachmentNode(bone);
     }
-    // Hanging on a bone changes nothing of the null actor's nodes yet.
-    void OnAttachedToBone() {}
-    void OnDetachedFromBone() {}
+    void OnAttachedToBone() { m_actor.OnAttachedToBone(); }
+    void OnDetachedFromBone() { m_actor.OnDetachedFromBone(); }
 
     CModelActor m_actor;
     SVec3 m_vMin = {0.0f, 0.0f, 0.0f};

@@ -24,7 +24,8 @@ struct SBoneAt
 // An actor file: the bones with their places, a skin unless skin is false, and motions
 // (each a second long, looping, each bone's track at its place; the hand of "reach"
 // moves from its place by (0, 0, 10) over the motion).
-Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<const char*>& motions, bool skin = true)
+Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<const char*>& motions, bool skin = true,
+                bool boxed = false)
 {
     Gap::Core::igSceneWriter writer;
     std::vector<uint32_t> animations;
@@ -51,10 +52,19 @@ Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<const char*
     uint32_t graph = 0;
     if (skin)
     {
+        uint32_t box = 0;
+        if (boxed)
+        {
+            const float lo[3] = {-20, -20, 0}, hi[3] = {20, 20, 60};
+            writer.beginObject("igAABox");
+            writer.addBytes("_min", lo, sizeof(lo));
+            writer.addBytes("_max", hi, sizeof(hi));
+            box = writer.endObject();
+        }
         writer.beginObject("igGroup");
         writer.addBytes("_name", "skin", 4);
         writer.addRef("_parent", 0);
-        writer.addRef("_bound", 0);
+        writer.addRef("_bound", box);
         graph = writer.endObject();
     }
     writer.beginObject("igAnimationDatabase");
@@ -278,4 +288,33 @@ TEST(ActorModelSegments, TwelveHiddenSegmentsListTen)
     actor.ShowSegment("cape");
     EXPECT_FALSE(actor.IsSegmentHidden("cape"));
     EXPECT_TRUE(actor.IsSegmentHidden("hood"));
+}
+
+TEST_F(ActorModelTest, AttachedSkinsAndTheBoxOnABone)
+{
+    Write("actors/9101.igb", ActorFile(kBody, {"idle"}, true, true));
+    Write("actors/9104.igb", ActorFile(kBody, {"idle"}));
+    CModelActor actor;
+    EXPECT_TRUE(actor.AttachSkin("12:9104")) << "before a load nothing is attached";
+    EXPECT_EQ(actor.GetNodes().GetAppearance()->getAttachedSkinCount(), 0);
+    ASSERT_TRUE(actor.Load("12:9101"));
+    EXPECT_FALSE(actor.AttachSkin("12:9199"));
+    ASSERT_TRUE(actor.AttachSkin("12:9104"));
+    const Gap::Sg::igAppearance* appearance = actor.GetNodes().GetAppearance();
+    ASSERT_EQ(appearance->getAttachedSkinCount(), 1);
+    EXPECT_STREQ(appearance->getAttachedSkin(0)->getName(), "9104");
+    EXPECT_TRUE(actor.DetachSkin("3:9104")) << "the group prefix is not compared";
+    EXPECT_EQ(appearance->getAttachedSkinCount(), 0);
+    EXPECT_TRUE(actor.DetachSkin("9104")) << "true when none matched";
+
+    // The skin's box is the actor node's; hung on a bone it has none, taken off it again.
+    const Gap::Sg::igActor* node = actor.GetNodes().GetActorNode();
+    ASSERT_NE(node->getBound(), nullptr);
+    EXPECT_FLOAT_EQ(node->getBound()->_max.z, 60.0f);
+    actor.OnAttachedToBone();
+    EXPECT_EQ(node->getBound(), nullptr);
+    EXPECT_EQ(actor.GetNodes().GetTop()->getBound(), nullptr);
+    actor.OnDetachedFromBone();
+    ASSERT_NE(node->getBound(), nullptr);
+    EXPECT_FLOAT_EQ(node->getBound()->_min.x, -20.0f);
 }
