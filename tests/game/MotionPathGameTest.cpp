@@ -6,6 +6,7 @@
 #include "GameFixture.h"
 #include "core/data/CacheHandles.h"
 #include "game/camera/Camera.h"
+#include "render/IGBInfoCache.h"
 #include "render/MotionPathCache.h"
 
 TEST_F(GameTest, TheCameraFollowsTheIntroPathWithItsFieldOfView)
@@ -16,6 +17,16 @@ TEST_F(GameTest, TheCameraFollowsTheIntroPathWithItsFieldOfView)
     for (const char* key : {"12:motionpaths/intro/cam01", "12:motionpaths/intro/cam02"})
         EXPECT_NE(FindCacheHandle(GetCacheHandles(), key), nullptr) << key;
     EXPECT_EQ(FindCacheHandle(GetCacheHandles(), "12:motionpaths/intro/rig_cam"), nullptr);
+    // The file's camera is listed by its record, on a path through cam01.
+    const SIGBInfo* record = GetIGBInfoCache().FindFiled("motionpaths/intro.igb", 12);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->pCameras.get(), nullptr);
+    ASSERT_EQ(record->pCameras->getCount(), 1);
+    const Gap::Sg::igGraphPath* view = record->pCameras->get(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->getTail()->isOfType(&Gap::Sg::igCamera::s_meta));
+    EXPECT_FLOAT_EQ(static_cast<const Gap::Sg::igCamera*>(view->getTail())->getFieldOfView(), 60.0f);
+    EXPECT_STREQ(view->getNode(view->getCount() - 2)->getName(), "cam01");
     CMotionPath* path = GetMotionPathCache().Find("12:intro/cam01");
     ASSERT_NE(path, nullptr);
     EXPECT_FLOAT_EQ(path->GetDuration(), 4.0f);

@@ -20,6 +20,7 @@
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
+//   camera NAME PARENT FOV [NEAR FAR]             a camera of the scene
 //   scene NAME                                    the lines after it make a named scene
 //                                                 of a package file
 // An actor's motion set holds motions instead (a file has a scene or motions):

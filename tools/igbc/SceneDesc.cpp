@@ -73,7 +73,7 @@ bool AddNode(SSceneDesc& desc, SNode node, std::string& error)
     if (!node.m_parent.empty() && node.m_parent != "root")
     {
         const SNode* parent = FindNode(scene, node.m_parent);
-        if (!parent || parent->m_eKind == SNode::kGeometry)
+        if (!parent || parent->m_eKind == SNode::kGeometry || parent->m_eKind == SNode::kCamera)
         {
             error = "no group node '" + node.m_parent + "' before this line";
             return false;
@@ -394,6 +394,28 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         }
         return AddNode(desc, node, error);
     }
+    if (kind == "camera")
+    {
+        // "camera NAME PARENT FOV [NEAR FAR]": a camera of the scene.
+        if (words.size() != 4 && words.size() != 6)
+        {
+            error = "'camera' takes a name, a parent, a field of view and maybe near and far";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = SNode::kCamera;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        for (size_t i = 3; i < words.size(); ++i)
+            if (!Number(words[i], node.m_afCamera[i - 3], error)) return false;
+        if (!(node.m_afCamera[0] > 0.0f && node.m_afCamera[0] < 180.0f) || !(node.m_afCamera[1] > 0.0f) ||
+            !(node.m_afCamera[2] > node.m_afCamera[1]))
+        {
+            error = "a camera's field of view runs from 0 to 180 and its far distance beyond its near one";
+            return false;
+        }
+        return AddNode(desc, node, error);
+    }
     if (kind == "geometry")
     {
         // "geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ..." (whole triangles).
@@ -521,6 +543,18 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                 writer.addRef("_attr1", geometry);
                 writer.addRef("_attr2", 0);
                 writer.addRef("_attr3", 0);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
+            if (node.m_eKind == SNode::kCamera)
+            {
+                writer.beginObject("igCamera");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_bound", 0);
+                writer.addFloat("_fieldOfView", node.m_afCamera[0]);
+                writer.addFloat("_nearPlane", node.m_afCamera[1]);
+                writer.addFloat("_farPlane", node.m_afCamera[2]);
                 nodes.push_back({node.m_name, writer.endObject()});
                 continue;
             }

@@ -196,6 +196,25 @@ void igRegisterSceneGraphFields()
     AddNodeFields(igGroup::s_meta, false);
     AddNodeFields(igTransform::s_meta, true);
     AddNodeFields(igAnimatedTransform::s_meta, true);
+    // Cameras: a node with its field of view (degrees) and near and far distances.
+    AddNodeFields(igCamera::s_meta, false);
+    {
+        Core::igMetaField value = {};
+        value.m_kind = Core::kFieldFloat;
+        value.m_name = "_fieldOfView";
+        value.m_setFloat = [](Core::igObject* o, float v) {
+            static_cast<igCamera*>(o)->setFieldOfView(std::isfinite(v) && v > 0.0f && v < 180.0f ? v : 60.0f);
+        };
+        igCamera::s_meta.addField(value);
+        value.m_name = "_nearPlane";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igCamera*>(o)->setNearPlane(std::isfinite(v) && v > 0.0f ? v : 1.0f); };
+        igCamera::s_meta.addField(value);
+        value.m_name = "_farPlane";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igCamera*>(o)->setFarPlane(std::isfinite(v) && v > 0.0f ? v : 4096.0f); };
+        igCamera::s_meta.addField(value);
+    }
     Core::igMetaField ref = {};
     ref.m_kind = Core::kFieldObjectRef;
     ref.m_name = "_source";
