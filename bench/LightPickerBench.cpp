@@ -30,7 +30,8 @@ SLightDesc Light(int i)
     SLightDesc d;
     d.vColor[0] = d.vColor[1] = d.vColor[2] = d.vColor[3] = 1.0f;
     // Spread around the view point, some behind it.
-    d.vPosition = {float((i * 137) % 2000) - 1000.0f, float((i * 291) % 2000) - 1000.0f, float(i % 7) * 20.0f};
+    d.vPosition = {float((i * 137) % 2000) - 1000.0f, float((i * 291) % 2000) - 1000.0f,
+                   float(i % 7) * 20.0f};
     d.iKind = i % 3 == 0 ? 3 : 2;
     d.bEnabled = 1;
     d.fFadeTime = 1.0f;
@@ -56,7 +57,8 @@ void Fill(CLightPicker& picker)
 
 uint64_t Checksum(int32_t cast, int32_t dirs, int32_t noCast, float x)
 {
-    return uint64_t(cast) + 10u * uint64_t(dirs) + 100u * uint64_t(noCast) + 1000u * uint64_t(int64_t(x) & 0xFFFF);
+    return uint64_t(cast) + 10u * uint64_t(dirs) + 100u * uint64_t(noCast) +
+           1000u * uint64_t(int64_t(x) & 0xFFFF);
 }
 
 void Picker(benchmark::State& state)
@@ -110,12 +112,14 @@ void BruteForce(benchmark::State& state)
         noCast.clear();
         dirs.clear();
         for (int32_t slot = 0; slot < CLightPicker::LightPool::kCapacity; ++slot)
-            for (auto [pool, out] : {std::pair{&picker->GetCastPool(), &cast}, std::pair{&picker->GetNoCastPool(), &noCast}})
+            for (auto [pool, out] :
+                 {std::pair{&picker->GetCastPool(), &cast}, std::pair{&picker->GetNoCastPool(), &noCast}})
             {
                 if (!pool->IsUsed(slot)) continue;
                 const SLightDesc& d = pool->At(slot);
                 if (!d.bEnabled || !CLightPicker::IsInView(d, planes)) continue;
-                const float dx = d.vPosition.x - eye.x, dy = d.vPosition.y - eye.y, dz = d.vPosition.z - eye.z;
+                const float dx = d.vPosition.x - eye.x, dy = d.vPosition.y - eye.y,
+                            dz = d.vPosition.z - eye.z;
                 out->push_back({d.iKind, dx * dx + dy * dy + dz * dz, d.vPosition.x});
             }
         for (int32_t slot = 0; slot < CLightPicker::DirPool::kCapacity; ++slot)
@@ -144,7 +148,8 @@ int main(int argc, char** argv)
     bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("picker/iterations:20000/repeats:9", "brute force/iterations:20000/repeats:9", 1.0);
+    const bool ok =
+        bench::PrintRatio("picker/iterations:20000/repeats:9", "brute force/iterations:20000/repeats:9", 1.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
