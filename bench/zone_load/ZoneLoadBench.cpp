@@ -113,6 +113,9 @@ const char* const kZoneMotionSets[] = {
 const char* const kZoneModels[] = {
     "actors/common.igb",
     "actors/common_combat.igb",
+    "actors/0501.igb",
+    "actors/0000.igb",
+    "actors/0502.igb",
     "models/props/swamp_vine.igb",
     "models/props/glow_lamp.igb",
     "models/props/banner.igb",
@@ -128,6 +131,7 @@ const char* const kZoneModels[] = {
     "models/props/demo_crate_b.igb",
     "models/props/demo_lid.igb",
     "models/props/demo_pack.igb",
+    "motionpaths/intro.igb",
     "maps/demo_zone_hull.igb",
 };
 
@@ -343,14 +347,14 @@ bool ReadZoneFiles()
         if (!ReadFile(name)) return false;
     // Files the first load reads twice: the walk-target marker's file, when the marker is
     // made and again when it is set up for the zone; the loading menu's file, read for the
-    // menu and again for its loading steps; and the zone's scene, which the load reads three
-    // times.
+    // menu and again for its loading steps; and the zone's scene, which the load reads
+    // twice (the zone takes the scene that its package filed instead of a third read).
     for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
     for (const char* name : kZoneModels)
         if (!ReadFile(name)) return false;
     return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("ui/menus/loading.xmlb") &&
-           ReadFile("maps/demo_zone.igb") && ReadFile("maps/demo_zone.igb");
+           ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.

@@ -6,6 +6,7 @@
 
 #include "gap/Animation.h"
 #include "gap/Meta.h"
+#include "gap/ObjectList.h"
 #include "gap/SceneInfo.h"
 
 namespace Gap::Sg
@@ -23,6 +24,8 @@ class igSkeleton : public Core::igNamedObject
     static igSkeleton* instantiateFromPool(Core::igMemoryPool* pool);
     int getBoneCount() const { return m_count; }
     const char* getBoneName(int index) const { return index >= 0 && index < m_count ? m_names[index] : ""; }
+    // The index of the bone of the name (case-insensitive), -1 when there is none.
+    int findBone(const char* name) const;
     bool setBoneNames(const uint8_t* bytes, uint32_t size);
 
   private:

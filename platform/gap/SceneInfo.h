@@ -33,7 +33,13 @@ class igTransformSequence1_5 : public Core::igObject
         int64_t _time;
         Math::igVec3f _translation;
         Math::igVec3f _angles;
+        // The lengths of the matrix's three rows (1 unless a sequence with scale keys sets
+        // them: a camera path carries its field of view in them).
+        Math::igVec3f _scale = {1.0f, 1.0f, 1.0f};
     };
+    virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
+    // Sets the scale of the key (false for no such key or a length not above 0).
+    bool setKeyScale(int index, const Math::igVec3f& scale);
     // False for a full sequence or a key earlier than the last one.
     bool appendKey(int64_t time, const Math::igVec3f& translation, const Math::igVec3f& angles);
     int getKeyCount() const { return m_count; }
@@ -51,6 +57,17 @@ class igTransformSequence1_5 : public Core::igObject
     Key m_keys[kMaxKeys] = {};
     int m_count = 0;
     bool m_hasTranslation = true;
+};
+
+// A key sequence that also scales each key's rows: the form motion paths are stored in.
+// Scene-file fields: "_keys" and "_hasTranslation" (as igTransformSequence1_5's) and
+// "_scaleKeys" (three floats per key, in key order: the lengths of the matrix rows).
+class igCompressedAnimationSequenceQS : public igTransformSequence1_5
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igCompressedAnimationSequenceQS* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 
 // A transform whose matrix a key sequence sets for a time. Scene-file fields: "_name",
@@ -81,11 +98,21 @@ igTransform* FindNamedTransform(igNode* root, const char* name);
 bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
 
 // A light of a scene. Scene-file field: "_name".
+// A light of a scene file. Scene-file fields: "_name", "_lightType" (0 directional, 1
+// point), "_position" and "_direction" (3 floats each), "_ambient", "_diffuse" and
+// "_specular" (4 floats each) and "_attenuation" (constant, linear, quadratic).
 class igLight : public Core::igNamedObject
 {
   public:
     static Core::igMetaObject s_meta;
     static igLight* instantiateFromPool(Core::igMemoryPool* pool);
+    int32_t _lightType = 1;
+    Math::igVec3f _position = {0.0f, 0.0f, 0.0f};
+    Math::igVec3f _direction = {0.0f, 0.0f, -1.0f};
+    float _ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float _diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float _specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Math::igVec3f _attenuation = {1.0f, 0.0f, 0.0f};
 };
 
 // A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
@@ -105,6 +132,8 @@ class igLightSet : public igGroup
         return index >= 0 && index < m_count ? m_lights[index].get() : nullptr;
     }
     void clearLights();
+    // Takes the light at the index out of the list (false outside it).
+    bool removeLight(int index);
     int32_t _flags = 1;
 
   private:

@@ -225,6 +225,28 @@ class igAppearance : public Core::igObject
     // Null outside 0 .. count - 1.
     const char* getSegmentOverrideName(int index) const;
 
+    // Skins of other actor files drawn with this one (held); false for null or a full list.
+    static constexpr int kMaxAttachedSkins = 8;
+    bool addAttachedSkin(igSkin* skin)
+    {
+        if (!skin || m_attachedSkinCount >= kMaxAttachedSkins) return false;
+        m_attachedSkins[m_attachedSkinCount++] = skin;
+        return true;
+    }
+    bool removeAttachedSkin(int index)
+    {
+        if (index < 0 || index >= m_attachedSkinCount) return false;
+        for (int i = index + 1; i < m_attachedSkinCount; ++i)
+            m_attachedSkins[i - 1] = m_attachedSkins[i];
+        m_attachedSkins[--m_attachedSkinCount] = nullptr;
+        return true;
+    }
+    int getAttachedSkinCount() const { return m_attachedSkinCount; }
+    igSkin* getAttachedSkin(int index) const
+    {
+        return index >= 0 && index < m_attachedSkinCount ? m_attachedSkins[index].get() : nullptr;
+    }
+
     // False for null, a graph already attached, or a full list.
     bool addAttachedGraph(igNode* graph);
     bool removeAttachedGraph(igNode* graph);
@@ -243,6 +265,8 @@ class igAppearance : public Core::igObject
     int findOverride(const char* lowered) const;
 
     igSmartPointer<igSkin> m_skin;
+    igSmartPointer<igSkin> m_attachedSkins[kMaxAttachedSkins];
+    int m_attachedSkinCount = 0;
     int m_overrideCount = 0;
     int m_graphCount = 0;
     igNode* m_graphs[kMaxAttachedGraphs] = {};

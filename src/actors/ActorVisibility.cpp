@@ -48,7 +48,8 @@ void CActor::ApplyVisible(bool visible)
     }
     else if (IsDead() && (m_uStateA & kARemoveOnDeath))
         TryAct(nullptr, 0.05f, false, nullptr);
-    if (GetShadowMgr().IsDecalSwitchOn()) GetShadowMgr().SetDecalVisible(m_iDecal, visible && !TestState(kSDecalHidden));
+    if (GetShadowMgr().IsDecalSwitchOn())
+        GetShadowMgr().SetDecalVisible(m_iDecal, visible && !TestState(kSDecalHidden));
 }
 
 void CActor::SetModelHidden(bool hidden)
@@ -96,7 +97,8 @@ void CActor::UpdateDecal()
         shadows.ClearDecalFlags(m_iDecal, CShadowMgr::kDecalVisible);
         if (noGravity || m_bFlying) z = placed.z;
     }
-    shadows.SetDecal(m_iDecal, {placed.x, placed.y, z}, m_fHeightAboveGround, m_vGroundNormal, m_fBaseAlpha, 1.0f);
+    shadows.SetDecal(m_iDecal, {placed.x, placed.y, z}, m_fHeightAboveGround, m_vGroundNormal, m_fBaseAlpha,
+                     1.0f);
 }
 
 void CActor::UpdateTargetFocus(bool on)
@@ -154,7 +156,8 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
         skin[0] = 0;
         if (m_pRecord) m_pRecord->FormatSkinName(skin, int32_t(sizeof(skin)), -1, true);
     }
-    if (pool == kOwnPool) pool = uint32_t(GetGame()->ClassifyName(m_pRecord ? m_pRecord->m_name.c_str() : ""));
+    if (pool == kOwnPool)
+        pool = uint32_t(GetGame()->ClassifyName(m_pRecord ? m_pRecord->m_name.c_str() : ""));
     char key[kPoolKeyBufferSize];
     FormatPoolKey(pool, skin, key);
     return m_pModel->ApplySkinKey(key);
@@ -162,8 +165,16 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
 
 bool CActor::SetSkin(const char* name, int32_t skinIndex)
 {
-    // TODO(render): the model's animation time is carried over the scene change.
-    return ApplySkin(name, uint32_t(skinIndex));
+    // The animation playing and its time carry over the change of the model's scene.
+    CModelActor* before = GetModelActor();
+    const float now = GetGameTime();
+    const bool playing = before && before->GetCurrentAnimDuration() > 0.0f;
+    const int16_t id = before ? before->GetCurrentAnimId() : int16_t(0);
+    const float time = playing ? before->GetAnimTime(now) : 0.0f;
+    const float speed = before ? before->GetSpeed() : 1.0f;
+    const bool applied = ApplySkin(name, uint32_t(skinIndex));
+    if (applied && playing && before == GetModelActor()) before->PlayAnim(now, id, speed, time);
+    return applied;
 }
 
 void CActor::RefreshMultipartSkin()

@@ -10,8 +10,10 @@
 
 #include "Engine/Sound/ResourcePath.h"
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Shutdown.h"
 #include "gap/AnimationDatabase.h"
+#include "render/AttachmentBones.h"
 #include "render/RecordPool.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneData.h"
@@ -122,6 +124,9 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
         m_pTracks->addRef();
         for (int32_t k = 0; k < scene.getObjectCount(); ++k)
             if (scene.getMeta(k)->isOfType(&igAnimationTrack::s_meta)) m_pTracks->append(scene.getObject(k));
+        // The combiner poses bones from each motion's own tracks.
+        for (int32_t i = 0; i < m_iCount; ++i)
+            m_apAnimations[i]->setTrackList(m_pTracks);
     }
     RootMotionPool* pool = RootMotionRecords();
     for (int32_t i = 0; i < m_iCount; ++i)
@@ -651,7 +656,8 @@ bool CAnimMotionCache::FindKeptAnswer(const char* name, CAnimMotion*& motion) co
     motion = nullptr;
     if (!name || !name[0]) return true;
     int32_t slot = -1;
-    if (!FindKept(name, kNoSearchedGroup, LookUpHash(name, kNoSearchedGroup, kLookUpNameSize), slot)) return false;
+    if (!FindKept(name, kNoSearchedGroup, LookUpHash(name, kNoSearchedGroup, kLookUpNameSize), slot))
+        return false;
     if (slot < 0) return true;
     motion = StillFiled(slot);
     return motion != nullptr;
@@ -746,11 +752,19 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
     if (!Tolan::SceneLib::LoadEngineScene(scene, path, nullptr))
     {
         // Only a file that is not there is remembered: a present file that failed to load
-        // is tried again.
-        if (m_iMissing < kMaxMissing && !GetFileMgr().FileExists(path))
+        // is tried again, and reported the first time (until the memory is forgotten).
+        if (!GetFileMgr().FileExists(path))
         {
-            m_aMissing[m_iMissing++].assign(path);
-            Changed();
+            if (m_iMissing < kMaxMissing)
+            {
+                m_aMissing[m_iMissing++].assign(path);
+                Changed();
+            }
+        }
+        else if (!WasReported(path))
+        {
+            ReportError("actor file %s cannot be read: %s", path, scene.getError());
+            if (m_iReported < kMaxMissing) m_aReported[m_iReported++].assign(path);
         }
         return nullptr;
     }
@@ -821,6 +835,7 @@ void CAnimMotionCache::ReleaseGroup(uint32_t group)
         }
     // A file that was missing may come with the next zone's packages.
     m_iMissing = 0;
+    m_iReported = 0;
     Changed();
 }
 
@@ -842,12 +857,22 @@ void CAnimMotionCache::Clear()
     for (uint32_t group = 0; group < kPoolPrefixLimit; ++group)
         ReleaseCacheHandles(GetCacheHandles(), group, this);
     m_iMissing = 0;
+    m_iReported = 0;
     Changed();
+}
+
+bool CAnimMotionCache::WasReported(const char* path) const
+{
+    for (int32_t i = 0; i < m_iReported; ++i)
+        if (strcasecmp(m_aReported[i].c_str(), path) == 0) return true;
+    return false;
 }
 
 CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantiateFromPool(nullptr))
 {
     if (m_pCombiner) m_pCombiner->addRef();
+    for (int32_t& bone : m_aiBones)
+        bone = -1;
 }
 
 CModelActor::~CModelActor()
@@ -857,7 +882,246 @@ CModelActor::~CModelActor()
         CAnimMotion::DropUser(set);
         set = nullptr;
     }
+    CAnimMotion::DropUser(m_pSkinMotion);
+    m_pSkinMotion = nullptr;
     if (m_pCombiner) m_pCombiner->release();
+}
+
+bool CModelActor::Load(const char* name)
+{
+    using namespace Gap::Sg;
+    if (!name || !name[0]) return false;
+    CAnimMotion* motion = GetAnimMotionCache().Find(name);
+    igAnimationDatabase* database = motion ? motion->GetAnimationDatabase() : nullptr;
+    if (!database || !database->_skeleton) return false;
+    // The database's skinned graph is its skin; without one nothing is installed, so the
+    // old skin is never posed by another skeleton.
+    if (!database->_skinnedGraph) return false;
+    char skin[256];
+    if (!StripPoolPrefix(name, skin, int32_t(sizeof(skin)))) std::snprintf(skin, sizeof(skin), "%s", name);
+    igAnimationCombiner* combiner = igAnimationCombiner::instantiateFromPool(nullptr);
+    if (!combiner) return false;
+    combiner->addRef();
+    combiner->setSkeleton(database->_skeleton.get(), motion->GetTracks());
+    combiner->initializeBones(-1);
+    if (!m_nodes.SetSkin(skin))
+    {
+        combiner->release();
+        return false;
+    }
+    if (m_pCombiner) m_pCombiner->release();
+    m_pCombiner = combiner;
+    m_pCurrent = nullptr;
+    motion->AddUser();
+    CAnimMotion::DropUser(m_pSkinMotion);
+    m_pSkinMotion = motion;
+    for (int32_t bone = 0; bone < kAttachmentBones; ++bone)
+        m_aiBones[bone] = FindSkeletonBone(GetBoneName(bone));
+    OnDetachedFromBone();
+    return true;
+}
+
+bool CModelActor::AttachSkin(const char* name)
+{
+    using namespace Gap::Sg;
+    if (!name || !name[0] || !m_nodes.GetActorNode()) return false;
+    CAnimMotion* motion = GetAnimMotionCache().Find(name);
+    const igAnimationDatabase* database = motion ? motion->GetAnimationDatabase() : nullptr;
+    if (!database) return false;
+    igAppearance* appearance = m_nodes.GetAppearance();
+    // Without a skin, or before a model was loaded, nothing is attached.
+    if (!database->_skinnedGraph || !appearance || !HasSkeleton()) return true;
+    char skinName[256];
+    if (!StripPoolPrefix(name, skinName, int32_t(sizeof(skinName))))
+        std::snprintf(skinName, sizeof(skinName), "%s", name);
+    if (std::strlen(skinName) > size_t(igSkin::kMaxName)) return false;
+    igSkin* skin = igSkin::instantiateFromPool(nullptr);
+    if (!skin) return false;
+    skin->setName(skinName);
+    appearance->addAttachedSkin(skin);
+    return true;
+}
+
+bool CModelActor::DetachSkin(const char* name)
+{
+    Gap::Sg::igAppearance* appearance = m_nodes.GetAppearance();
+    if (!m_nodes.GetActorNode() || !name) return false;
+    char skinName[256];
+    if (!StripPoolPrefix(name, skinName, int32_t(sizeof(skinName))))
+        std::snprintf(skinName, sizeof(skinName), "%s", name);
+    for (int i = 0; appearance && i < appearance->getAttachedSkinCount(); ++i)
+        if (strcasecmp(appearance->getAttachedSkin(i)->getName(), skinName) == 0)
+        {
+            appearance->removeAttachedSkin(i);
+            break;
+        }
+    return true;
+}
+
+namespace
+{
+void DropBounds(Gap::Sg::igNode* node)
+{
+    if (!node) return;
+    node->setBound(nullptr);
+    if (!node->getMeta()->isOfType(&Gap::Sg::igGroup::s_meta)) return;
+    auto* group = static_cast<Gap::Sg::igGroup*>(node);
+    for (int i = group->getChildCount() - 1; i >= 0; --i)
+        DropBounds(group->getChild(i));
+}
+
+Gap::Sg::igNode* SkinGraphOf(const CAnimMotion* motion)
+{
+    const Gap::Sg::igAnimationDatabase* database = motion ? motion->GetAnimationDatabase() : nullptr;
+    return database ? database->_skinnedGraph.get() : nullptr;
+}
+} // namespace
+
+void CModelActor::OnAttachedToBone()
+{
+    if (Gap::Sg::igActor* node = m_nodes.GetActorNode()) node->setBound(nullptr);
+    if (Gap::Sg::igGroup* top = m_nodes.GetTop()) top->setBound(nullptr);
+    DropBounds(SkinGraphOf(m_pSkinMotion));
+}
+
+void CModelActor::OnDetachedFromBone()
+{
+    Gap::Sg::igActor* node = m_nodes.GetActorNode();
+    if (!node) return;
+    // The box kept from the skin's bound: hanging on a bone drops the skin's own bound, and
+    // the box still comes back when the model is taken off.
+    const Gap::Sg::igNode* skin = SkinGraphOf(m_pSkinMotion);
+    if (skin && skin->getBound())
+    {
+        if (!m_box) m_box = Gap::Math::igAABox::instantiateFromPool(nullptr);
+        if (!m_box) return;
+        m_box->_min = skin->getBound()->_min;
+        m_box->_max = skin->getBound()->_max;
+    }
+    if (m_box) node->setBound(m_box.get());
+}
+
+const Gap::Sg::igSkeleton* CModelActor::GetSkeleton() const
+{
+    return m_pCombiner ? m_pCombiner->getSkeleton() : nullptr;
+}
+
+int32_t CModelActor::FindSkeletonBone(const char* name) const
+{
+    const Gap::Sg::igSkeleton* skeleton = GetSkeleton();
+    if (!skeleton || !name) return 0;
+    const int32_t found = skeleton->findBone(name);
+    if (found >= 0) return found;
+    char underscored[256];
+    std::snprintf(underscored, sizeof(underscored), "%s", name);
+    for (char* c = underscored; *c; ++c)
+        if (*c == ' ') *c = '_';
+    return skeleton->findBone(underscored);
+}
+
+bool CModelActor::GetSkeletonBoneMatrix(int32_t index, Gap::Math::igMatrix44f& out) const
+{
+    const Gap::Sg::igSkeleton* skeleton = GetSkeleton();
+    if (!skeleton || index < 0 || index >= skeleton->getBoneCount()) return false;
+    const Gap::Math::igMatrix44f* bone = m_pCombiner->getBoneMatrix(index);
+    Gap::Math::igMatrix44f identity;
+    identity.makeIdentity();
+    const float* m = bone ? &bone->m[0][0] : nullptr;
+    // A matrix that is no placement (never posed, or not affine) reads as the identity.
+    const bool usable = m && std::fabs(m[15] - 1.0f) <= 0.000001f && m[3] == 0.0f && m[7] == 0.0f &&
+                        m[11] == 0.0f && (m[0] != 0.0f || m[4] != 0.0f || m[8] != 0.0f);
+    out = usable ? *bone : identity;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(out.m[r][c] - identity.m[r][c]) >= 0.0000005f) return true;
+    return false;
+}
+
+bool CModelActor::GetBoneMatrixByName(const char* name, Gap::Math::igMatrix44f& out) const
+{
+    return GetSkeletonBoneMatrix(FindSkeletonBone(name), out);
+}
+
+bool CModelActor::GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out) const
+{
+    if (bone < 0 || bone >= kAttachmentBones) bone = 0;
+    return GetSkeletonBoneMatrix(m_aiBones[bone], out);
+}
+
+bool CModelActor::HasBone(int32_t bone) const
+{
+    const Gap::Sg::igSkeleton* skeleton = GetSkeleton();
+    return skeleton && bone >= 0 && bone < kAttachmentBones && m_aiBones[bone] >= 0 &&
+           m_aiBones[bone] < skeleton->getBoneCount();
+}
+
+const char* CModelActor::GetMotionSetName(int32_t set) const
+{
+    const CAnimMotion* motion = GetMotionSet(set);
+    if (!motion) return nullptr;
+    const Gap::Sg::igAnimationDatabase* database = motion->GetAnimationDatabase();
+    return database ? database->getName() : "";
+}
+
+bool CModelActor::GetHiddenSegments(SSegmentNames& out) const
+{
+    out.m_iCount = 0;
+    const Gap::Sg::igAppearance* appearance = m_nodes.GetAppearance();
+    if (!appearance) return false;
+    for (int i = 0; i < appearance->getSegmentOverrideCount() && out.m_iCount < SSegmentNames::kMax; ++i)
+    {
+        const char* name = appearance->getSegmentOverrideName(i);
+        char* entry = out.m_aszNames[out.m_iCount++];
+        entry[0] = 0;
+        if (name && std::strlen(name) < 31) std::snprintf(entry, 32, "%s", name);
+    }
+    return true;
+}
+
+bool CModelActor::SetHiddenSegments(const SSegmentNames& names)
+{
+    if (!m_nodes.GetAppearance()) return false;
+    ShowAllSegments();
+    const int32_t count = names.m_iCount < 0
+                              ? 0
+                              : (names.m_iCount > SSegmentNames::kMax ? SSegmentNames::kMax : names.m_iCount);
+    for (int32_t i = 0; i < count; ++i)
+        if (names.m_aszNames[i][0] && std::memchr(names.m_aszNames[i], 0, 32))
+            HideSegment(names.m_aszNames[i]);
+    return true;
+}
+
+void CModelActor::Pause(float now)
+{
+    m_uFlags |= kFlagPaused;
+    m_fPauseTime = now;
+    const int64_t clock = Ticks(now);
+    for (int32_t i = 0; m_pCombiner && i < m_pCombiner->getStateCount(); ++i)
+    {
+        Gap::Sg::igAnimationState* state = m_pCombiner->getState(i);
+        state->m_timeBias = state->getLocalTime(clock);
+        state->m_timeScale = 0.0;
+    }
+}
+
+void CModelActor::Resume(float now, float speed)
+{
+    m_uFlags = uint16_t(m_uFlags & ~kFlagPaused);
+    m_fSpeed = speed;
+    m_fStartTime += now - m_fPauseTime;
+    const int64_t clock = Ticks(now);
+    for (int32_t i = 0; m_pCombiner && i < m_pCombiner->getStateCount(); ++i)
+    {
+        Gap::Sg::igAnimationState* state = m_pCombiner->getState(i);
+        const int64_t local = state->getLocalTime(clock);
+        state->m_timeScale = speed;
+        state->m_timeBias = local - int64_t(double(clock) * double(speed));
+    }
+}
+
+const char* CModelActor::GetCurrentAnimName() const
+{
+    return m_pCurrent ? m_pCurrent->getName() : "";
 }
 
 bool CModelActor::SetMotionSet(int32_t set, const char* name)
@@ -932,39 +1196,58 @@ bool CModelActor::IsAnimLooping(int32_t id) const
     return animation && animation->isLooping();
 }
 
+const CAnimMotion* CModelActor::RootMotionSet(int32_t id) const
+{
+    return id >= 0 ? GetMotionSet(id / CAnimMotion::kMaxMotions) : nullptr;
+}
+
 bool CModelActor::HasRootMotion(int32_t id) const
 {
-    const igAnimation* animation = GetAnimationById(id);
-    return animation && animation->hasRootTrack();
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion && motion->HasRootMotion(id % CAnimMotion::kMaxMotions);
 }
 
 void CModelActor::GetRootMotionVector(SVec3& out, int32_t id) const
 {
     out = {0.0f, 0.0f, 0.0f};
-    if (const igAnimation* animation = GetAnimationById(id))
-    {
-        float r[3];
-        animation->getRootOffset(r);
-        out = {r[0], r[1], r[2]};
-    }
+    if (const CAnimMotion* motion = RootMotionSet(id))
+        motion->GetRootMotionVector(out, id % CAnimMotion::kMaxMotions);
+}
+
+float CModelActor::GetRootMotionLength(int32_t id) const
+{
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion ? motion->GetRootMotionLength(id % CAnimMotion::kMaxMotions) : 0.0f;
 }
 
 bool CModelActor::SampleRootMotion(int32_t id, float time, SVec3& out) const
 {
     out = {0.0f, 0.0f, 0.0f};
-    const igAnimation* animation = GetAnimationById(id);
-    if (!animation) return false;
-    float r[3];
-    animation->sampleRoot(time, r);
-    out = {r[0], r[1], r[2]};
-    return true;
+    const CAnimMotion* motion = RootMotionSet(id);
+    return motion && motion->SampleRootMotion(id % CAnimMotion::kMaxMotions, time, out, nullptr);
+}
+
+bool CModelActor::IsRootAnimated(int32_t id) const
+{
+    if (id < 0) return (m_uFlags & kFlagRootAnimated) != 0;
+    const CAnimMotion* motion = RootMotionSet(id);
+    if (!motion || !motion->GetAnimationDatabase()) return false;
+    return motion->IsRootAnimated(id % CAnimMotion::kMaxMotions);
+}
+
+void CModelActor::NoteStart(int32_t id)
+{
+    m_iCurrentId = int16_t(id);
+    const bool animated = IsRootAnimated(id);
+    m_uFlags = uint16_t(animated ? (m_uFlags | kFlagRootAnimated) : (m_uFlags & ~kFlagRootAnimated));
 }
 
 float CModelActor::GetAnimTime(float now) const
 {
+    const float t = IsPaused() ? m_fPauseTime : now;
     const float d = GetCurrentAnimDuration();
     if (d > -0.0001f && d < 0.0001f) return 0.0f;
-    return (now - m_fStartTime) * m_fSpeed + m_fStartOffset;
+    return (t - m_fStartTime) * m_fSpeed + m_fStartOffset;
 }
 
 float CModelActor::GetAnimTimeLeft(float now) const
@@ -994,8 +1277,9 @@ void CModelActor::ClearAnim()
 {
     m_pCurrent = nullptr;
     m_fSpeed = 1.0f;
-    m_fStartTime = m_fStartOffset = 0.0f;
+    m_fStartTime = m_fStartOffset = m_fPauseTime = 0.0f;
     m_iCurrentId = 0;
+    m_uFlags = uint16_t(m_uFlags & ~(kFlagPaused | kFlagRootAnimated));
 }
 
 const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, int32_t combine,
@@ -1039,20 +1323,20 @@ const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, in
 
 const igAnimation* CModelActor::PlayAnim(float now, int32_t id, float speed, float offset)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     return StartBlend(now, GetAnimationById(id), 0, 4, speed, 0.0f, 1.0f, 0.0f, offset);
 }
 
 const igAnimation* CModelActor::BlendAnim(float now, int32_t id, float speed, float ratioStart,
                                           float ratioRange, float blend, float offset)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     return StartBlend(now, GetAnimationById(id), 1, 5, speed, ratioStart, ratioRange, blend, offset);
 }
 
 const igAnimation* CModelActor::SetAnim(float now, int32_t id, float speed)
 {
-    m_iCurrentId = int16_t(id);
+    NoteStart(id);
     igAnimation* animation = GetAnimationById(id);
     m_fStartOffset = 0.0f;
     m_fStartTime = now;

@@ -80,6 +80,8 @@ class CAnimMotion final : public IAnimMotion
     // Drops every animation's binding (made again when next needed); how many there were.
     int32_t DropBindings();
     int32_t GetBindingCount() const;
+    // The file's animation tracks (null before a database is read).
+    const Gap::Core::igObjectList* GetTracks() const { return m_pTracks; }
     int32_t GetMotionBone() const { return m_iMotionBone; }
     int32_t GetBip01Bone() const { return m_iBip01Bone; }
     void Clear();
@@ -245,6 +247,10 @@ class CAnimMotionCache final : public IAnimMotionCache
     static constexpr int32_t kMaxMissing = 8;
     quib::string_vs<256> m_aMissing[kMaxMissing];
     int32_t m_iMissing = 0;
+    // Damaged files reported already (each is reported once until the memory goes).
+    bool WasReported(const char* path) const;
+    quib::string_vs<256> m_aReported[kMaxMissing];
+    int32_t m_iReported = 0;
     // Answers of look-ups by name, each valid while the stamp it was kept under is the
     // cache's: the actors of one character ask the same names one after another, and a
     // repeated look-up ends here without forming paths and trying groups. A kept miss
@@ -283,17 +289,74 @@ void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent);
 // end or a '.') maps an alias group onto its pool; any other name keeps the group.
 uint32_t ResolveMotionGroup(const char* name, uint32_t group);
 
-// The skinned-actor component of a model: eight motion sets (an animation id is set x
-// 175 + index), the current motion with its speed, start time and start offset, and the
-// combiner that blends motions.
+// The names of the hidden segments of an actor's skin: at most ten of up to 31 characters.
+struct SSegmentNames
+{
+    static constexpr int32_t kMax = 10;
+    char m_aszNames[kMax][32];
+    int32_t m_iCount;
+};
+
+// The skinned-actor component of a model: the skeleton, combiner and skin of its actor
+// file, eight motion sets (an animation id is set x 175 + index), the current motion with
+// its speed, start time and start offset, and the combiner that blends motions and poses
+// the skeleton's bones.
 class CModelActor
 {
   public:
     static constexpr int32_t kSets = 8;
+    static constexpr int32_t kAttachmentBones = 29;
     CModelActor();
     ~CModelActor();
     CModelActor(const CModelActor&) = delete;
     CModelActor& operator=(const CModelActor&) = delete;
+
+    // Sets up skeleton, combiner and skin from the actor file of the name ("<group>:<skin>"
+    // as the motion cache finds it): the skin of the file's name (without group), else its
+    // first. False, with the actor left as it was, when the file, its database or its skin
+    // is missing. A load drops the current animation.
+    bool Load(const char* name);
+    // The skin's name, "" without one.
+    const char* GetSkinName() const { return m_nodes.GetSkinName(); }
+    // True once a load has given the component a skeleton.
+    bool HasSkeleton() const { return GetSkeleton() != nullptr; }
+    const Gap::Sg::igSkeleton* GetSkeleton() const;
+    // The skeleton's index of the name; where the name is not there, the name with '_' for
+    // each blank; negative when absent, 0 without a skeleton.
+    int32_t FindSkeletonBone(const char* name) const;
+    // The skeleton index of an attachment bone (0 to 28), negative when the skeleton lacks it.
+    int32_t GetSkeletonIndex(int32_t bone) const
+    {
+        return bone >= 0 && bone < kAttachmentBones ? m_aiBones[bone] : -1;
+    }
+    // The bone's current matrix in model space; an unusable matrix gives the identity. True
+    // when the matrix is not the identity.
+    bool GetSkeletonBoneMatrix(int32_t index, Gap::Math::igMatrix44f& out) const;
+    bool GetBoneMatrixByName(const char* name, Gap::Math::igMatrix44f& out) const;
+    // By attachment bone; an index outside 0 to 28 is taken as 0.
+    // TODO(render/scenelib): IModel::GetBoneTransform and IModel::HasBone answer through
+    // GetBoneMatrix and HasBone once the frame pushes each actor model's placement (headless,
+    // an actor model's transform is never set, so a bone's world place would be the model
+    // space one).
+    bool GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out) const;
+    // True for an attachment bone the skeleton has.
+    bool HasBone(int32_t bone) const;
+
+    // Adds the skin of another actor file (the one of the name without group, else its
+    // first) to the appearance's attached skins; false when the file or its database is
+    // missing. Detach takes the first attached skin of the name (case-insensitive) off.
+    bool AttachSkin(const char* name);
+    bool DetachSkin(const char* name);
+    // Hung on a bone, the model is not culled by boxes of its own: the actor node, the top
+    // group and the skin's graph lose their bounds; taken off, the actor node's box is back.
+    void OnAttachedToBone();
+    void OnDetachedFromBone();
+
+    // The name of the set's animation database, "" when it has none, null for an empty set.
+    const char* GetMotionSetName(int32_t set) const;
+    // The hidden segments' names (false without an appearance), and a new list of them.
+    bool GetHiddenSegments(SSegmentNames& out) const;
+    bool SetHiddenSegments(const SSegmentNames& names);
 
     bool SetMotionSet(int32_t set, const char* name);
     // As SetMotionSet of a name the motion cache answers with this motion.
@@ -309,20 +372,46 @@ class CModelActor
     float GetCurrentAnimDuration() const;
     float GetAnimDuration(int32_t id) const;
     bool IsAnimLooping(int32_t id) const;
+    // Root motion of an id: the records of the id's own set (no fallback); nothing for a
+    // negative id or an empty set.
     bool HasRootMotion(int32_t id) const;
     void GetRootMotionVector(SVec3& out, int32_t id) const;
+    float GetRootMotionLength(int32_t id) const;
     bool SampleRootMotion(int32_t id, float time, SVec3& out) const;
-    // Animation time in seconds at the clock time (not wrapped at the duration).
+    // For a negative id whether the current animation's root is animated (kept at its
+    // start).
+    bool IsRootAnimated(int32_t id) const;
+    // Animation time in seconds at the clock time (not wrapped at the duration; the pause
+    // time while paused).
     float GetAnimTime(float now) const;
     float GetAnimTimeLeft(float now) const;
     float GetSpeed() const { return m_fSpeed; }
     void SetSpeed(float speed, float now);
+    // Freezes every state at its time; Resume runs them on at the speed.
+    void Pause(float now);
+    void Resume(float now, float speed);
+    bool IsPaused() const { return (m_uFlags & kFlagPaused) != 0; }
+    // The current animation's name, "" without one.
+    const char* GetCurrentAnimName() const;
     void ClearAnim();
     // Starts: a blend that keeps older states, the motion alone at time 0, a timed blend.
     const Gap::Sg::igAnimation* PlayAnim(float now, int32_t id, float speed, float offset);
     const Gap::Sg::igAnimation* SetAnim(float now, int32_t id, float speed);
     const Gap::Sg::igAnimation* BlendAnim(float now, int32_t id, float speed, float ratioStart,
                                           float ratioRange, float blend, float offset);
+    const Gap::Sg::igAnimation* PlayAnimByName(float now, const char* name, float speed, float offset)
+    {
+        return PlayAnim(now, GetAnimId(name), speed, offset);
+    }
+    const Gap::Sg::igAnimation* SetAnimByName(float now, const char* name, float speed)
+    {
+        return SetAnim(now, GetAnimId(name), speed);
+    }
+    const Gap::Sg::igAnimation* BlendAnimByName(float now, const char* name, float speed, float ratioStart,
+                                                float ratioRange, float blend, float offset)
+    {
+        return BlendAnim(now, GetAnimId(name), speed, ratioStart, ratioRange, blend, offset);
+    }
     void UpdateAnimation(float time);
     // What the combiner holds (tests): its state count and the last blend in seconds.
     int32_t GetStateCount() const { return m_pCombiner ? m_pCombiner->getStateCount() : 0; }
@@ -343,6 +432,11 @@ class CModelActor
     const CActorNodes& GetNodes() const { return m_nodes; }
 
   private:
+    static constexpr uint16_t kFlagPaused = 1;
+    static constexpr uint16_t kFlagRootAnimated = 2;
+    const CAnimMotion* RootMotionSet(int32_t id) const;
+    // Stores the id of a start and whether its root is animated.
+    void NoteStart(int32_t id);
     const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
                                            int32_t transition, float speed, float ratioStart,
                                            float ratioRange, float blend, float offset);
@@ -354,7 +448,14 @@ class CModelActor
     float m_fStartTime = 0.0f;
     float m_fStartOffset = 0.0f;
     float m_fLastBlend = 0.0f;
+    float m_fPauseTime = 0.0f;
+    // The actor file the skeleton and skin came from (a user of it while loaded).
+    const CAnimMotion* m_pSkinMotion = nullptr;
+    // The actor node's box: the skin graph's bound when it has one.
+    Gap::igSmartPointer<Gap::Math::igAABox> m_box;
+    int32_t m_aiBones[kAttachmentBones];
     int16_t m_iCurrentId = 0;
+    uint16_t m_uFlags = 0;
     int32_t m_iSegmentCalls = 0;
     CActorNodes m_nodes;
 };

@@ -93,6 +93,7 @@ void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideH
     info.vBoundsMin = info.vBoundsMax = {0.0f, 0.0f, 0.0f};
     info.uUserFlag = 0;
     info.hull.SetHull(nullptr);
+    info.pHull = hull;
     if (scene)
     {
         scene->updateCameraList();

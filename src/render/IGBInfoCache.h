@@ -31,6 +31,8 @@ struct SIGBInfo
     SVec3 vBoundsMin = {};
     SVec3 vBoundsMax = {};
     CCollideHull hull;
+    // The scene's stored hull object, null without one.
+    Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> pHull;
     uint32_t uUserFlag = 0;
     // Where the record is filed: its handle and group.
     uint32_t uHandle = 0;

@@ -87,9 +87,8 @@ class CActorComponent final : public IModelComponent
     {
         return m_actor.GetNodes().GetAttachmentNode(bone);
     }
-    // Hanging on a bone changes nothing of the null actor's nodes yet.
-    void OnAttachedToBone() {}
-    void OnDetachedFromBone() {}
+    void OnAttachedToBone() { m_actor.OnAttachedToBone(); }
+    void OnDetachedFromBone() { m_actor.OnDetachedFromBone(); }
 
     CModelActor m_actor;
     SVec3 m_vMin = {0.0f, 0.0f, 0.0f};
@@ -441,6 +440,8 @@ class CModel final : public IModel
             CModelIGB* igb = Component<CModelIGB>(kCompIGB);
             return igb && key && key[0] && igb->Load(key, 0, true);
         }
+        // The skin's actor file gives the skeleton; a skin without a file is its name.
+        if (actor->m_actor.Load(key)) return true;
         const char* colon = key ? std::strchr(key, ':') : nullptr;
         const char* name = colon ? colon + 1 : key;
         return actor->m_actor.GetNodes().SetSkin(name);

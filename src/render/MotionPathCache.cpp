@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Engine/Sound/ResourcePath.h"
+#include "render/IGBInfoCache.h"
 #include "render/ResourceCaches.h"
 
 using Gap::Math::igMatrix44f;
@@ -47,8 +48,35 @@ bool CMotionPath::SetKeys(const SMotionKey* keys, int32_t count)
     return true;
 }
 
+bool CMotionPath::IsCompressed() const
+{
+    return m_sequence && m_sequence->getMeta() == &Gap::Sg::igCompressedAnimationSequenceQS::s_meta;
+}
+
+bool CMotionPath::IsAnimated() const
+{
+    if (m_sequence) return m_sequence->getKeyCount() != 1;
+    return m_iKeys > 0 && m_iKeys != 1;
+}
+
+float CMotionPath::GetDuration() const
+{
+    if (m_sequence) return float(double(m_sequence->getDuration()) * 1e-9);
+    return m_iKeys > 0 ? m_aKeys[m_iKeys - 1].m_fTime : 0.0f;
+}
+
 bool CMotionPath::GetMatrixAt(float seconds, igMatrix44f& out) const
 {
+    if (m_sequence)
+    {
+        const double ns = double(seconds) * 1e9;
+        const int64_t time = !(ns == ns)     ? 0
+                             : ns >= 9.2e18  ? INT64_MAX
+                             : ns <= -9.2e18 ? INT64_MIN
+                                             : int64_t(ns);
+        m_sequence->getTransform(time, out);
+        return true;
+    }
     if (m_iKeys <= 0) return false;
     if (!(seconds > m_aKeys[0].m_fTime))
     {
@@ -100,10 +128,19 @@ bool CMotionPath::GetTransformAt(float seconds, SVec3& position, SVec3* angles, 
 
 CMotionPathCache::~CMotionPathCache() = default;
 
+namespace
+{
+uint32_t HandleOf(int32_t slot, uint32_t generation)
+{
+    return uint32_t(slot) + (generation + 1) * kGenerationStep;
+}
+} // namespace
+
 void CMotionPathCache::ReleaseHandle(uint32_t handle, uint32_t)
 {
-    SSlot& slot = m_aSlots[handle & kSlotMask];
-    if (!slot.m_bUsed) return;
+    const int32_t at = int32_t(handle & kSlotMask);
+    SSlot& slot = m_aSlots[at];
+    if (!slot.m_bUsed || handle != HandleOf(at, slot.m_uGeneration)) return;
     slot.m_path.Clear();
     slot.m_bUsed = false;
     slot.m_key.assign("");
@@ -121,8 +158,9 @@ void CMotionPathCache::ReleaseGroup(uint32_t group)
 CMotionPath* CMotionPathCache::GetPath(uint32_t handle)
 {
     if (handle == 0) return nullptr;
-    SSlot& slot = m_aSlots[handle & kSlotMask];
-    return slot.m_bUsed ? &slot.m_path : nullptr;
+    const int32_t at = int32_t(handle & kSlotMask);
+    SSlot& slot = m_aSlots[at];
+    return slot.m_bUsed && handle == HandleOf(at, slot.m_uGeneration) ? &slot.m_path : nullptr;
 }
 
 CMotionPath* CMotionPathCache::FindFiled(const char* key)
@@ -169,16 +207,50 @@ CMotionPath* CMotionPathCache::Load(const char* name, const char* prefix, uint32
             break;
         }
     // The file's scene is filed with the information cache; its paths are the cache's own.
-    GetIGBInfoCache().Load(path, group);
-    // The file's paths are those filed under its folder name (the path without extension).
+    SIGBInfo* record = GetIGBInfoCache().Load(path, group);
+    if (!record || !record->pRoot) return nullptr;
     char folder[256];
     CopyBounded(folder, sizeof(folder), path);
     if (char* dot = std::strrchr(folder, '.'); dot && !std::strchr(dot, '/')) *dot = '\0';
-    AppendBounded(folder, sizeof(folder), "/");
-    const size_t length = std::strlen(folder);
-    for (SSlot& slot : m_aSlots)
-        if (slot.m_bUsed && strncasecmp(slot.m_key.c_str(), folder, length) == 0) return &slot.m_path;
-    return nullptr;
+    const uint32_t handle = ScanMotionPaths(record->pRoot.get(), folder, nullptr, group);
+    if (handle == 0) return nullptr;
+    SSlot& slot = m_aSlots[handle & kSlotMask];
+    slot.m_uGroup = group;
+    return GetPath(handle);
+}
+
+uint32_t CMotionPathCache::ScanMotionPaths(Gap::Sg::igNode* node, const char* folder, const char* prefix,
+                                           uint32_t group)
+{
+    using namespace Gap::Sg;
+    if (!node) return 0;
+    if (node->getMeta()->isOfType(&igTransform::s_meta))
+    {
+        const char* name = node->getName() ? node->getName() : "";
+        if (!prefix || !*prefix || std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+        {
+            igTransformSequence1_5* source = node->getMeta()->isOfType(&igAnimatedTransform::s_meta)
+                                                 ? static_cast<igAnimatedTransform*>(node)->getSource()
+                                                 : nullptr;
+            if (!source) return 0;
+            char key[256];
+            CopyBounded(key, sizeof(key), folder);
+            AppendBounded(key, sizeof(key), "/");
+            AppendBounded(key, sizeof(key), name);
+            CMotionPath path;
+            path.SetSequence(source);
+            return RegisterMotionPath(path, key, group);
+        }
+    }
+    uint32_t first = 0;
+    if (node->getMeta()->isOfType(&igGroup::s_meta))
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+             child = child->getNextSibling())
+        {
+            const uint32_t handle = ScanMotionPaths(child, folder, prefix, group);
+            if (!first) first = handle;
+        }
+    return first;
 }
 
 uint32_t CMotionPathCache::RegisterMotionPath(const CMotionPath& path, const char* keyName, uint32_t group)
@@ -196,7 +268,7 @@ uint32_t CMotionPathCache::RegisterMotionPath(const CMotionPath& path, const cha
     {
         SSlot& slot = m_aSlots[i];
         if (slot.m_bUsed) continue;
-        const uint32_t handle = uint32_t(i) + (slot.m_uGeneration + 1) * kGenerationStep;
+        const uint32_t handle = HandleOf(i, slot.m_uGeneration);
         if (!AddCacheHandle(index, lower, group, this, handle)) return 0;
         slot.m_path = path;
         slot.m_uGroup = group;

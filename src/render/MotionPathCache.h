@@ -7,6 +7,7 @@
 #include "core/MathUtils.h"
 #include "core/data/CacheHandles.h"
 #include "gap/Math.h"
+#include "gap/SceneInfo.h"
 #include "quib/string.h"
 
 class IMotionPath
@@ -27,6 +28,8 @@ struct SMotionKey
     Gap::Math::igMatrix44f m_matrix;
 };
 
+// A path over a scene file's transform sequence (a plain one, or one with scale keys that
+// carries a camera's field of view), or over a key list made in memory.
 class CMotionPath final : public IMotionPath
 {
   public:
@@ -35,14 +38,24 @@ class CMotionPath final : public IMotionPath
     // Times must start at 0 or later and rise; false (the path keeps what it had) for no
     // keys, too many, or times out of order or not finite.
     bool SetKeys(const SMotionKey* keys, int32_t count);
-    void Clear() { m_iKeys = 0; }
+    // A path over the sequence (one reference held); null leaves the key list.
+    void SetSequence(Gap::Sg::igTransformSequence1_5* sequence) { m_sequence = sequence; }
+    Gap::Sg::igTransformSequence1_5* GetSequence() const { return m_sequence.get(); }
+    // True for a sequence with scale keys.
+    bool IsCompressed() const;
+    void Clear()
+    {
+        m_iKeys = 0;
+        m_sequence = nullptr;
+    }
 
     bool GetMatrixAt(float seconds, Gap::Math::igMatrix44f& out) const override;
     bool GetTransformAt(float seconds, SVec3& position, SVec3* angles, SVec3* scale) const override;
-    bool IsAnimated() const override { return m_iKeys > 0 && m_iKeys != 1; }
-    float GetDuration() const override { return m_iKeys > 0 ? m_aKeys[m_iKeys - 1].m_fTime : 0.0f; }
+    bool IsAnimated() const override;
+    float GetDuration() const override;
 
   private:
+    Gap::igSmartPointer<Gap::Sg::igTransformSequence1_5> m_sequence;
     SMotionKey m_aKeys[kMaxKeys] = {};
     int32_t m_iKeys = 0;
 };
@@ -62,16 +75,23 @@ class CMotionPathCache final : public IMotionPathCache
     static constexpr int32_t kLoadRecords = 32;
 
     ~CMotionPathCache() override;
+    // Frees the slot of a live handle; a stale generation changes nothing.
     void ReleaseHandle(uint32_t handle, uint32_t group) override;
     void ReleaseGroup(uint32_t group) override;
-    // Null for handle 0 or a free slot.
+    // Null for handle 0, a free slot or a stale generation.
     CMotionPath* GetPath(uint32_t handle) override;
     // "group:name" or "name": the name under its group, then under group 3, else loaded
     // under group 2.
     CMotionPath* Find(const char* name) override;
-    // The first path filed from the scene file "motionpaths/<prefix><name>", null when the
-    // file is not there or files none. The load is recorded under its group.
+    // Reads the scene file "motionpaths/<prefix><name>" through the information cache and
+    // files each animated transform of it as "motionpaths/<file>/<node>"; the first path
+    // filed, null when the file is not there or files none. The load is recorded under its
+    // group.
     CMotionPath* Load(const char* name, const char* prefix, uint32_t group) override;
+    // Files the transforms with a sequence below the node (depth first; a transform's own
+    // children are not looked at; with a prefix only transforms whose name begins with it)
+    // as "<folder>/<node name>"; the first handle filed, 0 for none.
+    uint32_t ScanMotionPaths(Gap::Sg::igNode* node, const char* folder, const char* prefix, uint32_t group);
 
     // Files a path under "<key name>" (lower-cased) in the group; the handle, or the handle
     // already filed under that key, 0 when the name index or the slots are full.

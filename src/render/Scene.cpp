@@ -6,7 +6,9 @@
 #include "app/Display.h"
 #include "core/Memory.h"
 #include "gap/Animation.h"
+#include "game/camera/Camera.h"
 #include "game/options/Options.h"
+#include "game/session/Game.h"
 #include "quib/map.h"
 #include "render/Model.h"
 #include "render/NodeCaches.h"
@@ -14,6 +16,7 @@
 #include "render/ParticleCloud.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
+#include "render/ZoneExtension.h"
 #include "render/scenelib/ShaderFx.h"
 
 using namespace Gap;
@@ -245,6 +248,17 @@ void CScene::Render(bool)
             order.value(at)->RenderOverlay();
         RunPostProcess();
         display.EndFrame();
+    }
+    // The zone's lights are picked for the camera's view.
+    if (GetZoneExtension().IsSceneLoaded() && GetGame())
+    {
+        CZephraCamera& camera = GetCamera();
+        const SVec3* eye = camera.GetEye();
+        Gap::Math::igMatrix44f view;
+        camera.GetViewMatrix(view);
+        CLightPicker::Planes planes;
+        CLightPicker::MakeViewPlanes(*eye, view, camera.GetViewFOV(), 4096.0f, planes);
+        GetZoneExtension().UpdateLights(*eye, int64_t(double(GetGame()->GetGameTime()) * 1e9), planes);
     }
     // The placed procedural models generate their geometry once per rendered frame.
     DrawProcGeometryFrame();

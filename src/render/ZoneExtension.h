@@ -4,7 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "collision/CollideHull.h"
 #include "core/MathUtils.h"
+#include "gap/Core.h"
+#include "render/LightPicker.h"
 
 namespace Gap
 {
@@ -37,8 +40,9 @@ class IZoneExtension
 {
   public:
     virtual ~IZoneExtension() = default;
-    // Reads "<zone path>.igb" (zone path as "maps/<zone>"); false, with nothing loaded,
-    // when the file is missing or damaged. A scene already loaded is released first.
+    // Takes the scene "<zone path>.igb" (zone path as "maps/<zone>") from the information
+    // cache when the zone's package has filed it, else reads the file; false, with nothing
+    // loaded, when the file is missing or damaged. A scene already loaded is released first.
     virtual bool LoadZoneScene(const char* zonePath) = 0;
     // The bounds of the scene's collision hull; false when there is no scene or it has
     // no hull.
@@ -52,7 +56,7 @@ class IZoneExtension
     virtual bool IsSceneLoaded() const = 0;
 
     // The zone's light table: at most kMaxLights lights; AddLight returns the light's
-    // index, or -1 when the table is full.
+    // index (a positive handle), or -1 when the table is full.
     static constexpr int32_t kMaxLights = 80;
     virtual int32_t AddLight(const SZoneLight& light) = 0;
     virtual void RemoveLight(int32_t index) = 0;
@@ -96,8 +100,32 @@ class CZoneExtension final : public IZoneExtension
     // The scene file last read (tests, the status line).
     const char* GetSceneName() const { return m_szName; }
 
+    // True when the scene came from the information cache's record (tests).
+    bool IsSceneFromRecord() const { return m_bFromRecord; }
+
+    // The zone's light picker: built from the zone scene as it loads (its lights taken out
+    // of the scene), the two light tables its cast and no-cast pools (a light's index is
+    // its pool handle), the ambient colour its scene ambient; updated once a frame.
+    CLightPicker& GetLightPicker() { return m_picker; }
+    const CLightPicker& GetLightPicker() const { return m_picker; }
+    void UpdateLights(const SVec3& point, int64_t timeNs, const CLightPicker::Planes& planes);
+
   private:
+    void BuildLights();
+    static int32_t Add(CLightPicker::LightPool& pool, SZoneLight* table, bool* added,
+                       const SZoneLight& light);
+    static bool IsGameplayLight(const CLightPicker::LightPool& pool, const bool* added, int32_t index);
+    static void Remove(CLightPicker::LightPool& pool, bool* added, int32_t index);
+    static bool Write(CLightPicker::LightPool& pool, SZoneLight* table, const bool* added, int32_t index,
+                      const SZoneLight& light);
+    static bool Read(const CLightPicker::LightPool& pool, const SZoneLight* table, const bool* added,
+                     int32_t index, SZoneLight& out);
+    CLightPicker m_picker;
     Gap::Core::igSceneFile* m_pScene;
+    // The record's scene graph and hull, held while the zone's scene is loaded.
+    Gap::igSmartPointer<Gap::Core::igObject> m_recordRoot;
+    Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> m_recordHull;
+    bool m_bFromRecord = false;
     bool m_bLoaded = false;
     bool m_abLightUsed[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};

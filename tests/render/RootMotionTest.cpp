@@ -244,3 +244,40 @@ TEST_F(RootMotionTest, TheSkinIsPrunedAndShared)
     EXPECT_EQ(line->pTextures->getCount(), 1);
     GetIGBSharingCache().ReleaseLine(12);
 }
+
+// The actor component asks the records of the id's own set: the id decodes to set and
+// index, a negative id or an empty set has no root motion, and a start keeps whether its
+// root is animated for the negative-id question.
+TEST_F(RootMotionTest, TheActorComponentReadsTheRecords)
+{
+    Write("actors/rooted2.igb",
+          MotionFile({{"still_track", {1, 2, 3, 999}, true, false}, {"loop", {2, 0, 0, -999}, true, true}},
+                     true));
+    CAnimMotion* motion = m_motions.Load("rooted2", 12);
+    ASSERT_NE(motion, nullptr);
+    {
+        CModelActor actor;
+        actor.BindMotionSet(2, motion);
+        const int32_t loop = 2 * CAnimMotion::kMaxMotions + 1;
+        EXPECT_TRUE(actor.HasRootMotion(loop));
+        EXPECT_FALSE(actor.HasRootMotion(2 * CAnimMotion::kMaxMotions));
+        EXPECT_FALSE(actor.HasRootMotion(1)) << "set 0 is empty: no fallback for root motion";
+        EXPECT_FALSE(actor.HasRootMotion(-1));
+        SVec3 v;
+        actor.GetRootMotionVector(v, 2 * CAnimMotion::kMaxMotions);
+        EXPECT_EQ(v.y, 2.0f) << "the vector is kept without root motion";
+        EXPECT_FLOAT_EQ(actor.GetRootMotionLength(loop), 2.0f);
+        EXPECT_EQ(actor.GetRootMotionLength(-5), 0.0f);
+        SVec3 at{9, 9, 9};
+        ASSERT_TRUE(actor.SampleRootMotion(loop, 2.5f, at));
+        EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+        EXPECT_FALSE(actor.SampleRootMotion(-1, 0.5f, at));
+        EXPECT_EQ(at.x, 0.0f);
+
+        actor.PlayAnim(1.0f, loop, 1.0f, 0.0f);
+        EXPECT_TRUE(actor.IsRootAnimated(-1));
+        actor.SetAnim(1.0f, 2 * CAnimMotion::kMaxMotions, 1.0f);
+        EXPECT_FALSE(actor.IsRootAnimated(-1)) << "a track without keys";
+        EXPECT_FALSE(actor.IsRootAnimated(5 * CAnimMotion::kMaxMotions)) << "empty set";
+    }
+}

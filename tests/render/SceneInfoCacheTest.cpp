@@ -266,6 +266,13 @@ TEST_F(SceneInfoCacheTest, LightsAndDataPumpsOfARecord)
     {
         writer.beginObject("igLight");
         writer.addBytes("_name", names[i], uint32_t(std::strlen(names[i])));
+        writer.addInt("_lightType", 1);
+        const float three[3] = {0, 0, 0}, four[4] = {1, 1, 1, 1};
+        for (const char* field : {"_position", "_direction"})
+            writer.addBytes(field, three, sizeof(three));
+        for (const char* field : {"_ambient", "_diffuse", "_specular"})
+            writer.addBytes(field, four, sizeof(four));
+        writer.addBytes("_attenuation", three, sizeof(three));
         lights[i] = writer.endObject();
     }
     writer.beginObject("igGroup");

@@ -1,6 +1,7 @@
 // The zone extension's two light tables built on memory that is not zero: no light is
-// there until one is added, added lights read back, removed ones are gone and their slots
-// are taken again, and the ambient colour starts black and opaque.
+// there until one is added, added lights read back by their pool handles, removed ones are
+// gone and their slots are taken again under new handles, and the ambient colour starts
+// black and opaque.
 #include <cstring>
 #include <gtest/gtest.h>
 #include <new>
@@ -44,21 +45,27 @@ TEST(ZoneExtension, LightTablesOnUnclearedMemoryHoldOnlyWhatWasAdded)
             EXPECT_FALSE((zone.*t.read)(i, out)) << i;
             EXPECT_FALSE((zone.*t.write)(i, SZoneLight{})) << i;
         }
+        // A light's index is its handle in the picker's pool: slot and generation.
+        int32_t handles[IZoneExtension::kMaxLights];
         for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
         {
             SZoneLight light = {};
             light.m_fAttenuation = float(i);
-            ASSERT_EQ((zone.*t.add)(light), i);
+            handles[i] = (zone.*t.add)(light);
+            ASSERT_GT(handles[i], 0);
         }
         EXPECT_EQ((zone.*t.add)(SZoneLight{}), -1) << "the table is full";
-        (zone.*t.remove)(7);
-        EXPECT_FALSE((zone.*t.read)(7, out));
-        ASSERT_TRUE((zone.*t.read)(8, out));
+        (zone.*t.remove)(handles[7]);
+        EXPECT_FALSE((zone.*t.read)(handles[7], out));
+        ASSERT_TRUE((zone.*t.read)(handles[8], out));
         EXPECT_EQ(out.m_fAttenuation, 8.0f);
         SZoneLight again = {};
         again.m_bEnabled = 1;
-        EXPECT_EQ((zone.*t.add)(again), 7) << "the freed slot is taken again";
-        ASSERT_TRUE((zone.*t.read)(7, out));
+        const int32_t reused = (zone.*t.add)(again);
+        ASSERT_GT(reused, 0);
+        EXPECT_NE(reused, handles[7]) << "the freed slot comes back under a new generation";
+        EXPECT_FALSE((zone.*t.read)(handles[7], out)) << "the old handle stays stale";
+        ASSERT_TRUE((zone.*t.read)(reused, out));
         EXPECT_EQ(out.m_bEnabled, 1);
         EXPECT_EQ(out.m_fAttenuation, 0.0f);
     }

@@ -13,16 +13,22 @@
 //   marker NAME x y z [yaw degrees]               a named transform under the root
 //   node NAME PARENT x y z [yaw]                  a named transform under PARENT ("root")
 //   animated NAME PARENT                          a transform animated by its keys
-//   key NODE SECONDS x y z [yaw]                  a key of an animated node, in time order
+//   key NODE SECONDS x y z [yaw [fov]]            a key of an animated node, in time order
+//                                                 (a field of view in degrees: a camera path)
 //   image NAME SOURCE BYTES [palette]             an image with its source name
 //   texture NAME IMAGE | cubetexture NAME IMAGE x 6
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
+//   camera NAME PARENT FOV [NEAR FAR]             a camera of the scene
 //   scene NAME                                    the lines after it make a named scene
 //                                                 of a package file
 // An actor's motion set holds motions instead (a file has a scene or motions):
-//   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z]
+//   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z] [notrack]
+// (notrack: the motion has no track of the "Motion" root), and an actor file adds its
+// skeleton and skin (a group of the name over NAME_body and NAME_outline geometry):
+//   bone X Y Z NAME...                            a bone at its place (the name may hold blanks)
+//   skin NAME
 // A shader file holds shaders instead, each a named attribute set with its vertex and
 // pixel shader bind attributes naming their programs:
 //   shader NAME VERTEX_PROGRAM PIXEL_PROGRAM
@@ -84,7 +90,117 @@ struct SMotion
     float m_fSpeed = 0.0f;
     bool m_bRoot = false;
     float m_afRoot[3] = {};
+    bool m_bMotionTrack = true;
 };
+
+struct SBone
+{
+    std::string m_name;
+    float m_afAt[3] = {};
+};
+
+// An actor's motion file: its motions, and for an actor file its skeleton and skin.
+struct SMotionFile
+{
+    std::vector<SMotion> m_motions;
+    std::vector<SBone> m_bones;
+    std::string m_skin;
+    bool Empty() const { return m_motions.empty() && m_bones.empty() && m_skin.empty(); }
+};
+
+// The motions as an animation database: a skeleton of the "Motion" root and "Bip01", and
+// for each motion a track of the "Motion" bone. A motion with a root travel marks it in the
+// track's constant quaternion (w -999: root motion to be sampled) and moves the root
+// linearly from the origin to the travel over the motion's length; one without keeps the
+// root still (a single key, w 1: no root motion).
+void WriteMotions(const SMotionFile& file, Gap::Core::igSceneWriter& writer)
+{
+    const std::vector<SMotion>& motions = file.m_motions;
+    std::vector<uint32_t> animations;
+    for (const SMotion& motion : motions)
+    {
+        writer.beginObject("igAnimation");
+        writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
+        writer.addFloat("_duration", motion.m_fSeconds);
+        writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
+        writer.addFloat("_speed", motion.m_fSpeed);
+        writer.addFloat("_rootX", motion.m_afRoot[0]);
+        writer.addFloat("_rootY", motion.m_afRoot[1]);
+        writer.addFloat("_rootZ", motion.m_afRoot[2]);
+        writer.addInt("_root", motion.m_bRoot ? 1 : 0);
+        animations.push_back(writer.endObject());
+    }
+    // The skeleton: the file's bones, else the root and "Bip01".
+    std::vector<SBone> bones = file.m_bones;
+    if (bones.empty()) bones = {{"Motion", {}}, {"Bip01", {}}};
+    std::string names;
+    for (const SBone& bone : bones)
+        names.append(bone.m_name).push_back('\0');
+    writer.beginObject("igSkeleton");
+    writer.addBytes("_name", "skeleton", 8);
+    writer.addBytes("_boneInfoList", names.data(), static_cast<uint32_t>(names.size()));
+    const uint32_t skeleton = writer.endObject();
+    // The skin: a group of the skin's name over its body and its outline geometry.
+    uint32_t skin = 0;
+    if (!file.m_skin.empty())
+    {
+        writer.beginObject("igGroup");
+        writer.addBytes("_name", file.m_skin.data(), static_cast<uint32_t>(file.m_skin.size()));
+        writer.addRef("_parent", 0);
+        writer.addRef("_bound", 0);
+        skin = writer.endObject();
+        for (const char* part : {"_body", "_outline"})
+        {
+            const std::string name = file.m_skin + part;
+            writer.beginObject("igGeometry");
+            writer.addBytes("_name", name.data(), static_cast<uint32_t>(name.size()));
+            writer.addRef("_parent", skin);
+            for (const char* attr : {"_attr0", "_attr1", "_attr2", "_attr3"})
+                writer.addRef(attr, 0);
+            writer.endObject();
+        }
+    }
+    writer.beginObject("igAnimationDatabase");
+    writer.addBytes("_name", file.m_skin.empty() ? "motions" : file.m_skin.data(),
+                    file.m_skin.empty() ? 7 : static_cast<uint32_t>(file.m_skin.size()));
+    writer.addRef("_skeleton", skeleton);
+    writer.addRef("_skinnedGraph", skin);
+    writer.endObject();
+    for (size_t i = 0; i < motions.size(); ++i)
+    {
+        const SMotion& motion = motions[i];
+        // The other bones hold their places.
+        for (const SBone& bone : bones)
+        {
+            if (bone.m_name == "Motion") continue;
+            const float still[4] = {0, 0, 0, 1};
+            writer.beginObject("igAnimationTrack");
+            writer.addBytes("_name", bone.m_name.data(), static_cast<uint32_t>(bone.m_name.size()));
+            writer.addRef("_animation", animations[i]);
+            writer.addBytes("_constantQuaternion", still, sizeof(still));
+            writer.addBytes("_constantTranslation", bone.m_afAt, sizeof(bone.m_afAt));
+            writer.addRef("_source", 0);
+            writer.endObject();
+        }
+        if (!motion.m_bMotionTrack) continue;
+        // Keys: seconds, translation, angles.
+        const float* root = motion.m_afRoot;
+        const float keys[14] = {0, 0, 0, 0, 0, 0, 0, motion.m_fSeconds, root[0], root[1], root[2], 0, 0, 0};
+        writer.beginObject("igTransformSequence1_5");
+        writer.addBytes("_keys", keys, motion.m_bRoot ? sizeof(keys) : sizeof(keys) / 2);
+        writer.addInt("_hasTranslation", 1);
+        const uint32_t sequence = writer.endObject();
+        const float quaternion[4] = {root[0], root[1], root[2], motion.m_bRoot ? -999.0f : 1.0f};
+        const float translation[3] = {0, 0, 0};
+        writer.beginObject("igAnimationTrack");
+        writer.addBytes("_name", "Motion", 6);
+        writer.addRef("_animation", animations[i]);
+        writer.addBytes("_constantQuaternion", quaternion, sizeof(quaternion));
+        writer.addBytes("_constantTranslation", translation, sizeof(translation));
+        writer.addRef("_source", sequence);
+        writer.endObject();
+    }
+}
 
 bool ParseNumber(const std::string& word, float& out, std::string& error)
 {
@@ -138,6 +254,11 @@ bool ParseMotion(const std::vector<std::string>& words, std::vector<SMotion>& mo
             motion.m_bRoot = true;
             i += 4;
         }
+        else if (words[i] == "notrack")
+        {
+            motion.m_bMotionTrack = false;
+            ++i;
+        }
         else
         {
             error = "unknown motion option '" + words[i] + "'";
@@ -145,6 +266,35 @@ bool ParseMotion(const std::vector<std::string>& words, std::vector<SMotion>& mo
         }
     }
     motions.push_back(motion);
+    return true;
+}
+
+// "bone X Y Z NAME...": a bone of the skeleton at its place; the name is the rest of the
+// line (blanks kept), at most 63 characters.
+bool ParseBone(const std::vector<std::string>& words, SMotionFile& file, std::string& error)
+{
+    if (words.size() < 5)
+    {
+        error = "'bone' takes a place and a name";
+        return false;
+    }
+    SBone bone;
+    for (int k = 0; k < 3; ++k)
+        if (!ParseNumber(words[1 + size_t(k)], bone.m_afAt[k], error)) return false;
+    for (size_t i = 4; i < words.size(); ++i)
+        bone.m_name += (i > 4 ? " " : "") + words[i];
+    if (bone.m_name.size() > 63 || file.m_bones.size() >= 64)
+    {
+        error = "bone name longer than 63 characters, or more than 64 bones";
+        return false;
+    }
+    for (const SBone& other : file.m_bones)
+        if (strcasecmp(other.m_name.c_str(), bone.m_name.c_str()) == 0)
+        {
+            error = "bone '" + bone.m_name + "' given twice";
+            return false;
+        }
+    file.m_bones.push_back(bone);
     return true;
 }
 
@@ -170,8 +320,8 @@ bool ParseShader(const std::vector<std::string>& words, std::vector<SShader>& sh
     return true;
 }
 
-bool ParseLine(char* line, std::vector<STriangleRecord>& out, igbc::SSceneDesc& scene,
-               std::vector<SMotion>& motions, std::vector<SShader>& shaders, std::string& error)
+bool ParseLine(char* line, std::vector<STriangleRecord>& out, igbc::SSceneDesc& scene, SMotionFile& motions,
+               std::vector<SShader>& shaders, std::string& error)
 {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
     std::vector<std::string> words;
@@ -182,7 +332,18 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, igbc::SSceneDesc& 
     bool handled = false;
     if (!igbc::ParseSceneLine(words, scene, handled, error)) return false;
     if (handled) return true;
-    if (kind == "motion") return ParseMotion(words, motions, error);
+    if (kind == "motion") return ParseMotion(words, motions.m_motions, error);
+    if (kind == "bone") return ParseBone(words, motions, error);
+    if (kind == "skin")
+    {
+        if (words.size() != 2 || words[1].size() > 55 || !motions.m_skin.empty())
+        {
+            error = "'skin' takes one name of at most 55 characters, once";
+            return false;
+        }
+        motions.m_skin = words[1];
+        return true;
+    }
     if (kind == "shader") return ParseShader(words, shaders, error);
     const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
     if (!numbers)
@@ -309,7 +470,7 @@ int main(int argc, char** argv)
     }
     std::vector<STriangleRecord> triangles;
     igbc::SSceneDesc scene;
-    std::vector<SMotion> motions;
+    SMotionFile motions;
     std::vector<SShader> shaders;
     char line[1024];
     int number = 0;
@@ -329,7 +490,7 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(in);
-    if (int(!motions.empty()) + int(!triangles.empty() || !scene.Empty()) + int(!shaders.empty()) > 1)
+    if (int(!motions.Empty()) + int(!triangles.empty() || !scene.Empty()) + int(!shaders.empty()) > 1)
     {
         std::fprintf(stderr,
                      "igbc: %s: a file holds a scene (triangles, nodes), motions or shaders, not two\n",
@@ -364,28 +525,22 @@ int main(int argc, char** argv)
         std::printf("igbc: %s: %zu shaders\n", argv[2], shaders.size());
         return 0;
     }
-    if (!motions.empty())
+    if (!motions.Empty())
     {
-        Gap::Core::igSceneWriter writer;
-        for (const SMotion& motion : motions)
+        if (motions.m_motions.empty())
         {
-            writer.beginObject("igAnimation");
-            writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
-            writer.addFloat("_duration", motion.m_fSeconds);
-            writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
-            writer.addFloat("_speed", motion.m_fSpeed);
-            writer.addFloat("_rootX", motion.m_afRoot[0]);
-            writer.addFloat("_rootY", motion.m_afRoot[1]);
-            writer.addFloat("_rootZ", motion.m_afRoot[2]);
-            writer.addInt("_root", motion.m_bRoot ? 1 : 0);
-            writer.endObject();
+            std::fprintf(stderr, "igbc: %s: an actor file needs at least one motion\n", argv[1]);
+            return 1;
         }
+        Gap::Core::igSceneWriter writer;
+        WriteMotions(motions, writer);
         if (!WriteFileSafely(argv[2], writer.finish()))
         {
             std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("igbc: %s: %zu motions\n", argv[2], motions.size());
+        std::printf("igbc: %s: %zu motions, %zu bones\n", argv[2], motions.m_motions.size(),
+                    motions.m_bones.size());
         return 0;
     }
     if (triangles.empty() && scene.Empty())

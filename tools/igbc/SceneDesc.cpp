@@ -12,6 +12,8 @@ namespace
 {
 constexpr size_t kMaxName = 63;
 constexpr float kDegrees = 3.14159265f / 180.0f;
+// The field of view a camera path key gives when it names none.
+constexpr float kDefaultFov = 45.0f;
 
 bool Number(const std::string& word, float& out, std::string& error)
 {
@@ -71,7 +73,7 @@ bool AddNode(SSceneDesc& desc, SNode node, std::string& error)
     if (!node.m_parent.empty() && node.m_parent != "root")
     {
         const SNode* parent = FindNode(scene, node.m_parent);
-        if (!parent || parent->m_eKind == SNode::kGeometry)
+        if (!parent || parent->m_eKind == SNode::kGeometry || parent->m_eKind == SNode::kCamera)
         {
             error = "no group node '" + node.m_parent + "' before this line";
             return false;
@@ -227,10 +229,10 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
     }
     if (kind == "key")
     {
-        // "key NODE SECONDS x y z [yaw]", in time order.
-        if (words.size() < 6 || words.size() > 7)
+        // "key NODE SECONDS x y z [yaw [fov]]", in time order.
+        if (words.size() < 6 || words.size() > 8)
         {
-            error = "'key' takes a node, seconds, three numbers and maybe a yaw";
+            error = "'key' takes a node, seconds, three numbers and maybe a yaw and a field of view";
             return false;
         }
         SNode* node = FindNode(desc.m_scenes.back(), words[1]);
@@ -239,7 +241,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             error = "no animated node '" + words[1] + "' before this line";
             return false;
         }
-        float v[5] = {0, 0, 0, 0, 0};
+        float v[6] = {0, 0, 0, 0, 0, kDefaultFov};
         for (size_t i = 2; i < words.size(); ++i)
             if (!Number(words[i], v[i - 2], error)) return false;
         const float last = node->m_keys.empty() ? 0.0f : node->m_keys[node->m_keys.size() - 7];
@@ -249,8 +251,15 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             error = "key times run from 0 in order, at most 64 keys";
             return false;
         }
+        if (!(v[5] >= 1.0f && v[5] <= 170.0f))
+        {
+            error = "a field of view runs from 1 to 170 degrees";
+            return false;
+        }
         const float key[7] = {v[0], v[1], v[2], v[3], 0.0f, 0.0f, v[4] * kDegrees};
         node->m_keys.insert(node->m_keys.end(), key, key + 7);
+        node->m_fovs.push_back(v[5]);
+        if (words.size() == 8) node->m_bFov = true;
         return true;
     }
     if (kind == "image")
@@ -294,6 +303,47 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         desc.m_textures.push_back(texture);
         return true;
     }
+    if (kind == "light" && words.size() > 2)
+    {
+        // "light NAME point X Y Z R G B [QUADRATIC]", "light NAME directional DX DY DZ R G B"
+        // or "light NAME ambient R G B".
+        const std::string& form = words[2];
+        const size_t numbers = words.size() - 3;
+        const bool fits = (form == "point" && (numbers == 6 || numbers == 7)) ||
+                          (form == "directional" && numbers == 6) || (form == "ambient" && numbers == 3);
+        if (!Name(words[1], error) || !fits)
+        {
+            if (error.empty())
+                error = "'light' takes a name and point X Y Z R G B [QUADRATIC], directional DX DY DZ R G B "
+                        "or ambient R G B";
+            return false;
+        }
+        float v[7] = {};
+        for (size_t i = 0; i < numbers; ++i)
+            if (!Number(words[3 + i], v[i], error)) return false;
+        SLightAttrs light;
+        if (form == "ambient")
+        {
+            light.m_iType = 0;
+            for (int k = 0; k < 3; ++k)
+                light.m_afAmbient[k] = v[k];
+            for (float* colour : {light.m_afDiffuse, light.m_afSpecular})
+                colour[0] = colour[1] = colour[2] = 0.0f;
+        }
+        else
+        {
+            light.m_iType = form == "point" ? 1 : 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                (form == "point" ? light.m_afPosition : light.m_afDirection)[k] = v[k];
+                light.m_afDiffuse[k] = v[3 + k];
+            }
+            if (numbers == 7) light.m_afAttenuation[2] = v[6];
+        }
+        desc.m_lights.push_back(words[1]);
+        desc.m_lightAttrs.push_back(light);
+        return true;
+    }
     if (kind == "light" || kind == "pump")
     {
         // "light NAME": a light the light sets name; "pump NAME": a data pump of the scene.
@@ -309,6 +359,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
             return false;
         }
         names.push_back(words[1]);
+        if (kind == "light") desc.m_lightAttrs.push_back(SLightAttrs());
         return true;
     }
     if (kind == "lightset" || kind == "lightstate")
@@ -340,6 +391,28 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
                 return false;
             }
             node.m_lights.push_back(words[i]);
+        }
+        return AddNode(desc, node, error);
+    }
+    if (kind == "camera")
+    {
+        // "camera NAME PARENT FOV [NEAR FAR]": a camera of the scene.
+        if (words.size() != 4 && words.size() != 6)
+        {
+            error = "'camera' takes a name, a parent, a field of view and maybe near and far";
+            return false;
+        }
+        SNode node;
+        node.m_eKind = SNode::kCamera;
+        node.m_name = words[1];
+        node.m_parent = words[2];
+        for (size_t i = 3; i < words.size(); ++i)
+            if (!Number(words[i], node.m_afCamera[i - 3], error)) return false;
+        if (!(node.m_afCamera[0] > 0.0f && node.m_afCamera[0] < 180.0f) || !(node.m_afCamera[1] > 0.0f) ||
+            !(node.m_afCamera[2] > node.m_afCamera[1]))
+        {
+            error = "a camera's field of view runs from 0 to 180 and its far distance beyond its near one";
+            return false;
         }
         return AddNode(desc, node, error);
     }
@@ -393,10 +466,24 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                   std::vector<uint32_t>& infos, std::vector<std::pair<size_t, uint32_t>>& pumpInfos)
 {
     std::vector<std::pair<std::string, uint32_t>> images, textures, lights;
-    for (const std::string& light : desc.m_lights)
+    for (size_t i = 0; i < desc.m_lights.size(); ++i)
     {
+        const std::string& light = desc.m_lights[i];
+        const SLightAttrs attrs = i < desc.m_lightAttrs.size() ? desc.m_lightAttrs[i] : SLightAttrs();
         writer.beginObject("igLight");
         writer.addBytes("_name", light.data(), static_cast<uint32_t>(light.size()));
+        writer.addInt("_lightType", attrs.m_iType);
+        std::vector<uint8_t> bytes;
+        const std::pair<const char*, std::pair<const float*, size_t>> fields[] = {
+            {"_position", {attrs.m_afPosition, 3}}, {"_direction", {attrs.m_afDirection, 3}},
+            {"_ambient", {attrs.m_afAmbient, 4}},   {"_diffuse", {attrs.m_afDiffuse, 4}},
+            {"_specular", {attrs.m_afSpecular, 4}}, {"_attenuation", {attrs.m_afAttenuation, 3}}};
+        for (const auto& [name, values] : fields)
+        {
+            bytes.clear();
+            PutFloats(bytes, values.first, values.second);
+            writer.addBytes(name, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
         lights.push_back({light, writer.endObject()});
     }
     for (const SImage& image : desc.m_images)
@@ -459,6 +546,18 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                 nodes.push_back({node.m_name, writer.endObject()});
                 continue;
             }
+            if (node.m_eKind == SNode::kCamera)
+            {
+                writer.beginObject("igCamera");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_bound", 0);
+                writer.addFloat("_fieldOfView", node.m_afCamera[0]);
+                writer.addFloat("_nearPlane", node.m_afCamera[1]);
+                writer.addFloat("_farPlane", node.m_afCamera[2]);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
             if (node.m_eKind == SNode::kLightSet || node.m_eKind == SNode::kLightState)
             {
                 writer.beginObject(node.m_eKind == SNode::kLightSet ? "igLightSet" : "igLightStateSet");
@@ -477,9 +576,21 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
             {
                 std::vector<uint8_t> keys;
                 PutFloats(keys, node.m_keys.data(), node.m_keys.size());
-                writer.beginObject("igTransformSequence1_5");
+                writer.beginObject(node.m_bFov ? "igCompressedAnimationSequenceQS"
+                                               : "igTransformSequence1_5");
                 writer.addBytes("_keys", keys.data(), static_cast<uint32_t>(keys.size()));
                 writer.addInt("_hasTranslation", 1);
+                if (node.m_bFov)
+                {
+                    // The field of view rides in the first row's length, against the
+                    // camera's default view.
+                    std::vector<float> rows;
+                    for (float fov : node.m_fovs)
+                        rows.insert(rows.end(), {fov / kDefaultFov, 1.0f, 1.0f});
+                    std::vector<uint8_t> scales;
+                    PutFloats(scales, rows.data(), rows.size());
+                    writer.addBytes("_scaleKeys", scales.data(), static_cast<uint32_t>(scales.size()));
+                }
                 sequence = writer.endObject();
             }
             writer.beginObject(node.m_eKind == SNode::kAnimated ? "igAnimatedTransform" : "igTransform");

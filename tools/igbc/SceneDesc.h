@@ -20,14 +20,18 @@ struct SNode
         kGeometry,
         kLightSet,
         kLightState,
+        kCamera,
     };
     EKind m_eKind = kTransform;
     std::string m_name;
     std::string m_parent; // "" for the scene's root
     Gap::Math::igMatrix44f m_transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    std::vector<float> m_keys;      // animated: 7 floats a key
-    std::string m_texture;          // geometry: a texture name or ""
-    std::vector<float> m_positions; // geometry: 3 floats a vertex
+    std::vector<float> m_keys;                    // animated: 7 floats a key
+    std::vector<float> m_fovs;                    // animated: each key's field of view in degrees
+    bool m_bFov = false;                          // animated: some key gives a field of view
+    std::string m_texture;                        // geometry: a texture name or ""
+    std::vector<float> m_positions;               // geometry: 3 floats a vertex
+    float m_afCamera[3] = {60.0f, 1.0f, 4096.0f}; // camera: field of view, near, far
     bool m_bNormals = true;
     bool m_bIndexed = false;
     std::vector<std::string> m_lights; // light sets: up to four light names
@@ -55,11 +59,24 @@ struct SScene
     std::vector<std::string> m_pumps; // data pumps, at most four
 };
 
+// A light's attributes: a point light, a directional light or the scene's ambient light.
+struct SLightAttrs
+{
+    int32_t m_iType = 1; // 0 directional, 1 point
+    float m_afPosition[3] = {0, 0, 0};
+    float m_afDirection[3] = {0, 0, -1};
+    float m_afAmbient[4] = {0, 0, 0, 1};
+    float m_afDiffuse[4] = {1, 1, 1, 1};
+    float m_afSpecular[4] = {0, 0, 0, 1};
+    float m_afAttenuation[3] = {1, 0, 0};
+};
+
 struct SSceneDesc
 {
     std::vector<SImage> m_images;
     std::vector<STexture> m_textures;
     std::vector<std::string> m_lights;
+    std::vector<SLightAttrs> m_lightAttrs; // one per light
     std::vector<SScene> m_scenes = std::vector<SScene>(1);
     bool m_bPackage = false;
     bool Empty() const;

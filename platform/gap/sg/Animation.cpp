@@ -60,7 +60,10 @@ bool igAnimationCombiner::addAnimation(const igAnimationBlendParameters& params)
     state.m_blendDuration = params.m_blendDuration;
     state.m_combineMode = params.m_combineMode;
     state.m_transitionMode = params.m_transitionMode;
+    state.m_thirdMode = params.m_thirdMode;
     state.m_timeBias = params.m_startOffset - m_clock;
+    state.m_startClock = m_clock;
+    bindState(state);
     return room;
 }
 

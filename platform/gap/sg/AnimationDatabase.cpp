@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
+
+#include "gap/Quaternion.h"
 
 namespace Gap::Sg
 {
@@ -126,5 +129,154 @@ void igRegisterAnimationDatabaseFields()
     ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
     { static_cast<igAnimationDatabase*>(o)->_skinnedGraph = static_cast<igNode*>(target); };
     igAnimationDatabase::s_meta.addField(ref);
+}
+
+int igSkeleton::findBone(const char* name) const
+{
+    if (!name) return -1;
+    for (int i = 0; i < m_count; ++i)
+        if (strcasecmp(m_names[i], name) == 0) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The combiner's bones (declared with the combiner in gap/Animation.h).
+
+namespace
+{
+// The track's matrix at the motion's local time.
+void TrackMatrix(const igAnimationTrack& track, int64_t time, Math::igMatrix44f& out)
+{
+    if (const igTransformSequence1_5* source = track._source.get())
+    {
+        source->getTransform(time, out);
+        return;
+    }
+    out.makeIdentity();
+    Math::igQuaternionf q;
+    q.x = track._constantQuaternion[0];
+    q.y = track._constantQuaternion[1];
+    q.z = track._constantQuaternion[2];
+    q.w = track._constantQuaternion[3];
+    const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (std::fabs(norm - 1.0f) < 0.01f) q.getMatrix(out);
+    const float* t = track._constantTranslation;
+    out.setTranslation({t[0], t[1], t[2]});
+}
+} // namespace
+
+void igAnimationCombiner::setSkeleton(const igSkeleton* skeleton, const Core::igObject* restTracks)
+{
+    m_skeleton = const_cast<igSkeleton*>(skeleton);
+    const auto* tracks = static_cast<const Core::igObjectList*>(restTracks);
+    for (int32_t b = 0; b < kMaxBones; ++b)
+    {
+        m_hasRest[b] = false;
+        if (!skeleton || !tracks || b >= skeleton->getBoneCount()) continue;
+        for (int k = 0; k < tracks->getCount() && !m_hasRest[b]; ++k)
+        {
+            const auto* track = static_cast<const igAnimationTrack*>(tracks->get(k));
+            if (strcasecmp(track->getName(), skeleton->getBoneName(b)) != 0) continue;
+            TrackMatrix(*track, 0, m_rest[b]);
+            m_hasRest[b] = true;
+        }
+    }
+    for (int32_t i = 0; i < m_count; ++i)
+        bindState(m_states[i]);
+}
+
+const igSkeleton* igAnimationCombiner::getSkeleton() const
+{
+    return static_cast<const igSkeleton*>(m_skeleton.get());
+}
+
+int32_t igAnimationCombiner::getBoneCount() const
+{
+    const igSkeleton* skeleton = getSkeleton();
+    return skeleton ? skeleton->getBoneCount() : 0;
+}
+
+void igAnimationCombiner::initializeBones(int32_t bone)
+{
+    for (int32_t b = 0; b < kMaxBones; ++b)
+        if (bone < 0 || bone == b) std::memset(&m_bones[b], 0, sizeof(m_bones[b]));
+}
+
+const Math::igMatrix44f* igAnimationCombiner::getBoneMatrix(int32_t bone) const
+{
+    return bone >= 0 && bone < getBoneCount() ? &m_bones[bone] : nullptr;
+}
+
+void igAnimationCombiner::bindState(igAnimationState& state) const
+{
+    const igSkeleton* skeleton = getSkeleton();
+    const auto* tracks = state.m_animation
+                             ? static_cast<const Core::igObjectList*>(state.m_animation->getTrackList())
+                             : nullptr;
+    for (int32_t b = 0; b < kMaxBones; ++b)
+    {
+        state.m_boneTracks[b] = -1;
+        if (!skeleton || !tracks || b >= skeleton->getBoneCount() || !state.m_animation) continue;
+        for (int k = 0; k < tracks->getCount(); ++k)
+        {
+            const auto* track = static_cast<const igAnimationTrack*>(tracks->get(k));
+            if (track->_animation == state.m_animation &&
+                strcasecmp(track->getName(), skeleton->getBoneName(b)) == 0)
+            {
+                state.m_boneTracks[b] = int16_t(k);
+                break;
+            }
+        }
+    }
+}
+
+void igAnimationCombiner::update(int64_t clock)
+{
+    m_clock = clock;
+    evaluateBones();
+}
+
+void igAnimationCombiner::evaluateBones()
+{
+    const int32_t bones = getBoneCount();
+    for (int32_t b = 0; b < bones; ++b)
+    {
+        Math::igMatrix44f result = m_rest[b];
+        bool have = m_hasRest[b];
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            const igAnimationState& state = m_states[i];
+            const int16_t at = state.m_boneTracks[b];
+            if (at < 0 || state.m_status == igAnimationState::kDiscarded) continue;
+            const auto* tracks = static_cast<const Core::igObjectList*>(state.m_animation->getTrackList());
+            const auto* track = tracks ? static_cast<const igAnimationTrack*>(tracks->get(at)) : nullptr;
+            if (!track) continue;
+            int64_t time = state.getLocalTime(m_clock);
+            const int64_t duration = int64_t(double(state.m_animation->getDuration()) * 1e9);
+            if (duration > 0 && state.m_animation->isLooping())
+            {
+                time %= duration;
+                if (time < 0) time += duration;
+            }
+            else
+                time = time < 0 ? 0 : (time > duration ? duration : time);
+            Math::igMatrix44f m;
+            TrackMatrix(*track, time, m);
+            float weight = 1.0f;
+            if (state.m_combineMode != 0 && state.m_blendDuration > 1 && have)
+            {
+                const double f = double(m_clock - state.m_startClock) / double(state.m_blendDuration);
+                weight = f <= 0.0 ? 0.0f : (f >= 1.0 ? 1.0f : float(f));
+            }
+            if (!have || weight >= 1.0f)
+                result = m;
+            else
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        result.m[r][c] += (m.m[r][c] - result.m[r][c]) * weight;
+            have = true;
+        }
+        if (have) m_bones[b] = result;
+    }
 }
 } // namespace Gap::Sg

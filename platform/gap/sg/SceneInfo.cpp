@@ -13,6 +13,9 @@ namespace Gap::Sg
 Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", nullptr,
                                                   sizeof(igTransformSequence1_5),
                                                   Core::igCreateMetaInstance<igTransformSequence1_5>);
+Core::igMetaObject igCompressedAnimationSequenceQS::s_meta(
+    "igCompressedAnimationSequenceQS", &igTransformSequence1_5::s_meta,
+    sizeof(igCompressedAnimationSequenceQS), Core::igCreateMetaInstance<igCompressedAnimationSequenceQS>);
 Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
                                                sizeof(igAnimatedTransform),
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
@@ -104,6 +107,32 @@ bool SetKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
     return true;
 }
 
+// The scale keys of a sequence whose keys are read: one row-length triple per key.
+bool SetScaleKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    auto* sequence = static_cast<igTransformSequence1_5*>(o);
+    constexpr uint32_t kScaleSize = 3 * sizeof(float);
+    if (size != uint32_t(sequence->getKeyCount()) * kScaleSize) return false;
+    for (uint32_t at = 0, key = 0; at < size; at += kScaleSize, ++key)
+    {
+        const Math::igVec3f scale = {ReadFloat(bytes + at), ReadFloat(bytes + at + 4),
+                                     ReadFloat(bytes + at + 8)};
+        if (!sequence->setKeyScale(int(key), scale)) return false;
+    }
+    return true;
+}
+
+bool SetColourField(float (&out)[4], const uint8_t* bytes, uint32_t size)
+{
+    if (size != 4 * sizeof(float)) return false;
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i] = ReadFloat(bytes + 4 * i);
+        if (!std::isfinite(out[i])) return false;
+    }
+    return true;
+}
+
 bool SetCornerField(Math::igVec3f& out, const uint8_t* bytes, uint32_t size)
 {
     if (size != 3 * sizeof(float)) return false;
@@ -167,6 +196,25 @@ void igRegisterSceneGraphFields()
     AddNodeFields(igGroup::s_meta, false);
     AddNodeFields(igTransform::s_meta, true);
     AddNodeFields(igAnimatedTransform::s_meta, true);
+    // Cameras: a node with its field of view (degrees) and near and far distances.
+    AddNodeFields(igCamera::s_meta, false);
+    {
+        Core::igMetaField value = {};
+        value.m_kind = Core::kFieldFloat;
+        value.m_name = "_fieldOfView";
+        value.m_setFloat = [](Core::igObject* o, float v) {
+            static_cast<igCamera*>(o)->setFieldOfView(std::isfinite(v) && v > 0.0f && v < 180.0f ? v : 60.0f);
+        };
+        igCamera::s_meta.addField(value);
+        value.m_name = "_nearPlane";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igCamera*>(o)->setNearPlane(std::isfinite(v) && v > 0.0f ? v : 1.0f); };
+        igCamera::s_meta.addField(value);
+        value.m_name = "_farPlane";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igCamera*>(o)->setFarPlane(std::isfinite(v) && v > 0.0f ? v : 4096.0f); };
+        igCamera::s_meta.addField(value);
+    }
     Core::igMetaField ref = {};
     ref.m_kind = Core::kFieldObjectRef;
     ref.m_name = "_source";
@@ -186,6 +234,13 @@ void igRegisterSceneGraphFields()
     flag.m_setInt = [](Core::igObject* o, int32_t value)
     { static_cast<igTransformSequence1_5*>(o)->setHasTranslationKeys(value != 0); };
     igTransformSequence1_5::s_meta.addField(flag);
+    igCompressedAnimationSequenceQS::s_meta.addField(f);
+    igCompressedAnimationSequenceQS::s_meta.addField(flag);
+    f.m_name = "_scaleKeys";
+    f.m_setBytes = SetScaleKeysField;
+    igCompressedAnimationSequenceQS::s_meta.addField(f);
+    f.m_name = "_keys";
+    f.m_setBytes = SetKeysField;
 
     for (Core::igMetaObject* meta : {&igLightSet::s_meta, &igLightStateSet::s_meta})
     {
@@ -212,6 +267,40 @@ void igRegisterSceneGraphFields()
     f.m_setBytes = SetNameField;
     igLight::s_meta.addField(f);
     igDataPump::s_meta.addField(f);
+    {
+        Core::igMetaField type = {};
+        type.m_kind = Core::kFieldInt32;
+        type.m_name = "_lightType";
+        type.m_setInt = [](Core::igObject* o, int32_t value)
+        { static_cast<igLight*>(o)->_lightType = value; };
+        igLight::s_meta.addField(type);
+        Core::igMetaField v = {};
+        v.m_kind = Core::kFieldBytes;
+        v.m_name = "_position";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_position, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_direction";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_direction, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_ambient";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_ambient, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_diffuse";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_diffuse, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_specular";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetColourField(static_cast<igLight*>(o)->_specular, bytes, size); };
+        igLight::s_meta.addField(v);
+        v.m_name = "_attenuation";
+        v.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return SetCornerField(static_cast<igLight*>(o)->_attenuation, bytes, size); };
+        igLight::s_meta.addField(v);
+    }
     static const char* const kPumpFields[] = {"_pump0", "_pump1", "_pump2", "_pump3"};
     Core::igMetaField pump = {};
     pump.m_kind = Core::kFieldObjectRef;
@@ -250,6 +339,21 @@ igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemo
     return Core::instantiateFromPool<igTransformSequence1_5>(pool);
 }
 
+igCompressedAnimationSequenceQS*
+igCompressedAnimationSequenceQS::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igCompressedAnimationSequenceQS>(pool);
+}
+
+bool igTransformSequence1_5::setKeyScale(int index, const Math::igVec3f& scale)
+{
+    if (index < 0 || index >= m_count || !(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f) ||
+        !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
+        return false;
+    m_keys[index]._scale = scale;
+    return true;
+}
+
 bool igTransformSequence1_5::appendKey(int64_t time, const Math::igVec3f& translation,
                                        const Math::igVec3f& angles)
 {
@@ -262,11 +366,12 @@ void igTransformSequence1_5::getTransform(int64_t time, Math::igMatrix44f& out) 
 {
     out.makeIdentity();
     if (!m_count) return;
-    Math::igVec3f translation = m_keys[0]._translation, angles = m_keys[0]._angles;
+    Math::igVec3f translation = m_keys[0]._translation, angles = m_keys[0]._angles, scale = m_keys[0]._scale;
     if (time >= m_keys[m_count - 1]._time)
     {
         translation = m_keys[m_count - 1]._translation;
         angles = m_keys[m_count - 1]._angles;
+        scale = m_keys[m_count - 1]._scale;
     }
     else if (time > m_keys[0]._time)
         for (int i = 1; i < m_count; ++i)
@@ -277,9 +382,15 @@ void igTransformSequence1_5::getTransform(int64_t time, Math::igMatrix44f& out) 
                 const float t = float(double(time - a._time) / double(b._time - a._time));
                 translation = Lerp(a._translation, b._translation, t);
                 angles = Lerp(a._angles, b._angles, t);
+                scale = Lerp(a._scale, b._scale, t);
                 break;
             }
     out.makeEulerRotation(angles.x, angles.y, angles.z);
+    const float rows[3] = {scale.x, scale.y, scale.z};
+    for (int r = 0; r < 3; ++r)
+        if (rows[r] != 1.0f)
+            for (int c = 0; c < 3; ++c)
+                out.m[r][c] *= rows[r];
     if (m_hasTranslation) out.setTranslation(translation);
 }
 
@@ -321,6 +432,15 @@ bool igLightSet::appendLight(igLight* light)
 {
     if (!light || m_count >= kMaxLights) return false;
     m_lights[m_count++] = light;
+    return true;
+}
+
+bool igLightSet::removeLight(int index)
+{
+    if (index < 0 || index >= m_count) return false;
+    for (int i = index + 1; i < m_count; ++i)
+        m_lights[i - 1] = m_lights[i];
+    m_lights[--m_count] = nullptr;
     return true;
 }
 

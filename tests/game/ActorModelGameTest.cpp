@@ -1,0 +1,100 @@
+// Heroes as actor models in the headless game: their motion sets come from the compiled
+// motion files, whose root motion the component answers from the motions' records.
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "entities/World.h"
+#include "render/ActorMotion.h"
+
+namespace
+{
+CActor* Named(const char* name)
+{
+    CEntity* entity = GetWorld() ? GetWorld()->FindEntityByName(name) : nullptr;
+    return entity ? AsActor(entity) : nullptr;
+}
+} // namespace
+
+TEST_F(GameTest, AHerosBlowCarriesTheRootMotionOfItsMotionFile)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    ASSERT_NE(hero, nullptr);
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    // The light heroes' second blow travels 40 units along x over its 1.2 s; the first
+    // blow keeps its root still.
+    int16_t blow = 0, still = 0;
+    ASSERT_TRUE(model->FindAnim("attack2", &blow));
+    ASSERT_TRUE(model->FindAnim("attack1", &still));
+    EXPECT_TRUE(model->HasRootMotion(blow));
+    EXPECT_FALSE(model->HasRootMotion(still));
+    SVec3 v;
+    model->GetRootMotionVector(v, blow);
+    EXPECT_FLOAT_EQ(v.x, 40.0f);
+    EXPECT_FLOAT_EQ(model->GetRootMotionLength(blow), 40.0f);
+    SVec3 at;
+    ASSERT_TRUE(model->SampleRootMotion(blow, 0.6f, at));
+    EXPECT_NEAR(at.x, 20.0f, 1e-3f);
+    EXPECT_FALSE(model->SampleRootMotion(still, 0.6f, at));
+    // Started on the hero's model, the blow's root is animated, the first blow's is not.
+    model->PlayAnim(GameSeconds(), blow, 1.0f, 0.0f);
+    EXPECT_TRUE(model->IsRootAnimated(-1));
+    model->PlayAnim(GameSeconds(), still, 1.0f, 0.0f);
+    EXPECT_FALSE(model->IsRootAnimated(-1));
+}
+
+// Each hero's model is loaded from its skin's actor file: a skeleton with the attachment
+// bones, posed as the game time runs; the motion sets stay bound, and the idle's time runs
+// with the game time.
+TEST_F(GameTest, HeroesAreActorModelsWithTheSkeletonsOfTheirActorFiles)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    for (const char* name : {"Hero_tavi", "Hero_brannoc", "Hero_sela", "Hero_odo"})
+    {
+        SCOPED_TRACE(name);
+        CActor* hero = Named(name);
+        ASSERT_NE(hero, nullptr);
+        CModelActor* model = hero->GetModelActor();
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(model->HasSkeleton());
+        EXPECT_TRUE(model->HasBone(8)) << "the right hand";
+        EXPECT_FALSE(model->HasBone(17)) << "no fx02 bone";
+        Gap::Math::igMatrix44f hand;
+        ASSERT_TRUE(model->GetBoneMatrix(8, hand));
+        EXPECT_FLOAT_EQ(hand.m[3][2], 35.0f);
+        EXPECT_NE(model->GetMotionSet(3), nullptr) << "the hero's own motion set";
+    }
+    CModelActor* tavi = Named("Hero_tavi")->GetModelActor();
+    EXPECT_STREQ(tavi->GetSkinName(), "0101");
+    // The foes' skeleton names the left hand with underscores: still attachment bone 7.
+    CActor* grunt = Named("grunt_1");
+    ASSERT_NE(grunt, nullptr);
+    ASSERT_NE(grunt->GetModelActor(), nullptr);
+    EXPECT_TRUE(grunt->GetModelActor()->HasBone(7));
+
+    // The hero's current animation runs with the game time.
+    const float start = GameSeconds();
+    const float at = tavi->GetAnimTime(start);
+    ASSERT_TRUE(RunUntil(start + 0.5f));
+    EXPECT_GT(tavi->GetCurrentAnimDuration(), 0.0f);
+    EXPECT_GT(tavi->GetAnimTime(GameSeconds()), at);
+}
+
+// A script's change of skin keeps the animation that plays and its time.
+TEST_F(GameTest, SetSkinKeepsTheAnimationAndItsTime)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    ASSERT_NE(hero, nullptr);
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    int16_t walk = 0;
+    ASSERT_TRUE(model->FindAnim("walk", &walk));
+    model->PlayAnim(GameSeconds() - 0.4f, walk, 1.0f, 0.0f);
+    const float before = model->GetAnimTime(GameSeconds());
+    ASSERT_TRUE(Exec("runscript setSkin('Hero_tavi','0103')"));
+    EXPECT_STREQ(model->GetSkinName(), "0103");
+    EXPECT_EQ(model->GetCurrentAnimId(), walk);
+    EXPECT_STREQ(model->GetCurrentAnimName(), "walk");
+    EXPECT_NEAR(model->GetAnimTime(GameSeconds()), before, 1e-3f);
+}
