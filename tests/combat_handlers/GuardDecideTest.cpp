@@ -147,7 +147,7 @@ TEST_F(GuardDecideTest, ATooHeavyBodySaysSoAndIsNotLifted)
     m_pHero->TeleportTo({b.x - 30.0f, b.y, b.z}, {0.0f, 0.0f, 0.0f});
     ASSERT_FALSE(m_pHero->CanLiftEntity(barrel));
     EXPECT_EQ(Press(), "gd_idle");
-    EXPECT_STREQ(GetHud().GetFloatingText(), "Too heavy to lift");
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Too heavy to lift");
     const int32_t first = GetTooHeavyTextId();
     EXPECT_NE(first, 0);
     EXPECT_EQ(Press(), "gd_idle");

@@ -118,7 +118,7 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     EXPECT_GE(scoutHealth - afterPunch, 5.0f);
     EXPECT_LE(scoutHealth - afterPunch, 10.0f);
     EXPECT_FLOAT_EQ(pack->GetHealth(), packHealth) << "only the nearer scout is hit";
-    EXPECT_GT(GetHud().GetIndicatorCount(), 0) << "the damage number shows";
+    EXPECT_GT(GetHud().GetPopupCount(), 0) << "the damage number shows";
     // Its kick (at 0.5) has the punch's index: it does not land on the scout again.
     Wait(0.2f);
     EXPECT_FLOAT_EQ(scout->GetHealth(), afterPunch) << "two events of one index land once";
@@ -144,14 +144,16 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     const SCharacterRecord* record = hero->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
     const uint32_t experience = record->m_pStats->GetExperience();
-    const int32_t shown = GetHud().GetRewardShown();
     Wait(1.5f);
     scout->SetHealth(3.0f);
     PressAttack();
     Wait(0.6f);
     EXPECT_TRUE(scout->IsDead());
     EXPECT_EQ(record->m_pStats->GetExperience(), experience + 19);
-    EXPECT_EQ(GetHud().GetRewardShown(), shown + 19);
+    // The hero's frame shows the award (the frames forget it 3 s on).
+    const SHudHeroRecord& frame = GetHud().GetFrames().heroes[0];
+    EXPECT_GE(frame.reward, 19);
+    EXPECT_NEAR(frame.rewardTime, GetHud().GetGameTime(), 0.7f);
     EXPECT_TRUE(scout->GetKillBits() & CActor::kKillProcessed);
 
     // The blast-objects power by the crates breaks both.

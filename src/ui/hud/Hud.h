@@ -397,6 +397,9 @@ class CHud final : public IHud
     const CHudMessage* GetMessageAt(int32_t i) const;
     const CHudMessage* FindMessage(int32_t id) const;
     const CHudMessage* FindMessageByText(const char* text) const;
+    // The text of the message handed out last ("" when it is gone), and its id.
+    const char* GetNewestMessageText() const;
+    int32_t GetLastMessageId() const { return m_iLastMessageId; }
     int32_t GetEventCount() const { return m_events.Count(); }
     const CHudEvent* FindEvent(int32_t id) const;
     int32_t GetLastEventId() const { return m_iLastEventId; }
@@ -412,7 +415,7 @@ class CHud final : public IHud
     float GetCountdownTotal() const { return m_fCountdownTotal; }
     const char* GetQuestionText() const { return m_szQuestionText; }
     bool IsQuestionShown() const { return m_uQuestionShown != 0; }
-    uint32_t GetMessageModeValue() const { return m_uMessageMode; }
+    int32_t GetMessageModeValue() const { return int32_t(m_uMessageMode); }
     const char* GetSkipScript() const { return m_szSkipScript; }
     float GetPanelOffset() const { return m_fPanelOffset; }
     float GetPanelOffsetTarget() const { return m_fPanelOffsetTarget; }

@@ -204,6 +204,14 @@ class CHudFrames : public CHudComponent
     void ShowPowerChoices(const SPowerList* list, uint32_t entity);
     void MarkFrameTime(float now) { m_fLastActorChange = now; }
     float GetLastActorChange() const { return m_fLastActorChange; }
+    // The rewards the four hero records show now, together.
+    int32_t GetRewardTotal() const
+    {
+        int32_t total = 0;
+        for (const SHudHeroRecord& hero : heroes)
+            total += hero.reward;
+        return total;
+    }
 
     SHudHeroRecord heroes[kHeroes];
     SHudTargetPanel targetPanels[kHeroes];

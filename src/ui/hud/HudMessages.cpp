@@ -58,6 +58,12 @@ const CHudMessage* CHud::FindMessageByText(const char* text) const
     return nullptr;
 }
 
+const char* CHud::GetNewestMessageText() const
+{
+    const CHudMessage* message = FindMessage(m_iLastMessageId);
+    return message ? message->text : "";
+}
+
 int32_t CHud::AddMessage(const char* text, float lifetime, const float* colour, uint32_t type)
 {
     int32_t index = m_messages.Add();
