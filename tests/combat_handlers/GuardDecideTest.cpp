@@ -151,7 +151,8 @@ TEST_F(GuardDecideTest, ATooHeavyBodySaysSoAndIsNotLifted)
     const int32_t first = GetTooHeavyTextId();
     EXPECT_NE(first, 0);
     EXPECT_EQ(Press(), "gd_idle");
-    EXPECT_NE(GetTooHeavyTextId(), first);
+    EXPECT_EQ(GetTooHeavyTextId(), first) << "the text refreshes its own message";
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Too heavy to lift");
     EXPECT_EQ(m_pHero->GetVictim(), 0u);
     EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
 }

@@ -147,7 +147,8 @@ TEST_F(PowerTrigger, UseNeedsAPlayerHeldActorWithTheAbility)
     RunFor(0.02f);
     EXPECT_EQ(m_script.Count("pushed()"), 1);
     EXPECT_FALSE(push->Act(nullptr, false, nullptr));
-    EXPECT_EQ(NewTexts(), 2);
+    EXPECT_EQ(NewTexts(), 1) << "the second refusal refreshes the trigger's one message";
+    EXPECT_EQ(push->GetMessageHandle(), uint32_t(GetHud().GetLastMessageId()));
 }
 
 TEST_F(PowerTrigger, FailTextsByKind)

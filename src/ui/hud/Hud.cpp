@@ -343,7 +343,7 @@ float CHud::GetRealTime()
 
 float CHud::GetGameTime()
 {
-    return GetGameObject().GetGameTime();
+    return GetGame()->GetGameTime();
 }
 
 void CHud::SetOverlayModelByName(const char* image, const float (&position)[2], const float (&size)[2],
@@ -416,20 +416,26 @@ void CHud::HideForZoneLoad()
     if (m_fade.GetAlpha() < 0.99f) Hide();
 }
 
-bool CHud::IsPlayInputAllowed()
+int32_t CHud::GetPlayInputBlock()
 {
     CMap& map = GetMap();
-    if (map.IsLoading() || !map.IsZoneActive()) return false;
-    if (m_uFlagsB & (kBCinematic | kBCutScene)) return false;
-    if (GetConversationSystem().IsActive()) return false;
-    CGame& game = GetGameObject();
-    if (game.LogEntities(-1)) return false;
-    if (GetPopupDialog().IsOpen()) return false;
-    if (m_fade.GetAlpha() > 0.5f) return false;
-    if (m_fCountdownLeft >= 0.0f && m_fCountdownLeft < m_fCountdownTotal * 0.5f) return false;
-    if (!m_sheets.AllModelsPresent()) return false;
-    if (GetNetWaitState().HasFlags(3)) return false;
-    return game.GetSpecialMode() != s_hPitfall.value();
+    if (map.IsLoading() || !map.IsZoneActive()) return kBlockMap;
+    if (m_uFlagsB & (kBCinematic | kBCutScene)) return kBlockStoryMode;
+    if (GetConversationSystem().IsActive()) return kBlockConversation;
+    IGame* game = GetGame();
+    if (game->LogEntities(-1)) return kBlockPlayers;
+    if (GetPopupDialog().IsOpen()) return kBlockPopup;
+    if (m_fade.GetAlpha() > 0.5f) return kBlockFade;
+    if (m_fCountdownLeft >= 0.0f && m_fCountdownLeft < m_fCountdownTotal * 0.5f) return kBlockGameOver;
+    if (!m_sheets.AllModelsPresent()) return kBlockSheets;
+    if (GetNetWaitState().HasFlags(3)) return kBlockNetwork;
+    if (game->GetSpecialModeName() == s_hPitfall.value()) return kBlockPitfall;
+    return kBlockNone;
+}
+
+bool CHud::IsPlayInputAllowed()
+{
+    return GetPlayInputBlock() == kBlockNone;
 }
 
 void CHud::ToggleAutoMap()

@@ -380,6 +380,23 @@ class CHud final : public IHud
     }
     float GetPlayerValue(int32_t i) override { return i >= 0 && i < kPlayerValues ? m_afPlayerValues[i] : 0.0f; }
 
+    // What keeps play input off, in the order the gate asks; kBlockNone when it is on.
+    enum EPlayInputBlock : int32_t
+    {
+        kBlockNone = 0,
+        kBlockMap,
+        kBlockStoryMode,
+        kBlockConversation,
+        kBlockPlayers,
+        kBlockPopup,
+        kBlockFade,
+        kBlockGameOver,
+        kBlockSheets,
+        kBlockNetwork,
+        kBlockPitfall,
+    };
+    int32_t GetPlayInputBlock();
+
     // The layout file's reader (reload: past the XML cache); false when already loaded or
     // unreadable.
     bool LoadHudCoords(bool reload);

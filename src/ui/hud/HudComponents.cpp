@@ -24,7 +24,7 @@ namespace
 {
 float Now(const IHud* owner)
 {
-    return owner ? const_cast<IHud*>(owner)->GetGameTime() : GetGameObject().GetGameTime();
+    return owner ? const_cast<IHud*>(owner)->GetGameTime() : GetGame()->GetGameTime();
 }
 
 float SquaredDistance(const SVec3& a, const SVec3& b)
@@ -42,7 +42,7 @@ bool IsZero(const SVec3& v)
 int32_t PlayerOfActor(const CActor* actor)
 {
     const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
-    return record ? GetGameObject().FindPlayerByName(record->m_name.c_str()) : -1;
+    return record ? GetGame()->FindPlayerByName(record->m_name.c_str()) : -1;
 }
 } // namespace
 
@@ -104,7 +104,7 @@ bool CHudMessage::Update(float now)
         }
         else
         {
-            float t = GetGameObject().GetFrameTime() * 10.0f;
+            float t = GetGame()->GetFrameTime() * 10.0f;
             t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
             m_vAnchor.x += (targetPosition.x - m_vAnchor.x) * t;
             m_vAnchor.y += (targetPosition.y - m_vAnchor.y) * t;
@@ -222,7 +222,7 @@ void CHudFrames::InitCounterTabs()
 
 bool CHudFrames::Update(float now)
 {
-    CGame& game = GetGameObject();
+    IGame& game = *GetGame();
     for (int32_t i = 0; i < kHeroes; ++i)
     {
         SHudHeroRecord& record = heroes[i];
@@ -254,7 +254,7 @@ bool CHudFrames::Update(float now)
 
 void CHudFrames::BlendSlots()
 {
-    CGame& game = GetGameObject();
+    IGame& game = *GetGame();
     float scale = game.GetEffectiveTimeScale();
     if (scale == 0.0f) scale = 1.0f;
     const float dt = game.GetFrameTime() / scale;

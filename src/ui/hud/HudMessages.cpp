@@ -248,7 +248,7 @@ void CHud::ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool
     bool shown = targetIsPlayer;
     if (sourceActor && !sourceActor->IsAiControlled())
         shown = true;
-    else if (sourceActor && GetGameObject().IsStateFlag3())
+    else if (sourceActor && GetGame()->IsVorkanActive())
         shown = true;
     if (!shown) return;
     const float now = GetGameTime();
