@@ -400,6 +400,8 @@ class CHud final : public IHud
     // The layout file's reader (reload: past the XML cache); false when already loaded or
     // unreadable.
     bool LoadHudCoords(bool reload);
+    // Fills the table from a "coords" root (null: no entries).
+    void ReadHudCoords(const class XmlbNode* root);
 
     // State for the HUD's own readers and tests.
     uint8_t GetFlagsA() const { return m_uFlagsA; }

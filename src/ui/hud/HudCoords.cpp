@@ -30,6 +30,13 @@ bool CHud::LoadHudCoords(bool reload)
     XmlbDocument document;
     if (!document.Load(kLayoutFile, !reload, 4, reload)) return false;
     ++m_iCoordLoads;
+    ReadHudCoords(document.GetRoot("coords"));
+    m_uFlagsB |= kBCoordsLoaded;
+    return true;
+}
+
+void CHud::ReadHudCoords(const XmlbNode* root)
+{
     int32_t read = 0;
     // Reads one "coords" block; further blocks may follow inside it in file order (the
     // binary form holds one root per file).
@@ -65,10 +72,8 @@ bool CHud::LoadHudCoords(bool reload)
             ++read;
         }
     };
-    if (const XmlbNode* root = document.GetRoot("coords")) block(root, block);
+    if (root) block(root, block);
     m_iCoordCount = read < kCoords ? read : kCoords;
-    m_uFlagsB |= kBCoordsLoaded;
-    return true;
 }
 
 bool CHud::ReloadHudCoords()
