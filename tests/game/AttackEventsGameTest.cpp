@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
@@ -85,6 +86,8 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
 {
     CActor* hero = StartHero();
     ASSERT_NE(hero, nullptr);
+    // Floating numbers are an option, off by default.
+    GetOptions().SetSwitch(COptions::kDisplayDamage, true);
     // The crates by the scouts' post (not smart, they stay in the world).
     const char* const crates[2] = {"blast_crate_1", "blast_crate_2"};
     for (const char* crate : crates)

@@ -277,7 +277,7 @@ TEST_F(ScriptSceneGame, TheDemoCutSceneLocksFadesWaitsAndGivesTheControlsBack)
     EXPECT_EQ(hud.GetMessageCount(), messages);
     ASSERT_TRUE(RunUntil(start + 0.6f));
     EXPECT_EQ(hud.GetMessageCount(), messages + 1);
-    EXPECT_STREQ(hud.GetNewestMessageText(), Text(155));
+    EXPECT_STRCASEEQ(hud.GetNewestMessageText(), Text(155));
     EXPECT_EQ(hud.GetMessageModeValue(), 3);
     ASSERT_TRUE(RunUntil(start + 1.2f));
     const SVec3 moved = *GetCamera().GetEye();
@@ -394,7 +394,7 @@ TEST_F(ScriptSceneGame, HudDialogAndMenuFunctions)
     }
     // hudMessage: the localized text in message mode 3.
     Call("hudMessage", {"155", "2.0", "1 0"});
-    EXPECT_STREQ(hud.GetNewestMessageText(), Text(155));
+    EXPECT_STRCASEEQ(hud.GetNewestMessageText(), Text(155));
     EXPECT_EQ(hud.GetMessageModeValue(), 3);
 
     // AreYouSure: an empty first text shows the localized text unchanged even with its
