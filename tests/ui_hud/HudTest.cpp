@@ -54,7 +54,8 @@ class HudTest : public GameTest
         {
             const CProcText* layer = GetHud().GetTextLayer()->GetLine(line);
             for (int32_t i = 0; i < layer->GetStringCount(); ++i)
-                if (const SProcTextEntry* e = layer->GetString(i); e && std::strcmp(e->text, text) == 0) return true;
+                if (const SProcTextEntry* e = layer->GetString(i); e && std::strcmp(e->text, text) == 0)
+                    return true;
         }
         return false;
     }
@@ -76,7 +77,8 @@ class CSoundLog final : public ISoundSystem
         if (id >= 0 && id < 2) ++m_aiPlays[id];
         return true;
     }
-    static constexpr const char* kNames[2] = {"zone_shared/special/question_mark", "common/game/objectives_up"};
+    static constexpr const char* kNames[2] = {"zone_shared/special/question_mark",
+                                              "common/game/objectives_up"};
     int32_t m_aiPlays[2] = {};
 };
 } // namespace
@@ -94,7 +96,8 @@ TEST_F(HudTest, ThePlayInputGateAnswersEveryBlockInItsOrder)
     } kCases[] = {
         {"cinematic mode", [] { GetHud().StartCinematic("", ""); }, [] { GetHud().EndCinematic(); },
          CHud::kBlockStoryMode},
-        {"cut-scene mode", [] { GetHud().StartCutScene(); }, [] { GetHud().EndCutScene(); }, CHud::kBlockStoryMode},
+        {"cut-scene mode", [] { GetHud().StartCutScene(); }, [] { GetHud().EndCutScene(); },
+         CHud::kBlockStoryMode},
         {"the game blocks all players", [] { GetGameObject().LockControls(10.0f, -1); },
          [] { GetGameObject().ClearControlLocks(); }, CHud::kBlockPlayers},
         {"a popup is open", [] { GetPopupDialog().ShowTimed("wait", 5.0f, 0, false); },
@@ -103,9 +106,10 @@ TEST_F(HudTest, ThePlayInputGateAnswersEveryBlockInItsOrder)
          [] { GetHud().StartFade(0.0f, 0.0f, false); }, CHud::kBlockFade},
         {"a sheet model is missing",
          [] { ReleaseHudTextures(GetHud().GetSheets(), GetHud().GetHudPlayfield()); },
-         [] { LoadHudTextures(GetHud().GetSheets(), GetHud().GetHudPlayfield(), false); }, CHud::kBlockSheets},
-        {"the network waits", [] { GetNetWaitState().SetFlags(1, true); }, [] { GetNetWaitState().ClearFlags(3); },
-         CHud::kBlockNetwork},
+         [] { LoadHudTextures(GetHud().GetSheets(), GetHud().GetHudPlayfield(), false); },
+         CHud::kBlockSheets},
+        {"the network waits", [] { GetNetWaitState().SetFlags(1, true); },
+         [] { GetNetWaitState().ClearFlags(3); }, CHud::kBlockNetwork},
         {"the special mode pitfall", [] { GetGameObject().SetSpecialMode(s_hPitfall.value()); },
          [] { GetGameObject().SetSpecialMode(0); }, CHud::kBlockPitfall},
     };
@@ -221,7 +225,8 @@ TEST_F(HudTest, TheLayoutTableAndTheSheets)
         xml += "<coord left='0' top='0' right='64' bottom='32'/>";
     xml += "<coords>";
     for (int32_t i = 0; i < 100; ++i)
-        xml += "<coord left='" + std::to_string(i) + "' top='0' right='" + std::to_string(i + 8) + "' bottom='4'/>";
+        xml += "<coord left='" + std::to_string(i) + "' top='0' right='" + std::to_string(i + 8) +
+               "' bottom='4'/>";
     xml += "</coords></coords>";
     std::vector<char> bytes;
     std::string error;
@@ -609,5 +614,4 @@ TEST_F(HudTest, HeroFramesState)
     hud.SetFrameState(1, enemy, 0);
     EXPECT_EQ(frames.targetPanels[1].target.GetTarget(), enemy);
     hero->SetHealth(health);
-
 }

@@ -73,8 +73,8 @@ std::string CoordLine(int i, const char* indent)
 {
     const int left = (i % kColumns) * kCell, top = (i / kColumns) * kCell;
     char line[160];
-    snprintf(line, sizeof(line), "%s<coord left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\"/>\n", indent, left, top,
-             left + kCell, top + kCell);
+    snprintf(line, sizeof(line), "%s<coord left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\"/>\n", indent,
+             left, top, left + kCell, top + kCell);
     return line;
 }
 } // namespace

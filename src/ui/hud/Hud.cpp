@@ -116,8 +116,8 @@ bool CHud::Start(bool)
         light->SetSwitch(0, true);
         light->SetSwitch(1, true);
         light->SetMode(0);
-        const float record[SPlayfieldLight::kRecordSize] = {0.3f, 0.3f,        0.3f,        1.0f, 1.0f, 1.0f,
-                                                            1.0f, 1.0f,        0.70710677f, 0.70710677f, 0.0f};
+        const float record[SPlayfieldLight::kRecordSize] = {0.3f, 0.3f, 0.3f,        1.0f,        1.0f, 1.0f,
+                                                            1.0f, 1.0f, 0.70710677f, 0.70710677f, 0.0f};
         for (int32_t i = 0; i < SPlayfieldLight::kRecordSize; ++i)
             m_afLight[i] = record[i];
         light->SetRecord(0, m_afLight);

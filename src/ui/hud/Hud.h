@@ -120,7 +120,8 @@ class IHud
     virtual bool DetachModel(IModel* model, bool automap) = 0;
     virtual void Reserved1() = 0;
     virtual int32_t AddMessage(const char* text, float lifetime, const float* colour, uint32_t type) = 0;
-    virtual int32_t SetMessage(int32_t id, const char* text, float lifetime, const float* colour, uint32_t type) = 0;
+    virtual int32_t SetMessage(int32_t id, const char* text, float lifetime, const float* colour,
+                               uint32_t type) = 0;
     virtual int32_t ShowUniqueMessage(const char* text, float hold, float lifetime, const float* colour,
                                       uint32_t type) = 0;
     virtual bool GetMessageText(int32_t id, char* buffer, int32_t size) = 0;
@@ -133,21 +134,23 @@ class IHud
     virtual void ClearVorkanMessage() = 0;
     virtual bool AddScorePopup(const char* text, const float (&position)[3], const float (&colour)[3],
                                float lifetime, bool force) = 0;
-    virtual void ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool alternate, bool critical,
-                                  uint32_t typeMask, bool flag1, bool textOnly) = 0;
+    virtual void ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool alternate,
+                                  bool critical, uint32_t typeMask, bool flag1, bool textOnly) = 0;
     virtual void AddSheetRect(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
                               float rotation, const float (&scale)[2], const float (&offset)[2],
                               uint16_t coordIndex, int32_t sheet, int8_t skew) = 0;
     virtual void DrawGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
                            float rotation, float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew) = 0;
-    virtual void DrawGlyphRect(const float (&position)[3], float box, const float (&colour)[4], float rotation,
-                               uint16_t coordIndex, int32_t sheet, int32_t controller) = 0;
+    virtual void DrawGlyphRect(const float (&position)[3], float box, const float (&colour)[4],
+                               float rotation, uint16_t coordIndex, int32_t sheet, int32_t controller) = 0;
     virtual void AddSheetArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
                              uint8_t segments, const float (&colour)[4], const float (&scale)[2],
-                             const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet) = 0;
+                             const float (&offset)[2], float rotation, uint16_t coordIndex,
+                             int32_t sheet) = 0;
     virtual void DrawGlyphArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
                               uint8_t segments, const float (&colour)[4], const float (&scale)[2],
-                              const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet) = 0;
+                              const float (&offset)[2], float rotation, uint16_t coordIndex,
+                              int32_t sheet) = 0;
     virtual void DrawBar(const float (&position)[3], const float (&size)[2], float alpha, int32_t style) = 0;
     virtual void DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha,
                                 const float (&ends)[2]) = 0;
@@ -183,8 +186,10 @@ class IHud
     virtual void SetFakeMode(int32_t mode) = 0;
     virtual void GetAutoMapView(SVec3& centre, float& rotation) = 0;
     virtual void SetAutoMapView(const SVec3& centre, float rotation) = 0;
-    virtual void ShowCombo(uint32_t heroA, uint32_t heroB, uint32_t kind, int32_t points, const char* name) = 0;
-    virtual void ShowActorPrompt(uint32_t actor, uint32_t button, int32_t kind, float rate, float progress) = 0;
+    virtual void ShowCombo(uint32_t heroA, uint32_t heroB, uint32_t kind, int32_t points,
+                           const char* name) = 0;
+    virtual void ShowActorPrompt(uint32_t actor, uint32_t button, int32_t kind, float rate,
+                                 float progress) = 0;
     virtual void StartFade(float alpha, float seconds, bool keepOverPopup) = 0;
     virtual void SetGameOverCountdown(float seconds) = 0;
     virtual void SetFrameState(int32_t player, uint32_t target, uint32_t source) = 0;
@@ -269,7 +274,8 @@ class CHud final : public IHud
     bool DetachModel(IModel* model, bool automap) override;
     void Reserved1() override {}
     int32_t AddMessage(const char* text, float lifetime, const float* colour, uint32_t type) override;
-    int32_t SetMessage(int32_t id, const char* text, float lifetime, const float* colour, uint32_t type) override;
+    int32_t SetMessage(int32_t id, const char* text, float lifetime, const float* colour,
+                       uint32_t type) override;
     int32_t ShowUniqueMessage(const char* text, float hold, float lifetime, const float* colour,
                               uint32_t type) override;
     bool GetMessageText(int32_t id, char* buffer, int32_t size) override;
@@ -284,31 +290,34 @@ class CHud final : public IHud
                        bool force) override;
     void ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool alternate, bool critical,
                           uint32_t typeMask, bool flag1, bool textOnly) override;
-    void AddSheetRect(const float (&position)[3], const float (&size)[2], const float (&colour)[4], float rotation,
-                      const float (&scale)[2], const float (&offset)[2], uint16_t coordIndex, int32_t sheet,
-                      int8_t skew) override;
-    void DrawGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4], float rotation,
-                   float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew) override;
+    void AddSheetRect(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
+                      float rotation, const float (&scale)[2], const float (&offset)[2], uint16_t coordIndex,
+                      int32_t sheet, int8_t skew) override;
+    void DrawGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
+                   float rotation, float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew) override;
     void DrawGlyphRect(const float (&position)[3], float box, const float (&colour)[4], float rotation,
                        uint16_t coordIndex, int32_t sheet, int32_t controller) override;
     void AddSheetArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
-                     uint8_t segments, const float (&colour)[4], const float (&scale)[2], const float (&offset)[2],
-                     float rotation, uint16_t coordIndex, int32_t sheet) override;
+                     uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                     const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet) override;
     void DrawGlyphArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
-                      uint8_t segments, const float (&colour)[4], const float (&scale)[2], const float (&offset)[2],
-                      float rotation, uint16_t coordIndex, int32_t sheet) override;
+                      uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                      const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet) override;
     void DrawBar(const float (&position)[3], const float (&size)[2], float alpha, int32_t style) override;
     void DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha,
                         const float (&ends)[2]) override;
     void Reserved2() override {}
-    void DrawFrame(const float (&position)[3], const float (&size)[2], float fill, float unused1, float unused2,
-                   bool paleRed, bool bluePulse, bool yellowPulse) override;
+    void DrawFrame(const float (&position)[3], const float (&size)[2], float fill, float unused1,
+                   float unused2, bool paleRed, bool bluePulse, bool yellowPulse) override;
     float GetRealTime() override;
-    SVec3& GetFrameValue(SVec3& out, int32_t player) override { return m_frames.GetInputMapAnchor(out, player); }
+    SVec3& GetFrameValue(SVec3& out, int32_t player) override
+    {
+        return m_frames.GetInputMapAnchor(out, player);
+    }
     void SetOverlayModelByName(const char* image, const float (&position)[2], const float (&size)[2],
                                int32_t index) override;
-    uint32_t SetOverlayModel(uint32_t texture, uint32_t value, const float (&position)[2], const float (&size)[2],
-                             int32_t index) override;
+    uint32_t SetOverlayModel(uint32_t texture, uint32_t value, const float (&position)[2],
+                             const float (&size)[2], int32_t index) override;
     CHudOverlay* GetOverlay(int32_t i) override { return i == 0 ? &m_overlay : nullptr; }
     void SetGoal(uint32_t entity) override { m_aOffscreen[8].SetTarget(entity, 2); }
     void Hide() override;
@@ -378,7 +387,10 @@ class CHud final : public IHud
     {
         if (i >= 0 && i < kPlayerValues) m_afPlayerValues[i] = value;
     }
-    float GetPlayerValue(int32_t i) override { return i >= 0 && i < kPlayerValues ? m_afPlayerValues[i] : 0.0f; }
+    float GetPlayerValue(int32_t i) override
+    {
+        return i >= 0 && i < kPlayerValues ? m_afPlayerValues[i] : 0.0f;
+    }
 
     // What keeps play input off, in the order the gate asks; kBlockNone when it is on.
     enum EPlayInputBlock : int32_t
@@ -429,7 +441,10 @@ class CHud final : public IHud
     CHudTeamVorkan& GetTeamVorkan() { return m_teamVorkan; }
     CHudButtonHelp& GetButtonHelp() { return m_buttonHelp; }
     CHudAutoMap& GetAutoMap() { return m_autoMap; }
-    const CHudOffscreen& GetIndicator(int32_t i) const { return m_aOffscreen[i < 0 || i >= kIndicators ? 0 : i]; }
+    const CHudOffscreen& GetIndicator(int32_t i) const
+    {
+        return m_aOffscreen[i < 0 || i >= kIndicators ? 0 : i];
+    }
     float GetCountdownLeft() const { return m_fCountdownLeft; }
     float GetCountdownTotal() const { return m_fCountdownTotal; }
     const char* GetQuestionText() const { return m_szQuestionText; }
@@ -451,7 +466,10 @@ class CHud final : public IHud
     void DrawHudMessages(uint32_t filter);
 
   private:
-    static void SetBit(uint8_t& flags, uint8_t bit, bool on) { flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
+    static void SetBit(uint8_t& flags, uint8_t bit, bool on)
+    {
+        flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+    }
     bool LoadHudResources();
     void ReleaseHudResources();
     void DetachFightStyleModels();

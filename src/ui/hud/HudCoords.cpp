@@ -40,7 +40,8 @@ void CHud::ReadHudCoords(const XmlbNode* root)
     int32_t read = 0;
     // Reads one "coords" block; further blocks may follow inside it in file order (the
     // binary form holds one root per file).
-    auto block = [&](const XmlbNode* coords, auto& self) -> void {
+    auto block = [&](const XmlbNode* coords, auto& self) -> void
+    {
         float width = Attribute(coords, "width", 256.0f), height = Attribute(coords, "height", 256.0f);
         // A size of 0 would divide by zero: it counts as the default.
         if (width == 0.0f) width = 256.0f;
@@ -94,14 +95,14 @@ float CHud::GetCoordAspect(int32_t i)
 }
 
 void CHud::AddSheetRect(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
-                        float rotation, const float (&scale)[2], const float (&offset)[2], uint16_t coordIndex,
-                        int32_t sheet, int8_t skew)
+                        float rotation, const float (&scale)[2], const float (&offset)[2],
+                        uint16_t coordIndex, int32_t sheet, int8_t skew)
 {
     m_sheets.AddRect(position, size, colour, rotation, scale, offset, coordIndex, sheet, skew);
 }
 
-void CHud::DrawGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4], float rotation,
-                     float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew)
+void CHud::DrawGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
+                     float rotation, float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew)
 {
     m_sheets.AddRectColored(position, size, colour, rotation, uScale, coordIndex, sheet, skew);
 }
@@ -124,15 +125,15 @@ void CHud::DrawGlyphRect(const float (&position)[3], float box, const float (&co
 }
 
 void CHud::AddSheetArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
-                       uint8_t segments, const float (&colour)[4], const float (&scale)[2], const float (&offset)[2],
-                       float rotation, uint16_t coordIndex, int32_t sheet)
+                       uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                       const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet)
 {
     m_sheets.AddArc(position, radii, angles, segments, colour, scale, offset, rotation, coordIndex, sheet);
 }
 
 void CHud::DrawGlyphArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
-                        uint8_t segments, const float (&colour)[4], const float (&scale)[2], const float (&offset)[2],
-                        float rotation, uint16_t coordIndex, int32_t sheet)
+                        uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                        const float (&offset)[2], float rotation, uint16_t coordIndex, int32_t sheet)
 {
     AddSheetArc(position, radii, angles, segments, colour, scale, offset, rotation, coordIndex, sheet);
 }
@@ -142,7 +143,8 @@ void CHud::DrawBar(const float (&position)[3], const float (&size)[2], float alp
     m_sheets.DrawBar(position, size, alpha, style);
 }
 
-void CHud::DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha, const float (&ends)[2])
+void CHud::DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha,
+                          const float (&ends)[2])
 {
     m_sheets.DrawGlyphStrip(position, size, alpha, ends);
 }
@@ -178,7 +180,8 @@ bool CHud::DrawButtonGlyph(const float (&position)[3], const float (&size)[2], c
     }
     if (action < 0) return true;
     CInput& input = GetInput();
-    const bool keyboard = controller == -1 ? input.IsPrimaryOnKeyboard() : input.GetKeyboardPlayer() == controller;
+    const bool keyboard =
+        controller == -1 ? input.IsPrimaryOnKeyboard() : input.GetKeyboardPlayer() == controller;
     if (!keyboard) return true;
     CFontMgr& fonts = GetFontMgr();
     char text[32];
@@ -213,8 +216,8 @@ bool CHud::DrawButtonGlyph(const float (&position)[3], const float (&size)[2], c
     return answer;
 }
 
-void CHud::DrawFrame(const float (&position)[3], const float (&size)[2], float fill, float, float, bool paleRed,
-                     bool bluePulse, bool yellowPulse)
+void CHud::DrawFrame(const float (&position)[3], const float (&size)[2], float fill, float, float,
+                     bool paleRed, bool bluePulse, bool yellowPulse)
 {
     const float x = position[0], d = position[1], y = position[2], w = size[0], h = size[1];
     const float c = h / 4.0f;
@@ -237,8 +240,10 @@ void CHud::DrawFrame(const float (&position)[3], const float (&size)[2], float f
     const float body[4] = {F[0], F[1], F[2], 0.5f};
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float plain[2] = {1.0f, 1.0f}, mirrored[2] = {-1.0f, 1.0f}, none[2] = {0.0f, 0.0f};
-    auto rect = [&](float px, float py, float sw, float sh, const float (&colour)[4], const float (&scale)[2],
-                    uint16_t coord) { AddSheetRect({px, d, py}, {sw, sh}, colour, 0.0f, scale, none, coord, 1, 0); };
+    auto rect = [&](float px, float py, float sw, float sh, const float(&colour)[4], const float(&scale)[2],
+                    uint16_t coord) {
+        AddSheetRect({px, d, py}, {sw, sh}, colour, 0.0f, scale, none, coord, 1, 0);
+    };
     rect(x, y, w, h, body, plain, 89);
     rect(x - c, y, c, h, body, plain, 86);
     rect(x + w, y, c, h, body, mirrored, 86);

@@ -154,7 +154,8 @@ void CHud::Draw()
         {
             if (game.GetRuntimeFlag7())
             {
-                s_iFlag7Message = SetMessage(s_iFlag7Message, GetStrings().Get(195), 3.0f, MenuColour(68).rgba, 1);
+                s_iFlag7Message =
+                    SetMessage(s_iFlag7Message, GetStrings().Get(195), 3.0f, MenuColour(68).rgba, 1);
                 game.SetRuntimeFlag7(false);
             }
             if (now >= m_fNextObjectiveCheck)
@@ -169,14 +170,16 @@ void CHud::Draw()
                 if (now >= m_fNextObjectiveCheck && GetMissionMgr().PopMessage(text, sizeof(text)))
                 {
                     m_fNextObjectiveCheck = now + 1.0f;
-                    s_iObjectiveTitle = SetMessage(s_iObjectiveTitle, GetStrings().Get(148), 3.0f, MenuColour(64).rgba, 1);
+                    s_iObjectiveTitle =
+                        SetMessage(s_iObjectiveTitle, GetStrings().Get(148), 3.0f, MenuColour(64).rgba, 1);
                     AddMessage(text, 3.0f, MenuColour(63).rgba, 2);
                     PlaySound2D("common/game/objectives_up");
                 }
             }
             if (game.GetRuntimeFlag6())
             {
-                s_iFlag6Message = SetMessage(s_iFlag6Message, GetStrings().Get(185), 3.0f, MenuColour(67).rgba, 1);
+                s_iFlag6Message =
+                    SetMessage(s_iFlag6Message, GetStrings().Get(185), 3.0f, MenuColour(67).rgba, 1);
                 game.SetRuntimeFlag6(false);
             }
             UpdateHudEvents(allowed);
@@ -198,10 +201,12 @@ void CHud::Draw()
         const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
         const float height = (T + 50.0f) - (B - 50.0f);
         AddSheetRect({L - 50.0f, 0.0f, T + 50.0f}, {50.0f - L, height}, black, 0.0f, scale, offset, 0, 1, 0);
-        AddSheetRect({512.0f, 0.0f, T + 50.0f}, {R + 50.0f - 512.0f, height}, black, 0.0f, scale, offset, 0, 1, 0);
+        AddSheetRect({512.0f, 0.0f, T + 50.0f}, {R + 50.0f - 512.0f, height}, black, 0.0f, scale, offset, 0,
+                     1, 0);
     }
     const bool conversation = GetConversationSystem().IsActive();
-    if (!conversation && ((!allowed && IsCinematic()) || IsCutScene() || m_iFakeMode == 1 || m_iFakeMode == 3))
+    if (!conversation &&
+        ((!allowed && IsCinematic()) || IsCutScene() || m_iFakeMode == 1 || m_iFakeMode == 3))
     {
         const float bar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         DrawGlyph({L - 50.0f, 0.0f, T + 45.0f}, {W + 100.0f, 100.0f}, bar, 0.0f, 1.0f, 0, 0, 0);
@@ -344,7 +349,8 @@ void CHud::DrawHudMessages(uint32_t filter)
             }
             message.alignment = 1;
             message.font = font;
-            if (font == 1) message.colour[0] = message.colour[1] = message.colour[2] = message.colour[3] = 1.0f;
+            if (font == 1)
+                message.colour[0] = message.colour[1] = message.colour[2] = message.colour[3] = 1.0f;
             message.Draw();
             drewAny = true;
         }
@@ -370,8 +376,8 @@ void CHud::DrawHudMessages(uint32_t filter)
         snprintf(laid, sizeof(laid), "%s", m_szQuestionText);
         const float h = fonts.LayoutText(250.0f, laid, 0, true, 1.0f);
         const int32_t k = int32_t(safeBottom + h - 4.0f);
-        m_textLayer.DrawText(0, 131, int32_t(float(k) + m_fPanelOffset), 250, int32_t(h), 1.0f, 1, MenuColour(41).rgba,
-                             laid);
+        m_textLayer.DrawText(0, 131, int32_t(float(k) + m_fPanelOffset), 250, int32_t(h), 1.0f, 1,
+                             MenuColour(41).rgba, laid);
         style = 2;
         barSize[1] = h + 5.0f;
         barPosition[2] += float(k) - safeBottom + 7.0f;

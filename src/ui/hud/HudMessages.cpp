@@ -105,7 +105,8 @@ int32_t CHud::SetMessage(int32_t id, const char* text, float lifetime, const flo
     return id;
 }
 
-int32_t CHud::ShowUniqueMessage(const char* text, float hold, float lifetime, const float* colour, uint32_t type)
+int32_t CHud::ShowUniqueMessage(const char* text, float hold, float lifetime, const float* colour,
+                                uint32_t type)
 {
     int32_t index = -1;
     for (int32_t i = m_messages.First(); i >= 0 && text; i = m_messages.Next(i))
@@ -219,8 +220,8 @@ void FormatPopupAmount(char (&out)[20], float amount)
         snprintf(out, sizeof(out), "+%d", int32_t(std::ceil(-amount)));
 }
 
-bool CHud::AddScorePopup(const char* text, const float (&position)[3], const float (&colour)[3], float lifetime,
-                         bool force)
+bool CHud::AddScorePopup(const char* text, const float (&position)[3], const float (&colour)[3],
+                         float lifetime, bool force)
 {
     if (!FloatingNumbersOn() && !force) return true;
     const int32_t index = AllocScorePopup();
@@ -255,7 +256,8 @@ void CHud::ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool
     for (int32_t i = m_popups.First(); i >= 0; i = m_popups.Next(i))
     {
         SHudPopup& popup = m_popups[i];
-        if (popup.createdAt != now || popup.target != target || ((popup.flags & 1) != 0) != alternate) continue;
+        if (popup.createdAt != now || popup.target != target || ((popup.flags & 1) != 0) != alternate)
+            continue;
         if (popup.flags & 4) return;
         if (!textOnly)
         {
@@ -309,7 +311,8 @@ void CHud::ShowDamageNumber(float amount, uint32_t target, uint32_t source, bool
         else if (typeMask & 0x0F000000u)
             colourId = 25;
     }
-    auto set = [&](float r, float g, float b) {
+    auto set = [&](float r, float g, float b)
+    {
         popup.colour[0] = r;
         popup.colour[1] = g;
         popup.colour[2] = b;
@@ -375,7 +378,8 @@ void CHud::DrawScorePopups(float dt)
         {
             const SHudPopup& a = copies[j - 1];
             const SHudPopup& b = copies[j];
-            const bool after = column(a) > column(b) || (column(a) == column(b) && a.screenPos.z > b.screenPos.z);
+            const bool after =
+                column(a) > column(b) || (column(a) == column(b) && a.screenPos.z > b.screenPos.z);
             if (!after) break;
             const SHudPopup swap = copies[j - 1];
             copies[j - 1] = copies[j];
@@ -383,7 +387,8 @@ void CHud::DrawScorePopups(float dt)
         }
     const float d = float(int32_t(0.7f * fonts.MeasureTextHeight(0, 1.0f)));
     for (int32_t i = count - 2; i >= 0; --i)
-        if (column(copies[i]) == column(copies[i + 1]) && copies[i + 1].screenPos.z - d < copies[i].screenPos.z)
+        if (column(copies[i]) == column(copies[i + 1]) &&
+            copies[i + 1].screenPos.z - d < copies[i].screenPos.z)
             copies[i].screenPos.z = copies[i + 1].screenPos.z - d;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -398,7 +403,8 @@ void CHud::DrawScorePopups(float dt)
             for (int32_t c = 0; c < 3; ++c)
                 rgba[c] += (flash[c] - rgba[c]) * t;
         }
-        m_textLayer.DrawText(0, int32_t(p.screenPos.x), int32_t(p.screenPos.z), int32_t(display.GetHalfWidth()),
-                             int32_t(display.GetHalfHeight()), 1.0f, 9, rgba, p.text);
+        m_textLayer.DrawText(0, int32_t(p.screenPos.x), int32_t(p.screenPos.z),
+                             int32_t(display.GetHalfWidth()), int32_t(display.GetHalfHeight()), 1.0f, 9, rgba,
+                             p.text);
     }
 }

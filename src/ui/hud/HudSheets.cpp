@@ -15,8 +15,9 @@
 namespace
 {
 constexpr uint32_t kTexturePool = 3;
-constexpr const char* kSheetFiles[SHudSheets::kSheets] = {"textures/ui/hud_%s.png", "textures/ui/hud_pc_n.png",
-                                                          "textures/ui/hud_pc_s.png", "textures/ui/hud_pc_g.png"};
+constexpr const char* kSheetFiles[SHudSheets::kSheets] = {
+    "textures/ui/hud_%s.png", "textures/ui/hud_pc_n.png", "textures/ui/hud_pc_s.png",
+    "textures/ui/hud_pc_g.png"};
 // The texture units sheets 0 to 3 bind to in multi-texture drawing.
 constexpr int32_t kUnits[SHudSheets::kSheets] = {0, 1, 2, 5};
 
@@ -43,7 +44,8 @@ void LoadHudTextures(SHudSheets& sheets, IPlayfield* frame, bool pcSheets)
 {
     if (sheets.flags & SHudSheets::kLoaded) return;
     sheets.textures[0] = LoadSheetTexture(0);
-    sheets.flags = uint8_t(pcSheets ? (sheets.flags | SHudSheets::kPcSheets) : (sheets.flags & ~SHudSheets::kPcSheets));
+    sheets.flags =
+        uint8_t(pcSheets ? (sheets.flags | SHudSheets::kPcSheets) : (sheets.flags & ~SHudSheets::kPcSheets));
     if (pcSheets)
         for (int32_t i = 1; i < SHudSheets::kSheets; ++i)
             sheets.textures[i] = LoadSheetTexture(i);
@@ -63,7 +65,8 @@ void LoadHudTextures(SHudSheets& sheets, IPlayfield* frame, bool pcSheets)
         else
         {
             for (int32_t unit = 0; unit < SHudSheets::kSheets; ++unit)
-                if (sheets.textures[unit]) SetModelProcTextureUnit(model, kUnits[unit], sheets.textures[unit]);
+                if (sheets.textures[unit])
+                    SetModelProcTextureUnit(model, kUnits[unit], sheets.textures[unit]);
             SetModelProcMaterial(model, materialFlag, true);
             frame->AttachModel(model);
         }
@@ -120,8 +123,8 @@ CProcHUD* SHudSheets::GetList(int32_t sheet)
 }
 
 void SHudSheets::AddRect(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
-                         float rotation, const float (&scale)[2], const float (&offset)[2], uint16_t coordIndex,
-                         int32_t sheet, int8_t skew)
+                         float rotation, const float (&scale)[2], const float (&offset)[2],
+                         uint16_t coordIndex, int32_t sheet, int8_t skew)
 {
     if (CProcHUD* list = GetList(sheet))
         list->AddRectEx(position, size, colour, scale, offset, rotation, coordIndex, skew);
@@ -170,7 +173,8 @@ void SHudSheets::DrawBar(const float (&position)[3], const float (&size)[2], flo
     dark[3] *= alpha;
     const float plain[2] = {1.0f, 1.0f}, mirrored[2] = {-1.0f, 1.0f}, none[2] = {0.0f, 0.0f};
     // The body at full height, then the one-unit edges along the top and the bottom.
-    auto pieces = [&](float top, float height, const float (&colour)[4]) {
+    auto pieces = [&](float top, float height, const float(&colour)[4])
+    {
         if (style != 1)
         {
             AddRect({x + q, d, top}, {2.0f * q, height}, colour, 0.0f, plain, none, 0, 1, 0);

@@ -37,12 +37,13 @@ struct SHudSheets
                  int8_t skew);
     void AddRectColored(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
                         float rotation, float uScale, uint16_t coordIndex, int32_t sheet, int8_t skew);
-    void AddArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2], uint8_t segments,
-                const float (&colour)[4], const float (&scale)[2], const float (&offset)[2], float rotation,
-                uint16_t coordIndex, int32_t sheet);
+    void AddArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
+                uint8_t segments, const float (&colour)[4], const float (&scale)[2], const float (&offset)[2],
+                float rotation, uint16_t coordIndex, int32_t sheet);
     // A bar of style 0, 1 or 2 on sheet 1.
     void DrawBar(const float (&position)[3], const float (&size)[2], float alpha, int32_t style);
-    void DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha, const float (&ends)[2]);
+    void DrawGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha,
+                        const float (&ends)[2]);
     CProcHUD* GetList(int32_t sheet);
 };
 

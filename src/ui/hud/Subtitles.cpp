@@ -49,9 +49,11 @@ void CSubtitleList::LoadFile(const char* name, int32_t pool)
     if (name && name[0])
     {
         XmlbDocument document;
-        const bool loaded = pool < 0 ? document.Load(name, false, 4, false) : document.Load(name, true, uint32_t(pool), true);
+        const bool loaded =
+            pool < 0 ? document.Load(name, false, 4, false) : document.Load(name, true, uint32_t(pool), true);
         if (const XmlbNode* root = loaded ? document.GetRoot("SubTitles") : nullptr)
-            for (const XmlbNode* item = root->GetFirstChild(); item && m_iCount < kItems; item = item->GetNextSibling())
+            for (const XmlbNode* item = root->GetFirstChild(); item && m_iCount < kItems;
+                 item = item->GetNextSibling())
             {
                 const char* text = item->FindAttribute("text");
                 if (!text) continue;
@@ -97,5 +99,6 @@ void CSubtitleList::Draw(CTextLayer* layer, float time) const
     const float* colour = GetMenuMgr().GetColor(0, 1.0f, 1.0f);
     const float rgba[4] = {colour ? colour[0] : 1.0f, colour ? colour[1] : 1.0f, colour ? colour[2] : 1.0f,
                            colour ? colour[3] : 1.0f};
-    layer->DrawText(0, int32_t(left), int32_t(bottom - halfLine), int32_t(w), int32_t(h), 1.0f, 17, rgba, buffer);
+    layer->DrawText(0, int32_t(left), int32_t(bottom - halfLine), int32_t(w), int32_t(h), 1.0f, 17, rgba,
+                    buffer);
 }

@@ -21,7 +21,10 @@ class CSubtitleList
     // Draws the active line (time negative: the list's own time).
     void Draw(CTextLayer* layer, float time) const;
     int32_t GetCount() const { return m_iCount; }
-    const char* GetText(int32_t i) const { return i >= 0 && i < m_iCount ? m_acText + m_aItems[i].offset : ""; }
+    const char* GetText(int32_t i) const
+    {
+        return i >= 0 && i < m_iCount ? m_acText + m_aItems[i].offset : "";
+    }
 
   private:
     bool Append(const char* text, float time, float life);
