@@ -367,7 +367,8 @@ TEST_F(ActorPlacementTest, ReputationAndRewardTexts)
     for (const SCase& c : {SCase{12, "+12 "}, SCase{0, "0 "}, SCase{-3, "-3 "}})
     {
         ShowReputationGain(c.m_iAmount);
-        EXPECT_EQ(std::string(GetHud().GetNewestMessageText()).rfind(c.m_pPrefix, 0), 0u) << GetHud().GetNewestMessageText();
+        EXPECT_EQ(std::string(GetHud().GetNewestMessageText()).rfind(c.m_pPrefix, 0), 0u)
+            << GetHud().GetNewestMessageText();
     }
     options.SetSwitch(COptions::kDisplayDamage, false);
     const int32_t texts = GetHud().GetLastMessageId();

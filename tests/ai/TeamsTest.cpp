@@ -332,7 +332,8 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     SHudHeroRecord* frame = nullptr;
     for (SHudHeroRecord& hero : GetHud().GetFrames().heroes)
         hero.commandTime = -1.0f;
-    auto Ordered = [&]() -> SHudHeroRecord* {
+    auto Ordered = [&]() -> SHudHeroRecord*
+    {
         for (SHudHeroRecord& hero : GetHud().GetFrames().heroes)
             if (hero.commandTime != -1.0f) return &hero;
         return nullptr;

@@ -117,7 +117,8 @@ void ShowTooHeavy(CActor* actor)
 {
     float colour[4];
     UnpackColor(kTooHeavyColour, colour);
-    g_iTooHeavyText = GetHud().SetMessage(g_iTooHeavyText, GetStrings().Get(kTooHeavyString), kTooHeavyLife, colour, 0);
+    g_iTooHeavyText =
+        GetHud().SetMessage(g_iTooHeavyText, GetStrings().Get(kTooHeavyString), kTooHeavyLife, colour, 0);
     actor->SayTooHeavy();
 }
 

@@ -297,7 +297,8 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         {
             float colour[4];
             UnpackColor(0xFFCCCCCCu, colour);
-            g_iFullText = GetHud().SetMessage(g_iFullText, GetStrings().Get(kInventoryFullText), 0.75f, colour, 0);
+            g_iFullText =
+                GetHud().SetMessage(g_iFullText, GetStrings().Get(kInventoryFullText), 0.75f, colour, 0);
             receiver->SayNoWork();
             GetMenuMgr().PlayUISound(7);
         }

@@ -103,7 +103,8 @@ void CPowerTriggerEntity::ShowFailMessage()
     if (!text || !text[0]) return;
     float colour[4];
     UnpackColor(kFailColour, colour);
-    m_uMessageHandle = uint32_t(GetHud().SetMessage(int32_t(m_uMessageHandle), text, kFailSeconds, colour, 0));
+    m_uMessageHandle =
+        uint32_t(GetHud().SetMessage(int32_t(m_uMessageHandle), text, kFailSeconds, colour, 0));
 }
 
 bool CPowerTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)

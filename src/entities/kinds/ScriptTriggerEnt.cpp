@@ -225,7 +225,6 @@ bool CScriptTriggerEntity::Deactivate()
         m_uTriggerState &= static_cast<uint8_t>(~(kTriggered | kSpent));
     else
         m_uTriggerState |= kSpent;
-    if (m_tipDialog.value() || m_iTipId >= 0)
-        GetHud().SetQuestionMarker("");
+    if (m_tipDialog.value() || m_iTipId >= 0) GetHud().SetQuestionMarker("");
     return true;
 }

@@ -1094,7 +1094,8 @@ void CGame::UpdateRecallCountdown()
         remaining = 0.0f;
         static int32_t s_iRecallText = 0;
         static const float kGrey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-        if (old > 0.0f) s_iRecallText = GetHud().SetMessage(s_iRecallText, GetStrings().Get(1182), 3.0f, kGrey, 0);
+        if (old > 0.0f)
+            s_iRecallText = GetHud().SetMessage(s_iRecallText, GetStrings().Get(1182), 3.0f, kGrey, 0);
     }
     m_state.fRecallCountdown = remaining;
 }
