@@ -117,7 +117,7 @@ void CMenuMgr::Shutdown()
     StopMovie();
     KillMenus(false);
     m_fade.Release();
-    // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+    ReleaseHudTextures(m_hudSheets, m_apFrames[0]);
     m_textLayer.Release(m_apFrames[0]);
     m_menus.DestroyAll();
     ReleaseUISounds();
