@@ -228,7 +228,12 @@ int32_t DrawProcGeometryFrame(float time)
     for (const SProcComponent& component : s_aComponents)
     {
         if (!component.m_pModel || !component.m_pGenerator || !component.m_pModel->IsPlaced()) continue;
-        CRecordingBuilder builder(component, FindPlayfieldOf(component.m_pModel));
+        const int32_t playfield = FindPlayfieldOf(component.m_pModel);
+        // A switched-off playfield draws nothing.
+        if (IPlayfield* owner = playfield >= 0 ? GetScene().GetPlayfield(playfield) : nullptr;
+            owner && !owner->IsEnabled())
+            continue;
+        CRecordingBuilder builder(component, playfield);
         component.m_pGenerator->Generate(builder, time, &view, component.m_bLit);
     }
     return s_iRecorded;

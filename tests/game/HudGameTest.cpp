@@ -11,6 +11,7 @@
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
 #include "render/Playfield.h"
+#include "render/ProcGeometry.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -33,6 +34,15 @@ class CObjectiveSound final : public ISoundSystem
     int32_t m_iPlays = 0;
 };
 
+// The primitives the last drawn frame recorded in the playfield.
+int32_t PrimitivesIn(int32_t playfield)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        n += GetRecordedProcPrimitive(i)->m_iPlayfield == playfield;
+    return n;
+}
+
 // The first message of the type, null for none.
 const CHudMessage* MessageOfType(uint8_t type)
 {
@@ -52,6 +62,7 @@ TEST_F(GameTest, TheHudStartsWithTheZoneAndShowsItsStateAsTheGamePlays)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(hud.IsStarted());
+    EXPECT_GT(PrimitivesIn(2), 0) << "the HUD's text layer draws in its playfield";
     const CHudMessage* title = MessageOfType(3);
     ASSERT_NE(title, nullptr);
     EXPECT_STRCASEEQ(title->text, GetMap().GetZoneDisplayName());
@@ -93,6 +104,8 @@ TEST_F(GameTest, TheHudStartsWithTheZoneAndShowsItsStateAsTheGamePlays)
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(hud.IsHidden());
     EXPECT_FALSE(playfield->IsEnabled());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PrimitivesIn(2), 0) << "nothing of the HUD is drawn";
     GetUIHandler().Set("drawhud", kUIVarStepUp, value);
     ASSERT_TRUE(Frame());
     EXPECT_FALSE(hud.IsHidden());
@@ -121,6 +134,8 @@ TEST_F(GameTest, TheHudStartsWithTheZoneAndShowsItsStateAsTheGamePlays)
         ASSERT_TRUE(Frame());
     EXPECT_TRUE(hud.IsHidden());
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "pda");
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PrimitivesIn(2), 0);
     GetMenuMgr().CloseAllMenus();
     for (int32_t i = 0; i < 30 && hud.IsHidden(); ++i)
         ASSERT_TRUE(Frame());
