@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/MathUtils.h"
 #include "core/data/Strings.h"
+#include "entities/World.h"
 #include "game/SharedConstants.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -99,9 +100,11 @@ void CHud::Draw()
 {
     for (float& value : m_afPlayerValues)
         if (value > 0.0f) value = 0.0f;
-    // Stat refresh: a hero whose derived stats are marked dirty gets them rebuilt.
-    for (int32_t i = 0; i < 4; ++i)
-        if (CActor* hero = GetPlayerHero(i)) hero->GetStatCache();
+    // Stat refresh: every actor whose derived stats are marked dirty gets them rebuilt.
+    if (IWorld* world = GetWorld())
+        for (int32_t i = world->NextInUse(0); i < CWorld::kSlots; i = world->NextInUse(i + 1))
+            if (CActor* actor = AsActor(world->GetEntityByIndex(i)); actor && actor->HasStatCacheSlot())
+                actor->GetStatCache();
     CMap& map = GetMap();
     const bool mapReady = map.IsZoneActive() && !map.IsLoading();
     if (!(m_uFlagsA & kAStarted))
