@@ -25,6 +25,7 @@
 #include "online/ProfileInfo.h"
 #include "powerups/EntityPowerups.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -87,8 +88,7 @@ float GetScheduledGameOverTime(int32_t* code)
 void CActor::ScheduleGameOver(float delay, int32_t code)
 {
     if (GetSimulator().IsCourseActive()) return;
-    // TODO(ui/hud): the HUD's game-over countdown starts with 0.75 x delay
-    // (CHud::SetGameOverCountdown).
+    GetHud().SetGameOverCountdown(0.75f * delay);
     g_gameOver.m_value = code;
     g_fGameOverDue = GetGameTime() + delay;
     ScheduleEvent(&g_gameOver, delay);

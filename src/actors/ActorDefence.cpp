@@ -26,6 +26,7 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -319,8 +320,14 @@ float CActor::ApplyDefenceChain(SHitContext& c, float working)
     {
         const float gain =
             std::fmin(victim->GetMaxEnergy() - victim->GetEnergy(), absorbEnergy * working + 1.0f);
-        if (gain > 0.0f) victim->SetEnergy(victim->GetEnergy() + gain);
-        // TODO(ui/hud): the gain as an energy number on the victim.
+        if (gain > 0.0f)
+        {
+            victim->SetEnergy(victim->GetEnergy() + gain);
+            // The gain shows as an energy number (the alternate kind) on the victim.
+            SAttackInfo shown = a;
+            shown.uDamageMods = (shown.uDamageMods | kModDrain) & ~uint32_t(kModCritical);
+            victim->ShowDamageNumber(shown, -gain, 0);
+        }
     }
     float add = GetActorAffect(victim, kAffectDamageScope, &a, AFFECT_ADD) +
                 GetCombatSystem().GetDefenseRating(victim, nullptr, &a, false);

@@ -80,7 +80,7 @@ class CGamePlayerControlHost final : public IPlayerControlHost
         GetCamera().OnHeroChanged(point);
         GetCamera().RequestSnap();
     }
-    void MarkHudFrameTime() override { GetHud().MarkFrameTime(GetGameTime()); }
+    void MarkHudFrameTime() override { GetHud().MarkFrameTime(0, 0.0f); }
     bool IsCourseActive() override { return GetSimulator().IsCourseActive(); }
     void StartCourseTimer(const char* character) override { GetSimulator().StartEntityTimer(character); }
     void StopCourseTimer(const char* character) override { GetSimulator().StopEntityTimer(character); }

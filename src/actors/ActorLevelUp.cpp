@@ -66,7 +66,7 @@ void CActor::ApplyLevelStats()
     char line[256];
     FormatNameLine(line, int32_t(sizeof(line)), text, m_pRecord->m_displayName.c_str());
     static const float kColour[4] = {0.8f, 0.8f, 0.5f, 1.0f};
-    GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 0);
+    GetHud().AddMessage(line, 3.0f, kColour, 0);
 }
 
 float CActor::GetStatsValue() const

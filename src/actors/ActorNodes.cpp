@@ -244,7 +244,7 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         params.m_fPlaySpeed = ComputeAnimSpeed(node);
         if (!IsStunned()) params.m_fBlend /= params.m_fPlaySpeed;
     }
-    if (node->IsNonCombat() && GetCheats().IsCheatActive(4) && m_iPlayerSlot >= 0 &&
+    if (node->IsNonCombat() && GetCheats().IsCheatOn(4, true) && m_iPlayerSlot >= 0 &&
         GetTeam() == kFlagTeamHero)
         params.m_fPlaySpeed *= 3.0f;
     m_pEnteringNode = node;

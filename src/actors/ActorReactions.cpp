@@ -34,9 +34,9 @@ void CActor::ShowDamageNumber(const SAttackInfo& attack, float amount, int32_t k
 {
     if (amount == 0.0f) return;
     const bool noValue = (attack.uDamageMods & kModKill) != 0 || attack.fDamage == kInstantKillDamage;
-    GetHud().DrawActorIndicator(m_uHandle, amount, (attack.uDamageMods & kModDrain) != 0,
-                                (attack.uDamageMods & kModCritical) != 0, uint32_t(kind), attack.bSilent != 0,
-                                noValue);
+    GetHud().ShowDamageNumber(amount, m_uHandle, attack.hAttacker, (attack.uDamageMods & kModDrain) != 0,
+                              (attack.uDamageMods & kModCritical) != 0, uint32_t(kind), attack.bSilent != 0,
+                              noValue);
 }
 
 bool CActor::TryStartNodeForButton(CCombatNodeHandler* handler, int32_t button, int32_t action)

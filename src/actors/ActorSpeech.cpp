@@ -13,6 +13,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -45,11 +46,10 @@ bool DisplayFlashOn()
     return GetGameSwitches().bDisplayFlash;
 }
 
-// TODO(ui/hud): gameplay input is allowed (CHud::IsPlayInputAllowed); until the HUD
-// answers it, always.
+// Whether gameplay input is allowed (the HUD's gate).
 bool IsPlayInputAllowed()
 {
-    return true;
+    return GetHud().IsPlayInputAllowed();
 }
 } // namespace
 

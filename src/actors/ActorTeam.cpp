@@ -22,6 +22,7 @@
 #include "powerups/StatCache.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -203,7 +204,8 @@ void ShowReputationGain(int32_t amount)
     const char* name = GetStrings().Get(kReputationText);
     char text[81];
     FormatToStringBuffer(text, int32_t(sizeof(text)), amount > 0 ? "+%d %s" : "%d %s", amount, name ? name : "");
-    g_iReputationText = GetHud().AddFloatingText(g_iReputationText, text, kReputationColour, 3.0f);
+    g_iReputationText = GetHud().SetMessage(g_iReputationText, text, 3.0f,
+                                            GetMenuMgr().GetColor(kReputationColour, 1.0f, 1.0f), 0);
 }
 
 void ShowHudReward(int32_t amount, int32_t, uint32_t entity)

@@ -22,6 +22,7 @@
 #include "entities/kinds/PowerTriggerEnt.h"
 #include "game/session/Game.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 #include "online/session/NetPlayManager.h"
 
 namespace
@@ -276,7 +277,8 @@ void CActor::ShowUsePrompt(uint32_t target)
     }
     // The colour is the player's (CMenuMgr::GetColor of the slot), which the HUD looks up.
     SUsePromptRow& r = g_promptRows[row];
-    r.m_iMessage = GetHud().AddFloatingText(r.m_iMessage, text, uint32_t(m_iPlayerSlot), kPromptLifetime);
+    r.m_iMessage = GetHud().SetMessage(r.m_iMessage, text, kPromptLifetime,
+                                       GetMenuMgr().GetColor(uint32_t(m_iPlayerSlot), 1.0f, 1.0f), 0);
     r.m_uTarget = target;
 }
 

@@ -169,7 +169,7 @@ void UpdatePlayerButtons1(int32_t p)
         else
         {
             GetAi().SetTeamOrder(actor, kOrderCodes[slot]);
-            GetHud().SetPlayerButtons(kOrderCodes[slot] + 3, actor->GetHandle());
+            GetHud().SetHeroCommand(kOrderCodes[slot] + 3, actor->GetHandle());
         }
         return;
     }
@@ -193,7 +193,7 @@ void UpdatePlayerButtons2(int32_t p)
         const char* next = list.GetNext(current ? current : "", 1);
         if (!next || std::strncmp(next, current ? current : "", 20) == 0) continue;
         record->SetPowerName(i, next);
-        GetHud().SetPlayerButtonsAlt(i, record->GetPowerName(i), actor->GetHandle());
+        GetHud().ShowPowerChoices(i, &list, actor->GetHandle());
         GetAi().RefreshBrainHandlers(actor->GetBrain());
         GetMenuMgr().PlayUISound(0);
     }

@@ -134,7 +134,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
         ai.ApplyThreatAlert(threat, mTimeNow);
         if (ai.GetPromptLapse() > 0.0f && mTimeNow > ai.GetPromptLapse())
         {
-            // TODO(ui/hud): button prompt 5 for this actor unless the prompt state is 2.
+            if (ai.GetPromptState() != 2) GetHud().SetHeroCommand(5, mActor->GetHandle());
             ai.EndPromptLapse();
         }
     }

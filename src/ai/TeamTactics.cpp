@@ -436,7 +436,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
         if (!quiet)
         {
             caller->SayCategory(18);
-            GetHud().SetPlayerButtons(1, caller->GetHandle());
+            GetHud().SetHeroCommand(1, caller->GetHandle());
         }
         CActor* responder = nullptr;
         for (int32_t i = 0; i < team.mMemberCount; ++i)
@@ -457,7 +457,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     team.mOrderUntil = now + 5.0f;
     if (!checkOnly)
     {
-        if (!quiet) GetHud().SetPlayerButtons(2, caller->GetHandle());
+        if (!quiet) GetHud().SetHeroCommand(2, caller->GetHandle());
         team.AddHelpRequest(119, caller->GetHandle(), 1000, t, 5.0f, now);
     }
     // 7.

@@ -358,7 +358,7 @@ void CClient::RunNetworkWaitFrame(float gameTime)
     if (GetNetManager().GetCurrentMessage() || controllerWait)
     {
         UpdatePopupsAndMenus(gameTime, false);
-        GetHud().Draw(gameTime);
+        GetHud().Draw();
         DrawMenuOverlays();
         DrawButtonHelpIfPaused();
         GetScene().Render(!GetGame()->MapQueryA());
@@ -496,7 +496,7 @@ bool CClient::Update()
         {
             GetClock().Resume();
             game->Update();
-            GetHud().Draw(g);
+            GetHud().Draw();
         }
         GetNetInputQueue().ConsumeFrame();
 

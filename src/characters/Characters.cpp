@@ -25,6 +25,7 @@
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -919,7 +920,8 @@ void CCharacters::AwardTeamExperience(int32_t amount)
         if (record->UpdateTeamLevel() < 1) continue;
         static int32_t s_iText = 0;
         // TODO(ui/menus): colour 69 of the colour table (CMenuMgr::GetColor).
-        s_iText = GetHud().AddFloatingText(s_iText, GetStrings().Get(kTeamLevelText), 69, 3.0f);
+        s_iText = GetHud().SetMessage(s_iText, GetStrings().Get(kTeamLevelText), 3.0f,
+                                      GetMenuMgr().GetColor(69, 1.0f, 1.0f), 0);
         SVec3 focus;
         GetCamera().GetFocus(focus);
         GetCombatSystem().PlayHitSound(kTeamLevelSound, nullptr, focus, 0.0f, 1.0f);

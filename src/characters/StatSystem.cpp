@@ -144,7 +144,7 @@ void CStatSystem::UnlockSkins(CActor* actor, int32_t player)
         char text[256];
         FormatDataText(text, GetStrings().Get(kSkinUnlockedText), "ss", skinName,
                        record->m_displayName.c_str());
-        GetHud().AddMessage(text, GetMenuMgr().GetColor(kMessageColour, 1.0f, 1.0f), 1.0f, 3.0f, 0);
+        GetHud().AddMessage(text, 3.0f, GetMenuMgr().GetColor(kMessageColour, 1.0f, 1.0f), 0);
         GetMenuMgr().PlayUISound(kMessageSound);
     }
 }

@@ -180,7 +180,7 @@ int32_t CCombatSystem::ResolveHit(CEntity* attacker, CEntity* victim, SAttackInf
         actor->GetCenter(centre);
         const float at[3] = {centre.x, centre.y, centre.z + 30.0f};
         const float colour[3] = {0.9f, 0.9f, 0.9f};
-        GetHud().AddScorePopup(GetStrings().Get(kTextDodge), at, colour, 0.5f);
+        GetHud().AddScorePopup(GetStrings().Get(kTextDodge), at, colour, 0.5f, false);
         attack.fDamage = 0.0f;
         attack.sKnockback = 0;
     }

@@ -94,7 +94,7 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
     }
 
     if (struck) struck->AddTeamComboCount(kind == 0 ? 1 : 3);
-    GetHud().ShowTeamCombo(firstHero, secondHero, kind, int32_t(bonus), text);
+    GetHud().ShowCombo(firstHero, secondHero, uint32_t(kind), int32_t(bonus), text);
     GetGameSound().PlayCue(kind, RandomFloatRange(0.0f, 100.0f, false) - 50.0f);
 
     SCharacterRecord* recordP = first->GetStatRecord();

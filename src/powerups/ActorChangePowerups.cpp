@@ -154,12 +154,12 @@ void CPUSense::CopyFrom(IPowerup& other)
 
 void CPUSense::Update(const TAttachedRef&)
 {
-    if (m_uEnemy) GetHud().SetSenseMode(1);
+    if (m_uEnemy) GetHud().SetSenseMode(true);
 }
 
 void CPUSense::OnDeactivate(const TAttachedRef&)
 {
-    if (m_uEnemy) GetHud().SetSenseMode(0);
+    if (m_uEnemy) GetHud().SetSenseMode(false);
 }
 
 // ---------------------------------------------------------------------------------------

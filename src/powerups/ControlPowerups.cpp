@@ -89,7 +89,7 @@ void CPUStunned::OnActivate(const TAttachedRef& attached)
             carrier->GetCenter(centre);
             const float at[3] = {centre.x, centre.y, centre.z};
             const float colour[3] = {0.9f, 0.9f, 0.9f};
-            GetHud().AddScorePopup(GetStrings().Get(kTextStunned), at, colour, 0.5f);
+            GetHud().AddScorePopup(GetStrings().Get(kTextStunned), at, colour, 0.5f, false);
         }
         if (carrier->GetTeam() == kFlagTeamHero) factor *= 0.5f;
         carrier->SetStunned(true);

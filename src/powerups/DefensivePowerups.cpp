@@ -160,8 +160,8 @@ void CPUAbsorb::React(const TAttachedRef& attached, const SAttackInfo* attack)
             recipient->SetEnergy(recipient->GetEnergy() + float(amount));
         else
             recipient->SetHealth(recipient->GetHealth() + float(amount));
-        GetHud().DrawActorIndicator(recipient->GetHandle(), -float(amount), m_bEnergy, false, attack->hAttacker,
-                                    false, false);
+        GetHud().ShowDamageNumber(-float(amount), recipient->GetHandle(), attack->hAttacker, m_bEnergy, false,
+                                  0, false, false);
     }
 
     if (!m_uBeamEffectId) return;

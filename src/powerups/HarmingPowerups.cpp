@@ -181,8 +181,8 @@ void CPUHarming::Update(const TAttachedRef& attached)
     CActor* actor = AsActor(carrier);
     if (!m_bHurtAi && actor && actor->IsAiControlled()) damage = 0.0f;
 
-    // TODO(ui/hud): IsPlayInputAllowed, once the HUD knows when gameplay input is taken.
-    if (carrier->GetHandle() != powerup->GetSource() && damage != 0.0f && !GetPopupDialog().IsOpen())
+    if (carrier->GetHandle() != powerup->GetSource() && damage != 0.0f && !GetPopupDialog().IsOpen() &&
+        GetHud().IsPlayInputAllowed())
     {
         SAttackInfo tick;
         tick.hAttacker = powerup->GetSource();

@@ -210,6 +210,17 @@ bool CPlayfield::AttachModelUnlit(IModel* model)
     return group && AttachModelToGroup(model, group);
 }
 
+bool CPlayfield::AttachModelSecond(IModel* model)
+{
+    return model && m_drawGroups[1] && AttachModelToGroup(model, m_drawGroups[1]);
+}
+
+bool CPlayfield::IsInSecondList(const IModel* model) const
+{
+    Sg::igTransform* node = model ? GetModelNode(model) : nullptr;
+    return node && m_drawGroups[1] && node->getParent() == m_drawGroups[1];
+}
+
 bool CPlayfield::DetachModel(IModel* model)
 {
     return model && DetachModelFromGroup(model);

@@ -46,10 +46,37 @@ struct SShadowRecord
     float planes[kMaxPlanes][4] = {};
 };
 
+// A playfield's light: two switches, a mode and the record it lights with (two colours
+// of four floats and a direction); the null backend keeps what it was given.
+struct SPlayfieldLight
+{
+    static constexpr int32_t kRecordSize = 11;
+    bool m_abSwitches[2] = {};
+    int32_t m_iMode = -1;
+    float m_afRecord[kRecordSize] = {};
+    int32_t m_iRecords = 0;
+    void SetSwitch(int32_t i, bool on)
+    {
+        if (i == 0 || i == 1) m_abSwitches[i] = on;
+    }
+    void SetMode(int32_t mode) { m_iMode = mode; }
+    void SetRecord(int32_t index, const float (&record)[kRecordSize])
+    {
+        if (index != 0) return;
+        for (int32_t i = 0; i < kRecordSize; ++i)
+            m_afRecord[i] = record[i];
+        ++m_iRecords;
+    }
+};
+
 class IPlayfield
 {
   public:
     virtual ~IPlayfield() = default;
+    // The second draw list (drawn after the main one); the main list where there is none.
+    virtual bool AttachModelSecond(IModel* model) { return AttachModel(model); }
+    // The playfield's light object, null when it has none.
+    virtual SPlayfieldLight* GetLight() { return nullptr; }
     virtual IZoneExtension* GetZoneExtension() = 0;
     virtual IUIExtension* GetUIExtension() = 0;
     virtual void SetDrawOrder(int32_t drawOrder) = 0;
@@ -112,6 +139,10 @@ class CPlayfield : public IPlayfield
     // Hangs the model's top node under its render group; false when it is not placed.
     bool AttachModel(IModel* model) override;
     bool AttachModelUnlit(IModel* model) override;
+    bool AttachModelSecond(IModel* model) override;
+    // True when the model hangs in the second draw list.
+    bool IsInSecondList(const IModel* model) const;
+    SPlayfieldLight* GetLight() override { return &m_light; }
     // Takes the model's top node out of the group that holds it; false when it is in none.
     bool DetachModel(IModel* model) override;
     int32_t GetViewCount() const override;
@@ -220,6 +251,7 @@ class CPlayfield : public IPlayfield
     SShaderPair m_shadowOpaque, m_shadowAlpha;
     Gap::igSmartPointer<Gap::Sg::igGraphPathList> m_views;
     SPlayfieldView m_view;
+    SPlayfieldLight m_light;
     int32_t m_iProjectionKind = 0;
     float m_fColor[3] = {};
     bool m_bLitMode = false;

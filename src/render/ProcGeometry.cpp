@@ -22,6 +22,11 @@ struct SProcComponent
     uint32_t m_uTexture;
     int32_t m_iBlendMode;
     bool m_bLit;
+    // Textures bound to units 1 and up (unit 0 is m_uTexture), the material flag and
+    // whether the material draws with several textures.
+    uint32_t m_auUnits[kProcTextureUnits];
+    uint32_t m_uMaterialFlag;
+    bool m_bMultiTexture;
 };
 SProcComponent s_aComponents[kMaxProcModels] = {};
 
@@ -126,7 +131,7 @@ bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint
     for (SProcComponent& free : s_aComponents)
         if (!component && !free.m_pModel) component = &free;
     if (!component) return false;
-    *component = {model, generator, texture, 0, false};
+    *component = {model, generator, texture, 0, false, {}, 0, false};
     return true;
 }
 
@@ -160,6 +165,43 @@ bool SetModelProcTexture(const IModel* model, uint32_t texture)
     return true;
 }
 
+bool SetModelProcTextureUnit(const IModel* model, int32_t unit, uint32_t texture)
+{
+    SProcComponent* component = FindComponent(model);
+    if (!component || unit < 0 || unit >= kProcTextureUnits) return false;
+    if (unit == 0) component->m_uTexture = texture;
+    component->m_auUnits[unit] = texture;
+    return true;
+}
+
+uint32_t GetModelProcTextureUnit(const IModel* model, int32_t unit)
+{
+    const SProcComponent* component = FindComponent(model);
+    if (!component || unit < 0 || unit >= kProcTextureUnits) return 0;
+    return unit == 0 ? component->m_uTexture : component->m_auUnits[unit];
+}
+
+bool SetModelProcMaterial(const IModel* model, uint32_t flag, bool multiTexture)
+{
+    SProcComponent* component = FindComponent(model);
+    if (!component) return false;
+    component->m_uMaterialFlag = flag;
+    component->m_bMultiTexture = multiTexture;
+    return true;
+}
+
+uint32_t GetModelProcMaterialFlag(const IModel* model)
+{
+    const SProcComponent* component = FindComponent(model);
+    return component ? component->m_uMaterialFlag : 0;
+}
+
+bool IsModelProcMultiTexture(const IModel* model)
+{
+    const SProcComponent* component = FindComponent(model);
+    return component && component->m_bMultiTexture;
+}
+
 uint32_t GetModelProcTexture(const IModel* model)
 {
     const SProcComponent* component = FindComponent(model);
@@ -186,7 +228,12 @@ int32_t DrawProcGeometryFrame(float time)
     for (const SProcComponent& component : s_aComponents)
     {
         if (!component.m_pModel || !component.m_pGenerator || !component.m_pModel->IsPlaced()) continue;
-        CRecordingBuilder builder(component, FindPlayfieldOf(component.m_pModel));
+        const int32_t playfield = FindPlayfieldOf(component.m_pModel);
+        // A switched-off playfield draws nothing.
+        if (IPlayfield* owner = playfield >= 0 ? GetScene().GetPlayfield(playfield) : nullptr;
+            owner && !owner->IsEnabled())
+            continue;
+        CRecordingBuilder builder(component, playfield);
         component.m_pGenerator->Generate(builder, time, &view, component.m_bLit);
     }
     return s_iRecorded;

@@ -84,6 +84,14 @@ bool SetModelProcLit(const IModel* model, bool lit);
 // The component's stage-0 texture (0 without one); setting it keeps the generator.
 bool SetModelProcTexture(const IModel* model, uint32_t texture);
 uint32_t GetModelProcTexture(const IModel* model);
+// The textures bound to units 0 to 5 (unit 0 is the stage-0 texture), the material flag
+// and multi-texture drawing; false (0) for a model without a component or another unit.
+constexpr int32_t kProcTextureUnits = 6;
+bool SetModelProcTextureUnit(const IModel* model, int32_t unit, uint32_t texture);
+uint32_t GetModelProcTextureUnit(const IModel* model, int32_t unit);
+bool SetModelProcMaterial(const IModel* model, uint32_t flag, bool multiTexture);
+uint32_t GetModelProcMaterialFlag(const IModel* model);
+bool IsModelProcMultiTexture(const IModel* model);
 // Drops the model's component; call before the model is released.
 void ClearModelProcGeometry(const IModel* model);
 bool HasModelProcGeometry(const IModel* model);

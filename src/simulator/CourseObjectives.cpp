@@ -320,7 +320,7 @@ void CSimulator::ShowPopup(const char* text, float height, float seconds) const
 {
     const SVec3 at = CSimulatorWorld::ReferencePosition();
     const float position[3] = {at.x, at.y, at.z + height};
-    GetHud().AddScorePopup(text, position, kPopupColour, seconds);
+    GetHud().AddScorePopup(text, position, kPopupColour, seconds, false);
 }
 
 void CSimulator::ShowRemainder(int32_t remainder) const
@@ -384,8 +384,8 @@ void CSimulator::OnCharacterDefeated(int32_t character, int32_t player, uint32_t
         std::snprintf(text, sizeof(text), points > 0 ? "+%d pts" : "%d pts", points);
         const SVec3& at = actor->GetOrigin();
         const float position[3] = {at.x, at.y, at.z + 45.0f};
-        GetHud().AddScorePopup(text, position, kPopupColour, 0.5f);
-        // TODO(ui/hud): CHud::ShowPoints with the defeat's points.
+        GetHud().AddScorePopup(text, position, kPopupColour, 0.5f, false);
+        GetHud().ShowPoints(points, 0);
         if (credited == -1) credited = 0;
     }
     else if (player == -1)

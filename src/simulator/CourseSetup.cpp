@@ -25,6 +25,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -157,9 +158,8 @@ void CSimulator::PickHeroes()
 void CSimulator::IssueMapLoad()
 {
     GetInput().LatchActions(-1);
-    // TODO(ui/hud): unless restarting, the HUD's hero-frame setting is saved here
-    // (CHud::GetFramesDisplayMode) for EndCourse to hand back.
-    if (!IsRestarting()) m_state.m_uSavedFramesMode = m_uHudFramesMode;
+    // Unless restarting, the HUD's automap mode is saved for EndCourse to hand back.
+    if (!IsRestarting()) m_state.m_uSavedFramesMode = GetHud().GetAutoMapMode();
     GetCommand().Queue(m_szMapLine);
     SetFlag(kMapLoadIssued, true);
 }
@@ -311,7 +311,7 @@ void CSimulator::BeginCourse()
         else
             s.m_fStartTime = 0.0f;
     }
-    // TODO(ui/hud): the HUD's hero-frame mode becomes 1 (CHud::SetFramesMode).
+    GetHud().SetAutoMapMode(1);
     m_uHudFramesMode = 1;
 
     for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
@@ -368,7 +368,7 @@ bool CSimulator::ReadyToRun()
 void CSimulator::RestartCourse()
 {
     SetFlag(kRestart, true);
-    // TODO(ui/hud): the HUD's cut-scene state ends (CHud::EndCutScene).
+    GetHud().EndCutScene();
     SetFlag(kBegun, false);
     SetFlag(kHeroChoiceOffered, false);
     if (IsCourseActive()) SetupCourse(m_state.m_uCourse, 1, GetSetupFlag());
@@ -389,8 +389,8 @@ bool CSimulator::EndCourse()
     ResetState();
     m_bInfiniteEnergy = false;
     GetGameObject().ResetPlayerSlots();
-    // TODO(ui/hud): the saved hero-frame setting goes back to the HUD
-    // (CHud::SetFramesMode) and its cut-scene state ends (CHud::EndCutScene).
+    GetHud().SetAutoMapMode(uint32_t(m_state.m_uSavedFramesMode));
+    GetHud().EndCutScene();
     m_uHudFramesMode = m_state.m_uSavedFramesMode;
     SetFlag(kMapLoadIssued, false);
     SetFlag(kSummaryResponse, false);

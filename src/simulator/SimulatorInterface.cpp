@@ -11,6 +11,7 @@
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 
 const char* CSimulator::GetText(uint32_t id)
 {
@@ -54,7 +55,7 @@ uint32_t CSimulator::GetTotalScore() const
 
 void CSimulator::SetPoints(uint32_t points)
 {
-    // TODO(ui/hud): CHud::ShowPoints with the difference to the old points.
+    GetHud().ShowPoints(int32_t(points) - int32_t(m_state.m_uPoints), 0);
     m_state.m_uPoints = points;
 }
 
@@ -278,7 +279,7 @@ uint32_t* CSimulator::GetSpawnerEntityBySlot(uint32_t slot)
 
 void CSimulator::AddScore(uint32_t points)
 {
-    // TODO(ui/hud): CHud::ShowPoints with the points added.
+    GetHud().ShowPoints(int32_t(points), 0);
     m_state.m_uScore = uint16_t(m_state.m_uScore + points);
     ++m_state.m_uScoreCount;
 }

@@ -99,7 +99,7 @@ TEST_F(ActorTest, ALevelHealsOnlyAPlayersHero)
         EXPECT_EQ(actor->IsLevelUpPending(), c.m_bHealed);
         // The line shows for every living actor, with the display name in text 150.
         EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
-        EXPECT_STREQ(GetHud().GetLastMessage(), "Odo Flint has gained a level!");
+        EXPECT_STREQ(GetHud().GetNewestMessageText(), "Odo Flint has gained a level!");
         if (c.m_bHealed) { EXPECT_EQ(GetRichPresence().GetPlayerLevel(0), actor->GetStatLevel()); }
         // Auto-spend mode 2 (the heroes' default) leaves no points unspent.
         ASSERT_EQ(record->m_pStats->GetAutoSpendMode(), 2);

@@ -367,16 +367,18 @@ TEST_F(ActorPlacementTest, ReputationAndRewardTexts)
     for (const SCase& c : {SCase{12, "+12 "}, SCase{0, "0 "}, SCase{-3, "-3 "}})
     {
         ShowReputationGain(c.m_iAmount);
-        EXPECT_EQ(std::string(GetHud().GetFloatingText()).rfind(c.m_pPrefix, 0), 0u) << GetHud().GetFloatingText();
+        EXPECT_EQ(std::string(GetHud().GetNewestMessageText()).rfind(c.m_pPrefix, 0), 0u)
+            << GetHud().GetNewestMessageText();
     }
     options.SetSwitch(COptions::kDisplayDamage, false);
-    const int32_t texts = GetHud().GetFloatingTextCount();
+    const int32_t texts = GetHud().GetLastMessageId();
     ShowReputationGain(5);
-    EXPECT_EQ(GetHud().GetFloatingTextCount(), texts);
-    const int32_t shown = GetHud().GetRewardShown();
+    EXPECT_EQ(GetHud().GetLastMessageId(), texts);
+    // No actor behind the handle: every hero frame shows the reward.
+    const int32_t shown = GetHud().GetFrames().heroes[3].reward;
     ShowHudReward(40, 0, 9);
-    EXPECT_EQ(GetHud().GetRewardShown(), shown + 40);
-    EXPECT_EQ(GetHud().GetRewardEntity(), 9u);
+    EXPECT_EQ(GetHud().GetFrames().heroes[3].reward, shown + 40);
+    EXPECT_FLOAT_EQ(GetHud().GetFrames().heroes[3].rewardTime, GetHud().GetGameTime());
 }
 
 TEST_F(ActorPlacementTest, NodeStampsThrownHitsStealthSeersAndSmallHelpers)

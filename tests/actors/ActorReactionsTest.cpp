@@ -13,6 +13,7 @@
 #include "core/data/XmlCache.h"
 #include "entities/EntityState.h"
 #include "entities/World.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 
@@ -99,14 +100,20 @@ TEST_F(ActorReactionsTest, DamageNumbersNodesForButtonsAndFacing)
     ASSERT_NE(actor, nullptr);
     CHud& hud = GetHud();
     SAttackInfo attack;
-    const int32_t shown = hud.GetIndicatorCount();
+    // The number shows over a player's actor (the HUD leaves AI-only fights out).
+    GetOptions().SetSwitch(COptions::kDisplayDamage, true);
+    actor->SetPlayerIndex(0);
+    const int32_t shown = hud.GetPopupCount();
     actor->ShowDamageNumber(attack, 0.0f, 1);
-    EXPECT_EQ(hud.GetIndicatorCount(), shown) << "a damage number of 0 shows nothing";
+    EXPECT_EQ(hud.GetPopupCount(), shown) << "a damage number of 0 shows nothing";
     attack.uDamageMods = kModCritical;
     actor->ShowDamageNumber(attack, 12.0f, 1);
-    EXPECT_EQ(hud.GetIndicatorCount(), shown + 1);
-    EXPECT_EQ(hud.GetLastIndicatorActor(), actor->GetHandle());
-    EXPECT_EQ(hud.GetLastIndicatorFlags(), 2u);
+    ASSERT_EQ(hud.GetPopupCount(), shown + 1);
+    const SHudPopup* popup = hud.GetPopupAt(shown);
+    EXPECT_EQ(popup->target, actor->GetHandle());
+    EXPECT_STREQ(popup->text, "12");
+    EXPECT_FLOAT_EQ(popup->pulse, 0.25f) << "a critical number flashes";
+    actor->SetPlayerIndex(-1);
 
     // A node for a button: nothing without input for button nodes, the handler's answer
     // without a chain action (35), and the chain node when there is one.

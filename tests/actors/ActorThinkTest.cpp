@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/hud/Hud.h"
 #include "ActorTestSupport.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
@@ -329,6 +330,8 @@ TEST_F(ActorThinkTest, APlayersHeroIsOffScreenASecondAfterLeavingItWithTwoPlayer
     CActor* hero = Actor("tavi", true);
     ASSERT_NE(hero, nullptr);
     const bool firstJoined = GetMultiplayer().IsControllerActive(0);
+    // The HUD's join reminder (a popup that holds play input) has had its turn.
+    GetGameObject().SetJoinReminder(true);
     const SVec3 far = {50000.0f, 50000.0f, 50000.0f};
     // Kept out of view across the frames that pass the time.
     auto check = [&](float after) {

@@ -73,7 +73,10 @@ TEST_F(PlayerButtonsTest, PanicOrdersTheTeamOnceASecondAndThinksEveryFrame)
     const float cooldown = GetTeamOrderCooldown(0);
     EXPECT_NEAR(cooldown, GameSeconds() + 1.0f, 0.1f);
     Press({}, {kSigLeft});
-    const int32_t orders = hud.GetButtonsShownCount();
+    // An order shows in the hero frames: the hero's record takes it and the time.
+    SHudHeroRecord& frame = hud.GetFrames().heroes[0];
+    frame.command = 0;
+    frame.commandTime = -1.0f;
     const struct
     {
         const char* m_sWhat;
@@ -88,16 +91,16 @@ TEST_F(PlayerButtonsTest, PanicOrdersTheTeamOnceASecondAndThinksEveryFrame)
         const int32_t before = GetPlayerButtonThinks(0);
         Press({c.m_uSignal});
         EXPECT_EQ(GetPlayerButtonThinks(0) - before, c.m_iThinks) << c.m_sWhat;
-        EXPECT_EQ(hud.GetButtonsShownCount() - orders, c.m_iOrders) << c.m_sWhat;
+        EXPECT_EQ(frame.commandTime != -1.0f ? 1 : 0, c.m_iOrders) << c.m_sWhat;
         EXPECT_FLOAT_EQ(GetTeamOrderCooldown(0), cooldown) << c.m_sWhat;
         Press({}, {c.m_uSignal});
     }
     // After the second, team slot 0 orders code 3 and shows it (3 + 3).
     ASSERT_TRUE(RunFor(1.0f));
     Press({kSigUp});
-    EXPECT_EQ(hud.GetButtonsShownCount(), orders + 1);
-    EXPECT_EQ(hud.GetButtonsKind(), 6);
-    EXPECT_EQ(hud.GetButtonsActor(), m_pHero->GetHandle());
+    EXPECT_FLOAT_EQ(frame.commandTime, GameSeconds());
+    EXPECT_EQ(frame.command, 6);
+    EXPECT_EQ(m_pHero->GetPlayerIndex(), 0);
     uint8_t order = 0;
     if (GetAi().GetTeamOrderFlag(m_pHero, order))
     {
@@ -144,13 +147,18 @@ TEST_F(PlayerButtonsTest, PowerAndTheDpadCycleAPowerSlot)
     SPowerList list;
     ASSERT_GE(record->ListAssignablePowers(list, 0), 1) << "the demo hero has a power for slot 0";
     record->SetPowerName(0, "");
-    const int32_t shown = GetHud().GetPowerSlotsShownCount();
+    // The hero's input map in the frames serves its player once the frames update.
+    CHudFrames& frames = GetHud().GetFrames();
+    frames.Update(GameSeconds());
+    CHudInputMap& map = frames.heroes[0].inputMap;
+    ASSERT_EQ(map.player, 0);
+    const int32_t shown = map.choiceShows;
     Press({kSigPower});
     Press({kSigDown});
     EXPECT_STREQ(record->GetPowerName(0), list.m_aNames[0].c_str());
-    EXPECT_EQ(GetHud().GetPowerSlotsShownCount(), shown + 1);
-    EXPECT_EQ(GetHud().GetPowerSlotShown(), 0);
-    EXPECT_STREQ(GetHud().GetPowerShown(), list.m_aNames[0].c_str());
+    EXPECT_EQ(map.choiceShows, shown + 1);
+    EXPECT_EQ(map.choices.m_iCount, list.m_iCount);
+    EXPECT_STREQ(map.choices.m_aNames[0].c_str(), list.m_aNames[0].c_str());
     // Without POWER the d-pad switches heroes instead and the slot stays.
     Press({}, {kSigDown, kSigPower});
     EXPECT_STREQ(record->GetPowerName(0), list.m_aNames[0].c_str());

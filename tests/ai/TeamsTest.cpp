@@ -328,9 +328,18 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     enemy->mDangerRating = 5.0f;
     lead->mTarget = enemy->mActor->GetHandle();
     lead->mActor->SetTarget(enemy->mActor->GetHandle());
-    const int32_t shown = GetHud().GetButtonsShownCount();
+    // The order shows in the hero frames: the record of the caller's player takes it.
+    SHudHeroRecord* frame = nullptr;
+    for (SHudHeroRecord& hero : GetHud().GetFrames().heroes)
+        hero.commandTime = -1.0f;
+    auto Ordered = [&]() -> SHudHeroRecord*
+    {
+        for (SHudHeroRecord& hero : GetHud().GetFrames().heroes)
+            if (hero.commandTime != -1.0f) return &hero;
+        return nullptr;
+    };
     EXPECT_EQ(Ai().ThinkForActor(lead->mActor, true), 1);
-    EXPECT_EQ(GetHud().GetButtonsShownCount(), shown) << "a check shows no prompt";
+    EXPECT_EQ(Ordered(), nullptr) << "a check shows no prompt";
     CAITeam* t = Ai().GetTeam(team);
     EXPECT_FLOAT_EQ(t->mOrderUntil, 15.0f);
     int32_t index = -1;
@@ -347,8 +356,9 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     ASSERT_TRUE(buddy->mActor->GetDashRequest(dash)) << "the companion dashes at the target";
     EXPECT_FLOAT_EQ(dash.x, enemy->mActor->GetOrigin().x);
     EXPECT_FLOAT_EQ(dash.y, enemy->mActor->GetOrigin().y);
-    EXPECT_EQ(GetHud().GetButtonsKind(), 2) << "the attack prompt over the caller";
-    EXPECT_EQ(GetHud().GetButtonsShownCount(), shown + 1);
+    frame = Ordered();
+    ASSERT_NE(frame, nullptr) << "the attack prompt over the caller";
+    EXPECT_EQ(frame->command, 2);
     uint8_t kind = 9;
     EXPECT_TRUE(Ai().GetTeamOrderFlag(lead->mActor, kind));
     EXPECT_EQ(kind, 0u);
@@ -357,7 +367,7 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     lead->mActor->SetTarget(0);
     EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
     EXPECT_GT(t->mRegroupUntil, 10.0f);
-    EXPECT_EQ(GetHud().GetButtonsKind(), 1);
+    EXPECT_EQ(frame->command, 1);
     // An actor outside every team has no call.
     EXPECT_EQ(Ai().ThinkForActor(enemy->mActor, true), 0);
 }

@@ -184,15 +184,15 @@ TEST_F(RosterTest, TeamExperienceOverTwoThresholdsRaisesTwoLevelsAndShowsTheText
 {
     SCharacterRecord* team = Record("team_character");
     ASSERT_TRUE(team && team->m_pStats);
-    const int32_t before = GetHud().GetFloatingTextCount();
+    const int32_t before = GetHud().GetLastMessageId();
     Roster().AwardTeamExperience(250);
     EXPECT_EQ(team->m_pStats->GetTeamLevel(), 3);
     EXPECT_EQ(team->m_pStats->GetProcessedTeamLevel(), 3);
-    EXPECT_EQ(GetHud().GetFloatingTextCount(), before + 1);
-    EXPECT_STREQ(GetHud().GetFloatingText(), GetStrings().Get(205));
+    EXPECT_EQ(GetHud().GetLastMessageId(), before + 1);
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), GetStrings().Get(205));
     // No level gained: no text.
     Roster().AwardTeamExperience(10);
-    EXPECT_EQ(GetHud().GetFloatingTextCount(), before + 1);
+    EXPECT_EQ(GetHud().GetLastMessageId(), before + 1);
     // The cap holds the team level at 30.
     Roster().AwardTeamExperience(1000000);
     EXPECT_EQ(team->m_pStats->GetTeamExperience(), 2900u);

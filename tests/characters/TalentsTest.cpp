@@ -11,6 +11,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
 #include "support/SessionTestSupport.h"
 
@@ -271,7 +272,7 @@ TEST_F(TalentsTest, ALevelsPowerupBlocksAreCountedAndMadeAsDefinitions)
     powerups.ReleasePowerupDef(first);
 }
 
-TEST_F(TalentsTest, TheThirdLearnedAttackShowsTheTalentHintOncePerGame)
+TEST_F(TalentsTest, TheTalentHintWaitsWhilePlayInputIsOff)
 {
     WriteShared(R"(<talent name="a1" power="p1"/><talent name="b1" power="p2" type="boost"/>
                    <talent name="a2" power="p3"/><talent name="a3" power="p4"/>)");
@@ -288,11 +289,12 @@ TEST_F(TalentsTest, TheThirdLearnedAttackShowsTheTalentHintOncePerGame)
         sela->m_attributes.SetTalentBase(GetTalentSystem().FindTalentByName(name), 1);
     game.ShowTalentHint(sela);
     EXPECT_STREQ(popup.GetText(), "none") << "two attacks and a boost";
+    // The third attack would show it, but no zone plays here: the HUD keeps play input
+    // off, so the hint waits (and is not marked shown).
     sela->m_attributes.SetTalentBase(GetTalentSystem().FindTalentByName("a3"), 1);
+    ASSERT_FALSE(GetHud().IsPlayInputAllowed());
     game.ShowTalentHint(sela);
-    EXPECT_STRNE(popup.GetText(), "none");
-    popup.SetText("none");
-    game.ShowTalentHint(sela);
-    EXPECT_STREQ(popup.GetText(), "none") << "once per saved game";
+    EXPECT_STREQ(popup.GetText(), "none");
+    EXPECT_FALSE(SGameState::GetBit(game.GetSavedState()->uFlagsA, SGameState::kA5TalentHint));
     game.ResetGameState();
 }

@@ -64,10 +64,10 @@ class TeamCombo : public ActorTest
     bool Combo(float time, SAttackInfo* attack, int32_t kind, const char* text = nullptr)
     {
         GetGameObject().SetGameTime(time);
-        const int32_t before = GetHud().GetTeamComboCount();
+        GetHud().GetCombo().Reset();
         CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(),
                                  m_pVictim->GetHandle(), kind, text);
-        return GetHud().GetTeamComboCount() == before + 1;
+        return GetHud().GetCombo().IsActive();
     }
     CFightStyle* m_pStyle = nullptr;
     CActor* m_pFirst = nullptr;
@@ -99,7 +99,7 @@ TEST_F(TeamCombo, OneComboPerSecondAndTheCooldownRunsEvenForRefusals)
     ASSERT_TRUE(Combo(t, &hit, 0));
     EXPECT_EQ(m_pSecond->GetComboNodeName(), handle_str<3>("tc_finish"));
     EXPECT_FLOAT_EQ(hit.fDamage, 3.0f + TeamComboBonus(3.0f, m_pSecond->GetStatLevel()));
-    EXPECT_EQ(GetHud().GetTeamComboBonus(), int32_t(hit.fDamage - 3.0f));
+    EXPECT_EQ(GetHud().GetCombo().points, int32_t(hit.fDamage - 3.0f));
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), 1u);
 
     // 0.5 s later: refused; 1.0 s after the accepted one: accepted.
@@ -128,7 +128,7 @@ TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
     // A node with a pooled extra record but no starter key counts, with the empty text.
     m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_fallback"));
     EXPECT_TRUE(Combo(t + 1.0f, &hit, 0));
-    EXPECT_STREQ(GetHud().GetTeamComboText(), "");
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "");
     // Kind 1 counts three.
     m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_start"));
     EXPECT_TRUE(Combo(t + 2.0f, &hit, 1));
@@ -136,8 +136,8 @@ TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
     // A given text needs no record and tests no nodes.
     m_pFirst->UpdateCharacterNodeSet(handle_str<3>());
     EXPECT_TRUE(Combo(t + 3.0f, nullptr, 0, "Tandem"));
-    EXPECT_STREQ(GetHud().GetTeamComboText(), "Tandem");
-    EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "Tandem");
+    EXPECT_EQ(GetHud().GetCombo().points, 0);
 }
 
 TEST_F(TeamCombo, ASpecialFinisherKeepsItsOwnTextInATeamSpecialCombo)
@@ -150,14 +150,14 @@ TEST_F(TeamCombo, ASpecialFinisherKeepsItsOwnTextInATeamSpecialCombo)
     // (tc_start has none set: the empty text) ...
     SAttackInfo hit = PowerHit("tc_both", 3.0f);
     ASSERT_TRUE(Combo(t, &hit, 1));
-    EXPECT_STREQ(GetHud().GetTeamComboText(), "");
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "");
     // ... unless it is a special move: either of its two marks keeps its own.
     for (const bool second : {false, true})
     {
         both->SetMarks(true, second);
         SAttackInfo special = PowerHit("tc_both", 3.0f);
         ASSERT_TRUE(Combo(t + (second ? 2.0f : 1.0f), &special, 1));
-        EXPECT_STREQ(GetHud().GetTeamComboText(), "Down") << second;
+        EXPECT_STREQ(GetHud().GetCombo().nameA, "Down") << second;
     }
     both->SetMarks(false, false);
 }
@@ -170,7 +170,7 @@ TEST_F(TeamCombo, AnInvulnerableVictimTakesNoBonusButTheComboCounts)
     SAttackInfo hit = PowerHit("tc_finish", 50.0f);
     ASSERT_TRUE(Combo(t, &hit, 0));
     EXPECT_FLOAT_EQ(hit.fDamage, 50.0f);
-    EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
+    EXPECT_EQ(GetHud().GetCombo().points, 0);
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), 1u);
 }
 
@@ -189,17 +189,20 @@ TEST_F(TeamCombo, StatisticsCountTwoHeroesOnlyAndAVictimlessComboCountsNoVictim)
 
     // A partner of another team: shown, but no statistics.
     GetGameObject().SetGameTime(t + 1.0f);
-    const int32_t shown = GetHud().GetTeamComboCount();
+    GetHud().GetCombo().Reset();
     CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pVictim->GetHandle(), m_pVictim->GetHandle(),
                              0, "Odd");
-    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
+    EXPECT_TRUE(GetHud().GetCombo().IsActive());
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "Odd");
     EXPECT_EQ(stats.GetCharacterStat(5, first), before + 1.0f);
 
     // No victim actor: no one's count changes, the rest goes on.
     GetGameObject().SetGameTime(t + 2.0f);
     const uint16_t count = m_pVictim->GetTeamComboCount();
+    GetHud().GetCombo().Reset();
     CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pSecond->GetHandle(), 0, 0, "Nobody");
-    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 2);
+    EXPECT_TRUE(GetHud().GetCombo().IsActive());
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "Nobody");
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), count);
     EXPECT_EQ(stats.GetCharacterStat(5, first), before + 2.0f);
 }

@@ -665,9 +665,12 @@ TEST_F(StateEventsTest, TeamSpecial)
     {
         CTestNode node("<FightMove Name='t'><trigger name='m' type='ce_vorkan_team_msg' title='Ember' "
                        "description='Storm' time='0.1'/></FightMove>");
+        CHudTeamVorkan& banners = GetHud().GetTeamVorkan();
+        banners.Clear();
         Fire(node, m_pHero, m_pHero);
-        EXPECT_STREQ(GetHud().GetVorkanTitle(), "Ember");
-        EXPECT_STREQ(GetHud().GetVorkanDescription(), "Storm");
+        ASSERT_EQ(banners.GetCount(), 1);
+        EXPECT_STREQ(banners.GetBanner(0)->title.c_str(), "Ember");
+        EXPECT_STREQ(banners.GetBanner(0)->subtitle.c_str(), "Storm");
     }
 }
 

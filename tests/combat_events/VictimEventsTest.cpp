@@ -386,18 +386,20 @@ TEST_F(VictimEventsTest, TapsAndHintsAsATable)
     EXPECT_EQ(FindNodePowerButton(m_pHero), 4u);
     m_pHero->ChangeNode(m_pHero->FindNode("idle"), true, -1);
     CHud& hud = GetHud();
-    const int32_t shown = hud.GetHintsShown();
+    const int32_t shown = hud.GetLastEventId();
     Make("ce_power_button_hint", "button='samepowerclick' life='2'")->Execute(m_pHero, m_pHero);
-    EXPECT_EQ(hud.GetHintsShown(), shown) << "no power, no hint";
-    const int32_t live = hud.GetLiveHintCount();
+    EXPECT_EQ(hud.GetLastEventId(), shown) << "no power, no hint";
+    const int32_t live = hud.GetEventCount();
     Make("ce_power_button_hint", "button='twirl_stick' life='2'")->Execute(m_pHero, m_pHero);
     Make("ce_power_button_hint", "button='smash' life='1.5'")->Execute(m_pHero, m_pHero);
-    EXPECT_EQ(hud.GetHintsShown(), shown + 2);
-    EXPECT_EQ(hud.GetLiveHintCount(), live + 1) << "the second hint removed the first";
+    EXPECT_EQ(hud.GetLastEventId(), shown + 2);
+    EXPECT_EQ(hud.GetEventCount(), live + 1) << "the second hint removed the first";
     EXPECT_EQ(GetPlayerButtonHint(0)->uButton, 5u);
-    EXPECT_EQ(GetPlayerButtonHint(0)->iHintId, hud.GetLastHintId());
-    EXPECT_FLOAT_EQ(hud.GetLastHintDuration(), 1.5f);
-    EXPECT_EQ(hud.GetLastHintActor(), m_pHero->GetHandle());
+    EXPECT_EQ(GetPlayerButtonHint(0)->iHintId, hud.GetLastEventId());
+    const CHudEvent* event = hud.FindEvent(hud.GetLastEventId());
+    ASSERT_NE(event, nullptr);
+    EXPECT_FLOAT_EQ(event->endTime, hud.GetGameTime() + 1.5f);
+    EXPECT_EQ(event->params[0], m_pHero->GetHandle());
     hud.UpdateButtonHint(GetPlayerButtonHint(0)->iHintId, 0.0f, nullptr);
     *GetPlayerButtonHint(0) = SPlayerButtonHint();
 }

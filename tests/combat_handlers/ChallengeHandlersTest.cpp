@@ -247,14 +247,14 @@ TEST_F(ChallengeHandlersTest, ATapChallengeWonByTapping)
 {
     CButtonTapData* data = StartTap(Record(SButtonSequence::kTap, 0.3f, 1.5f, 0.1f, 3.5f, {{4, 0, 0}}));
     ASSERT_NE(data, nullptr);
-    const int32_t prompts = GetHud().GetActorPromptCount();
+    const int32_t prompts = GetHud().GetButtonHelp().prompts;
     // A tap every fifth of a second keeps the meter above the need.
     for (int32_t i = 0; i < 200 && Think(Control(0, i % 12 == 0 ? uint32_t(kActAttack) : 0u)); ++i)
         ASSERT_TRUE(std::isfinite(data->fRatio));
     EXPECT_TRUE(data->uFlags & CButtonTapData::kDone);
     EXPECT_FLOAT_EQ(Healed(), 1.0f) << "the win event";
-    EXPECT_GT(GetHud().GetActorPromptCount(), prompts);
-    EXPECT_EQ(GetHud().GetPromptButton(), 4u);
+    EXPECT_GT(GetHud().GetButtonHelp().prompts, prompts);
+    EXPECT_EQ(GetHud().GetButtonHelp().promptButton, 4u);
 
     // A stored rate that reads 0 needs 0.01: no undefined ratio or play rate.
     data = StartTap(Record(SButtonSequence::kTap, 0.3f, 1.5f, 0.1f, 0.0f, {{4, 0, 0}}));
@@ -272,13 +272,13 @@ TEST_F(ChallengeHandlersTest, TheCentreHintHasNoTimeLimitAndNoPrompt)
     ASSERT_NE(data, nullptr);
     // Entered long ago: without the centre hint the time limit would fail it at once.
     data->fStartTime = GetGameTime() - 100.0f;
-    const int32_t prompts = GetHud().GetActorPromptCount();
-    const int32_t hints = GetHud().GetHintsShown();
+    const int32_t prompts = GetHud().GetButtonHelp().prompts;
+    const int32_t hints = GetHud().GetLastEventId();
     for (int32_t i = 0; i < 10; ++i)
         ASSERT_TRUE(Think(Control()));
     EXPECT_FALSE(data->uFlags & CButtonTapData::kDone);
-    EXPECT_EQ(GetHud().GetActorPromptCount(), prompts);
-    EXPECT_EQ(GetHud().GetHintsShown(), hints + 10);
+    EXPECT_EQ(GetHud().GetButtonHelp().prompts, prompts);
+    EXPECT_EQ(GetHud().GetLastEventId(), hints + 10);
 
     // Without it the limit ((win - start) x rate, at least 5 s) fails it.
     data = StartTap(Record(SButtonSequence::kLoop, 0.3f, 1.5f, 0.1f, 3.5f, {{5, 0, 0}}));

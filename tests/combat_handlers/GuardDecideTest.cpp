@@ -147,11 +147,12 @@ TEST_F(GuardDecideTest, ATooHeavyBodySaysSoAndIsNotLifted)
     m_pHero->TeleportTo({b.x - 30.0f, b.y, b.z}, {0.0f, 0.0f, 0.0f});
     ASSERT_FALSE(m_pHero->CanLiftEntity(barrel));
     EXPECT_EQ(Press(), "gd_idle");
-    EXPECT_STREQ(GetHud().GetFloatingText(), "Too heavy to lift");
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Too heavy to lift");
     const int32_t first = GetTooHeavyTextId();
     EXPECT_NE(first, 0);
     EXPECT_EQ(Press(), "gd_idle");
-    EXPECT_NE(GetTooHeavyTextId(), first);
+    EXPECT_EQ(GetTooHeavyTextId(), first) << "the text refreshes its own message";
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Too heavy to lift");
     EXPECT_EQ(m_pHero->GetVictim(), 0u);
     EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
 }

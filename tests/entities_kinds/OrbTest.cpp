@@ -69,10 +69,10 @@ TEST_F(Orb, GivesExperienceWhenEveryHeroIsFull)
 {
     CActor* a = Hero(0, 100.0f);
     Hero(1, 100.0f, true);
-    const int32_t before = GetHud().GetRewardShown();
+    const int32_t before = GetHud().GetFrames().heroes[0].reward;
     ASSERT_TRUE(HealthOrb()->Act(a, false, nullptr));
     // A collector without a character record counts as level 1.
-    EXPECT_EQ(GetHud().GetRewardShown() - before, 5);
+    EXPECT_EQ(GetHud().GetFrames().heroes[0].reward - before, 5);
     EXPECT_FLOAT_EQ(a->GetHealth(), 100.0f);
 }
 

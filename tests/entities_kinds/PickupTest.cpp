@@ -64,12 +64,17 @@ TEST_F(Pickup, MoneyGoesToTheReceivingPlayerAfterTheCountdown)
     const uint32_t handle = Item("MONEY", 40, {0, 0, 0})->GetHandle();
     SpawnHero(1, {50, 0, 0});
     GetInventorySystem().SetMoney(1, 7);
-    const int32_t shown = GetHud().GetMoneyShown();
+    // The hero frames' money tab of the collector's player counts the pick-up up.
+    CHudFrames& frames = GetHud().GetFrames();
+    frames.ResetState();
     RunFor(14.0f);
     EXPECT_EQ(GetInventorySystem().GetMoney(1), 7);
     RunFor(2.0f);
     EXPECT_EQ(GetInventorySystem().GetMoney(1), 47);
-    EXPECT_EQ(GetHud().GetMoneyShown(), shown + 40);
+    const SHudCounterTab& tab = frames.tabs[3 + 1];
+    EXPECT_GT(tab.startTime, 0.0f);
+    EXPECT_FLOAT_EQ(frames.GetTabValue(tab, nullptr, nullptr) - tab.startValue, 40.0f);
+    EXPECT_GT(frames.tabs[2].startTime, 0.0f) << "the primary player's money tab counts too";
     EXPECT_FALSE(GetWorld()->IsValid(handle));
     EXPECT_EQ(GetInventorySystem().GetMoney(0), 0);
 }
@@ -97,9 +102,9 @@ TEST_F(Pickup, EquipmentPastTheLimitIsRefused)
     {
         SCOPED_TRACE(c.m_bKeepIfFull);
         CInventoryEntity* gear = Item("GEAR");
-        const int32_t texts = GetHud().GetFloatingTextCount();
+        const int32_t texts = GetHud().GetLastMessageId();
         EXPECT_FALSE(gear->Act(hero, c.m_bKeepIfFull, nullptr));
-        EXPECT_EQ(GetHud().GetFloatingTextCount() - texts, c.m_iTexts);
+        EXPECT_EQ(GetHud().GetLastMessageId() - texts, c.m_iTexts);
         EXPECT_TRUE(gear->GetItem().IsValid()) << "a refused pick-up by a hero keeps its item";
     }
     inventory.RemoveItemsOfOwner(kOwnerPack, false);

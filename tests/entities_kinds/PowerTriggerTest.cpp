@@ -21,7 +21,7 @@ class PowerTrigger : public KindsFixture
         // publishes its own clock.
         GetGameObject();
         KindsFixture::SetUp();
-        m_iTexts = GetHud().GetFloatingTextCount();
+        m_iTexts = GetHud().GetLastMessageId();
     }
     static SAttackInfo Attack(uint32_t attacker, uint32_t type, uint32_t mods)
     {
@@ -33,7 +33,7 @@ class PowerTrigger : public KindsFixture
         attack.fDamage = 1.0f;
         return attack;
     }
-    int32_t NewTexts() const { return GetHud().GetFloatingTextCount() - m_iTexts; }
+    int32_t NewTexts() const { return GetHud().GetLastMessageId() - m_iTexts; }
     int32_t m_iTexts = 0;
 };
 
@@ -137,8 +137,8 @@ TEST_F(PowerTrigger, UseNeedsAPlayerHeldActorWithTheAbility)
     EXPECT_FALSE(push->CanUse(ai, false));
     EXPECT_FALSE(push->Act(ai, false, nullptr));
     EXPECT_EQ(NewTexts(), 1);
-    EXPECT_STREQ(GetHud().GetFloatingText(), "Too heavy");
-    EXPECT_EQ(push->GetMessageHandle(), uint32_t(GetHud().GetFloatingTextCount()));
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Too heavy");
+    EXPECT_EQ(push->GetMessageHandle(), uint32_t(GetHud().GetLastMessageId()));
 
     CActor* player = SpawnHero(0, {200, 0, 0});
     EXPECT_FALSE(push->CanUse(player, true));
@@ -147,7 +147,8 @@ TEST_F(PowerTrigger, UseNeedsAPlayerHeldActorWithTheAbility)
     RunFor(0.02f);
     EXPECT_EQ(m_script.Count("pushed()"), 1);
     EXPECT_FALSE(push->Act(nullptr, false, nullptr));
-    EXPECT_EQ(NewTexts(), 2);
+    EXPECT_EQ(NewTexts(), 1) << "the second refusal refreshes the trigger's one message";
+    EXPECT_EQ(push->GetMessageHandle(), uint32_t(GetHud().GetLastMessageId()));
 }
 
 TEST_F(PowerTrigger, FailTextsByKind)
@@ -164,14 +165,14 @@ TEST_F(PowerTrigger, FailTextsByKind)
         SCOPED_TRACE(c.m_pszKind);
         auto* t =
             Spawn<CPowerTriggerEntity>("powertriggerent", std::string("reactpower=\"") + c.m_pszKind + "\"");
-        const int32_t before = GetHud().GetFloatingTextCount();
+        const int32_t before = GetHud().GetLastMessageId();
         t->ShowFailMessage();
         const char* expected = c.m_uText ? GetStrings().Get(c.m_uText) : "";
         const bool shown = expected && expected[0];
-        EXPECT_EQ(GetHud().GetFloatingTextCount() - before, shown ? 1 : 0);
+        EXPECT_EQ(GetHud().GetLastMessageId() - before, shown ? 1 : 0);
         if (shown)
         {
-            EXPECT_STREQ(GetHud().GetFloatingText(), expected);
+            EXPECT_STREQ(GetHud().GetNewestMessageText(), expected);
         }
     }
 }

@@ -113,7 +113,7 @@ TEST_F(ActorLocomotionGame, TheStickWalksTheHeroOverKerbsOffTheLedgeAndToTheLeve
     Wait(0.5f);
     ASSERT_EQ(NodeName(hero), "idle");
     EXPECT_EQ(hero->GetUseTarget(), lever->GetHandle());
-    EXPECT_EQ(std::string(GetHud().GetFloatingText()), " $GUARD the east lever");
+    EXPECT_EQ(std::string(GetHud().GetNewestMessageText()), " $GUARD the east lever");
     EXPECT_EQ(GetUsePromptRow(0)->m_uTarget, lever->GetHandle());
     const uint8_t acts = lever->GetActCount();
     Press(kSignalGuard);

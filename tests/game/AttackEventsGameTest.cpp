@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
@@ -85,6 +86,8 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
 {
     CActor* hero = StartHero();
     ASSERT_NE(hero, nullptr);
+    // Floating numbers are an option, off by default.
+    GetOptions().SetSwitch(COptions::kDisplayDamage, true);
     // The crates by the scouts' post (not smart, they stay in the world).
     const char* const crates[2] = {"blast_crate_1", "blast_crate_2"};
     for (const char* crate : crates)
@@ -118,7 +121,7 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     EXPECT_GE(scoutHealth - afterPunch, 5.0f);
     EXPECT_LE(scoutHealth - afterPunch, 10.0f);
     EXPECT_FLOAT_EQ(pack->GetHealth(), packHealth) << "only the nearer scout is hit";
-    EXPECT_GT(GetHud().GetIndicatorCount(), 0) << "the damage number shows";
+    EXPECT_GT(GetHud().GetPopupCount(), 0) << "the damage number shows";
     // Its kick (at 0.5) has the punch's index: it does not land on the scout again.
     Wait(0.2f);
     EXPECT_FLOAT_EQ(scout->GetHealth(), afterPunch) << "two events of one index land once";
@@ -144,14 +147,16 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     const SCharacterRecord* record = hero->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
     const uint32_t experience = record->m_pStats->GetExperience();
-    const int32_t shown = GetHud().GetRewardShown();
     Wait(1.5f);
     scout->SetHealth(3.0f);
     PressAttack();
     Wait(0.6f);
     EXPECT_TRUE(scout->IsDead());
     EXPECT_EQ(record->m_pStats->GetExperience(), experience + 19);
-    EXPECT_EQ(GetHud().GetRewardShown(), shown + 19);
+    // The hero's frame shows the award (the frames forget it 3 s on).
+    const SHudHeroRecord& frame = GetHud().GetFrames().heroes[0];
+    EXPECT_GE(frame.reward, 19);
+    EXPECT_NEAR(frame.rewardTime, GetHud().GetGameTime(), 0.7f);
     EXPECT_TRUE(scout->GetKillBits() & CActor::kKillProcessed);
 
     // The blast-objects power by the crates breaks both.

@@ -232,9 +232,9 @@ TEST_F(ChallengeGameTest, TheLeapHoldBreaksOnTheSixthTapAndFiresOnce)
         EXPECT_EQ(Breaks(), before + (press >= 6 ? 1 : 0)) << press;
     }
     // Every think renews the hero's hint and pins the brawler on the hero.
-    const int32_t hints = GetHud().GetHintsShown();
+    const int32_t hints = GetHud().GetLastEventId();
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_GT(GetHud().GetHintsShown(), hints);
+    EXPECT_GT(GetHud().GetLastEventId(), hints);
     EXPECT_NEAR(brawler->GetOrigin().x, m_pHero->GetOrigin().x, 0.01f);
     // Removing a hold whose event fired fires nothing more; one that has not fired, fires.
     EXPECT_TRUE(RemovePowerup(m_pHero, attached));

@@ -84,7 +84,8 @@ TEST_F(CombatAttacksGame, TwoHeroesPowerHitsMakeATeamComboOncePerSecond)
     partner->TakePlayerControl(0);
     enemy->SetMaxHealth(10000.0f);
     enemy->SetHealth(10000.0f);
-    const int32_t shown = GetHud().GetTeamComboCount();
+    CHudCombo& combo = GetHud().GetCombo();
+    combo.Reset();
     const int32_t character = m_pHero->GetStatRecord()->m_uTableIndex;
     const float combos = GetMap().GetZoneStats().GetCharacterStat(5, character);
 
@@ -102,15 +103,18 @@ TEST_F(CombatAttacksGame, TwoHeroesPowerHitsMakeATeamComboOncePerSecond)
     ASSERT_TRUE(PowerHit(m_pHero, "ember_wave"));
     EXPECT_EQ(m_pHero->GetComboNodeName(), handle_str<3>("ember_wave"));
     ASSERT_TRUE(PowerHit(partner, "ember_guard"));
-    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
-    EXPECT_GT(GetHud().GetTeamComboBonus(), 0);
+    EXPECT_TRUE(combo.IsActive()) << "the combo display shows";
+    EXPECT_EQ(combo.heroA, m_pHero->GetHandle());
+    EXPECT_EQ(combo.heroB, partner->GetHandle());
+    EXPECT_GT(combo.points, 0);
     EXPECT_EQ(enemy->GetTeamComboCount(), 1u);
     EXPECT_EQ(GetMap().GetZoneStats().GetCharacterStat(5, character), combos + 1);
 
     // Half a second later the same pair of hits is refused by the cooldown.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    combo.Reset();
     ASSERT_TRUE(PowerHit(m_pHero, "ember_wave"));
     ASSERT_TRUE(PowerHit(partner, "ember_guard"));
-    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
+    EXPECT_FALSE(combo.IsActive());
     EXPECT_EQ(enemy->GetTeamComboCount(), 1u);
 }

@@ -55,6 +55,8 @@ TEST_F(GameTest, TheDemoFontsLoadAndATextLayerLineDrawsForOneFrame)
 
     IPlayfield* hud = GetScene().GetPlayfield(2);
     ASSERT_NE(hud, nullptr);
+    // The HUD keeps its playfield switched off until a zone shows it.
+    hud->Enable();
     CTextLayer layer;
     layer.Attach(hud, -800.0f);
     IModel* model = layer.GetLineModel(0);

@@ -168,7 +168,7 @@ TEST_F(GrabGameTest, TheSwingRunsTheDemoScriptAndTheTrialMoveStartsTheStonesChal
     ASSERT_NE(stoneEntity, nullptr);
     CChallengeEntity* stone = static_cast<CChallengeEntity*>(stoneEntity);
     ASSERT_NE(stone->GetChallenge(), nullptr);
-    const int32_t hints = GetHud().GetHintsShown();
+    const int32_t hints = GetHud().GetLastEventId();
     Enter(hero, "trial_tap");
     Wait(0.3f);
     CButtonTapData* record = g_buttonTapData.Get(hero->GetHandle());
@@ -177,7 +177,7 @@ TEST_F(GrabGameTest, TheSwingRunsTheDemoScriptAndTheTrialMoveStartsTheStonesChal
     EXPECT_EQ(record->pRecord, &stone->GetChallenge()->m_sequence);
     EXPECT_EQ(record->pRecord->m_aButtons[0].m_uAction, 4u) << "A";
     EXPECT_TRUE(stone->IsRunning());
-    EXPECT_EQ(GetHud().GetHintsShown(), hints + 1) << "the attack button's hint";
+    EXPECT_EQ(GetHud().GetLastEventId(), hints + 1) << "the attack button's hint";
 
     // A new zone unloads the styles: no record keeps a sequence of the old one.
     EXPECT_TRUE(Exec("loadmap demo_zone"));

@@ -104,12 +104,12 @@ TEST_F(HeroFunctionsGameTest, CollectibleRewardsShowTheirCountsAndPayForComplete
         SetBits("discs", c.m_iBits);
         popup.CloseAll();
         const uint32_t experience = tavi->GetExperience();
-        const int32_t shown = hud.GetRewardShown();
+        const int32_t shown = hud.GetFrames().heroes[0].reward;
         Run("dataDiscReward(\"discs\")");
         EXPECT_TRUE(popup.IsOpen());
         EXPECT_STREQ(popup.GetText(), c.m_pText);
         EXPECT_EQ(int32_t(tavi->GetExperience() - experience), c.m_iExperience);
-        EXPECT_EQ(hud.GetRewardShown() - shown, c.m_iExperience);
+        EXPECT_EQ(hud.GetFrames().heroes[0].reward - shown, c.m_iExperience);
     }
 
     // Six figures are more than a set: nothing at all happens.

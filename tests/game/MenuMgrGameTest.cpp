@@ -167,7 +167,7 @@ TEST_F(StartingGameTest, TheMenuManagerComesUpWithItsFramesAndTheFirstMenuFromIt
     IPlayfield* main = GetGameObject().GetMainPlayfield();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->IsEnabled());
-    EXPECT_TRUE(GetHud().IsShown()) << "no menu and the game's playfield shown: the HUD shows";
+    EXPECT_TRUE(!GetHud().IsHidden()) << "no menu and the game's playfield shown: the HUD shows";
 
     // In a running game a menu without a file opens nothing and the game goes on.
     ASSERT_TRUE(Exec("openmenu no_such_menu"));

@@ -162,7 +162,7 @@ TEST_F(MissionZoneGameTest, TheDemoMissionACheckpointARestartAndTheWayOutInThePl
     ASSERT_TRUE(Exec("runscript demo_mission"));
     EXPECT_TRUE(missions.IsObjectiveComplete(*cue));
     EXPECT_TRUE(missions.IsObjectiveComplete(*show));
-    EXPECT_STREQ(GetHud().GetLastMessage(), Text(159));
+    EXPECT_STRCASEEQ(GetHud().GetNewestMessageText(), Text(159)) << "a type-3 message is upper-cased";
     EXPECT_STREQ(GetGameObject().GetMissionScriptName(), "stage_show");
     EXPECT_TRUE(GetGameObject().IsPlayerBusy(0)) << "the controls are locked";
     const CVariable* won = GetScriptSystem()->GetGameVar("mission_won");
@@ -223,7 +223,7 @@ TEST_F(MissionZoneGameTest, TheDemoMissionACheckpointARestartAndTheWayOutInThePl
     ASSERT_TRUE(Exec("runscript restartZone()"));
     EXPECT_FALSE(GetExtractionPointSystem().IsUnlockedByName("demo_zone")) << "\"resetgame\" ran";
     EXPECT_EQ(GetCommand().GetQueuedCount(), 1) << "the zone load";
-    EXPECT_FALSE(GetHud().IsShown());
+    EXPECT_FALSE(!GetHud().IsHidden());
     // "resetgame" let the team go, so the zone comes back without heroes.
     for (int32_t i = 0; i < 600 && !(GetMap().IsZoneActive() && !GetGameObject().IsMapLoading()); ++i)
         ASSERT_TRUE(Frame());
@@ -293,11 +293,11 @@ TEST_F(MissionZoneGameTest, ZoneTravelLinesAsOneTable)
         {
             EXPECT_NE(Reports().find("refused"), std::string::npos)
                 << call << ": the refusal reaches the user: " << Reports();
-            EXPECT_TRUE(GetHud().IsShown()) << call;
+            EXPECT_TRUE(!GetHud().IsHidden()) << call;
             EXPECT_EQ(state.uTeamFlags, 0) << call;
         }
         else
-            EXPECT_FALSE(GetHud().IsShown()) << call;
+            EXPECT_FALSE(!GetHud().IsHidden()) << call;
     }
     // While the loading menu is live a return to the last zone does nothing.
     EXPECT_EQ(Lines("loadZone(\"demo_zone2\",\"\")"), "");
@@ -493,7 +493,7 @@ TEST_F(MissionZoneGameTest, MissionsObjectivesSecretsAndTheUnderwaterZone)
     const int32_t messages = GetHud().GetMessageCount();
     ASSERT_TRUE(Exec("runscript immediateObjective('gather_relics')"));
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
-    EXPECT_STREQ(GetHud().GetLastMessage(), relics->acDescName);
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), relics->acDescName);
     ASSERT_TRUE(Exec("runscript immediateObjective('no_such_goal')"));
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
 
@@ -501,15 +501,15 @@ TEST_F(MissionZoneGameTest, MissionsObjectivesSecretsAndTheUnderwaterZone)
     // both reach the zone statistics.
     CActor* lead = Hero(0);
     ASSERT_NE(lead, nullptr);
-    const int32_t texts = GetHud().GetFloatingTextCount();
+    const int32_t texts = GetHud().GetLastMessageId();
     CPythonGameInterface& scripts = GetPythonGameInterface();
     const uint32_t handle = lead->GetHandle();
     scripts.SetActivator(&handle);
     ASSERT_TRUE(Exec("runscript secretFound()"));
     ASSERT_TRUE(Exec("runscript secretFound()"));
     scripts.ClearActivator();
-    EXPECT_EQ(GetHud().GetFloatingTextCount(), texts + 2);
-    EXPECT_STREQ(GetHud().GetFloatingText(), Text(1259));
+    EXPECT_EQ(GetHud().GetLastMessageId(), texts + 1) << "the second secret refreshes the first's message";
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), Text(1259));
     EXPECT_EQ(GetMap().GetZoneStats().GetPlayerStat(6, lead->GetPlayerIndex()), 2.0f);
 
     // Under water: the map's bit, and a brain set up now does not strafe.
@@ -657,7 +657,7 @@ TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
     GetHud().Show();
     ASSERT_TRUE(Exec("runscript beginMission('stage_show')"));
     EXPECT_EQ(GetCommand().GetQueuedCount(), 1);
-    EXPECT_TRUE(GetHud().IsShown());
+    EXPECT_TRUE(!GetHud().IsHidden());
     GetCommand().ClearPending();
 
     // The team menu's travel: the team-flags bit and the characters menu.

@@ -24,6 +24,8 @@
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
+#include "game/options/Options.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/OrbitPowerup.h"
@@ -304,8 +306,13 @@ TEST_F(PowerupControlGame, StunLastsItsScaledLifeAndEndsOnlyWithTheLastStun)
     }
     // Two stuns: removing one leaves the actor stunned in its stun node.
     const TPowerupRef stacking = Make("stunned", {{"life", "4"}, {"force_stack", "true"}});
+    // The first shows the "stunned" text over the actor, the second no second one.
+    GetOptions().SetSwitch(COptions::kDisplayDamage, true);
+    GetHud().Reset();
     const TAttachedRef first = Put(m_pFoe, stacking, m_pHero);
+    EXPECT_EQ(GetHud().GetPopupCount(), 1);
     const TAttachedRef second = Put(m_pFoe, stacking, m_pHero);
+    EXPECT_EQ(GetHud().GetPopupCount(), 1) << "a second stun shows no second popup";
     ASSERT_TRUE(first.IsValid() && second.IsValid());
     ASSERT_NE(first.Get(), second.Get());
     RemovePowerup(m_pFoe, first);

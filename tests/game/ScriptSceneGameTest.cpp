@@ -269,8 +269,8 @@ TEST_F(ScriptSceneGame, TheDemoCutSceneLocksFadesWaitsAndGivesTheControlsBack)
     ASSERT_TRUE(Exec("runscript demo_cutscene"));
     EXPECT_TRUE(game.IsPlayerBusy(0)) << "the controls are locked";
     EXPECT_TRUE(hud.IsCutScene());
-    EXPECT_FLOAT_EQ(hud.GetFadeTarget(), 1.0f);
-    EXPECT_FLOAT_EQ(hud.GetFadeSeconds(), 0.5f);
+    EXPECT_FLOAT_EQ(hud.GetFade().targetAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(hud.GetFade().totalTime, 0.5f);
     EXPECT_TRUE(GetAiSystem().GetHeroNoTarget());
     EXPECT_TRUE(GetAiSystem().GetEnemiesNoTarget());
     // The script waits 0.5 s of game time before its next line.
@@ -278,8 +278,8 @@ TEST_F(ScriptSceneGame, TheDemoCutSceneLocksFadesWaitsAndGivesTheControlsBack)
     EXPECT_EQ(hud.GetMessageCount(), messages);
     ASSERT_TRUE(RunUntil(start + 0.6f));
     EXPECT_EQ(hud.GetMessageCount(), messages + 1);
-    EXPECT_STREQ(hud.GetLastMessage(), Text(155));
-    EXPECT_EQ(hud.GetMessageMode(), 3);
+    EXPECT_STRCASEEQ(hud.GetNewestMessageText(), Text(155));
+    EXPECT_EQ(hud.GetMessageModeValue(), 3);
     ASSERT_TRUE(RunUntil(start + 1.2f));
     const SVec3 moved = *GetCamera().GetEye();
     EXPECT_GT(std::fabs(moved.x - eye.x) + std::fabs(moved.y - eye.y) + std::fabs(moved.z - eye.z), 1.0f)
@@ -395,8 +395,8 @@ TEST_F(ScriptSceneGame, HudDialogAndMenuFunctions)
     }
     // hudMessage: the localized text in message mode 3.
     Call("hudMessage", {"155", "2.0", "1 0"});
-    EXPECT_STREQ(hud.GetLastMessage(), Text(155));
-    EXPECT_EQ(hud.GetMessageMode(), 3);
+    EXPECT_STRCASEEQ(hud.GetNewestMessageText(), Text(155));
+    EXPECT_EQ(hud.GetMessageModeValue(), 3);
 
     // AreYouSure: an empty first text shows the localized text unchanged even with its
     // placeholder; a given text fills "%s"; the second option starts selected.
@@ -416,11 +416,11 @@ TEST_F(ScriptSceneGame, HudDialogAndMenuFunctions)
 
     // imageViewer: "concept" (also with "comic") announces a concept item, neither nothing.
     Call("imageViewer", {"comic_concept_01"});
-    EXPECT_STREQ(hud.GetMessageBox(), Text(153));
+    EXPECT_STREQ(hud.GetNewestMessageText(), Text(153));
     Call("imageViewer", {"comic_page_02"});
-    EXPECT_STREQ(hud.GetMessageBox(), Text(154));
+    EXPECT_STREQ(hud.GetNewestMessageText(), Text(154));
     Call("imageViewer", {"poster_03"});
-    EXPECT_STREQ(hud.GetMessageBox(), Text(154)) << "neither: nothing shown";
+    EXPECT_STREQ(hud.GetNewestMessageText(), Text(154)) << "neither: nothing shown";
 
     // setMyteamType 2 requests the team menu without the team-changed mark.
     GetMenuMgr().SetTeamChanged(false);

@@ -185,9 +185,9 @@ TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
     Call("permanentStatBoost", {"stage_guard", "striking"});
     EXPECT_EQ(record->m_attributes.GetAttribute(0), 250);
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
-    EXPECT_EQ(GetHud().GetMessageMode(), 3);
-    EXPECT_NE(std::string(GetHud().GetLastMessage()).find("Striking +1"), std::string::npos)
-        << GetHud().GetLastMessage();
+    EXPECT_EQ(GetHud().GetMessageModeValue(), 3);
+    EXPECT_NE(std::string(GetHud().GetNewestMessageText()).find("Striking +1"), std::string::npos)
+        << GetHud().GetNewestMessageText();
     Call("permanentStatBoost", {"stage_guard", "no_such_stat"});
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
 }
@@ -578,11 +578,10 @@ TEST_F(ScriptWorldGame, CameraFunctionsReachTheCameraAndThePlayfield)
     EXPECT_NEAR(camera.GetEye()->y, from.y + 40.0f * a.y, 0.5f);
 
     // The screen fade reaches the HUD.
-    const int32_t fades = GetHud().GetFadeCount();
     Call("cameraFade", {"0.25", "2"});
-    EXPECT_EQ(GetHud().GetFadeCount(), fades + 1);
-    EXPECT_FLOAT_EQ(GetHud().GetFadeTarget(), 0.25f);
-    EXPECT_FLOAT_EQ(GetHud().GetFadeSeconds(), 2.0f);
+    EXPECT_FLOAT_EQ(GetHud().GetFade().remainingTime, 2.0f);
+    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 0.25f);
+    EXPECT_FLOAT_EQ(GetHud().GetFade().totalTime, 2.0f);
 
     // A missing second entity or fifth argument does nothing.
     const SVec3 still = *camera.GetEye();

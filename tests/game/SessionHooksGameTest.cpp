@@ -429,7 +429,7 @@ TEST_F(SessionHooksGame, AFallenHeroWaitsOutItsReviveCountdownAndIsNamedWhenItEn
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     SetSoundSystem(nullptr);
     EXPECT_FLOAT_EQ(stats.GetReviveCountdown(), 0.0f);
-    EXPECT_EQ(std::string(GetHud().GetLastMessage()),
+    EXPECT_EQ(std::string(GetHud().GetNewestMessageText()),
               std::string(record->GetDisplayName(nullptr)) + " can be revived now");
     EXPECT_EQ(std::count(sounds.m_played.begin(), sounds.m_played.end(), "zone_shared/special/question_mark"),
               1);

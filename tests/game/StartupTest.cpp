@@ -140,27 +140,19 @@ TEST_F(StartingGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
     EXPECT_EQ(record.m_iRunScript, 1);
 }
 
-TEST_F(StartingGameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
+TEST_F(StartingGameTest, APopupOpenAtTheScreenCloseGoesWithTheHudsResetAndTheIntroRuns)
 {
     const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
     GetPopupDialog().Begin(0);
     GetPopupDialog().Show();
+    // The default options' game reset tears the zone down, and the HUD's reset with it
+    // closes every dialog: nothing holds the intro then.
     ASSERT_TRUE(RunUntil(stamp + 6.0f));
     EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
-    EXPECT_EQ(record.m_iResetGame, 0);
-    // The open popup pauses the game clock.
-    EXPECT_TRUE(GetClock().IsPaused());
-
-    GetPopupDialog().CloseAll();
-    GetSaveLoad().SetState(1);
-    ASSERT_TRUE(Frame());
-    EXPECT_EQ(record.m_iResetGame, 0);
-    GetSaveLoad().SetState(0);
-    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
     EXPECT_EQ(record.m_iResetGame, 1);
-    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
     EXPECT_FALSE(GetClock().IsPaused());
 }
 

@@ -149,12 +149,14 @@ TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
         named->ParseKey("displayname", "true");
         named->ParseKey("life", "1");
         if (ending) named->ParseKey("end", "true");
-        const int32_t shown = GetHud().GetVorkanMessageCount();
+        CHudTeamVorkan& banners = GetHud().GetTeamVorkan();
+        banners.Clear();
         named->Execute(m_pHero, m_pHero);
-        EXPECT_EQ(GetHud().GetVorkanMessageCount(), ending ? shown : shown + 1);
+        EXPECT_EQ(banners.GetCount(), ending ? 0 : 1);
         if (!ending)
         {
-            EXPECT_STREQ(GetHud().GetVorkanTitle(), "Ember Storm");
+            ASSERT_NE(banners.GetBanner(0), nullptr);
+            EXPECT_STREQ(banners.GetBanner(0)->title.c_str(), "Ember Storm");
         }
         FreeCombatEvent(pool, handle);
     }

@@ -144,7 +144,7 @@ TEST_F(GameTest, DefeatsAndFinishingMovesCountForAchievementsAndSkins)
     stats.OnEnemyDefeated(hero, 0, 0);
     EXPECT_TRUE(options.IsOutfitUnlocked(tavi, 1));
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
-    EXPECT_STREQ(GetHud().GetLastMessage(), "Ember Coat unlocked for Tavi Marrow!");
+    EXPECT_STREQ(GetHud().GetNewestMessageText(), "Ember Coat unlocked for Tavi Marrow!");
     stats.OnEnemyDefeated(hero, 0, 0);
     EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
 

@@ -311,8 +311,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_NE(GetScriptSystem()->FindScript("scripts/demo_zone_start.py"), nullptr);
     EXPECT_GE(GetScriptSystem()->GetQueuedCount(), 1);
     EXPECT_EQ(GetScriptSystem()->GetZoneVar("stale"), nullptr);
-    EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 0.0f);
-    EXPECT_TRUE(GetHud().IsShown());
+    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 0.0f);
+    EXPECT_TRUE(!GetHud().IsHidden());
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
     const int scripts = GetUICommandRecord().m_iRunScript;
     ASSERT_TRUE(Frame());
@@ -380,7 +380,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
     EXPECT_EQ(map.GetLevel(), 4);
     EXPECT_TRUE(map.IsStartBlack());
-    EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 1.0f);
+    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 1.0f);
     // Without "zonescript" the script is named like the zone; states were kept.
     // The zone has no script file: it counts as loaded and empty. Zone states kept by the
     // change are not a saved zone being restored, so the zone variables start anew.

@@ -127,11 +127,11 @@ TEST_F(MissionTest, CommandsReportWhatChangedAndTheQueueKeepsTheNewestFour)
     EXPECT_EQ(ScriptGetObjective("nobody", "COUNT"), 0);
 
     GetGameObject().SetDifficulty(2);
-    const int32_t shownBefore = GetHud().GetRewardShown();
+    const int32_t shownBefore = GetHud().GetFrames().heroes[0].reward;
     m.GetObjectiveText("b", kObjComplete);
     EXPECT_EQ(Experience(), 250);
     // The HUD's hero frames show the objective's own experience.
-    EXPECT_EQ(GetHud().GetRewardShown() - shownBefore, 100);
+    EXPECT_EQ(GetHud().GetFrames().heroes[0].reward - shownBefore, 100);
 }
 
 TEST_F(MissionTest, AnUnreadableMissionKeepsTheListsAlignedAndNumberingGoesOn)

@@ -183,9 +183,9 @@ TEST_F(HeroFunctionsTest, ReputationWithoutAPlayedTeamDoesNothingNotEvenTheHudTe
     const bool display = GetOptions().GetSwitch(COptions::kDisplayDamage);
     GetOptions().SetSwitch(COptions::kDisplayDamage, true);
     CHud& hud = GetHud();
-    const int32_t texts = hud.GetFloatingTextCount();
+    const int32_t texts = hud.GetLastMessageId();
     EXPECT_TRUE(GetPythonGameInterface().RunScript("awardReputation(\"\", 25)", true));
-    EXPECT_EQ(hud.GetFloatingTextCount(), texts);
+    EXPECT_EQ(hud.GetLastMessageId(), texts);
     GetOptions().SetSwitch(COptions::kDisplayDamage, display);
     state->uTeamFlags = flags;
 }

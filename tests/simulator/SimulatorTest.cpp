@@ -9,6 +9,7 @@
 #include "core/Command.h"
 #include "core/Report.h"
 #include "core/data/XmlbDocument.h"
+#include "ui/hud/Hud.h"
 #include "simulator/Simulator.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -289,12 +290,12 @@ TEST_F(SimulatorTest, ASetUpWithAnUnsafeZoneOrCourseNameQueuesNothingAndLeavesNo
     EXPECT_TRUE(sim.IsMapLoadIssued());
     EXPECT_TRUE(sim.GetSetupFlag());
     // Restarting keeps the hero-frame setting saved at the first set-up.
-    sim.SetHudFramesMode(2);
+    GetHud().SetAutoMapMode(2);
     sim.SetRestarting(false);
     GetCommand().ClearPending();
     sim.SetupCourse(0, 1, false);
     EXPECT_EQ(sim.GetCourseState().m_uSavedFramesMode, 2u);
-    sim.SetHudFramesMode(1);
+    GetHud().SetAutoMapMode(1);
     GetCommand().ClearPending();
     sim.RestartCourse();
     EXPECT_STREQ(sim.GetLastMapLine(), "loadmap pit_zone");
@@ -302,4 +303,5 @@ TEST_F(SimulatorTest, ASetUpWithAnUnsafeZoneOrCourseNameQueuesNothingAndLeavesNo
     sim.EndCourse();
     EXPECT_FALSE(sim.IsCourseActive());
     EXPECT_EQ(sim.GetHudFramesMode(), 2u);
+    EXPECT_EQ(GetHud().GetAutoMapMode(), 2u) << "the HUD has its automap mode back";
 }

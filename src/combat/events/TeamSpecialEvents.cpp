@@ -147,7 +147,7 @@ void CCEVorkan::Execute(CActor* owner, CActor* sponsor)
                 record->m_attributes.FindLearnedTalent(node->GetName()->c_str()));
             char text[257] = {};
             if (talent && talent->GetDescName(text, sizeof(text)) && text[0])
-                GetHud().ShowVorkanMessage(owner->GetHandle(), text, "");
+                GetHud().ShowVorkanMessage(owner->GetHandle(), handle_str<3>(text), handle_str<3>());
         }
     }
 
@@ -232,5 +232,5 @@ void CCEVorkanTeamMsg::CopyFrom(const CCombatNodeEvent* source)
 
 void CCEVorkanTeamMsg::Execute(CActor* owner, CActor*)
 {
-    if (owner) GetHud().ShowVorkanMessage(owner->GetHandle(), m_title.c_str(), m_description.c_str());
+    if (owner) GetHud().ShowVorkanMessage(owner->GetHandle(), m_title, m_description);
 }

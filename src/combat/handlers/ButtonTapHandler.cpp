@@ -101,11 +101,10 @@ bool IsGone(const CActor* partner)
     return !partner || partner->IsDead();
 }
 
-// The prompt over a hero; AI-controlled actors show none.
+// The prompt over a hero (the HUD shows none over AI-controlled actors).
 void ShowPrompt(CActor* actor, uint32_t button, uint32_t type, float rate, float progress)
 {
-    if (!actor->IsAiControlled())
-        GetHud().ShowActorPrompt(actor->GetHandle(), button, int32_t(type), rate, progress);
+    GetHud().ShowActorPrompt(actor->GetHandle(), button, int32_t(type), rate, progress);
 }
 
 // The fail animation of the challenge entity whose record it is; none otherwise.

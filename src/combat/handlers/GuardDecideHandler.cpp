@@ -115,8 +115,10 @@ void UseFoundObject(CActor* actor, CEntity* object)
 
 void ShowTooHeavy(CActor* actor)
 {
+    float colour[4];
+    UnpackColor(kTooHeavyColour, colour);
     g_iTooHeavyText =
-        GetHud().AddFloatingText(g_iTooHeavyText, GetStrings().Get(kTooHeavyString), kTooHeavyColour, kTooHeavyLife);
+        GetHud().SetMessage(g_iTooHeavyText, GetStrings().Get(kTooHeavyString), kTooHeavyLife, colour, 0);
     actor->SayTooHeavy();
 }
 

@@ -26,6 +26,7 @@
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -484,7 +485,7 @@ void CFightStyle::ReleaseContents()
     CActor::ForgetNodesOfAllActors(this);
     if (m_pIconModel && IsShownByHud())
     {
-        // TODO(ui/hud): CHud::DetachModel(0) takes the style's icon model off the HUD.
+        GetHud().DetachModel(m_pIconModel, false);
         SetShownByHud(false);
     }
     m_pathName = handle_str<3>();

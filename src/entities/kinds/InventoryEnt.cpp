@@ -295,8 +295,10 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
     {
         if (!keepIfFull)
         {
-            g_iFullText = GetHud().AddFloatingText(g_iFullText, GetStrings().Get(kInventoryFullText),
-                                                   0xFFCCCCCCu, 0.75f);
+            float colour[4];
+            UnpackColor(0xFFCCCCCCu, colour);
+            g_iFullText =
+                GetHud().SetMessage(g_iFullText, GetStrings().Get(kInventoryFullText), 0.75f, colour, 0);
             receiver->SayNoWork();
             GetMenuMgr().PlayUISound(7);
         }

@@ -262,7 +262,7 @@ bool COrbEntity::Act(CEntity* activator, bool silent, CEntity* cause)
             level = record->GetEffectiveLevel();
     const int32_t amount = 5 * level;
     GetCharacters().AwardHeroExperience(amount, true);
-    GetHud().ShowReward(amount);
+    GetHud().ShowReward(amount, 0);
     for (int32_t i = 0; i < kHeroes; ++i)
         if (CActor* hero = Hero(i); hero && hero->IsAlive()) PlayPickupEffect(hero, 0u);
     return true;

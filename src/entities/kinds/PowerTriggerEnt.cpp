@@ -101,8 +101,10 @@ void CPowerTriggerEntity::ShowFailMessage()
         text = id ? GetStrings().Get(id) : nullptr;
     }
     if (!text || !text[0]) return;
+    float colour[4];
+    UnpackColor(kFailColour, colour);
     m_uMessageHandle =
-        uint32_t(GetHud().AddFloatingText(int32_t(m_uMessageHandle), text, kFailColour, kFailSeconds));
+        uint32_t(GetHud().SetMessage(int32_t(m_uMessageHandle), text, kFailSeconds, colour, 0));
 }
 
 bool CPowerTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)

@@ -13,6 +13,8 @@
 #include "game/options/Options.h"
 #include "game/session/Game.h"
 #include "game/tips/TipSystem.h"
+#include "ui/hud/FontMgr.h"
+#include "ui/hud/Hud.h"
 
 CEntityFactory<CScriptTriggerEntity, CGameEntity> CScriptTriggerEntity::s_factory("scripttriggerent",
                                                                                   "gameent");
@@ -84,9 +86,9 @@ bool CScriptTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     {
         // Fetching the text marks the tip seen.
         const char* text = GetTipSystem().GetTipText(m_iTipId);
-        (void)text;
-        // TODO(ui/hud): CFontMgr::ExpandTokens(text) into 512 characters, then
-        // CHud::SetQuestionMarker(expanded, GetTipSystem().GetTiltHelp(m_iTipId)).
+        char expanded[512];
+        GetFontMgr().ExpandTokens(text ? text : "", expanded, int32_t(sizeof(expanded)));
+        GetHud().SetQuestionMarker(expanded);
     }
     return result;
 }
@@ -223,9 +225,6 @@ bool CScriptTriggerEntity::Deactivate()
         m_uTriggerState &= static_cast<uint8_t>(~(kTriggered | kSpent));
     else
         m_uTriggerState |= kSpent;
-    if (m_tipDialog.value() || m_iTipId >= 0)
-    {
-        // TODO(ui/hud): CHud::SetQuestionMarker("", 7) hides the marker.
-    }
+    if (m_tipDialog.value() || m_iTipId >= 0) GetHud().SetQuestionMarker("");
     return true;
 }

@@ -499,7 +499,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     GetGameObject().StartCinematic();
     GetHud().Hide();
-    // TODO(ui/hud): CHud::ClearPanels(true) and CHud::Reset.
+    GetHud().ResetTransient();
+    GetHud().Reset();
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
@@ -656,7 +657,7 @@ bool CMap::LoadZone(bool keepStates)
     game.ResetPickTargets();
     GetConversationSystem().EndConversation();
     GetConversationSystem().ReleasePanel();
-    // TODO(ui/hud): CHud::UnloadZone.
+    GetHud().UnloadZone();
     menus.ReleaseZoneResources();
     GetScene().ClearModels();
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
@@ -669,7 +670,7 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(render): CShadowMgr::BuildGeometry.
     if (walkTarget) walkTarget->Init();
     menus.RestoreZoneResources();
-    // TODO(ui/hud): CHud::LoadZone.
+    GetHud().LoadZone();
     GetConversationSystem().InitPanel();
     Frame();
     if (IPlayfield* main = game.GetMainPlayfield()) main->SetCameraPair(32.0f, 4096.0f);
@@ -1073,7 +1074,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     LoadingStep(nullptr, false, 0, -1.0f);
     CHud& hud = GetHud();
     hud.Start(false);
-    hud.StartFade(IsStartBlack() && !IsRestoredFromSave() ? 1.0f : 0.0f);
+    hud.StartFade(IsStartBlack() && !IsRestoredFromSave() ? 1.0f : 0.0f, 0.0f, false);
     LoadingStep(nullptr, false, 0, -1.0f);
     GetLoadScreen().End();
 
@@ -1092,13 +1093,14 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         if (GetMultiplayer().IsControllerActive(player)) game.SetPlayerSavedFlag(player);
 
-    // TODO(ui/hud): CHud::AddMessage of the zone title for 3.99 s in white, style 3.
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    hud.AddMessage(GetZoneDisplayName(), 3.99f, kWhite, 3);
     if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().BroadcastReadyState();
     // The zone's arrival checkpoint.
     // Not while a simulator course runs.
     if (!GetSimulator().IsCourseActive()) GetCommand().Queue("runscript checkpointSave()");
     SetActorZoneStartTime(game.GetGameTime());
-    // TODO(ui/hud): CHud::SetFramesMode(1).
+    hud.SetAutoMapMode(1);
     GetConversationSystem().StoreChosenResponses(false);
     if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();
     SetStateBit(kRestored | kFirstMission, false);

@@ -246,6 +246,8 @@ void CGame::Init()
         m_iMinutesSound = sound->GetSoundId("common/game/minutes", 0, 0);
         m_iSecondsSound = sound->GetSoundId("common/game/seconds", 0, 0);
     }
+    GetHud().Start(false);
+    GetHud().Hide();
     SetCurrentAct(1, false);
     // The first frame measures from here.
     m_fGameTime = GetClock().MarkLap();
@@ -297,7 +299,8 @@ void CGame::Shutdown()
 
 void CGame::ResetGameState()
 {
-    // TODO(ui/hud): CHud::ResetCounters, the HUD's counters start anew.
+    GetHud().ResetCounters();
+    m_bJoinReminder = false;
     SetDefaultState();
     m_iCheckpoints = 0;
     m_uCheckpointInUse = 0;
@@ -414,7 +417,7 @@ float CGame::GetEffectiveTimeScale()
 void CGame::ShowTalentHint(const SCharacterRecord* record)
 {
     if (!record || SGameState::GetBit(m_state.uFlagsA, SGameState::kA5TalentHint)) return;
-    // TODO(ui/hud): only while gameplay input is allowed (CHud::IsPlayInputAllowed).
+    if (!GetHud().IsPlayInputAllowed()) return;
     int32_t attacks = 0;
     for (uint32_t i = 0; i < record->m_attributes.GetTalentCount(); ++i)
     {
@@ -509,7 +512,7 @@ void CGame::StartCinematic()
 {
     if (IsStateFlag3()) EndVorkanMode();
     SetGameSpeed(1.0f, 1.0f);
-    // TODO(ui/hud): CHud::ResetTransient.
+    GetHud().ResetTransient();
     ReleaseHeroLinks();
     ForEachHeroReset();
     uint32_t heroes[kPlayers];
@@ -651,7 +654,7 @@ bool CGame::PrepareZoneLoad()
 {
     // An online session halts while the zone loads (nothing outside a session).
     GetNetPlayManager().SetSessionState(1);
-    // TODO(ui/hud): clear the HUD goal.
+    GetHud().SetGoal(0);
     ResetPlayerActorTable();
     ResetTargetLabelTable();
     return true;
@@ -1090,8 +1093,10 @@ void CGame::UpdateRecallCountdown()
     if (remaining <= 0.0f)
     {
         remaining = 0.0f;
-        // TODO(ui/hud): when old > 0, CHud::AddFloatingText of text 1182 for 3.0 s in
-        // (0.8, 0.8, 0.8, 1).
+        static int32_t s_iRecallText = 0;
+        static const float kGrey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+        if (old > 0.0f)
+            s_iRecallText = GetHud().SetMessage(s_iRecallText, GetStrings().Get(1182), 3.0f, kGrey, 0);
     }
     m_state.fRecallCountdown = remaining;
 }

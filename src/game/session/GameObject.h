@@ -448,6 +448,9 @@ class CGame final : public IGame
     void ClearTargetEntities() { m_uDefaultTarget = m_uBossLightEntity = 0; }
     void SetDefaultTarget(uint32_t handle) { m_uDefaultTarget = handle; }
     uint32_t GetDefaultTarget() const { return m_uDefaultTarget; }
+    // Set once the HUD reminded the players to join in this game.
+    bool GetJoinReminder() const { return m_bJoinReminder; }
+    void SetJoinReminder(bool on) { m_bJoinReminder = on; }
     void SetBossPartyLightEntity(uint32_t handle) { m_uBossLightEntity = handle; }
     // Takes the party light out of the zone's light table.
     void ResetPickTargets();
@@ -525,6 +528,7 @@ class CGame final : public IGame
         SVec3 vProbedPoint = {0, 0, 0};
     } m_partyLight;
     uint32_t m_uDefaultTarget = 0;
+    bool m_bJoinReminder = false;
     uint32_t m_uBossLightEntity = 0;
     void LightAtEntity(uint32_t handle, const SColor& color, float radius, float height);
     void PlacePartyLight(const SVec3& centre, const SVec3& offset, const SColor& color, bool on, float radius,

@@ -386,7 +386,7 @@ void CGame::UpdateCharacterTimers()
         FormatNameLine(line, int32_t(sizeof(line)), GetStrings().Get(kRevivableText),
                        record->GetDisplayName(nullptr));
         static const float kColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-        GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 4);
+        GetHud().AddMessage(line, 3.0f, kColour, 4);
         shown = true;
     }
     if (!shown) return;

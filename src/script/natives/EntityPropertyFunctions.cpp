@@ -301,7 +301,7 @@ CVariable* PermanentStatBoostFn(SScriptArgs* args)
     static const float kColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
     CHud& hud = GetHud();
     hud.SetMessageMode(3);
-    hud.AddMessage(message, kColour, 0.0f, 3.0f, 0);
+    hud.AddMessage(message, 3.0f, kColour, 0);
     return nullptr;
 }
 CVariable* GetHeroIdFn(SScriptArgs* args)

@@ -99,7 +99,7 @@ CVariable* HudMessageFn(SScriptArgs* args)
     const float colours[8] = {1.0f, 1.0f, 1.0f, 1.0f, c.x, c.y, c.z, 1.0f};
     CHud& hud = GetHud();
     hud.SetMessageMode(3);
-    hud.AddMessage(Localized(GetScriptArgInt(args, 0)), colours, 0.0f, GetScriptArgFloat(args, 1), 3);
+    hud.AddMessage(Localized(GetScriptArgInt(args, 0)), GetScriptArgFloat(args, 1), colours, 3);
     return nullptr;
 }
 CVariable* SetDangerLevelFn(SScriptArgs* args)
@@ -115,7 +115,7 @@ CVariable* SetHudVisibleFn(SScriptArgs* args)
 CVariable* CinematicStartFn(SScriptArgs* args)
 {
     GetGameObject().StartCinematic();
-    GetHud().StartCinematic(Text(args, 0), Text(args, 1));
+    GetHud().StartCinematic(Text(args, 1), Text(args, 0));
     return nullptr;
 }
 CVariable* CinematicEndFn(SScriptArgs*)

@@ -113,7 +113,7 @@ CVariable* ImageViewerFn(SScriptArgs* args)
     GetReviewPaths().UnlockByName(type, name);
     const char* shown = GetStrings().Get(text);
     static const float kColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    GetHud().ShowMessageBox(shown ? shown : "", 1.0f, 3.0f, kColour, 0);
+    GetHud().ShowUniqueMessage(shown ? shown : "", 1.0f, 3.0f, kColour, 0);
     return nullptr;
 }
 CVariable* PersonalItemFn(SScriptArgs*)

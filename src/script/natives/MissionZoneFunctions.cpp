@@ -90,7 +90,7 @@ CVariable* MissionCompleteFn(SScriptArgs* args)
     CHud& hud = GetHud();
     hud.SetMessageMode(3);
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    hud.AddMessage(Text(kTextMissionComplete), kWhite, 0.0f, 4.0f, 3);
+    hud.AddMessage(Text(kTextMissionComplete), 4.0f, kWhite, 3);
     game.CompleteMission(GetScriptArgText(args, 0));
     game.StopMissionTimer();
     // The closing script starts at the next interpreter update.
@@ -135,8 +135,7 @@ CVariable* ImmediateObjectiveFn(SScriptArgs* args)
     const char* name = GetScriptArgText(args, 0);
     const SObjective* objective = name[0] ? GetMissionMgr().FindObjective(name) : nullptr;
     if (!objective) return nullptr;
-    GetHud().AddMessage(objective->acDescName, GetMenuMgr().GetColor(kObjectiveColour, 1.0f, 1.0f), 0.0f,
-                        3.0f, 1);
+    GetHud().AddMessage(objective->acDescName, 3.0f, GetMenuMgr().GetColor(kObjectiveColour, 1.0f, 1.0f), 1);
     return nullptr;
 }
 
@@ -160,7 +159,9 @@ CVariable* SecretFoundFn(SScriptArgs*)
     const CActor* actor = AsActor(ScriptActivator());
     char text[64];
     FormatDataText(text, Text(kTextSecretFound), "");
-    g_iSecretText = GetHud().AddFloatingText(g_iSecretText, text, kSecretColour, 3.0f);
+    float colour[4];
+    UnpackColor(kSecretColour, colour);
+    g_iSecretText = GetHud().SetMessage(g_iSecretText, text, 3.0f, colour, 0);
     GetMenuMgr().PlaySoundByName("common/game/secret_place");
     const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
     if (record)

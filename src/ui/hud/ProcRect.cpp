@@ -1,5 +1,6 @@
 // The rectangle pool, the rectangle generators and the full-screen fade.
 #include "ui/hud/ProcRect.h"
+#include "ui/hud/Hud.h"
 
 #include <cmath>
 
@@ -401,8 +402,7 @@ void CProcRectList::Generate(IProcGeometryBuilder& builder, float, const Gap::Ma
 
 const float* CProcHUD::GetTexCoords(const SProcRect& rect) const
 {
-    // TODO(ui/hud): the HUD coordinate table's rectangle of the record (CHud::GetCoordRect).
-    return CProcRectBase::GetTexCoords(rect);
+    return GetHud().GetCoordRect(rect.coordIndex);
 }
 
 void CProcHUD::Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,

@@ -90,7 +90,7 @@ void CMenuMgr::HandlePauseAndTeamActions()
 void CMenuMgr::Update(float dt)
 {
     (void)dt;
-    // TODO(ui/hud): clear the four rectangle lists of the HUD sheets (SHudSheets::ClearLists).
+    m_hudSheets.ClearLists();
     if (m_menus.DestroyMarked() > 0) ClearMenuScene();
     HandlePauseAndTeamActions();
     // TODO(online): no transition step in online session state 1 with network wait flags 3.
@@ -548,7 +548,7 @@ void CMenuMgr::ReleaseZoneResources()
     if (m_iFrameCount > 0)
     {
         m_fade.Release();
-        // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+        ReleaseHudTextures(m_hudSheets, Frame(0));
         m_textLayer.Release(Frame(0));
         ReleaseRectListModel();
     }
@@ -560,7 +560,7 @@ void CMenuMgr::RestoreZoneResources()
     if (m_iFrameCount > 0)
     {
         m_fade.Init(Frame(0), -850.0f);
-        // TODO(ui/hud): load the HUD sheets into frame 0 (LoadHudTextures).
+        LoadHudTextures(m_hudSheets, Frame(0), false);
         m_textLayer.Attach(Frame(0), -800.0f);
         CreateRectListModel();
     }

@@ -26,13 +26,11 @@ namespace
 {
 void SetDrawHud(uint32_t kind, SUIVarValue&)
 {
-    // TODO(ui/hud): kinds 1 and 2 toggle the HUD's state bit 6 (CHud::SetFlag6).
-    (void)kind;
+    if (kind & 3u) GetHud().SetFlag6(!GetHud().GetFlag6());
 }
 void GetDrawHud(SUIVarValue& value)
 {
-    // TODO(ui/hud): 0 while the HUD's state bit 6 (CHud::GetFlag6) is set.
-    value.m_iValue = 1;
+    value.m_iValue = GetHud().GetFlag6() ? 0 : 1;
     value.m_uFlags |= SUIVarValue::kInteger;
 }
 void SetAddTeamVar(uint32_t kind, SUIVarValue&)
@@ -119,7 +117,7 @@ void CMenuMgr::Shutdown()
     StopMovie();
     KillMenus(false);
     m_fade.Release();
-    // TODO(ui/hud): release the HUD sheets from frame 0 (SHudSheets).
+    ReleaseHudTextures(m_hudSheets, m_apFrames[0]);
     m_textLayer.Release(m_apFrames[0]);
     m_menus.DestroyAll();
     ReleaseUISounds();

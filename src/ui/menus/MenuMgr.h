@@ -9,6 +9,7 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "ui/hud/HudSheets.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
@@ -713,6 +714,8 @@ class CMenuMgr final : public IMenuMgr
     CStatDisplay m_skillTree;
     SFullScreenFade m_fade;
     CTextLayer m_textLayer;
+    // The menu manager's own HUD sheets, drawn into frame 0.
+    SHudSheets m_hudSheets;
     CProcRectList m_rectList;
     CSafePtr<IModel> m_pRectListModel;
     CProcRect m_imageRect;

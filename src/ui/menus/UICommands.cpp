@@ -235,7 +235,7 @@ void MainMenuExitCommand(const char** cursor)
     if (popup.IsOpen())
     {
         CHud& hud = GetHud();
-        const bool wasHidden = !hud.IsShown();
+        const bool wasHidden = hud.IsHidden();
         hud.Hide();
         GetScene().Render(true);
         if (!wasHidden) hud.Show();
