@@ -115,24 +115,20 @@ TEST_F(BossStatesTest, BossSoundsKeepTheirGapAndIgnoreUnknownNames)
 {
     CNamedSounds sounds;
     SetSoundSystem(&sounds);
-    // Voices play once the zone's sound has started.
     GetGameSound().StartMusic(false);
     CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
     ASSERT_NE(hero, nullptr);
     uint32_t listener = 0;
-    const int32_t played = GetGameSound().GetEntitySoundCount();
     EXPECT_TRUE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
     EXPECT_EQ(listener, hero->GetHandle());
-    // It plays on the listener as an entity sound.
-    EXPECT_EQ(GetGameSound().GetEntitySoundCount(), played + 1);
-    EXPECT_EQ(GetGameSound().GetLastSoundEntity(), hero->GetHandle());
-    EXPECT_EQ(GetGameSound().GetLastEntitySound(), sounds.GetSoundId("boss_roar", 0, 0));
+    // The line goes to the voice slot, which takes nothing while play input is off (no zone
+    // plays here; GameSoundGameTest plays one on the demo zone).
+    EXPECT_EQ(GetGameSound().GetCurrentVoice(), -1);
     EXPECT_FALSE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
     m_game.m_fTime = 12.5f;
     EXPECT_FALSE(PlayBossSound("no_such_sound", 1.0f, listener, 2.0f));
     m_game.m_fTime = 15.0f;
     EXPECT_TRUE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
-    EXPECT_EQ(GetGameSound().GetEntitySoundCount(), played + 2);
     SetSoundSystem(nullptr);
 }
 

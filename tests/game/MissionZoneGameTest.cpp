@@ -306,7 +306,7 @@ TEST_F(MissionZoneGameTest, ZoneTravelLinesAsOneTable)
     ASSERT_STREQ(GetMenuMgr().GetLiveMenuName(), "loading");
     GetHud().Show();
     EXPECT_EQ(Lines("restorelastzone(\"1\")"), "");
-    EXPECT_TRUE(GetHud().IsShown());
+    EXPECT_FALSE(GetHud().IsHidden());
 
     // The first zone's start flag: hard difficulty unlocked offline, difficulty 2 in the
     // network menu flow.
