@@ -742,8 +742,6 @@ class CMenuMgr final : public IMenuMgr
     CSafePtr<IModel> m_pMovieModel;
     float m_afMoviePosition[3] = {256.0f, -1.0f, 192.0f};
     uint8_t m_uMovieFlags = 0; // bit 0 playing, bit 1 paused
-    float m_fMovieTime = 0.0f;
-    float m_fMovieLength = 0.0f;
     uint32_t m_auMeterColours[4] = {};
     int32_t m_iCodexFilter = 0;
     int32_t m_iReviewMode = -1;
