@@ -234,6 +234,7 @@ void CGame::Init()
     }
     GetSimulator().LoadData();
     RegisterGameVariables();
+    GetPopupDialog().Init();
     GetAi().Init();
     InitActorSounds();
     GetCamera();

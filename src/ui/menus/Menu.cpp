@@ -27,11 +27,14 @@ bool CMenu::PlaySceneAnim(uint32_t, int32_t)
 bool CMenu::SaveHistory(SMenuHistoryRecord& record)
 {
     strcpy_Safe(record.m_szMenu, m_szName, SMenuHistoryRecord::kNameSize);
+    strcpy_Safe(record.m_szFocusItem, m_pFocus ? m_pFocus->GetName() : "", SMenuHistoryRecord::kNameSize);
+    record.m_uMode = m_iCurrentMode >= 0 && m_iCurrentMode < 255 ? uint8_t(m_iCurrentMode) : 255;
     return true;
 }
 
-bool CMenu::RestoreHistory(const SMenuHistoryRecord&)
+bool CMenu::RestoreHistory(const SMenuHistoryRecord& record)
 {
+    m_uRestoreMode = record.m_uMode;
     return true;
 }
 
@@ -48,9 +51,22 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
 {
     m_uFlagsA |= kOpen;
     const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
+    m_uRestoreMode = 255;
     if (mine) RestoreHistory(*record);
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->OnMenuOpened();
+    // Every mode's items hidden, then the restored mode entered, or the first one. The
+    // mode is entered at once, so that the focus the record restores below is the one the
+    // menu opens with (a mode change would move it to the mode's own focus a frame later).
+    if (m_iModes > 0)
+    {
+        for (int32_t m = 0; m < m_iModes; ++m)
+            ShowModeItems(m, false);
+        if (m_uRestoreMode < 255 && int32_t(m_uRestoreMode) != m_iCurrentMode)
+            SetMode(m_uRestoreMode);
+        else if (m_iCurrentMode == -1)
+            SetMode(0);
+    }
     SetInitialFocus(mine ? record : nullptr);
     if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
 }
@@ -131,6 +147,7 @@ void CMenu::UpdateItems()
 {
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->UpdateState();
+    UpdateModeTransition();
 }
 
 void CMenu::UpdateVisuals()

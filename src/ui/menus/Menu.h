@@ -12,6 +12,7 @@ class CMenuItem;
 class XmlbDocument;
 class XmlbNode;
 struct SMenuSceneAnim;
+struct SNavStep;
 
 // One record of the return stack: what a menu needs to reopen as it was.
 struct SMenuHistoryRecord
@@ -124,7 +125,8 @@ class CMenu
     virtual void UpdateItems();
     // Every item that is not excluded updates and draws.
     virtual void UpdateVisuals();
-    virtual void HandleInput() {}
+    // Once a frame while live: mode chains, focus steps, the mouse, then the focused item.
+    virtual void HandleInput();
     virtual void UpdateHighlight() {}
     // Reads the menu file's MENU root; true.
     virtual bool Load(const XmlbNode* root);
@@ -133,8 +135,32 @@ class CMenu
     virtual void DetachItemGeometry() {}
     virtual bool GetSessionFlag() const { return false; }
 
-    // Whether a mode transition is running (the manager then leaves input alone).
-    bool IsModeTransitionActive() const { return false; }
+    // Whether a mode change waits for its transition (the manager then leaves input alone).
+    bool IsModeTransitionActive() const { return m_iPendingMode >= 0; }
+
+    // Focus, input and modes.
+    void DispatchFocusInput();
+    CMenuItem* FindNextFocus(const SNavStep& step);
+    CMenuItem* FindItemUnderMouse() const;
+    bool CanMouseFocus(const CMenuItem* item) const;
+    bool ShowModeItems(int32_t mode, bool show);
+    // Starts a change to the mode through its outward transition; false for the current mode.
+    bool ChangeMode(int32_t mode);
+    bool ChangeModeByName(const char* name) { return ChangeMode(FindMode(name)); }
+    // Switches to the mode at once, dropping a pending change; true.
+    bool SetMode(int32_t mode);
+    bool PlayModeTransition(int32_t from, int32_t to, bool outward);
+    // Once a frame: a pending mode change takes effect when its outward animation has ended.
+    void UpdateModeTransition();
+    void HandleModeChains(uint32_t actions);
+    // The menu's own answer to accept; 0 in the base menu.
+    virtual int32_t GetAcceptResult() { return 0; }
+    int32_t OnAccept();
+    int32_t OnCancel();
+    // Asks the menu manager to close this menu; 2.
+    int32_t CloseSelf(int32_t how);
+    int32_t GetCurrentMode() const { return m_iCurrentMode; }
+    int32_t GetPendingMode() const { return m_iPendingMode; }
     // The segment playing on a scene-animation channel (0 or 1), null when none.
     SMenuSceneAnim* GetSceneAnimChannel(int32_t channel) const
     {
@@ -199,6 +225,8 @@ class CMenu
     SMenuMode m_aModes[kMaxModes];
     int32_t m_iModes = 0;
     int32_t m_iCurrentMode = -1;
+    int32_t m_iPendingMode = -1;
+    uint8_t m_uRestoreMode = 255;
     SMenuModeTransition m_aModeTransitions[kMaxModeTransitions];
     int32_t m_iModeTransitions = 0;
 

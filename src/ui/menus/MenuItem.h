@@ -12,6 +12,7 @@ class CMenu;
 class CProcText;
 class XmlbNode;
 struct CMenuTextStyle;
+struct SNavStep;
 
 class CMenuItem
 {
@@ -59,6 +60,16 @@ class CMenuItem
     bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
     // The next item along the links in a direction that takes focus; see the walk rules.
     virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
+    // A focus step: the item's left or right command queued, then the next item.
+    virtual CMenuItem* Step(const SNavStep& step);
+    // The focused item's answer to the menu actions, with its sound.
+    virtual void HandleActions(uint32_t actions);
+    // The focused item's answer to the mouse; true when it took the press.
+    virtual bool HandleMouse(uint32_t mouseActions)
+    {
+        (void)mouseActions;
+        return false;
+    }
 
     const char* GetName() const { return m_name.c_str(); }
     handle_str<2> GetNameHandle() const { return m_name; }

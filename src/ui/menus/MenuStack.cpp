@@ -25,6 +25,7 @@
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/TeamTravel.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -328,8 +329,8 @@ void CMenuMgr::CloseMenu(const char*, const char* commandLine)
 
 bool CMenuMgr::CanCloseMenu(bool* outReturnsToPlay) const
 {
-    // TODO(ui/menus): the aircraft travel flags bit 1 ("settarnwingparms") counts as pending.
-    const bool pending = m_szRequestedMenu[0] != 0 || m_transition.m_szQueuedName[0] != 0;
+    const bool pending = GetTeamTravelRequest().Has(STeamTravelRequest::kPending) ||
+                         m_szRequestedMenu[0] != 0 || m_transition.m_szQueuedName[0] != 0;
     const bool historyEmpty = m_iHistory == 0;
     const bool zoneReady = IsZoneLoaded() && !GetGameObject().GetStateFlag0();
     if (outReturnsToPlay) *outReturnsToPlay = !pending && historyEmpty && zoneReady;
@@ -733,6 +734,5 @@ void CMenuMgr::ResetMenuState()
 
 bool CMenuMgr::HasTarnwingParms() const
 {
-    // TODO(ui/menus): bit 2 of the aircraft travel flags that "settarnwingparms" keeps.
-    return false;
+    return GetTeamTravelRequest().Has(STeamTravelRequest::kAircraft);
 }

@@ -1,0 +1,296 @@
+// A menu's focus, input and modes: focus steps along the item links, the mouse over the
+// items, the focused item's answer to the menu actions, and mode changes through their
+// transitions.
+#include <cstring>
+
+#include "core/Command.h"
+#include "input/Input.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr uint32_t kMenuOkBit = 1u << 20;
+constexpr uint32_t kMenuCancelBit = 1u << 21;
+constexpr int32_t kAcceptAction = 4;
+
+// The mouse actions a menu answers to; none while the active profile is not ready.
+uint32_t MouseActions()
+{
+    // TODO(online): none while the active profile is not ready (IsActiveProfileReady).
+    return GetInput().GetMouseActionMask();
+}
+} // namespace
+
+CMenuItem* CMenuItem::Step(const SNavStep& step)
+{
+    if (step.m_iDx > 0 && !m_rightCmd.empty())
+        GetCommand().Queue(m_rightCmd.c_str());
+    else if (step.m_iDx < 0 && !m_leftCmd.empty())
+        GetCommand().Queue(m_leftCmd.c_str());
+    return FindNext(step.m_iDx, step.m_iDy);
+}
+
+void CMenuItem::HandleActions(uint32_t actions)
+{
+    int32_t result = 0;
+    if (m_pOwner)
+    {
+        if (actions & kMenuOkBit)
+            result = m_pOwner->OnAccept();
+        else if (actions & kMenuCancelBit)
+            result = m_pOwner->OnCancel();
+    }
+    if (!IsEnabled()) return;
+    if (result == 0)
+    {
+        if (!CMenuMgr::HasAcceptAction(actions)) return;
+        result = Activate();
+        if (m_pOwner && (m_uFlags & kMenuOk))
+        {
+            const int32_t accept = m_pOwner->GetAcceptResult();
+            result = accept > result ? accept : result;
+        }
+        else if (m_pOwner && (m_uFlags & kMenuCancel))
+        {
+            const int32_t closed = m_pOwner->CloseSelf(2);
+            result = closed > result ? closed : result;
+        }
+    }
+    CMenuMgr& menus = GetMenuMgr();
+    if (result == 3)
+        menus.PlayUISound(6);
+    else if (result == 2)
+        menus.PlayUISound(5);
+    else if (result == 1)
+        menus.PlayUISound(7);
+}
+
+void CMenu::HandleInput()
+{
+    CMenuMgr& menus = GetMenuMgr();
+    // TODO(online): with the net-play manager's menu-input flag and popup layer 2 open, a
+    // button or a stick past 0.3 closes the top popup layer.
+    HandleModeChains(menus.PollMenuActions(0, -1));
+
+    SNavStep step;
+    CMenuItem* target = nullptr;
+    bool byStep = false;
+    if (menus.GetMenuNavigation(step, nullptr, -1) && (step.m_iDx != 0 || step.m_iDy != 0))
+    {
+        target = FindNextFocus(step);
+        byStep = true;
+    }
+    if (GetInput().IsMouseAssigned())
+        if (CMenuItem* under = FindItemUnderMouse())
+        {
+            target = under;
+            byStep = false;
+        }
+    const bool click = CMenuMgr::HasAcceptAction(GetInput().IsMouseAssigned() ? MouseActions() : 0u);
+
+    if (!target)
+    {
+    }
+    else if (target == m_pFocus)
+    {
+        // A click on the focused item is an accept press (list boxes take the mouse themselves).
+        if (!byStep && click) GetInput().QueueActionPress(kAcceptAction);
+    }
+    else if (!target->IsEnabled())
+    {
+    }
+    else if (byStep)
+    {
+        SetFocusItem(target);
+        menus.PlayUISound(0);
+    }
+    else
+    {
+        // Hovering a mode's tab item focuses nothing; a click on it enters the mode.
+        int32_t tab = -1;
+        for (int32_t i = 0; i < m_iModes && m_iCurrentMode >= 0 && m_iCurrentMode < m_iModes && tab < 0; ++i)
+            if (std::strcmp(target->GetName(), m_aModes[i].m_focusAppearance.c_str()) == 0) tab = i;
+        if (tab >= 0)
+        {
+            if (tab != m_iCurrentMode && click)
+            {
+                // TODO(online): the mode change mirrored to the other players (SendModeChange).
+                ChangeMode(tab);
+                menus.PlayUISound(0);
+            }
+        }
+        else
+        {
+            // TODO(online): the focus change mirrored to the other players (SendFocusChange).
+            SetFocusItem(target);
+            menus.PlayUISound(0);
+        }
+    }
+    DispatchFocusInput();
+}
+
+void CMenu::DispatchFocusInput()
+{
+    const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
+    m_uFlagsC &= uint8_t(~(1u << 2));
+    CMenuItem* item = m_pFocus;
+    if (item)
+    {
+        const bool mouse = item->HandleMouse(GetInput().IsMouseAssigned() ? MouseActions() : 0u);
+        if (mouse)
+            m_uFlagsC |= uint8_t(1u << 2);
+        else
+            item->HandleActions(actions);
+        return;
+    }
+    if (actions & kMenuCancelBit) OnCancel();
+    if (actions & kMenuOkBit) OnAccept();
+}
+
+CMenuItem* CMenu::FindNextFocus(const SNavStep& step)
+{
+    CMenuItem* next = nullptr;
+    if (m_pFocus && m_pFocus->IsEnabled())
+    {
+        next = m_pFocus->Step(step);
+        if (next && next != m_pFocus) return next;
+    }
+    if (m_iCurrentMode >= 0 && m_iCurrentMode < m_iModes)
+    {
+        const SMenuMode& mode = m_aModes[m_iCurrentMode];
+        for (int32_t i = 0; i < mode.m_iChains; ++i)
+            if (mode.m_aChains[i].m_iTraverse != 0 && mode.m_aChains[i].m_iTraverse == step.m_iDx)
+            {
+                ChangeModeByName(mode.m_aChains[i].m_result.c_str());
+                break;
+            }
+    }
+    return next;
+}
+
+void CMenu::HandleModeChains(uint32_t actions)
+{
+    if (m_iCurrentMode < 0 || m_iCurrentMode >= m_iModes) return;
+    const SMenuMode& mode = m_aModes[m_iCurrentMode];
+    for (int32_t i = 0; i < mode.m_iChains; ++i)
+        if ((actions >> (mode.m_aChains[i].m_uAction % 32u)) & 1u)
+        {
+            ChangeModeByName(mode.m_aChains[i].m_result.c_str());
+            return;
+        }
+}
+
+CMenuItem* CMenu::FindItemUnderMouse() const
+{
+    float x = 0.0f, y = 0.0f;
+    if (!GetMenuMgr().GetMousePosition(x, y)) return nullptr;
+    CMenuItem* best = nullptr;
+    for (int32_t i = 0; i < m_iItems; ++i)
+    {
+        CMenuItem* item = m_apItems[i];
+        const bool inMode =
+            m_iModes == 0 || (m_iCurrentMode >= 0 && ((item->GetModeMask() >> m_iCurrentMode) & 1u));
+        if (!inMode || !CanMouseFocus(item) || !item->HitTest(x, y)) continue;
+        // TODO(ui/menus): the smallest depth of the items under the mouse wins (item depths).
+        if (!best) best = item;
+    }
+    return best;
+}
+
+bool CMenu::CanMouseFocus(const CMenuItem* item) const
+{
+    if (!item || !item->IsEnabled() || item->IsHidden()) return false;
+    // TODO(ui/menus): only an item with an animation record of type "focus", "list_focus"
+    // or "dummy" (the menu animation table) takes the mouse focus.
+    return true;
+}
+
+bool CMenu::ShowModeItems(int32_t mode, bool show)
+{
+    if (mode < 0 || mode >= m_iModes) return true;
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if ((m_apItems[i]->GetModeMask() >> mode) & 1u)
+        {
+            m_apItems[i]->SetHidden(!show);
+            if (show) m_apItems[i]->SetFocused(false);
+        }
+    const SMenuMode& entry = m_aModes[mode];
+    if (CMenuItem* tab =
+            entry.m_focusAppearance.empty() ? nullptr : FindItem(entry.m_focusAppearance.c_str()))
+        tab->SetFocused(show);
+    if (show && !entry.m_focus.empty())
+        if (CMenuItem* focus = FindItem(entry.m_focus.c_str())) SetFocusItem(focus);
+    return true;
+}
+
+bool CMenu::ChangeMode(int32_t mode)
+{
+    if (mode == m_iCurrentMode) return false;
+    m_iPendingMode = mode;
+    if (PlayModeTransition(m_iCurrentMode, mode, true)) GetMenuMgr().PlayUISound(3);
+    return true;
+}
+
+bool CMenu::SetMode(int32_t mode)
+{
+    ShowModeItems(m_iCurrentMode, false);
+    m_iCurrentMode = mode;
+    ShowModeItems(mode, true);
+    m_iPendingMode = -1;
+    return true;
+}
+
+bool CMenu::PlayModeTransition(int32_t from, int32_t to, bool outward)
+{
+    for (int32_t i = 0; i < m_iModeTransitions; ++i)
+    {
+        const SMenuModeTransition& transition = m_aModeTransitions[i];
+        if (FindMode(transition.m_from.c_str()) != from || FindMode(transition.m_to.c_str()) != to) continue;
+        GetMenuMgr().PlayUISound(outward ? 3 : 2);
+        const handle_str<2> type = outward ? transition.m_out : transition.m_in;
+        return PlaySceneAnim(type.value(), 0);
+    }
+    return false;
+}
+
+void CMenu::UpdateModeTransition()
+{
+    if (m_iPendingMode == -1) return;
+    // TODO(ui/menus): wait while the first occupied scene-animation channel's segment has
+    // time left (the segments' remaining time).
+    if (m_apSceneAnimChannels[0] || m_apSceneAnimChannels[1]) return;
+    const bool inward = PlayModeTransition(m_iCurrentMode, m_iPendingMode, false);
+    GetMenuMgr().PlayUISound(inward ? 2 : 1);
+    SetMode(m_iPendingMode);
+}
+
+int32_t CMenu::OnAccept()
+{
+    int32_t result = GetAcceptResult();
+    if (result != 0) return result;
+    for (int32_t i = 0; i < m_iItems && result == 0; ++i)
+        if (m_apItems[i]->m_uFlags & CMenuItem::kMenuOk)
+        {
+            const int32_t activated = m_apItems[i]->Activate();
+            const int32_t accept = GetAcceptResult();
+            result = accept > activated ? accept : activated;
+        }
+    return result;
+}
+
+int32_t CMenu::OnCancel()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (m_apItems[i]->m_uFlags & CMenuItem::kMenuCancel)
+            if (const int32_t result = m_apItems[i]->Activate()) return result;
+    return CloseSelf(2);
+}
+
+int32_t CMenu::CloseSelf(int32_t how)
+{
+    (void)how;
+    GetMenuMgr().CloseMenu(m_szName, "");
+    return 2;
+}
