@@ -19,9 +19,81 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MovieScreen.h"
 
-bool CMenu::PlaySceneAnim(uint32_t, int32_t)
+bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
 {
-    return false;
+    bool found = false;
+    const handle_str<2> type = handle_str<2>::FromValue(name);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        if (channel != c && channel != 2) continue;
+        SMenuSceneAnim* segment = nullptr;
+        for (int32_t i = 0; i < m_iSceneAnims && !segment; ++i)
+            if (m_aSceneAnims[i].m_iFrame == c && m_aSceneAnims[i].m_type == type)
+                segment = &m_aSceneAnims[i];
+        m_apSceneAnimChannels[c] = segment;
+        if (!segment) continue;
+        found = true;
+        if (strcasecmp(type.c_str(), "open") == 0)
+            GetMenuMgr().PlayUISound(2);
+        else if (strcasecmp(type.c_str(), "close") == 0)
+            GetMenuMgr().PlayUISound(3);
+        segment->m_fRemaining = GetSceneAnimDuration(*segment);
+        StepSceneAnim(segment, this, -1.0f);
+    }
+    return found;
+}
+
+void CMenu::ReadSceneAnims(const XmlbNode* element, int32_t frame)
+{
+    for (const XmlbNode* child = element ? element->GetFirstChild() : nullptr;
+         child && m_iSceneAnims < kMaxSceneAnims; child = child->GetNextSibling())
+    {
+        const char* tag = child->GetName();
+        if (!tag || strcasecmp(tag, "anim") != 0) continue;
+        SMenuSceneAnim& segment = m_aSceneAnims[m_iSceneAnims++];
+        segment = SMenuSceneAnim{};
+        segment.m_iFrame = frame;
+        const char* type = child->FindAttribute("type");
+        segment.m_type = handle_str<2>(type && type[0] ? type : "open");
+        if (const char* value = child->FindAttribute("start"))
+            segment.m_fStart = float(strtod(value, nullptr));
+        if (const char* value = child->FindAttribute("end")) segment.m_fEnd = float(strtod(value, nullptr));
+    }
+}
+
+void CMenu::ReadAnimTextKeys(const XmlbNode* root)
+{
+    m_iAnimTextKeys = 0;
+    for (const XmlbNode* track = root ? root->GetFirstChild() : nullptr; track;
+         track = track->GetNextSibling())
+    {
+        const char* tag = track->GetName();
+        if (!tag || strcasecmp(tag, "animtext") != 0) continue;
+        const char* name = track->FindAttribute("name");
+        for (const XmlbNode* mark = track->GetFirstChild(); mark && m_iAnimTextKeys < kMaxAnimTextKeys;
+             mark = mark->GetNextSibling())
+        {
+            const char* markTag = mark->GetName();
+            if (!markTag || strcasecmp(markTag, "mark") != 0) continue;
+            SMenuAnimTextKey& key = m_aAnimTextKeys[m_iAnimTextKeys++];
+            key.m_track = handle_str<2>(name ? name : "");
+            const char* time = mark->FindAttribute("time");
+            const char* alpha = mark->FindAttribute("alpha");
+            key.m_fTime = time ? float(strtod(time, nullptr)) : 0.0f;
+            key.m_fAlpha = alpha ? float(strtod(alpha, nullptr)) : 1.0f;
+        }
+    }
+}
+
+void CMenu::UpdateAnims()
+{
+    if (!(m_uFlagsB & kAnimsPending)) return;
+    m_uFlagsB &= uint8_t(~kAnimsPending);
+    const float dt = GetMenuMgr().GetMenuFrameTime();
+    UpdateMenuAnims(this, this, kAnimFocus, true, 0, dt);
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (m_apItems[i]->IsFocused())
+            UpdateMenuAnims(this, m_apItems[i], kAnimFocus, true, m_apItems[i]->GetAnimFilter(), dt);
 }
 
 bool CMenu::SaveHistory(SMenuHistoryRecord& record)
@@ -40,6 +112,7 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord& record)
 
 CMenu::~CMenu()
 {
+    RemoveMenuAnims(this);
     // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
@@ -147,6 +220,7 @@ void CMenu::UpdateItems()
 {
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->UpdateState();
+    UpdateAnims();
     UpdateModeTransition();
 }
 
@@ -358,12 +432,14 @@ void CMenu::RunOpenCommand()
     if (m_szOpenCmdLine[0]) GetCommand().Queue(m_szOpenCmdLine);
     // The arguments the opening appended do not stay for the next one.
     strcpy_Safe(m_szOpenCmdLine, m_szOpenCmd, kLineSize);
+    TriggerMenuAnims(this, this, kAnimFocus, true, 0);
     m_uFlagsC |= kOpenCommandRun;
 }
 
 void CMenu::StartClose()
 {
     m_uFlagsC &= uint8_t(~kOpenCommandRun);
+    TriggerMenuAnims(this, this, kAnimNoFocus, true, 0);
 }
 
 void CMenu::OnClose()
@@ -413,11 +489,22 @@ bool CMenu::Load(const XmlbNode* root)
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
     ReadModes(root);
     ReadModeTransitions(root);
+    ReadMenuAnims(this, root, "onfocus");
+    ReadSceneAnims(root, 0);
+    ReadAnimTextKeys(root);
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
+    // The first child with an "igb" scene holds menu frame 1's segments.
+    for (const XmlbNode* child = first; child; child = child->GetNextSibling())
+        if (child->FindAttribute("igb"))
+        {
+            ReadSceneAnims(child, 1);
+            break;
+        }
     ReadItems(first);
     ReadFocusLinks(root);
     ReadItemLinks(first);
+    ResolveMenuAnimItems(this, this);
     if (m_uFlagsB & kUpDownOnly)
         for (int32_t i = 0; i < m_iItems; ++i)
             m_apItems[i]->m_apLinks[0] = m_apItems[i]->m_apLinks[1] = nullptr;

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "core/HandleStr.h"
+#include "ui/menus/MenuAnims.h"
 
 class CMenuItem;
 class XmlbDocument;
 class XmlbNode;
-struct SMenuSceneAnim;
 struct SNavStep;
 
 // One record of the return stack: what a menu needs to reopen as it was.
@@ -83,6 +83,7 @@ class CMenu
     static constexpr uint8_t kUpDownOnly = 1u << 3;
     static constexpr uint8_t kClearOnClose = 1u << 4;
     static constexpr uint8_t kResetController = 1u << 5;
+    static constexpr uint8_t kAnimsPending = 1u << 6;
     static constexpr uint8_t kAllControllers = 1u << 7;
     // flagsC
     static constexpr uint8_t kOpenCommandRun = 1u << 1;
@@ -159,6 +160,23 @@ class CMenu
     int32_t OnCancel();
     // Asks the menu manager to close this menu; 2.
     int32_t CloseSelf(int32_t how);
+    // Scene animation segments ("anim" elements) and animated-text keys ("animtext").
+    static constexpr int32_t kMaxSceneAnims = 24;
+    static constexpr int32_t kMaxAnimTextKeys = 64;
+    void ReadSceneAnims(const XmlbNode* element, int32_t frame);
+    void ReadAnimTextKeys(const XmlbNode* root);
+    int32_t GetSceneAnimCount() const { return m_iSceneAnims; }
+    SMenuSceneAnim* GetSceneAnim(int32_t i)
+    {
+        return i >= 0 && i < m_iSceneAnims ? &m_aSceneAnims[i] : nullptr;
+    }
+    int32_t GetAnimTextKeyCount() const { return m_iAnimTextKeys; }
+    const SMenuAnimTextKey* GetAnimTextKey(int32_t i) const
+    {
+        return i >= 0 && i < m_iAnimTextKeys ? &m_aAnimTextKeys[i] : nullptr;
+    }
+    // Every frame while records wait: the menu's own and the focused items' records advance.
+    void UpdateAnims();
     int32_t GetCurrentMode() const { return m_iCurrentMode; }
     int32_t GetPendingMode() const { return m_iPendingMode; }
     // The segment playing on a scene-animation channel (0 or 1), null when none.
@@ -219,6 +237,10 @@ class CMenu
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
+    SMenuSceneAnim m_aSceneAnims[kMaxSceneAnims];
+    int32_t m_iSceneAnims = 0;
+    SMenuAnimTextKey m_aAnimTextKeys[kMaxAnimTextKeys];
+    int32_t m_iAnimTextKeys = 0;
     CMenuItem* m_apItems[kMaxItems] = {};
     int32_t m_iItems = 0;
     CMenuItem* m_pFocus = nullptr;

@@ -202,9 +202,15 @@ CMenuItem* CMenu::FindItemUnderMouse() const
 bool CMenu::CanMouseFocus(const CMenuItem* item) const
 {
     if (!item || !item->IsEnabled() || item->IsHidden()) return false;
-    // TODO(ui/menus): only an item with an animation record of type "focus", "list_focus"
-    // or "dummy" (the menu animation table) takes the mouse focus.
-    return true;
+    // Only an item with a "focus", "list_focus" or "dummy" animation record takes the mouse.
+    for (int32_t sequence = 0;; ++sequence)
+    {
+        const CMenuFocus* record = FindMenuAnim(item, sequence);
+        if (!record) return false;
+        if (record->m_uType == kAnimFocus || record->m_uType == kAnimListFocus ||
+            record->m_uType == kAnimDummy)
+            return true;
+    }
 }
 
 bool CMenu::ShowModeItems(int32_t mode, bool show)
@@ -258,9 +264,10 @@ bool CMenu::PlayModeTransition(int32_t from, int32_t to, bool outward)
 void CMenu::UpdateModeTransition()
 {
     if (m_iPendingMode == -1) return;
-    // TODO(ui/menus): wait while the first occupied scene-animation channel's segment has
-    // time left (the segments' remaining time).
-    if (m_apSceneAnimChannels[0] || m_apSceneAnimChannels[1]) return;
+    // While the first occupied channel's segment has time left, the change waits.
+    const SMenuSceneAnim* busy =
+        m_apSceneAnimChannels[0] ? m_apSceneAnimChannels[0] : m_apSceneAnimChannels[1];
+    if (busy && !IsMenuAnimDone(busy)) return;
     const bool inward = PlayModeTransition(m_iCurrentMode, m_iPendingMode, false);
     GetMenuMgr().PlayUISound(inward ? 2 : 1);
     SetMode(m_iPendingMode);

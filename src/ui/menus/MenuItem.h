@@ -95,6 +95,7 @@ class CMenuItem
     int32_t GetFocusTriggerCount() const { return m_iFocusTriggers; }
     uint16_t GetAnimTimeOffset() const { return m_uAnimTimeOffset; }
     uint16_t GetModeMask() const { return m_uModeMask; }
+    uint32_t GetAnimFilter() const { return m_uAnimFilter; }
     const char* GetUseCommand() const { return m_useCmd.c_str(); }
 
     CMenuItem* m_apLinks[4] = {}; // left, right, up, down

@@ -617,6 +617,8 @@ class CMenuMgr final : public IMenuMgr
     const SFullScreenFade& GetFade() const { return m_fade; }
     IModel* GetRectListModel() const { return m_pRectListModel; }
     IModel* GetBackgroundImageModel() const { return m_pImageModel; }
+    // The menu scene's model (menu frame 1's scene), null when none is loaded.
+    IModel* GetMenuSceneModel() const { return m_pMenuScene; }
     int32_t GetFrameCount() const { return m_iFrameCount; }
     int32_t GetNamedFrameCount() const;
     // How many background images were loaded (a name set again loads nothing).

@@ -303,9 +303,10 @@ void CMenuMgr::BeginOpenTransition(CMenu* menu)
 void CMenuMgr::StartFadeOutIfDue()
 {
     if (!m_pLive || m_transition.m_uFadeKind != 2 || IsFadeActive()) return;
-    // TODO(ui/menus): a channel-0 scene-animation segment with more than 0.1 s left
-    // delays the fade until it nears its end.
-    if (m_pLive->GetSceneAnimChannel(0)) return;
+    // A channel-0 segment with more than 0.1 s left delays the fade until it nears its end.
+    if (const SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0);
+        segment && segment->m_fRemaining > 0.1f)
+        return;
     StartMenuFade(1.0f, 0.1f, false);
 }
 
@@ -373,7 +374,8 @@ void CMenuMgr::StepTransition()
 bool CMenuMgr::IsTransitionDone() const
 {
     if (GetMenuFadeTime() > 0.0f || (m_transition.m_uFlags & 1)) return false;
-    // TODO(ui/menus): with a channel-0 scene-animation segment, whether it has finished.
+    if (m_pLive)
+        if (const SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0)) return IsMenuAnimDone(segment);
     return true;
 }
 
@@ -710,7 +712,9 @@ bool CMenuMgr::ClearMenuState()
 
 uint32_t CMenuMgr::ReverseTransition()
 {
-    // TODO(ui/menus): reverse the live menu's channel-0 scene animation while it runs.
+    if (m_pLive)
+        if (SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0); segment && !IsMenuAnimDone(segment))
+            ReverseSceneAnim(segment, m_pLive);
     const uint32_t old = m_transition.m_uState;
     if (old == 1)
         m_transition.m_uState = 2;
@@ -721,7 +725,7 @@ uint32_t CMenuMgr::ReverseTransition()
 
 void CMenuMgr::FinishTransition()
 {
-    // TODO(ui/menus): run the live menu's channel-0 scene animation to its end.
+    if (m_pLive) FinishSceneAnim(m_pLive->GetSceneAnimChannel(0), m_pLive);
     StartFadeOutIfDue();
 }
 
