@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "input/InputTables.h"
 #include "render/Scene.h"
 #include "ui_menus/MenuDataFolder.h"
 #include "ui/menus/MenuAnims.h"
@@ -207,4 +208,40 @@ TEST_F(MenuAnimsTest, ModesChangeThroughTheirTransitionOrAtOnce)
     EXPECT_TRUE(menu->SetMode(1));
     EXPECT_EQ(menu->GetPendingMode(), -1);
     EXPECT_EQ(menu->GetCurrentMode(), 1);
+}
+
+TEST_F(MenuAnimsTest, DescriptionsFollowTheFocusAndTheHelpLineKeepsOnlyItsOwnSegments)
+{
+    BuildActionNameMap(); // the input's start-up does it in the game
+    WriteMenu("anims_desc", R"(<MENU desctext="Pick one" desctext2="$DPAD_DN Down">
+      <item name="a" text="A" startactive="true" desctext="About A" desctext1="About A" down="b"/>
+      <item name="b" text="B" desctext2=" " up="a"/>
+      <item name="description_text" text="" neverfocus="true"/>
+      <item name="help" text="" neverfocus="true"/>
+    </MENU>)");
+    CMenu* menu = Open("anims_desc");
+    ASSERT_NE(menu, nullptr);
+    auto text = [menu](const char* name)
+    { return std::string(static_cast<CMenuItemText*>(menu->FindItem(name))->GetText()); };
+    ASSERT_EQ(menu->GetFocusItem(), menu->FindItem("a"));
+    EXPECT_EQ(text("description_text"), "About A");
+
+    // Text 2 (a button token) then text 1 make two segments, the first with its action.
+    const CMenu::SHelpSegment first = menu->GetHelpSegment(0);
+    const CMenu::SHelpSegment second = menu->GetHelpSegment(1);
+    EXPECT_EQ(first.m_iAction, 15) << "DPAD_DN";
+    EXPECT_EQ(second.m_iAction, 0) << "a text without a token";
+    EXPECT_GE(second.m_fX, first.m_fX) << "measured with the help item's font (none loaded here)";
+    EXPECT_EQ(menu->GetHelpSegment(2).m_iAction, -1);
+
+    // On "b" the menu's text 1 is the file's default and text 2 a blank: one segment, and
+    // nothing of the longer line stays clickable.
+    menu->SetFocusItem(menu->FindItem("b"));
+    EXPECT_EQ(text("description_text"), "Pick one");
+    EXPECT_EQ(menu->GetHelpSegment(0).m_iAction, 0);
+    EXPECT_EQ(menu->GetHelpSegment(1).m_iAction, -1);
+    // A text the menu sets wins over the focused item's.
+    menu->SetDescText(0, "Set by the screen");
+    menu->UpdateDescriptions();
+    EXPECT_EQ(text("description_text"), "Set by the screen");
 }

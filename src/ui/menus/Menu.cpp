@@ -141,6 +141,7 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
             SetMode(0);
     }
     SetInitialFocus(mine ? record : nullptr);
+    UpdateDescriptions();
     if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
 }
 
@@ -196,10 +197,13 @@ void CMenu::SetItemText(const char* text, CMenuItem* item)
 
 void CMenu::SetFocusItem(CMenuItem* item)
 {
-    if (item == m_pFocus) return;
-    if (m_pFocus) m_pFocus->SetFocused(false);
-    m_pFocus = item;
-    if (item) item->SetFocused(true);
+    if (item != m_pFocus)
+    {
+        if (m_pFocus) m_pFocus->SetFocused(false);
+        m_pFocus = item;
+        UpdateDescriptions();
+    }
+    if (m_pFocus) m_pFocus->SetFocused(true);
 }
 
 void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
@@ -487,6 +491,15 @@ bool CMenu::Load(const XmlbNode* root)
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    // "desctext" and "desctext1" both give text 1, "desctext1" read last.
+    if (const char* text = root->FindAttribute("desctext")) m_aDefaultDescTexts[0] = handle_str<2>(text);
+    for (int32_t i = 1; i <= kDescTexts; ++i)
+    {
+        char attribute[16];
+        std::snprintf(attribute, sizeof(attribute), "desctext%d", int(i));
+        if (const char* text = root->FindAttribute(attribute))
+            m_aDefaultDescTexts[i - 1] = handle_str<2>(text);
+    }
     ReadModes(root);
     ReadModeTransitions(root);
     ReadMenuAnims(this, root, "onfocus");

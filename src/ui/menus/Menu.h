@@ -128,7 +128,8 @@ class CMenu
     virtual void UpdateVisuals();
     // Once a frame while live: mode chains, focus steps, the mouse, then the focused item.
     virtual void HandleInput();
-    virtual void UpdateHighlight() {}
+    // The button-help line under the mouse: the hovered segment, clicked as its action.
+    virtual void UpdateHighlight();
     // Reads the menu file's MENU root; true.
     virtual bool Load(const XmlbNode* root);
     virtual bool Deactivate();
@@ -177,6 +178,21 @@ class CMenu
     }
     // Every frame while records wait: the menu's own and the focused items' records advance.
     void UpdateAnims();
+    // The six description texts and the button-help line, after loading and on every
+    // focus change.
+    static constexpr int32_t kDescTexts = 6;
+    void UpdateDescriptions();
+    void SetDescText(int32_t i, const char* text);
+    struct SHelpSegment
+    {
+        int32_t m_iAction = -1;
+        float m_fX = 0.0f, m_fWidth = 0.0f;
+    };
+    const SHelpSegment& GetHelpSegment(int32_t i) const
+    {
+        return m_aHelpSegments[i < 0 || i >= kDescTexts ? 0 : i];
+    }
+    int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
     int32_t GetCurrentMode() const { return m_iCurrentMode; }
     int32_t GetPendingMode() const { return m_iPendingMode; }
     // The segment playing on a scene-animation channel (0 or 1), null when none.
@@ -237,6 +253,11 @@ class CMenu
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
+    handle_str<2> m_aDescTexts[kDescTexts];
+    handle_str<2> m_aDefaultDescTexts[kDescTexts];
+    SHelpSegment m_aHelpSegments[kDescTexts];
+    float m_fHelpBarTop = 0.0f, m_fHelpBarBottom = 0.0f;
+    int32_t m_iHoveredHelpAction = -1;
     SMenuSceneAnim m_aSceneAnims[kMaxSceneAnims];
     int32_t m_iSceneAnims = 0;
     SMenuAnimTextKey m_aAnimTextKeys[kMaxAnimTextKeys];

@@ -7,7 +7,10 @@
 #include "input/Input.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/hud/FontMgr.h"
+#include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -300,4 +303,88 @@ int32_t CMenu::CloseSelf(int32_t how)
     (void)how;
     GetMenuMgr().CloseMenu(m_szName, "");
     return 2;
+}
+
+void CMenu::SetDescText(int32_t i, const char* text)
+{
+    if (i < 0 || i >= kDescTexts) return;
+    m_aDescTexts[i] = handle_str<2>(text ? text : "");
+}
+
+void CMenu::UpdateDescriptions()
+{
+    const char* texts[kDescTexts];
+    for (int32_t i = 0; i < kDescTexts; ++i)
+    {
+        texts[i] = m_aDescTexts[i].c_str();
+        if (!texts[i][0] && m_pFocus) texts[i] = m_pFocus->GetDescText(i);
+        if (!texts[i][0]) texts[i] = m_aDefaultDescTexts[i].c_str();
+    }
+    if (CMenuItem* help = FindItem("help"); help && help->IsTextItem())
+    {
+        static const char kSeparator[] = "    ";
+        constexpr int32_t kLine = 300;
+        char line[kLine] = {};
+        for (SHelpSegment& segment : m_aHelpSegments)
+            segment = SHelpSegment{};
+        // The help item's font measures the line.
+        CFontMgr& fonts = GetFontMgr();
+        const CProcText* generator = static_cast<CMenuItemText*>(help)->GetGenerator();
+        const int32_t font = generator ? generator->GetFont() : 0;
+        const float separator = fonts.MeasureText(kSeparator, 1.0f, font);
+        int32_t used = 0;
+        for (int32_t i = kDescTexts - 1; i >= 0; --i)
+        {
+            const char* text = texts[i];
+            if (!text[0] || std::strcmp(text, " ") == 0) continue;
+            const size_t have = std::strlen(line);
+            const size_t add = (used > 0 ? sizeof(kSeparator) - 1 : 0) + std::strlen(text);
+            if (have + add >= size_t(kLine)) continue;
+            SHelpSegment& segment = m_aHelpSegments[used];
+            // The action the leading "$" token names; 0 for a text without one.
+            int32_t position = 0, kind = 0, action = 0;
+            if (text[0] == '$')
+                fonts.ParseIconToken(text, position, int32_t(std::strlen(text)), &kind, &action);
+            segment.m_iAction = action;
+            segment.m_fX = fonts.MeasureText(line, 1.0f, font);
+            if (used > 0) std::strcat(line, kSeparator);
+            std::strcat(line, text);
+            segment.m_fWidth = fonts.MeasureText(line, 1.0f, font) - segment.m_fX;
+            if (used > 0)
+            {
+                segment.m_fX += separator;
+                segment.m_fWidth -= separator;
+            }
+            ++used;
+        }
+        const float width = fonts.MeasureText(line, 1.0f, font);
+        for (int32_t i = 0; i < used; ++i)
+            m_aHelpSegments[i].m_fX += (float(help->m_iWidth) - width) * 0.5f + float(help->m_iX);
+        GetInput().ReplaceButtonTokens(line, kLine);
+        SetItemText(line, help);
+        m_fHelpBarTop = float(help->m_iY);
+        m_fHelpBarBottom = float(help->m_iY) - float(help->m_iHeight);
+        m_iHoveredHelpAction = -1;
+    }
+    static const char* const kTargets[5] = {"desctext1", "desctext2", "desctext3", "desctext4", "desctext5"};
+    if (CMenuItem* item = FindItem("description_text")) SetItemText(texts[0], item);
+    for (int32_t i = 0; i < 5; ++i)
+        if (CMenuItem* item = FindItem(kTargets[i])) SetItemText(texts[i], item);
+}
+
+void CMenu::UpdateHighlight()
+{
+    m_iHoveredHelpAction = -1;
+    float x = 0.0f, y = 0.0f;
+    if (!GetMenuMgr().GetMousePosition(x, y) || !(y > m_fHelpBarBottom && y < m_fHelpBarTop)) return;
+    for (const SHelpSegment& segment : m_aHelpSegments)
+    {
+        if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
+        m_iHoveredHelpAction = segment.m_iAction;
+        if (GetPopupDialog().IsOpen()) return;
+        if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(MouseActions()))
+            GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
+        // TODO(ui/menus): the highlight model (24 x 24) moves to the hovered segment.
+        return;
+    }
 }
