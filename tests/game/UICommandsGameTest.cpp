@@ -13,6 +13,9 @@
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
 #include "actors/Actor.h"
+#include "app/Cheats.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/UICommands.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneLoad.h"
@@ -402,4 +405,44 @@ TEST_F(UICommandsGame, ATipWaitsForAnOpenPopupThenShowsForItsDebounce)
     EXPECT_EQ(popup.GetText(), tip);
     EXPECT_FLOAT_EQ(popup.GetDebounce(), 0.75f);
     popup.CloseAll();
+}
+
+TEST_F(UICommandsGame, LeavingForTheMenusAndStartingTheSelectedGame)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    CPopupDialog& popup = GetPopupDialog();
+    // Without a mode "mainmenuexit" only asks.
+    popup.CloseAll();
+    ASSERT_TRUE(Exec("openmenu main"));
+    ASSERT_TRUE(UntilLive("main"));
+    ASSERT_TRUE(Exec("mainmenuexit"));
+    EXPECT_TRUE(popup.IsOpen());
+    EXPECT_STREQ(popup.GetOptionCommand(1), "mainMenuExit()");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "main");
+    popup.CloseAll();
+
+    // The game chosen in the menus starts keeping the difficulty and the cheats-used flag,
+    // and marks the game as started from the menus; leaving for "start" clears the mark.
+    GetGameObject().SetDifficulty(2);
+    GetCheats().SetCheatsUsed(true);
+    StartSelectedGame();
+    EXPECT_EQ(GetGameObject().GetDifficulty(), 2u);
+    EXPECT_TRUE(GetCheats().WereCheatsUsed());
+    EXPECT_TRUE(GetNetPlayManager().IsGameStartedFromMenus());
+    GetCommand().ClearPending();
+    ASSERT_TRUE(Exec("mainmenuexit start"));
+    EXPECT_FALSE(GetNetPlayManager().IsGameStartedFromMenus());
+    ASSERT_TRUE(UntilLive("start"));
+
+    // Any other mode leaves for "main"; "noboot" too.
+    for (const char* line : {"mainmenuexit 1", "mainmenuexit noboot"})
+    {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(Exec(line));
+        ASSERT_TRUE(UntilLive("main"));
+    }
+    GetCheats().SetCheatsUsed(false);
 }
