@@ -9,6 +9,8 @@
 
 #include "core/Command.h"
 #include "input/InputTables.h"
+#include "online/session/NetPlayManager.h"
+#include <cstring>
 #include "render/Scene.h"
 #include "ui_menus/MenuDataFolder.h"
 #include "ui/menus/MenuAnims.h"
@@ -244,4 +246,67 @@ TEST_F(MenuAnimsTest, DescriptionsFollowTheFocusAndTheHelpLineKeepsOnlyItsOwnSeg
     menu->SetDescText(0, "Set by the screen");
     menu->UpdateDescriptions();
     EXPECT_EQ(text("description_text"), "Set by the screen");
+}
+
+TEST_F(MenuAnimsTest, RemoteMenuEventsComeOnlyFromThePlayersOfTheOnlineGame)
+{
+    WriteMenu("anims_remote", R"(<MENU>
+      <item name="a" text="A" startactive="true" mode="0"/>
+      <item name="b" text="B" mode="0"/>
+      <item name="hidden" text="H" hide="true"/>
+      <item name="off" text="O" enabled="false"/>
+      <mode name="first"/>
+      <mode name="second"/>
+    </MENU>)");
+    CMenu* menu = Open("anims_remote");
+    ASSERT_NE(menu, nullptr);
+    CNetPlayManager& net = GetNetPlayManager();
+
+    // The payload: little-endian value, a name of at most 47 characters, 52 bytes.
+    SMenuRemoteEvent event;
+    event.m_uKind = 1;
+    event.m_uValue = 0x030201;
+    std::memset(event.m_szName, 'x', sizeof(event.m_szName));
+    uint8_t bytes[SMenuRemoteEvent::kBytes];
+    event.Write(bytes);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(bytes[3], 3);
+    EXPECT_EQ(bytes[4 + 47], 0) << "the name stays ended";
+    SMenuRemoteEvent read;
+    EXPECT_FALSE(read.Read(bytes, 51));
+    ASSERT_TRUE(read.Read(bytes, SMenuRemoteEvent::kBytes));
+    EXPECT_EQ(read.m_uValue, 0x030201u);
+    EXPECT_EQ(std::strlen(read.m_szName), 47u);
+
+    auto focus = [](const char* name)
+    {
+        SMenuRemoteEvent e;
+        e.m_uKind = 2;
+        std::strcpy(e.m_szName, name);
+        return e;
+    };
+    auto mode = [](uint32_t value)
+    {
+        SMenuRemoteEvent e;
+        e.m_uKind = 1;
+        e.m_uValue = value;
+        return e;
+    };
+    // Outside the network menu flow nothing applies.
+    net.SetStateForTest(0);
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(focus("b"), 2));
+    net.SetStateForTest(4);
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(focus("b"), 2)) << "no such player";
+    CNetPlayer* player = net.FindPlayer(2) ? nullptr : net.AddPlayer(2);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(menu->ApplyRemoteMenuEvent(focus("b"), 2));
+    EXPECT_EQ(menu->GetFocusItem(), menu->FindItem("b"));
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(focus("hidden"), 2));
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(focus("off"), 2));
+    EXPECT_EQ(menu->GetFocusItem(), menu->FindItem("b"));
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(mode(2), 2)) << "the mode count";
+    EXPECT_TRUE(menu->ApplyRemoteMenuEvent(mode(1), 2));
+    EXPECT_EQ(menu->GetPendingMode(), 1);
+    net.RemovePlayer(player, false);
+    net.SetStateForTest(0);
 }

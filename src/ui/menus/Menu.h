@@ -61,6 +61,22 @@ struct SMenuModeTransition
     handle_str<2> m_from, m_to, m_out, m_in;
 };
 
+// A menu change mirrored to the other players of an online game (message type 's'):
+// kind bits 1 mode change, 2 focus an item by name, 4 a list box's selection; the value
+// (24 bits) is the mode index or the selection. 52 bytes, little-endian.
+struct SMenuRemoteEvent
+{
+    static constexpr int32_t kBytes = 52;
+    static constexpr int32_t kNameBytes = 48;
+    uint8_t m_uKind = 0;
+    uint32_t m_uValue = 0;
+    char m_szName[kNameBytes] = {};
+
+    void Write(uint8_t (&out)[kBytes]) const;
+    // False for a payload of another size.
+    bool Read(const uint8_t* bytes, int32_t size);
+};
+
 class CMenu
 {
   public:
@@ -193,6 +209,13 @@ class CMenu
         return m_aHelpSegments[i < 0 || i >= kDescTexts ? 0 : i];
     }
     int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
+    // The payloads of a focus change and a mode change for the other players; false when
+    // the network menu flow does not run (nothing to send).
+    bool SendFocusChange(const char* itemName);
+    bool SendModeChange(int32_t mode);
+    // A received event, applied only while the network menu flow runs and only from a
+    // player of the online game; false when it was ignored.
+    bool ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId);
     int32_t GetCurrentMode() const { return m_iCurrentMode; }
     int32_t GetPendingMode() const { return m_iPendingMode; }
     // The segment playing on a scene-animation channel (0 or 1), null when none.

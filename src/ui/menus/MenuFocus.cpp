@@ -11,6 +11,8 @@
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "online/session/NetPlayManager.h"
+#include "core/Text.h"
 
 namespace
 {
@@ -119,14 +121,14 @@ void CMenu::HandleInput()
         {
             if (tab != m_iCurrentMode && click)
             {
-                // TODO(online): the mode change mirrored to the other players (SendModeChange).
+                SendModeChange(tab);
                 ChangeMode(tab);
                 menus.PlayUISound(0);
             }
         }
         else
         {
-            // TODO(online): the focus change mirrored to the other players (SendFocusChange).
+            SendFocusChange(target->GetName());
             SetFocusItem(target);
             menus.PlayUISound(0);
         }
@@ -387,4 +389,83 @@ void CMenu::UpdateHighlight()
         // TODO(ui/menus): the highlight model (24 x 24) moves to the hovered segment.
         return;
     }
+}
+
+void SMenuRemoteEvent::Write(uint8_t (&out)[kBytes]) const
+{
+    std::memset(out, 0, sizeof(out));
+    out[0] = m_uKind;
+    out[1] = uint8_t(m_uValue & 0xFFu);
+    out[2] = uint8_t((m_uValue >> 8) & 0xFFu);
+    out[3] = uint8_t((m_uValue >> 16) & 0xFFu);
+    // At most 47 characters, so the name stays ended.
+    const size_t length = strnlen(m_szName, kNameBytes - 1);
+    std::memcpy(out + 4, m_szName, length);
+}
+
+bool SMenuRemoteEvent::Read(const uint8_t* bytes, int32_t size)
+{
+    if (!bytes || size != kBytes) return false;
+    m_uKind = bytes[0];
+    m_uValue = uint32_t(bytes[1]) | (uint32_t(bytes[2]) << 8) | (uint32_t(bytes[3]) << 16);
+    // The sender's name need not be ended: at most 47 characters are taken.
+    std::memset(m_szName, 0, sizeof(m_szName));
+    std::memcpy(m_szName, bytes + 4, kNameBytes - 1);
+    return true;
+}
+
+namespace
+{
+// The network menu flow runs and the network menus are not paused.
+bool MirrorsMenus()
+{
+    // TODO(online): and the network menus are not paused (CNetMenuManager::IsMenuPaused).
+    return GetNetPlayManager().HasState(4);
+}
+} // namespace
+
+bool CMenu::SendFocusChange(const char* itemName)
+{
+    if (!MirrorsMenus()) return false;
+    SMenuRemoteEvent event;
+    event.m_uKind = 2;
+    strcpy_Safe(event.m_szName, itemName ? itemName : "", SMenuRemoteEvent::kNameBytes);
+    uint8_t payload[SMenuRemoteEvent::kBytes];
+    event.Write(payload);
+    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    return true;
+}
+
+bool CMenu::SendModeChange(int32_t mode)
+{
+    if (!MirrorsMenus() || mode < 0) return false;
+    SMenuRemoteEvent event;
+    event.m_uKind = 1;
+    event.m_uValue = uint32_t(mode) & 0xFFFFFFu;
+    uint8_t payload[SMenuRemoteEvent::kBytes];
+    event.Write(payload);
+    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    return true;
+}
+
+bool CMenu::ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId)
+{
+    // Only the network menu flow mirrors menus, and only its own players send to them.
+    if (!GetNetPlayManager().HasState(4) || !GetNetPlayManager().FindPlayer(senderId)) return false;
+    bool applied = false;
+    if ((event.m_uKind & 1u) && event.m_uValue < uint32_t(m_iModes))
+        applied = ChangeMode(int32_t(event.m_uValue));
+    if ((event.m_uKind & 2u) && event.m_szName[0])
+        if (CMenuItem* item = FindItem(event.m_szName))
+        {
+            // As for local input, a hidden or disabled item takes no focus.
+            if (!item->IsHidden() && item->IsEnabled())
+            {
+                SetFocusItem(item);
+                applied = true;
+            }
+        }
+    // TODO(ui/menus): kind 4, a list box's selection (CMenuItemList::SetSelectedIndex and
+    // CMenuItemListBox::OnSelectionChanged, the list widgets).
+    return applied;
 }
