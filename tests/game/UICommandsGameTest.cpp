@@ -446,3 +446,20 @@ TEST_F(UICommandsGame, LeavingForTheMenusAndStartingTheSelectedGame)
     }
     GetCheats().SetCheatsUsed(false);
 }
+
+TEST_F(UICommandsGame, ABackPressWhileAMenuOpensOverAnotherTurnsTheOpeningIntoAClosing)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Exec("openmenu main"));
+    ASSERT_TRUE(UntilLive("main"));
+    ASSERT_TRUE(Exec("openmenu options"));
+    for (int i = 0; i < 120 && !(menus.IsLiveMenu("options") && menus.IsOpening()); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsOpening()) << "options fades in";
+    EXPECT_EQ(menus.GetMenuHistoryCount(), 1);
+    Press(*this, Pad::kSignalRightPadRight);
+    EXPECT_FALSE(menus.IsOpening());
+    ASSERT_TRUE(UntilLive("main")) << "the opening turned into a closing back to main";
+    EXPECT_EQ(menus.GetMenuHistoryCount(), 0);
+}

@@ -171,6 +171,8 @@ class CMenu
     // Once a frame: a pending mode change takes effect when its outward animation has ended.
     void UpdateModeTransition();
     void HandleModeChains(uint32_t actions);
+    // Whether a pressed button may cut the opening transition short.
+    virtual bool CanSkipOpening() const { return true; }
     // The menu's own answer to accept; 0 in the base menu.
     virtual int32_t GetAcceptResult() { return 0; }
     int32_t OnAccept();

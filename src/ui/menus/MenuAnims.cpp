@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/data/XmlbDocument.h"
+#include "online/session/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
 #include "ui/menus/Menu.h"
@@ -308,4 +309,40 @@ float GetAnimTextAlpha(const CMenu* menu, const char* track)
     const float span = b.m_fTime - a.m_fTime;
     if (span <= 0.0f) return a.m_fAlpha;
     return a.m_fAlpha + (b.m_fAlpha - a.m_fAlpha) * (t - a.m_fTime) / span;
+}
+
+bool SkipMenuTransition(CMenu* menu)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    if (!menu) return false;
+    if (!menus.IsOpening())
+    {
+        if (!menus.IsClosing()) return false;
+        if (menus.AnyMenuButtonPressed()) menus.FinishTransition();
+        return true;
+    }
+    if (!menus.AnyMenuButtonPressed() || !menu->CanSkipOpening()) return false;
+    if (GetNetPlayManager().IsSessionActive())
+    {
+        menus.FinishTransition();
+        return false;
+    }
+    bool closeSegment = false;
+    const handle_str<2> close = handle_str<2>::Find("close");
+    for (int32_t i = 0; i < menu->GetSceneAnimCount() && !closeSegment; ++i)
+        if (const SMenuSceneAnim* segment = menu->GetSceneAnim(i);
+            segment->m_iFrame == 0 && segment->m_type == close)
+            closeSegment = true;
+    if (!closeSegment && !(menu->m_uFlagsA & CMenu::kFadeOut))
+    {
+        menus.FinishTransition();
+        return false;
+    }
+    if (menus.GetMenuHistoryCount() > 0 && (menus.PollMenuActions(0, -1) & (1u << 21)))
+    {
+        menus.ReverseTransition();
+        return true;
+    }
+    menus.FinishTransition();
+    return false;
 }

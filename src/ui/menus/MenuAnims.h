@@ -106,5 +106,9 @@ void ReverseSceneAnim(SMenuSceneAnim* segment, CMenu* menu);
 bool IsMenuAnimDone(const SMenuSceneAnim* segment);
 // The opacity of an animated-text track now: 1.0 without a channel-0 segment or track.
 float GetAnimTextAlpha(const CMenu* menu, const char* track);
+// Once a frame: a pressed button cuts the live menu's transition short, or a cancel press
+// while it opens over a previous menu turns the opening into a closing; true while a
+// closing runs or after that turn.
+bool SkipMenuTransition(CMenu* menu);
 // The animation length (seconds) of a menu frame's scene; 0 when it has none.
 float GetMenuFrameAnimLength(int32_t frame);

@@ -361,7 +361,8 @@ void CMenuMgr::StartCloseLive(CMenu* menu)
 void CMenuMgr::StepTransition()
 {
     if (!m_pLive || (m_transition.m_uState != 1 && m_transition.m_uState != 2)) return;
-    if (!IsTransitionDone()) return;
+    SkipMenuTransition(m_pLive);
+    if (!m_pLive || !IsTransitionDone()) return;
     if (m_transition.m_uState == 1)
     {
         ResetMenuState();
