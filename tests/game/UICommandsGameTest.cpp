@@ -463,3 +463,29 @@ TEST_F(UICommandsGame, ABackPressWhileAMenuOpensOverAnotherTurnsTheOpeningIntoAC
     ASSERT_TRUE(UntilLive("main")) << "the opening turned into a closing back to main";
     EXPECT_EQ(menus.GetMenuHistoryCount(), 0);
 }
+
+TEST_F(UICommandsGame, OpenMenuInAnOnlineSessionKeepsOnlyTheListedPopups)
+{
+    ASSERT_TRUE(Frame());
+    CNetPlayManager& net = GetNetPlayManager();
+    ASSERT_TRUE(net.StartSession());
+    CPopupDialog& popup = GetPopupDialog();
+    struct SCase
+    {
+        const char* m_pszText;
+        bool m_bKept;
+    };
+    const std::string kept = GetStrings().Get(4026);
+    for (const SCase& c : {SCase{kept.c_str(), true}, SCase{"Another message", false}})
+    {
+        SCOPED_TRACE(c.m_pszText);
+        popup.CloseAll();
+        popup.Begin(1);
+        popup.SetText(c.m_pszText);
+        popup.Show();
+        ASSERT_TRUE(Exec("openmenu main"));
+        EXPECT_EQ(popup.IsOpen(), c.m_bKept);
+    }
+    popup.CloseAll();
+    net.EndSession(true, false);
+}
