@@ -489,3 +489,22 @@ TEST_F(UICommandsGame, OpenMenuInAnOnlineSessionKeepsOnlyTheListedPopups)
     popup.CloseAll();
     net.EndSession(true, false);
 }
+
+TEST_F(UICommandsGame, AnExtractionPointChangeAsksTheTeamMenuToTravelByScriptWithTheAircraft)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    CEntity* exit = GetWorld()->FindEntityByName("demo_exit");
+    ASSERT_NE(exit, nullptr);
+    STeamTravelRequest& travel = GetTeamTravelRequest();
+    travel.Reset();
+    const std::string line = "runscript extractionPointChange(" + std::to_string(exit->GetHandle()) + ",0)";
+    ASSERT_TRUE(Exec(line.c_str()));
+    EXPECT_STREQ(travel.m_szDestination, "restorelastzone('1')");
+    EXPECT_TRUE(travel.Has(STeamTravelRequest::kScript));
+    EXPECT_TRUE(travel.Has(STeamTravelRequest::kPending));
+    EXPECT_TRUE(travel.Has(STeamTravelRequest::kAircraft));
+    EXPECT_TRUE(GetMenuMgr().HasTarnwingParms());
+    travel.Reset();
+}

@@ -598,9 +598,11 @@ CVariable* ExtractionPointChangeFn(SScriptArgs* args)
     char line[64];
     std::snprintf(line, sizeof(line), "pushsidemission %u", point ? point->GetHandle() : 0u);
     GetCommand().Execute(line);
-    // TODO(ui/menus): "settarnwingparms FALSE restorelastzone('1') TRUE TRUE <mode>" (travel
-    // target "restorelastzone('1')", kind script, flag 3 on) once the command exists.
-    (void)GetScriptArgInt(args, 1);
+    // The team menu travels by script call, with the aircraft, once the team is confirmed.
+    char travel[96];
+    std::snprintf(travel, sizeof(travel), "settarnwingparms FALSE restorelastzone('1') TRUE TRUE %d",
+                  int(GetScriptArgInt(args, 1)));
+    GetCommand().Execute(travel);
     GetMenuMgr().OpenCharactersMenu();
     return nullptr;
 }
