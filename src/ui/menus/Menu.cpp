@@ -669,6 +669,12 @@ bool RegisterMenuType(const char* type, MenuCreateFn create)
 
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type)
 {
+    // The one slot: a menu held before goes first, and with it the menu scene.
+    if (store.GetCount() > 0)
+    {
+        store.DestroyAll();
+        GetMenuMgr().ClearMenuScene();
+    }
     // A type a test registered comes first; then the screen types; anything else is a
     // plain menu.
     const int32_t screen = FindScreenType(type);

@@ -312,13 +312,12 @@ class CMenu
     const XmlbNode* OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain);
 };
 
-// The constructed menus by name. One menu object exists at a time in practice (a menu
-// load destroys the others first); a second slot covers the one being closed while the
-// next is built.
+// The constructed menu: one slot, so one menu object exists at a time (making a menu
+// destroys the one held before, Create refuses a second).
 class CMenuStore
 {
   public:
-    static constexpr int kSlots = 2;
+    static constexpr int kSlots = 1;
     static constexpr size_t kSlotSize = 24432;
 
     CMenuStore() = default;
