@@ -508,3 +508,19 @@ TEST_F(UICommandsGame, AnExtractionPointChangeAsksTheTeamMenuToTravelByScriptWit
     EXPECT_TRUE(GetMenuMgr().HasTarnwingParms());
     travel.Reset();
 }
+
+TEST_F(UICommandsGame, AZoneWithTheTeamAddedTravelsThroughTheTeamMenusScript)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    STeamTravelRequest& travel = GetTeamTravelRequest();
+    travel.Reset();
+    travel.Set(STeamTravelRequest::kAircraft, true);
+    ASSERT_TRUE(Exec("runscript loadZoneAddTeam('demo_zone2','start')"));
+    EXPECT_STREQ(travel.m_szDestination, "loadZone('demo_zone2','start')");
+    EXPECT_TRUE(travel.Has(STeamTravelRequest::kScript));
+    EXPECT_TRUE(travel.Has(STeamTravelRequest::kPending));
+    EXPECT_FALSE(travel.Has(STeamTravelRequest::kAircraft));
+    travel.Reset();
+}

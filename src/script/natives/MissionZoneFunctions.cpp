@@ -34,6 +34,7 @@
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/TeamTravel.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -383,9 +384,13 @@ CVariable* LoadZoneAddTeamFn(SScriptArgs* args)
     }
     SGameState& state = *GetGameObject().GetSavedState();
     SGameState::SetBit(state.uTeamFlags, 1, true);
-    // TODO(ui/menus): the script becomes the team menu's travel script with the travel
-    // flags script (bit 0) and travel set (bit 2) on and flag 3 off (the "settarnwingparms"
-    // record), which the team menu runs to change the zone.
+    // The script becomes the team menu's travel script, which the team menu runs to change
+    // the zone once the team is confirmed (no aircraft).
+    STeamTravelRequest& travel = GetTeamTravelRequest();
+    strcpy_Safe(travel.m_szDestination, script, STeamTravelRequest::kDestinationSize);
+    travel.Set(STeamTravelRequest::kScript, true);
+    travel.Set(STeamTravelRequest::kPending, true);
+    travel.Set(STeamTravelRequest::kAircraft, false);
     GetMenuMgr().OpenCharactersMenu();
     return nullptr;
 }
