@@ -21,6 +21,9 @@
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
+#include "core/data/Strings.h"
+#include "game/options/Options.h"
+#include "game/tips/TipSystem.h"
 #include "online/session/NetPlayManager.h"
 
 namespace
@@ -253,14 +256,29 @@ void CActor::OnEvent(const EUpdatePermanentPowerupsTeam&)
     CollectPartyActors();
 }
 
+namespace
+{
+// Shows a tip's text in a popup for 0.75 s when no popup is open and the HUD allows play;
+// false when the tip has to wait.
+bool ShowTimedTip(const char* text)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    if (popup.IsOpen() || !GetHud().IsPlayInputAllowed()) return false;
+    popup.ShowTimed(text, 0.75f, 0, false);
+    return true;
+}
+} // namespace
+
 void CActor::OnEvent(const EFirstReputation&)
 {
-    // TODO(ui): tip 37 in a timed popup, retried after 3 s while a popup is open.
+    if (!GetOptions().GetSwitch(COptions::kShowTips) || GetTipSystem().GetSeenCount(37) != 0) return;
+    if (!ShowTimedTip(GetTipSystem().GetTipText(37))) ScheduleEvent(&g_firstReputation, 3.0f);
 }
 
 void CActor::OnEvent(const EFirstMomentum&)
 {
-    // TODO(ui): the first-momentum tip in a timed popup.
+    if (!GetOptions().GetSwitch(COptions::kShowTips)) return;
+    if (!ShowTimedTip(GetTipSystem().GetTipText(32))) ScheduleFirstMomentum(1.0f);
 }
 
 void CActor::OnEvent(const EFirstExtreme&)
@@ -271,8 +289,7 @@ void CActor::OnEvent(const EFirstExtreme&)
         ScheduleEvent(&g_firstExtreme, 2.0f);
         return;
     }
-    // TODO(ui/menus): while the options' help tips are on, tip 33 in a popup for 0.75 s
-    // (CPopupDialog::ShowTimed).
+    if (GetOptions().GetSwitch(COptions::kShowTips)) ShowTimedTip(GetTipSystem().GetTipText(33));
 }
 
 void CActor::OnEvent(const ERegroupMessage&)
@@ -282,7 +299,7 @@ void CActor::OnEvent(const ERegroupMessage&)
         ScheduleEvent(&g_regroupMessage, 1.0f);
         return;
     }
-    // TODO(ui/menus): localized text 194 in a popup for 0.75 s (CPopupDialog::ShowTimed).
+    ShowTimedTip(GetStrings().Get(194));
 }
 
 bool CActor::IsGrivak() const

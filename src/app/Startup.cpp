@@ -39,6 +39,8 @@
 #include "os/RunOptions.h"
 #include "ui/hud/DrawLog.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+#include "core/Text.h"
 
 #include <csignal>
 #include <cstdarg>
@@ -205,13 +207,18 @@ void PrintStatusLine(int second, unsigned frames)
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
     const CNetPlayManager& session = GetNetPlayManager();
+    // The current popup layer while a popup dialog is open, "-" when none is.
+    const CPopupDialog& dialog = GetPopupDialog();
+    char popup[8] = "-";
+    if (dialog.IsOpen()) FormatToStringBuffer(popup, int32_t(sizeof(popup)), "%d", int(dialog.GetLayer()));
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u online=%u:%d music=%u\n",
+           "draws=%d sounds=%d models=%u online=%u:%d music=%u popup=%s\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
-           unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()));
+           unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()),
+           popup);
     fflush(stdout);
 }
 

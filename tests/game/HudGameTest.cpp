@@ -130,7 +130,7 @@ TEST_F(GameTest, TheHudStartsWithTheZoneAndShowsItsStateAsTheGamePlays)
 
     // A menu hides the HUD; closing it shows the HUD again.
     ASSERT_TRUE(Exec("openmenu pda"));
-    for (int32_t i = 0; i < 30 && !hud.IsHidden(); ++i)
+    for (int32_t i = 0; i < 30 && (!hud.IsHidden() || strcmp(GetMenuMgr().GetLiveMenuName(), "pda") != 0); ++i)
         ASSERT_TRUE(Frame());
     EXPECT_TRUE(hud.IsHidden());
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "pda");

@@ -199,9 +199,17 @@ TEST_F(GameTest, PauseOpensThePauseMenuOnlyWhenAMenuWasOpenedBeforeAndNoneIsLive
     {
         EXPECT_STREQ(menus.GetLiveMenuName(), "") << "no menu was ever opened";
     }
-    // Once a menu has been opened, PAUSE during play opens the pause menu.
+    // Once a menu has been opened, PAUSE during play opens the pause menu, but not while
+    // the game time is 0 (the menus update before the game marks its time again).
     menus.MarkMenuOpened();
     menus.CloseAllMenus();
+    GetGameObject().SetGameTime(0.0f);
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalStart, 1.0f);
+    ASSERT_TRUE(Frame());
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalStart, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "") << "game time 0";
     press(Gap::Display::igInputDevice::kSignalStart);
     EXPECT_STREQ(menus.GetLiveMenuName(), "pda");
     // With a menu live it opens nothing more.

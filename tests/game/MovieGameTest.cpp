@@ -139,3 +139,68 @@ TEST_F(MovieGame, TheReviewGallerysMovieItemStartsTheMovieThroughItsHook)
         ASSERT_TRUE(Frame());
     EXPECT_TRUE(GetMovieManager().IsOpen()) << "the movie screen plays it";
 }
+
+TEST_F(MovieGame, TheMenuManagersMoviePlaysPausesEndsAndStopsThroughTheMovieManager)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    CMovieManager& movies = GetMovieManager();
+    // A movie not on the disk makes nothing play and holds nothing.
+    EXPECT_FALSE(menus.PlayMovie("no_such_movie", false, true));
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    EXPECT_FALSE(menus.GetClientHoldFlag());
+    EXPECT_FALSE(menus.IsMovieFinished()) << "no movie handle";
+
+    menus.SetNextMovie("outro");
+    ASSERT_TRUE(menus.PlayMovie("intro", false, true));
+    EXPECT_TRUE(menus.IsMoviePlaying());
+    EXPECT_TRUE(menus.GetClientHoldFlag());
+    EXPECT_STREQ(menus.GetNextMovie(), "") << "the next movie is taken";
+    ASSERT_TRUE(movies.IsOpen());
+    EXPECT_STREQ(movies.GetOpenPath(), "movies/hd/eng/i/n/intro.bk2");
+    const int32_t first = movies.OpenMovie("intro", 0, false); // the open file's handle
+    EXPECT_FALSE(movies.IsPaused(first)) << "started";
+    // A second movie stops the first and plays in its place.
+    ASSERT_TRUE(menus.PlayMovie("outro", false, true));
+    EXPECT_STREQ(movies.GetOpenPath(), "movies/hd/eng/o/u/outro.bk2");
+    ASSERT_TRUE(menus.PlayMovie("intro", false, true));
+
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    const float played = menus.GetMovieTime();
+    EXPECT_GT(played, 0.2f) << "the time advances with the clock";
+    // Paused, the movie holds its frame; resumed it goes on.
+    EXPECT_TRUE(menus.PauseMovie());
+    EXPECT_TRUE(menus.IsMoviePaused());
+    EXPECT_TRUE(movies.IsPaused(movies.OpenMovie("intro", 0, false)));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(menus.GetMovieTime(), played);
+    EXPECT_TRUE(menus.ResumeMovie());
+    EXPECT_FALSE(menus.IsMoviePaused());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_GT(menus.GetMovieTime(), played);
+    EXPECT_FALSE(menus.IsMovieFinished());
+    // At its end (3 s) the movie reports finished; stopping it closes it and the player.
+    for (int i = 0; i < 600 && !menus.IsMovieFinished(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(menus.IsMovieFinished());
+    EXPECT_TRUE(menus.StopMovie());
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    EXPECT_FALSE(menus.GetClientHoldFlag());
+    EXPECT_FALSE(movies.IsOpen());
+    EXPECT_FALSE(movies.HasPlayer());
+    EXPECT_FLOAT_EQ(menus.GetMovieTime(), 0.0f);
+    // Pause and resume act only on a playing movie.
+    EXPECT_TRUE(menus.PauseMovie());
+    EXPECT_FALSE(menus.IsMoviePaused());
+
+    // A zone load tears the zone down, which stops a playing movie.
+    ASSERT_TRUE(menus.PlayMovie("intro", false, true));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    EXPECT_FALSE(movies.IsOpen());
+}

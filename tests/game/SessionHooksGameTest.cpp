@@ -14,6 +14,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "GameFixture.h"
+#include "ui/menus/PopupDialog.h"
 #include "actors/Actor.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
@@ -205,6 +206,8 @@ TEST_F(SessionHooksGame, TheSpecialMeterWaitsOutAConversationAndALockedPlayer)
     game.LockControls(5.0f, m_pHero->GetPlayerIndex());
     EXPECT_FALSE(m_pHero->IsSpecialMeterReady());
     game.LockControls(0.001f, m_pHero->GetPlayerIndex());
+    // The full meter's first-momentum tip waits in its popup; answered, play goes on.
+    GetPopupDialog().CloseAll();
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_TRUE(m_pHero->IsSpecialMeterReady());
 }

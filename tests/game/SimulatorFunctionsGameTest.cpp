@@ -122,7 +122,7 @@ TEST_F(SimulatorFunctionsGameTest, CoursesScoresAndTheEndOfACourse)
 
     // The end of a course: offline no message and the summary answered; in the network
     // menu flow message 80 with flag byte 1 first.
-    // The answer is captured in place of the training room's own command.
+    // The menus own the command; the test listens in its place.
     GetCommand().Unregister("simsummaryresponse");
     GetCommand().Register("simsummaryresponse", CaptureSummary);
     ASSERT_TRUE(Exec("runscript sparhallEndMission()"));

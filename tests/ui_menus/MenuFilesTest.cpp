@@ -289,6 +289,16 @@ TEST(MenuFactoryTest, TheTypeChoosesTheScreenClassWithoutRegardToCase)
         EXPECT_EQ(menu->m_eKind, c.kind) << c.screen;
         EXPECT_STREQ(menu->GetName(), "x");
     }
+    // One slot: a menu made while another is held destroys that one first.
+    CMenuStore store;
+    CMenu* first = CreateMenuByType(store, "first", nullptr);
+    ASSERT_NE(first, nullptr);
+    CMenu* second = CreateMenuByType(store, "second", "MAIN_MENU");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(store.GetCount(), 1);
+    EXPECT_EQ(store.Find("first"), nullptr);
+    EXPECT_EQ(store.Find("second"), second);
+    EXPECT_EQ(store.Create<CMenu>(), nullptr) << "no second slot";
 }
 
 TEST(MenuTextTest, ExpansionAndTheTextWidgetsLimits)

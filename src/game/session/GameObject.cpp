@@ -235,6 +235,7 @@ void CGame::Init()
     }
     GetSimulator().LoadData();
     RegisterGameVariables();
+    GetPopupDialog().Init();
     GetAi().Init();
     InitActorSounds();
     GetCamera();

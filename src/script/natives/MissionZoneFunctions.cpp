@@ -34,6 +34,7 @@
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/TeamTravel.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -384,9 +385,13 @@ CVariable* LoadZoneAddTeamFn(SScriptArgs* args)
     }
     SGameState& state = *GetGameObject().GetSavedState();
     SGameState::SetBit(state.uTeamFlags, 1, true);
-    // TODO(ui/menus): the script becomes the team menu's travel script with the travel
-    // flags script (bit 0) and travel set (bit 2) on and flag 3 off (the "settarnwingparms"
-    // record), which the team menu runs to change the zone.
+    // The script becomes the team menu's travel script, which the team menu runs to change
+    // the zone once the team is confirmed (no aircraft).
+    STeamTravelRequest& travel = GetTeamTravelRequest();
+    strcpy_Safe(travel.m_szDestination, script, STeamTravelRequest::kDestinationSize);
+    travel.Set(STeamTravelRequest::kScript, true);
+    travel.Set(STeamTravelRequest::kPending, true);
+    travel.Set(STeamTravelRequest::kAircraft, false);
     GetMenuMgr().OpenCharactersMenu();
     return nullptr;
 }
@@ -599,9 +604,11 @@ CVariable* ExtractionPointChangeFn(SScriptArgs* args)
     char line[64];
     std::snprintf(line, sizeof(line), "pushsidemission %u", point ? point->GetHandle() : 0u);
     GetCommand().Execute(line);
-    // TODO(ui/menus): "settarnwingparms FALSE restorelastzone('1') TRUE TRUE <mode>" (travel
-    // target "restorelastzone('1')", kind script, flag 3 on) once the command exists.
-    (void)GetScriptArgInt(args, 1);
+    // The team menu travels by script call, with the aircraft, once the team is confirmed.
+    char travel[96];
+    std::snprintf(travel, sizeof(travel), "settarnwingparms FALSE restorelastzone('1') TRUE TRUE %d",
+                  int(GetScriptArgInt(args, 1)));
+    GetCommand().Execute(travel);
     GetMenuMgr().OpenCharactersMenu();
     return nullptr;
 }

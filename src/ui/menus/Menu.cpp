@@ -19,24 +19,100 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MovieScreen.h"
 
-bool CMenu::PlaySceneAnim(uint32_t, int32_t)
+bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
 {
-    return false;
+    bool found = false;
+    const handle_str<2> type = handle_str<2>::FromValue(name);
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        if (channel != c && channel != 2) continue;
+        SMenuSceneAnim* segment = nullptr;
+        for (int32_t i = 0; i < m_iSceneAnims && !segment; ++i)
+            if (m_aSceneAnims[i].m_iFrame == c && m_aSceneAnims[i].m_type == type)
+                segment = &m_aSceneAnims[i];
+        m_apSceneAnimChannels[c] = segment;
+        if (!segment) continue;
+        found = true;
+        if (strcasecmp(type.c_str(), "open") == 0)
+            GetMenuMgr().PlayUISound(2);
+        else if (strcasecmp(type.c_str(), "close") == 0)
+            GetMenuMgr().PlayUISound(3);
+        segment->m_fRemaining = GetSceneAnimDuration(*segment);
+        StepSceneAnim(segment, this, -1.0f);
+    }
+    return found;
+}
+
+void CMenu::ReadSceneAnims(const XmlbNode* element, int32_t frame)
+{
+    for (const XmlbNode* child = element ? element->GetFirstChild() : nullptr;
+         child && m_iSceneAnims < kMaxSceneAnims; child = child->GetNextSibling())
+    {
+        const char* tag = child->GetName();
+        if (!tag || strcasecmp(tag, "anim") != 0) continue;
+        SMenuSceneAnim& segment = m_aSceneAnims[m_iSceneAnims++];
+        segment = SMenuSceneAnim{};
+        segment.m_iFrame = frame;
+        const char* type = child->FindAttribute("type");
+        segment.m_type = handle_str<2>(type && type[0] ? type : "open");
+        if (const char* value = child->FindAttribute("start"))
+            segment.m_fStart = float(strtod(value, nullptr));
+        if (const char* value = child->FindAttribute("end")) segment.m_fEnd = float(strtod(value, nullptr));
+    }
+}
+
+void CMenu::ReadAnimTextKeys(const XmlbNode* root)
+{
+    m_iAnimTextKeys = 0;
+    for (const XmlbNode* track = root ? root->GetFirstChild() : nullptr; track;
+         track = track->GetNextSibling())
+    {
+        const char* tag = track->GetName();
+        if (!tag || strcasecmp(tag, "animtext") != 0) continue;
+        const char* name = track->FindAttribute("name");
+        for (const XmlbNode* mark = track->GetFirstChild(); mark && m_iAnimTextKeys < kMaxAnimTextKeys;
+             mark = mark->GetNextSibling())
+        {
+            const char* markTag = mark->GetName();
+            if (!markTag || strcasecmp(markTag, "mark") != 0) continue;
+            SMenuAnimTextKey& key = m_aAnimTextKeys[m_iAnimTextKeys++];
+            key.m_track = handle_str<2>(name ? name : "");
+            const char* time = mark->FindAttribute("time");
+            const char* alpha = mark->FindAttribute("alpha");
+            key.m_fTime = time ? float(strtod(time, nullptr)) : 0.0f;
+            key.m_fAlpha = alpha ? float(strtod(alpha, nullptr)) : 1.0f;
+        }
+    }
+}
+
+void CMenu::UpdateAnims()
+{
+    if (!(m_uFlagsB & kAnimsPending)) return;
+    m_uFlagsB &= uint8_t(~kAnimsPending);
+    const float dt = GetMenuMgr().GetMenuFrameTime();
+    UpdateMenuAnims(this, this, kAnimFocus, true, 0, dt);
+    for (int32_t i = 0; i < m_iItems; ++i)
+        if (m_apItems[i]->IsFocused())
+            UpdateMenuAnims(this, m_apItems[i], kAnimFocus, true, m_apItems[i]->GetAnimFilter(), dt);
 }
 
 bool CMenu::SaveHistory(SMenuHistoryRecord& record)
 {
     strcpy_Safe(record.m_szMenu, m_szName, SMenuHistoryRecord::kNameSize);
+    strcpy_Safe(record.m_szFocusItem, m_pFocus ? m_pFocus->GetName() : "", SMenuHistoryRecord::kNameSize);
+    record.m_uMode = m_iCurrentMode >= 0 && m_iCurrentMode < 255 ? uint8_t(m_iCurrentMode) : 255;
     return true;
 }
 
-bool CMenu::RestoreHistory(const SMenuHistoryRecord&)
+bool CMenu::RestoreHistory(const SMenuHistoryRecord& record)
 {
+    m_uRestoreMode = record.m_uMode;
     return true;
 }
 
 CMenu::~CMenu()
 {
+    RemoveMenuAnims(this);
     // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
@@ -48,10 +124,24 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
 {
     m_uFlagsA |= kOpen;
     const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
+    m_uRestoreMode = 255;
     if (mine) RestoreHistory(*record);
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->OnMenuOpened();
+    // Every mode's items hidden, then the restored mode entered, or the first one. The
+    // mode is entered at once, so that the focus the record restores below is the one the
+    // menu opens with (a mode change would move it to the mode's own focus a frame later).
+    if (m_iModes > 0)
+    {
+        for (int32_t m = 0; m < m_iModes; ++m)
+            ShowModeItems(m, false);
+        if (m_uRestoreMode < 255 && int32_t(m_uRestoreMode) != m_iCurrentMode)
+            SetMode(m_uRestoreMode);
+        else if (m_iCurrentMode == -1)
+            SetMode(0);
+    }
     SetInitialFocus(mine ? record : nullptr);
+    UpdateDescriptions();
     if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
 }
 
@@ -107,10 +197,13 @@ void CMenu::SetItemText(const char* text, CMenuItem* item)
 
 void CMenu::SetFocusItem(CMenuItem* item)
 {
-    if (item == m_pFocus) return;
-    if (m_pFocus) m_pFocus->SetFocused(false);
-    m_pFocus = item;
-    if (item) item->SetFocused(true);
+    if (item != m_pFocus)
+    {
+        if (m_pFocus) m_pFocus->SetFocused(false);
+        m_pFocus = item;
+        UpdateDescriptions();
+    }
+    if (m_pFocus) m_pFocus->SetFocused(true);
 }
 
 void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
@@ -131,6 +224,8 @@ void CMenu::UpdateItems()
 {
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->UpdateState();
+    UpdateAnims();
+    UpdateModeTransition();
 }
 
 void CMenu::UpdateVisuals()
@@ -341,12 +436,14 @@ void CMenu::RunOpenCommand()
     if (m_szOpenCmdLine[0]) GetCommand().Queue(m_szOpenCmdLine);
     // The arguments the opening appended do not stay for the next one.
     strcpy_Safe(m_szOpenCmdLine, m_szOpenCmd, kLineSize);
+    TriggerMenuAnims(this, this, kAnimFocus, true, 0);
     m_uFlagsC |= kOpenCommandRun;
 }
 
 void CMenu::StartClose()
 {
     m_uFlagsC &= uint8_t(~kOpenCommandRun);
+    TriggerMenuAnims(this, this, kAnimNoFocus, true, 0);
 }
 
 void CMenu::OnClose()
@@ -394,13 +491,33 @@ bool CMenu::Load(const XmlbNode* root)
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    // "desctext" and "desctext1" both give text 1, "desctext1" read last.
+    if (const char* text = root->FindAttribute("desctext")) m_aDefaultDescTexts[0] = handle_str<2>(text);
+    for (int32_t i = 1; i <= kDescTexts; ++i)
+    {
+        char attribute[16];
+        std::snprintf(attribute, sizeof(attribute), "desctext%d", int(i));
+        if (const char* text = root->FindAttribute(attribute))
+            m_aDefaultDescTexts[i - 1] = handle_str<2>(text);
+    }
     ReadModes(root);
     ReadModeTransitions(root);
+    ReadMenuAnims(this, root, "onfocus");
+    ReadSceneAnims(root, 0);
+    ReadAnimTextKeys(root);
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
+    // The first child with an "igb" scene holds menu frame 1's segments.
+    for (const XmlbNode* child = first; child; child = child->GetNextSibling())
+        if (child->FindAttribute("igb"))
+        {
+            ReadSceneAnims(child, 1);
+            break;
+        }
     ReadItems(first);
     ReadFocusLinks(root);
     ReadItemLinks(first);
+    ResolveMenuAnimItems(this, this);
     if (m_uFlagsB & kUpDownOnly)
         for (int32_t i = 0; i < m_iItems; ++i)
             m_apItems[i]->m_apLinks[0] = m_apItems[i]->m_apLinks[1] = nullptr;
@@ -552,6 +669,12 @@ bool RegisterMenuType(const char* type, MenuCreateFn create)
 
 CMenu* CreateMenuByType(CMenuStore& store, const char* name, const char* type)
 {
+    // The one slot: a menu held before goes first, and with it the menu scene.
+    if (store.GetCount() > 0)
+    {
+        store.DestroyAll();
+        GetMenuMgr().ClearMenuScene();
+    }
     // A type a test registered comes first; then the screen types; anything else is a
     // plain menu.
     const int32_t screen = FindScreenType(type);

@@ -7,11 +7,12 @@
 #include <new>
 
 #include "core/HandleStr.h"
+#include "ui/menus/MenuAnims.h"
 
 class CMenuItem;
 class XmlbDocument;
 class XmlbNode;
-struct SMenuSceneAnim;
+struct SNavStep;
 
 // One record of the return stack: what a menu needs to reopen as it was.
 struct SMenuHistoryRecord
@@ -60,6 +61,22 @@ struct SMenuModeTransition
     handle_str<2> m_from, m_to, m_out, m_in;
 };
 
+// A menu change mirrored to the other players of an online game (message type 's'):
+// kind bits 1 mode change, 2 focus an item by name, 4 a list box's selection; the value
+// (24 bits) is the mode index or the selection. 52 bytes, little-endian.
+struct SMenuRemoteEvent
+{
+    static constexpr int32_t kBytes = 52;
+    static constexpr int32_t kNameBytes = 48;
+    uint8_t m_uKind = 0;
+    uint32_t m_uValue = 0;
+    char m_szName[kNameBytes] = {};
+
+    void Write(uint8_t (&out)[kBytes]) const;
+    // False for a payload of another size.
+    bool Read(const uint8_t* bytes, int32_t size);
+};
+
 class CMenu
 {
   public:
@@ -82,6 +99,7 @@ class CMenu
     static constexpr uint8_t kUpDownOnly = 1u << 3;
     static constexpr uint8_t kClearOnClose = 1u << 4;
     static constexpr uint8_t kResetController = 1u << 5;
+    static constexpr uint8_t kAnimsPending = 1u << 6;
     static constexpr uint8_t kAllControllers = 1u << 7;
     // flagsC
     static constexpr uint8_t kOpenCommandRun = 1u << 1;
@@ -124,9 +142,10 @@ class CMenu
     virtual void UpdateItems();
     // Every item that is not excluded updates and draws.
     virtual void UpdateVisuals();
-    // The navigation step moves the focus; the actions go to the focused item (ListInput.cpp).
+    // Once a frame while live: mode chains, focus steps, the mouse, then the focused item.
     virtual void HandleInput();
-    virtual void UpdateHighlight() {}
+    // The button-help line under the mouse: the hovered segment, clicked as its action.
+    virtual void UpdateHighlight();
     // Reads the menu file's MENU root; true.
     virtual bool Load(const XmlbNode* root);
     virtual bool Deactivate();
@@ -134,8 +153,73 @@ class CMenu
     virtual void DetachItemGeometry() {}
     virtual bool GetSessionFlag() const { return false; }
 
-    // Whether a mode transition is running (the manager then leaves input alone).
-    bool IsModeTransitionActive() const { return false; }
+    // Whether a mode change waits for its transition (the manager then leaves input alone).
+    bool IsModeTransitionActive() const { return m_iPendingMode >= 0; }
+
+    // Focus, input and modes.
+    void DispatchFocusInput();
+    CMenuItem* FindNextFocus(const SNavStep& step);
+    CMenuItem* FindItemUnderMouse() const;
+    bool CanMouseFocus(const CMenuItem* item) const;
+    bool ShowModeItems(int32_t mode, bool show);
+    // Starts a change to the mode through its outward transition; false for the current mode.
+    bool ChangeMode(int32_t mode);
+    bool ChangeModeByName(const char* name) { return ChangeMode(FindMode(name)); }
+    // Switches to the mode at once, dropping a pending change; true.
+    bool SetMode(int32_t mode);
+    bool PlayModeTransition(int32_t from, int32_t to, bool outward);
+    // Once a frame: a pending mode change takes effect when its outward animation has ended.
+    void UpdateModeTransition();
+    void HandleModeChains(uint32_t actions);
+    // Whether a pressed button may cut the opening transition short.
+    virtual bool CanSkipOpening() const { return true; }
+    // The menu's own answer to accept; 0 in the base menu.
+    virtual int32_t GetAcceptResult() { return 0; }
+    int32_t OnAccept();
+    int32_t OnCancel();
+    // Asks the menu manager to close this menu; 2.
+    int32_t CloseSelf(int32_t how);
+    // Scene animation segments ("anim" elements) and animated-text keys ("animtext").
+    static constexpr int32_t kMaxSceneAnims = 24;
+    static constexpr int32_t kMaxAnimTextKeys = 64;
+    void ReadSceneAnims(const XmlbNode* element, int32_t frame);
+    void ReadAnimTextKeys(const XmlbNode* root);
+    int32_t GetSceneAnimCount() const { return m_iSceneAnims; }
+    SMenuSceneAnim* GetSceneAnim(int32_t i)
+    {
+        return i >= 0 && i < m_iSceneAnims ? &m_aSceneAnims[i] : nullptr;
+    }
+    int32_t GetAnimTextKeyCount() const { return m_iAnimTextKeys; }
+    const SMenuAnimTextKey* GetAnimTextKey(int32_t i) const
+    {
+        return i >= 0 && i < m_iAnimTextKeys ? &m_aAnimTextKeys[i] : nullptr;
+    }
+    // Every frame while records wait: the menu's own and the focused items' records advance.
+    void UpdateAnims();
+    // The six description texts and the button-help line, after loading and on every
+    // focus change.
+    static constexpr int32_t kDescTexts = 6;
+    void UpdateDescriptions();
+    void SetDescText(int32_t i, const char* text);
+    struct SHelpSegment
+    {
+        int32_t m_iAction = -1;
+        float m_fX = 0.0f, m_fWidth = 0.0f;
+    };
+    const SHelpSegment& GetHelpSegment(int32_t i) const
+    {
+        return m_aHelpSegments[i < 0 || i >= kDescTexts ? 0 : i];
+    }
+    int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
+    // The payloads of a focus change and a mode change for the other players; false when
+    // the network menu flow does not run (nothing to send).
+    bool SendFocusChange(const char* itemName);
+    bool SendModeChange(int32_t mode);
+    // A received event, applied only while the network menu flow runs and only from a
+    // player of the online game; false when it was ignored.
+    bool ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId);
+    int32_t GetCurrentMode() const { return m_iCurrentMode; }
+    int32_t GetPendingMode() const { return m_iPendingMode; }
     // The segment playing on a scene-animation channel (0 or 1), null when none.
     SMenuSceneAnim* GetSceneAnimChannel(int32_t channel) const
     {
@@ -194,12 +278,23 @@ class CMenu
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
+    handle_str<2> m_aDescTexts[kDescTexts];
+    handle_str<2> m_aDefaultDescTexts[kDescTexts];
+    SHelpSegment m_aHelpSegments[kDescTexts];
+    float m_fHelpBarTop = 0.0f, m_fHelpBarBottom = 0.0f;
+    int32_t m_iHoveredHelpAction = -1;
+    SMenuSceneAnim m_aSceneAnims[kMaxSceneAnims];
+    int32_t m_iSceneAnims = 0;
+    SMenuAnimTextKey m_aAnimTextKeys[kMaxAnimTextKeys];
+    int32_t m_iAnimTextKeys = 0;
     CMenuItem* m_apItems[kMaxItems] = {};
     int32_t m_iItems = 0;
     CMenuItem* m_pFocus = nullptr;
     SMenuMode m_aModes[kMaxModes];
     int32_t m_iModes = 0;
     int32_t m_iCurrentMode = -1;
+    int32_t m_iPendingMode = -1;
+    uint8_t m_uRestoreMode = 255;
     SMenuModeTransition m_aModeTransitions[kMaxModeTransitions];
     int32_t m_iModeTransitions = 0;
 
@@ -217,13 +312,12 @@ class CMenu
     const XmlbNode* OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain);
 };
 
-// The constructed menus by name. One menu object exists at a time in practice (a menu
-// load destroys the others first); a second slot covers the one being closed while the
-// next is built.
+// The constructed menu: one slot, so one menu object exists at a time (making a menu
+// destroys the one held before, Create refuses a second).
 class CMenuStore
 {
   public:
-    static constexpr int kSlots = 2;
+    static constexpr int kSlots = 1;
     static constexpr size_t kSlotSize = 24432;
 
     CMenuStore() = default;

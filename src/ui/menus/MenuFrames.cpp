@@ -95,9 +95,14 @@ void CMenuMgr::Update(float dt)
     HandlePauseAndTeamActions();
     // TODO(online): no transition step in online session state 1 with network wait flags 3.
     StepTransition();
-    // TODO(ui/menus): advance the live menu's two scene-animation channels (StepSceneAnim).
-    if (m_pLive && m_transition.m_uFadeKind == 2 && !IsFadeActive() && !m_pLive->GetSceneAnimChannel(0))
-        StartMenuFade(1.0f, 0.1f, false);
+    if (m_pLive)
+        for (int32_t channel = 0; channel < 2; ++channel)
+            if (SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(channel))
+                StepSceneAnim(segment, m_pLive, -1.0f);
+    if (m_pLive && m_transition.m_uFadeKind == 2 && !IsFadeActive())
+        if (const SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0);
+            !segment || segment->m_fRemaining <= 0.1f)
+            StartMenuFade(1.0f, 0.1f, false);
     m_fade.Update(m_fFrameTime);
     ProcessPendingMenu();
     if (CMenu* menu = m_pLive)

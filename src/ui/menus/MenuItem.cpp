@@ -96,6 +96,7 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
 {
     if (!element) return;
     m_name = Intern(element->FindAttribute("name"));
+    ReadMenuAnims(this, element, "onfocus");
     if (strcasecmp(GetName(), "help") == 0) m_uFlags2 |= kHideOnDialog;
     if (const char* value = element->FindAttribute("hide_on_dialog"))
         SetBit(m_uFlags2, kHideOnDialog, IsTrue(value));
@@ -156,6 +157,7 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
 bool CMenuItem::ReadLinks(const XmlbNode* element)
 {
     if (!element) return true;
+    ResolveMenuAnimItems(m_pOwner, this);
     static const char* const kLinks[4] = {"left", "right", "up", "down"};
     for (int32_t i = 0; i < 4; ++i)
         if (const char* name = element->FindAttribute(kLinks[i]))
@@ -174,9 +176,14 @@ bool CMenuItem::ReadLinks(const XmlbNode* element)
 void CMenuItem::SetFocused(bool focused)
 {
     if (focused == IsFocused()) return;
-    // TODO(ui/menus): the focus and no-focus animations of the item (TriggerMenuAnims).
     ++m_iFocusTriggers;
+    // The flag first: a record may play on this very item and must not trigger it again.
     SetBit(m_uFlags, kFocused, focused);
+    if (CMenu* menu = m_pOwner)
+    {
+        TriggerMenuAnims(menu, this, focused ? kAnimNoFocus : kAnimFocus, false, m_uAnimFilter);
+        TriggerMenuAnims(menu, this, focused ? kAnimFocus : kAnimNoFocus, true, m_uAnimFilter);
+    }
 }
 
 CMenuItem* CMenuItem::FindNext(int32_t dx, int32_t dy)
@@ -527,6 +534,7 @@ void CMenuItemPool::Free(CMenuItem* item)
 {
     const int32_t slot = SlotOf(item);
     if (slot < 0) return;
+    RemoveMenuAnims(item);
     item->~CMenuItem();
     m_abInUse[slot] = false;
     m_auRing[m_iWrite] = uint8_t(slot);

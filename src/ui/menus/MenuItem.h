@@ -63,13 +63,17 @@ class CMenuItem
     bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
     // The next item along the links in a direction that takes focus; see the walk rules.
     virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
-    // Input and state operations of the lists (defined in ListInput.cpp): the item's
-    // answer to the menu actions (accept, menu-ok, menu-cancel) with its sound, the mouse
-    // (false: not taken), a navigation step (leftcmd/rightcmd, then the next item along the
-    // links), and the state a return-stack record keeps.
+    // Input and state operations: a focus step (the item's left or right command queued,
+    // then the next item along the links), the focused item's answer to the menu actions
+    // with its sound, its answer to the mouse (true when it took the press), and the state
+    // a return-stack record keeps (ListInput.cpp).
+    virtual CMenuItem* Step(const SNavStep& step);
     virtual void HandleActions(uint32_t actions);
-    virtual bool HandleMouse(uint32_t actions);
-    virtual CMenuItem* Step(const SNavStep& direction);
+    virtual bool HandleMouse(uint32_t mouseActions)
+    {
+        (void)mouseActions;
+        return false;
+    }
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}

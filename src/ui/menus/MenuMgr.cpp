@@ -104,7 +104,7 @@ bool CMenuMgr::Init()
     m_fade.Init(m_apFrames[0], -850.0f);
     m_textLayer.Attach(m_apFrames[0], -800.0f);
     InitMenuEffects(1);
-    RegisterUICommands();
+    GetUICommands().RegisterUICommands();
     const uint32_t meters[4] = {53, 51, 60, 88};
     for (int32_t i = 0; i < 4; ++i)
         m_auMeterColours[i] = PackColor(GetColor(meters[i], 1.0f, 1.0f));

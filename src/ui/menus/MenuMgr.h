@@ -618,6 +618,8 @@ class CMenuMgr final : public IMenuMgr
     const SFullScreenFade& GetFade() const { return m_fade; }
     IModel* GetRectListModel() const { return m_pRectListModel; }
     IModel* GetBackgroundImageModel() const { return m_pImageModel; }
+    // The menu scene's model (menu frame 1's scene), null when none is loaded.
+    IModel* GetMenuSceneModel() const { return m_pMenuScene; }
     int32_t GetFrameCount() const { return m_iFrameCount; }
     int32_t GetNamedFrameCount() const;
     // How many background images were loaded (a name set again loads nothing).
@@ -745,8 +747,6 @@ class CMenuMgr final : public IMenuMgr
     CSafePtr<IModel> m_pMovieModel;
     float m_afMoviePosition[3] = {256.0f, -1.0f, 192.0f};
     uint8_t m_uMovieFlags = 0; // bit 0 playing, bit 1 paused
-    float m_fMovieTime = 0.0f;
-    float m_fMovieLength = 0.0f;
     uint32_t m_auMeterColours[4] = {};
     int32_t m_iCodexFilter = 0;
     int32_t m_iReviewMode = -1;

@@ -425,23 +425,6 @@ void CMenuSparhallSummary::OnBack()
 
 namespace
 {
-void SimSummaryResponseCommand(const char** cursor)
-{
-    const char* answer = GetCommand().NextToken(cursor);
-    if (!answer) return;
-    CSimulator& sim = GetSimulator();
-    if (std::strcmp(answer, "0") == 0)
-    {
-        if (ISimulatorStats* stats = sim.GetCourseStats()) stats->CommitResults();
-        GetCommand().Execute("delayedcommand 10 runscript restartZone()");
-    }
-    else if (std::strcmp(answer, "1") == 0)
-    {
-        if (ISimulatorStats* stats = sim.GetCourseStats()) stats->CommitResults();
-        GetCommand().Execute(sim.ReturnsToZone() ? "delayedcommand 10 runscript restorelastzone('0')"
-                                                 : "delayedcommand 10 openmenu sparhall");
-    }
-}
 } // namespace
 
 CMenuSparhall* GetLiveSparhall()
@@ -450,9 +433,4 @@ CMenuSparhall* GetLiveSparhall()
     if (!live || std::strcmp(GetScreenTypeName(live->m_iScreenType), "SPARHALL_MENU") != 0) return nullptr;
     // The type's registered class builds every menu of this screen type.
     return static_cast<CMenuSparhall*>(live);
-}
-
-void RegisterSparhallCommands()
-{
-    GetCommand().Register("simsummaryresponse", SimSummaryResponseCommand);
 }

@@ -108,9 +108,3 @@ class CMenuSparhallSummary : public CMenu
 
 // The live menu when it is the training room's course list, else null.
 CMenuSparhall* GetLiveSparhall();
-// Registers "simsummaryresponse": "0" records the course's results and restarts the zone,
-// "1" records them and returns to the zone the course left or to the course list.
-void RegisterSparhallCommands();
-// Registers the variable commands ("set", "setincrement", "setdecrement"),
-// "delayedcommand" and the training room's command (ListInput.cpp).
-void RegisterListCommands();

@@ -25,6 +25,7 @@
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/TeamTravel.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -302,9 +303,10 @@ void CMenuMgr::BeginOpenTransition(CMenu* menu)
 void CMenuMgr::StartFadeOutIfDue()
 {
     if (!m_pLive || m_transition.m_uFadeKind != 2 || IsFadeActive()) return;
-    // TODO(ui/menus): a channel-0 scene-animation segment with more than 0.1 s left
-    // delays the fade until it nears its end.
-    if (m_pLive->GetSceneAnimChannel(0)) return;
+    // A channel-0 segment with more than 0.1 s left delays the fade until it nears its end.
+    if (const SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0);
+        segment && segment->m_fRemaining > 0.1f)
+        return;
     StartMenuFade(1.0f, 0.1f, false);
 }
 
@@ -328,8 +330,8 @@ void CMenuMgr::CloseMenu(const char*, const char* commandLine)
 
 bool CMenuMgr::CanCloseMenu(bool* outReturnsToPlay) const
 {
-    // TODO(ui/menus): the aircraft travel flags bit 1 ("settarnwingparms") counts as pending.
-    const bool pending = m_szRequestedMenu[0] != 0 || m_transition.m_szQueuedName[0] != 0;
+    const bool pending = GetTeamTravelRequest().Has(STeamTravelRequest::kPending) ||
+                         m_szRequestedMenu[0] != 0 || m_transition.m_szQueuedName[0] != 0;
     const bool historyEmpty = m_iHistory == 0;
     const bool zoneReady = IsZoneLoaded() && !GetGameObject().GetStateFlag0();
     if (outReturnsToPlay) *outReturnsToPlay = !pending && historyEmpty && zoneReady;
@@ -359,7 +361,8 @@ void CMenuMgr::StartCloseLive(CMenu* menu)
 void CMenuMgr::StepTransition()
 {
     if (!m_pLive || (m_transition.m_uState != 1 && m_transition.m_uState != 2)) return;
-    if (!IsTransitionDone()) return;
+    SkipMenuTransition(m_pLive);
+    if (!m_pLive || !IsTransitionDone()) return;
     if (m_transition.m_uState == 1)
     {
         ResetMenuState();
@@ -372,7 +375,8 @@ void CMenuMgr::StepTransition()
 bool CMenuMgr::IsTransitionDone() const
 {
     if (GetMenuFadeTime() > 0.0f || (m_transition.m_uFlags & 1)) return false;
-    // TODO(ui/menus): with a channel-0 scene-animation segment, whether it has finished.
+    if (m_pLive)
+        if (const SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0)) return IsMenuAnimDone(segment);
     return true;
 }
 
@@ -709,7 +713,9 @@ bool CMenuMgr::ClearMenuState()
 
 uint32_t CMenuMgr::ReverseTransition()
 {
-    // TODO(ui/menus): reverse the live menu's channel-0 scene animation while it runs.
+    if (m_pLive)
+        if (SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(0); segment && !IsMenuAnimDone(segment))
+            ReverseSceneAnim(segment, m_pLive);
     const uint32_t old = m_transition.m_uState;
     if (old == 1)
         m_transition.m_uState = 2;
@@ -720,7 +726,7 @@ uint32_t CMenuMgr::ReverseTransition()
 
 void CMenuMgr::FinishTransition()
 {
-    // TODO(ui/menus): run the live menu's channel-0 scene animation to its end.
+    if (m_pLive) FinishSceneAnim(m_pLive->GetSceneAnimChannel(0), m_pLive);
     StartFadeOutIfDue();
 }
 
@@ -733,6 +739,5 @@ void CMenuMgr::ResetMenuState()
 
 bool CMenuMgr::HasTarnwingParms() const
 {
-    // TODO(ui/menus): bit 2 of the aircraft travel flags that "settarnwingparms" keeps.
-    return false;
+    return GetTeamTravelRequest().Has(STeamTravelRequest::kAircraft);
 }

@@ -13,6 +13,9 @@
 #include "game/map/Map.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
+#include "render/ModelComponents.h"
+#include "render/MovieManager.h"
+#include "render/scenelib/MovieNode.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -28,42 +31,79 @@ void Copy(char* out, const char* in, int32_t size)
 
 bool CMenuMgr::PlayMovie(const char* name, bool openFlag, bool startFlag)
 {
-    (void)openFlag, (void)startFlag;
     StopMovie();
     if (GetMap().IsZoneActive()) UpdatePartyRecords(false, false);
     GetGameObject().EndSession(false, true);
-    // TODO(render): memory pools 12 and 21 renewed for the movie manager (CMovieManager::Init).
+    // The session's end has renewed the zone pools; the movie player comes up fresh.
+    CMovieManager& movies = GetMovieManager();
+    movies.Init();
     if (name && name[0]) GetReviewPaths().UnlockByName(1, name);
     int32_t showMovies = 1;
     GetConfigSystem().GetInt("MAP", "showMovies", showMovies, 1);
     if (showMovies == 0 || (m_uMovieFlags & 1u) || !name || !name[0]) return false;
-    // TODO(render): CMovieManager::OpenMovie with the display's movie mode (and once more
-    // with it negated); the movie model attached to frame 0 and the movie started. No
-    // movie opens until the movie player exists.
-    return false;
+    // The display keeps no movie mode of its own: the open is tried with mode 0, then 1.
+    int32_t handle = movies.OpenMovie(name, 0, openFlag);
+    if (handle < 0) handle = movies.OpenMovie(name, 1, openFlag);
+    if (handle < 0) return false;
+    SetMenuScene("", 14);
+    CreateModel(m_pMovieModel, GetMoviePolicy());
+    if (m_pMovieModel)
+    {
+        IModelComponent* part = m_pMovieModel->GetMovie();
+        if (part && part->GetKind() == kCompMovie)
+        {
+            Tolan::SceneLib::tolanMovieNode* node = static_cast<CModelMovie*>(part)->GetNode();
+            if (node) node->m_uMovieHandle = uint32_t(handle);
+        }
+    }
+    m_iMovie = handle;
+    SetMoviePosition(m_afMoviePosition);
+    if (m_pMovieModel) AttachModel(m_pMovieModel, 0);
+    (void)startFlag;
+    movies.PlayMovie(handle);
+    m_uMovieFlags |= 1u;
+    SetNextMovie("");
+    SetClientHoldFlag(true);
+    return true;
 }
 
 bool CMenuMgr::StopMovie()
 {
+    CMovieManager& movies = GetMovieManager();
     if (m_uMovieFlags & 1u)
     {
+        if (m_iMovie >= 0) movies.CloseMovie(m_iMovie);
         m_iMovie = -1;
-        if (m_pMovieModel) DetachModel(m_pMovieModel, 0);
-        m_uMovieFlags = 0;
+        if (m_pMovieModel)
+        {
+            DetachModel(m_pMovieModel, 0);
+            ReleaseModel(m_pMovieModel);
+        }
+        m_uMovieFlags &= uint8_t(~1u);
         SetClientHoldFlag(false);
+        m_uMovieFlags &= uint8_t(~2u);
     }
+    movies.Shutdown();
     return true;
 }
 
 bool CMenuMgr::PauseMovie()
 {
-    if ((m_uMovieFlags & 1u) && !(m_uMovieFlags & 2u) && m_iMovie >= 0) m_uMovieFlags |= 2u;
+    if ((m_uMovieFlags & 1u) && !(m_uMovieFlags & 2u) && m_iMovie >= 0)
+    {
+        m_uMovieFlags |= 2u;
+        GetMovieManager().PauseMovie(m_iMovie);
+    }
     return true;
 }
 
 bool CMenuMgr::ResumeMovie()
 {
-    if ((m_uMovieFlags & 1u) && (m_uMovieFlags & 2u) && m_iMovie >= 0) m_uMovieFlags &= uint8_t(~2u);
+    if ((m_uMovieFlags & 1u) && (m_uMovieFlags & 2u) && m_iMovie >= 0)
+    {
+        m_uMovieFlags &= uint8_t(~2u);
+        GetMovieManager().ResumeMovie(m_iMovie);
+    }
     return true;
 }
 
@@ -73,7 +113,7 @@ bool CMenuMgr::IsMoviePaused() const
 }
 bool CMenuMgr::IsMovieFinished() const
 {
-    return m_iMovie >= 0 && m_fMovieTime >= m_fMovieLength;
+    return m_iMovie >= 0 && GetMovieManager().IsFinished(m_iMovie);
 }
 bool CMenuMgr::IsMoviePlaying() const
 {
@@ -84,6 +124,10 @@ void CMenuMgr::SetMoviePosition(const float* position)
     if (!position) return;
     for (int32_t i = 0; i < 3; ++i)
         m_afMoviePosition[i] = position[i];
+    IModelTransform* transform = m_pMovieModel ? m_pMovieModel->GetTransform() : nullptr;
+    if (transform)
+        transform->SetPositionAnglesScale({m_afMoviePosition[0], m_afMoviePosition[1], m_afMoviePosition[2]},
+                                          {0.0f, 0.0f, 0.0f}, 1.0f);
 }
 
 void CMenuMgr::PlayMovieKeepHistory(const char* name)
@@ -102,7 +146,7 @@ void CMenuMgr::PlayMovieKeepHistory(const char* name)
 
 float CMenuMgr::GetMovieTime() const
 {
-    return m_iMovie >= 0 ? m_fMovieTime : 0.0f;
+    return m_iMovie >= 0 ? GetMovieManager().GetTime(m_iMovie) : 0.0f;
 }
 const char* CMenuMgr::GetNextMovie() const
 {

@@ -11,17 +11,6 @@ CMenu* CreateMovieScreen(CMenuStore& store)
     return menu;
 }
 
-namespace
-{
-
-// "setnextmovie <name>": the movie the movie screen plays next.
-void SetNextMovieCommand(const char** cursor)
-{
-    const char* name = GetCommand().NextToken(cursor);
-    GetMenuMgr().SetNextMovie(name ? name : "");
-}
-} // namespace
-
 void CMovieScreen::OnOpen(const SMenuHistoryRecord* record)
 {
     CMenu::OnOpen(record);
@@ -45,9 +34,4 @@ void CMovieScreen::Finish()
     m_iHandle = -1;
     GetMenuMgr().SetNextMovie("");
     GetMenuMgr().CloseAllMenus();
-}
-
-void RegisterMovieScreen()
-{
-    GetCommand().Register("setnextmovie", SetNextMovieCommand);
 }

@@ -21,5 +21,3 @@ class CMovieScreen final : public CMenu
 
 // The screen of the menu files' "MOVIE_MENU" type.
 CMenu* CreateMovieScreen(CMenuStore& store);
-// Registers the "setnextmovie" command.
-void RegisterMovieScreen();

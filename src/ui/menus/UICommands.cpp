@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorPlayerMask.h"
 #include "actors/ActorSounds.h"
@@ -47,11 +48,33 @@
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/TeamTravel.h"
+#include "ui/menus/UICommandHandlers.h"
 #include "simulator/Simulator.h"
+#include "core/Report.h"
+#include "game/session/ZoneHeroState.h"
+#include "entities/Entity.h"
+#include "entities/ActionEntity.h"
+#include "entities/EntityDefinitions.h"
+#include "game/storage/MemoryCard.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "collision/PathGrid.h"
+#include "core/MathUtils.h"
+#include <strings.h>
 
 namespace
 {
 SUICommandRecord g_record;
+STeamTravelRequest g_travel;
+
+// The side-mission stack as the commands read it: a count outside 0..2 (a stack set
+// without the save reader's check) reads as 0.
+SSideMissionStack& SideMissions()
+{
+    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    if (stack.iCount < 0 || stack.iCount > SSideMissionStack::kEntries) stack.iCount = 0;
+    return stack;
+}
 
 // Reads an optional number argument: the number, or 0 with the cursor left where it was
 // when the next token is no number (it is the line's next command).
@@ -117,7 +140,7 @@ void ResetGame()
     game.SetRuntimeFlag5(false);
     game.SetRuntimeFlag6(false);
     game.SetRuntimeFlag7(false);
-    // TODO(ui/menus): the team menu's travel request resets.
+    g_travel.Reset();
     KeepScreenAlive();
     for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
     {
@@ -218,7 +241,8 @@ void MainMenuExitCommand(const char** cursor)
         // (CNetPlayManager::DropPlayer with texts 4300, 4300 and 4358/1 hosting, else 4359/0).
     }
     KeepScreenAlive();
-    // TODO(online): the session's in-game flag := 0 and the exit-asked flag := 0.
+    // TODO(online): the exit-asked flag := 0.
+    net.SetGameStartedFromMenus(false);
     net.EndSession(true, notBoot);
     KeepScreenAlive();
     CMultiplayer& players = GetMultiplayer();
@@ -261,29 +285,47 @@ void SaveDefaultOptionsCommand(const char**)
     ResetGame();
     GetOptions().PushOptions(3);
 }
+// "runscript CALL": the call, blanks and all, up to the next ";" or line break.
 void RunScriptCommand(const char** cursor)
 {
-    const char* name = GetCommand().NextToken(cursor);
-    strcpy_Safe(g_record.m_szLastScript, name, int(sizeof(g_record.m_szLastScript)));
-    ++g_record.m_iRunScript;
-    if (!name || !name[0]) return;
-    // The token buffer is shared with commands the script may run: keep a copy.
+    // Kept in a buffer of its own: the token buffer is shared with commands the script runs.
     char text[512];
-    strcpy_Safe(text, name, int(sizeof(text)));
+    uicmd::TakeCommandText(cursor, text, int32_t(sizeof(text)));
+    strcpy_Safe(g_record.m_szLastScript, text, int(sizeof(g_record.m_szLastScript)));
+    ++g_record.m_iRunScript;
+    if (!text[0]) return;
     // Inline text is unloaded again; a file name names no such key and stays loaded.
     CPythonGameInterface& scripts = GetPythonGameInterface();
     scripts.LoadScript(text);
     scripts.RunScript(text, true);
     scripts.UnloadScript(text);
 }
-// "openmenu <name>": asks the menu manager for the menu.
+// Whether the online popup shows one of the messages that a menu opening keeps open.
+bool PopupKeepsOpen()
+{
+    const char* text = GetPopupDialog().GetText();
+    const char* storage = GetMemoryCard().FormatMessage(47, 0, "0");
+    if (storage && std::strcmp(text, storage) == 0) return true;
+    for (uint16_t id : {uint16_t(10000), uint16_t(4026), uint16_t(4027), uint16_t(4014), uint16_t(5005)})
+        if (std::strcmp(text, GetStrings().Get(id)) == 0) return true;
+    return false;
+}
+
+// "openmenu NAME [ARGUMENTS]": the menu opens on the next frame with the arguments (the
+// text up to the line's next command).
 void OpenMenuCommand(const char** cursor)
 {
-    const char* name = GetCommand().NextToken(cursor);
+    char name[64], arguments[CCommand::kLineSize];
+    strcpy_Safe(name, GetCommand().NextToken(cursor), int32_t(sizeof(name)));
+    uicmd::TakeCommandText(cursor, arguments, int32_t(sizeof(arguments)));
     ++g_record.m_iOpenMenu;
-    if (name && std::strcmp(name, "main") == 0) ++g_record.m_iOpenMainMenu;
+    if (std::strcmp(name, "main") == 0) ++g_record.m_iOpenMainMenu;
     strcpy_Safe(g_record.m_szLastMenu, name, int(sizeof(g_record.m_szLastMenu)));
-    GetMenuMgr().RequestMenu(name, "");
+    GetHud().Hide();
+    CPopupDialog& popup = GetPopupDialog();
+    if (GetNetPlayManager().IsSessionActive() && popup.IsOpen() && !PopupKeepsOpen())
+        popup.Close(CPopupDialog::kTopLayer);
+    GetMenuMgr().RequestMenu(name, arguments);
 }
 // A zone name argument, copied whole: a name too long for the copy becomes empty (and is
 // refused by the load) rather than cut into another name.
@@ -296,11 +338,9 @@ void CopyZoneArgument(char (&out)[128], const char* token)
 // where they stood, the camera behind the first player's hero.
 void ReturnFromSideMission(const char* zone)
 {
-    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    SSideMissionStack& stack = SideMissions();
     const SZoneHeroState* top = stack.Top();
     const bool inSideMission = top != nullptr;
-    GetMap().SetMusic(nullptr, 0, -1.0f);
-    GetMenuMgr().ReleaseUISounds();
     // The record is copied before the load: the load's own arrival checkpoint comes later.
     SZoneHeroState record;
     record.Reset();
@@ -334,13 +374,17 @@ void LoadMapCommand(const char** cursor)
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     const int32_t fromSideMission = ReadNumberArgument(cursor);
     const int32_t throughTeamMenu = ReadNumberArgument(cursor);
+    GetMap().SetMusic(nullptr, 0, -1.0f);
+    GetMenuMgr().ReleaseUISounds();
     if (throughTeamMenu)
     {
         // TODO(online): CNetPlayManager::SetSessionState with bits 1 and 2 when the net
         // manager's mode value is 1 and the difficulty is 2.
-        // TODO(ui/menus): the team menu's travel request reset, its destination the zone
-        // (no script), travel pending, the third flag clear; then CMenuMgr::OpenCharactersMenu.
         // The zone is loaded by the team menu, not here.
+        g_travel.Reset();
+        strcpy_Safe(g_travel.m_szDestination, zone, STeamTravelRequest::kDestinationSize);
+        g_travel.Set(STeamTravelRequest::kPending, true);
+        GetMenuMgr().OpenCharactersMenu();
         return;
     }
     if (fromSideMission)
@@ -348,7 +392,10 @@ void LoadMapCommand(const char** cursor)
         ReturnFromSideMission(zone);
         return;
     }
+    // The checkpoints keep their record on the side-mission stack too, so a count above 0
+    // does not say that a side mission runs: a plain load keeps no zone states.
     GetGameObject().LoadZone(zone, 0);
+    GetMenuMgr().CloseAllMenus();
 }
 // "pushsidemission [HANDLE]": the current zone, the heroes' places and characters and the
 // objective states go on the side-mission stack (with the entity HANDLE, when it is one,
@@ -358,7 +405,7 @@ void PushSideMissionCommand(const char** cursor)
 {
     const uint32_t handle = uint32_t(ReadNumberArgument(cursor));
     const uint32_t anchor = handle && IsEntityHandleValid(handle) ? handle : 0u;
-    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    SSideMissionStack& stack = SideMissions();
     if (stack.iCount >= SSideMissionStack::kEntries) return;
     const char* zone = GetMap().GetZoneName();
     if (zone && zone[0])
@@ -379,7 +426,7 @@ void PopSideMissionCommand(const char** cursor)
 {
     const int32_t keepHeroes = ReadNumberArgument(cursor);
     const int32_t stay = ReadNumberArgument(cursor);
-    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    SSideMissionStack& stack = SideMissions();
     const SZoneHeroState* top = stack.Top();
     if (!top) return;
     const SZoneHeroState record = *top;
@@ -398,15 +445,23 @@ void PopSideMissionCommand(const char** cursor)
         return;
     }
     // The zone name comes from the record (a saved game's too): it is handed to the load
-    // as it is, never put into a command line where a ";" or a blank would start another.
+    // as it is, never put into a command line where a ";" or a blank would start another;
+    // a name that is not ended within the record or is no safe argument drops the record.
     char zone[128];
+    if (!std::memchr(record.acZoneName, 0, sizeof(record.acZoneName)) ||
+        !IsSafeCommandArgument(record.acZoneName))
+    {
+        ReportError("popsidemission: the record's zone name is damaged; the record is dropped\n");
+        stack.Pop();
+        return;
+    }
     CopyZoneArgument(zone, record.acZoneName);
     ReturnFromSideMission(zone);
 }
 // "cancelsidemission": the top record is forgotten, nothing else changes.
 void CancelSideMissionCommand(const char**)
 {
-    GetMissionMgr().GetSaveBlock().Pop();
+    SideMissions().Pop();
 }
 // "clearsidemissions": the stack is emptied.
 void ClearSideMissionsCommand(const char**)
@@ -435,7 +490,77 @@ void LoadExtractionCommand(const char** cursor)
     CMap& map = GetMap();
     if (map.OnZoneChange(zone)) map.LoadZone(true);
 }
+// A travel token is true when its number is not 0 or it is "true", "t", "yes" or "y".
+bool IsTrueToken(const char* token)
+{
+    if (!token || !token[0]) return false;
+    if (std::strtol(token, nullptr, 10) != 0) return true;
+    for (const char* word : {"true", "t", "yes", "y"})
+        if (strcasecmp(token, word) == 0) return true;
+    return false;
+}
+
+// "settarnwingparms T1 T2 T3 T4 T5": the team menu's travel request to T2, a script call
+// when T3 says so, with the aircraft flag from T4; T1 and T5 are read only.
+void SetTarnwingParmsCommand(const char** cursor)
+{
+    char tokens[5][65];
+    for (auto& token : tokens)
+        strcpy_Safe(token, GetCommand().NextToken(cursor), int32_t(sizeof(token)));
+    strcpy_Safe(g_travel.m_szDestination, tokens[1], STeamTravelRequest::kDestinationSize);
+    g_travel.Set(STeamTravelRequest::kScript,
+                 strcasecmp(tokens[2], "script") == 0 || strcasecmp(tokens[2], "true") == 0);
+    g_travel.Set(STeamTravelRequest::kPending, true);
+    g_travel.Set(STeamTravelRequest::kAircraft, IsTrueToken(tokens[3]));
+}
+
+// "spawnportal": in the act's hub zone the heroes are recalled; elsewhere, while recall is
+// allowed and its cool-down has run out, a return portal opens in front of the first
+// living hero and the cool-down starts again at 300.
+void SpawnPortalCommand(const char**)
+{
+    CGame& game = GetGameObject();
+    const char* hub = GetExtractionPointSystem().GetTownCenterName(game.GetCurrentAct());
+    const char* zone = GetMap().GetZoneName();
+    if (hub && hub[0] && zone && strcasecmp(hub, zone) == 0)
+    {
+        game.RecallToExtraction(static_cast<const CEntity*>(nullptr));
+        return;
+    }
+    if (!game.IsRecallActive() || game.GetRecallValue() > 0.0f) return;
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = game.GetHeroes(heroes, -1);
+    CActor* hero = nullptr;
+    for (int32_t i = 0; i < count && !hero; ++i)
+        if (CActor* actor = GetActor(heroes[i]); actor && actor->IsAlive()) hero = actor;
+    if (!hero) return;
+    // TODO(online): the menus stay open while the network menu flow runs (CNetMenuManager::IsActive).
+    GetMenuMgr().CloseAllMenus();
+    const SVec3 direction = AnglesToDirection(hero->GetAngles());
+    const SVec3 at = {hero->GetOrigin().x + 30.0f * direction.x, hero->GetOrigin().y + 30.0f * direction.y,
+                      hero->GetOrigin().z + 30.0f * direction.z};
+    SEntitySet portals;
+    if (GetWorld()->FindAllByName("blink_portal", portals))
+        for (int32_t slot = 0; slot < SEntitySet::kBits; ++slot)
+            if (CActionEntity* old =
+                    portals.Test(slot) ? AsActionEntity(GetWorld()->GetEntityByIndex(slot)) : nullptr)
+                old->OnActivate(nullptr, false, nullptr);
+    if (CEntity* portal = SpawnEntity("blink_portal", "", at, hero->GetAngles(), -1))
+    {
+        ISoundSystem* sound = GetSoundSystem();
+        const int32_t id = sound ? sound->GetSoundId("zone_shared/special/blink_spawn", 0, 0) : -1;
+        if (id >= 0) sound->PlaySfx2D(id);
+        SVec3 snapped;
+        if (GetPathGrid().SnapToGrid(portal->GetOrigin(), snapped, 3, true)) portal->SetOrigin(snapped);
+    }
+    game.SetRecallValue(300.0f);
+}
 } // namespace
+
+STeamTravelRequest& GetTeamTravelRequest()
+{
+    return g_travel;
+}
 
 void BuildDefaultTeam()
 {
@@ -481,33 +606,76 @@ void BuildDefaultTeam()
     }
 }
 
-void RegisterUICommands()
+void CUICommands::RegisterUICommands()
 {
-    GetCommand().Register("builddefaultteam", BuildDefaultTeamCommand);
-    GetCommand().Register("resetgame", ResetGameCommand);
-    GetCommand().Register("newgame", NewGameCommand);
-    GetCommand().Register("startgamedialog", StartGameDialogCommand);
-    GetCommand().Register("mainmenuexit", MainMenuExitCommand);
-    GetCommand().Register("savedefaultoptions", SaveDefaultOptionsCommand);
-    GetCommand().Register("runscript", RunScriptCommand);
-    GetCommand().Register("openmenu", OpenMenuCommand);
-    GetCommand().Register("loadmap", LoadMapCommand);
-    GetCommand().Register("pushsidemission", PushSideMissionCommand);
-    GetCommand().Register("popsidemission", PopSideMissionCommand);
-    GetCommand().Register("cancelsidemission", CancelSideMissionCommand);
-    GetCommand().Register("clearsidemissions", ClearSideMissionsCommand);
-    GetCommand().Register("loadextraction", LoadExtractionCommand);
-    GetCommand().Register("begincheckpointrecover", BeginCheckpointRecoverCommand);
-    RegisterMovieScreen();
-    RegisterListCommands();
+    using namespace uicmd;
+    struct SEntry
+    {
+        const char* m_pszName;
+        CommandHandlerFn m_handler;
+    };
+    static constexpr SEntry kCommands[] = {
+        {"startgamedialog", StartGameDialogCommand},
+        {"newgame", NewGameCommand},
+        {"startloadedonlinegame", StartLoadedOnlineGameCommand},
+        {"setuphost", SetupHostCommand},
+        {"lostconnectdialog", LostConnectDialogCommand},
+        {"losthostconnectdialog", LostHostConnectDialogCommand},
+        {"gamesearch", GameSearchCommand},
+        {"loadmap", LoadMapCommand},
+        {"callthesaveLoadCompleteLoad", CompleteLoadCommand},
+        {"pushsidemission", PushSideMissionCommand},
+        {"popsidemission", PopSideMissionCommand},
+        {"cancelsidemission", CancelSideMissionCommand},
+        {"clearsidemissions", ClearSideMissionsCommand},
+        {"closemenu", CloseMenuCommand},
+        {"closeallmenus", CloseAllMenusCommand},
+        {"openmenu", OpenMenuCommand},
+        {"settarnwingparms", SetTarnwingParmsCommand},
+        {"setviewimage", SetViewImageCommand},
+        {"setnextmovie", SetNextMovieCommand},
+        {"runscript", RunScriptCommand},
+        {"resetgame", ResetGameCommand},
+        {"savedefaultoptions", SaveDefaultOptionsCommand},
+        {"mainmenuexit", MainMenuExitCommand},
+        {"options", OptionsCommand},
+        {"options_main", OptionsCommand},
+        {"saveoptions", SaveOptionsCommand},
+        {"opencharactersmenu", OpenCharactersMenuCommand},
+        {"set", SetCommand},
+        {"setfrommousepos", SetFromMousePosCommand},
+        {"setincrement", SetIncrementCommand},
+        {"setdecrement", SetDecrementCommand},
+        {"setlist", SetListCommand},
+        {"spawnportal", SpawnPortalCommand},
+        {"loadextraction", LoadExtractionCommand},
+        {"savegame", SaveGameCommand},
+        {"loadgame", LoadGameCommand},
+        {"builddefaultteam", BuildDefaultTeamCommand},
+        {"menuchangemode", MenuChangeModeCommand},
+        {"menusetmode", MenuSetModeCommand},
+        {"simsummaryresponse", SimSummaryResponseCommand},
+        {"delayedcommand", DelayedCommand},
+        {"begincheckpointrecover", BeginCheckpointRecoverCommand},
+        {"optionmenubindingedit", OptionMenuBindingEditCommand},
+    };
+    static_assert(sizeof(kCommands) / sizeof(kCommands[0]) == kCommandCount);
+    for (const SEntry& entry : kCommands)
+        GetCommand().Register(entry.m_pszName, entry.m_handler);
+}
+
+IUICommands& GetUICommands()
+{
+    static CUICommands s_commands;
+    return s_commands;
 }
 
 void StartSelectedGame()
 {
     CGame& game = GetGameObject();
     game.EndSession(true, false);
-    // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState) and the
-    // session's in-game flag := 1.
+    // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState).
+    GetNetPlayManager().SetGameStartedFromMenus(true);
     GetMenuMgr().CloseAllMenus();
     GetMenuMgr().ClearMenuHistory();
     const uint32_t difficulty = game.GetDifficulty();

@@ -17,7 +17,22 @@ struct SUICommandRecord
 void BuildDefaultTeam();
 // Leaves the menus and starts the game chosen in the lobby or the host screen.
 void StartSelectedGame();
-// Registers the commands; a name already registered is left as it is.
-void RegisterUICommands();
+// The user-interface command set: registers its 43 commands once, at the menu manager's
+// start; a name already registered (or a full registry) leaves that command out.
+class IUICommands
+{
+  public:
+    virtual ~IUICommands() = default;
+    virtual void RegisterUICommands() = 0;
+};
+
+class CUICommands final : public IUICommands
+{
+  public:
+    static constexpr int kCommandCount = 43;
+    void RegisterUICommands() override;
+};
+
+IUICommands& GetUICommands();
 // What the commands have done since start (tests, the status line).
 const SUICommandRecord& GetUICommandRecord();
