@@ -890,6 +890,8 @@ class CActor : public CPhysicalEntity
     bool m_bRootMotion = false;
     float m_fAnimHold = 0.0f;
     handle_str<3> m_holdEffect;
+    // The effect handle the hold's effect was started under (0: none).
+    uint32_t m_uHoldEffectHandle = 0;
     // Think state.
     float m_fAutoControlTime = 0.0f;
     bool m_bOffscreen = false;

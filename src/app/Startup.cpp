@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "render/Model.h"
 #include "render/scenelib/ZipFile.h"
+#include "fx/FxManagerImpl.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -205,12 +206,12 @@ void PrintStatusLine(int second, unsigned frames)
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
     const CNetPlayManager& session = GetNetPlayManager();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u online=%u:%d\n",
+           "draws=%d sounds=%d models=%u online=%u:%d fx=%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
-           unsigned(session.GetState()), session.GetPlayerCount());
+           unsigned(session.GetState()), session.GetPlayerCount(), GetWorldFxManager().CountLive());
     fflush(stdout);
 }
 
