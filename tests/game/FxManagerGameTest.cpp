@@ -1,0 +1,108 @@
+// The world's effect manager in the headless game on the demo zone: the ember pit's lasting
+// effect (its light lighting the zone, its thrown shard bouncing to rest, its ticks), the
+// cracked stone's burst that ends in a camera quake, and a zone change that takes the
+// zone's effects, their light and templates away.
+#include <cmath>
+#include <vector>
+
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
+#include "fx/FxManagerImpl.h"
+#include "fx/FxModelPrimitive.h"
+#include "fx/FxTemplates.h"
+#include "core/Command.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/map/Map.h"
+#include "render/Model.h"
+#include "render/Scene.h"
+#include "render/ZoneExtension.h"
+
+namespace
+{
+// The live primitives of the world's manager of the type, and of that life.
+std::vector<CFxPrimitiveBase*> LiveOf(int32_t type, float life = -1.0f)
+{
+    std::vector<CFxPrimitiveBase*> out;
+    CFxManager& fx = GetWorldFxManager();
+    for (int32_t i = 0; i < fx.CountLive(); ++i)
+    {
+        IFxPrimitive* p = fx.GetLive(i);
+        if (p->GetType() == type && (life < 0.0f || std::fabs(p->GetLife() - life) < 1e-3f))
+            out.push_back(static_cast<CFxPrimitiveBase*>(p));
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
+{
+    // The line queued as the program's --exec queues it, run by the main loop's frames.
+    ASSERT_TRUE(GetCommand().Queue("loadmap demo_zone"));
+    for (int32_t frame = 0; frame < 600 && !GetMap().IsZoneActive(); ++frame)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    CEntity* found = GetWorld()->FindEntityByName("ember_pit_1");
+    ASSERT_NE(found, nullptr);
+    CActionEntity* pit = GetActionEntity(found->GetHandle());
+    ASSERT_NE(pit, nullptr);
+    CFxManager& fx = GetWorldFxManager();
+    // The pit starts its effect with the zone's first frames of play.
+    for (int32_t frame = 0; frame < 60 && !fx.IsEffectHandleValid(pit->GetLoopFxInstance()); ++frame)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(fx.IsEffectHandleValid(pit->GetLoopFxInstance())) << "the pit's effect runs under its handle";
+    ASSERT_TRUE(Frame());
+
+    // The light stands at the pit: its offset does not move it.
+    ASSERT_NE(GetFxLightId(), -1);
+    SZoneLight light = {};
+    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(GetFxLightId(), light));
+    EXPECT_EQ(light.m_bEnabled, 1);
+    EXPECT_NEAR(light.m_vPosition.x, pit->GetOrigin().x, 1e-3f);
+    EXPECT_NEAR(light.m_vPosition.y, pit->GetOrigin().y, 1e-3f);
+
+    // The shard hangs in the zone's playfield and is drawn with it.
+    std::vector<CFxPrimitiveBase*> shards = LiveOf(10);
+    ASSERT_EQ(shards.size(), 1u);
+    CFxModelPrimitive* shard = static_cast<CFxModelPrimitive*>(shards[0]);
+    ASSERT_NE(shard->GetModel(), nullptr);
+    EXPECT_TRUE(shard->GetModel()->IsPlaced());
+    EXPECT_NE(GetModelNode(shard->GetModel()), nullptr);
+
+    // The stone's three markers live their 1.5 s; their ends set off the quake.
+    EXPECT_EQ(LiveOf(1, 1.5f).size(), 3u);
+    std::vector<float> ticks;
+    float lastTick = -1.0f;
+    const float start = GameSeconds();
+    bool quaked = false;
+    while (GameSeconds() < start + 3.0f)
+    {
+        ASSERT_TRUE(Frame());
+        for (CFxPrimitiveBase* tick : LiveOf(1, 0.25f))
+            if (tick->GetStartTime() > lastTick + 1e-4f)
+            {
+                lastTick = tick->GetStartTime();
+                ticks.push_back(lastTick);
+            }
+        if (!LiveOf(1, 1.0f).empty()) quaked = true;
+    }
+    EXPECT_TRUE(LiveOf(1, 1.5f).empty()) << "the burst retired";
+    EXPECT_TRUE(quaked) << "its death effect played";
+    EXPECT_FLOAT_EQ(GetCamera().GetShakeAmplitude(), 6.0f) << "the quake's shake";
+    ASSERT_GE(ticks.size(), 4u);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5f, 0.02f) << "a tick every half second";
+    EXPECT_GE(shard->GetBounces(), 3);
+    EXPECT_TRUE(shard->IsAtRest());
+    EXPECT_EQ(LiveOf(10).size(), 1u) << "the bound shard stays while the pit does";
+
+    // Another zone: the ember effects, their light and the zone's templates go.
+    const int32_t liveBefore = fx.CountLive();
+    EXPECT_GE(liveBefore, 3);
+    ASSERT_TRUE(Exec("loadmap demo_zone2") && GetMap().IsZoneActive());
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(LiveOf(10).empty());
+    EXPECT_TRUE(LiveOf(11).empty());
+    EXPECT_FALSE(GetFxTemplateManager().IsLoaded("demo/ember_loop", 12));
+    EXPECT_EQ(GetFxLightId(), -1) << "no light without a light primitive";
+}
