@@ -84,7 +84,7 @@ CFxManager::CFxManager()
 CFxManager::~CFxManager()
 {
     // The primitives in the pool are the pool's; only the queued spawns go.
-    m_iHeap = 0;
+    m_heap.Clear();
 }
 
 bool CFxManager::Init(IPlayfield* playfield, uint32_t mode, const SVec3& vector)
@@ -368,38 +368,7 @@ void CFxManager::QueueDelayedSpawn(uint32_t group, const SFxElement* element, co
     for (int32_t i = 0; i < 3; ++i)
         record.m_afColour[i] = p.m_afUnset[i];
     record.m_uFlags = p.m_uOptions;
-    PushHeap({m_fClock + delay, index});
-}
-
-void CFxManager::PushHeap(const SHeapEntry& entry)
-{
-    // Sift up while strictly earlier than the parent.
-    int32_t at = m_iHeap++;
-    while (at > 0)
-    {
-        const int32_t parent = (at - 1) / 2;
-        if (!(entry.m_fDue < m_aHeap[parent].m_fDue)) break;
-        m_aHeap[at] = m_aHeap[parent];
-        at = parent;
-    }
-    m_aHeap[at] = entry;
-}
-
-void CFxManager::PopHeap()
-{
-    const SHeapEntry last = m_aHeap[--m_iHeap];
-    int32_t at = 0;
-    for (;;)
-    {
-        const int32_t left = at * 2 + 1;
-        if (left >= m_iHeap) break;
-        const int32_t right = left + 1;
-        const int32_t child = right < m_iHeap && m_aHeap[right].m_fDue < m_aHeap[left].m_fDue ? right : left;
-        if (!(m_aHeap[child].m_fDue < last.m_fDue)) break;
-        m_aHeap[at] = m_aHeap[child];
-        at = child;
-    }
-    if (m_iHeap > 0) m_aHeap[at] = last;
+    m_heap.Push({m_fClock + delay, index});
 }
 
 void CFxManager::DropDelayed(int32_t index)
@@ -410,10 +379,10 @@ void CFxManager::DropDelayed(int32_t index)
 
 void CFxManager::RunDueSpawns(float t)
 {
-    while (m_iHeap > 0 && m_aHeap[0].m_fDue < t)
+    while (m_heap.Count() > 0 && m_heap.Top().m_fDue < t)
     {
-        const int32_t index = m_aHeap[0].m_iRecord;
-        PopHeap();
+        const int32_t index = m_heap.Top().m_iRecord;
+        m_heap.Pop();
         const SFxDelayedSpawn record = m_aDelayed[index];
         DropDelayed(index);
         bool run = true;
@@ -458,7 +427,7 @@ void CFxManager::RunDueSpawns(float t)
 
 void CFxManager::ClearDelayed()
 {
-    m_iHeap = 0;
+    m_heap.Clear();
     m_iDelayedRingHead = 0;
     m_iDelayedFree = kDelayed;
     for (int32_t i = 0; i < kDelayed; ++i)
@@ -610,15 +579,16 @@ void CFxManager::StopAllEffects(int32_t group)
     // Only the group's queued spawns go; each is counted off its primitive handle. The
     // others are pushed back, so they keep their due order.
     SHeapEntry all[kDelayed];
-    const int32_t queued = m_iHeap;
-    std::memcpy(all, m_aHeap, sizeof(SHeapEntry) * size_t(queued));
-    m_iHeap = 0;
+    const int32_t queued = m_heap.Count();
+    for (int32_t i = 0; i < queued; ++i)
+        all[i] = m_heap.At(i);
+    m_heap.Clear();
     for (int32_t i = 0; i < queued; ++i)
     {
         const SFxDelayedSpawn& record = m_aDelayed[all[i].m_iRecord];
         if (record.m_uGroup != uint32_t(group))
         {
-            PushHeap(all[i]);
+            m_heap.Push(all[i]);
             continue;
         }
         if (record.m_bPrimitiveHandle && m_primitives.IsValid(record.m_uHandle))

@@ -89,6 +89,61 @@ template <int32_t N, int32_t Bits> class CFxHandlePool
     int32_t m_iFree;
 };
 
+// A min-heap of (due time, record index) pairs of at most N entries: a push sifts up only
+// while strictly earlier than its parent, so equal times keep their order of arrival.
+template <int32_t N> class CFxDelayHeap
+{
+  public:
+    struct SEntry
+    {
+        float m_fDue;
+        int32_t m_iRecord;
+    };
+    int32_t Count() const { return m_iCount; }
+    bool IsFull() const { return m_iCount >= N; }
+    const SEntry& Top() const { return m_aEntries[0]; }
+    const SEntry& At(int32_t i) const { return m_aEntries[i]; }
+    void Clear() { m_iCount = 0; }
+    // False when full.
+    bool Push(const SEntry& entry)
+    {
+        if (m_iCount >= N) return false;
+        int32_t at = m_iCount++;
+        while (at > 0)
+        {
+            const int32_t parent = (at - 1) / 2;
+            if (!(entry.m_fDue < m_aEntries[parent].m_fDue)) break;
+            m_aEntries[at] = m_aEntries[parent];
+            at = parent;
+        }
+        m_aEntries[at] = entry;
+        return true;
+    }
+    // Removes the earliest; the last entry moves to the root and sifts down.
+    void Pop()
+    {
+        if (m_iCount == 0) return;
+        const SEntry last = m_aEntries[--m_iCount];
+        int32_t at = 0;
+        for (;;)
+        {
+            const int32_t left = at * 2 + 1;
+            if (left >= m_iCount) break;
+            const int32_t right = left + 1;
+            const int32_t child =
+                right < m_iCount && m_aEntries[right].m_fDue < m_aEntries[left].m_fDue ? right : left;
+            if (!(m_aEntries[child].m_fDue < last.m_fDue)) break;
+            m_aEntries[at] = m_aEntries[child];
+            at = child;
+        }
+        if (m_iCount > 0) m_aEntries[at] = last;
+    }
+
+  private:
+    SEntry m_aEntries[N];
+    int32_t m_iCount = 0;
+};
+
 // One queued element spawn with what the spawner needs when it falls due.
 struct SFxDelayedSpawn
 {
@@ -174,7 +229,7 @@ class CFxManager final : public IFxManager
     // Live primitives in list order (tests, the status line); null past the end.
     int32_t CountLive() const { return m_iLive; }
     IFxPrimitive* GetLive(int32_t index) const;
-    int32_t CountDelayed() const { return m_iHeap; }
+    int32_t CountDelayed() const { return m_heap.Count(); }
     bool IsEffectHandleValid(uint32_t handle) const { return m_effects.IsValid(handle); }
     bool IsPrimitiveHandleValid(uint32_t handle) const { return m_primitives.IsValid(handle); }
     int32_t GetPrimitiveRefs(uint32_t handle);
@@ -187,18 +242,12 @@ class CFxManager final : public IFxManager
         int32_t m_iNext, m_iPrevious;
         IFxPrimitive* m_pPrimitive;
     };
-    struct SHeapEntry
-    {
-        float m_fDue;
-        int32_t m_iRecord;
-    };
+    using SHeapEntry = CFxDelayHeap<kDelayed>::SEntry;
     void Unlink(int32_t node);
     // Detaches and frees the primitive and its node.
     void Retire(int32_t node);
     void Kill(int32_t node, bool countOff);
     void RunDueSpawns(float t);
-    void PopHeap();
-    void PushHeap(const SHeapEntry& entry);
     void DropDelayed(int32_t index);
     void ClearDelayed();
     void SpawnOne(uint32_t group, const SFxElement* element, const SVec3& position, const SVec3 (&frame)[3],
@@ -225,8 +274,7 @@ class CFxManager final : public IFxManager
     int32_t m_aiDelayedRing[kDelayed];
     int32_t m_iDelayedRingHead = 0;
     int32_t m_iDelayedFree = kDelayed;
-    SHeapEntry m_aHeap[kDelayed];
-    int32_t m_iHeap = 0;
+    CFxDelayHeap<kDelayed> m_heap;
 
     CEffectHandles m_effects;
     CPrimitiveHandles m_primitives;
