@@ -449,16 +449,21 @@ void CFxManager::UpdateEffects(float t, float step)
         const int32_t next = m_aNodes[node].m_iNext;
         IFxPrimitive* p = m_aNodes[node].m_pPrimitive;
         const uint32_t flags = p->GetPrimitiveFlags();
+        // The handles the primitive recorded; they are the current ones while its interval
+        // and death effects spawn.
+        uint32_t effect = 0, primitive = 0;
         if (const uint32_t tracked = p->GetTrackedHandle())
         {
             if (flags & 2u)
-                m_uCurrentEffect = tracked;
+                effect = tracked;
             else
-                m_uCurrentPrimitive = tracked;
+                primitive = tracked;
         }
         if (p->GetType() == kFxWeatherEffect) p->SetAnchor(m_vCameraPosition);
         if (flags & 0x2000u)
         {
+            m_uCurrentEffect = effect;
+            m_uCurrentPrimitive = primitive;
             SVec3 position, last;
             p->GetPosition(position);
             if (flags & 0x4000u)
@@ -480,23 +485,35 @@ void CFxManager::UpdateEffects(float t, float step)
                     p->SetLastEmitTime(now);
                 }
             }
+            // An interval effect may have changed them (a revalidation).
+            effect = m_uCurrentEffect;
+            primitive = m_uCurrentPrimitive;
         }
         const bool alive = p->Update(t, step);
-        if (m_uCurrentEffect)
+        bool kill = false, countOff = false;
+        if (effect)
+            kill = !m_effects.IsValid(effect);
+        else if (primitive)
         {
-            if (!m_effects.IsValid(m_uCurrentEffect)) Kill(node, false);
-        }
-        else if (m_uCurrentPrimitive)
-        {
-            if (!m_primitives.IsValid(m_uCurrentPrimitive))
-                Kill(node, false);
+            if (!m_primitives.IsValid(primitive))
+                kill = true;
             else if (!alive)
-                Kill(node, true);
+                kill = countOff = true;
         }
-        else if (!alive || (p->GetPrimitiveFlags() & 0x20000u))
-            Kill(node, false);
-        else if (p->GetPrimitiveFlags() & 0x10000u)
-            p->AddPrimitiveFlags(0x20000u);
+        else
+        {
+            const uint32_t now = p->GetPrimitiveFlags();
+            if (!alive || (now & 0x20000u))
+                kill = true;
+            else if (now & 0x10000u)
+                p->AddPrimitiveFlags(0x20000u);
+        }
+        if (kill)
+        {
+            m_uCurrentEffect = effect;
+            m_uCurrentPrimitive = primitive;
+            Kill(node, countOff);
+        }
         m_uCurrentEffect = 0;
         m_uCurrentPrimitive = 0;
         node = next;

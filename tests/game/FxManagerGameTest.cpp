@@ -1,7 +1,7 @@
 // The world's effect manager in the headless game on the demo zone: the ember pit's lasting
 // effect (its light lighting the zone, its thrown shard bouncing to rest, its ticks), the
-// cracked stone's burst that ends in a camera quake, and a zone change that takes the
-// zone's effects, their light and templates away.
+// cracked stone's burst and its dust, a scripted quake that shakes the camera, and a zone
+// change that takes the zone's effects, their light and templates away.
 #include <cmath>
 #include <vector>
 
@@ -69,12 +69,12 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     EXPECT_TRUE(shard->GetModel()->IsPlaced());
     EXPECT_NE(GetModelNode(shard->GetModel()), nullptr);
 
-    // The stone's three markers live their 1.5 s; their ends set off the quake.
+    // The stone's three markers live their 1.5 s; each end leaves its dust.
     EXPECT_EQ(LiveOf(1, 1.5f).size(), 3u);
     std::vector<float> ticks;
     float lastTick = -1.0f;
     const float start = GameSeconds();
-    bool quaked = false;
+    bool dusted = false;
     while (GameSeconds() < start + 3.0f)
     {
         ASSERT_TRUE(Frame());
@@ -84,17 +84,20 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
                 lastTick = tick->GetStartTime();
                 ticks.push_back(lastTick);
             }
-        if (!LiveOf(1, 1.0f).empty()) quaked = true;
+        if (!LiveOf(1, 1.0f).empty()) dusted = true;
     }
     EXPECT_TRUE(LiveOf(1, 1.5f).empty()) << "the burst retired";
-    EXPECT_TRUE(quaked) << "its death effect played";
-    EXPECT_FLOAT_EQ(GetCamera().GetShakeAmplitude(), 6.0f) << "the quake's shake";
+    EXPECT_TRUE(dusted) << "its death effect played";
     ASSERT_GE(ticks.size(), 4u);
     for (size_t i = 1; i < ticks.size(); ++i)
         EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5f, 0.02f) << "a tick every half second";
     EXPECT_GE(shard->GetBounces(), 3);
     EXPECT_TRUE(shard->IsAtRest());
     EXPECT_EQ(LiveOf(10).size(), 1u) << "the bound shard stays while the pit does";
+
+    // The quake, played by script at the stone, shakes the camera.
+    ASSERT_TRUE(Exec("runscript spawnEffect('cracked_stone_1','demo/stone_quake','','')"));
+    EXPECT_FLOAT_EQ(GetCamera().GetShakeAmplitude(), 6.0f) << "the quake's shake";
 
     // Another zone: the ember effects, their light and the zone's templates go.
     const int32_t liveBefore = fx.CountLive();
