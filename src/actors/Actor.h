@@ -681,6 +681,13 @@ class CActor : public CPhysicalEntity
     void GetRootMotionTarget(SVec3& out);
     bool ReleaseAnimHold(float level);
     float GetAnimHold() const { return m_fAnimHold; }
+    // The hold's effect: its name and the effect handle its start took, which the release
+    // stops.
+    void SetHoldEffect(handle_str<3> name, uint32_t handle)
+    {
+        m_holdEffect = name;
+        m_uHoldEffectHandle = handle;
+    }
     int32_t GetCurrentMotion() const { return m_iCurrentMotion; }
     int32_t GetLastAnimEnum() const { return m_iLastAnimEnum; }
     bool IsRootMotion() const { return m_bRootMotion; }

@@ -1,10 +1,11 @@
 // The world's effect manager in the headless game on the demo zone: the ember pit's lasting
-// effect (its light lighting the zone, its thrown shard bouncing to rest, its ticks), the
-// cracked stone's burst and its dust, a scripted quake that shakes the camera, and a zone
+// effect (its light lighting the zone, its thrown shard bouncing to rest, its ticks), a
+// scripted one-shot burst and its dust, a scripted quake that shakes the camera, and a zone
 // change that takes the zone's effects, their light and templates away.
 #include <cmath>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "fx/FxManagerImpl.h"
@@ -69,7 +70,9 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     EXPECT_TRUE(shard->GetModel()->IsPlaced());
     EXPECT_NE(GetModelNode(shard->GetModel()), nullptr);
 
-    // The stone's three markers live their 1.5 s; each end leaves its dust.
+    // The one-shot burst, played by script at the pit: its three markers live their 1.5 s
+    // and each end leaves its dust.
+    ASSERT_TRUE(Exec("runscript spawnEffect('ember_pit_1','demo/stone_burst','','')"));
     EXPECT_EQ(LiveOf(1, 1.5f).size(), 3u);
     std::vector<float> ticks;
     float lastTick = -1.0f;
@@ -95,8 +98,8 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     EXPECT_TRUE(shard->IsAtRest());
     EXPECT_EQ(LiveOf(10).size(), 1u) << "the bound shard stays while the pit does";
 
-    // The quake, played by script at the stone, shakes the camera.
-    ASSERT_TRUE(Exec("runscript spawnEffect('cracked_stone_1','demo/stone_quake','','')"));
+    // The quake, played by script, shakes the camera.
+    ASSERT_TRUE(Exec("runscript spawnEffect('ember_pit_1','demo/stone_quake','','')"));
     EXPECT_FLOAT_EQ(GetCamera().GetShakeAmplitude(), 6.0f) << "the quake's shake";
 
     // Another zone: the ember effects, their light and the zone's templates go.
@@ -108,4 +111,37 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     EXPECT_TRUE(LiveOf(11).empty());
     EXPECT_FALSE(GetFxTemplateManager().IsLoaded("demo/ember_loop", 12));
     EXPECT_EQ(GetFxLightId(), -1) << "no light without a light primitive";
+}
+
+// An actor's anim hold that started an effect stops it when the hold is released: the
+// effect's bound primitives go with the next frame.
+TEST_F(GameTest, ReleasingAnActorsAnimHoldStopsItsEffect)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    ASSERT_TRUE(Frame());
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grub_pack"));
+    for (int32_t i = 0; i < SEntitySet::kBits && !grunt; ++i)
+        if (CEntity* e = GetWorld()->GetEntityByIndex(i)) grunt = AsActor(e);
+    ASSERT_NE(grunt, nullptr);
+    CFxManager& fx = GetWorldFxManager();
+    const uint32_t effect = fx.GetEffectId("demo/ember_loop", 12);
+    ASSERT_NE(effect, 0u);
+    SFxPlayParams params = {};
+    params.m_uTemplateId = effect;
+    params.m_vPosition = grunt->GetOrigin();
+    params.m_uValueA = uint32_t(-1);
+    params.m_iAttachIndex = -1;
+    params.m_fUnset0 = -1.0f;
+    params.m_fScale = 1.0f;
+    params.m_fValueC = 1.0f;
+    params.m_afUnset[0] = params.m_afUnset[1] = params.m_afUnset[2] = -1.0f;
+    uint32_t handle = 0;
+    fx.UpdateEffect(params, &handle);
+    ASSERT_TRUE(fx.IsEffectHandleValid(handle));
+    const int32_t live = fx.CountLive();
+    grunt->SetHoldEffect(handle_str<3>("hold_glow"), handle);
+    EXPECT_TRUE(grunt->ReleaseAnimHold(-1.0f));
+    EXPECT_FALSE(fx.IsEffectHandleValid(handle));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(fx.CountLive(), live - 3) << "the light, the shard and the ticking marker";
 }
