@@ -71,7 +71,7 @@ CFxManager::CFxManager()
 {
     for (int32_t i = 0; i < kLiveNodes; ++i)
     {
-        m_aNodes[i] = {-1, -1, nullptr};
+        m_aNodes[i] = {-1, -1, nullptr, 0, 0};
         m_abNodeUsed[i] = false;
         m_aiNodeRing[i] = i;
     }
@@ -273,7 +273,7 @@ bool CFxManager::AddLivePrimitive(IFxPrimitive* primitive, ITexture* texture, ui
     const int32_t index = m_aiNodeRing[m_iNodeRingHead];
     m_iNodeRingHead = (m_iNodeRingHead + 1) % kLiveNodes;
     m_abNodeUsed[index] = true;
-    m_aNodes[index] = {-1, m_iTail, primitive};
+    m_aNodes[index] = {-1, m_iTail, primitive, type, primitive->GetTrackedHandle()};
     if (m_iTail >= 0)
         m_aNodes[m_iTail].m_iNext = index;
     else
@@ -305,7 +305,7 @@ void CFxManager::Unlink(int32_t node)
         m_aNodes[n.m_iNext].m_iPrevious = n.m_iPrevious;
     else
         m_iTail = n.m_iPrevious;
-    n = {-1, -1, nullptr};
+    n = {-1, -1, nullptr, 0, 0};
     m_abNodeUsed[node] = false;
     m_aiNodeRing[(m_iNodeRingHead + kLiveNodes - m_iLive) % kLiveNodes] = node;
     --m_iLive;
@@ -447,19 +447,20 @@ void CFxManager::UpdateEffects(float t, float step)
     for (int32_t node = m_iHead; node >= 0;)
     {
         const int32_t next = m_aNodes[node].m_iNext;
-        IFxPrimitive* p = m_aNodes[node].m_pPrimitive;
+        const SNode& n = m_aNodes[node];
+        IFxPrimitive* p = n.m_pPrimitive;
         const uint32_t flags = p->GetPrimitiveFlags();
         // The handles the primitive recorded; they are the current ones while its interval
         // and death effects spawn.
         uint32_t effect = 0, primitive = 0;
-        if (const uint32_t tracked = p->GetTrackedHandle())
+        if (const uint32_t tracked = n.m_uTracked)
         {
             if (flags & 2u)
                 effect = tracked;
             else
                 primitive = tracked;
         }
-        if (p->GetType() == kFxWeatherEffect) p->SetAnchor(m_vCameraPosition);
+        if (n.m_iType == kFxWeatherEffect) p->SetAnchor(m_vCameraPosition);
         if (flags & 0x2000u)
         {
             m_uCurrentEffect = effect;
@@ -500,14 +501,11 @@ void CFxManager::UpdateEffects(float t, float step)
             else if (!alive)
                 kill = countOff = true;
         }
-        else
-        {
-            const uint32_t now = p->GetPrimitiveFlags();
-            if (!alive || (now & 0x20000u))
-                kill = true;
-            else if (now & 0x10000u)
-                p->AddPrimitiveFlags(0x20000u);
-        }
+        // The frame bits are the manager's own: an update leaves them as they were.
+        else if (!alive || (flags & 0x20000u))
+            kill = true;
+        else if (flags & 0x10000u)
+            p->AddPrimitiveFlags(0x20000u);
         if (kill)
         {
             m_uCurrentEffect = effect;

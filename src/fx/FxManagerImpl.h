@@ -237,10 +237,14 @@ class CFxManager final : public IFxManager
     void PublishLight();
 
   private:
+    // A live primitive with what the frame step reads of it every frame and that never
+    // changes once it lives: its type and its tracked handle.
     struct SNode
     {
         int32_t m_iNext, m_iPrevious;
         IFxPrimitive* m_pPrimitive;
+        int32_t m_iType;
+        uint32_t m_uTracked;
     };
     using SHeapEntry = CFxDelayHeap<kDelayed>::SEntry;
     void Unlink(int32_t node);
