@@ -59,7 +59,8 @@ void VectorUpdate(benchmark::State& state)
                       {
                           current = p->GetTrackedHandle();
                           const uint32_t flags = p->GetPrimitiveFlags();
-                          if ((flags & 0x2000u) && t - p->GetLastEmitTime() > p->GetInterval()) p->SetLastEmitTime(t);
+                          if ((flags & 0x2000u) && t - p->GetLastEmitTime() > p->GetInterval())
+                              p->SetLastEmitTime(t);
                           const bool alive = p->Update(t, 0.01f);
                           const bool kill = current ? false : !alive || (p->GetPrimitiveFlags() & 0x20000u);
                           current = 0;
@@ -132,7 +133,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("fx update", ManagerUpdate)->Iterations(2000)->Repetitions(9);
     benchmark::RegisterBenchmark("fx update, vector", VectorUpdate)->Iterations(2000)->Repetitions(9);
     benchmark::RegisterBenchmark("fx delay heap", DelayHeap)->Iterations(2000)->Repetitions(9);
-    benchmark::RegisterBenchmark("fx delay heap, priority queue", PriorityQueue)->Iterations(2000)->Repetitions(9);
+    benchmark::RegisterBenchmark("fx delay heap, priority queue", PriorityQueue)
+        ->Iterations(2000)
+        ->Repetitions(9);
     bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();

@@ -145,15 +145,16 @@ bool CFxManager::IsEffectValid(uint32_t id)
     const SFxTemplate* effect = id ? GetFxTemplateManager().GetTemplate(id) : nullptr;
     if (!effect) return false;
     for (const SFxElement* element = effect->elements; element; element = element->next)
-        if (element->type == kFxWeatherEffect || (element->spawnFlags & ((1u << 27) | (1u << 28)))) return true;
+        if (element->type == kFxWeatherEffect || (element->spawnFlags & ((1u << 27) | (1u << 28))))
+            return true;
     return false;
 }
 
 // ---------------------------------------------------------------------------------------
 // Plays
 
-void CFxManager::SpawnOne(uint32_t group, const SFxElement* element, const SVec3& position, const SVec3 (&frame)[3],
-                          float delay, const SFxPlayParams& params)
+void CFxManager::SpawnOne(uint32_t group, const SFxElement* element, const SVec3& position,
+                          const SVec3 (&frame)[3], float delay, const SFxPlayParams& params)
 {
     if (delay > 0.0f)
         QueueDelayedSpawn(group, element, position, frame, delay, params);
@@ -163,8 +164,9 @@ void CFxManager::SpawnOne(uint32_t group, const SFxElement* element, const SVec3
 
 uint32_t CFxManager::PlayEffect(const SFxPlayParams& p)
 {
-    const SFxTemplate* effect =
-        HasNoStep(m_fStep) || !p.m_uTemplateId ? nullptr : GetFxTemplateManager().GetTemplate(p.m_uTemplateId);
+    const SFxTemplate* effect = HasNoStep(m_fStep) || !p.m_uTemplateId
+                                    ? nullptr
+                                    : GetFxTemplateManager().GetTemplate(p.m_uTemplateId);
     bool spawned = false;
     if (effect)
     {
@@ -522,7 +524,8 @@ void CFxManager::UpdateEffects(float t, float step)
 void CFxManager::SpawnFromPrimitive(IFxPrimitive* primitive, uint32_t templateId, bool revalidate)
 {
     if (!templateId || !primitive) return;
-    if (revalidate && m_uCurrentPrimitive && !m_primitives.IsValid(m_uCurrentPrimitive)) m_uCurrentPrimitive = 0;
+    if (revalidate && m_uCurrentPrimitive && !m_primitives.IsValid(m_uCurrentPrimitive))
+        m_uCurrentPrimitive = 0;
     const SFxTemplate* effect = GetFxTemplateManager().GetTemplate(templateId);
     if (!effect) return;
     SVec3 velocity;
@@ -556,7 +559,8 @@ void CFxManager::SpawnFromPrimitive(IFxPrimitive* primitive, uint32_t templateId
         const float step = n > 0 ? std::fabs(element->delay.spread) / float(n) : 0.0f;
         for (int32_t i = 0; i < n; ++i)
         {
-            float delay = (element->spawnFlags & 0x10000u) ? float(i) * step : RandomFloat(false) * element->delay.spread;
+            float delay = (element->spawnFlags & 0x10000u) ? float(i) * step
+                                                           : RandomFloat(false) * element->delay.spread;
             delay += element->delay.base;
             SpawnOne(group, element, position, frame, delay, p);
         }
@@ -648,7 +652,8 @@ void CFxManager::PublishLight()
         for (int32_t i = 0; i < 4; ++i)
             light.m_afColor[i] = sums.m_afColour[i] * 4.0f;
         const float inverse = 1.0f / sums.m_fWeightA;
-        light.m_vPosition = {sums.m_vPosition.x * inverse, sums.m_vPosition.y * inverse, sums.m_vPosition.z * inverse};
+        light.m_vPosition = {sums.m_vPosition.x * inverse, sums.m_vPosition.y * inverse,
+                             sums.m_vPosition.z * inverse};
     }
     else
         light.m_bEnabled = 0;

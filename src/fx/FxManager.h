@@ -95,9 +95,10 @@ class IFxManager
     {
         return nullptr;
     }
-    virtual IFxPrimitive* SpawnLine(const SVec3&, const SVec3&, const SVec3&, float, const SVec3&, const SVec3&,
-                                    const SVec3&, float, const SFxCurve&, const SFxCurve&, const SFxCurve&,
-                                    const SFxCurve&, const SFxCurve&, float, uint32_t, const char*, uint32_t)
+    virtual IFxPrimitive* SpawnLine(const SVec3&, const SVec3&, const SVec3&, float, const SVec3&,
+                                    const SVec3&, const SVec3&, float, const SFxCurve&, const SFxCurve&,
+                                    const SFxCurve&, const SFxCurve&, const SFxCurve&, float, uint32_t,
+                                    const char*, uint32_t)
     {
         return nullptr;
     }

@@ -146,12 +146,13 @@ void CFxModelPrimitive::Activate(IFxManager* manager, IPlayfield** holder, IText
     if (model && model->GetTransform())
     {
         const SVec3* init = manager ? manager->GetInitVector() : nullptr;
-        model->GetTransform()->SetPositionAnglesScale(init ? *init : SVec3{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
-                                                      1.0f);
+        model->GetTransform()->SetPositionAnglesScale(init ? *init : SVec3{0.0f, 0.0f, 0.0f},
+                                                      {0.0f, 0.0f, 0.0f}, 1.0f);
     }
     if (model && holder && *holder) (*holder)->AttachModel(model);
     if (model && model->GetIGB())
-        if (IRigidAnimCtrl* anim = model->GetIGB()->GetAnimCtrl()) anim->Play(GetGameTime(), 0.0f, 0.0f, 1.0f);
+        if (IRigidAnimCtrl* anim = model->GetIGB()->GetAnimCtrl())
+            anim->Play(GetGameTime(), 0.0f, 0.0f, 1.0f);
 }
 
 void CFxModelPrimitive::Deactivate(IPlayfield** holder)
@@ -249,15 +250,18 @@ void CFxModelPrimitive::UpdateModel(float now, float dt)
         if (!(m_uFlags2 & (1u << 20))) TurnFxVector(m_vOffset, turn);
         if (!(m_uFlags2 & (1u << 18))) TurnFxVector(m_vVelocity, turn);
         if (!(m_uFlags2 & (1u << 19))) TurnFxVector(m_vAcceleration, turn);
-        if (!(m_uFlags2 & ((1u << 8) | (1u << 9) | (1u << 12) | (1u << 17)))) TurnFxVector(m_vRotationAxis, turn);
-        if (!(m_uFlags2 & ((1u << 13) | (1u << 14) | (1u << 15) | (1u << 16)))) TurnFxVector(m_vOrientAxis, turn);
+        if (!(m_uFlags2 & ((1u << 8) | (1u << 9) | (1u << 12) | (1u << 17))))
+            TurnFxVector(m_vRotationAxis, turn);
+        if (!(m_uFlags2 & ((1u << 13) | (1u << 14) | (1u << 15) | (1u << 16))))
+            TurnFxVector(m_vOrientAxis, turn);
     }
 
     if (m_uFlags & (1u << 4))
     {
         const float remaining = m_fStartTime + m_fLife - now;
         if (remaining > 1e-6f)
-            m_vVelocity = Scale(Sub(Add(m_vEndAnchor, m_vEndOffset), Add(m_vAnchor, m_vOffset)), 1.0f / remaining);
+            m_vVelocity =
+                Scale(Sub(Add(m_vEndAnchor, m_vEndOffset), Add(m_vAnchor, m_vOffset)), 1.0f / remaining);
         m_vOffset = Add(m_vOffset, Scale(m_vVelocity, dt));
     }
 
@@ -297,7 +301,8 @@ void CFxModelPrimitive::UpdateModel(float now, float dt)
         {
             SVec3 side, up;
             BuildBasisFromForward(axis, side, up);
-            const Gap::Math::igVec3f turned = spinM.transformVector({side.x * radius, side.y * radius, side.z * radius});
+            const Gap::Math::igVec3f turned =
+                spinM.transformVector({side.x * radius, side.y * radius, side.z * radius});
             orbit = {turned.x, turned.y, turned.z};
         }
         SVec3 orient = (m_uFlags2 & (1u << 14))   ? m_vVelocity

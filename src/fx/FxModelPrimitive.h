@@ -24,13 +24,16 @@ class CFxModelPrimitive final : public CFxPrimitiveBase
     int32_t GetType() const override { return 10; }
     void Init(const char* modelName) override;
     void Release() override;
-    void SetEndMotion(const SVec3& anchor, const SVec3&, const SVec3&, float) override { m_vEndAnchor = anchor; }
+    void SetEndMotion(const SVec3& anchor, const SVec3&, const SVec3&, float) override
+    {
+        m_vEndAnchor = anchor;
+    }
     void SetEndOffset(const SVec3& offset) override { m_vEndOffset = offset; }
     void SetRotationAxis(const SVec3& axis) override { m_vRotationAxis = axis; }
     void SetOrientAxis(const SVec3& axis) override { m_vOrientAxis = axis; }
     void SetModelName(const char* name) override;
-    void Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture, uint32_t blend, uint32_t entity,
-                  const char* node) override;
+    void Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture, uint32_t blend,
+                  uint32_t entity, const char* node) override;
     void ActivateWithShader(IFxManager* manager, IPlayfield** holder, ITexture**, uint32_t, uint32_t blend,
                             uint32_t entity, const char* node) override
     {

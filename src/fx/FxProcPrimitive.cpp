@@ -52,8 +52,9 @@ CFxProcModelPool& GetFxProcModelPool()
     return s_pool;
 }
 
-SFxProcModelKey CFxProcModelPool::MakeKey(ITexture* const* textures, uint32_t blend, IPlayfield** holder, bool lit,
-                                          bool geometry1, bool geometry2, int32_t count, uint32_t shader)
+SFxProcModelKey CFxProcModelPool::MakeKey(ITexture* const* textures, uint32_t blend, IPlayfield** holder,
+                                          bool lit, bool geometry1, bool geometry2, int32_t count,
+                                          uint32_t shader)
 {
     SFxProcModelKey key = {};
     const int32_t n = count < 0 ? 0 : count > SFxProcModelKey::kTextures ? SFxProcModelKey::kTextures : count;
@@ -92,7 +93,8 @@ bool CFxProcModelPool::MakeModel(SEntry& entry, const SFxProcModelKey& key, IPla
         ReleaseModel(entry.m_model);
         return false;
     }
-    if (IModelAttributes* attributes = model->GetAttributes()) attributes->SetBlendMode(int32_t(key.m_uBlend));
+    if (IModelAttributes* attributes = model->GetAttributes())
+        attributes->SetBlendMode(int32_t(key.m_uBlend));
     SetModelProcBlendMode(model, int32_t(key.m_uBlend));
     SetModelProcLit(model, key.m_bLit);
     model->SetBounds({-100000.0f, -100000.0f, -100000.0f}, {100000.0f, 100000.0f, 100000.0f});
@@ -168,8 +170,8 @@ bool CFxProcModelPool::RemoveGenerator(const SFxProcModelKey& key, CFxProcPrimit
     return entry.m_pFirst == nullptr;
 }
 
-void CFxProcModelPool::SEntry::Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,
-                                        bool lit)
+void CFxProcModelPool::SEntry::Generate(IProcGeometryBuilder& builder, float time,
+                                        const Gap::Math::igMatrix44f* view, bool lit)
 {
     for (CFxProcPrimitiveBase* p = m_pFirst; p; p = p->m_pNextGenerator)
         p->Generate(builder, time, view, lit);
@@ -200,8 +202,9 @@ void CFxProcPrimitiveBase::Join(IFxManager* manager, IPlayfield** holder, const 
     }
 }
 
-void CFxProcPrimitiveBase::ActivateWithShader(IFxManager* manager, IPlayfield** holder, ITexture** shaderTextures,
-                                              uint32_t shader, uint32_t blend, uint32_t, const char*)
+void CFxProcPrimitiveBase::ActivateWithShader(IFxManager* manager, IPlayfield** holder,
+                                              ITexture** shaderTextures, uint32_t shader, uint32_t blend,
+                                              uint32_t, const char*)
 {
     int32_t count = 0;
     for (int32_t i = 0; shaderTextures && i < kShaderTextures; ++i)
@@ -213,8 +216,8 @@ void CFxProcPrimitiveBase::ActivateWithShader(IFxManager* manager, IPlayfield** 
          CFxProcModelPool::MakeKey(shaderTextures, blend, holder, lit, geometry1, geometry2, count, shader));
 }
 
-void CFxProcPrimitiveBase::Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture, uint32_t blend,
-                                    uint32_t, const char*)
+void CFxProcPrimitiveBase::Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture,
+                                    uint32_t blend, uint32_t, const char*)
 {
     const bool lit = m_uFlags2 & (1u << 24);
     const bool geometry1 = m_uFlags & (1u << 21);
@@ -251,7 +254,8 @@ void CFxProcPrimitiveBase::GetViewAxes(const Gap::Math::igMatrix44f& v, SVec3 (&
 
 bool CFxProcPrimitiveBase::Integrate(float dt, float now, Gap::Math::igMatrix44f& turn)
 {
-    m_vOffset = {m_vOffset.x + dt * m_vVelocity.x, m_vOffset.y + dt * m_vVelocity.y, m_vOffset.z + dt * m_vVelocity.z};
+    m_vOffset = {m_vOffset.x + dt * m_vVelocity.x, m_vOffset.y + dt * m_vVelocity.y,
+                 m_vOffset.z + dt * m_vVelocity.z};
     m_vVelocity = {m_vVelocity.x + dt * m_vAcceleration.x, m_vVelocity.y + dt * m_vAcceleration.y,
                    m_vVelocity.z + dt * m_vAcceleration.z};
     const float keep = 1.0f - dt * m_fDrag;

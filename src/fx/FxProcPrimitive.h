@@ -74,10 +74,10 @@ class CFxProcPrimitiveBase : public CFxPrimitiveBase, public IProcGeometryGenera
   public:
     void Generate(IProcGeometryBuilder&, float, const Gap::Math::igMatrix44f*, bool) override {}
     const char* GetName() const override { return "Unknown"; }
-    void ActivateWithShader(IFxManager* manager, IPlayfield** holder, ITexture** shaderTextures, uint32_t shader,
-                            uint32_t blend, uint32_t entity, const char* node) override;
-    void Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture, uint32_t blend, uint32_t entity,
-                  const char* node) override;
+    void ActivateWithShader(IFxManager* manager, IPlayfield** holder, ITexture** shaderTextures,
+                            uint32_t shader, uint32_t blend, uint32_t entity, const char* node) override;
+    void Activate(IFxManager* manager, IPlayfield** holder, ITexture** texture, uint32_t blend,
+                  uint32_t entity, const char* node) override;
     void Deactivate(IPlayfield** holder) override;
     // The camera's forward, right and up axes of a world-to-view matrix.
     static void GetViewAxes(const Gap::Math::igMatrix44f& view, SVec3 (&out)[3]);

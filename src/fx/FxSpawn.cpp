@@ -24,7 +24,8 @@
 
 namespace
 {
-alignas(16) unsigned char g_aGeneralSlots[CFxPrimitivePool::kGeneralSlots * CFxPrimitivePool::kGeneralSlotSize];
+alignas(
+    16) unsigned char g_aGeneralSlots[CFxPrimitivePool::kGeneralSlots * CFxPrimitivePool::kGeneralSlotSize];
 alignas(16) unsigned char g_aTrailSlots[CFxPrimitivePool::kTrailSlots * CFxPrimitivePool::kTrailSlotSize];
 int32_t g_aiGeneralRing[CFxPrimitivePool::kGeneralSlots];
 int32_t g_aiTrailRing[CFxPrimitivePool::kTrailSlots];
@@ -36,10 +37,10 @@ uint32_t g_auTrailHandles[CFxPrimitivePool::kTrailSlots];
 
 CFxPrimitivePool::CFxPrimitivePool()
 {
-    m_aParts[kGeneralPart] = {g_aGeneralSlots, kGeneralSlotSize, kGeneralSlots, 0, 0,
+    m_aParts[kGeneralPart] = {g_aGeneralSlots, kGeneralSlotSize, kGeneralSlots,      0, 0,
                               g_aiGeneralRing, g_abGeneralUsed,  g_auGeneralHandles, 11};
-    m_aParts[kTrailPart] = {g_aTrailSlots, kTrailSlotSize, kTrailSlots, 0, 0, g_aiTrailRing, g_abTrailUsed,
-                            g_auTrailHandles, 9};
+    m_aParts[kTrailPart] = {g_aTrailSlots, kTrailSlotSize, kTrailSlots,      0, 0,
+                            g_aiTrailRing, g_abTrailUsed,  g_auTrailHandles, 9};
     for (SPart& part : m_aParts)
         for (int32_t i = 0; i < part.m_iCapacity; ++i)
         {
@@ -55,8 +56,8 @@ CFxPrimitivePool::~CFxPrimitivePool()
         for (int32_t i = 0; i < m_aParts[p].m_iCapacity; ++i)
             if (m_aParts[p].m_pbUsed[i])
             {
-                IFxPrimitive* primitive =
-                    reinterpret_cast<IFxPrimitive*>(m_aParts[p].m_pSlots + size_t(i) * m_aParts[p].m_uSlotSize);
+                IFxPrimitive* primitive = reinterpret_cast<IFxPrimitive*>(
+                    m_aParts[p].m_pSlots + size_t(i) * m_aParts[p].m_uSlotSize);
                 primitive->~IFxPrimitive();
                 m_aParts[p].m_pbUsed[i] = 0;
             }
@@ -152,7 +153,8 @@ IFxPrimitive* Create(CFxPrimitivePool& pool, CFxPrimitivePool::EPart part, uint3
             for (int32_t i = 0; i < CFxPrimitiveBase::kShaderTextures; ++i)
             {
                 const char* name = names.m_ppszShaderTextures[i];
-                if (name && name[0] && FormatPoolKey(group, name, key) > 0) primitive->SetShaderTexture(i, key);
+                if (name && name[0] && FormatPoolKey(group, name, key) > 0)
+                    primitive->SetShaderTexture(i, key);
             }
     }
     return primitive;
@@ -169,7 +171,8 @@ IFxPrimitive* CreateFxDLightPrimitive(CFxPrimitivePool& pool, uint32_t group, co
     return Create<CFxDLightPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
 }
 
-IFxPrimitive* CreateFxCameraShakePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+IFxPrimitive* CreateFxCameraShakePrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                           const SFxPrimitiveNames& names)
 {
     return Create<CFxCameraShakePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
 }
@@ -275,7 +278,8 @@ SVec3 RandomAxis()
 {
     SVec3 v;
     do
-        v = {RandomFloat(false) * 2.0f - 1.0f, RandomFloat(false) * 2.0f - 1.0f, RandomFloat(false) * 2.0f - 1.0f};
+        v = {RandomFloat(false) * 2.0f - 1.0f, RandomFloat(false) * 2.0f - 1.0f,
+             RandomFloat(false) * 2.0f - 1.0f};
     while (std::sqrt(Dot(v, v)) < 0.0001f);
     return v;
 }
@@ -300,9 +304,9 @@ void MapSpawnFlags(IFxPrimitive& p, uint32_t spawnFlags)
         uint32_t m_uValue;
     };
     static constexpr SMap kMap[] = {
-        {24, false, 0x100000u}, {26, false, 0x400000u},  {29, false, 0x800000u}, {27, false, 0x400u},
-        {0, true, 0x100000u},   {1, true, 0x40000u},     {2, true, 0x80000u},    {31, true, 0x20000u},
-        {8, true, 0x10000000u}, {9, true, 0x400000u},    {10, true, 0x800000u},  {11, true, 0x200000u},
+        {24, false, 0x100000u}, {26, false, 0x400000u}, {29, false, 0x800000u}, {27, false, 0x400u},
+        {0, true, 0x100000u},   {1, true, 0x40000u},    {2, true, 0x80000u},    {31, true, 0x20000u},
+        {8, true, 0x10000000u}, {9, true, 0x400000u},   {10, true, 0x800000u},  {11, true, 0x200000u},
     };
     for (const SMap& m : kMap)
         if (spawnFlags & (1u << m.m_uBit))
@@ -315,8 +319,8 @@ void MapSpawnFlags(IFxPrimitive& p, uint32_t spawnFlags)
 }
 
 // The emission offset of the element's sphere or ring.
-SVec3 EmissionOffset(const SFxElement& element, SVec3 (&frame)[3], const SFxRange& radius, const SFxRange& radius2,
-                     const SFxRange& height)
+SVec3 EmissionOffset(const SFxElement& element, SVec3 (&frame)[3], const SFxRange& radius,
+                     const SFxRange& radius2, const SFxRange& height)
 {
     const uint32_t sf = element.spawnFlags;
     if (sf & ((1u << 4) | (1u << 7)))
@@ -390,7 +394,8 @@ bool DropToGround(IFxPrimitive& p, const SVec3& point)
     CStaticQuery* query = CreateQueryAll(0);
     if (!query) return false;
     query->CombineTypeBits(1, 1);
-    query->TraceSegment(Add(point, {0.0f, 0.0f, 10.0f}), Add(point, {0.0f, 0.0f, -80.0f}), {0.2f, 0.2f, 0.2f});
+    query->TraceSegment(Add(point, {0.0f, 0.0f, 10.0f}), Add(point, {0.0f, 0.0f, -80.0f}),
+                        {0.2f, 0.2f, 0.2f});
     const SCollisionHit* hit = query->GetFirstHit();
     if (hit)
     {
@@ -426,11 +431,20 @@ void SpawnCameraShake(const SVec3& position, const SFxElement& element)
     ICamera& camera = GetCamera();
     switch (element.shaketype)
     {
-    case 1: camera.Shake(element.shakescale, duration, element.shakespeed); break;
-    case 2: camera.ShakeVertical(element.shakescale, duration, element.shakespeed); break;
-    case 3: camera.ShakeAlongAxis(element.shakescale, duration, element.shakespeed, position); break;
-    case 4: camera.ShakeRandom(element.shakescale, duration); break;
-    default: break;
+    case 1:
+        camera.Shake(element.shakescale, duration, element.shakespeed);
+        break;
+    case 2:
+        camera.ShakeVertical(element.shakescale, duration, element.shakespeed);
+        break;
+    case 3:
+        camera.ShakeAlongAxis(element.shakescale, duration, element.shakespeed, position);
+        break;
+    case 4:
+        camera.ShakeRandom(element.shakescale, duration);
+        break;
+    default:
+        break;
     }
     pool.Return(slot);
 }
@@ -445,7 +459,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     const bool shaded = templates.GetShaderTexture(element, 0)[0] != 0;
     for (int32_t i = 0; shaded && i < CFxPrimitiveBase::kShaderTextures; ++i)
         shaderTextures[i] = templates.GetShaderTexture(element, i);
-    const SFxPrimitiveNames names = {element.texture, nullptr, shaded ? templates.GetShader(element) : nullptr,
+    const SFxPrimitiveNames names = {element.texture, nullptr,
+                                     shaded ? templates.GetShader(element) : nullptr,
                                      shaded ? shaderTextures : nullptr};
     const SFxPrimitiveNames none = {nullptr, nullptr, nullptr, nullptr};
 
@@ -453,9 +468,12 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     IFxPrimitive* p = nullptr;
     switch (element.type)
     {
-    case kFxEmpty: p = CreateFxEmptyPrimitive(pool, 12, none); break;
+    case kFxEmpty:
+        p = CreateFxEmptyPrimitive(pool, 12, none);
+        break;
     case kFxModel:
-        p = CreateFxModelPrimitive(pool, group, {nullptr, element.texture, names.m_pszShader, names.m_ppszShaderTextures});
+        p = CreateFxModelPrimitive(pool, group,
+                                   {nullptr, element.texture, names.m_pszShader, names.m_ppszShaderTextures});
         break;
     case kFxLight:
         if (manager.GetMode() == 0) p = CreateFxDLightPrimitive(pool, 12, none);
@@ -466,7 +484,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     case kFxCameraShake:
         if (!GetNetPlayManager().IsSessionActive()) SpawnCameraShake(position, element);
         return;
-    default: break;
+    default:
+        break;
     }
     if (!p) return;
     const uint32_t type = element.type;
@@ -503,7 +522,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     if (type == kFxScreenFlash)
     {
         p->SetBlend(element.blend);
-        const float scale = manager.GetMode() == 0 ? GetGame()->GetEffectiveTimeScale() : GetMenuMgr().GetMenuTimeScale();
+        const float scale =
+            manager.GetMode() == 0 ? GetGame()->GetEffectiveTimeScale() : GetMenuMgr().GetMenuTimeScale();
         p->SetTiming(t, Draw(element.life) * scale);
     }
     else if (params.m_fUnset0 >= 0.0f && (sf & (1u << 18)))
@@ -528,9 +548,9 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         Gap::Math::igMatrix44f m;
         m.makeIdentity();
         if (p->GetAttachMatrix(m, t, false))
-            FrameFromMatrix(m,
-                            !HasModelInstance(firstEntity) || (element.primitiveFlags & (1u << 7)) || firstBone == -1,
-                            frame);
+            FrameFromMatrix(
+                m, !HasModelInstance(firstEntity) || (element.primitiveFlags & (1u << 7)) || firstBone == -1,
+                frame);
     }
     // 7, 8. Normalising and the origin.
     if ((sf & (1u << 20)) && !(sf & (1u << 21))) NormaliseAxes(frame);
@@ -613,8 +633,9 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         Gap::Math::igMatrix44f m;
         m.makeIdentity();
         if (p->GetEndAttachMatrix(m, t, false))
-            FrameFromMatrix(m, !HasModelInstance(secondEntity) || (pf2 & (1u << 3)) || params.m_iAttachIndex == -1,
-                            frame);
+            FrameFromMatrix(
+                m, !HasModelInstance(secondEntity) || (pf2 & (1u << 3)) || params.m_iAttachIndex == -1,
+                frame);
     }
     // 17. End point.
     SVec3 origin2 = Drawn(element.origin2, sf & (1u << 8), frame);
@@ -643,7 +664,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     // 20. Curves.
     const float blend = RandomFloat(false);
     if ((pf2 & (1u << 26)) && params.m_afUnset[0] > -1.0f)
-        p->SetColors(Constant(params.m_afUnset[0]), Constant(params.m_afUnset[1]), Constant(params.m_afUnset[2]));
+        p->SetColors(Constant(params.m_afUnset[0]), Constant(params.m_afUnset[1]),
+                     Constant(params.m_afUnset[2]));
     else
     {
         SFxCurve rgb[3];

@@ -115,7 +115,8 @@ TEST_F(FxManagerTest, PlaysSpawnOnlyAfterANonZeroStepAndByTheirCounts)
 
 TEST_F(FxManagerTest, EffectBoundElementsNeedAnEffectHandleAndLiveUntilItStops)
 {
-    const uint32_t id = Load("bound", R"(<Effect><Empty life="0.5 0.5"/><Empty primitiveFlags="2" life="0.5 0.5"/></Effect>)");
+    const uint32_t id = Load(
+        "bound", R"(<Effect><Empty life="0.5 0.5"/><Empty primitiveFlags="2" life="0.5 0.5"/></Effect>)");
     Step(1.0f);
     m_fx->PlayEffect(Params(id));
     EXPECT_EQ(Live(), 1) << "the walk stops at the bound element";
@@ -143,7 +144,8 @@ TEST_F(FxManagerTest, EffectBoundElementsNeedAnEffectHandleAndLiveUntilItStops)
 TEST_F(FxManagerTest, APlayerNumberFromOneToEightDropsThatPlayersElements)
 {
     // Bit 26 is player 3's.
-    const uint32_t id = Load("players", R"(<Effect><Empty life="1 1"/><Empty primitiveFlags="67108864"/></Effect>)");
+    const uint32_t id =
+        Load("players", R"(<Effect><Empty life="1 1"/><Empty primitiveFlags="67108864"/></Effect>)");
     Step(1.0f);
     for (uint32_t player : {0u, 9u, 3u})
     {
@@ -183,7 +185,8 @@ TEST_F(FxManagerTest, DelayedSpawnsRunAfterTheirDueTimeAndStopByGroup)
 
 TEST_F(FxManagerTest, EvenlySpreadDelaysAreDividedByTheTimeScaleOnce)
 {
-    const uint32_t id = Load("even", R"(<Effect><Empty count="3 3" delay="0 1" spawnFlags="65536" life="9 9"/></Effect>)");
+    const uint32_t id =
+        Load("even", R"(<Effect><Empty count="3 3" delay="0 1" spawnFlags="65536" life="9 9"/></Effect>)");
     Step(10.0f);
     SFxPlayParams p = Params(id);
     p.m_fScale = 0.5f;
@@ -283,8 +286,10 @@ TEST_F(FxManagerTest, ThePoolAndItsCreatorsAdmitTheirShare)
 TEST_F(FxManagerTest, TheSpawnerRefusesWhatItsInstanceMayNotShow)
 {
     const uint32_t light = Load("lamp", R"(<Effect><Light life="9 9"/></Effect>)");
-    const uint32_t shader = Load("shaded", R"(<Effect><Model modelName="m" shader="lit_thing" life="9 9"/></Effect>)");
-    const uint32_t shake = Load("quake", R"(<Effect><CameraShake shaketype="5" shakescale="3" life="1 1"/></Effect>)");
+    const uint32_t shader =
+        Load("shaded", R"(<Effect><Model modelName="m" shader="lit_thing" life="9 9"/></Effect>)");
+    const uint32_t shake =
+        Load("quake", R"(<Effect><CameraShake shaketype="5" shakescale="3" life="1 1"/></Effect>)");
     CFxManager menus;
     menus.Init(nullptr, 1, {0.0f, 0.0f, 0.0f});
     menus.UpdateEffects(1.0f, 0.1f);
@@ -305,8 +310,9 @@ TEST_F(FxManagerTest, TheSpawnerRefusesWhatItsInstanceMayNotShow)
 TEST_F(FxManagerTest, ARingPlacesPointsBetweenItsRadiiOnTheEndDiscs)
 {
     // spawnFlags bit 5 (ring) and bit 0 (world axes, the ring about z).
-    const uint32_t id =
-        Load("ring", R"(<Effect><Empty count="40 40" spawnFlags="33" radius="1 1" radius2="3 3" height="2 2" life="9 9"/></Effect>)");
+    const uint32_t id = Load(
+        "ring",
+        R"(<Effect><Empty count="40 40" spawnFlags="33" radius="1 1" radius2="3 3" height="2 2" life="9 9"/></Effect>)");
     Step(1.0f);
     m_fx->PlayEffect(Params(id));
     ASSERT_EQ(Live(), 40);
@@ -339,9 +345,9 @@ TEST_F(FxManagerTest, SpawnFlagsBecomePrimitiveFlags)
         uint32_t m_uFlags, m_uFlags2;
     };
     const SCase cases[] = {
-        {24, 0x100000u, 0u},   {26, 0x400000u, 0u},   {29, 0x800000u, 0u},   {27, 0x400u, 0u},
-        {0, 0u, 0x100000u},    {1, 0u, 0x40000u},     {2, 0u, 0x80000u},     {31, 0u, 0x20000u},
-        {8, 0u, 0x10000000u},  {9, 0u, 0x400000u},    {10, 0u, 0x800000u},   {11, 0u, 0x200000u},
+        {24, 0x100000u, 0u},  {26, 0x400000u, 0u}, {29, 0x800000u, 0u}, {27, 0x400u, 0u},
+        {0, 0u, 0x100000u},   {1, 0u, 0x40000u},   {2, 0u, 0x80000u},   {31, 0u, 0x20000u},
+        {8, 0u, 0x10000000u}, {9, 0u, 0x400000u},  {10, 0u, 0x800000u}, {11, 0u, 0x200000u},
     };
     Step(1.0f);
     const uint32_t id = Load("mapped", R"(<Effect><Empty life="9 9"/></Effect>)");
@@ -391,7 +397,8 @@ SZoneLight LightOf(CFxManager& fx, const std::vector<SLamp>& lamps)
         light.SetMotion(lamp.m_vAnchor, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f);
         light.SetOffset(lamp.m_vOffset);
         light.SetAttenuation(Constant(lamp.m_fWeight));
-        light.SetColors(Constant(lamp.m_afColour[0]), Constant(lamp.m_afColour[1]), Constant(lamp.m_afColour[2]));
+        light.SetColors(Constant(lamp.m_afColour[0]), Constant(lamp.m_afColour[1]),
+                        Constant(lamp.m_afColour[2]));
         light.SetAlpha(Constant(1.0f));
         light.SetTiming(0.0f, 10.0f);
         EXPECT_TRUE(light.Update(1.0f, 0.0f));
@@ -405,7 +412,8 @@ SZoneLight LightOf(CFxManager& fx, const std::vector<SLamp>& lamps)
 
 TEST_F(FxManagerTest, TheFrameLightIsTheWeightedSumOfItsLights)
 {
-    SZoneLight light = LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}});
+    SZoneLight light =
+        LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}});
     EXPECT_EQ(light.m_bEnabled, 1);
     EXPECT_FLOAT_EQ(light.m_vPosition.x, 5.0f);
     EXPECT_FLOAT_EQ(light.m_fAttenuation, 0.5f);

@@ -73,7 +73,8 @@ TEST(FxProcPrimitive, PoolKeysHoldTheWholeRenderState)
     const SFxProcModelKey base = CFxProcModelPool::MakeKey(one, 0, &field, false, false, false, 2, 7);
     EXPECT_EQ(base, CFxProcModelPool::MakeKey(one, 0, &field, false, false, false, 2, 7));
     EXPECT_FALSE(base == CFxProcModelPool::MakeKey(one, 4, &field, false, false, false, 2, 7)) << "blend 4";
-    EXPECT_FALSE(base == CFxProcModelPool::MakeKey(one, 0, &field, false, false, false, 2, 8)) << "the shader";
+    EXPECT_FALSE(base == CFxProcModelPool::MakeKey(one, 0, &field, false, false, false, 2, 8))
+        << "the shader";
     EXPECT_FALSE(base == CFxProcModelPool::MakeKey(other, 0, &field, false, false, false, 2, 7))
         << "the second shader texture";
     EXPECT_FALSE(base == CFxProcModelPool::MakeKey(one, 0, &otherField, false, false, false, 2, 7))

@@ -24,11 +24,23 @@ class CFxPlayRecorder final : public IFxManager
     }
     void UpdateEffects(float t, float step) override { m_pWorld->UpdateEffects(t, step); }
     bool Shutdown() override { return m_pWorld->Shutdown(); }
-    uint32_t LoadEffectFile(const char* name, uint32_t group) override { return m_pWorld->LoadEffectFile(name, group); }
-    uint32_t GetEffectId(const char* name, uint32_t group) override { return m_pWorld->GetEffectId(name, group); }
-    bool IsEffectLoaded(const char* name, uint32_t group) override { return m_pWorld->IsEffectLoaded(name, group); }
+    uint32_t LoadEffectFile(const char* name, uint32_t group) override
+    {
+        return m_pWorld->LoadEffectFile(name, group);
+    }
+    uint32_t GetEffectId(const char* name, uint32_t group) override
+    {
+        return m_pWorld->GetEffectId(name, group);
+    }
+    bool IsEffectLoaded(const char* name, uint32_t group) override
+    {
+        return m_pWorld->IsEffectLoaded(name, group);
+    }
     void UnloadEffectGroup(uint32_t group) override { m_pWorld->UnloadEffectGroup(group); }
-    float GetLoopTime(uint32_t id, bool synchronised) override { return m_pWorld->GetLoopTime(id, synchronised); }
+    float GetLoopTime(uint32_t id, bool synchronised) override
+    {
+        return m_pWorld->GetLoopTime(id, synchronised);
+    }
     bool IsPersistLoop(uint32_t id) override { return m_pWorld->IsPersistLoop(id); }
     uint32_t PlayEffect(const SFxPlayParams& params) override
     {

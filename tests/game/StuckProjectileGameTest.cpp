@@ -88,6 +88,7 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     bool played = false;
     for (const SFxPlayParams& play : recorder.m_plays)
         if (play.m_uOwner == victim->GetHandle() && play.m_uTemplateId == arrow->GetLoopFxTemplate())
-            played = played || (play.m_uAttachTo == victim->GetHandle() && play.m_iAttachIndex == d->m_iStuckBone);
+            played =
+                played || (play.m_uAttachTo == victim->GetHandle() && play.m_iAttachIndex == d->m_iStuckBone);
     EXPECT_TRUE(played) << victim->TestFlag(kFlagInView);
 }

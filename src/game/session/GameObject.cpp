@@ -1199,7 +1199,8 @@ void CGame::Update()
         SVec3 forward, right, up;
         GetCamera().GetAxes(forward, right, up);
         const SVec3* eye = GetCamera().GetEye();
-        fx->Update(GetGameTime(), m_fFrameTime, eye ? *eye : SVec3{0.0f, 0.0f, 0.0f}, {forward.x, forward.y, 0.0f}, 0);
+        fx->Update(GetGameTime(), m_fFrameTime, eye ? *eye : SVec3{0.0f, 0.0f, 0.0f},
+                   {forward.x, forward.y, 0.0f}, 0);
     }
     Trace("PlayerButtons");
     RunPlayerButtons();
