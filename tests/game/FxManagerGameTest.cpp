@@ -7,11 +7,14 @@
 
 #include "actors/Actor.h"
 #include "entities/ActionEntity.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "fx/FxManagerImpl.h"
 #include "fx/FxModelPrimitive.h"
 #include "fx/FxTemplates.h"
 #include "core/Command.h"
+#include "FxPlayRecorder.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -144,4 +147,32 @@ TEST_F(GameTest, ReleasingAnActorsAnimHoldStopsItsEffect)
     EXPECT_FALSE(fx.IsEffectHandleValid(handle));
     ASSERT_TRUE(Frame());
     EXPECT_EQ(fx.CountLive(), live - 3) << "the light, the shard and the ticking marker";
+}
+
+// A returning projectile leaves its death effect where it is removed, facing away from its
+// thrower.
+TEST_F(GameTest, ACaughtBoomerangLeavesItsDeathEffectFacingAwayFromTheThrower)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    ASSERT_TRUE(Frame());
+    CActor* thrower = nullptr;
+    for (int32_t i = 0; i < SEntitySet::kBits && !thrower; ++i)
+        if (CEntity* e = GetWorld()->GetEntityByIndex(i)) thrower = AsActor(e);
+    ASSERT_NE(thrower, nullptr);
+    const SVec3 from = thrower->GetOrigin();
+    CEntity* spawned = SpawnEntity("demo_boomerang", "", {from.x + 30.0f, from.y + 40.0f, from.z}, {0, 0, 0}, 0);
+    CGameEntity* boomerang = spawned ? GetGameEntity(spawned->GetHandle()) : nullptr;
+    ASSERT_NE(boomerang, nullptr);
+    boomerang->SetOwner(thrower->GetHandle());
+    CFxPlayRecorder recorder;
+    boomerang->Remove(nullptr, 0.0f, false);
+    const uint32_t dust = GetFxManager()->GetEffectId("demo/stone_dust", 12);
+    ASSERT_NE(dust, 0u);
+    const SFxPlayParams* play = nullptr;
+    for (const SFxPlayParams& p : recorder.m_plays)
+        if (p.m_uTemplateId == dust) play = &p;
+    ASSERT_NE(play, nullptr);
+    EXPECT_NEAR(play->m_vPosition.x, from.x + 30.0f, 1e-3f);
+    EXPECT_NEAR(play->m_vDirection.x, 0.6f, 1e-4f);
+    EXPECT_NEAR(play->m_vDirection.y, 0.8f, 1e-4f);
 }
