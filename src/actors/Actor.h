@@ -681,6 +681,13 @@ class CActor : public CPhysicalEntity
     void GetRootMotionTarget(SVec3& out);
     bool ReleaseAnimHold(float level);
     float GetAnimHold() const { return m_fAnimHold; }
+    // The hold's effect: its name and the effect handle its start took, which the release
+    // stops.
+    void SetHoldEffect(handle_str<3> name, uint32_t handle)
+    {
+        m_holdEffect = name;
+        m_uHoldEffectHandle = handle;
+    }
     int32_t GetCurrentMotion() const { return m_iCurrentMotion; }
     int32_t GetLastAnimEnum() const { return m_iLastAnimEnum; }
     bool IsRootMotion() const { return m_bRootMotion; }
@@ -892,6 +899,8 @@ class CActor : public CPhysicalEntity
     bool m_bRootMotion = false;
     float m_fAnimHold = 0.0f;
     handle_str<3> m_holdEffect;
+    // The effect handle the hold's effect was started under (0: none).
+    uint32_t m_uHoldEffectHandle = 0;
     // Think state.
     float m_fAutoControlTime = 0.0f;
     bool m_bOffscreen = false;

@@ -164,9 +164,16 @@ uint32_t CActor::PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const ch
                       point, 0.0f, scale);
     if (secondEntity && IsEntityHandleValid(secondEntity))
     {
-        request.m_uSecondEntity = secondEntity;
-        request.m_iSecondBone = secondBolt;
-        request.m_secondNode = MakeHandleStr3(secondPoint);
+        // The bolt is the effect's first attachment and the far end its second.
+        if (bolt >= 0)
+        {
+            request.m_uOwner = self;
+            request.m_uValueA = uint32_t(bolt);
+            request.m_name = MakeHandleStr3(point);
+        }
+        request.m_uAttachTo = secondEntity;
+        request.m_iAttachIndex = secondBolt;
+        request.m_attachName = MakeHandleStr3(secondPoint);
     }
     return SendEffectRequest(request, handleOut);
 }

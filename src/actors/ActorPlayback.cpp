@@ -201,9 +201,10 @@ void CActor::GetRootMotionTarget(SVec3& out)
 bool CActor::ReleaseAnimHold(float level)
 {
     if (level >= 0.0f && level < m_fAnimHold) return false;
-    if (!m_holdEffect.empty())
+    if (!m_holdEffect.empty() || m_uHoldEffectHandle)
     {
-        // TODO(fx): the hold's named effect is stopped through the effect service.
+        if (m_uHoldEffectHandle) GetFxManager()->StopEffect(m_uHoldEffectHandle);
+        m_uHoldEffectHandle = 0;
         m_holdEffect = handle_str<3>();
     }
     m_fAnimHold = 0.0f;

@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "render/Model.h"
 #include "render/scenelib/ZipFile.h"
+#include "fx/FxManagerImpl.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -212,13 +213,13 @@ void PrintStatusLine(int second, unsigned frames)
     char popup[8] = "-";
     if (dialog.IsOpen()) FormatToStringBuffer(popup, int32_t(sizeof(popup)), "%d", int(dialog.GetLayer()));
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u online=%u:%d music=%u popup=%s\n",
+           "draws=%d sounds=%d models=%u online=%u:%d music=%u popup=%s fx=%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
            unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()),
-           popup);
+           popup, GetWorldFxManager().CountLive());
     fflush(stdout);
 }
 

@@ -1,36 +1,45 @@
-// The effect manager's interface and its effect request record. The game's manager finds
-// effect templates in effect files (fx/FxTemplates.h) and keeps a record of the effects it
-// played; a test may install its own manager to see requests.
+// The effect manager's interface and its play block. Two managers exist: the world's, which
+// gameplay reaches through GetFxManager, and the menus' own. Both play effect templates
+// (fx/FxTemplates.h) as live primitives and share the template store and the primitive pool.
 #pragma once
 #include <cstdint>
 
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
 
-// Parameter block of an effect start, in the order callers fill it.
+struct SFxCurve;
+class IFxPrimitive;
+
+// The parameter block of one effect play: twenty 4-byte fields and a flag byte, copied
+// field by field.
 struct SFxRequest
 {
     uint32_t m_uTemplateId;
     SVec3 m_vPosition;
+    // The spawn frame's forward axis; a zero vector gives the identity frame.
     SVec3 m_vDirection;
-    uint32_t m_uOwner;      // owner entity handle
-    uint32_t m_uValueA;     // caller value
-    handle_str<3> m_name;   // caller name
-    uint32_t m_uAttachTo;   // attach entity handle, 0 = none
-    int32_t m_iAttachIndex; // -1 = none
+    // The first attachment, the entity the effect plays on: entity, bone (-1 none), node.
+    uint32_t m_uOwner;
+    uint32_t m_uValueA;
+    handle_str<3> m_name;
+    // The second attachment, the far end of lines and beams: entity (0 none), bone, node.
+    uint32_t m_uAttachTo;
+    int32_t m_iAttachIndex;
     handle_str<3> m_attachName;
-    uint32_t m_uValueB; // caller value; 1 to 8 select effect parts by level
-    float m_fUnset0;    // -1.0
-    float m_fScale;     // divides the time values of the effect parts
-    float m_fValueC;    // caller float
-    float m_afUnset[3]; // -1.0 each
-    uint8_t m_uOptions; // the three low bits are cleared by callers
-    // The second attachment, the far end of lines and beams: an entity (0 = none), its
-    // bone (-1 = none) and a named node of its model.
-    uint32_t m_uSecondEntity = 0;
-    int32_t m_iSecondBone = -1;
-    handle_str<3> m_secondNode;
+    // The player number, 1 to 8 select the per-player elements; any other filters nothing.
+    uint32_t m_uValueB;
+    // The life override in seconds; negative keeps the elements' own lives.
+    float m_fUnset0;
+    // The time scale: element delays are divided by it.
+    float m_fScale;
+    // The size scale of the elements that ask for it.
+    float m_fValueC;
+    // The colour override (red, green, blue); used where red is above -1.
+    float m_afUnset[3];
+    // Three bits handed to the primitives' attach modes.
+    uint8_t m_uOptions;
 };
+using SFxPlayParams = SFxRequest;
 
 class IPlayfield;
 
@@ -38,57 +47,70 @@ class IFxManager
 {
   public:
     virtual ~IFxManager() = default;
-    // Readies the manager for the playfield whose lights it places: the effect defaults
-    // files are read here, once per run, so that no effect load pays for them.
-    virtual void Init(IPlayfield*, uint32_t, const SVec3&) {}
-    // Starts an effect instance; its handle.
-    virtual uint32_t PlayEffect(const SFxRequest& request) = 0;
-    // Starts the effect and returns a handle the caller keeps, 0 when none is free.
-    virtual uint32_t AllocPrimitive(const SFxRequest& request) = 0;
-    // The template id of a name, loaded into the memory pool when not yet known; 0 when none.
+    // Keeps the playfield the primitives draw in, the mode (0 world, 1 menus) and the vector
+    // the models are placed by; the effect defaults files are read here once per run.
+    virtual bool Init(IPlayfield*, uint32_t, const SVec3&) { return true; }
+    // The frame step: with a non-zero step runs UpdateEffects, then keeps the eye, the
+    // flat view direction and the flag.
+    virtual void Update(float, float, const SVec3&, const SVec3&, uint8_t) {}
+    virtual void UpdateEffects(float, float) {}
+    // Stops every effect and clears the template store.
+    virtual bool Shutdown() { return true; }
+    // Makes an effect file's template resident under the group; its id, 0 when none.
+    virtual uint32_t LoadEffectFile(const char*, uint32_t) { return 0; }
+    // The template id of a name, loaded into the group when not yet known; 0 when none.
     virtual uint32_t GetEffectId(const char*, uint32_t) { return 0; }
-    // Whether the name's template is loaded under the memory pool (or the permanent one),
-    // without loading it.
+    // Whether the name's template is loaded under the group (or the permanent one).
     virtual bool IsEffectLoaded(const char*, uint32_t) { return false; }
+    // Stops the group's effects and frees its templates.
+    virtual void UnloadEffectGroup(uint32_t) {}
     // The template's loop time plus a random share of its random loop time.
     virtual float GetLoopTime(uint32_t, bool) { return 0.3f; }
     virtual bool IsPersistLoop(uint32_t) { return false; }
-    // Starts a persistent instance under the handle or moves the running one.
-    virtual void UpdateEffect(const SFxRequest&, uint32_t*) {}
+    // Spawns the template's elements; the primitives live their own lives. The answer is
+    // always 0: a play that the caller keeps goes through UpdateEffect or AllocPrimitive.
+    virtual uint32_t PlayEffect(const SFxPlayParams& params) = 0;
+    // Starts the effect under a new effect handle written to the caller's, unless the
+    // caller's is still valid; its effect-bound elements live until StopEffect.
+    virtual void UpdateEffect(const SFxPlayParams&, uint32_t*) {}
     virtual void StopEffect(uint32_t) {}
+    // Plays the effect under a new primitive handle, valid while any of its primitives or
+    // queued spawns lives; 0 when all are in use.
+    virtual uint32_t AllocPrimitive(const SFxPlayParams& params) = 0;
     virtual void FreePrimitive(uint32_t) {}
+    // Stops the effects of a group (-1: all, with every handle).
+    virtual void StopAllEffects(int32_t) {}
+    // A template that a weather element or a camera-placed element makes worth playing.
     virtual bool IsEffectValid(uint32_t) { return false; }
-    // Advances every live effect to the time (the application frame calls it while paused).
-    virtual void UpdateEffects(float, int32_t) {}
-    // Makes an effect file's template resident under the memory pool; its id, 0 when none.
-    virtual uint32_t LoadEffectFile(const char*, uint32_t) { return 0; }
-    // Stops the effects of a memory category and frees their templates.
-    virtual void UnloadEffectGroup(uint32_t) {}
+    virtual SVec3* GetInitVector() { return nullptr; }
+    // Floating text and lines without a template, in group 12; null when none is made.
+    virtual IFxPrimitive* SpawnText(const SVec3&, const SVec3&, const SVec3&, float, const SFxCurve&,
+                                    const char*, const SFxCurve&, const SFxCurve&, const SFxCurve&,
+                                    const SFxCurve&, const SFxCurve&, const SFxCurve&, float, uint32_t)
+    {
+        return nullptr;
+    }
+    virtual IFxPrimitive* SpawnLineSimple(const SVec3&, const SVec3&, float, const float (&)[3], float,
+                                          const char*)
+    {
+        return nullptr;
+    }
+    virtual IFxPrimitive* SpawnLine(const SVec3&, const SVec3&, const SVec3&, float, const SVec3&,
+                                    const SVec3&, const SVec3&, float, const SFxCurve&, const SFxCurve&,
+                                    const SFxCurve&, const SFxCurve&, const SFxCurve&, float, uint32_t,
+                                    const char*, uint32_t)
+    {
+        return nullptr;
+    }
 };
 
-// The installed effect manager, or the game's own.
+// The installed effect manager, or the world's own.
 IFxManager* GetFxManager();
 // The second effect manager, the one the menus play their effects in.
 IFxManager* GetMenuFxManager();
-// Installs the effect manager (null restores the game's own).
+// Installs the effect manager (null restores the world's own).
 void SetFxManager(IFxManager* manager);
+// The world's own manager, whatever is installed.
+IFxManager* GetDefaultFxManager();
 // Frees the effect-template storage at shut-down.
 void ShutdownFxTemplates();
-
-// The game's own manager's record of the effects it played (the last kFxPlays of them,
-// oldest first): the template, where and on whom.
-struct SFxPlay
-{
-    uint32_t m_uTemplateId = 0;
-    SVec3 m_vPosition = {0.0f, 0.0f, 0.0f};
-    uint32_t m_uOwner = 0;
-    int32_t m_iBone = -1;
-    uint32_t m_uSecondEntity = 0;
-    int32_t m_iSecondBone = -1;
-};
-constexpr int32_t kFxPlays = 64;
-IFxManager* GetDefaultFxManager();
-// Every play since the last clear, also those no longer kept.
-int32_t CountFxPlays();
-bool GetFxPlay(int32_t index, SFxPlay& out);
-void ClearFxPlays();

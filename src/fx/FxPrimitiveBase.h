@@ -11,6 +11,7 @@
 
 class ITexture;
 class IFxManager;
+class IPlayfield;
 
 // One animated quantity over the life fraction t: (a·t + b)·t + c clamped to [min, max];
 // a value that is not at least min (a NaN too) is min.
@@ -149,9 +150,15 @@ class IFxPrimitive
     virtual void GetEndAttachState(SVec3&, SVec3&) const {}
     virtual bool GetEndAttachMatrix(Gap::Math::igMatrix44f&, float, bool) { return false; }
     virtual void ClearEndAttachment() {}
-    virtual void ActivateWithShader(IFxManager*, int32_t, ITexture**, uint32_t, uint32_t) {}
-    virtual void Activate(IFxManager*, int32_t, ITexture*, uint32_t) {}
-    virtual void Deactivate(int32_t) {}
+    // Attaching the render state to the playfield the holder points to when the primitive
+    // joins the live list, with the shader textures or the one texture, and the blend mode,
+    // the attachment entity and node; detaching it when the primitive retires.
+    virtual void ActivateWithShader(IFxManager*, IPlayfield**, ITexture**, uint32_t, uint32_t, uint32_t,
+                                    const char*)
+    {
+    }
+    virtual void Activate(IFxManager*, IPlayfield**, ITexture**, uint32_t, uint32_t, const char*) {}
+    virtual void Deactivate(IPlayfield**) {}
 };
 
 class CFxPrimitiveBase : public IFxPrimitive

@@ -15,6 +15,8 @@
 
 #include "Engine/Sound/ResourcePath.h"
 #include "fx/FxManager.h"
+#include "fx/FxManagerImpl.h"
+#include "fx/FxPrimitiveBase.h"
 #include "fx/FxTemplates.h"
 #include "render/ResourceCaches.h"
 #include "support/DataFolder.h"
@@ -682,25 +684,28 @@ TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
     ASSERT_NE(flash, 0u);
     EXPECT_EQ(fx->LoadEffectFile("effects/flash.xmlb", 12), flash) << "the loaded file's id";
     EXPECT_EQ(fx->LoadEffectFile("missing", 12), 0u);
-    ClearFxPlays();
+    CFxManager& world = GetWorldFxManager();
+    world.StopAllEffects(-1);
+    world.UpdateEffects(1.0f, 0.1f);
     SFxRequest request = {};
     request.m_vPosition = {1, 2, 3};
     request.m_uOwner = 42;
     request.m_uValueA = 7;
     request.m_iAttachIndex = -1;
+    request.m_fScale = 1.0f;
     for (uint32_t id : {0u, flash + 256u, fx->GetEffectId("hollow", 12), flash})
     {
         request.m_uTemplateId = id;
         fx->PlayEffect(request);
     }
-    ASSERT_EQ(CountFxPlays(), 1);
-    SFxPlay play;
-    ASSERT_TRUE(GetFxPlay(0, play));
-    EXPECT_EQ(play.m_uTemplateId, flash);
-    EXPECT_FLOAT_EQ(play.m_vPosition.z, 3.0f);
-    EXPECT_EQ(play.m_uOwner, 42u);
-    EXPECT_EQ(play.m_iBone, 7);
+    ASSERT_EQ(world.CountLive(), 1);
+    IFxPrimitive* light = world.GetLive(0);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetType(), int32_t(kFxLight));
+    SVec3 at;
+    EXPECT_FLOAT_EQ(light->GetPosition(at).z, 3.0f);
     fx->UnloadEffectGroup(12);
+    EXPECT_EQ(world.CountLive(), 0) << "the group's effects stop with its templates";
     fx->PlayEffect(request);
-    EXPECT_EQ(CountFxPlays(), 1) << "an unloaded template plays no more";
+    EXPECT_EQ(world.CountLive(), 0) << "an unloaded template plays no more";
 }

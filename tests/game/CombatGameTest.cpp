@@ -105,8 +105,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     // powerups, the cinder brand, the ember trail and the demo beam power's, the brand move's
     // own copy of the brand and the brawler boons' copies of the brand and the ember trail,
     // and the blade's trail and spark, precached with each of the three styles that take the
-    // blade's attack; and the bolts of the two chain-lightning powers.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 36u);
+    // blade's attack; the bolts of the two chain-lightning powers; and the ember pit's loop.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 37u);
     // The zone's sounds (its bell's and brazier's among them), the inventory's seven item
     // sounds, the humming aura's and the blade's hum.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 40u);

@@ -11,6 +11,7 @@
 #include "fmodex/Fmod.h"
 #include "fx/FxManager.h"
 #include "fx/FxTemplates.h"
+#include "FxPlayRecorder.h"
 
 namespace
 {
@@ -35,11 +36,10 @@ int32_t CountSoundPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
 }
 
 // The plays of effects whose template's first element is of the type, and the last one.
-int32_t CountEffectPlays(uint32_t type, SFxPlay* last = nullptr)
+int32_t CountEffectPlays(const CFxPlayRecorder& plays, uint32_t type, SFxPlayParams* last = nullptr)
 {
     int32_t n = 0;
-    SFxPlay play;
-    for (int32_t i = 0; GetFxPlay(i, play); ++i)
+    for (const SFxPlayParams& play : plays.m_plays)
     {
         const SFxTemplate* effect = GetFxTemplateManager().GetTemplate(play.m_uTemplateId);
         if (effect && effect->elements && effect->elements->type == type)
@@ -60,40 +60,41 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
 {
     CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
     ASSERT_NE(hero, nullptr);
+    CFxPlayRecorder recorder;
     Wait(0.6f);
 
     FMOD::Null::ClearPlays();
-    ClearFxPlays();
+    recorder.m_plays.clear();
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
     Wait(1.2f);
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     EXPECT_EQ(NodeName(hero), "run");
     EXPECT_GT(CountSoundPlays("/x_common.pak/material.footstep.fs_solid_metal.fsb"), 0)
         << "the floor's material";
-    EXPECT_GT(CountEffectPlays(kFxSprite), 0) << "the material's step effect";
+    EXPECT_GT(CountEffectPlays(recorder, kFxSprite), 0) << "the material's step effect";
     EXPECT_TRUE(GetFxTemplateManager().IsLoaded("base/material/footstep/fs_solid_metal", 12))
         << "the zone's package loaded it";
     Wait(0.5f);
 
     FMOD::Null::ClearPlays();
-    ClearFxPlays();
+    recorder.m_plays.clear();
     Pad()->setSignal(kSignalA, 1.0f);
     Wait(0.12f);
     Pad()->setSignal(kSignalA, 0.0f);
     ASSERT_EQ(NodeName(hero), "attack1");
     Wait(0.3f);
-    SFxPlay trail, spark;
-    EXPECT_EQ(CountEffectPlays(kFxTrail, &trail), 1);
-    EXPECT_EQ(CountEffectPlays(kFxSpark, &spark), 1);
+    SFxPlayParams trail = {}, spark = {};
+    EXPECT_EQ(CountEffectPlays(recorder, kFxTrail, &trail), 1);
+    EXPECT_EQ(CountEffectPlays(recorder, kFxSpark, &spark), 1);
     ASSERT_NE(trail.m_uTemplateId, 0u);
     EXPECT_TRUE(GetFxTemplateManager().IsLoaded(
         "effects/ash_trail", GetFxTemplateManager().GetTemplate(trail.m_uTemplateId)->group));
     // The trail stretches from the hand to the forearm of the hero.
     EXPECT_EQ(trail.m_uOwner, hero->GetHandle());
-    EXPECT_EQ(trail.m_uSecondEntity, hero->GetHandle());
-    EXPECT_NE(trail.m_iBone, -1);
-    EXPECT_NE(trail.m_iSecondBone, -1);
-    EXPECT_NE(trail.m_iSecondBone, trail.m_iBone);
+    EXPECT_EQ(trail.m_uAttachTo, hero->GetHandle());
+    EXPECT_NE(int32_t(trail.m_uValueA), -1);
+    EXPECT_NE(trail.m_iAttachIndex, -1);
+    EXPECT_NE(trail.m_iAttachIndex, int32_t(trail.m_uValueA));
     const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark.m_uTemplateId);
     ASSERT_NE(sparkTemplate, nullptr);
     ASSERT_NE(sparkTemplate->elements->next, nullptr);

@@ -626,11 +626,20 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         }
         ASSERT_EQ(m_fx.m_played.size(), before + 1);
         const SFxRequest& played = m_fx.m_played.back();
-        EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
-        EXPECT_EQ(played.m_iAttachIndex, kHandBolt);
-        EXPECT_EQ(played.m_uSecondEntity, c.m_uSecond);
-        EXPECT_EQ(played.m_iSecondBone, c.m_iSecondBone);
-        EXPECT_STREQ(played.m_secondNode.c_str(), c.m_pszPoint);
+        // The bolt is the first attachment once a far end is given, which is the second.
+        if (c.m_uSecond)
+        {
+            EXPECT_EQ(played.m_uOwner, m_pHero->GetHandle());
+            EXPECT_EQ(int32_t(played.m_uValueA), kHandBolt);
+            EXPECT_EQ(played.m_uAttachTo, c.m_uSecond);
+            EXPECT_EQ(played.m_iAttachIndex, c.m_iSecondBone);
+            EXPECT_STREQ(played.m_attachName.c_str(), c.m_pszPoint);
+        }
+        else
+        {
+            EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
+            EXPECT_EQ(played.m_iAttachIndex, kHandBolt);
+        }
         RemovePowerupsBulk(m_pHero, true, false);
         GetPowerupAllocation().ReleasePowerupDef(definition);
     }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/Startup.h"
 #include "core/data/Strings.h"
@@ -388,4 +389,33 @@ TEST_F(ProcessTest, TwoLanCopiesWithTheTwoSampleIdentitiesRunTogetherLikeANullRu
         const std::string temporary = "find '" + folder + "' -name '*.tmp' | grep -q .";
         EXPECT_NE(system(temporary.c_str()), 0) << "a temporary file was left in " << folder;
     }
+}
+
+namespace
+{
+// The "fx=" counts of the status lines, in order.
+std::vector<int> EffectCounts(const std::string& out)
+{
+    std::vector<int> counts;
+    for (size_t at = 0; (at = out.find(" fx=", at)) != std::string::npos; ++at)
+        counts.push_back(std::atoi(out.c_str() + at + 4));
+    return counts;
+}
+} // namespace
+
+// The demo zone's lasting effect shows in the live primitives from the first status line,
+// and a second load of the zone leaves none of the first one's behind.
+TEST_F(ProcessTest, TheDemoZonesEffectsCountOnTheStatusLineAndAReloadLeavesNoneBehind)
+{
+    const SRun once = Run("", "--fixed-step --seconds 4 --exec \"loadmap demo_zone\"", 0);
+    const SRun twice = Run("", "--fixed-step --seconds 4 --exec \"loadmap demo_zone;loadmap demo_zone\"", 1);
+    ASSERT_EQ(once.m_iExitCode, 0) << once.m_err;
+    ASSERT_EQ(twice.m_iExitCode, 0) << twice.m_err;
+    EXPECT_EQ(once.m_err, "");
+    EXPECT_EQ(twice.m_err, "");
+    const std::vector<int> first = EffectCounts(once.m_out), second = EffectCounts(twice.m_out);
+    ASSERT_EQ(first.size(), 4u) << once.m_out;
+    for (int count : first)
+        EXPECT_GE(count, 3) << "the pit's light, shard and marker";
+    EXPECT_EQ(second, first);
 }

@@ -10,6 +10,7 @@
 #include "entities/World.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "fx/FxManager.h"
+#include "FxPlayRecorder.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "entities/GameEntity.h"
@@ -19,6 +20,7 @@
 
 TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
 {
+    CFxPlayRecorder recorder;
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     CActor* victim = nullptr;
     for (int32_t i = 0; i < SEntitySet::kBits && !victim; ++i)
@@ -84,13 +86,9 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     for (int32_t frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(Frame());
     bool played = false;
-    for (int32_t i = 0; i < kFxPlays; ++i)
-    {
-        SFxPlay play;
-        if (GetFxPlay(i, play) && play.m_uOwner == victim->GetHandle() &&
-            play.m_uTemplateId == arrow->GetLoopFxTemplate())
-            played = played ||
-                     (play.m_uSecondEntity == victim->GetHandle() && play.m_iSecondBone == d->m_iStuckBone);
-    }
+    for (const SFxPlayParams& play : recorder.m_plays)
+        if (play.m_uOwner == victim->GetHandle() && play.m_uTemplateId == arrow->GetLoopFxTemplate())
+            played =
+                played || (play.m_uAttachTo == victim->GetHandle() && play.m_iAttachIndex == d->m_iStuckBone);
     EXPECT_TRUE(played) << victim->TestFlag(kFlagInView);
 }

@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "game/session/Game.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityFx.h"
 #include "entities/World.h"
 
 CEntityFactory<CReturningProjectileEntity, CProjectileEntity>
@@ -182,8 +183,17 @@ void CReturningProjectileEntity::Remove(CEntity* activator, float delay, bool sk
     if (CActor* owner = AsActor(GetEntity(m_uOwner)))
     {
         owner->RefreshMultipartSkin();
-        // TODO(fx): the death effect record plays at the projectile's origin facing away
-        // from the owner.
+        const SVec3& from = owner->GetOrigin();
+        SVec3 away = {m_vOrigin.x - from.x, m_vOrigin.y - from.y, m_vOrigin.z - from.z};
+        const float squared = away.x * away.x + away.y * away.y + away.z * away.z;
+        if (squared > 0.01f)
+        {
+            const float inverse = 1.0f / std::sqrt(squared);
+            away = {away.x * inverse, away.y * inverse, away.z * inverse};
+        }
+        else
+            away = {0.0f, 0.0f, 0.0f};
+        EntityFxRecord::PlayEffect(m_uDeathFx, m_uHandle, m_vOrigin, away, m_uEffectLevel);
     }
     StopLoopFx(false);
     CProjectileEntity::Remove(activator, delay, skipAct);

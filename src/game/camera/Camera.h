@@ -109,6 +109,9 @@ class ICamera
     virtual void GetViewMatrix(Gap::Math::igMatrix44f& out) = 0;
     virtual void GetInverseViewProjection(Gap::Math::igMatrix44f& out) = 0;
     virtual void GetFocus(SVec3& out) = 0;
+    // The camera's forward, right and up axes as last updated ((1, 0, 0), (0, 1, 0), (0, 0, 1)
+    // before the first update): the basis effects lay camera-space vectors along.
+    virtual void GetAxes(SVec3& forward, SVec3& right, SVec3& up) = 0;
     virtual void SetClose(bool on) = 0;
     virtual void DropToGround(SVec3& point) = 0;
     virtual bool HasMotionPath() = 0;
@@ -259,6 +262,12 @@ class CZephraCamera final : public ICamera
     void GetViewMatrix(Gap::Math::igMatrix44f& out) override { out = m_camera; }
     void GetInverseViewProjection(Gap::Math::igMatrix44f& out) override { out = m_inverseViewProjection; }
     void GetFocus(SVec3& out) override { out = m_vEye; }
+    void GetAxes(SVec3& forward, SVec3& right, SVec3& up) override
+    {
+        forward = m_vForward;
+        right = m_vRight;
+        up = m_vUp;
+    }
     void SetClose(bool on) override { SetBit(m_uFlagsC, kCClose, on); }
     void DropToGround(SVec3& point) override;
     bool HasMotionPath() override { return m_pPath != nullptr; }

@@ -611,7 +611,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     Frame();
 
-    // TODO(fx): CFxManager::StopAllEffects(-1), once the effect manager keeps live effects.
+    GetFxManager()->StopAllEffects(-1);
     // The zone's effect templates go with its category: their ids fail from here on.
     GetFxManager()->UnloadEffectGroup(kZoneCategory);
     GetPrecacheMgr().UnloadCategory(kZoneCategory, false);

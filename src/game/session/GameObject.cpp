@@ -281,7 +281,7 @@ void CGame::Shutdown()
     GetPythonGameInterface().Reset();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
-    // TODO(fx): CFxManager::Shutdown.
+    if (IFxManager* fx = GetFxManager()) fx->Shutdown();
     GetConversationSystem().ReleasePanel();
     GetConversationSystem().Reset();
     ResetMaterials();
@@ -1201,7 +1201,14 @@ void CGame::Update()
     if (IPlayfield* main = GetMainPlayfield()) main->SelectView(0);
     GetConversationSystem().Update(GetGameTime());
     GetEffectiveTimeScale();
-    // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
+    if (IFxManager* fx = GetFxManager())
+    {
+        SVec3 forward, right, up;
+        GetCamera().GetAxes(forward, right, up);
+        const SVec3* eye = GetCamera().GetEye();
+        fx->Update(GetGameTime(), m_fFrameTime, eye ? *eye : SVec3{0.0f, 0.0f, 0.0f},
+                   {forward.x, forward.y, 0.0f}, 0);
+    }
     Trace("PlayerButtons");
     RunPlayerButtons();
     Trace("CameraInput");
