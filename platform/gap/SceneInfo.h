@@ -86,6 +86,12 @@ class igLight : public Core::igNamedObject
   public:
     static Core::igMetaObject s_meta;
     static igLight* instantiateFromPool(Core::igMemoryPool* pool);
+    // Where it is, its colour and attenuation (constant, linear, quadratic), and whether
+    // it is switched on (the lights that light fake-lit geometry).
+    float _position[3] = {0, 0, 0};
+    float _diffuse[4] = {1, 1, 1, 1};
+    float _attenuation[3] = {1, 0, 0};
+    bool _enabled = true;
 };
 
 // A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
@@ -127,6 +133,19 @@ class igDataPump : public Core::igNamedObject
   public:
     static Core::igMetaObject s_meta;
     static igDataPump* instantiateFromPool(Core::igMemoryPool* pool);
+    // Brings the pump's values to the time (nanoseconds); the null layer's pumps carry
+    // no values and count their updates.
+    virtual void update(int64_t time)
+    {
+        m_lastUpdate = time;
+        ++m_updates;
+    }
+    int64_t getLastUpdateTime() const { return m_lastUpdate; }
+    int32_t getUpdateCount() const { return m_updates; }
+
+  private:
+    int64_t m_lastUpdate = 0;
+    int32_t m_updates = 0;
 };
 
 // The data pumps of a file. Scene-file fields: "_pump0" to "_pump3".

@@ -19,6 +19,7 @@
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
+//   libobject CLASS                               an object of a scene-library class
 //   scene NAME                                    the lines after it make a named scene
 //                                                 of a package file
 // An actor's motion set holds motions instead (a file has a scene or motions):
