@@ -12,6 +12,7 @@
 #include "render/ActorMotion.h"
 #include "render/AttachmentBones.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/NodeCaches.h"
 #include "render/ProcGeometry.h"
 #include "render/IGBInfoCache.h"
