@@ -10,7 +10,9 @@
 #include "gap/SceneInfo.h"
 #include "render/scenelib/DataPumpDriver.h"
 #include "render/scenelib/FakePointLights.h"
+#include "render/scenelib/FrustCullTraversal.h"
 #include "render/scenelib/MovieNode.h"
+#include "render/scenelib/OmniShadowMapTraversal.h"
 #include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
 #include "render/scenelib/SorterSwitcher.h"
@@ -66,6 +68,9 @@ TEST(SceneLibClassesTest, EveryClassHasItsReflectedFieldsInOrderWithDefaultsAndM
          {{"_mPGGs", kFieldObjectRef, 0, {}, kFieldCreatedWithObject},
           {"_mIsLit", kFieldBool, 0, {}, 0},
           {"_autoStitch", kFieldBool, 0, {}, 0}}},
+        {igOmniShadowMapTraversal::getClassMeta(),
+         {{"_commonTravFuncsWithAttrSetOverride", kFieldObjectRef, 0, {}, kFieldCreatedWithObject},
+          {"_flagAttrs", kFieldObjectRefArray, 0, {}, 0}}},
         {igProxyFile::getClassMeta(),
          {{"_offset", kFieldInt32, 0, {}, 0},
           {"_size", kFieldUnsignedInt, 0, {}, 0},
@@ -113,6 +118,10 @@ TEST(SceneLibClassesTest, EveryClassHasItsReflectedFieldsInOrderWithDefaultsAndM
 
 TEST(SceneLibClassesTest, MadeObjectsHoldTheDefaultsAndWhatIsCreatedWithThem)
 {
+    igSmartPointer<igOmniShadowMapTraversal> omni = CreateOmniShadowMapTraversal(nullptr);
+    ASSERT_TRUE(omni->getNonCullingList()) << "made with the traversal and filled by its hook";
+    for (int i : {0, 5, 511})
+        EXPECT_EQ(omni->getFlagAttr(i)->getFlags(), uint32_t(i));
     igSmartPointer<tolanMovieNode> movie = CreateMovieNode(nullptr);
     EXPECT_EQ(movie->m_iMovieHandle, -1);
     igSmartPointer<igProcGeometry> geometry = CreateProcGeometryNode(nullptr);
@@ -424,4 +433,63 @@ TEST(SceneLibClassesTest, ZipFileKeepsNoNameAndFailsWhatItCannotDo)
     EXPECT_EQ(proxy->openMode(0), 1);
     EXPECT_FALSE(proxy->open("x", "rb"));
     EXPECT_EQ(proxy->read(nullptr, 1, 1), 0);
+}
+
+namespace
+{
+// A geometry with a drawable inside a group bounded by a box from lo to hi on x.
+igSmartPointer<igGroup> BoxedGeometry(float lo, float hi, igDrawableAttr* drawable)
+{
+    igSmartPointer<igGroup> group = igGroup::instantiateFromPool(nullptr);
+    igSmartPointer<Gap::Math::igAABox> box = Gap::Math::igAABox::instantiateFromPool(nullptr);
+    box->_min = {lo, -1, -1};
+    box->_max = {hi, 1, 1};
+    group->setBound(box.get());
+    igSmartPointer<igGeometry> geometry = igGeometry::instantiateFromPool(nullptr);
+    geometry->appendAttr(drawable);
+    group->appendChild(geometry.get());
+    return group;
+}
+} // namespace
+
+TEST(SceneLibClassesTest, TheFrustumTraversalCullsByItsSixPlanes)
+{
+    igSmartPointer<tolanFrustCullTraversal> traversal = CreateFrustCullTraversal(nullptr);
+    const float keepPositiveX[4] = {1, 0, 0, 0};
+    SetFrustumPlane(traversal.get(), 0, keepPositiveX);
+    EXPECT_FALSE(traversal->setPlane(6, keepPositiveX));
+    EXPECT_EQ(traversal->getBaseMask(), 1u);
+    igSmartPointer<igDrawableAttr> outside = igDrawableAttr::instantiateFromPool(nullptr);
+    igSmartPointer<igDrawableAttr> inside = igDrawableAttr::instantiateFromPool(nullptr);
+    igSmartPointer<igDrawableAttr> straddling = igDrawableAttr::instantiateFromPool(nullptr);
+    igSmartPointer<igGroup> root = igGroup::instantiateFromPool(nullptr);
+    root->appendChild(BoxedGeometry(-10, -5, outside.get()).get());
+    root->appendChild(BoxedGeometry(5, 10, inside.get()).get());
+    root->appendChild(BoxedGeometry(-5, 5, straddling.get()).get());
+    traversal->traverse(root.get());
+    igAttrList* collected = traversal->getCollected();
+    ASSERT_EQ(collected->getCount(), 2);
+    EXPECT_EQ(collected->get(0), inside.get());
+    EXPECT_EQ(collected->get(1), straddling.get());
+
+    // Seventy nested groups, every one straddling: below depth 64 the deepest kept mask
+    // still tests, so an outside box there is culled and an inside one drawn.
+    traversal->getCollected()->clear();
+    igSmartPointer<igGroup> top = igGroup::instantiateFromPool(nullptr);
+    igGroup* at = top.get();
+    for (int i = 0; i < 70; ++i)
+    {
+        igSmartPointer<igGroup> next = igGroup::instantiateFromPool(nullptr);
+        igSmartPointer<Gap::Math::igAABox> box = Gap::Math::igAABox::instantiateFromPool(nullptr);
+        box->_min = {-100, -1, -1};
+        box->_max = {100, 1, 1};
+        next->setBound(box.get());
+        at->appendChild(next.get());
+        at = next.get();
+    }
+    at->appendChild(BoxedGeometry(-10, -5, outside.get()).get());
+    at->appendChild(BoxedGeometry(5, 10, inside.get()).get());
+    traversal->traverse(top.get());
+    ASSERT_EQ(collected->getCount(), 1);
+    EXPECT_EQ(collected->get(0), inside.get());
 }
