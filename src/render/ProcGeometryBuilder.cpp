@@ -7,17 +7,13 @@
 #include "core/Memory.h"
 #include "gap/Window.h"
 
-Gap::Sg::igGeometryAttr2* CProcGeometryStore::Next()
+Gap::Sg::igGeometryAttr2* CProcGeometryStore::MakeAndNext()
 {
-    if (!m_bMade)
-    {
-        Gap::Core::igMemoryPool* pool = GetEnginePoolOrDefault(kPoolGame);
-        for (auto& attr : m_aAttrs)
-            attr = Gap::Sg::igGeometryAttr2::instantiateFromPool(pool);
-        m_bMade = true;
-        m_iHandedOut = 0;
-    }
-    if (m_iHandedOut >= kAttrCount) return nullptr;
+    Gap::Core::igMemoryPool* pool = GetEnginePoolOrDefault(kPoolGame);
+    for (auto& attr : m_aAttrs)
+        attr = Gap::Sg::igGeometryAttr2::instantiateFromPool(pool);
+    m_bMade = true;
+    m_iHandedOut = 0;
     return m_aAttrs[m_iHandedOut++].get();
 }
 
@@ -29,11 +25,15 @@ void CProcGeometryStore::Release()
     m_iHandedOut = 0;
 }
 
+namespace
+{
+// Kept to the end of the process: the engine's pools may go before it at exit.
+CProcGeometryStore* const g_pStores = new CProcGeometryStore[2];
+} // namespace
+
 CProcGeometryStore& GetProcGeometryStore(bool lit)
 {
-    // Kept to the end of the process: the engine's pools may go before it at exit.
-    static auto* s_stores = new CProcGeometryStore[2];
-    return s_stores[lit ? 1 : 0];
+    return g_pStores[lit ? 1 : 0];
 }
 
 void StartProcGeometryFrame()
@@ -183,12 +183,13 @@ void CProcGeometryBuilderLit::AddVertex(const SProcLitVertex& vertex)
 
 CProcGeometryBuilder::CProcGeometryBuilder(int32_t capacity, int32_t texCoordSets, int32_t litCapacity,
                                            int32_t litTexCoordSets)
-    : m_vertices(MakeStore<SProcBuilderVertex>(capacity)), m_lit(litCapacity, litTexCoordSets)
+    : m_pStore(&GetProcGeometryStore(false)), m_vertices(MakeStore<SProcBuilderVertex>(capacity)),
+      m_lit(litCapacity, litTexCoordSets)
 {
     InitState(m_state, capacity, texCoordSets, m_vertices != nullptr);
 }
 
-void CProcGeometryBuilder::Begin(int32_t kind)
+void CProcGeometryBuilder::BeginStitched(int32_t kind)
 {
     BeginIn(m_state, m_vertices.get(), kind);
 }
@@ -209,11 +210,6 @@ void CProcGeometryBuilder::GetWritePointers(float*& position, uint32_t*& colour,
     m_state.m_iRawRoom = room;
 }
 
-void CProcGeometryBuilder::AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour)
-{
-    AddVertexTurned(position, uv, colour, false);
-}
-
 void CProcGeometryBuilder::AddVertexTurned(const float (&position)[3], const float (&uv)[2], uint32_t colour,
                                            bool turned)
 {
@@ -223,9 +219,8 @@ void CProcGeometryBuilder::AddVertexTurned(const float (&position)[3], const flo
     v->m_uColour = SwapRedBlue(colour);
 }
 
-void CProcGeometryBuilder::End()
+void CProcGeometryBuilder::EndPrimitiveNow()
 {
-    if (m_state.m_bAutoStitch) return;
     Finish(m_state, m_vertices.get(), false, m_state.m_iKind, m_state.m_iCount);
 }
 

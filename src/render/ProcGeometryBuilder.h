@@ -17,14 +17,21 @@ class CProcGeometryStore
   public:
     static constexpr int32_t kAttrCount = 512;
     // The next attribute, or null when 512 were handed out this frame or none can be made.
-    Gap::Sg::igGeometryAttr2* Next();
+    Gap::Sg::igGeometryAttr2* Next()
+    {
+        if (m_bMade) return m_iHandedOut < kAttrCount ? m_aAttrs[m_iHandedOut++].get() : nullptr;
+        return MakeAndNext();
+    }
     void StartFrame() { m_iHandedOut = 0; }
     // Drops the attributes; they are made again on next use.
     void Release();
     int32_t GetHandedOutCount() const { return m_iHandedOut; }
     bool IsMade() const { return m_bMade; }
+    // True when this frame's attributes are all handed out.
+    bool IsFull() const { return m_bMade && m_iHandedOut >= kAttrCount; }
 
   private:
+    Gap::Sg::igGeometryAttr2* MakeAndNext();
     Gap::igSmartPointer<Gap::Sg::igGeometryAttr2> m_aAttrs[kAttrCount];
     int32_t m_iHandedOut = 0;
     bool m_bMade = false;
@@ -33,6 +40,12 @@ class CProcGeometryStore
 CProcGeometryStore& GetProcGeometryStore(bool lit);
 // Starts a frame in both stores (the scene does it once per drawn frame).
 void StartProcGeometryFrame();
+
+// The red and blue bytes exchanged: 0xAABBGGRR <-> 0xAARRGGBB.
+constexpr uint32_t SwapRedBlue(uint32_t colour)
+{
+    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+}
 
 struct SProcBuilderVertex
 {
@@ -104,13 +117,54 @@ class CProcGeometryBuilder final : public IProcGeometryBuilder
                          int32_t litTexCoordSets);
 
     void SetAutoStitch(bool on) override { m_state.m_bAutoStitch = on; }
-    void Begin(int32_t kind) override;
+    void Begin(int32_t kind) override
+    {
+        if (m_state.m_bAutoStitch)
+        {
+            BeginStitched(kind);
+            return;
+        }
+        m_state.m_iKind = kind;
+        m_state.m_bBegun = true;
+        m_state.m_iCount = 0;
+    }
     void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& positionStride,
                           int32_t& colourStride, int32_t& uvStride, int32_t& room) override;
-    void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override;
+    // The common case (room, no stitched join pending) is written here, inline.
+    void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override
+    {
+        SProcBuilderState& s = m_state;
+        if (s.m_bRestartPending || s.m_iUsed + s.m_iCount + 1 >= s.m_iCapacity)
+        {
+            AddVertexTurned(position, uv, colour, false);
+            return;
+        }
+        SProcBuilderVertex& v = m_vertices[s.m_iUsed + s.m_iCount++];
+        v.m_afPosition[0] = position[0];
+        v.m_afPosition[1] = position[1];
+        v.m_afPosition[2] = position[2];
+        if (s.m_iTexCoordSets)
+        {
+            v.m_afUV[0] = uv[0];
+            v.m_afUV[1] = uv[1];
+        }
+        v.m_uColour = SwapRedBlue(colour);
+    }
     void AddVertexTurned(const float (&position)[3], const float (&uv)[2], uint32_t colour,
                          bool turned) override;
-    void End() override;
+    void End() override
+    {
+        if (m_state.m_bAutoStitch) return;
+        // A primitive past the store's room is not drawn and its vertices are reused.
+        if (m_state.m_iCount >= 3 && !m_pStore->IsFull())
+        {
+            EndPrimitiveNow();
+            return;
+        }
+        m_state.m_iKind = 2;
+        m_state.m_bBegun = m_state.m_bStitching = false;
+        m_state.m_iCount = 0;
+    }
     bool EndRaw(int32_t kind, int32_t count) override;
     IProcGeometryBuilderLit* GetLitBuilder() override { return &m_lit; }
     int32_t GetVertexCount() const override;
@@ -135,13 +189,10 @@ class CProcGeometryBuilder final : public IProcGeometryBuilder
     const SProcBuilderVertex* GetVertices() const { return m_vertices.get(); }
 
   private:
+    void BeginStitched(int32_t kind);
+    void EndPrimitiveNow();
+    CProcGeometryStore* m_pStore;
     SProcBuilderState m_state;
     std::unique_ptr<SProcBuilderVertex[]> m_vertices;
     CProcGeometryBuilderLit m_lit;
 };
-
-// The red and blue bytes exchanged: 0xAABBGGRR <-> 0xAARRGGBB.
-constexpr uint32_t SwapRedBlue(uint32_t colour)
-{
-    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
-}
