@@ -8,7 +8,9 @@
 #include "core/Memory.h"
 #include "render/LitShaders.h"
 #include "render/Model.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/ResourceCaches.h"
+#include "render/SceneLibTypes.h"
 #include "render/scenelib/SorterSwitcher.h"
 #include "render/scenelib/ViewFlags.h"
 #include "game/options/GraphicsOptions.h"
@@ -72,7 +74,7 @@ void MakeStatics(Display::igVisualContext* context)
 }
 } // namespace
 
-CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacity)
+CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapacity(capacity)
 {
     Core::igMemoryPool* pool = Pool();
     m_root = Sg::igAttrSet::instantiateFromPool(pool);
@@ -82,8 +84,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     m_textureOn = Sg::igTextureStateAttr::instantiateFromPool(pool);
     if (m_textureOn) m_textureOn->setEnabled(true);
     m_views = CreateGraphPathListInPool(pool);
-    // TODO(render): the two procedural geometry builders of the capacity, once the
-    // builders of the shared geometry stores exist.
+    for (auto& builder : m_apBuilders)
+        builder = std::make_unique<CProcGeometryBuilder>(capacity, textureFlag, 4096, 1);
     if (!m_root) return;
     for (Sg::igAttrSet*& group : m_drawGroups)
     {
@@ -432,7 +434,12 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
         m_fFringe[i] = up[i] * c + cross[i] * s + right[i] * dot * (1.0f - c);
     m_fFringe[3] = 10.0f;
 
-    m_renderView.Cull(root, m_iTime, nullptr, m_bLightingFlag);
+    // Procedural geometry reached by the cull is written into this frame's builder.
+    CProcGeometryBuilder* builder = m_apBuilders[m_uBuilderFrame++ & 1u].get();
+    if (builder) builder->Reset();
+    Tolan::SceneLib::SetProcGeometryBuilder(builder);
+    m_renderView.Cull(root, m_iTime, builder, m_bLightingFlag);
+    Tolan::SceneLib::SetProcGeometryBuilder(nullptr);
     GetDisplay().ClearDepth();
     Display::igVisualContext* context = Context();
     if (Sg::igAttrList* list = m_renderView.cullResult)

@@ -201,8 +201,8 @@ void CScene::ClearModels()
 {
     GetModelMgr().ClearAll();
     GetNodeCaches().ResetAll();
-    // TODO(render): the unlit builders' shared geometry store, with the procedural
-    // geometry builders.
+    // The unlit builders' shared geometry store is made again on next use.
+    GetProcGeometryStore(false).Release();
 }
 
 void CScene::Reset()
