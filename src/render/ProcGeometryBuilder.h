@@ -134,16 +134,19 @@ class CProcGeometryBuilder final : public IProcGeometryBuilder
     void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override
     {
         SProcBuilderState& s = m_state;
-        if (s.m_bRestartPending || s.m_iUsed + s.m_iCount + 1 >= s.m_iCapacity)
+        const int32_t at = s.m_iUsed + s.m_iCount;
+        if (s.m_bRestartPending || at + 1 >= s.m_iCapacity) [[unlikely]]
         {
             AddVertexTurned(position, uv, colour, false);
             return;
         }
-        SProcBuilderVertex& v = m_vertices[s.m_iUsed + s.m_iCount++];
+        const bool withUV = s.m_iTexCoordSets != 0;
+        ++s.m_iCount;
+        SProcBuilderVertex& v = m_vertices[at];
         v.m_afPosition[0] = position[0];
         v.m_afPosition[1] = position[1];
         v.m_afPosition[2] = position[2];
-        if (s.m_iTexCoordSets)
+        if (withUV)
         {
             v.m_afUV[0] = uv[0];
             v.m_afUV[1] = uv[1];
