@@ -8,6 +8,7 @@
 #include "core/Memory.h"
 #include "render/LitShaders.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometryBuilder.h"
 #include "render/ResourceCaches.h"
 #include "render/SceneLibTypes.h"
@@ -191,10 +192,13 @@ void CPlayfield::ForwardToRenderList(bool lighting)
     if (m_lightingState) m_lightingState->setEnabled(lighting);
 }
 
-Sg::igGroup* CPlayfield::GetRenderGroup(IModel*, bool)
+Sg::igGroup* CPlayfield::GetRenderGroup(IModel* model, bool)
 {
-    // TODO(render): a procedural model of render kind 2 goes to the extra sorted group,
-    // once the procedural component carries its render kind.
+    // A procedural model placed with render kind 2 goes to the extra sorted group.
+    IModelComponent* component = model ? model->GetProceduralGeometry() : nullptr;
+    if (component && component->GetKind() == kCompProcGeometry &&
+        static_cast<CModelProceduralGeometry*>(component)->GetPlacement() == 2 && m_extraSortedGroup)
+        return m_extraSortedGroup.get();
     return m_drawGroups[0];
 }
 

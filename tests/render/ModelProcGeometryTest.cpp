@@ -5,6 +5,8 @@
 #include "render/Model.h"
 #include "render/ModelProcGeometry.h"
 #include "render/NodeCaches.h"
+#include "render/Playfield.h"
+#include "render/scenelib/SorterSwitcher.h"
 #include "render/ProcGeometry.h"
 
 namespace
@@ -78,4 +80,25 @@ TEST_F(ModelProcGeometry, TheMovieComponentSetsTheHandleItsNodeShows)
     movie->SetMovieHandle(3);
     EXPECT_EQ(movie->GetMovieHandle(), 3);
     EXPECT_EQ(movie->GetNode()->m_iMovieHandle, 3);
+}
+
+TEST_F(ModelProcGeometry, APlacementOf2PutsTheModelInThePlayfieldsExtraSortedGroup)
+{
+    CPlayfield playfield(0, 1);
+    playfield.SetWantsExtraGroup(true);
+    playfield.BeginZoneChange();
+    ASSERT_NE(playfield.GetExtraSortedGroup(), nullptr);
+    CSafePtr<IModel> model;
+    ASSERT_TRUE(CreateModel(model, GetProceduralModelPolicy()));
+    auto* component = static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry());
+    EXPECT_EQ(playfield.GetRenderGroup(model.Get(), false),
+              static_cast<Gap::Sg::igGroup*>(playfield.GetDrawGroup(0)));
+    component->SetPlacement(2);
+    EXPECT_EQ(playfield.GetRenderGroup(model.Get(), false),
+              static_cast<Gap::Sg::igGroup*>(playfield.GetExtraSortedGroup()));
+    CSafePtr<IModel> rigid;
+    ASSERT_TRUE(CreateModel(rigid, GetRigidModelPolicy()));
+    EXPECT_EQ(playfield.GetRenderGroup(rigid.Get(), false),
+              static_cast<Gap::Sg::igGroup*>(playfield.GetDrawGroup(0)));
+    playfield.EndZoneChange();
 }
