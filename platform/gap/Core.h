@@ -33,6 +33,10 @@ class igObject
     void release();
     int getRefCount() const { return m_refCount; }
     igMemoryPool* getPool() const { return m_pool; }
+    // The two construction hooks a meta object's creation runs, in order, once the object
+    // and the fields made with it exist.
+    virtual void constructHook() {}
+    virtual void postConstructHook() {}
 
   protected:
     virtual ~igObject() = default;
@@ -54,6 +58,7 @@ template <class T, class... A> T* instantiateFromPool(igMemoryPool* pool, A&&...
 template <class T> class igSmartPointer
 {
   public:
+    using element_type = T;
     igSmartPointer() = default;
     igSmartPointer(T* object) { assign(object); }
     igSmartPointer(const igSmartPointer& other) { assign(other.m_object); }
@@ -297,6 +302,9 @@ class igRegistry : public igObject
     bool getFloat(int section, const char* key, float& out) const;
     bool getVector(int section, const char* key, float* out, int count) const;
     bool getString(int section, const char* key, const char*& out) const;
+    // Sets the key's value in the section, adding either when absent; false for a null or
+    // empty section or key.
+    bool setValue(const char* section, const char* key, const char* value);
 
   private:
     struct Data;

@@ -2,10 +2,12 @@
 // standard file whose open walks the search path and asks an open hook (the game's packed
 // archives) before the disk, and the file context that maps game paths onto the disk.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
 #include "gap/Core.h"
+#include "gap/Meta.h"
 
 namespace Gap
 {
@@ -138,6 +140,9 @@ class igFileContext
 class igFile : public igObject
 {
   public:
+    // The meta object of engine files (abstract: files are made by the file context).
+    static igMetaObject s_meta;
+    virtual const igMetaObject* getMeta() const { return &s_meta; }
     virtual bool open(const char* name, const char* mode) = 0;
     virtual int close() = 0;
     virtual bool isOpen() const = 0;
@@ -156,11 +161,31 @@ class igFile : public igObject
     virtual int ungetc(int c) = 0;
     virtual int putc(int c) = 0;
     virtual int puts(const char* text) = 0;
+    // Opening by a mode number and the second close; the formatted read and write (the
+    // format is the caller's own, never data). The engine's own files answer -1 / 0.
+    virtual int openMode(int mode)
+    {
+        (void)mode;
+        return -1;
+    }
+    virtual int close2() { return 0; }
+    virtual int vscanf(const char* format, va_list args)
+    {
+        (void)format;
+        (void)args;
+        return -1;
+    }
+    virtual int vprintf(const char* format, va_list args)
+    {
+        (void)format;
+        (void)args;
+        return -1;
+    }
 
     // Normalises a game path into the name the file stands for: backslashes become slashes
     // and the path is mapped onto the disk (case differences resolved). Returns that name,
     // kept by the object until the next call; the game path itself when it cannot be mapped.
-    const char* setFileName(const char* name);
+    virtual const char* setFileName(const char* name);
     const char* getFileName() const { return m_fileName; }
 
   private:

@@ -20,6 +20,7 @@ class igGeometry : public igAttrSet
   private:
     igAttrList m_attributes;
 };
+
 } // namespace Gap::Sg
 
 namespace Gap::Core

@@ -80,5 +80,24 @@ class igGeometryAttr2 : public igAttr
     static igGeometryAttr2* instantiateFromPool(Core::igMemoryPool* pool);
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     int32_t _numPrims = 0;
+
+    // A procedural builder's range: a primitive (IG_GFX_DRAW_TRIANGLE_STRIP or _FAN, 0 for
+    // none) over count vertices from first of the builder's vertex store (not held).
+    void setPrimitive(int32_t primitive, int32_t first, int32_t count)
+    {
+        m_primitive = primitive;
+        m_first = first;
+        m_count = count;
+        _numPrims = primitive ? 1 : 0;
+    }
+    void setVertexStore(const void* store) { m_store = store; }
+    const void* getVertexStore() const { return m_store; }
+    int32_t getPrimitive() const { return m_primitive; }
+    int32_t getFirst() const { return m_first; }
+    int32_t getCount() const { return m_count; }
+
+  private:
+    const void* m_store = nullptr;
+    int32_t m_primitive = 0, m_first = 0, m_count = 0;
 };
 } // namespace Gap::Sg

@@ -120,6 +120,12 @@ class igSceneWriter
     // index: the 1-based index of the target object (0 = none).
     void addRef(const char* name, uint32_t index);
     void addBytes(const char* name, const void* bytes, uint32_t size);
+    // A bool, unsigned int or null raw reference (kind given), a vector, a long and an
+    // object-reference array (indices as addRef takes them).
+    void addWord(const char* name, igMetaFieldKind kind, uint32_t value);
+    void addVec4(const char* name, const float (&value)[4]);
+    void addLong(const char* name, int64_t value);
+    void addRefArray(const char* name, const uint32_t* indices, uint32_t count);
     // Ends the object and returns its 1-based index.
     uint32_t endObject();
     // The whole file.

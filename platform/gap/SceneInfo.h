@@ -113,6 +113,8 @@ class igLight : public Core::igNamedObject
     float _diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float _specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     Math::igVec3f _attenuation = {1.0f, 0.0f, 0.0f};
+    // Whether it is switched on (the lights that light fake-lit geometry).
+    bool _enabled = true;
 };
 
 // A group that lights its subtree with its lights. Scene-file fields: "_name", "_parent",
@@ -156,6 +158,19 @@ class igDataPump : public Core::igNamedObject
   public:
     static Core::igMetaObject s_meta;
     static igDataPump* instantiateFromPool(Core::igMemoryPool* pool);
+    // Brings the pump's values to the time (nanoseconds); the null layer's pumps carry
+    // no values and count their updates.
+    virtual void update(int64_t time)
+    {
+        m_lastUpdate = time;
+        ++m_updates;
+    }
+    int64_t getLastUpdateTime() const { return m_lastUpdate; }
+    int32_t getUpdateCount() const { return m_updates; }
+
+  private:
+    int64_t m_lastUpdate = 0;
+    int32_t m_updates = 0;
 };
 
 // The data pumps of a file. Scene-file fields: "_pump0" to "_pump3".

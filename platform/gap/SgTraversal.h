@@ -150,6 +150,10 @@ class igCommonTraversal : public igTraversal
     void setVisualContext(Display::igVisualContext* context) { m_context = context; }
     Display::igVisualContext* getVisualContext() const { return m_context; }
 
+    // The sorter what the traversal collects goes to (null: its own collected list).
+    void setSorter(Core::igObject* sorter) { m_sorter = sorter; }
+    Core::igObject* getSorter() const { return m_sorter.get(); }
+
     // The list the traversal runs with; null goes back to the default list.
     void setFunctionList(igTraversalFunctionList* list);
     igTraversalFunctionList* getFunctionList() const { return m_functions; }
@@ -174,6 +178,7 @@ class igCommonTraversal : public igTraversal
     igSmartPointer<Core::igObject> m_target;
     Display::igVisualContext* m_context = nullptr;
     igSmartPointer<igAttrList> m_collected;
+    igSmartPointer<Core::igObject> m_sorter;
 };
 
 // The frustum-culling traversal: a common traversal with the projection it culls with (a

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "actors/Actor.h"
 #include "render/Model.h"
+#include "render/SceneLibTypes.h"
 #include "render/scenelib/ZipFile.h"
 #include "fx/FxManagerImpl.h"
 #include "game/session/GameObject.h"
@@ -129,8 +130,12 @@ bool ReportAllocationFailure(Gap::Core::igMemoryPool* pool, size_t size, int rea
 
 void RegisterAllTypes()
 {
-    // The engine layer registers its own types when first used; the game's scene-graph
-    // node types register with their subsystem.
+    // The engine layer registers its own types when first used; the game's scene-library
+    // classes register here, in the order scene files expect, with their node traversals.
+    Tolan::SceneLib::RegisterSceneLibTypes();
+    Tolan::SceneLib::RegisterSceneLibEnums();
+    Tolan::SceneLib::InstallSceneLibTraversals(GetEnginePoolOrDefault(kPoolGame));
+    Gap::Display::igGetEngineSettings().setValue("Engine", "allowActorCacheUsage", "false");
     // Engine reads of archive and bundle entries go through the file manager.
     Tolan::SceneLib::RegisterZipFile();
 }

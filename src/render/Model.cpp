@@ -12,6 +12,7 @@
 #include "render/ActorMotion.h"
 #include "render/AttachmentBones.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/NodeCaches.h"
 #include "render/ProcGeometry.h"
 #include "render/IGBInfoCache.h"
@@ -69,8 +70,6 @@ int32_t FxBit(int32_t id)
 {
     return id >= 0 && id <= kFxSpecular ? id : kFxInvalid;
 }
-
-uint32_t g_uSuppressedFx = 0;
 
 // The actor component in its least form: the skinned actor with its nodes, and the box
 // the actor policy's bounds live in.
@@ -263,12 +262,12 @@ const SModelPolicyBase& GetMoviePolicy()
 
 void SetSuppressedShaderFx(uint32_t mask)
 {
-    g_uSuppressedFx = mask;
+    Tolan::SceneLib::SetShaderFxDisableMask(mask);
 }
 
 uint32_t GetSuppressedShaderFx()
 {
-    return g_uSuppressedFx;
+    return Tolan::SceneLib::GetShaderFxDisableMask();
 }
 
 namespace
@@ -532,7 +531,7 @@ class CModel final : public IModel
     bool HasShaderFx(int32_t id) const override
     {
         const auto* fx = FxNode();
-        return fx && (((fx->m_uShaderFxBits & ~g_uSuppressedFx) >> FxBit(id)) & 1u);
+        return Tolan::SceneLib::HasShaderFx(fx, FxBit(id));
     }
     void SetColor(float red, float green, float blue) override
     {

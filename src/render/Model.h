@@ -9,6 +9,8 @@
 
 #include "core/MathUtils.h"
 #include "gap/Math.h"
+// The shader-effect ids (EShaderFxID).
+#include "render/scenelib/ShaderFx.h"
 
 class IModelIGB;
 class CModelActor;
@@ -17,19 +19,6 @@ namespace Gap::Sg
 class igGroup;
 class igTransform;
 } // namespace Gap::Sg
-
-// Shader-effect ids; the flags are the bits 1 << id. Any other id is taken as kFxInvalid.
-enum EShaderFxID : int32_t
-{
-    kFxFullbright = 0,
-    kFxTint = 1,
-    kFxAlpha = 2,
-    kFxAlphaAdd = 3,
-    kFxDrawSolid = 4,
-    kFxDepthHack = 5,
-    kFxSpecular = 6,
-    kFxInvalid = 7,
-};
 
 // Model component kinds; the kind is also the index of the component's pool.
 enum EModelComponentKind : int32_t

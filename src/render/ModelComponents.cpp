@@ -302,40 +302,6 @@ void CModelShaderFx::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) c
 // ---------------------------------------------------------------------------------
 // Procedural geometry, particle cloud, movie
 
-CModelProceduralGeometry::CModelProceduralGeometry()
-{
-    GetAABoxPool().Acquire(m_box);
-    SetBox({-128.0f, -128.0f, -128.0f}, {128.0f, 128.0f, 128.0f});
-    GetGroupPool().Acquire(m_node);
-    if (m_node) m_node->setBound(m_box.get());
-}
-
-CModelProceduralGeometry::~CModelProceduralGeometry()
-{
-    GiveBack(GetGroupPool(), m_node);
-    GiveBack(GetAABoxPool(), m_box);
-}
-
-void CModelProceduralGeometry::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const
-{
-    top = m_node.get();
-    lower = nullptr;
-}
-
-void CModelProceduralGeometry::SetBox(const SVec3& minimum, const SVec3& maximum)
-{
-    if (!m_box) return;
-    m_box->_min = {minimum.x, minimum.y, minimum.z};
-    m_box->_max = {maximum.x, maximum.y, maximum.z};
-}
-
-void CModelProceduralGeometry::GetBox(SVec3& minimum, SVec3& maximum) const
-{
-    if (!m_box) return;
-    minimum = {m_box->_min.x, m_box->_min.y, m_box->_min.z};
-    maximum = {m_box->_max.x, m_box->_max.y, m_box->_max.z};
-}
-
 // The particle system's transform is made in game pool 3, outside the node pools.
 CModelParticleCloud::CModelParticleCloud()
 {
@@ -348,14 +314,6 @@ CModelParticleCloud::~CModelParticleCloud()
 }
 
 void CModelParticleCloud::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const
-{
-    top = m_node.get();
-    lower = nullptr;
-}
-
-CModelMovie::CModelMovie() : m_node(Tolan::SceneLib::CreateMovieNode(nullptr)) {}
-
-void CModelMovie::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const
 {
     top = m_node.get();
     lower = nullptr;

@@ -141,28 +141,6 @@ class CModelShaderFx final : public IModelComponent
     Gap::igSmartPointer<Tolan::SceneLib::tolanShaderFx> m_node;
 };
 
-// The procedural component's least form: the box its policy's bounds live in (made as
-// -128 to 128 on each axis), the geometry group the generators draw under, the placement
-// value and the lit flag. The generators themselves are in ProcGeometry.h.
-class CModelProceduralGeometry final : public IModelComponent
-{
-  public:
-    CModelProceduralGeometry();
-    ~CModelProceduralGeometry() override;
-    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
-    int32_t GetKind() const override { return kCompProcGeometry; }
-    void SetBox(const SVec3& minimum, const SVec3& maximum);
-    void GetBox(SVec3& minimum, SVec3& maximum) const;
-    void SetPlacement(int32_t value) { m_iPlacement = value; }
-    int32_t GetPlacement() const { return m_iPlacement; }
-    uint8_t m_uLit = 0;
-
-  private:
-    Gap::igSmartPointer<Gap::Math::igAABox> m_box;
-    Gap::igSmartPointer<Gap::Sg::igGroup> m_node;
-    int32_t m_iPlacement = 0;
-};
-
 // The particle cloud's least form: its top transform and its box.
 class CModelParticleCloud final : public IModelComponent
 {
@@ -176,18 +154,4 @@ class CModelParticleCloud final : public IModelComponent
 
   private:
     Gap::igSmartPointer<Gap::Sg::igTransform> m_node;
-};
-
-// The movie screen's component: the movie node, made new in the default pool.
-class CModelMovie final : public IModelComponent
-{
-  public:
-    CModelMovie();
-    ~CModelMovie() override = default;
-    void GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const override;
-    int32_t GetKind() const override { return kCompMovie; }
-    Tolan::SceneLib::tolanMovieNode* GetNode() const { return m_node.get(); }
-
-  private:
-    Gap::igSmartPointer<Tolan::SceneLib::tolanMovieNode> m_node;
 };

@@ -8,7 +8,10 @@
 #include "core/Memory.h"
 #include "render/LitShaders.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/ResourceCaches.h"
+#include "render/SceneLibTypes.h"
 #include "render/scenelib/SorterSwitcher.h"
 #include "render/scenelib/ViewFlags.h"
 #include "game/options/GraphicsOptions.h"
@@ -72,7 +75,7 @@ void MakeStatics(Display::igVisualContext* context)
 }
 } // namespace
 
-CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacity)
+CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapacity(capacity)
 {
     Core::igMemoryPool* pool = Pool();
     m_root = Sg::igAttrSet::instantiateFromPool(pool);
@@ -82,8 +85,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     m_textureOn = Sg::igTextureStateAttr::instantiateFromPool(pool);
     if (m_textureOn) m_textureOn->setEnabled(true);
     m_views = CreateGraphPathListInPool(pool);
-    // TODO(render): the two procedural geometry builders of the capacity, once the
-    // builders of the shared geometry stores exist.
+    for (auto& builder : m_apBuilders)
+        builder = std::make_unique<CProcGeometryBuilder>(capacity, textureFlag, 4096, 1);
     if (!m_root) return;
     for (Sg::igAttrSet*& group : m_drawGroups)
     {
@@ -189,10 +192,13 @@ void CPlayfield::ForwardToRenderList(bool lighting)
     if (m_lightingState) m_lightingState->setEnabled(lighting);
 }
 
-Sg::igGroup* CPlayfield::GetRenderGroup(IModel*, bool)
+Sg::igGroup* CPlayfield::GetRenderGroup(IModel* model, bool)
 {
-    // TODO(render): a procedural model of render kind 2 goes to the extra sorted group,
-    // once the procedural component carries its render kind.
+    // A procedural model placed with render kind 2 goes to the extra sorted group.
+    IModelComponent* component = model ? model->GetProceduralGeometry() : nullptr;
+    if (component && component->GetKind() == kCompProcGeometry &&
+        static_cast<CModelProceduralGeometry*>(component)->GetPlacement() == 2 && m_extraSortedGroup)
+        return m_extraSortedGroup.get();
     return m_drawGroups[0];
 }
 
@@ -443,7 +449,12 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
         m_fFringe[i] = up[i] * c + cross[i] * s + right[i] * dot * (1.0f - c);
     m_fFringe[3] = 10.0f;
 
-    m_renderView.Cull(root, m_iTime, nullptr, m_bLightingFlag);
+    // Procedural geometry reached by the cull is written into this frame's builder.
+    CProcGeometryBuilder* builder = m_apBuilders[m_uBuilderFrame++ & 1u].get();
+    if (builder) builder->Reset();
+    Tolan::SceneLib::SetProcGeometryBuilder(builder);
+    m_renderView.Cull(root, m_iTime, builder, m_bLightingFlag);
+    Tolan::SceneLib::SetProcGeometryBuilder(nullptr);
     GetDisplay().ClearDepth();
     Display::igVisualContext* context = Context();
     if (Sg::igAttrList* list = m_renderView.cullResult)

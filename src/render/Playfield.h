@@ -4,6 +4,7 @@
 // overlay passes the scene runs every frame in draw order.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "gap/ShaderParams.h"
 #include "gap/Sg.h"
@@ -110,6 +111,8 @@ class IPlayfield
     virtual void RenderOverlay() = 0;
     virtual void Prepare() = 0;
 };
+
+class CProcGeometryBuilder;
 
 class CPlayfield : public IPlayfield
 {
@@ -232,6 +235,9 @@ class CPlayfield : public IPlayfield
     bool m_bLightingFlag = true;
     // The draw table's capacity, kept for the zone and interface playfields that size by it.
     [[maybe_unused]] int32_t m_iCapacity = 0;
+    // The two procedural geometry builders, used on alternate drawn frames.
+    std::unique_ptr<CProcGeometryBuilder> m_apBuilders[2];
+    uint32_t m_uBuilderFrame = 0;
     Gap::igSmartPointer<Gap::Sg::igAttrSet> m_root;
     Gap::Sg::igAttrSet* m_drawGroups[3] = {};
     Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lightingState;

@@ -36,6 +36,20 @@ class IProcGeometryBuilderLit
     virtual void BeginPrimitive(int32_t kind) = 0;
     virtual void AddVertex(const SProcLitVertex& vertex) = 0;
     virtual void EndPrimitive() = 0;
+
+    // The drawing builder's own operations (CProcGeometryBuilderLit); a builder that only
+    // records primitives leaves them empty. Colours are given as 0xAABBGGRR.
+    virtual void SetAutoStitch(bool) {}
+    virtual void Begin(int32_t kind) { BeginPrimitive(kind); }
+    virtual void AddVertex(const float (&)[3], const float (&)[2], const float (&)[3], const float (&)[3],
+                           const float (&)[3], uint32_t)
+    {
+    }
+    virtual void AddVertexTurned(const float (&)[3], const float (&)[2], const float (&)[3],
+                                 const float (&)[3], const float (&)[3], uint32_t, bool)
+    {
+    }
+    virtual void End() { EndPrimitive(); }
 };
 
 class IProcGeometryBuilder
@@ -55,6 +69,28 @@ class IProcGeometryBuilder
     virtual void EndPrimitive() = 0;
     // The lit builder; null when this builder has none.
     virtual IProcGeometryBuilderLit* GetLitBuilder() { return nullptr; }
+
+    // The drawing builder's own operations (CProcGeometryBuilder, ProcGeometryBuilder.h); a
+    // builder that only records primitives leaves them empty. Kinds: 0 fan, 1 strip.
+    // Colours are given as 0xAABBGGRR.
+    virtual void SetAutoStitch(bool) {}
+    virtual void Begin(int32_t kind) { BeginPrimitive(kind, nullptr, 0); }
+    // Pointers at the next free vertex for writing vertices directly, their strides in
+    // bytes and the room left; EndRaw then ends them as one primitive.
+    virtual void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& positionStride,
+                                  int32_t& colourStride, int32_t& uvStride, int32_t& room)
+    {
+        position = nullptr;
+        colour = nullptr;
+        uv = nullptr;
+        positionStride = colourStride = uvStride = room = 0;
+    }
+    virtual void AddVertex(const float (&)[3], const float (&)[2], uint32_t) {}
+    virtual void AddVertexTurned(const float (&)[3], const float (&)[2], uint32_t, bool) {}
+    virtual void End() { EndPrimitive(); }
+    // False when the count exceeds the room GetWritePointers gave (nothing drawn).
+    virtual bool EndRaw(int32_t, int32_t) { return false; }
+    virtual int32_t GetVertexCount() const { return 0; }
 };
 
 // A generator writes its frame's primitives into the builder. The time (seconds) and the

@@ -17,6 +17,7 @@
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/ZoneExtension.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/scenelib/ShaderFx.h"
 
 using namespace Gap;
@@ -203,8 +204,8 @@ void CScene::ClearModels()
 {
     GetModelMgr().ClearAll();
     GetNodeCaches().ResetAll();
-    // TODO(render): the unlit builders' shared geometry store, with the procedural
-    // geometry builders.
+    // The unlit builders' shared geometry store is made again on next use.
+    GetProcGeometryStore(false).Release();
 }
 
 void CScene::Reset()
@@ -213,6 +214,7 @@ void CScene::Reset()
         if (playfield) Pool().Release(playfield);
     ClearModels();
     Tolan::SceneLib::ReleaseShaderFxAttrs();
+    GetProcGeometryStore(false).Release();
     GetIGBSharingCache().Clear();
     Gap::Sg::igEnbayaContextPool::setShared(nullptr);
     Res() = SFrameResources{};
@@ -227,8 +229,10 @@ void CScene::Render(bool)
     igSmartPointer<Display::igWin32Window> window = display.GetWindow();
     if (window && window->hasSystemWindow() && context && Pool().GetUsedCount() > 0)
     {
-        // TODO(render): reset the colour and material attribute pools and start a frame in
-        // the builders' shared geometry stores, with the scene-library pools and builders.
+        // Pooled colour and material copies and fake lights are given back, and the
+        // builders' shared geometry stores start the frame at 0 handed out.
+        Tolan::SceneLib::ResetShaderFxPools();
+        StartProcGeometryFrame();
         quib::map_vs<int, CPlayfield*, kPlayfieldCount> order;
         for (int32_t i = 0; i < kPlayfieldCount; ++i)
         {

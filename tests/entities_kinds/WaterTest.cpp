@@ -223,3 +223,51 @@ TEST_F(Water, TouchesSplashAndWake)
     water->OnTouch(floor);
     EXPECT_EQ(m_fxLog.m_played.size(), effects + 2);
 }
+
+namespace
+{
+// Captures what goes through the lit interface.
+class CLitCapture final : public IProcGeometryBuilderLit
+{
+  public:
+    void BeginPrimitive(int32_t) override { ++m_iBegun; }
+    void AddVertex(const SProcLitVertex& vertex) override { m_vertices.push_back(vertex); }
+    void EndPrimitive() override { ++m_iEnded; }
+    int32_t m_iBegun = 0, m_iEnded = 0;
+    std::vector<SProcLitVertex> m_vertices;
+};
+class CLitBuilder final : public IProcGeometryBuilder
+{
+  public:
+    void BeginPrimitive(int32_t, const SVec3*, int32_t) override { ++m_iPlain; }
+    void AddVertex(const SProcVertex&) override { ++m_iPlain; }
+    void EndPrimitive() override { ++m_iPlain; }
+    IProcGeometryBuilderLit* GetLitBuilder() override { return &m_lit; }
+    CLitCapture m_lit;
+    int32_t m_iPlain = 0;
+};
+} // namespace
+
+TEST_F(Water, LitWaterIsWrittenThroughTheLitBuilderWithItsThreeFixedVectors)
+{
+    CWaterEntity* water = Pool("gridsize=\"50\"", {0, 0, -50}, {250, 100, 0});
+    ASSERT_NE(water, nullptr);
+    CLitBuilder builder;
+    water->GetGenerator().Generate(builder, 0.0f, nullptr, true);
+    EXPECT_EQ(builder.m_iPlain, 0) << "nothing through the plain interface";
+    EXPECT_EQ(builder.m_lit.m_iBegun, 2);
+    EXPECT_EQ(builder.m_lit.m_iEnded, 2);
+    const CCountingBuilder plain = Build(water);
+    ASSERT_EQ(builder.m_lit.m_vertices.size(), plain.m_strips[0].size() + plain.m_strips[1].size());
+    for (size_t i = 0; i < builder.m_lit.m_vertices.size(); ++i)
+    {
+        const SProcLitVertex& v = builder.m_lit.m_vertices[i];
+        EXPECT_EQ(v.m_vNormal.z, -1.0f);
+        EXPECT_EQ(v.m_vTangent.x, 1.0f);
+        EXPECT_EQ(v.m_vBinormal.y, 1.0f);
+        const SProcVertex& p = i < plain.m_strips[0].size() ? plain.m_strips[0][i]
+                                                            : plain.m_strips[1][i - plain.m_strips[0].size()];
+        EXPECT_EQ(v.m_vPosition.x, p.m_vPosition.x);
+        EXPECT_EQ(v.m_uColour, p.m_uColour);
+    }
+}

@@ -1,7 +1,7 @@
 // Fuzz target of the scene-file reader: any bytes are either refused with a message or
 // read into typed objects; every stored hull is then traced by each kind of shape without
 // reading past its lists, and every scene graph is walked as the caches walk it (time
-// ranges, bounds, named nodes, sharing).
+// ranges, bounds, named nodes, sharing). The game's scene-library classes are registered.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,9 +10,13 @@
 #include "gap/SceneFile.h"
 #include "gap/SceneInfo.h"
 #include "render/IGBSharingCache.h"
+#include "render/SceneLibTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game's scene-library classes are known to the reader, as after start-up.
+    static const bool s_registered = (Tolan::SceneLib::RegisterSceneLibTypes(), true);
+    (void)s_registered;
     static auto* s_scene = new Gap::Core::igSceneFile();
     if (!s_scene->readFromMemory(data, size))
     {

@@ -8,6 +8,9 @@
 #include "game/options/GraphicsOptions.h"
 #include "render/LitShaders.h"
 #include "render/Playfield.h"
+#include "render/ProcGeometryBuilder.h"
+#include "render/SceneLibTypes.h"
+#include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/SorterSwitcher.h"
 #include "render/scenelib/ViewFlags.h"
 
@@ -412,3 +415,53 @@ TEST_F(LitListDraw, TheViewRecordGivesTheContextItsProjectionAndViewMatrices)
     EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[11], 1.0f) << "the perspective given at the cull";
 }
 } // namespace
+
+namespace
+{
+class CQuadGenerator final : public IProcGeometryGenerator
+{
+  public:
+    void Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool) override
+    {
+        ++m_iCalls;
+        builder.Begin(1);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float p[3] = {float(i & 1), float(i >> 1), 0};
+            const float uv[2] = {0, 0};
+            builder.AddVertex(p, uv, 0xFFFFFFFFu);
+        }
+        builder.End();
+    }
+    int m_iCalls = 0;
+};
+} // namespace
+
+TEST(PlayfieldBuilders, ProceduralGeometryInTheSceneIsWrittenThroughThePlayfieldsBuilder)
+{
+    GetGraphicsOptions().m_iWidth = 1280;
+    GetGraphicsOptions().m_iHeight = 720;
+    ASSERT_TRUE(GetDisplay().Init());
+    Tolan::SceneLib::InstallSceneLibTraversals(nullptr);
+    {
+        CPlayfield playfield(256, 1);
+        igSmartPointer<Tolan::SceneLib::igProcGeometry> node =
+            Tolan::SceneLib::CreateProcGeometryNode(nullptr);
+        CQuadGenerator generator;
+        node->m_generators->append(&generator);
+        ASSERT_TRUE(playfield.GetRoot()->appendChild(node.get()));
+        StartProcGeometryFrame();
+        playfield.BeginZoneChange();
+        playfield.GetRenderView().SetKind(1, nullptr, nullptr);
+        playfield.DrawScene(playfield.GetRoot(), false);
+        playfield.EndZoneChange();
+        EXPECT_EQ(generator.m_iCalls, 1);
+        ASSERT_EQ(node->getAttributes().getCount(), 1) << "one strip from the playfield's builder";
+        EXPECT_EQ(static_cast<const Sg::igGeometryAttr2*>(node->getAttributes().get(0))->getCount(), 4);
+        EXPECT_EQ(Tolan::SceneLib::GetProcGeometryBuilder(), nullptr)
+            << "the builder is set only during the cull";
+        EXPECT_EQ(GetProcGeometryStore(false).GetHandedOutCount(), 1);
+        playfield.GetRoot()->removeChild(node.get());
+    }
+    GetDisplay().Shutdown();
+}

@@ -21,6 +21,7 @@
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
 //   camera NAME PARENT FOV [NEAR FAR]             a camera of the scene
+//   libobject CLASS                               an object of a scene-library class
 //   scene NAME                                    the lines after it make a named scene
 //                                                 of a package file
 // An actor's motion set holds motions instead (a file has a scene or motions):

@@ -168,7 +168,7 @@ bool SSceneDesc::Empty() const
 {
     for (const SScene& scene : m_scenes)
         if (!scene.m_nodes.empty()) return false;
-    return m_images.empty() && m_textures.empty() && !m_bPackage;
+    return m_images.empty() && m_textures.empty() && m_libObjects.empty() && !m_bPackage;
 }
 
 bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
@@ -197,6 +197,23 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         if (desc.m_bPackage) desc.m_scenes.emplace_back();
         desc.m_bPackage = true;
         desc.m_scenes.back().m_name = words[1];
+        return true;
+    }
+    if (kind == "libobject")
+    {
+        static const char* const kClasses[] = {
+            "igFakePointLightPool", "igColorAttrPool",       "igMaterialAttrPool",
+            "igProcGeometry",       "tolanFakePointLighter", "tolanMovieNode",
+            "tolanSorterSwitcher",  "tolanShaderFx",         "tolanZipFile"};
+        bool known = false;
+        for (const char* name : kClasses)
+            known = known || (words.size() == 2 && words[1] == name);
+        if (!known)
+        {
+            error = "'libobject' takes one scene-library class name";
+            return false;
+        }
+        desc.m_libObjects.push_back(words[1]);
         return true;
     }
     if (kind == "marker" || kind == "node")
@@ -462,6 +479,57 @@ namespace
 {
 // The images, textures and each scene's graph with its scene information; infos receives
 // the scene information objects' indices.
+// The scene-library objects with their stored fields at their defaults; a fake point
+// lighter refers to the latest fake point light pool before it.
+void WriteLibObjects(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer)
+{
+    using namespace Gap::Core;
+    uint32_t lightPool = 0;
+    for (const std::string& name : desc.m_libObjects)
+    {
+        writer.beginObject(name.c_str());
+        if (name == "igFakePointLightPool")
+        {
+            writer.addRef("_mLightPool", 0);
+            writer.addRef("_mLightAttrPool", 0);
+            writer.addInt("_mFreeIdx", 0);
+        }
+        else if (name == "igProcGeometry")
+        {
+            writer.addRef("_mPGGs", 0);
+            writer.addWord("_mIsLit", kFieldBool, 0);
+            writer.addWord("_autoStitch", kFieldBool, 0);
+        }
+        else if (name == "tolanFakePointLighter")
+        {
+            writer.addRef("_mRealPointLights", 0);
+            writer.addRef("_mFakePointLightPool", lightPool);
+            writer.addRef("_mPushedLightStateAttrs", 0);
+        }
+        else if (name == "tolanMovieNode")
+            writer.addInt("_mMovieHandle", -1);
+        else if (name == "tolanSorterSwitcher")
+            writer.addRef("_mSorter", 0);
+        else if (name == "tolanShaderFx")
+        {
+            const float white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 0};
+            writer.addInt("_mShaderFxBits", 0);
+            writer.addVec4("_mRGBA", white);
+            writer.addVec4("_mSpecular", none);
+            writer.addFloat("_mShininess", 0.0f);
+        }
+        else if (name == "tolanZipFile")
+        {
+            writer.addWord("_bIsOpen", kFieldBool, 0);
+            writer.addWord("_buffer", kFieldRawRef, 0);
+            writer.addInt("_iBufferSize", 0);
+            writer.addInt("_iSeekPosition", 0);
+        }
+        const uint32_t index = writer.endObject();
+        if (name == "igFakePointLightPool") lightPool = index;
+    }
+}
+
 void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, const float* bounds,
                   std::vector<uint32_t>& infos, std::vector<std::pair<size_t, uint32_t>>& pumpInfos)
 {
@@ -620,6 +688,7 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
             writer.addRef(kPumps[i], pumps[i]);
         pumpInfos.push_back({s, writer.endObject()});
     }
+    WriteLibObjects(desc, writer);
 }
 } // namespace
 

@@ -77,14 +77,17 @@ struct SSceneDesc
     std::vector<STexture> m_textures;
     std::vector<std::string> m_lights;
     std::vector<SLightAttrs> m_lightAttrs; // one per light
+    // Objects of the game's scene-library classes, by registered name, written with their
+    // stored fields at their defaults after everything else.
+    std::vector<std::string> m_libObjects;
     std::vector<SScene> m_scenes = std::vector<SScene>(1);
     bool m_bPackage = false;
     bool Empty() const;
 };
 
 // Parses a scene graph line ("marker", "node", "animated", "key", "image", "texture",
-// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene"); false with the error set
-// for a bad one. Sets handled false for a line of another kind.
+// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene", "libobject"); false with the
+// error set for a bad one. Sets handled false for a line of another kind.
 bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
                     std::string& error);
 // Writes the images and textures, then each scene's graph and scene information; a

@@ -127,6 +127,27 @@ bool igRegistry::loadFromText(const char* text, size_t length)
     return true;
 }
 
+bool igRegistry::setValue(const char* section, const char* key, const char* value)
+{
+    if (!section || !section[0] || !key || !key[0]) return false;
+    if (!m_data) m_data = new Data();
+    int index = findSection(section);
+    if (index < 0)
+    {
+        m_data->sections.push_back({section, {}});
+        index = int(m_data->sections.size()) - 1;
+    }
+    auto& entries = m_data->sections[size_t(index)].entries;
+    for (auto& e : entries)
+        if (strcasecmp(e.key.c_str(), key) == 0)
+        {
+            e.value = value ? value : "";
+            return true;
+        }
+    entries.push_back({key, value ? value : ""});
+    return true;
+}
+
 int igRegistry::findSection(const char* section) const
 {
     if (!m_data || !section)

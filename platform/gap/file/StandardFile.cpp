@@ -8,6 +8,8 @@
 
 namespace Gap::Core
 {
+igMetaObject igFile::s_meta("igFile", nullptr, sizeof(igFile), nullptr);
+
 namespace
 {
 FILE* Stream(void* file)

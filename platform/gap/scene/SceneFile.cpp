@@ -146,9 +146,17 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
         {
             if (!in.Name(name)) return fail("bad object type name", objectAt);
             meta = igMetaObject::find(name);
-            if (!meta) return fail("object type is not registered", objectAt);
+            if (!meta)
+            {
+                // The name as printable text: a damaged file's bytes are shown as '?'.
+                for (char* c = name; *c; ++c)
+                    if (*c < 0x20 || *c > 0x7e || *c == '"') *c = '?';
+                char what[igMetaObject::kMaxNameLength + 40];
+                std::snprintf(what, sizeof(what), "object type \"%s\" is not registered", name);
+                return fail(what, objectAt);
+            }
             if (!in.U16(fields)) return fail("object cut short", in.m_at);
-            if (fields != meta->getFieldCount())
+            if (fields != meta->getStoredFieldCount())
                 return fail("field count does not match the object type", in.m_at);
             igObject* object = meta->create(pool);
             if (!object) return fail("object type cannot be created", objectAt);
@@ -158,9 +166,12 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
             m_count = i + 1;
         }
         igObject* object = m_objects[i];
-        for (int f = 0; f < fields; ++f)
+        // The file holds the stored fields, in the meta object's order.
+        for (int f = 0, metaIndex = 0; f < fields; ++f, ++metaIndex)
         {
-            const igMetaField& field = *meta->getField(f);
+            while (!meta->getField(metaIndex)->isStored())
+                ++metaIndex;
+            const igMetaField& field = *meta->getField(metaIndex);
             const size_t fieldAt = in.m_at;
             if (fill)
             {
@@ -180,9 +191,13 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
             {
             case kFieldInt32:
             case kFieldFloat:
+            case kFieldBool:
+            case kFieldUnsignedInt:
                 if (!in.U32(value)) return fail("field value cut short", in.m_at);
                 if (!fill) break;
-                if (field.m_kind == kFieldInt32)
+                if (field.m_kind == kFieldBool)
+                    field.m_setInt(object, value != 0);
+                else if (field.m_kind != kFieldFloat)
                     field.m_setInt(object, static_cast<int32_t>(value));
                 else
                 {
@@ -203,7 +218,51 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
                     field.m_setRef(object, m_objects[value - 1]);
                 }
                 break;
+            case kFieldVec4f:
+            {
+                uint32_t words[4];
+                for (uint32_t& word : words)
+                    if (!in.U32(word)) return fail("field value cut short", in.m_at);
+                if (!fill) break;
+                float vector[4];
+                std::memcpy(vector, words, sizeof(vector));
+                field.m_setVec4(object, vector);
+                break;
+            }
+            case kFieldLong:
+            {
+                uint32_t high = 0;
+                if (!in.U32(value) || !in.U32(high)) return fail("field value cut short", in.m_at);
+                if (fill) field.m_setLong(object, int64_t(uint64_t(high) << 32 | value));
+                break;
+            }
+            case kFieldRawRef:
+                // A pointer the file cannot carry: only null is accepted.
+                if (!in.U32(value)) return fail("field value cut short", in.m_at);
+                if (value) return fail("raw reference that is not null", fieldAt);
+                break;
+            case kFieldObjectRefArray:
+            {
+                if (!in.U32(value)) return fail("field value cut short", in.m_at);
+                if (value > uint32_t(field.m_arraySize)) return fail("reference array too long", fieldAt);
+                const uint32_t entries = value;
+                if (!in.Has(size_t(entries) * 4)) return fail("reference array runs past the end", fieldAt);
+                for (uint32_t e = 0; e < entries; ++e)
+                {
+                    uint32_t target = 0;
+                    in.U32(target);
+                    if (target > count) return fail("reference to a missing object", fieldAt);
+                    if (fill && target)
+                    {
+                        if (!m_metas[target - 1]->isOfType(field.m_refMeta))
+                            return fail("reference to an object of the wrong type", fieldAt);
+                        field.m_setRefAt(object, int32_t(e), m_objects[target - 1]);
+                    }
+                }
+                break;
+            }
             case kFieldBytes:
+            case kFieldMemoryRef:
                 if (!in.U32(value)) return fail("field value cut short", in.m_at);
                 if (!in.Has(value)) return fail("byte field runs past the end", fieldAt);
                 if (fill && !field.m_setBytes(object, data + in.m_at, value))
@@ -310,6 +369,38 @@ void igSceneWriter::addRef(const char* name, uint32_t index)
 {
     beginField(name, kFieldObjectRef);
     putU32(index);
+}
+
+void igSceneWriter::addWord(const char* name, igMetaFieldKind kind, uint32_t value)
+{
+    beginField(name, kind);
+    putU32(value);
+}
+
+void igSceneWriter::addVec4(const char* name, const float (&value)[4])
+{
+    beginField(name, kFieldVec4f);
+    for (float f : value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        putU32(bits);
+    }
+}
+
+void igSceneWriter::addLong(const char* name, int64_t value)
+{
+    beginField(name, kFieldLong);
+    putU32(uint32_t(uint64_t(value)));
+    putU32(uint32_t(uint64_t(value) >> 32));
+}
+
+void igSceneWriter::addRefArray(const char* name, const uint32_t* indices, uint32_t count)
+{
+    beginField(name, kFieldObjectRefArray);
+    putU32(count);
+    for (uint32_t i = 0; i < count; ++i)
+        putU32(indices[i]);
 }
 
 void igSceneWriter::addBytes(const char* name, const void* bytes, uint32_t size)

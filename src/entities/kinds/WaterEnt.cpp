@@ -77,7 +77,8 @@ float CWaterGeometryGenerator::LayerSpeed(float scroll, float s)
     return scroll != 0.0f ? (1.0f + 0.35f * s) * scroll : 0.01f * s;
 }
 
-void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool)
+void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*,
+                                       bool lit)
 {
     const CWaterEntity* e = m_pWater;
     if (!e) return;
@@ -99,14 +100,24 @@ void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, con
         const float u0 = std::fmod(LayerSpeed(e->GetXScroll(), s) * now * t, 1.0f);
         const float v0 = std::fmod(LayerSpeed(e->GetYScroll(), s) * now * t, 1.0f);
         const uint32_t colour = PackColour(e->GetColour(), opacity[i]);
-        // TODO(render): the lit builder (three fixed direction vectors per vertex) once
-        // the procedural geometry has one; the plain strip until then.
-        builder.BeginPrimitive(1, nullptr, 0);
+        // Lit water goes through the lit builder, each vertex with three fixed direction
+        // vectors (normal, tangent, binormal).
+        IProcGeometryBuilderLit* litBuilder = lit ? builder.GetLitBuilder() : nullptr;
+        if (litBuilder)
+            litBuilder->BeginPrimitive(1);
+        else
+            builder.BeginPrimitive(1, nullptr, 0);
         // Vertices go to the builder in batches.
         SProcVertex batch[kBatch];
         int32_t n = 0;
         auto emit = [&](float x, float y, float u, float v)
         {
+            if (litBuilder)
+            {
+                litBuilder->AddVertex(
+                    SProcLitVertex{{x, y, z}, u, v, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, colour});
+                return;
+            }
             batch[n++] = {{x, y, z}, u, v, colour};
             if (n == kBatch)
             {
@@ -134,7 +145,10 @@ void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, con
             v += t;
         }
         if (n) builder.AddVertices(batch, n);
-        builder.EndPrimitive();
+        if (litBuilder)
+            litBuilder->EndPrimitive();
+        else
+            builder.EndPrimitive();
     }
 }
 

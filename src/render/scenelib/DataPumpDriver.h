@@ -2,7 +2,7 @@
 // animated values a scene file or an interface frame carries) at each time update.
 #pragma once
 #include "gap/ObjectList.h"
-#include "gap/Sg.h"
+#include "gap/SgTraversal.h"
 
 namespace Tolan::SceneLib
 {
@@ -10,6 +10,8 @@ class tolanDataPumpDriver : public Gap::Sg::igGroup
 {
   public:
     static Gap::Core::igMetaObject s_meta;
+    // Registers the class with its fields (once) and answers its meta object.
+    static const Gap::Core::igMetaObject* getClassMeta();
     const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
 
     // The pumps it drives; empty for none.
@@ -18,4 +20,6 @@ class tolanDataPumpDriver : public Gap::Sg::igGroup
 
 // A new driver made in the pool (no reference held), or null.
 tolanDataPumpDriver* CreateDataPumpDriver(Gap::Core::igMemoryPool* pool);
+// Updates the pumps to the traversal's time, the last first, then visits the children.
+int TraverseDataPumpDriver(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node);
 } // namespace Tolan::SceneLib

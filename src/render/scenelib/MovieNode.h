@@ -1,9 +1,9 @@
 // The scene library's movie node: a group that shows the picture of the movie whose
-// handle (of the movie manager) it holds; 0 shows none.
+// handle (of the movie manager) it holds; -1 shows none.
 #pragma once
 #include <cstdint>
 
-#include "gap/Sg.h"
+#include "gap/SgTraversal.h"
 
 namespace Tolan::SceneLib
 {
@@ -11,8 +11,10 @@ class tolanMovieNode : public Gap::Sg::igGroup
 {
   public:
     static Gap::Core::igMetaObject s_meta;
+    // Registers the class with its fields (once) and answers its meta object.
+    static const Gap::Core::igMetaObject* getClassMeta();
     const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
-    uint32_t m_uMovieHandle = 0;
+    int32_t m_iMovieHandle = -1;
 };
 
 // A new node made in the pool (the default pool for null; no reference held), or null.

@@ -2,6 +2,7 @@
 // attributes recorded before what each set of views sees.
 #include "render/scenelib/OmniShadowMapTraversal.h"
 
+#include "render/scenelib/MetaFields.h"
 #include "render/scenelib/SorterSwitcher.h"
 
 namespace Tolan::SceneLib
@@ -13,10 +14,9 @@ using Gap::Sg::igNode;
 using Gap::Sg::igTraversalFunction;
 using Gap::Sg::igTraversalFunctionList;
 
-Gap::Core::igMetaObject
-    igOmniShadowMapTraversal::s_meta("igOmniShadowMapTraversal", &igCommonTraversal::s_meta,
-                                     sizeof(igOmniShadowMapTraversal),
-                                     Gap::Core::igCreateMetaInstance<igOmniShadowMapTraversal>);
+Gap::Core::igMetaObject igOmniShadowMapTraversal::s_meta(
+    "igOmniShadowMapTraversal", &igCommonTraversal::s_meta, sizeof(igOmniShadowMapTraversal),
+    Gap::Core::igCreateMetaInstance<igOmniShadowMapTraversal>, Gap::Core::igDeferRegistration{});
 
 namespace
 {
@@ -77,6 +77,57 @@ igTraversalFunctionList* igOmniShadowMapTraversal::getClassFunctionList()
     return s_list;
 }
 
+namespace
+{
+void SetNonCulling(Gap::Core::igObject* object, Gap::Core::igObject* list)
+{
+    static_cast<igOmniShadowMapTraversal*>(object)->setNonCullingList(
+        static_cast<igTraversalFunctionList*>(list));
+}
+void SetFlagAttrAt(Gap::Core::igObject* object, int32_t index, Gap::Core::igObject* attr)
+{
+    static_cast<igOmniShadowMapTraversal*>(object)->setFlagAttr(index, static_cast<igViewFlagAttr*>(attr));
+}
+} // namespace
+
+const Gap::Core::igMetaObject* igOmniShadowMapTraversal::getClassMeta()
+{
+    using namespace Gap::Core;
+    static const igMetaField list[] = {
+        []
+        {
+            igMetaField f = fields::Field("_commonTravFuncsWithAttrSetOverride", kFieldObjectRef,
+                                          kFieldCreatedWithObject);
+            f.m_setRef = &SetNonCulling;
+            f.m_refMeta = &igTraversalFunctionList::s_meta;
+            return f;
+        }(),
+        []
+        {
+            igMetaField f = fields::Field("_flagAttrs", kFieldObjectRefArray);
+            f.m_setRefAt = &SetFlagAttrAt;
+            f.m_refMeta = &igViewFlagAttr::s_meta;
+            f.m_arraySize = kFlagAttrCount;
+            return f;
+        }(),
+    };
+    igViewFlagAttr::getClassMeta();
+    return fields::RegisterOnce(s_meta, list);
+}
+
+void igOmniShadowMapTraversal::postConstructHook()
+{
+    makeFlagAttrs();
+}
+
+void igOmniShadowMapTraversal::setFlagAttr(int index, igViewFlagAttr* attr)
+{
+    if (index < 0 || index >= kFlagAttrCount) return;
+    if (attr) attr->addRef();
+    if (m_flagAttrs[index]) m_flagAttrs[index]->release();
+    m_flagAttrs[index] = attr;
+}
+
 igOmniShadowMapTraversal::igOmniShadowMapTraversal()
 {
     setFunctionList(getClassFunctionList());
@@ -97,7 +148,8 @@ bool igOmniShadowMapTraversal::makeFlagAttrs()
     if (m_flagAttrsMade) return m_nonCulling.get() && m_flagAttrs[kFlagAttrCount - 1];
     m_flagAttrsMade = true;
     Gap::Core::igMemoryPool* pool = getPool();
-    m_nonCulling = igTraversalFunctionList::instantiateFromPool(pool);
+    // The list made with the traversal, or one made now.
+    if (!m_nonCulling) m_nonCulling = igTraversalFunctionList::instantiateFromPool(pool);
     if (m_nonCulling)
     {
         m_nonCulling->copyFrom(*getDefaultFunctionList());
@@ -107,9 +159,8 @@ bool igOmniShadowMapTraversal::makeFlagAttrs()
     {
         igViewFlagAttr* attr = igViewFlagAttr::instantiateFromPool(pool);
         if (!attr) return false;
-        attr->addRef();
         attr->setFlags(uint32_t(i));
-        m_flagAttrs[i] = attr;
+        setFlagAttr(i, attr);
     }
     return m_nonCulling.get() != nullptr;
 }
@@ -265,7 +316,7 @@ int igOmniShadowMapTraversal::CullAttrSetFunction(igCommonTraversal* traversal, 
 
 igOmniShadowMapTraversal* CreateOmniShadowMapTraversal(Gap::Core::igMemoryPool* pool)
 {
-    return static_cast<igOmniShadowMapTraversal*>(igOmniShadowMapTraversal::s_meta.create(pool));
+    return static_cast<igOmniShadowMapTraversal*>(igOmniShadowMapTraversal::getClassMeta()->create(pool));
 }
 
 void ResetOmniShadowViews(igOmniShadowMapTraversal* traversal)

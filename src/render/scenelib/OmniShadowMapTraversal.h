@@ -39,7 +39,12 @@ class igOmniShadowMapTraversal : public Gap::Sg::igCommonTraversal
 
     igOmniShadowMapTraversal();
     ~igOmniShadowMapTraversal() override;
+    // Registers the class with its fields (once) and answers its meta object.
+    static const Gap::Core::igMetaObject* getClassMeta();
     const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // The second construction hook: the non-culling list filled from the default list and
+    // the 512 view-flag attributes made in the traversal's pool.
+    void postConstructHook() override;
 
     // Depth 0 and an all-zero base record.
     void resetViews();
@@ -77,6 +82,10 @@ class igOmniShadowMapTraversal : public Gap::Sg::igCommonTraversal
     // The culling functions of the class list (public for the list and the children loop).
     static int CullNodeFunction(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node);
     static int CullAttrSetFunction(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node);
+
+    // Sets entry i of "_flagAttrs" (a reference held); ignored outside 0 .. 511.
+    void setFlagAttr(int index, igViewFlagAttr* attr);
+    void setNonCullingList(Gap::Sg::igTraversalFunctionList* list) { m_nonCulling = list; }
 
   private:
     bool makeFlagAttrs();

@@ -10,6 +10,8 @@ class igProcGeometry : public Gap::Sg::igGeometry
 {
   public:
     static Gap::Core::igMetaObject s_meta;
+    // Registers the class with its fields (once) and answers its meta object.
+    static const Gap::Core::igMetaObject* getClassMeta();
     const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
 
     // Made with the node, in its pool; null only when that pool was full.

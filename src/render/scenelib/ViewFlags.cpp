@@ -1,6 +1,8 @@
 // The reflected view-flag attribute and the renderer's current view flags.
 #include "render/scenelib/ViewFlags.h"
 
+#include "render/scenelib/MetaFields.h"
+
 namespace Tolan::SceneLib
 {
 namespace
@@ -10,11 +12,26 @@ uint32_t g_viewFlags = 0;
 
 Gap::Core::igMetaObject igViewFlagAttr::s_meta("igViewFlagAttr", &Gap::Sg::igAttr::s_meta,
                                                sizeof(igViewFlagAttr),
-                                               Gap::Core::igCreateMetaInstance<igViewFlagAttr>);
+                                               Gap::Core::igCreateMetaInstance<igViewFlagAttr>,
+                                               Gap::Core::igDeferRegistration{});
+
+const Gap::Core::igMetaObject* igViewFlagAttr::getClassMeta()
+{
+    using T = igViewFlagAttr;
+    static const Gap::Core::igMetaField list[] = {
+        fields::Number<T, &T::m_flags>("_flags", Gap::Core::kFieldUnsignedInt),
+    };
+    return fields::RegisterOnce(s_meta, list);
+}
 
 igViewFlagAttr* igViewFlagAttr::instantiateFromPool(Gap::Core::igMemoryPool* pool)
 {
-    return Gap::Core::instantiateFromPool<igViewFlagAttr>(pool);
+    return static_cast<igViewFlagAttr*>(getClassMeta()->create(pool));
+}
+
+igViewFlagAttr* CreateViewFlagAttr(Gap::Core::igMemoryPool* pool)
+{
+    return igViewFlagAttr::instantiateFromPool(pool);
 }
 
 void igViewFlagAttr::apply(Gap::Display::igVisualContext*) const

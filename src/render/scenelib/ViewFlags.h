@@ -12,14 +12,16 @@ class igViewFlagAttr : public Gap::Sg::igAttr
   public:
     static Gap::Core::igMetaObject s_meta;
     static igViewFlagAttr* instantiateFromPool(Gap::Core::igMemoryPool* pool);
+    // Registers the class with its fields (once) and answers its meta object.
+    static const Gap::Core::igMetaObject* getClassMeta();
     const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setFlags(uint32_t flags) { m_flags = flags; }
     uint32_t getFlags() const { return m_flags; }
     void apply(Gap::Display::igVisualContext* context) const override;
 
-  private:
     uint32_t m_flags = 0;
 };
+igViewFlagAttr* CreateViewFlagAttr(Gap::Core::igMemoryPool* pool);
 
 // The view flags the last applied view-flag attribute set.
 uint32_t GetCurrentViewFlags();

@@ -14,6 +14,7 @@
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/MovieManager.h"
 #include "render/scenelib/MovieNode.h"
 #include "ui/menus/MenuMgr.h"
@@ -52,8 +53,7 @@ bool CMenuMgr::PlayMovie(const char* name, bool openFlag, bool startFlag)
         IModelComponent* part = m_pMovieModel->GetMovie();
         if (part && part->GetKind() == kCompMovie)
         {
-            Tolan::SceneLib::tolanMovieNode* node = static_cast<CModelMovie*>(part)->GetNode();
-            if (node) node->m_uMovieHandle = uint32_t(handle);
+            static_cast<CModelMovie*>(part)->SetMovieHandle(handle);
         }
     }
     m_iMovie = handle;
