@@ -171,6 +171,9 @@ void CClient::Init()
     Frame();
     TraceClientStep("CInput::Initialize");
     GetInput().Initialize();
+    TraceClientStep("CProfileInfo::RefreshAll");
+    // Every local slot takes the platform user's sign-in, id and name.
+    GetProfileInfo().RefreshAll();
     TraceClientStep("CMultiplayer::Init");
     GetMultiplayer().Init();
     // TODO(ui/menus): the title menu hands the controller that starts the game to

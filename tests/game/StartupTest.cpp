@@ -47,6 +47,7 @@ TEST_F(StartingGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
                                          "CStrings::Load",
                                          "CAutoSpend::Load",
                                          "CInput::Initialize",
+                                         "CProfileInfo::RefreshAll",
                                          "CMultiplayer::Init",
                                          "CAchievements::Load",
                                          "CRichPresence::Load",
