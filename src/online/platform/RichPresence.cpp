@@ -223,13 +223,22 @@ void CRichPresence::UpdateAt(float now)
     if (!m_bDirty || (since >= 0.0f && since <= kPublishInterval)) return;
     if (m_bLoaded)
     {
+        // Every local slot is the one platform user, so one text goes out: the primary
+        // player's when that slot qualifies, else the last qualifying slot's (another
+        // slot's would show an idle player's status over the one who plays).
         const CProfileInfo& profiles = GetProfileInfo();
+        const int32_t primary = PrimarySlot();
+        int32_t chosen = -1;
         for (int32_t slot = 0; slot < kSlots; ++slot)
         {
             if (!profiles.IsSignedIn(slot) || !profiles.IsOnline(slot) || !profiles.HasController(slot))
                 continue;
+            if (chosen != primary) chosen = slot;
+        }
+        if (chosen != -1)
+        {
             char text[kTextSize];
-            BuildText(slot, text, kTextSize);
+            BuildText(chosen, text, kTextSize);
             GetSteamWrapper().SetStatusPresence(text);
         }
         m_bDirty = false;
