@@ -233,7 +233,7 @@ void CRichPresence::UpdateAt(float now)
         {
             if (!profiles.IsSignedIn(slot) || !profiles.IsOnline(slot) || !profiles.HasController(slot))
                 continue;
-            if (chosen != primary) chosen = slot;
+            if (chosen == -1 || chosen != primary) chosen = slot;
         }
         if (chosen != -1)
         {
