@@ -6,10 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/Clock.h"
 #include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "input/Input.h"
+#include "online/ProfileInfo.h"
 #include "game/save/SaveLoad.h"
 #include "support/ScratchFolder.h"
 #include "ui/menus/MenuEULA.h"
+#include "ui/menus/MenuMain.h"
+#include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -148,4 +154,52 @@ TEST(StartScreen, AcceptWhileTheProfileLoadRunsStartsNoSecondLoad)
     start.Accept(-1);
     EXPECT_EQ(save.GetState(), 7) << "the running load stands";
     save.SetState(0);
+}
+
+TEST(MainMenu, AnOnlineStartEndsAtOnceForAProfileThatIsNotOnline)
+{
+    const struct
+    {
+        const char* m_pCase;
+        uint32_t m_uState;
+        float m_fAfter;
+        const char* m_pRequested;
+        bool m_bOnlineOk;
+    } cases[] = {
+        {"signed out", CProfileInfo::kSignedOut, 1.0f, "", false},
+        {"offline", CProfileInfo::kOffline, 1.0f, "", false},
+        {"online", CProfileInfo::kOnline, 1.0f, "campaign_lobby", true},
+        {"online after the deadline", CProfileInfo::kOnline, 31.0f, "", false},
+    };
+    CInput& input = GetInput();
+    if (input.GetControllerCount() < 1) input.Initialize();
+    GetMultiplayer().SetPrimaryController(0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pCase);
+        GetMenuMgr().RequestMenu("", nullptr);
+        GetPopupDialog().CloseAll();
+        GetProfileInfo().OverrideSignInState(input.GetPlayerForController(0), c.m_uState);
+        CMenuMain menu;
+        const float now = GetClock().GetGameSeconds();
+        CMenuMain::StartOnline(false);
+        ASSERT_TRUE(CMenuMain::GetOnlineStartState(nullptr));
+        menu.StepOnlineStart(now + c.m_fAfter);
+        bool ok = !c.m_bOnlineOk;
+        EXPECT_FALSE(CMenuMain::GetOnlineStartState(&ok)) << "the attempt ended";
+        EXPECT_EQ(ok, c.m_bOnlineOk);
+        EXPECT_STREQ(GetMenuMgr().GetRequestedMenuName(), c.m_pRequested);
+        EXPECT_EQ(GetPopupDialog().IsOpen(), !c.m_bOnlineOk) << "the failure message shows";
+    }
+    GetPopupDialog().CloseAll();
+    GetMenuMgr().RequestMenu("", nullptr);
+    GetProfileInfo().OverrideSignInState(0, CProfileInfo::kSignedOut);
+    GetMultiplayer().SetPrimaryController(-1);
+    // A join start is cancelled by the lobby; a plain one is not.
+    CMenuMain::StartOnline(false);
+    CMenuMain::CancelJoinStart();
+    EXPECT_TRUE(CMenuMain::GetOnlineStartState(nullptr));
+    CMenuMain::StartOnline(true);
+    CMenuMain::CancelJoinStart();
+    EXPECT_FALSE(CMenuMain::GetOnlineStartState(nullptr));
 }
