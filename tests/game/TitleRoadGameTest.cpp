@@ -10,6 +10,7 @@
 #include "app/ClientObject.h"
 #include "app/engine/InputContext.h"
 #include "game/options/Options.h"
+#include "online/RichPresence.h"
 #include "online/platform/SteamWrapper.h"
 #include "script/ScriptSystem.h"
 #include "steam/Steam.h"
@@ -94,4 +95,16 @@ TEST_F(TitleRoadGameTest, ANewUserAcceptsTheLicenceOnceOnTheWayToTheMainMenu)
     EXPECT_EQ(SteamNullUserStats_GetUnlockRequests("ACHIEVEMENT_trivia_total15"), 1);
     ASSERT_TRUE(GetPythonGameInterface().RunScript("awardAchievement(0, \"not_in_the_list\")", true));
     EXPECT_EQ(SteamNullUserStats_GetUnlockRequests("ACHIEVEMENT_not_in_the_list"), 0);
+}
+
+TEST_F(GameTest, AZoneLoadShowsThePlayerInGameAndAResetBackInTheMenus)
+{
+    CRichPresence& presence = GetRichPresence();
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    EXPECT_EQ(presence.GetStatus(), 1) << "the status \"ingame\"";
+    // A zone name without a folder names no mission.
+    EXPECT_EQ(presence.GetMission(), -1);
+    ASSERT_TRUE(Exec("resetgame"));
+    EXPECT_EQ(presence.GetStatus(), 3) << "the status \"menu\"";
 }
