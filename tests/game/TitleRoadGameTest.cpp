@@ -11,6 +11,7 @@
 #include "app/engine/InputContext.h"
 #include "game/options/Options.h"
 #include "online/RichPresence.h"
+#include "online/session/NetPlayManager.h"
 #include "online/platform/SteamWrapper.h"
 #include "script/ScriptSystem.h"
 #include "steam/Steam.h"
@@ -68,6 +69,7 @@ TEST_F(TitleRoadGameTest, ANewUserAcceptsTheLicenceOnceOnTheWayToTheMainMenu)
 
     ASSERT_TRUE(PressAccept());
     EXPECT_FALSE(CMenuStart::IsStartDone());
+    EXPECT_TRUE(GetNetPlayManager().HasOptions(32)) << "the accepting profile is online";
     ASSERT_TRUE(UntilMenu("eula")) << GetMenuMgr().GetLiveMenuName();
     ASSERT_TRUE(PressAccept());
     EXPECT_EQ(GetOptions().GetLicenceVersion(), fileVersion);

@@ -10,6 +10,8 @@
 #include "game/save/SaveLoad.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
+#include "online/net/NetManager.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -90,8 +92,9 @@ void CMenuMain::OnOpen(const SMenuHistoryRecord* record)
 {
     if (g_start.m_bPending) g_start.m_fDeadline = GetClock().GetGameSeconds() + kOnlineWait;
     GetMenuMgr().ClearMenuHistory();
-    // TODO(online): the network core flag cleared (CNetManager::SetFlag 0), any session
-    // left (CNetPlayManager::EndSession) and the notifications' accept-invites flag cleared.
+    GetNetManager().SetFlag(0);
+    GetNetPlayManager().EndSession(true, true);
+    // TODO(online): the notifications' accept-invites flag cleared.
     CMenu::OnOpen(record);
     if (CMenuItem* profile = FindItem("label_profile01")) SetItemText("", profile);
 }

@@ -9,6 +9,7 @@
 #include "game/save/SaveLoad.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
+#include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
 #include "ui/menus/MenuEULA.h"
 #include "ui/menus/MenuMgr.h"
@@ -20,6 +21,8 @@ constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuOk = 1u << 20;
 // Any action from MENU_ACCEPT up counts as a button for the idle clock.
 constexpr uint32_t kButtonBits = ~((1u << 4) - 1u);
+// The session's option bit of a primary profile that is online.
+constexpr uint32_t kSessionOnline = 32;
 bool g_bStartDone = false;
 } // namespace
 
@@ -80,9 +83,16 @@ void CMenuStart::Accept(int32_t controller)
     CProfileInfo& profiles = GetProfileInfo();
     const int32_t slot = multiplayer.DeviceOfPlayer(multiplayer.GetPrimaryController());
     profiles.ApplyProfileOptions(slot);
-    if (profiles.IsSignedIn(slot)) profiles.RefreshNames();
-    // TODO(online): the session takes the profile's name (CNetPlayManager::SetNameB) and
-    // its option flag 32 follows whether the profile is online.
+    if (profiles.IsSignedIn(slot))
+    {
+        profiles.RefreshNames();
+        CNetPlayManager& session = GetNetPlayManager();
+        session.SetNameB(profiles.GetName(slot));
+        if (profiles.IsOnline(slot))
+            session.SetOptionFlags(kSessionOnline);
+        else
+            session.ClearOptionFlags(kSessionOnline);
+    }
     m_bProfileLoadStarted = true;
     GetSaveLoad().Process(1, -1);
 }
