@@ -43,7 +43,10 @@ SPossession& PossessionOf(const CActor& actor)
     return state;
 }
 
-bool IsLive(uint32_t handle) { return handle != 0 && IsEntityHandleValid(handle); }
+bool IsLive(uint32_t handle)
+{
+    return handle != 0 && IsEntityHandleValid(handle);
+}
 bool IsLivingActor(uint32_t handle)
 {
     const CActor* actor = IsLive(handle) ? GetActor(handle) : nullptr;
@@ -54,7 +57,8 @@ bool IsLivingActor(uint32_t handle)
 bool IsOnHeroSide(const CActor& actor)
 {
     if (actor.TestFlag(kFlagTeamHero)) return true;
-    return actor.TestFlag(kFlagTeamSwitched) && (actor.TestFlag(kFlagTeamEnemy) || actor.TestFlag(kFlagTeamAltEnemy));
+    return actor.TestFlag(kFlagTeamSwitched) &&
+           (actor.TestFlag(kFlagTeamEnemy) || actor.TestFlag(kFlagTeamAltEnemy));
 }
 
 const char* CharacterName(const CActor& actor)
@@ -72,7 +76,7 @@ class CGamePlayerControlHost final : public IPlayerControlHost
         const int32_t index = controller ? controller->GetIndex() : slot;
         CRichPresence& presence = GetRichPresence();
         if (!presence.SetPlayerPresence(index, definition)) return;
-        presence.SetPlayerLevel(index, level);
+        presence.SetPlayerValue(index, level);
         presence.SelectById("ingame");
     }
     void SnapCamera(const SVec3& point) override
@@ -270,7 +274,8 @@ bool CActor::SwapPossession(CActor* other)
     CActor& hero = thisHero ? *this : *other;
     CActor& enemy = thisHero ? *other : *this;
     const bool ending = IsLive(partner);
-    if (ending && (partner != other->GetHandle() || PossessionOf(*other).m_uPartner != GetHandle())) return false;
+    if (ending && (partner != other->GetHandle() || PossessionOf(*other).m_uPartner != GetHandle()))
+        return false;
     if (hero.m_iPlayerSlot == -1) return false;
     hero.TransferPlayerControl(&enemy, ending);
     return true;

@@ -8,7 +8,6 @@
 #include "characters/CharacterRecord.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
-#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "online/RichPresence.h"
 #include "ui/hud/Hud.h"
@@ -49,8 +48,7 @@ void CActor::ApplyLevelStats()
     const bool alive = IsAlive();
     if (m_iPlayerSlot != -1 && alive)
     {
-        GetRichPresence().SetPlayerLevel(GetMultiplayer().DeviceOfPlayer(m_iPlayerSlot),
-                                         int32_t(m_pRecord->GetEffectiveLevel()));
+        GetRichPresence().SetPlayerValue(m_iPlayerSlot, int32_t(m_pRecord->GetEffectiveLevel()));
         SetHealth(m_fMaxHealth);
         CPhysicalEntity::SetEnergy(m_fMaxEnergy);
         ScheduleLevelUpEffect(0.1f);

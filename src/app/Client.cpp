@@ -171,10 +171,13 @@ void CClient::Init()
     Frame();
     TraceClientStep("CInput::Initialize");
     GetInput().Initialize();
+    TraceClientStep("CProfileInfo::RefreshAll");
+    // Every local slot takes the platform user's sign-in, id and name.
+    GetProfileInfo().RefreshAll();
     TraceClientStep("CMultiplayer::Init");
     GetMultiplayer().Init();
-    // TODO(ui/menus): the title menu hands the controller that starts the game to
-    // CMultiplayer::AssignControllers; until it exists, controller 0 starts the game.
+    // Controller 0 plays a run that skips the title road; the start screen binds the
+    // controller that accepts it in its place.
     GetMultiplayer().AssignControllers(0);
     TraceClientStep("CAchievements::Load");
     GetAchievements().Load();
@@ -289,6 +292,8 @@ void CClient::RunStartupCommands()
     GetCommand().Execute("resetgame");
     GetCommand().Execute("runscript menus/intro_normal");
     m_uFlags |= kFlagStartupDone;
+    // The title road begins with the start screen.
+    if ((m_uFlags & kFlagTitleSkipped) == 0) GetMenuMgr().RequestMenu(GetMenuMgr().GetStartMenuName(), nullptr);
 }
 
 void CClient::WaitUntilRealTime(float realTime) const

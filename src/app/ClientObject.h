@@ -45,7 +45,13 @@ class CClient final : public IClient
     float GetStartupStamp() const { return m_fStartupStamp; }
     // The start-up screens close at the next update, which then runs the start-up commands
     // (a run given console lines at start skips the wait).
-    void SkipStartupScreens() { m_fStartupStamp -= kStartupScreenSeconds; }
+    // Console lines at start take the player past the start-up screens and the title
+    // road (start screen, licence, main menu).
+    void SkipStartupScreens()
+    {
+        m_fStartupStamp -= kStartupScreenSeconds;
+        m_uFlags |= kFlagTitleSkipped;
+    }
     bool IsQuitRequested() const { return (m_uFlags & kFlagQuit) != 0; }
     uint32_t GetKeepAliveCount() const { return m_uKeepAlive; }
 
@@ -59,6 +65,7 @@ class CClient final : public IClient
     static constexpr uint32_t kFlagStartupScreenClosed = 1u << 3;
     static constexpr uint32_t kFlagInitDone = 1u << 4;
     static constexpr uint32_t kFlagQuit = 1u << 5;
+    static constexpr uint32_t kFlagTitleSkipped = 1u << 6;
 
     void Frame();
     void RunStartupCommands();

@@ -76,7 +76,7 @@ void CountProfile(int32_t player, int32_t index, const SThreshold (&awards)[3])
     if (count < CStatSystem::kCounterLimit) ++count;
     profiles.SetPlayerFloat(slot, index, float(count));
     for (const SThreshold& award : awards)
-        if (count >= award.iCount) GetAchievements().Award(award.pszName, slot);
+        if (count >= award.iCount) GetAchievements().Award(slot, award.pszName);
 }
 } // namespace
 

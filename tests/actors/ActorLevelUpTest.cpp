@@ -4,6 +4,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "game/session/GameObject.h"
+#include "game/players/Multiplayer.h"
 #include "online/RichPresence.h"
 #include "ui/hud/Hud.h"
 
@@ -79,6 +80,9 @@ TEST_F(ActorTest, ALevelHealsOnlyAPlayersHero)
         {"an AI-driven hero", "hero", -1, false},
         {"a player's hero", "hero", 0, true},
     };
+    // Player 0 is the primary player, whose level the platform's presence shows.
+    const int32_t primary = GetMultiplayer().GetPrimaryController();
+    GetMultiplayer().SetPrimaryController(0);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pCase);
@@ -100,11 +104,15 @@ TEST_F(ActorTest, ALevelHealsOnlyAPlayersHero)
         // The line shows for every living actor, with the display name in text 150.
         EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
         EXPECT_STREQ(GetHud().GetNewestMessageText(), "Odo Flint has gained a level!");
-        if (c.m_bHealed) { EXPECT_EQ(GetRichPresence().GetPlayerLevel(0), actor->GetStatLevel()); }
+        if (c.m_bHealed)
+        {
+            EXPECT_EQ(GetRichPresence().GetPlayerValue(0), actor->GetStatLevel());
+        }
         // Auto-spend mode 2 (the heroes' default) leaves no points unspent.
         ASSERT_EQ(record->m_pStats->GetAutoSpendMode(), 2);
         EXPECT_EQ(record->m_attributes.GetStatPoints(), 0);
         EXPECT_EQ(record->m_attributes.GetTalentPoints(), 0);
         actor->SetPlayerIndex(-1);
     }
+    GetMultiplayer().SetPrimaryController(primary);
 }

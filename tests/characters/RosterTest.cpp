@@ -11,6 +11,7 @@
 #include "game/options/OutfitAchievements.h"
 #include "game/session/GameObject.h"
 #include "online/Achievements.h"
+#include "support/PlatformAwards.h"
 #include "ui/hud/Hud.h"
 
 TEST(ExperienceTables, OneTableGivesEveryLevelItsThreshold)
@@ -274,18 +275,21 @@ TEST_F(RosterTest, AMissingStatFileLeavesTheTableAsItWas)
 TEST_F(RosterTest, TheOutfitAchievementsWalkTheHeroList)
 {
     InstallRosterOutfitParty();
-    CAchievements& achievements = GetAchievements();
     COptions& options = GetOptions();
+    CPlatformAwards platform;
+    ASSERT_TRUE(platform.Start("<achievements><achieve id='1' cmd='unlocked_outfits'/>"
+                               "<achieve id='2' cmd='Tavi_outfits'/></achievements>"));
     const int16_t tavi = Roster().FindCharacter("tavi", -1);
     options.SetOutfitUnlocked(tavi, 1, false);
+    SteamNullUserStats_Reset();
     // Tavi is playable with two skins: while its second outfit is locked it awards nothing.
-    int32_t before = achievements.GetAwardAllCount();
     options.SetOutfitUnlocked(Roster().FindCharacter("sela", -1), 1, true);
-    EXPECT_EQ(achievements.GetAwardAllCount(), before + 1);
-    EXPECT_STREQ(achievements.GetLastAwardAll(), "unlocked_outfits");
-    before = achievements.GetAwardAllCount();
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
+    EXPECT_EQ(CPlatformAwards::Unlocks("Tavi_outfits"), 0);
+    SteamNullUserStats_Reset();
     options.SetOutfitUnlocked(tavi, 1, true); // its own achievement, then all outfits
-    EXPECT_EQ(achievements.GetAwardAllCount(), before + 2);
+    EXPECT_EQ(CPlatformAwards::Unlocks("Tavi_outfits"), 1);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
     SetOutfitParty(nullptr);
 }
 

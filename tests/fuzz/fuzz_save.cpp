@@ -49,7 +49,7 @@ SState& GetState()
         state.m_memory.m_pBytes = state.m_file.get();
         state.m_memory.m_uCapacity = size_t(kSaveImageSize);
         savefile::SetMemoryFile(&state.m_memory);
-        GetProfileInfo().SetSignedIn(0, true);
+        GetProfileInfo().OverrideSignInState(0, CProfileInfo::kOnline);
         SetSaveGameHost(&s_host);
         state.m_system = std::make_unique<CSaveLoad2_X64>();
         state.m_system->SetPlatformOverride("/fuzz", 0);

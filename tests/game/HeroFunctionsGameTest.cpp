@@ -14,10 +14,12 @@
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "online/Achievements.h"
+#include "online/platform/SteamWrapper.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "steam/Steam.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -123,14 +125,15 @@ TEST_F(HeroFunctionsGameTest, CollectibleRewardsShowTheirCountsAndPayForComplete
     const int16_t sela = characters.FindCharacter("sela", -1);
     ASSERT_GT(sela, 0);
     characters.LockCharacter(sela);
-    const int32_t awards = GetAchievements().GetAwardAllCount();
+    for (int i = 0; i < 3 && !GetSteamWrapper().AreStatsValid(); ++i)
+        GetSteamWrapper().RunCallbacks();
+    SteamNullUserStats_Reset();
     SetBits("figures", 5);
     Run("actionFigureReward(\"figures\", 170, 189)");
     EXPECT_TRUE(popup.IsOpen());
     EXPECT_STREQ(popup.GetText(), "Lore discs recovered: 5 of 5 Sela Vantry now fights at your side!");
     EXPECT_TRUE(characters.IsUnlocked(sela));
-    EXPECT_EQ(GetAchievements().GetAwardAllCount(), awards + 1);
-    EXPECT_STREQ(GetAchievements().GetLastAwardAll(), "unlocked_sela");
+    EXPECT_EQ(SteamNullUserStats_GetUnlockRequests("ACHIEVEMENT_unlocked_sela"), 1);
 
     // A text the caller picks whose placeholders are not two numbers is shown as it stands.
     SetBits("figures", 2);

@@ -204,7 +204,7 @@ TEST_F(OnlineFunctionsGameTest, AGamercardOpensTheOverlayPageOfTheProfilesUser)
     ASSERT_TRUE(Frame());
     CProfileInfo& profiles = GetProfileInfo();
     SteamNullFriends_Reset();
-    profiles.SetRemoteProfile(2, 0x110000000000aaull, "Ann");
+    profiles.SetRemoteProfile(2, 0x110000000000aaull, "Ann", 0);
     ASSERT_TRUE(Exec("runscript Gamercard(0,2)"));
     const char* dialog = nullptr;
     uint64_t user = 0;
@@ -220,13 +220,14 @@ TEST_F(OnlineFunctionsGameTest, AGamercardOpensTheOverlayPageOfTheProfilesUser)
     EXPECT_EQ(user, own);
     EXPECT_EQ(SteamNullFriends_GetOverlayCount(), 2u);
     // No profile outside 0 to 3, and none for a slot that holds no user.
-    profiles.DestroyProfile(3);
+    profiles.SetRemoteProfile(3, 0, "Nobody", 0);
     for (const char* line :
          {"runscript Gamercard(0,4)", "runscript Gamercard(0,-1)", "runscript Gamercard(0,3)"})
     {
         ASSERT_TRUE(Exec(line));
         EXPECT_EQ(SteamNullFriends_GetOverlayCount(), 2u) << line;
     }
+    profiles.ResetProfile(3);
     profiles.RefreshProfile(3, 3);
     SteamNullFriends_Reset();
 }

@@ -47,6 +47,7 @@ TEST_F(StartingGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
                                          "CStrings::Load",
                                          "CAutoSpend::Load",
                                          "CInput::Initialize",
+                                         "CProfileInfo::RefreshAll",
                                          "CMultiplayer::Init",
                                          "CAchievements::Load",
                                          "CRichPresence::Load",
@@ -132,7 +133,7 @@ TEST_F(StartingGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
     EXPECT_EQ(record.m_iResetGame, 1);
     EXPECT_EQ(record.m_iRunScript, 1);
     EXPECT_STREQ(record.m_szLastScript, "menus/intro_normal");
-    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "start") << "the title road begins";
     EXPECT_TRUE(GetClientObject().IsStartupScriptDone());
 
     ASSERT_TRUE(RunUntil(stamp + 7.0f));

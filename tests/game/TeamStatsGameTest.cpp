@@ -19,6 +19,7 @@
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/platform/SteamWrapper.h"
 #include "online/ProfileInfo.h"
 #include "powerups/PowerupAllocation.h"
 #include "simulator/Simulator.h"
@@ -110,6 +111,10 @@ TEST_F(GameTest, DefeatsAndFinishingMovesCountForAchievementsAndSkins)
     ASSERT_FALSE(hero->IsAiControlled());
     SCharacterRecord* record = GetCharacters().GetRecordByName("tavi", -1);
     ASSERT_NE(record, nullptr);
+    // The platform delivers the user's statistics through the callbacks the main loop runs.
+    for (int i = 0; i < 3 && !GetSteamWrapper().AreStatsValid(); ++i)
+        GetSteamWrapper().RunCallbacks();
+    ASSERT_TRUE(GetSteamWrapper().AreStatsValid());
     SteamNullUserStats_Reset();
     CStatSystem& stats = GetStatSystem();
     CProfileInfo& profiles = GetProfileInfo();
@@ -117,14 +122,14 @@ TEST_F(GameTest, DefeatsAndFinishingMovesCountForAchievementsAndSkins)
     CZoneStats& zone = GetMap().GetZoneStats();
     const float zoneDefeats = zone.GetPlayerStat(0, slot);
 
-    // The 10th defeat awards the first achievement, and the 11th awards it again.
+    // The 10th defeat awards the first achievement; the platform holds it after that.
     for (int i = 0; i < 9; ++i)
         stats.OnEnemyDefeated(hero, 0, 0);
     EXPECT_EQ(Unlocks("defeat_enemies10"), 0);
     stats.OnEnemyDefeated(hero, 0, 2);
     EXPECT_EQ(Unlocks("defeat_enemies10"), 1);
     stats.OnEnemyDefeated(hero, 0, 0);
-    EXPECT_EQ(Unlocks("defeat_enemies10"), 2);
+    EXPECT_EQ(Unlocks("defeat_enemies10"), 1);
     EXPECT_EQ(profiles.GetPlayerFloat(slot, CStatSystem::kProfileDefeats), 11.0f);
     EXPECT_EQ(zone.GetPlayerStat(0, slot), zoneDefeats + 11.0f);
 

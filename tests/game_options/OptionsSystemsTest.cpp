@@ -14,6 +14,7 @@
 #include "online/Achievements.h"
 #include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
+#include "support/PlatformAwards.h"
 
 namespace
 {
@@ -153,32 +154,34 @@ TEST_F(OptionsSystems, OutfitAchievements)
     } party;
     SetOutfitParty(&party);
     COptions& o = GetOptions();
-    CAchievements& a = GetAchievements();
+    CPlatformAwards platform;
+    ASSERT_TRUE(platform.Start("<achievements><achieve id='1' cmd='lyra_outfits'/>"
+                               "<achieve id='2' cmd='unlocked_outfits'/></achievements>"));
 
-    int32_t before = a.GetAwardAllCount();
     o.SetOutfitUnlocked(1, 1, true);
-    EXPECT_EQ(a.GetAwardAllCount(), before); // outfit 2 of character 1 is still locked
+    EXPECT_EQ(CPlatformAwards::Unlocks("lyra_outfits") + CPlatformAwards::Unlocks("unlocked_outfits"), 0);
+    // outfit 2 of character 1 is still locked
     o.SetOutfitUnlocked(2, 1, true);
-    EXPECT_EQ(a.GetAwardAllCount(), before + 1);
-    EXPECT_STREQ(a.GetLastAwardAll(), "lyra_outfits");
+    EXPECT_EQ(CPlatformAwards::Unlocks("lyra_outfits"), 1);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0);
     o.SetOutfitUnlocked(1, 2, true);
-    EXPECT_STREQ(a.GetLastAwardAll(), "unlocked_outfits");
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
 
-    before = a.GetAwardAllCount();
+    SteamNullUserStats_Reset();
     o.SetOutfitUnlocked(11, 3, true); // no check for this outfit
-    EXPECT_EQ(a.GetAwardAllCount(), before);
     o.SetOutfitUnlocked(37, 1, true); // refused
-    EXPECT_EQ(a.GetAwardAllCount(), before);
+    EXPECT_EQ(CPlatformAwards::Unlocks("lyra_outfits") + CPlatformAwards::Unlocks("unlocked_outfits"), 0);
+    SetOutfitParty(nullptr);
 }
 
 TEST_F(OptionsSystems, PlayerDisplayNames)
 {
     char name[64];
     GetProfileInfo().SetName(0, "Mira");
-    GetProfileInfo().SetSignedIn(0, true);
+    GetProfileInfo().OverrideSignInState(0, CProfileInfo::kOnline);
     GetOptions().GetPlayerDisplayName(0, name, sizeof(name));
     EXPECT_STREQ(name, "Mira");
-    GetProfileInfo().SetSignedIn(0, false);
+    GetProfileInfo().OverrideSignInState(0, CProfileInfo::kSignedOut);
     GetOptions().GetPlayerDisplayName(7, name, sizeof(name));
     EXPECT_STREQ(name, "");
     GetProfileInfo().SetName(0, "");

@@ -29,7 +29,7 @@ class PlayerSlots : public ::testing::Test
     {
         GetMap().SetState(CMap::kZoneActive, false);
         for (int i = 1; i < 4; ++i)
-            GetProfileInfo().SetSignedIn(i, false);
+            GetProfileInfo().OverrideSignInState(i, CProfileInfo::kSignedOut);
         GetProfileInfo().SetName(1, "");
         GetInput().Initialize();
         GetPopupDialog().CloseAll();
@@ -45,7 +45,7 @@ class PlayerSlots : public ::testing::Test
 
 TEST_F(PlayerSlots, DropInLoadsTheRecordThenAsksTheCoopMode)
 {
-    GetProfileInfo().SetSignedIn(2, true);
+    GetProfileInfo().OverrideSignInState(2, CProfileInfo::kOnline);
     Press(2);
     m_players.UpdateJoinButtons();
     EXPECT_TRUE(m_players.IsJoinRequested(2));
@@ -149,7 +149,7 @@ TEST_F(PlayerSlots, TagsEscapePeerNames)
     char tag[64] = "kept";
     EXPECT_EQ(m_players.GetPlayerTag(tag, sizeof(tag), 1), 4); // one player: untouched
     m_players.CommitPlayer(1);
-    GetProfileInfo().SetSignedIn(1, true);
+    GetProfileInfo().OverrideSignInState(1, CProfileInfo::kOnline);
     GetProfileInfo().SetName(1, "Bo~01^x\x02");
     m_players.GetPlayerTag(tag, sizeof(tag), 1);
     EXPECT_STREQ(tag, "(~15Bo 01 x ~~)");

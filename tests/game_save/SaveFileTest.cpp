@@ -43,7 +43,7 @@ class SaveFile : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(m_scratch.IsValid());
-        GetProfileInfo().SetSignedIn(0, true);
+        GetProfileInfo().OverrideSignInState(0, CProfileInfo::kOnline);
         m_system = std::make_unique<CSaveLoad2_X64>();
         m_system->SetPlatformOverride(m_scratch.Path().c_str(), kUser);
         m_image = std::make_unique<SSaveImage>();

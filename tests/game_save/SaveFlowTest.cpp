@@ -69,7 +69,7 @@ class SaveFlow : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(m_scratch.IsValid());
-        GetProfileInfo().SetSignedIn(0, true);
+        GetProfileInfo().OverrideSignInState(0, CProfileInfo::kOnline);
         SetSaveGameHost(&m_host);
         GetPopupDialog().CloseAll();
         Restart(); // the file is created
@@ -88,7 +88,7 @@ class SaveFlow : public ::testing::Test
         core::SetErrorSink(nullptr);
         SetSaveGameHost(nullptr);
         SetSaveLoadCommandTarget(nullptr);
-        GetProfileInfo().SetSignedIn(1, false);
+        GetProfileInfo().OverrideSignInState(1, CProfileInfo::kSignedOut);
         GetPopupDialog().CloseAll();
     }
     // Frames until the operation ends or a prompt waits for an answer; busy notices are
@@ -284,7 +284,7 @@ TEST_F(SaveFlow, SecondPlayerRecordStaysInMemory)
     const std::string before = ReadBytes(m_scratch.Path("SavesDir/game.sav"));
     EXPECT_FALSE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 1)); // signed out: no prompt
     EXPECT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptNone));
-    GetProfileInfo().SetSignedIn(1, true);
+    GetProfileInfo().OverrideSignInState(1, CProfileInfo::kOnline);
     ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 1));
     Run();
     EXPECT_EQ(m_system->GetState(), 0);

@@ -140,12 +140,12 @@ TEST_F(InputTest, TheKeyboardsPlayerDrivesThatPlayersPad)
     EXPECT_TRUE(input.IsPlayerControllerActive(0));
     // Menus' queued presses reach the mouse player's pad as fresh presses.
     input.LatchActions(-1);
-    GetProfileInfo().SetSignedIn(0, true);
+    GetProfileInfo().OverrideSignInState(0, CProfileInfo::kOnline);
     input.QueueActionPress(20);
     input.ApplyQueuedPresses();
     EXPECT_TRUE(input.GetController(0)->WasActionPressed(20));
     EXPECT_EQ(input.GetQueuedPresses(), 0u);
-    GetProfileInfo().SetSignedIn(0, false);
+    GetProfileInfo().OverrideSignInState(0, CProfileInfo::kSignedOut);
     Keyboard()->setKey('1', false);
     input.SetKeyboardPlayer(-1);
     EXPECT_EQ(input.GetKeyboardPlayer(), -1);

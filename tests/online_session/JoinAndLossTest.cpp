@@ -114,7 +114,7 @@ TEST_F(LossFixture, TheHostAnswersJoinRequests)
     Remote(1, &pipe.NodeA());
     SSeen seen;
     pipe.b->RegisterMsgHandler(CNetPlayManager::kMsgJoinRecord, SSeen::Handler, &seen, 0);
-    GetProfileInfo().SetRemoteProfile(1, 77, "Peer");
+    GetProfileInfo().SetRemoteProfile(1, 77, "Peer", 0);
 
     // The same user already in, and an id outside 0..3: ignored.
     FromPeer(114, Record(2, SNetJoinRecord::kRequest, 77));

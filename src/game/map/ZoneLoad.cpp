@@ -68,6 +68,7 @@
 #include "input/Input.h"
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
+#include "online/RichPresence.h"
 #include "powerups/PowerupAllocation.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
@@ -164,7 +165,8 @@ void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone, SZoneFile
         queued.m_bCommonEnts =
             QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
     if (!queued.m_bItemEnts)
-        queued.m_bItemEnts = QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+        queued.m_bItemEnts =
+            QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
     if (fits && !queued.m_bScene)
     {
         strcpy(path + length, ".igb");
@@ -229,7 +231,8 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (const char* model = def->GetString("model", nullptr))
         {
             const IEntityFactory* factory = FindEntityFactory(className);
-            if (factory != &CActor::s_factory && isGameEntity(factory) && CanCreateModel(GetRigidModelPolicy()))
+            if (factory != &CActor::s_factory && isGameEntity(factory) &&
+                CanCreateModel(GetRigidModelPolicy()))
             {
                 char path[256];
                 BuildModelPath(model, path);
@@ -241,7 +244,8 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (actor.Names(className))
             QueueActorSpawnReadAhead(set, def, i, actors++);
         else if (tile.Names(className))
-            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className), def);
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className),
+                                         def);
         else if (water.Names(className))
             CWaterEntity::QueueSpawnReads(set, def);
         else if (pickup.Names(className))
@@ -391,6 +395,25 @@ bool CMap::OnZoneChange(const char* name)
     GetCharacters().UpdateRecordOwners();
     return true;
 }
+
+namespace
+{
+// Rich presence: the zone name's second component ("folder/zone") names the mission, a
+// simulator zone ("sim_") the area "comic"; then the status "ingame".
+void SelectZonePresence(const char* zone)
+{
+    CRichPresence& presence = GetRichPresence();
+    const char* slash = zone ? std::strchr(zone, '/') : nullptr;
+    if (slash && slash[1])
+    {
+        char area[64];
+        strcpy_Safe(area, slash + 1, int32_t(sizeof(area)));
+        if (char* next = std::strchr(area, '/')) *next = 0;
+        presence.SelectMission(std::strstr(area, "sim_") ? "comic" : area);
+    }
+    presence.SelectById("ingame");
+}
+} // namespace
 
 bool CMap::LinkToZone(const char* link, const char* target, const char*)
 {
@@ -696,8 +719,7 @@ bool CMap::LoadZone(bool keepStates)
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetStateFlag0(false);
     game.SetStateFlag1(false);
-    // TODO(online): rich presence: the area of the zone name's second component ("comic"
-    // for a "sim_" one), then the state "ingame".
+    SelectZonePresence(GetZoneName());
 
     IPlayfield* playfield = game.GetMainPlayfield();
     if (playfield) playfield->Disable();
@@ -966,7 +988,8 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
             // The instance name is interned already: the entity takes its handle.
             const CKnownEntityName known(instance);
             entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
-            if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+            if (!entity)
+                entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         }
         if (!entity) continue;
 

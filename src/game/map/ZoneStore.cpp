@@ -38,7 +38,10 @@ class CZoneStoreHost final : public IZoneStateHost
     {
         std::memcpy(out, GetConversationSystem().GetRunOnceBits(), ZoneStateRecord::kConversationBytes);
     }
-    void SetConversationState(const uint8_t* state) override { GetConversationSystem().SetRunOnceBits(state); }
+    void SetConversationState(const uint8_t* state) override
+    {
+        GetConversationSystem().SetRunOnceBits(state);
+    }
     void CaptureHeroState(uint8_t* block) override
     {
         SZoneHeroState record;
@@ -208,12 +211,12 @@ void AdvanceCoopCompletions()
         {
             const int32_t v = int32_t(profile.GetPlayerFloat(u, kStatFullCoop) + 1.0f);
             profile.SetPlayerFloat(u, kStatFullCoop, float(v));
-            if (v >= 1) achievements.Award("complete_fullcoop1", u);
-            if (v >= 25) achievements.Award("complete_fullcoop25", u);
+            if (v >= 1) achievements.Award(u, "complete_fullcoop1");
+            if (v >= 25) achievements.Award(u, "complete_fullcoop25");
         }
         const int32_t w = int32_t(profile.GetPlayerFloat(u, kStatCoop) + 1.0f);
         profile.SetPlayerFloat(u, kStatCoop, float(w));
-        if (w >= 1) achievements.Award("complete_coop1", u);
-        if (w >= 25) achievements.Award("complete_coop25", u);
+        if (w >= 1) achievements.Award(u, "complete_coop1");
+        if (w >= 25) achievements.Award(u, "complete_coop25");
     }
 }

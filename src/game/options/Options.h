@@ -101,6 +101,8 @@ class COptions
     // Bit 0 merges the pushed progress into the live progress; then ApplyAll.
     void ApplyOptions(uint32_t mask);
     void RestoreDefaults();
+    // The version of the licence the player accepted (the record's last word); 0 none.
+    uint32_t GetLicenceVersion() const { return m_live.GetU32(SOptionsRecord::kAgreementOffset); }
     // A profile event of the profile service: both parts are pushed, then a valid record
     // is applied and an invalid one replaced by the defaults.
     void OnProfileEvent();

@@ -48,6 +48,7 @@
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneEnemyLimit.h"
+#include "online/RichPresence.h"
 #include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "render/ZoneExtension.h"
@@ -82,6 +83,7 @@ namespace
 {
 void ResetGameCommand(const char**)
 {
+    GetRichPresence().SelectById("menu");
     GetPythonGameInterface().ClearVariables();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
@@ -1192,7 +1194,8 @@ void CGame::Update()
         for (int32_t i = 0, n = remaining <= 0.0f ? GetHeroes(heroes, -1) : 0; i < n; ++i)
         {
             SCharacterRecord* record = GetCharacterRecordOf(GetActor(heroes[i]));
-            if (record && record->m_pStats && record->CanSpendPoints() && record->m_pStats->GetAutoSpendMode() == 1)
+            if (record && record->m_pStats && record->CanSpendPoints() &&
+                record->m_pStats->GetAutoSpendMode() == 1)
                 ::GetAutoSpend().SpendAll(record);
         }
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
@@ -1359,7 +1362,8 @@ void ReplaceLockedCharacters(CGame& game, bool networkMenu)
             if (locked && locked->m_pStats && locked->m_pStats->IsStoredDead()) break;
             const int16_t member = roster.GetHero(h);
             const handle_str<0> name = *roster.GetEntryName(member);
-            if (game.FindPlayerByName(name.c_str()) != -1 || !GetOptions().IsCharacterUnlocked(member, networkMenu))
+            if (game.FindPlayerByName(name.c_str()) != -1 ||
+                !GetOptions().IsCharacterUnlocked(member, networkMenu))
                 continue;
             game.ChangeActivatingHero(slot, name);
         }

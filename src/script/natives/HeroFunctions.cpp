@@ -265,8 +265,7 @@ CVariable* AwardAchievementFn(SScriptArgs* args)
 {
     const char* text = GetScriptArgText(args, 1);
     if (!text[0]) return nullptr;
-    // The achievements keep the key: it is interned so that it outlives the script.
-    const char* key = handle_str<0>(text).c_str();
+    const char* key = text;
     CEntity* entity = EntityArg(args, 0);
     if (!entity)
     {
@@ -278,7 +277,7 @@ CVariable* AwardAchievementFn(SScriptArgs* args)
     const int32_t player = actor->GetPlayerIndex();
     if (player < 0 || player >= CGame::kPlayers) return nullptr;
     if (const IController* controller = GetInput().GetController(player))
-        GetAchievements().Award(key, controller->GetIndex());
+        GetAchievements().Award(controller->GetIndex(), key);
     return nullptr;
 }
 

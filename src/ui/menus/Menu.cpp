@@ -17,6 +17,9 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuEULA.h"
+#include "ui/menus/MenuMain.h"
+#include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
 
 bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
@@ -614,8 +617,8 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
     {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
     {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
-    {"MAIN_MENU", CMenu::kKindPlain, nullptr},
-    {"START_MENU", CMenu::kKindPlain, nullptr},
+    {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
+    {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
     {"TRIVIA_MENU", CMenu::kKindPlain, nullptr},
     {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
     {"WORLD_MAP_MENU", CMenu::kKindPlain, nullptr},
@@ -623,7 +626,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
     {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
-    {"EULA_MENU", CMenu::kKindPlain, nullptr},
+    {"EULA_MENU", CMenu::kKindPlain, CreateMenuEULA},
     {"ONLINE_MENU", CMenu::kKindPlain, nullptr},
     {"HOST_MENU", CMenu::kKindPlain, nullptr},
     {"JOIN_MENU", CMenu::kKindPlain, nullptr},

@@ -1,0 +1,199 @@
+// The main menu: the online start, the review entry and the leave question.
+#include "ui/menus/MenuMain.h"
+
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/data/Strings.h"
+#include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
+#include "input/Input.h"
+#include "online/ProfileInfo.h"
+#include "online/net/NetManager.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+constexpr uint32_t kMenuAccept = 1u << 4;
+constexpr uint32_t kMenuBack = 1u << 21;
+constexpr int32_t kLayer = 1;
+constexpr uint16_t kConnectingText = 10014;
+constexpr uint16_t kOfflineText = 10022;
+constexpr uint16_t kLeaveText = 11046;
+constexpr uint16_t kStayText = 2027;
+constexpr uint16_t kLeaveOption = 2026;
+
+struct SOnlineStart
+{
+    bool m_bPending = false;
+    bool m_bJoin = false;
+    bool m_bOnlineOk = false;
+    float m_fDeadline = 0.0f;
+    bool m_bReview = false;
+};
+SOnlineStart g_start;
+
+const char* Text(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+void EndAttempt()
+{
+    g_start.m_bPending = false;
+    g_start.m_bJoin = false;
+    g_start.m_fDeadline = 0.0f;
+}
+
+// The connecting popup is closed only while it is the one on layer 1.
+void CloseConnecting()
+{
+    CPopupDialog& popup = GetPopupDialog();
+    if (popup.IsLayerOpen(kLayer) && popup.GetLayer() == kLayer &&
+        strcmp(popup.GetText(), Text(kConnectingText)) == 0)
+        popup.Close(kLayer);
+}
+
+// The player of the primary controller.
+int32_t PrimarySlot()
+{
+    const int32_t primary = GetInput().GetPrimaryController();
+    return primary < 0 ? -1 : GetInput().GetPlayerForController(primary);
+}
+} // namespace
+
+void CMenuMain::StartOnline(bool join)
+{
+    g_start.m_bPending = true;
+    g_start.m_bOnlineOk = false;
+    g_start.m_bJoin = join;
+    g_start.m_fDeadline = GetClock().GetGameSeconds() + kOnlineWait;
+}
+
+bool CMenuMain::GetOnlineStartState(bool* onlineOk)
+{
+    if (onlineOk) *onlineOk = g_start.m_bOnlineOk;
+    return g_start.m_bPending;
+}
+
+void CMenuMain::CancelJoinStart()
+{
+    if (!g_start.m_bPending || !g_start.m_bJoin) return;
+    EndAttempt();
+    g_start.m_bOnlineOk = false;
+}
+
+void CMenuMain::OnOpen(const SMenuHistoryRecord* record)
+{
+    if (g_start.m_bPending) g_start.m_fDeadline = GetClock().GetGameSeconds() + kOnlineWait;
+    GetMenuMgr().ClearMenuHistory();
+    GetNetManager().SetFlag(0);
+    GetNetPlayManager().EndSession(true, true);
+    // TODO(online): the notifications' accept-invites flag cleared.
+    CMenu::OnOpen(record);
+    if (CMenuItem* profile = FindItem("label_profile01")) SetItemText("", profile);
+}
+
+void CMenuMain::RunOpenCommand()
+{
+    m_bInputReady = true;
+    CMenu::RunOpenCommand();
+}
+
+void CMenuMain::StartClose()
+{
+    CloseConnecting();
+    CMenu::StartClose();
+}
+
+void CMenuMain::HandleInput()
+{
+    if (!m_bInputReady) return;
+    int32_t controller = -1;
+    const uint32_t actions = GetMenuMgr().GetMenuActions(controller, 0, -1);
+    if (m_iCurrentMode <= 0 && (actions & kMenuBack))
+    {
+        CPopupDialog& popup = GetPopupDialog();
+        popup.Begin(kLayer);
+        popup.SetText(Text(kLeaveText));
+        popup.AddOption(Text(kStayText), "", "", true, false, false);
+        popup.AddOption(Text(kLeaveOption), "exitGame()", "", true, false, false);
+        popup.SetCanCancel(true);
+        popup.Show();
+        return;
+    }
+    CMenu::HandleInput();
+    CMenuItem* focus = GetFocusItem();
+    if (!focus || !(actions & kMenuAccept)) return;
+    if (strcmp(focus->GetName(), "option02_text") == 0)
+        StartOnline(false);
+    else if (strcmp(focus->GetName(), "option04_text") == 0)
+        g_start.m_bReview = true;
+}
+
+void CMenuMain::StepOnlineStart(float now)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    if (!g_start.m_bPending)
+    {
+        CloseConnecting();
+        m_bInputReady = true;
+        return;
+    }
+    if (!popup.IsLayerOpen(kLayer) && strcmp(popup.GetText(), Text(kConnectingText)) != 0)
+    {
+        popup.Begin(kLayer);
+        popup.SetText(Text(kConnectingText));
+        popup.SetCanCancel(false);
+        popup.Show();
+    }
+    g_start.m_bOnlineOk = false;
+    if (now > g_start.m_fDeadline)
+    {
+        CloseConnecting();
+        popup.Close(CPopupDialog::kTopLayer);
+        // The accept of the time-out message only closes it: no profile chooser exists.
+        popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
+        EndAttempt();
+        return;
+    }
+    const CProfileInfo& profiles = GetProfileInfo();
+    const int32_t slot = PrimarySlot();
+    if (profiles.IsSignedIn(slot) && profiles.IsOnline(slot))
+    {
+        g_start.m_bOnlineOk = true;
+        GetMenuMgr().RequestMenu(g_start.m_bJoin ? "join" : "campaign_lobby", nullptr);
+        EndAttempt();
+        CloseConnecting();
+        m_bInputReady = true;
+        return;
+    }
+    CloseConnecting();
+    popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
+    // TODO(online): the notifications' join request flags cleared.
+    EndAttempt();
+    m_bInputReady = true;
+}
+
+void CMenuMain::UpdateVisuals()
+{
+    CMenu::UpdateVisuals();
+    if (g_start.m_bReview)
+    {
+        g_start.m_bReview = false;
+        GetCommand().Execute("set reviewmode -1;openmenu review");
+    }
+    StepOnlineStart(GetClock().GetGameSeconds());
+    // TODO(ui/menus): while the save system is idle, the menu manager's transition flag
+    // is cleared (CMenuMgr::ClearMenuState).
+}
+
+CMenu* CreateMenuMain(CMenuStore& store)
+{
+    return store.Create<CMenuMain>();
+}

@@ -1,0 +1,35 @@
+// The main menu ("MAIN_MENU", menu "main"): online play waits up to 30 s for the primary
+// player's profile to be signed in and online and then opens the campaign lobby (or
+// "join" for a platform join request); the review entry opens the review gallery; back at
+// the top level asks whether to leave the game.
+#pragma once
+#include <cstdint>
+
+#include "ui/menus/Menu.h"
+
+class CMenuMain final : public CMenu
+{
+  public:
+    static constexpr float kOnlineWait = 30.0f;
+
+    void OnOpen(const SMenuHistoryRecord* record) override;
+    void RunOpenCommand() override;
+    void StartClose() override;
+    void UpdateVisuals() override;
+    void HandleInput() override;
+    void UpdateHighlight() override { CMenu::UpdateHighlight(); }
+
+    // Begins an online start (shared with the platform notifications).
+    static void StartOnline(bool join);
+    // Whether an online start is pending, and whether the profile was found online.
+    static bool GetOnlineStartState(bool* onlineOk);
+    // Clears the online start when it came from a join request.
+    static void CancelJoinStart();
+    // One step of a pending online start at a game-clock time.
+    void StepOnlineStart(float now);
+
+  private:
+    bool m_bInputReady = false;
+};
+
+CMenu* CreateMenuMain(CMenuStore& store);

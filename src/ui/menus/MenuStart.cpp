@@ -1,0 +1,151 @@
+// The start screen: the first accept, the profile load and the road to the licence
+// screen or the main menu; the attract movie after 30 s without a button.
+#include "ui/menus/MenuStart.h"
+
+#include "core/Command.h"
+#include "core/ConfigSystem.h"
+#include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
+#include "online/ProfileInfo.h"
+#include "online/RichPresence.h"
+#include "online/session/NetPlayManager.h"
+#include "script/ScriptSystem.h"
+#include "ui/menus/MenuEULA.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+constexpr uint32_t kMenuAccept = 1u << 4;
+constexpr uint32_t kMenuOk = 1u << 20;
+// Any action from MENU_ACCEPT up counts as a button for the idle clock.
+constexpr uint32_t kButtonBits = ~((1u << 4) - 1u);
+// The session's option bit of a primary profile that is online.
+constexpr uint32_t kSessionOnline = 32;
+bool g_bStartDone = false;
+} // namespace
+
+bool CMenuStart::IsStartDone()
+{
+    return g_bStartDone;
+}
+
+void CMenuStart::SetStartDone()
+{
+    g_bStartDone = true;
+}
+
+void CMenuStart::OnOpen(const SMenuHistoryRecord* record)
+{
+    m_bProfileLoadStarted = false;
+    m_bAutoStartDone = false;
+    m_fIdleTime = 0.0f;
+    GetMenuMgr().ClearMenuHistory();
+    CMultiplayer& multiplayer = GetMultiplayer();
+    multiplayer.ReleaseControllers(true);
+    // TODO(online): the session object records the primary controller as its local one,
+    // the save system's profile flag and the notifications' pending flag are cleared and
+    // their accept-invites flag set.
+    CProfileInfo& profiles = GetProfileInfo();
+    profiles.DestroyAll();
+    profiles.RefreshAll();
+    // TODO(online): unless the notifications hold a pending platform join request.
+    multiplayer.SetPrimaryController(-1);
+    GetRichPresence().SelectById("menu");
+    GetOptions().RestoreDefaults();
+    m_uLicenceVersion = ReadLicenceFileVersion();
+    CMenu::OnOpen(record);
+}
+
+void CMenuStart::OnClose()
+{
+    CMenu::OnClose();
+}
+
+void CMenuStart::UpdateItems()
+{
+    // TODO(online): the first pending platform join request after opening takes the
+    // accept path for controller 0 and marks auto start done.
+    CMenu::UpdateItems();
+}
+
+void CMenuStart::Accept(int32_t controller)
+{
+    if (m_bProfileLoadStarted) return;
+    CMultiplayer& multiplayer = GetMultiplayer();
+    if (controller >= 0)
+    {
+        GetMenuMgr().SetMenuController(controller);
+        multiplayer.AssignControllers(controller);
+        multiplayer.SetPrimaryController(controller);
+    }
+    CProfileInfo& profiles = GetProfileInfo();
+    const int32_t slot = multiplayer.DeviceOfPlayer(multiplayer.GetPrimaryController());
+    profiles.ApplyProfileOptions(slot);
+    if (profiles.IsSignedIn(slot))
+    {
+        profiles.RefreshNames();
+        CNetPlayManager& session = GetNetPlayManager();
+        session.SetNameB(profiles.GetName(slot));
+        if (profiles.IsOnline(slot))
+            session.SetOptionFlags(kSessionOnline);
+        else
+            session.ClearOptionFlags(kSessionOnline);
+    }
+    m_bProfileLoadStarted = true;
+    GetSaveLoad().Process(1, -1);
+}
+
+void CMenuStart::AdvanceIdle(uint32_t pressed, float seconds)
+{
+    if (pressed & kButtonBits)
+        m_fIdleTime = 0.0f;
+    else
+        m_fIdleTime += seconds;
+    if (m_fIdleTime < kIdleSeconds || GetPopupDialog().IsOpen()) return;
+    m_bMovieStarted = true;
+    int32_t showMovies = 1;
+    GetConfigSystem().GetInt("MAP", "showMovies", showMovies, 1);
+    if (!showMovies) return;
+    GetPopupDialog().CloseAll();
+    CPythonGameInterface& scripts = GetPythonGameInterface();
+    const char* call = "startMovie('i106', '')";
+    scripts.LoadScript(call);
+    scripts.RunScript(call, true);
+    scripts.UnloadScript(call);
+    m_fIdleTime = 0.0f;
+}
+
+void CMenuStart::HandleInput()
+{
+    if (m_bProfileLoadStarted)
+    {
+        if (GetSaveLoad().GetState() != 0) return;
+        m_bProfileLoadStarted = false;
+        if (GetOptions().GetLicenceVersion() < m_uLicenceVersion)
+            GetMenuMgr().RequestMenu("eula", nullptr);
+        else
+        {
+            GetCommand().Queue("mainmenuexit 1");
+            SetStartDone();
+        }
+        return;
+    }
+    CMenuMgr& menus = GetMenuMgr();
+    int32_t controller = -1;
+    const uint32_t actions = menus.GetMenuActions(controller, 0, -1);
+    // TODO(ui/menus): a left mouse click with no controller known accepts from the mouse
+    // device's controller (CInput::GetMouseController).
+    if (!(actions & (kMenuOk | kMenuAccept)))
+    {
+        AdvanceIdle(actions, menus.GetMenuFrameTime());
+        return;
+    }
+    Accept(controller);
+}
+
+CMenu* CreateMenuStart(CMenuStore& store)
+{
+    return store.Create<CMenuStart>();
+}
