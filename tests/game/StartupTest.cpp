@@ -151,7 +151,7 @@ TEST_F(StartingGameTest, APopupOpenAtTheScreenCloseGoesWithTheHudsResetAndTheInt
     // closes every dialog: nothing holds the intro then.
     ASSERT_TRUE(RunUntil(stamp + 6.0f));
     EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
-    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "start") << "the title road begins";
     EXPECT_FALSE(GetPopupDialog().IsOpen());
     EXPECT_EQ(record.m_iResetGame, 1);
     EXPECT_FALSE(GetClock().IsPaused());
