@@ -40,6 +40,10 @@ struct CNetGameDesc
     uint8_t m_auReserved98[6] = {};
 
     void Reset() { *this = CNetGameDesc(); }
+    // Copies every field but the reserved ones.
+    void Copy(const CNetGameDesc& from);
+    // Forces the name's terminator (descriptions read from other machines).
+    void TerminateName() { m_szName[sizeof(m_szName) - 1] = '\0'; }
 };
 static_assert(sizeof(CNetGameDesc) == 104);
 
