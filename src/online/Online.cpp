@@ -10,17 +10,6 @@
 #include "online/platform/SteamWrapper.h"
 #include "steam/Steam.h"
 
-void CNotifications::Update()
-{
-    if (m_bEnabled) ++m_iUpdates;
-}
-
-void CX64Notifications::Init()
-{
-    m_bEnabled = true;
-    m_bStartMenuExit = false;
-}
-
 void CAchievements::Award(const char* name, int32_t player)
 {
     // TODO(online): the name must be one of the achievements of "data/achievements.xmlb",
@@ -67,11 +56,6 @@ void CProfileInfo::SetPlayerFloat(int32_t slot, int32_t statistic, float value)
     m_afStats[slot][statistic] = value;
 }
 
-CX64Notifications& GetX64Notifications()
-{
-    static CX64Notifications s_object;
-    return s_object;
-}
 CNetMenuManager& GetNetMenuManager()
 {
     static CNetMenuManager s_object;

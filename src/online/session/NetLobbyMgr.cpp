@@ -209,6 +209,11 @@ void CNetLobbyMgr::RemoveProcess(NetProcess*& process)
     process = nullptr;
 }
 
+bool CNetLobbyMgr::IsSettingUpHost() const
+{
+    return m_bRunning && !m_bJoinerHandlers && !Session().HasState(2);
+}
+
 bool CNetLobbyMgr::Start()
 {
     if (m_bRunning) return true;

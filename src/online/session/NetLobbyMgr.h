@@ -85,6 +85,8 @@ class CNetLobbyMgr
     bool IsRunning() const { return m_bRunning; }
     bool IsHosting() const { return m_bHostHandlers; }
     bool IsJoining() const { return m_bJoinerHandlers; }
+    // The lobby runs for a game this machine is to host (not joining, play not started).
+    bool IsSettingUpHost() const;
 
     bool HostGame();
     bool ConnectToSession(const CNetGameDesc& desc);

@@ -7,6 +7,7 @@
 #include "core/data/Strings.h"
 #include "gap/Core.h"
 #include "input/Input.h"
+#include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/GameServer.h"
 #include "online/net/NetManager.h"
@@ -429,7 +430,7 @@ void CSessionProperties::StepWith(float elapsed)
     if (m_bError)
     {
         m_bError = false;
-        // TODO(online/platform): the platform notifications handle the connection loss.
+        GetX64Notifications().RequestOfflineTransition();
         Leave();
     }
     ISteamWrapper& wrapper = Wrapper();
