@@ -50,9 +50,10 @@ CX64Notifications& GetX64Notifications()
     return s_object;
 }
 
+// The game clock: in a fixed-step run it moves with the frames.
 float CNotifications::Now()
 {
-    return GetClock().GetSeconds(false);
+    return GetClock().GetSeconds(true);
 }
 
 void CNotifications::SetPaused(bool on)
