@@ -379,6 +379,18 @@ TEST_F(LobbyFixture, TheSavedGameTransfer)
     header[0] = 9; // a difficulty out of range
     FromPeer(72, header);
     EXPECT_TRUE(events.Has(CNetLobbyMgr::kEventSaveHeader));
+    // A chunk from a node other than the host's is ignored.
+    CPipeModule third{PipeConfig(300)};
+    third.m_pPeer = pipe.a.get();
+    third.Start();
+    CNetNode* toLobby = third.AddNode(100, 0, false, true);
+    third.Tick(pipe.time);
+    pipe.a->AddNode(300, 0, false, true);
+    third.Send(toLobby->GetId(), Message(73, Bytes(200, 5), true));
+    third.AssemblePacket(*toLobby);
+    pipe.Frame(pipe.time + 0.05f);
+    EXPECT_EQ(lobby->GetReceivedChunks(), 0);
+    pipe.a->RemoveNode(pipe.a->FindNodeByAddress(300, 0));
     for (int32_t i = 0; i < 1178; ++i)
     {
         const size_t size = i == 1177 ? 120 : 200;
