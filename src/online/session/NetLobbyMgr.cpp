@@ -335,6 +335,9 @@ bool CNetLobbyMgr::HostGame()
     return true;
 }
 
+// TODO(ui/menus): the console commands call the lobby: "setuphost" ResetHostSettings then
+// HostGame, "gamesearch" CSessionProperties::Search ("quick" a quick match), and
+// "startloadedonlinegame" ApplyReceivedSave.
 void CNetLobbyMgr::ResetHostSettings()
 {
     CNetGameDesc& desc = Session().GetGameDesc();
