@@ -421,3 +421,41 @@ TEST_F(LobbyFixture, AHostAloneStartsWithoutSending)
     pipe.Frame(pipe.time + 0.05f);
     EXPECT_EQ(Count(72), 0);
 }
+
+TEST_F(LobbyFixture, AThirdJoinerAndThePlayersAlreadyInHearOfEachOther)
+{
+    HostWithPeer();
+    ASSERT_EQ(Count(31), 1);
+    // A third machine (address 300); the pipe carries the host's packets to b only, so
+    // what the host has for the third is read from its queue.
+    CPipeModule third{PipeConfig(300)};
+    third.m_pPeer = pipe.a.get();
+    third.Start();
+    CNetNode* toHost = third.AddNode(100, 0, false, true);
+    third.Tick(pipe.time);
+    auto fromThird = [&](uint8_t id, const Bytes& data)
+    {
+        third.Send(toHost->GetId(), Message(id, data, true));
+        third.AssemblePacket(*toHost);
+        pipe.a->Receive();
+        pipe.a->DispatchMessages();
+        pipe.a->DeliverReliable();
+    };
+    fromThird(20, Join(CNetLobbyMgr::kVersion, 0));
+    pipe.Frame(pipe.time + 0.05f);
+    CNetNode* thirdNode = pipe.a->FindNodeByAddress(300, 0);
+    ASSERT_NE(thirdNode, nullptr);
+    fromThird(26, NameBlock("Third"));
+    ASSERT_NE(session->FindPlayer(2), nullptr);
+    pipe.Frame(pipe.time + 0.05f);
+    fromThird(30, IdPayload(2, 12));
+    EXPECT_TRUE(session->FindPlayer(2)->IsInGame());
+    // The third receives the records of the two players already in the game...
+    EXPECT_EQ(thirdNode->CountQueued(31), 2u);
+    // ...and the peer already in receives the third's.
+    pipe.Frame(pipe.time + 0.05f);
+    pipe.Frame(pipe.time + 0.05f);
+    ASSERT_EQ(Count(31), 2);
+    EXPECT_EQ(U32(seen.entries.back().data, 72), 2u);
+    EXPECT_EQ(session->GetPlayerCount(), 3);
+}
