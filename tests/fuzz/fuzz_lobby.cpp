@@ -96,10 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pos += 3;
         if (length > size - pos) length = size - pos;
         if (length > 1200) length = 1200;
+        // A payload of a fixed-size id travels at that size (zero-padded), as a sender
+        // hands the layer a whole record.
+        static uint8_t s_payload[1300];
+        const uint8_t wire = uint8_t(id % netmsg::kIds);
+        const uint16_t fixed = netmsg::FixedSize(wire);
+        std::memset(s_payload, 0, sizeof(s_payload));
+        std::memcpy(s_payload, data + pos, length);
         CNetMessage message;
-        message.m_uId = uint8_t(id % netmsg::kIds);
-        message.m_pData = data + pos;
-        message.m_uSize = uint16_t(length);
+        message.m_uId = wire;
+        message.m_pData = s_payload;
+        message.m_uSize = uint16_t(fixed != 0 && fixed <= 1200 ? fixed : length);
         message.m_uReliable = 0;
         pos += length;
         s_packet.clear();
