@@ -36,3 +36,36 @@ TEST_F(GameTest, AnOutsideLobbyJoinPassesTheMenusAndReachesTheLobbyStateMachine)
     EXPECT_EQ(GetNetMenuManager().GetLobbyToJoin(), 0u);
     EXPECT_EQ(GetSessionProperties().GetPendingLobbyId(), 4242u);
 }
+
+// The lobby's script functions: the search filters, a held saved game let go with a new
+// game type, hosting a new game, and a renegotiation that reconnects.
+TEST_F(GameTest, TheLobbyScriptFunctionsReachTheLobbyManager)
+{
+    ASSERT_TRUE(Frame());
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    ASSERT_TRUE(Exec("runscript SetPrefGameType(0)"));
+    EXPECT_EQ(lobby.GetGameType(), 4u);
+    ASSERT_TRUE(Exec("runscript SetPrefDifficulty(2)"));
+    EXPECT_EQ(lobby.GetDifficulty(), 2u);
+
+    const uint8_t save[16] = {1, 2, 3};
+    lobby.SetSaveGame(save, int32_t(sizeof(save)), false);
+    ASSERT_TRUE(lobby.HasResultBuffer());
+    ASSERT_TRUE(Exec("runscript SetGameType(1)"));
+    EXPECT_FALSE(lobby.HasResultBuffer());
+    EXPECT_EQ(GetNetPlayManager().GetGameDesc().m_uSavedGame, 0);
+
+    ASSERT_TRUE(GetNetPlayManager().StartSession());
+    ASSERT_TRUE(lobby.Start());
+    ASSERT_TRUE(Exec("runscript startPlayTogetherNewGame()"));
+    EXPECT_TRUE(lobby.IsHosting());
+    EXPECT_TRUE(GetNetPlayManager().IsHost());
+    ASSERT_NE(GetNetPlayManager().FindPlayer(0), nullptr);
+    EXPECT_TRUE(GetNetPlayManager().FindPlayer(0)->IsHost());
+
+    ASSERT_TRUE(Exec("runscript ReNegotiate(0)"));
+    EXPECT_TRUE(lobby.IsJoining());
+    EXPECT_EQ(lobby.GetRenegotiationAttempts(), 0u);
+    lobby.Reset(true);
+    GetNetPlayManager().EndSession(false, false);
+}
