@@ -63,6 +63,11 @@ TEST_F(GameTest, TheLobbyScriptFunctionsReachTheLobbyManager)
     ASSERT_NE(GetNetPlayManager().FindPlayer(0), nullptr);
     EXPECT_TRUE(GetNetPlayManager().FindPlayer(0)->IsHost());
 
+    // Default statistics in an online session let a held saved game go.
+    lobby.SetSaveGame(save, int32_t(sizeof(save)), false);
+    ASSERT_TRUE(Exec("runscript useDefaultStats()"));
+    EXPECT_FALSE(lobby.HasResultBuffer());
+
     ASSERT_TRUE(Exec("runscript ReNegotiate(0)"));
     EXPECT_TRUE(lobby.IsJoining());
     EXPECT_EQ(lobby.GetRenegotiationAttempts(), 0u);
