@@ -459,3 +459,19 @@ TEST_F(LobbyFixture, AThirdJoinerAndThePlayersAlreadyInHearOfEachOther)
     EXPECT_EQ(U32(seen.entries.back().data, 72), 2u);
     EXPECT_EQ(session->GetPlayerCount(), 3);
 }
+
+TEST_F(LobbyFixture, ResettingTheSearchClosesTheHostedSession)
+{
+    HostWithPeer();
+    SSeen notices;
+    pipe.b->RegisterMsgHandler(CNetPlayManager::kMsgDropNotice, SSeen::Handler, &notices, 3);
+    lobby->ResetSearch(true); // keeping the players
+    EXPECT_EQ(session->GetPlayerCount(), 2);
+    EXPECT_FALSE(lobby->IsHosting());
+    lobby->ResetSearch(false);
+    pipe.Frame(pipe.time + 0.05f);
+    pipe.Frame(pipe.time + 0.05f);
+    EXPECT_EQ(session->GetPlayerCount(), 0);
+    EXPECT_FALSE(session->IsHost());
+    EXPECT_FALSE(notices.entries.empty());
+}

@@ -283,7 +283,7 @@ void CNetLobbyMgr::Stop()
 void CNetLobbyMgr::ResetSearch(bool keepPlayers)
 {
     if (!m_bRunning) return;
-    if (!keepPlayers) Session().RemoveAllPlayers(false);
+    if (!keepPlayers) Session().CloseHostedSession();
     GetSessionProperties().RequestLeave();
     UnregisterHostSide();
 }

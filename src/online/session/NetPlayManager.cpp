@@ -936,6 +936,17 @@ void CNetPlayManager::ReportJoinRefusal(uint32_t reason, bool show)
         GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
 }
 
+void CNetPlayManager::CloseHostedSession()
+{
+    if (!m_bHost) return;
+    SetHost(false);
+    for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
+        SendDropNotice(node->Get()->GetId(), 4358, 4358, 0);
+    RemoveAllPlayers(false);
+    GetMultiplayer().RestorePrimaryPlayer();
+    GetSessionProperties().RequestLeave();
+}
+
 CNetPlayer* CNetPlayManager::FindPlayer(int32_t id)
 {
     for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
