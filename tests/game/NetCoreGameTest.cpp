@@ -12,6 +12,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/net/NetManager.h"
+#include "online/platform/SteamWrapper.h"
 
 namespace
 {
@@ -36,7 +37,9 @@ TEST_F(GameTest, TheFrameRunsTheNetworkCoreOnceAfterInputPolling)
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
     CNetManager& core = GetNetManager();
-    EXPECT_EQ(core.GetStatus(), CNetManager::kStatusNotInitialized);
+    // Start-up sets the status from the platform's sign-in.
+    EXPECT_EQ(core.GetStatus(), GetSteamWrapper().GetSignInState() == 2 ? CNetManager::kStatusOnline
+                                                                         : CNetManager::kStatusNotSignedIn);
     EXPECT_EQ(core.GetPacketFrequency(), 1) << "start-up clamps the unset packet frequency to 1";
     // The core comes up as the main menu brings it up; its probe counts its frames.
     ASSERT_TRUE(core.Init());

@@ -8,6 +8,7 @@
 
 #include "GameFixture.h"
 #include "online/net/P2PAuth.h"
+#include "online/Notifications.h"
 #include "online/platform/SteamWrapper.h"
 #include "os/Os.h"
 
@@ -66,9 +67,11 @@ TEST_F(SteamLanGameTest, TheLanBackendStartsTheWrapperWithTheIdentityAndHoldsThe
         ASSERT_TRUE(LoopFrame());
     EXPECT_TRUE(wrapper.AreStatsValid());
     EXPECT_TRUE(SteamLan_IsDirectoryHolder()) << "the only copy on the port holds the directory";
+    // The notifications took the command line's lobby as a pending join.
     uint64_t lobby = 0;
-    ASSERT_TRUE(wrapper.GetPendingLobbyJoin(&lobby));
-    EXPECT_EQ(lobby, kLobby);
+    EXPECT_FALSE(wrapper.GetPendingLobbyJoin(&lobby));
+    EXPECT_TRUE(GetX64Notifications().IsJoinPending());
+    EXPECT_EQ(GetX64Notifications().GetJoinLobby(), kLobby);
     // The identity's own folder, where the statistics are stored as a whole file.
     const std::string folder = wrapper.GetUserDataFolder();
     EXPECT_EQ(folder.substr(folder.size() - 8), "/lan-101");
@@ -91,9 +94,11 @@ TEST_F(SteamWrapperGameTest, StartUpTakesTheConnectLobbyAndTheFramesBringTheStat
     for (int frame = 0; frame < 5; ++frame)
         ASSERT_TRUE(LoopFrame());
     EXPECT_TRUE(wrapper.AreStatsValid());
+    // The notifications took the command line's lobby as a pending join.
     uint64_t lobby = 0;
-    ASSERT_TRUE(wrapper.GetPendingLobbyJoin(&lobby));
-    EXPECT_EQ(lobby, kLobby);
+    EXPECT_FALSE(wrapper.GetPendingLobbyJoin(&lobby));
+    EXPECT_TRUE(GetX64Notifications().IsJoinPending());
+    EXPECT_EQ(GetX64Notifications().GetJoinLobby(), kLobby);
     // An achievement awarded now reaches the platform and is stored at the next frame.
     wrapper.UnlockAchievement("GAME_TEST");
     EXPECT_TRUE(wrapper.IsStatsStorePending());

@@ -10,6 +10,9 @@
 #include "app/engine/InputContext.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
+#include "online/session/NetLobbyMgr.h"
+#include "online/session/NetPlayManager.h"
+#include "online_net/NetPipe.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -153,4 +156,40 @@ TEST_F(PlayerSlots, TagsEscapePeerNames)
     GetProfileInfo().SetName(1, "Bo~01^x\x02");
     m_players.GetPlayerTag(tag, sizeof(tag), 1);
     EXPECT_STREQ(tag, "(~15Bo 01 x ~~)");
+}
+
+// In an online lobby a client whose controller goes clears its ready mark, and the others
+// hear it (message 44), instead of the in-game wait.
+TEST_F(PlayerSlots, ALostControllerInTheLobbyClearsAClientsReadyMark)
+{
+    nettest::SPipePair pipe;
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetModule(pipe.a.get());
+    ASSERT_TRUE(session.StartSession());
+    CNetPlayer* host = session.AddPlayer(0);
+    ASSERT_NE(host, nullptr);
+    host->SetNode(&pipe.NodeA());
+    host->AddFlags(CNetPlayer::kFlagHost);
+    CNetPlayer* local = session.AddPlayer(1);
+    ASSERT_NE(local, nullptr);
+    local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagReady);
+    ASSERT_TRUE(GetNetLobbyMgr().Start());
+    nettest::SSeen seen;
+    pipe.b->RegisterMsgHandler(CNetLobbyMgr::kMsgReady, nettest::SSeen::Handler, &seen, 3);
+
+    m_players.CommitPlayer(1);
+    EXPECT_TRUE(m_players.UpdatePlayers());
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, false);
+    m_players.UpdatePlayers();
+    pipe.Frame(pipe.time + 0.05f);
+    pipe.Frame(pipe.time + 0.05f);
+    EXPECT_FALSE(local->IsReady());
+    ASSERT_EQ(seen.entries.size(), 1u);
+    EXPECT_EQ(seen.entries[0].data[0], 1);
+    EXPECT_EQ(seen.entries[0].data[4], 0);
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, true);
+
+    GetNetLobbyMgr().Reset(true);
+    session.EndSession(false, false);
+    session.SetModule(nullptr);
 }

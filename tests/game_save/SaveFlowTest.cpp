@@ -14,6 +14,7 @@
 #include "game/save/SaveLoad.h"
 #include "game/session/SaveStream.h"
 #include "online/ProfileInfo.h"
+#include "online/session/NetLobbyMgr.h"
 #include "support/ScratchFolder.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -340,4 +341,39 @@ TEST_F(SaveFlow, AnswersBeforeTheirPromptAreRefused)
     core::SetErrorSink(nullptr);
     EXPECT_EQ(ReadBytes(m_scratch.Path("SavesDir/game.sav")), before);
     EXPECT_STREQ(m_system->FindRecord(0)->m_image.m_aszNames[0], "Zone one");
+}
+
+TEST_F(SaveFlow, ALoadWhileTheLobbySetsUpAHostedGameGoesToTheLobby)
+{
+    SaveInto("saveloadChooseFile(0)");
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    ASSERT_TRUE(lobby.Start());
+    struct SCase
+    {
+        uint32_t m_uOperation;
+        int m_iReadMode; // what the running game was asked to read
+        bool m_bKind5;
+    } cases[] = {
+        {CSaveLoad2::kOpLoadGame, 3, false}, // only the header's difficulty is read
+        {CSaveLoad2::kOpLoadStats, -1, true},
+    };
+    for (const SCase& c : cases)
+    {
+        lobby.FreeResultBuffer();
+        m_host.m_iReadMode = -1;
+        ASSERT_TRUE(m_system->Process(c.m_uOperation, 0));
+        Run();
+        Pick("saveloadChooseFile(0)");
+        Run();
+        EXPECT_EQ(m_host.m_iReadMode, c.m_iReadMode);
+        EXPECT_TRUE(lobby.HasResultBuffer());
+        EXPECT_EQ(lobby.IsBusy(), c.m_bKind5);
+        EXPECT_EQ(lobby.GetGameType(), 4u);
+        EXPECT_EQ(GetNetPlayManager().GetGameDesc().m_uSubGameType, 4);
+        EXPECT_EQ(m_system->GetState(), 0);
+        // The slot's name travels only with a loaded game.
+        EXPECT_EQ(std::string(lobby.GetSaveName()).empty(), c.m_uOperation != CSaveLoad2::kOpLoadGame);
+    }
+    lobby.Reset(true);
+    EXPECT_FALSE(lobby.HasResultBuffer());
 }

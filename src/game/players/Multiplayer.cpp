@@ -20,6 +20,7 @@
 #include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/net/NetWaitState.h"
 #include "online/ProfileInfo.h"
@@ -63,11 +64,16 @@ bool IsOnlineWithOthers()
 // A local controller went away in an online game of two or more: the others are told
 // (message 93) and wait, and so does this machine. True when the prompt waits for the
 // wait state to hold the game.
-// TODO(online/lobby): while the lobby is open a client clears its ready mark instead.
+// While the lobby is open a client only clears its ready mark instead.
 bool WaitOnlineForController(int32_t& waitSlot)
 {
     if (!IsOnlineWithOthers()) return false;
     CNetPlayManager& session = GetNetPlayManager();
+    if (GetNetLobbyMgr().IsRunning())
+    {
+        if (!session.IsHost()) GetNetLobbyMgr().SetLocalReady(0);
+        return false;
+    }
     CNetPlayer* local = session.GetLocalPlayer(true);
     if (waitSlot == -1 && local) waitSlot = local->GetGameSlot();
     CNetWaitState& wait = GetNetWaitState();
@@ -89,7 +95,7 @@ void ResumeOnlineAfterController()
 {
     CNetWaitState& wait = GetNetWaitState();
     if (wait.GetMode() != 1 || wait.HasFlags(CNetWaitState::kFlagWaiting | CNetWaitState::kFlagHeld)) return;
-    if (!IsOnlineWithOthers()) return;
+    if (!IsOnlineWithOthers() || GetNetLobbyMgr().IsRunning()) return;
     wait.SetMode(0);
     if (CNetPlayer* local = GetNetPlayManager().GetLocalPlayer(true)) local->PostJoinMessage();
 }

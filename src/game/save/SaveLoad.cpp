@@ -15,6 +15,7 @@
 #include "game/session/SaveStream.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/ProfileInfo.h"
 #include "ui/menus/PopupDialog.h"
@@ -504,6 +505,23 @@ void CSaveLoad2::LoadChosenSlot()
     CSaveGameStream stream;
     stream.BeginRead(image.m_aSlots[slot].m_auData, SSaveSlot::kRoom);
     const int32_t mode = m_uOperation == kOpLoadStats ? 1 : 0;
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    if (lobby.IsSettingUpHost())
+    {
+        // The lobby hosts the save: it goes to the joiners before play, not into this game.
+        char name[SSaveImage::kNameSize + 1] = {};
+        if (m_uOperation == kOpLoadGame) std::memcpy(name, image.m_aszNames[slot], SSaveImage::kNameSize);
+        lobby.SetSaveName(name);
+        lobby.SetSaveGame(image.m_aSlots[slot].m_auData, CSaveGameStream::kCapacity, mode == 1);
+        GetNetPlayManager().SetSubGametype(4);
+        lobby.SetGameType(4);
+        if (mode == 0 && GetSaveGameHost().ReadSaveGame(stream, 3))
+            GetNetPlayManager().GetGameDesc().m_uDifficulty = uint8_t(GetGameObject().GetDifficulty());
+        GetOptions().ApplyOptions(COptions::kMaskProgress);
+        ClosePrompt();
+        SetOperation(kOpNone);
+        return;
+    }
     // A damaged slot is refused by the game's reader and leaves the running game alone.
     if (!GetSaveGameHost().ReadSaveGame(stream, mode))
     {

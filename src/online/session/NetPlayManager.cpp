@@ -22,6 +22,8 @@
 #include "online/net/NetNode.h"
 #include "online/net/NetWaitState.h"
 #include "online/session/ChecksumTracker.h"
+#include "online/session/NetLobbyMgr.h"
+#include "online/session/SessionProperties.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "simulator/Simulator.h"
@@ -242,8 +244,8 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
         const char* waiting = GetStrings().Get(4002);
         if (waiting && waiting[0] && std::strcmp(popup.GetText(), waiting) == 0) popup.Close(4);
     }
-    // TODO(online/lobby): CSessionProperties::RequestLeave when the lobby state machine has
-    // a requested action, and CNetLobbyMgr::Reset (true).
+    GetSessionProperties().RequestLeave();
+    GetNetLobbyMgr().Reset(true);
     GetNetWaitState().Stop();
     GetChecksumTracker().Stop();
     GetNetInputQueue().SetMenuPaused(false);
@@ -341,7 +343,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
     {
         m_uState |= 2;
         RegisterSyncHandlers();
-        // TODO(online/lobby): CSessionProperties::CloseHostedLobby.
+        GetSessionProperties().CloseHostedLobby();
         ReseedStreams();
         GetNetInputQueue().Start();
         GetNetInputQueue().SetSending(true);
@@ -354,7 +356,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
     if ((bits & 4) != 0)
     {
         m_uState |= 4;
-        // TODO(online/lobby): CNetLobbyMgr::Reset (false), keeping the saved game.
+        GetNetLobbyMgr().Reset(false);
         // TODO(online/menus): the network menu flow starts on the session's module.
         GetClock().SetFixedRate(35.0f);
         GetClock().SetTime(1.0f, true);
@@ -748,7 +750,7 @@ void CNetPlayManager::ReportLoss(int32_t text, const char* name, bool flag, bool
 {
     m_szLossText[0] = '\0';
     if (text != 0) FillNameText(m_szLossText, int32_t(sizeof(m_szLossText)), GetStrings().Get(text), name);
-    // TODO(online/lobby): the lobby's event callback hears of the loss first (event 2).
+    GetNetLobbyMgr().PostEvent(CNetLobbyMgr::kEventPlayerLost, m_szLossText);
     m_fGraceDeadline = 0.0f;
     char line[64];
     FormatToStringBuffer(line, int32_t(sizeof(line)),
@@ -849,8 +851,7 @@ uint32_t CNetPlayManager::OnJoinRecord(SNetMsgArgs& args, CNetMsgHandler& handle
 void CNetPlayManager::HandleJoinRequest(const SNetJoinRecord& record, uint32_t nodeId)
 {
     if (!m_bHost) return;
-    // TODO(online/lobby): this refusal applies only while the lobby manager is idle.
-    if (GetPopupDialog().IsOpen() || GetMenuMgr().IsAnyMenuActive())
+    if (!GetNetLobbyMgr().IsRunning() && (GetPopupDialog().IsOpen() || GetMenuMgr().IsAnyMenuActive()))
     {
         SendJoinRefusal(record, nodeId, 5);
         return;
@@ -933,6 +934,17 @@ void CNetPlayManager::ReportJoinRefusal(uint32_t reason, bool show)
         GetNetManager().PostTimedMessage(text, 16, 2.0f, false);
     else
         GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
+}
+
+void CNetPlayManager::CloseHostedSession()
+{
+    if (!m_bHost) return;
+    SetHost(false);
+    for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
+        SendDropNotice(node->Get()->GetId(), 4358, 4358, 0);
+    RemoveAllPlayers(false);
+    GetMultiplayer().RestorePrimaryPlayer();
+    GetSessionProperties().RequestLeave();
 }
 
 CNetPlayer* CNetPlayManager::FindPlayer(int32_t id)

@@ -40,6 +40,10 @@ struct CNetGameDesc
     uint8_t m_auReserved98[6] = {};
 
     void Reset() { *this = CNetGameDesc(); }
+    // Copies every field but the reserved ones.
+    void Copy(const CNetGameDesc& from);
+    // Forces the name's terminator (descriptions read from other machines).
+    void TerminateName() { m_szName[sizeof(m_szName) - 1] = '\0'; }
 };
 static_assert(sizeof(CNetGameDesc) == 104);
 
@@ -239,6 +243,9 @@ class CNetPlayManager
     void RemoveAllPlayers(bool keepLocal);
     void DropPlayer(CNetPlayer* player, int32_t noticeText, int32_t lossText, int32_t othersText, bool flag);
     void SendDropNotice(int32_t id, int32_t ownText, int32_t othersText, uint32_t flag);
+    // The host ends its hosting for the clients: each is told (text 4358) and every player
+    // goes; the local controllers and the lobby state machine go back to their own.
+    void CloseHostedSession();
     // Removes a lost player; when this machine's own player or the host is lost, the whole
     // session goes. Returns 2 (the nodes may be gone).
     uint32_t LosePlayer(CNetPlayer* player, int32_t text, uint32_t flag);

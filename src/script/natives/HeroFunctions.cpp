@@ -41,6 +41,7 @@
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -439,7 +440,7 @@ CVariable* UseDefaultStatsFn(SScriptArgs*)
 {
     if (GetNetPlayManager().IsSessionActive())
     {
-        // TODO(online): CNetLobbyMgr::FreeResultBuffer, the lobby's search results.
+        GetNetLobbyMgr().FreeResultBuffer();
         return nullptr;
     }
     GetGameObject().ApplyDefaultStats();

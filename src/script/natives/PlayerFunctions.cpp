@@ -16,6 +16,7 @@
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "script/natives/NativeTables.h"
 #include "ui/menus/MenuMgr.h"
@@ -94,13 +95,14 @@ CVariable* SetCompetitiveCoopFn(SScriptArgs* args)
 
 CVariable* StartPlayTogetherNewGameFn(SScriptArgs*)
 {
-    // TODO(online/lobby): CNetLobbyMgr::HostGame (hosting starts and the host menu opens).
+    GetNetLobbyMgr().HostGame();
     return nullptr;
 }
 CVariable* SetGameTypeFn(SScriptArgs* args)
 {
-    // TODO(online/lobby): a result buffer the lobby manager holds is freed and the net play
-    // manager's result byte cleared.
+    // A saved game the lobby holds is let go: the new game type starts afresh.
+    GetNetLobbyMgr().FreeResultBuffer();
+    GetNetPlayManager().GetGameDesc().m_uSavedGame = 0;
     const int32_t type = GetScriptArgInt(args, 0);
     if (type == 1)
         GetNetPlayManager().SetSubGametype(4);
@@ -108,14 +110,14 @@ CVariable* SetGameTypeFn(SScriptArgs* args)
         GetGameObject().SetDifficulty(1);
     return nullptr;
 }
-CVariable* SetPrefGameTypeFn(SScriptArgs*)
+CVariable* SetPrefGameTypeFn(SScriptArgs* args)
 {
-    // TODO(online/lobby): CNetLobbyMgr::SetGameType (the search filter; 0 the default).
+    GetNetLobbyMgr().SetGameType(uint32_t(GetScriptArgInt(args, 0)));
     return nullptr;
 }
-CVariable* SetPrefDifficultyFn(SScriptArgs*)
+CVariable* SetPrefDifficultyFn(SScriptArgs* args)
 {
-    // TODO(online/lobby): CNetLobbyMgr::SetDifficulty (3 means any).
+    GetNetLobbyMgr().SetDifficulty(uint32_t(GetScriptArgInt(args, 0)));
     return nullptr;
 }
 CVariable* SetNumInvitesFn(SScriptArgs* args)
@@ -134,9 +136,9 @@ CVariable* SetMaxPlayersFn(SScriptArgs* args)
                                                                                      : n);
     return nullptr;
 }
-CVariable* ReNegotiateFn(SScriptArgs*)
+CVariable* ReNegotiateFn(SScriptArgs* args)
 {
-    // TODO(online/lobby): CNetLobbyMgr::Renegotiate with true and whether the integer is 1.
+    GetNetLobbyMgr().Renegotiate(true, GetScriptArgInt(args, 0) == 1);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The plain menu: what every screen does unless it overrides it, the live-menu storage,
 // and the type table of the menu factory.
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuOnline.h"
 
 #include <strings.h>
 
@@ -627,7 +628,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
     {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
     {"EULA_MENU", CMenu::kKindPlain, CreateMenuEULA},
-    {"ONLINE_MENU", CMenu::kKindPlain, nullptr},
+    {"ONLINE_MENU", CMenu::kKindPlain, CreateOnlineMenu},
     {"HOST_MENU", CMenu::kKindPlain, nullptr},
     {"JOIN_MENU", CMenu::kKindPlain, nullptr},
     {"CAMPAIGN_LOBBY_MENU", CMenu::kKindPlain, nullptr},

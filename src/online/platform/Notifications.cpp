@@ -1,0 +1,336 @@
+// The platform notifications watcher: network status from the sign-in, the lobby state
+// machine's step, lobby joins asked for from outside and the offline transition.
+#include "online/Notifications.h"
+
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/Text.h"
+#include "core/data/Strings.h"
+#include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "online/NetMenuManager.h"
+#include "online/ProfileInfo.h"
+#include "online/net/NetManager.h"
+#include "online/platform/SteamWrapper.h"
+#include "online/session/NetLobbyMgr.h"
+#include "online/session/NetPlayManager.h"
+#include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+const char* Text(int32_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+bool LiveMenuIs(const char* name)
+{
+    const char* live = GetMenuMgr().GetLiveMenuName();
+    return live && name && std::strcmp(live, name) == 0;
+}
+
+// Whether a popup layer already shows the text.
+bool PopupShows(const char* text)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    return popup.IsOpen() && std::strcmp(popup.GetText(), text) == 0;
+}
+} // namespace
+
+CX64Notifications& GetX64Notifications()
+{
+    static CX64Notifications s_object;
+    return s_object;
+}
+
+// The game clock: in a fixed-step run it moves with the frames.
+float CNotifications::Now()
+{
+    return GetClock().GetSeconds(true);
+}
+
+void CNotifications::SetPaused(bool on)
+{
+    m_bPaused = on;
+    if (!on) m_bSignInRequested = false;
+}
+
+void CNotifications::Update()
+{
+    if (!m_bEnabled) return;
+    ++m_iUpdates;
+    UpdatePlatform();
+    if (m_bResetArmed)
+    {
+        const float now = Now();
+        if (m_bDelayArmed)
+        {
+            CNetPlayManager& session = GetNetPlayManager();
+            const bool inGame = session.HasState(2) && !GetNetMenuManager().IsMenuPaused();
+            m_fDeadline = now + (inGame ? kResetDelayInGame : kResetDelay);
+            m_bDelayArmed = false;
+            session.SetOptionFlags(2);
+        }
+        CMenuMgr& menus = GetMenuMgr();
+        if (menus.IsTeamMenuLoading() || menus.IsMenuBusy() || GetGameObject().IsMapLoading() ||
+            GetSaveLoad().IsBusy())
+            m_fDeadline = now + kResetDelay;
+        if (now < m_fDeadline) return;
+        ApplyPrimaryPlayer();
+        LeaveOnline();
+        m_bResetArmed = false;
+    }
+    if (!m_bJoinActive) return;
+    if (m_bFrontEndPending)
+    {
+        const float now = Now();
+        CMenuMgr& menus = GetMenuMgr();
+        const bool saveIdle = !GetSaveLoad().IsBusy();
+        // TODO(ui/menus): the start screen must have finished (CMenuStart::IsStartDone) before
+        // the flow leaves it, and the main menu's online start (CMenuMain::StartOnline (1),
+        // CMenuMain::GetOnlineStartState) runs with each "mainmenuexit 1".
+        const char* start = menus.GetStartMenuName();
+        if (saveIdle && start && LiveMenuIs(start))
+        {
+            if (now > m_fDeadline)
+            {
+                ApplyPrimaryPlayer();
+                GetCommand().Queue("mainmenuexit 1");
+                m_fDeadline = now + kMenuExitRepeat;
+            }
+            return;
+        }
+        if (saveIdle && !LiveMenuIs("main"))
+        {
+            if (now > m_fDeadline)
+            {
+                GetCommand().Queue("mainmenuexit 1");
+                m_fDeadline = now + kMenuExitRepeat;
+            }
+            return;
+        }
+        if (saveIdle && !menus.IsMenuBusy() && LiveMenuIs("main"))
+        {
+            ApplyPrimaryPlayer();
+            m_bFrontEndPending = false;
+        }
+    }
+    if (!m_bFrontEndPending)
+    {
+        m_bJoinActive = false;
+        ArmResetDelay();
+        m_bResetArmed = true;
+    }
+}
+
+void CNotifications::JoinLobby(uint32_t player, uint64_t lobby)
+{
+    if (!m_bJoinEnabled) return;
+    CNetLobbyMgr& manager = GetNetLobbyMgr();
+    if (manager.IsRunning())
+    {
+        if (GetNetPlayManager().IsHost())
+            manager.ResetSearch(false);
+        else
+            manager.Stop();
+    }
+    GetNetMenuManager().SetLobbyToJoin(lobby);
+    m_uPendingPrimary = player;
+    m_bJoinActive = true;
+    m_fDeadline = 0.0f;
+    ApplyPrimaryPlayer();
+    m_bFrontEndPending = true;
+}
+
+void CNotifications::ApplyPrimaryPlayer()
+{
+    if (m_uPendingPrimary == kNoPlayer) return;
+    CMultiplayer& players = GetMultiplayer();
+    const int32_t player = int32_t(m_uPendingPrimary);
+    if (m_bForcePrimary || players.GetPrimaryController() != player)
+    {
+        const int32_t device = players.DeviceOfPlayer(player);
+        if (device >= 0) GetMenuMgr().SetMenuController(device);
+        players.SetPrimaryController(player);
+        CProfileInfo& profiles = GetProfileInfo();
+        CNetPlayManager& session = GetNetPlayManager();
+        if (profiles.IsSignedIn(player))
+        {
+            session.SetNameB(profiles.GetName(player));
+            session.SetOptionFlags(32);
+        }
+        else
+            session.ClearOptionFlags(32);
+    }
+    m_uPendingPrimary = kNoPlayer;
+    m_bForcePrimary = false;
+}
+
+void CNotifications::LeaveOnline()
+{
+    GetNetManager().Init();
+    GetPopupDialog().CloseAll();
+    GetNetPlayManager().EndSession(false, true);
+    RestartOnline();
+}
+
+void CNotifications::HandleOfflineTransition()
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    if (GetMenuMgr().IsTeamMenuLoading() || GetGameObject().IsMapLoading())
+    {
+        m_bOfflinePending = true;
+        return;
+    }
+    m_bOfflinePending = false;
+    if (!lobby.IsRunning() && !session.HasState(2))
+    {
+        session.ClearOptionFlags(32);
+        return;
+    }
+    const bool host = session.IsHost();
+    const bool inGame = session.HasState(2);
+    if (!host)
+    {
+        lobby.Stop();
+        CInput& input = GetInput();
+        input.SetPrimaryController(input.GetSecondaryController());
+        input.ResetPlayerMap();
+        GetProfileInfo().DestroyAll();
+        GetProfileInfo().RefreshAll();
+    }
+    else
+        lobby.ResetSearch(false);
+    if (session.IsSessionActive()) session.EndSession(false, true);
+    CPopupDialog& popup = GetPopupDialog();
+    if (host && inGame)
+    {
+        char message[256];
+        strcpy_Safe(message, Text(10022), int32_t(sizeof(message)));
+        const size_t used = std::strlen(message);
+        const char* more = Text(4410);
+        if (used + 2 < 255)
+        {
+            std::strcat(message, "\n\n");
+            if (used + 2 + std::strlen(more) < 255) std::strcat(message, more);
+        }
+        if (!PopupShows(message))
+        {
+            popup.Begin(1);
+            popup.SetText(message);
+            popup.AddOption(Text(2026), "handleOfflineTransition()", "", true, false, false);
+            popup.AddOption(Text(2027), "mainMenuExit()", "", true, false, false);
+            popup.SetCanCancel(false);
+            popup.SetScriptCancel("");
+            popup.SetAutoHide(true);
+            popup.SetDebounce(2.0f);
+            popup.Show();
+        }
+    }
+    else if (!PopupShows(Text(10022)))
+    {
+        popup.ShowTimed(Text(10022), 2.0f, 1, true);
+        popup.SetScriptOk("mainMenuExit()");
+    }
+    session.ClearOptionFlags(32);
+}
+
+void CX64Notifications::Init()
+{
+    m_bEnabled = true;
+    m_bStartMenuExit = false;
+    GetSessionProperties().InstallCallbacks();
+    GetNetManager().SetStatus(GetSteamWrapper().GetSignInState() == 2 ? CNetManager::kStatusOnline
+                                                                      : CNetManager::kStatusNotSignedIn);
+}
+
+void CX64Notifications::RestartOnline()
+{
+    GetNetManager().Init();
+    GetPopupDialog().CloseAll();
+    GetNetPlayManager().StartSession();
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    lobby.Start();
+    lobby.SetEventCallback(nullptr, nullptr);
+    GetNetManager().SetFlag(1);
+    m_bRestartLobbyStep = true;
+}
+
+void CX64Notifications::NoteSignInChange(float now)
+{
+    if (m_bSignInChangePending) return;
+    m_bSignInChangePending = true;
+    m_fSignInCheckTime = now - 1.0f;
+}
+
+void CX64Notifications::UpdatePlatform()
+{
+    // TODO(app/engine): the engine input manager's devices are bound to controller
+    // indexes here (the waiting assignments and the device signals it does not have yet).
+    const float now = Now();
+    CNetManager& core = GetNetManager();
+    ISteamWrapper& steam = GetSteamWrapper();
+    const bool online = steam.GetSignInState() == 2;
+    if (core.GetStatus() == CNetManager::kStatusOnline && !online)
+    {
+        core.SetStatus(CNetManager::kStatusNotSignedIn);
+        HandleOfflineTransition();
+        NoteSignInChange(now);
+    }
+    else if (core.GetStatus() != CNetManager::kStatusOnline && online)
+    {
+        core.SetStatus(CNetManager::kStatusOnline);
+        NoteSignInChange(now);
+    }
+    CSessionProperties& props = GetSessionProperties();
+    props.Step();
+    if (m_bRestartLobbyStep && props.GetState() == CSessionProperties::kIdle)
+    {
+        const uint64_t lobby = GetNetMenuManager().GetLobbyToJoin();
+        if (lobby != 0) props.JoinById(lobby);
+        GetNetMenuManager().SetLobbyToJoin(0);
+        m_bRestartLobbyStep = false;
+    }
+    if (m_bOfflinePending) HandleOfflineTransition();
+    uint64_t lobby = 0;
+    if (steam.GetPendingLobbyJoin(&lobby))
+    {
+        const bool sameBusy = props.GetState() != CSessionProperties::kIdle &&
+                              props.GetOwnDescription().m_uLobbyId == lobby &&
+                              GetInput().GetPrimaryController() >= 0;
+        if (!sameBusy && !m_bJoinPending && lobby != 0)
+        {
+            m_bJoinPending = true;
+            m_uJoinLobby = lobby;
+            m_bForcePrimary = true;
+            const int32_t primary = GetInput().GetPrimaryController();
+            m_uPendingPrimary = uint32_t(primary >= 0 ? primary : 0);
+            m_fJoinTime = now + kJoinDelay;
+        }
+        steam.ClearPendingLobbyJoin();
+    }
+    if (m_bSignInChangePending && now > m_fSignInCheckTime)
+    {
+        m_bSignInChangePending = false;
+        // TODO(online/platform): the pass over the four player profiles after a sign-in
+        // change waits for the profiles' sign-in-changed state.
+    }
+    if (m_bJoinPending && now > m_fJoinTime && GetGameObject().GetRuntimeByte() == 0)
+    {
+        m_bJoinPending = false;
+        JoinLobby(m_uPendingPrimary, m_uJoinLobby);
+    }
+}
+
+void CX64Notifications::UpdateDevices()
+{
+    // The debug screen draws nothing in this game; the lines are formatted for it only.
+}

@@ -1,0 +1,101 @@
+// The online screen in the running game: "openmenu online" shows the player's name; the
+// accept action on the ready button starts the session and the lobby manager and asks for
+// the campaign lobby; the lobby's events reach the live screen's operations; back outside
+// a zone returns to the main menu.
+#include <string>
+
+#include "app/engine/InputContext.h"
+#include "game/GameFixture.h"
+#include "online/session/NetLobbyMgr.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuOnline.h"
+
+namespace
+{
+using Signal = Gap::Display::igInputDevice;
+
+class OnlineMenuGameTest : public GameTest
+{
+  protected:
+    void Press(int32_t signal)
+    {
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+        pad->setSignal(signal, 1.0f);
+        Frame();
+        Frame();
+        pad->setSignal(signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+    bool UntilMenu(const char* name, int frames = 600)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (GetMenuMgr().IsLiveMenu(name) && !GetMenuMgr().IsOpening()) return true;
+            if (!Frame()) return false;
+        }
+        return false;
+    }
+};
+
+// Counts the operations the lobby's events reach.
+class CCountingOnline final : public CMenuOnline
+{
+  public:
+    void OnGamesFound() override { ++m_iFound; }
+    void OnJoinResult(bool joined) override { m_iJoin += joined ? 1 : 100; }
+    int m_iFound = 0;
+    int m_iJoin = 0;
+};
+} // namespace
+
+TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu online"));
+    ASSERT_TRUE(UntilMenu("online"));
+    CMenuOnline* screen = static_cast<CMenuOnline*>(GetMenuMgr().GetLiveMenu());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetState(), CMenuOnline::kStateLoaded);
+    EXPECT_NE(std::string(screen->GetPlayerName()), "");
+    EXPECT_TRUE(GetNetLobbyMgr().HasEventCallback()) << "the live online screen hears the lobby";
+    ASSERT_NE(screen->GetFocusItem(), nullptr);
+    EXPECT_STREQ(screen->GetFocusItem()->GetName(), "text_playername");
+    EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
+
+    // The accept on the focused name: the session and the lobby manager start (the
+    // campaign lobby it asks for comes with its own screen).
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    pad->setSignal(Signal::kSignalRightPadDown, 1.0f);
+    bool started = false;
+    for (int i = 0; i < 3 && !started; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        started = GetNetPlayManager().IsSessionActive() && GetNetLobbyMgr().IsRunning();
+    }
+    pad->setSignal(Signal::kSignalRightPadDown, 0.0f);
+    EXPECT_TRUE(started);
+
+    // Back outside a zone: the session ends and the main menu is asked for.
+    EXPECT_EQ(screen->Back(), 0);
+    EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
+    EXPECT_TRUE(UntilMenu("main"));
+    GetNetLobbyMgr().Reset(true);
+}
+
+TEST(OnlineMenuEvents, CodesReachTheirOperations)
+{
+    CCountingOnline screen;
+    for (uint32_t code : {0u, 13u, 99u})
+        EXPECT_EQ(OnlineMenuLobbyEvent(code, &screen, nullptr), 0u);
+    EXPECT_EQ(screen.m_iFound + screen.m_iJoin, 0);
+    OnlineMenuLobbyEvent(6, &screen, nullptr);
+    OnlineMenuLobbyEvent(8, &screen, nullptr);
+    OnlineMenuLobbyEvent(9, &screen, nullptr);
+    EXPECT_EQ(screen.m_iFound, 1);
+    EXPECT_EQ(screen.m_iJoin, 101);
+    // Back before the screen has loaded keeps everything and answers 2.
+    EXPECT_EQ(screen.Back(), 2);
+}
