@@ -459,7 +459,7 @@ uint32_t CNetLobbyMgr::OnPlayerBlock(SNetMsgArgs& args, CNetMsgHandler& handler)
     player->SetNode(args.m_pNode);
     player->SetNameBlock(&block);
     player->SetFlags(CNetPlayer::kFlagLobby);
-    GetProfileInfo().SetRemoteProfile(player->GetId(), block.m_uUserId, block.m_szName);
+    GetProfileInfo().SetRemoteProfile(player->GetId(), block.m_uUserId, block.m_szName, 0);
     player->SetGameSlot(GetInput().AssignController(player->GetId(), false, -1));
     uint8_t payload[16] = {};
     PutU32(payload, uint32_t(player->GetId()));
@@ -581,7 +581,7 @@ uint32_t CNetLobbyMgr::OnPlayerRecord(SNetMsgArgs& args, CNetMsgHandler& handler
     player->SetPort(GetU16(in + 76));
     player->SetGameSlot(GetInput().AssignController(int32_t(id), false, -1));
     player->SetInGame(true);
-    GetProfileInfo().SetRemoteProfile(int32_t(id), GetU64(in + 80), block.m_szName);
+    GetProfileInfo().SetRemoteProfile(int32_t(id), GetU64(in + 80), block.m_szName, 0);
     session.SetTimeout(25.0f, true);
     self.PostEvent(kEventPlayerAdded, nullptr);
     return kHandlerPass;
