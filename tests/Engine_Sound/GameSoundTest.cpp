@@ -74,8 +74,8 @@ class CRecordedSound final : public ISoundSystem
 };
 
 const std::vector<std::string> kZoneSounds = {
-    "music/zone_c",  "music/zone_a",   "music/cues/in", "music/cues/out", "music/theme",
-    "common/game/combo_vo1", "common/game/s_combo_vo1"};
+    "music/zone_c", "music/zone_a",          "music/cues/in",          "music/cues/out",
+    "music/theme",  "common/game/combo_vo1", "common/game/s_combo_vo1"};
 
 class GameSoundTest : public ::testing::Test
 {
@@ -236,7 +236,8 @@ TEST_F(GameSoundTest, MaterialTablesFallBackAndGiveBackWhatTheyTook)
     PlayMaterialHitSound(4, kCategory5, {0, 0, 0}, 1.0f, 1300.0f);
     PlayMaterialHitSound(4, kPhysical, {0, 0, 0}, 1.0f, 1300.0f);
     PlayDefaultHitSound({0, 0, 0}, 1.0f, 1300.0f);
-    EXPECT_EQ(sound.m_plays, (std::vector<std::string>{"material/hit/hit_default", "material/hit/hit_liquid"}));
+    EXPECT_EQ(sound.m_plays,
+              (std::vector<std::string>{"material/hit/hit_default", "material/hit/hit_liquid"}));
     ResetMaterials();
     EXPECT_EQ(sound.Refs("material/footstep/fs_default"), 1) << "the other holder's";
     EXPECT_EQ(sound.Refs("z2/material/footstep/fs_wood"), 0);

@@ -10,34 +10,15 @@
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "game/MenuPadGame.h"
 #include "ui/menus/MenuOnline.h"
 
 namespace
 {
 using Signal = Gap::Display::igInputDevice;
 
-class OnlineMenuGameTest : public GameTest
+class OnlineMenuGameTest : public MenuPadGame
 {
-  protected:
-    void Press(int32_t signal)
-    {
-        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
-        pad->setSignal(signal, 1.0f);
-        Frame();
-        Frame();
-        pad->setSignal(signal, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            Frame();
-    }
-    bool UntilMenu(const char* name, int frames = 600)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (GetMenuMgr().IsLiveMenu(name) && !GetMenuMgr().IsOpening()) return true;
-            if (!Frame()) return false;
-        }
-        return false;
-    }
 };
 
 // Counts the operations the lobby's events reach.

@@ -17,6 +17,7 @@
 #include "simulator/Simulator.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
+#include "game/MenuPadGame.h"
 #include "ui/menus/MenuSparhall.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/StatBoard.h"
@@ -25,28 +26,8 @@ namespace
 {
 using Signal = Gap::Display::igInputDevice;
 
-class SparhallGameTest : public GameTest
+class SparhallGameTest : public MenuPadGame
 {
-  protected:
-    void Press(int32_t signal)
-    {
-        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
-        pad->setSignal(signal, 1.0f);
-        Frame();
-        Frame();
-        pad->setSignal(signal, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            Frame();
-    }
-    bool UntilMenu(const char* name, int frames = 600)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (GetMenuMgr().IsLiveMenu(name) && !GetMenuMgr().IsOpening()) return true;
-            if (!Frame()) return false;
-        }
-        return false;
-    }
 };
 } // namespace
 

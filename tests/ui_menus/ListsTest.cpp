@@ -25,19 +25,9 @@ namespace
 {
 CDataFolderEnvironment* g_pData = MenuDataFolder();
 
-void WriteCompiled(const std::string& path, const std::string& xml)
-{
-    std::vector<char> bytes;
-    std::string error;
-    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    ASSERT_TRUE(g_pData->m_scratch.Write(path, std::string(bytes.begin(), bytes.end()))) << path;
-}
-
 void WriteMenu(const std::string& name, const std::string& body)
 {
-    WriteCompiled("ui/menus/" + name + ".xmlb", "<MENU>" + body + "</MENU>");
-    WriteCompiled("packages/generated/maps/package/menus/" + name + ".pkgb",
-                  "<packagedef><xml_resident filename=\"ui/menus/" + name + ".xmlb\"/></packagedef>");
+    WriteMenuFile(name, "<MENU>" + body + "</MENU>");
 }
 
 std::string g_varText;
@@ -81,37 +71,21 @@ std::vector<std::string> QueuedLines()
     return g_ran;
 }
 
-class ListsTest : public ::testing::Test
+class ListsTest : public CMenuFileFixture
 {
   protected:
     void SetUp() override
     {
+        CMenuFileFixture::SetUp();
         static bool s_up = false;
         if (!s_up)
         {
-            GetScene().Init();
-            GetMenuMgr().Init();
             GetUIHandler().Register("testlist", VarSet, VarGet);
             RegisterProbes();
             s_up = true;
         }
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
         g_varText.clear();
         g_varInt = -1;
-    }
-    void TearDown() override
-    {
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
-    }
-    static CMenu* Open(const char* name)
-    {
-        CMenuMgr& menus = GetMenuMgr();
-        menus.RequestMenu(name, "");
-        for (int i = 0; i < 4 && (!menus.IsLiveMenu(name) || menus.IsOpening()); ++i)
-            menus.Update(0.016f);
-        return menus.IsLiveMenu(name) ? menus.GetLiveMenu() : nullptr;
     }
     template <class T> static T* Item(CMenu* menu, const char* name)
     {

@@ -22,49 +22,14 @@ namespace
 {
 CDataFolderEnvironment* g_pData = MenuDataFolder();
 
-void WriteCompiled(const std::string& path, const std::string& xml)
-{
-    std::vector<char> bytes;
-    std::string error;
-    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    ASSERT_TRUE(g_pData->m_scratch.Write(path, std::string(bytes.begin(), bytes.end()))) << path;
-}
-
 void WriteMenu(const std::string& name, const std::string& body)
 {
-    WriteCompiled("ui/menus/" + name + ".xmlb", body);
-    WriteCompiled("packages/generated/maps/package/menus/" + name + ".pkgb",
-                  "<packagedef><xml_resident filename=\"ui/menus/" + name + ".xmlb\"/></packagedef>");
+    WriteMenuFile(name, body);
 }
 
-class MenuAnimsTest : public ::testing::Test
+class MenuAnimsTest : public CMenuFileFixture
 {
   protected:
-    void SetUp() override
-    {
-        static bool s_up = false;
-        if (!s_up)
-        {
-            GetScene().Init();
-            GetMenuMgr().Init();
-            s_up = true;
-        }
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
-    }
-    void TearDown() override
-    {
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
-    }
-    static CMenu* Open(const char* name)
-    {
-        CMenuMgr& menus = GetMenuMgr();
-        menus.RequestMenu(name, "");
-        for (int i = 0; i < 4 && (!menus.IsLiveMenu(name) || menus.IsOpening()); ++i)
-            menus.Update(0.016f);
-        return menus.IsLiveMenu(name) ? menus.GetLiveMenu() : nullptr;
-    }
     static int32_t Plays(const void* owner, int32_t sequence)
     {
         const CMenuFocus* record = FindMenuAnim(owner, sequence);

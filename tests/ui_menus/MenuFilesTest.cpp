@@ -23,10 +23,7 @@ CDataFolderEnvironment* g_pData = MenuDataFolder();
 
 void WriteCompiled(const std::string& path, const std::string& xml)
 {
-    std::vector<char> bytes;
-    std::string error;
-    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    ASSERT_TRUE(g_pData->m_scratch.Write(path, std::string(bytes.begin(), bytes.end()))) << path;
+    WriteCompiledMenuFile(path, xml);
 }
 
 // A menu file, the item files it names, and the package list that makes them resident.
@@ -44,34 +41,9 @@ void WriteItems(const std::string& name, const std::string& children)
     WriteCompiled("ui/menus/" + name + ".xmlb", "<MENU_ITEMS>" + children + "</MENU_ITEMS>");
 }
 
-class MenuFilesTest : public ::testing::Test
+class MenuFilesTest : public CMenuFileFixture
 {
   protected:
-    void SetUp() override
-    {
-        static bool s_up = false;
-        if (!s_up)
-        {
-            GetScene().Init();
-            GetMenuMgr().Init();
-            s_up = true;
-        }
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
-    }
-    void TearDown() override
-    {
-        GetMenuMgr().CloseAllMenus();
-        GetCommand().ClearPending();
-    }
-    static CMenu* Open(const char* name)
-    {
-        CMenuMgr& menus = GetMenuMgr();
-        menus.RequestMenu(name, "");
-        for (int i = 0; i < 4 && (!menus.IsLiveMenu(name) || menus.IsOpening()); ++i)
-            menus.Update(0.016f);
-        return menus.IsLiveMenu(name) ? menus.GetLiveMenu() : nullptr;
-    }
 };
 } // namespace
 

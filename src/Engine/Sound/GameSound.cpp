@@ -339,7 +339,8 @@ void CGameSound::PlayEntitySound(uint32_t entity, int32_t id, int32_t priority)
 
 void CGameSound::StartVoice(uint32_t entity, int32_t id, int32_t priority)
 {
-    auto forget = [this] {
+    auto forget = [this]
+    {
         m_voice.m_iPendingEntity = 0;
         m_voice.m_iPendingSound = -1;
         m_voice.m_iPendingPriority = -1;
@@ -377,7 +378,8 @@ void CGameSound::StartVoice(uint32_t entity, int32_t id, int32_t priority)
 void CGameSound::UpdateVoice()
 {
     const float now = Now();
-    auto clear = [this] {
+    auto clear = [this]
+    {
         m_voice.m_iSound = -1;
         m_voice.m_iPriority = -1;
         m_voice.m_iInstance = -1;

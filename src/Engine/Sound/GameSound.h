@@ -15,8 +15,8 @@ class CEntSoundKey
   public:
     int32_t m_iEntity = 0;
     int32_t m_iSound = -1;
-    mutable int32_t m_iInstance = 0;  // the held instance; 0 for a repeating sound
-    mutable float m_fInterval = 0.0f; // seconds between repeats; 0 or less for a held sound
+    mutable int32_t m_iInstance = 0;   // the held instance; 0 for a repeating sound
+    mutable float m_fInterval = 0.0f;  // seconds between repeats; 0 or less for a held sound
     mutable float m_fNextPlay = -1.0f; // game time of the next repeat; -1 for a held sound
     bool operator<(const CEntSoundKey& other) const
     {

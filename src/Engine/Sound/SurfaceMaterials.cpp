@@ -23,13 +23,13 @@ struct SMaterial
 };
 constexpr uint8_t kNoEffect = 0xFF;
 constexpr SMaterial kMaterials[kMaterialCount] = {
-    {"default", 0.5f, 0.4f, 0},      {"solid_metal", 0.3f, 0.6f, 1}, {"hollow_metal", 0.3f, 0.5f, 1},
-    {"wood", 0.6f, 0.4f, 3},         {"gravel", 0.2f, 0.7f, 4},      {"grass", 0.1f, 0.7f, 5},
-    {"concrete", 0.4f, 0.5f, 6},     {"glass", 0.2f, 0.2f, kNoEffect}, {"ice", 0.3f, 0.1f, 9},
-    {"snow", 0.2f, 0.4f, 9},         {"biometal", 0.5f, 0.5f, 10},   {"hollow_wood", 0.6f, 0.4f, 11},
-    {"rock", 0.5f, 0.7f, 6},         {"tile", 0.5f, 0.6f, 6},        {"plastic", 0.5f, 0.5f, 0},
-    {"carpet", 0.4f, 0.9f, kNoEffect}, {"none", 0.5f, 0.9f, kNoEffect}, {"energy", 0.5f, 0.3f, 17},
-    {"sand", 0.1f, 0.9f, 18},        {"debris", 0.2f, 0.7f, 19},     {"tree", 0.6f, 0.4f, 20}};
+    {"default", 0.5f, 0.4f, 0},        {"solid_metal", 0.3f, 0.6f, 1},   {"hollow_metal", 0.3f, 0.5f, 1},
+    {"wood", 0.6f, 0.4f, 3},           {"gravel", 0.2f, 0.7f, 4},        {"grass", 0.1f, 0.7f, 5},
+    {"concrete", 0.4f, 0.5f, 6},       {"glass", 0.2f, 0.2f, kNoEffect}, {"ice", 0.3f, 0.1f, 9},
+    {"snow", 0.2f, 0.4f, 9},           {"biometal", 0.5f, 0.5f, 10},     {"hollow_wood", 0.6f, 0.4f, 11},
+    {"rock", 0.5f, 0.7f, 6},           {"tile", 0.5f, 0.6f, 6},          {"plastic", 0.5f, 0.5f, 0},
+    {"carpet", 0.4f, 0.9f, kNoEffect}, {"none", 0.5f, 0.9f, kNoEffect},  {"energy", 0.5f, 0.3f, 17},
+    {"sand", 0.1f, 0.9f, 18},          {"debris", 0.2f, 0.7f, 19},       {"tree", 0.6f, 0.4f, 20}};
 constexpr uint32_t kZoneEffectGroup = 12;
 
 quib::map_vs<handle_str<0>, int, kMaterialCount> g_names;
@@ -201,8 +201,8 @@ bool LoadMaterialEffects()
 bool LoadMaterialSounds(const char* zone)
 {
     ReleaseMaterialSounds();
-    FillSounds(g_tables.m_aiFootstep, g_tables.m_abFootstepOwned, g_tables.m_uFootstep, "material/footstep/fs_",
-               zone);
+    FillSounds(g_tables.m_aiFootstep, g_tables.m_abFootstepOwned, g_tables.m_uFootstep,
+               "material/footstep/fs_", zone);
     FillSounds(g_tables.m_aiHit, g_tables.m_abHitOwned, g_tables.m_uHit, "material/hit/hit_", zone);
     ISoundSystem* sound = GetSoundSystem();
     char name[64] = "material/hit/hit_liquid";
@@ -278,7 +278,8 @@ void PlayFootstepEffect(uint32_t id, const SVec3& position, const SVec3& directi
     PlayEffect(g_tables.m_auFootstepFx[id], position, direction);
 }
 
-void PlayMaterialDamageEffect(uint32_t id, uint32_t damageFlags, const SVec3& position, const SVec3& direction)
+void PlayMaterialDamageEffect(uint32_t id, uint32_t damageFlags, const SVec3& position,
+                              const SVec3& direction)
 {
     PlayEffect(GetMaterialDamageEffectId(id, damageFlags), position, direction);
 }

@@ -38,7 +38,8 @@ void PlayMaterialHitSound(uint32_t id, uint32_t damageFlags, const SVec3& positi
                           float maxDistance);
 void PlayDefaultHitSound(const SVec3& position, float volume, float maxDistance);
 void PlayFootstepEffect(uint32_t id, const SVec3& position, const SVec3& direction);
-void PlayMaterialDamageEffect(uint32_t id, uint32_t damageFlags, const SVec3& position, const SVec3& direction);
+void PlayMaterialDamageEffect(uint32_t id, uint32_t damageFlags, const SVec3& position,
+                              const SVec3& direction);
 
 // Stores one byte (the material byte of entities and collision hits).
 inline void SetByteField(uint8_t* field, uint8_t value)
