@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "app/Display.h"
 #include "core/precache/PrecacheMgr.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -58,7 +59,7 @@ void CMenuMgr::HandlePauseAndTeamActions()
         if (allowed && !game.GetStateFlag1())
         {
             GetHud().Hide();
-            // TODO(simulator): CSimulator::IsCourseActive is asked; its answer changes nothing.
+            // Whether a course runs would change nothing here, so it is not asked.
             if (controller != -1)
             {
                 SetMenuController(controller);
@@ -139,7 +140,8 @@ void CMenuMgr::Update(float dt)
         else
             GetHud().Hide();
     }
-    // TODO(Engine/Sound): CSoundSystem::SetMenuActive with whether a menu is active.
+    // The sound system's menu hook hears whether a menu is active (it does nothing with it).
+    if (ISoundSystem* sound = GetSoundSystem()) sound->OnMenuUpdate(IsAnyMenuActive());
     if (m_szPendingMovie[0])
     {
         SetNextMovie(m_szPendingMovie);
