@@ -247,6 +247,13 @@ void CZoneExtension::SetAmbientColor(const float (&color)[4])
     m_picker.SetSceneAmbient(color);
 }
 
+void CZoneExtension::ResetLightSet()
+{
+    m_picker.ResetLightSet();
+    for (int32_t i = 0; i < kMaxLights; ++i)
+        m_abLightUsed[i] = m_abNoShadowUsed[i] = false;
+}
+
 int32_t CZoneExtension::GetLightCount() const
 {
     int32_t count = 0;

@@ -69,6 +69,15 @@ class IZoneExtension
     virtual bool ReadNoShadowLight(int32_t index, SZoneLight& out) const = 0;
     virtual void GetAmbientColor(float (&out)[4]) const = 0;
     virtual void SetAmbientColor(const float (&color)[4]) = 0;
+
+    // The team menu's hold on the zone: the light set emptied (both light tables and the
+    // picker's lights), the team-menu view switch (on while the named-team menu is
+    // loaded) and a stored state value (the team menu stores 2).
+    virtual void ResetLightSet() = 0;
+    virtual void SetTeamMenuView(bool on) = 0;
+    virtual bool IsTeamMenuView() const = 0;
+    virtual void SetStateValue(uint32_t value) = 0;
+    virtual uint32_t GetStateValue() const = 0;
 };
 
 class CZoneExtension final : public IZoneExtension
@@ -95,6 +104,11 @@ class CZoneExtension final : public IZoneExtension
     bool ReadNoShadowLight(int32_t index, SZoneLight& out) const override;
     void GetAmbientColor(float (&out)[4]) const override;
     void SetAmbientColor(const float (&color)[4]) override;
+    void ResetLightSet() override;
+    void SetTeamMenuView(bool on) override { m_bTeamMenuView = on; }
+    bool IsTeamMenuView() const override { return m_bTeamMenuView; }
+    void SetStateValue(uint32_t value) override { m_uStateValue = value; }
+    uint32_t GetStateValue() const override { return m_uStateValue; }
     int32_t GetLightCount() const;
 
     // The scene file last read (tests, the status line).
@@ -127,6 +141,8 @@ class CZoneExtension final : public IZoneExtension
     Gap::igSmartPointer<Tolan::VyrnSharedODL::igCollideHull> m_recordHull;
     bool m_bFromRecord = false;
     bool m_bLoaded = false;
+    bool m_bTeamMenuView = false;
+    uint32_t m_uStateValue = 0;
     bool m_abLightUsed[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};
     float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -82,6 +82,7 @@
 #include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
 #include "characters/weapons/Weapons.h"
 
 namespace
@@ -589,7 +590,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
 
     SetStateBit(kZoneActive, false);
-    // TODO(ui/menus): the team menu's four hero model items release their models.
+    if (CMenuTeam* team = GetLiveTeamMenu()) team->ReleaseActorModels();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     GetZoneExtension().UnloadZoneScene();

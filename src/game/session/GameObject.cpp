@@ -75,6 +75,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/team/MenuTeam.h"
 #include "ai/IAI.h"
 #include "render/Scene.h"
 #include "characters/weapons/Weapons.h"
@@ -85,6 +86,7 @@ void ResetGameCommand(const char**)
 {
     GetRichPresence().SelectById("menu");
     GetPythonGameInterface().ClearVariables();
+    CMenuTeam::ResetSharedState();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();

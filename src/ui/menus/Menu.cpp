@@ -22,6 +22,7 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/team/MenuTeam.h"
 
 bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
 {
@@ -610,7 +611,7 @@ struct SScreenType
     MenuCreateFn m_create;
 };
 const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
-    {"TEAM_MENU", CMenu::kKindTeam, nullptr},
+    {"TEAM_MENU", CMenu::kKindTeam, CreateMenuTeam},
     {"OPTIONS_MENU", CMenu::kKindPlain, nullptr},
     {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},

@@ -10,6 +10,7 @@
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "characters/CharacterRecord.h"
+#include "ui/menus/team/MenuTeam.h"
 #include "core/UIHandler.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -271,11 +272,11 @@ void CMenuMgr::RestoreHeldActor(CActor* actor)
     // goes back to its stored transform.
 }
 
-SCharacterRecord* CMenuMgr::GetHeroForSlot(int32_t) const
+SCharacterRecord* CMenuMgr::GetHeroForSlot(int32_t slot) const
 {
     // The team menu's hero records; no other menu has any.
-    // TODO(ui/menus): CMenuTeam::FindHeroRecord for the slot when the live menu is the team menu.
-    return nullptr;
+    if (!GetLiveTeamMenu() || slot < 0 || slot >= CGame::kPlayers) return nullptr;
+    return GetGameObject().GetPlayerCharacterRecord(slot);
 }
 
 CStatDisplay* CMenuMgr::GetSkillTreeView()

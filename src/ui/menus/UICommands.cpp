@@ -49,6 +49,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/TeamTravel.h"
+#include "ui/menus/team/MenuTeam.h"
 #include "ui/menus/UICommandHandlers.h"
 #include "simulator/Simulator.h"
 #include "core/Report.h"
@@ -155,7 +156,6 @@ void ResetGame()
     GetCharInfoSystem().ApplyToRoster();
     game.SetStateFlag0(false);
     game.SetStateFlag1(false);
-    // TODO(ui/menus): the team menu's hero index becomes -1.
     // TODO(ui/menus): the loading screen's title, text and image emptied, its loading flag 0.
     KeepScreenAlive();
     GetAi().Shutdown();
@@ -173,7 +173,7 @@ void ResetGame()
         KeepScreenAlive();
     }
     GetCombatHandlerDataSystem().ClearAll();
-    // TODO(ui/menus): the team menu's hero selection state resets (index -1, three values 0).
+    CMenuTeam::ResetSharedState();
 }
 void ResetGameCommand(const char**)
 {
@@ -374,6 +374,7 @@ void LoadMapCommand(const char** cursor)
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     const int32_t fromSideMission = ReadNumberArgument(cursor);
     const int32_t throughTeamMenu = ReadNumberArgument(cursor);
+    CMenuTeam::ResetSharedState();
     GetMap().SetMusic(nullptr, 0, -1.0f);
     GetMenuMgr().ReleaseUISounds();
     if (throughTeamMenu)

@@ -1,0 +1,344 @@
+// The team menu: the screen on which up to four players choose the heroes of the team on a
+// 3D stage and leave for the zone. Its visit state lives in the menu object; what the team
+// menu keeps once per program (the shown hero, the selected slot, the animation queue, the
+// command to run after the menu closes) lives in STeamMenuShared.
+#pragma once
+#include <cstdint>
+
+#include "core/HandleStr.h"
+#include "core/MathUtils.h"
+#include "render/Model.h"
+#include "ui/menus/Menu.h"
+
+class CActor;
+class CMenuItemText;
+struct SCharacterRecord;
+struct SNavStep;
+class IZoneExtension;
+
+// One queued actor animation of the team menu.
+struct STeamAnimRequest
+{
+    uint32_t m_uNext = ~0u;
+    uint32_t m_uPrev = ~0u;
+    float m_fStart = 0.0f; // menu time
+    float m_fBlend = 0.1f;
+    const char* m_pszName = nullptr; // a constant name
+    int32_t m_iSlot = 0;             // team slot 0..3
+};
+
+// The animation queue: a doubly linked list over a pool of eight entries with a ring of
+// free indexes. At most one request per actor slot: a new one for a queued slot replaces it.
+class CTeamAnimQueue
+{
+  public:
+    static constexpr int32_t kEntries = 8;
+    static constexpr uint32_t kNone = ~0u;
+
+    CTeamAnimQueue() { Reset(); }
+    void Reset();
+    // False for a null or empty name or a full queue.
+    bool Queue(int32_t slot, const char* name, float start, float blend);
+    // Unlinks the entry and gives it back to the free ring.
+    void Remove(uint32_t index);
+    uint32_t GetHead() const { return m_uHead; }
+    const STeamAnimRequest& Get(uint32_t index) const { return m_aEntries[index % kEntries]; }
+    int32_t GetCount() const { return m_iCount; }
+    // The queued request of the slot, null when none.
+    const STeamAnimRequest* FindSlot(int32_t slot) const;
+
+  private:
+    STeamAnimRequest m_aEntries[kEntries];
+    uint32_t m_auFree[kEntries] = {};
+    uint32_t m_uFreeRead = 0;
+    uint32_t m_uFreeCount = 0;
+    uint8_t m_uInUse = 0;
+    uint32_t m_uHead = kNone;
+    uint32_t m_uTail = kNone;
+    int32_t m_iCount = 0;
+};
+
+// What an "actor%02d_model" item of the stage shows: a hero (or none), the animation it
+// plays with its length, and the hero's model.
+class CTeamStageActor
+{
+  public:
+    // The length of a hero's menu animation, from the hero's motion set; 0 when unknown.
+    using AnimLengthFn = float (*)(const SCharacterRecord* hero, const char* anim);
+    static void SetAnimLengthSource(AnimLengthFn fn);
+    static float LookUpAnimLength(const SCharacterRecord* hero, const char* anim);
+
+    // A null or empty name shows no hero.
+    void ShowHero(const char* hero, int32_t pool);
+    void PlayAnim(const SCharacterRecord* hero, const char* anim, float blend, float now);
+    float GetAnimLength() const { return m_fLength; }
+    const char* GetAnimName() const { return m_pszAnim ? m_pszAnim : ""; }
+    float GetAnimStart() const { return m_fStart; }
+    const char* GetHeroName() const { return m_hero.c_str(); }
+    bool HasHero() const { return !m_hero.empty(); }
+    bool HasModel() const { return (bool)m_model; }
+    // Lets go of the hero's model; the hero stays named.
+    void ReleaseModel();
+    void Turn(float degrees) { m_fYaw += degrees; }
+    float GetYaw() const { return m_fYaw; }
+    void Clear();
+
+  private:
+    handle_str<0> m_hero;
+    const char* m_pszAnim = nullptr;
+    float m_fLength = 0.0f;
+    float m_fStart = 0.0f;
+    float m_fBlend = 0.0f;
+    float m_fYaw = 0.0f;
+    CSafePtr<IModel> m_model;
+};
+
+// A change of items given to a hero during the visit, replayed as a pickup on commit.
+struct STeamItemChange
+{
+    uint32_t m_uHandle = 0;
+    uint32_t m_uPool = 0;
+    uint8_t m_uSlot = 0;
+};
+
+// The health and energy values of a hero for the panels.
+struct STeamHeroSummary
+{
+    float m_fPartyMaxHealth = 0.0f, m_fMaxHealth = 0.0f, m_fHealth = 0.0f, m_fActorA = 0.0f;
+    float m_fPartyMaxEnergy = 0.0f, m_fMaxEnergy = 0.0f, m_fEnergy = 0.0f, m_fActorB = 0.0f;
+    float m_fHealthBonus = 0.0f, m_fEnergyBonus = 0.0f;
+};
+
+// The state the team menu keeps once per program.
+struct STeamMenuShared
+{
+    // mStaticFlags
+    static constexpr uint8_t kScript = 1u << 0;     // the pending command is a script call
+    static constexpr uint8_t kExitClosed = 1u << 1; // the goodbye issued its close
+    static constexpr uint8_t kNamedTeam = 1u << 2;  // named-team mode
+    static constexpr uint8_t kSimulator = 1u << 3;  // reached from the simulator course flow
+    static constexpr uint8_t kLeave = 1u << 4;      // the players asked to leave
+    static constexpr uint8_t kClosing = 1u << 5;    // closing has started
+
+    SCharacterRecord* mHero = nullptr;
+    uint8_t mSelPlayer = 0; // low three bits
+    uint8_t mStaticFlags = 0;
+    uint32_t mSlotNetId[4] = {~0u, ~0u, ~0u, ~0u};
+    uint32_t mSlotController[4] = {~0u, ~0u, ~0u, ~0u};
+    uint32_t mSlotTouchedMask = 0;
+    uint32_t mSlotDirtyMask = 0;
+    uint8_t mModeStack[2] = {};
+    int32_t mModeStackDepth = 0;
+    uint32_t mLastPanelMode = ~0u;
+    uint32_t mLastMyTeamMode = ~0u;
+    CTeamAnimQueue mAnimQueue;
+    int32_t mLeafCount = 0;
+};
+STeamMenuShared& GetTeamMenuShared();
+
+// The pending command line the team menu runs once it has closed: "runscript <text>" for a
+// script, "loadmap <text>" for a zone. False (line empty, refusal reported) for a text
+// that holds a command separator or a control character, or a zone that is no safe
+// command argument.
+bool BuildTeamPendingCommand(char* out, int32_t size, const char* text, bool script);
+
+// The panel a left or right page from a panel mode leads to.
+int32_t GetTeamPageTarget(int32_t mode, int32_t dx);
+
+// The stage camera's look direction toward a pad: the horizontal direction from the stage
+// centre to the pad with the forward direction's height, normalised; a direction whose dot
+// product with the forward direction is below 0.65 becomes the right limit (x above 0) or
+// the left limit.
+SVec3 ComputePadLookDirection(const SVec3& pad, const SVec3& centre, const SVec3& forward, float lowering,
+                              const SVec3& rightLimit, const SVec3& leftLimit);
+
+// The goodbye's end from its start and the longest goodbye animation.
+float ComputeExitEnd(float start, float longest);
+
+class CMenuTeam : public CMenu
+{
+  public:
+    static constexpr int32_t kModes = 14;
+    static constexpr uint32_t kNoMode = 14;
+    static constexpr int32_t kPads = 64;
+    static constexpr int32_t kMaxPartyWalk = 35;
+    static constexpr int32_t kMaxItemChanges = 25;
+    static constexpr int32_t kRosterModels = 10;
+    // mFlags
+    static constexpr uint8_t kFromRoster = 1u << 0;
+    static constexpr uint8_t kInputFirst = 1u << 1;
+    static constexpr uint8_t kClosed = 1u << 2;
+
+    CMenuTeam();
+    ~CMenuTeam() override;
+
+    // Overrides of CMenu.
+    bool Load(const XmlbNode* root) override;
+    void OnOpen(const SMenuHistoryRecord* record) override;
+    void StartClose() override;
+    void OnClose() override;
+    void UpdateItems() override;
+    void HandleInput() override;
+    int32_t GetAcceptResult() override { return 0; }
+
+    // Modes.
+    bool ChangeMode(int32_t mode);
+    void FinishModeTransition();
+    void UpdateModeTransition();
+    bool SetMode(int32_t mode);
+    CMenuItem* FindNextFocus(const SNavStep& step);
+    int32_t PopMode();
+    uint32_t GetPanelMode() const;
+    uint32_t GetMyTeamMode() const;
+
+    // Confirm, close and the goodbye.
+    int32_t Confirm();
+    int32_t CloseSelf();
+    void BeginExit();
+    void UpdateExit();
+    bool IsExitRunning() const { return mExitEndTime > 0.0f; }
+    float GetExitStartTime() const { return mExitStartTime; }
+    float GetExitEndTime() const { return mExitEndTime; }
+    // The player whose hero spoke the last goodbye, -1 when none could.
+    int32_t GetLastSpeaker() const { return mLastSpeaker; }
+    void RunPendingCommand();
+    static void ResetSharedState();
+
+    // The animation queue.
+    bool QueueActorAnim(int32_t slot, const char* name, float delay, float blend);
+    float RunAnimQueue(bool noChain);
+
+    // Heroes and slots.
+    void ClearHeroPanels();
+    void ApplyPlayerHero(int32_t player, const char* name, bool resetSkin);
+    void CommitTeam();
+    void ReplayItemChanges();
+    bool AddItemChange(const STeamItemChange& change);
+    void SendTeamToSession();
+    void SelectLocalSlot();
+    bool StepTeamSlot(int32_t dx, int32_t dy, bool wrap);
+    bool SelectTeamSlot(int32_t slot);
+    void SetCurrentHero(SCharacterRecord* record, SCharacterRecord* previous);
+    void AssignSlotControllers();
+    bool IsSlotOpen(int32_t slot) const;
+    bool HasSlotController(int32_t slot) const;
+    int32_t CountChosenHeroes() const;
+    bool IsLocalCoopPick() const;
+    bool IsSlotPickable(int32_t slot) const;
+    bool IsAnySlotTouched() const;
+    int32_t CountRosterHeroesInTeam() const;
+    bool GetTeamRecordFlag0() const;
+    bool GetTeamRecordFlag1() const;
+    bool GetHeroSummary(const SCharacterRecord* record, STeamHeroSummary& out) const;
+    bool GetPartyMaxVitals(float* health, float* energy) const;
+    void ShowModeTips();
+    void SetReadyLabel(int32_t slot, int32_t state);
+    void LoadHeadIcons();
+    void ReleaseHeadIcons();
+    void DetachHeadIcons();
+    void ReleaseActorModels();
+    void RebuildPreviewActors();
+    void ReleasePreviewActors();
+    CActor* GetPreviewActor(int32_t slot) const;
+
+    // Power-slot feedback models.
+    void SetSlotFx(int32_t slot, const char* model, float seconds);
+    float GetSlotFxTime(int32_t slot) const { return slot >= 0 && slot < 4 ? mSlotFxTime[slot] : -1.0f; }
+    void SetAssignLeaf(int32_t leaf);
+    void UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool canRaise, int32_t training);
+
+    // The stage.
+    void UpdateStageEffects(int32_t slot);
+    void SelectStageItem(const char* name);
+    void StepStagePad(const SNavStep& step);
+    void ReselectFocusedPad();
+    void AttachRosterModels(bool keep);
+    void UpdateHeroStage(const SCharacterRecord* record);
+    void SetStageCamera(int32_t view);
+    void UpdateStageCamera();
+    void AssignSlotHero(int32_t slot, const char* name, bool clearActor, bool voice, bool skinLocked);
+    void ApplyPendingHeroChange();
+    void ChooseHeroFromPad();
+    // The choice of a party member's record for the selected slot (or the roster place).
+    void ChooseHeroRecord(SCharacterRecord* record);
+    void OpenHeroChoice();
+    void ReleaseSelectedSlot();
+    // The party member shown on a pad number, -1 when none (numbers outside the table too).
+    int32_t GetPadPartyIndex(int32_t pad) const;
+    CMenuItem* GetFocusedPad() const { return mFocusedPad; }
+    CTeamStageActor* GetStageActor(int32_t slot);
+    uint32_t GetStageTransition() const { return mStageTransition; }
+    const SVec3& GetCamTarget() const { return mCamTarget; }
+    // The stage geometry the load reads from "cam_spin" (centre, forward, limits).
+    void SetStageGeometry(const SVec3& centre, const SVec3& forward, const SVec3& right, const SVec3& left);
+
+    // Operations the later team-menu screens fill in; here with their least behaviour.
+    void Refresh();
+    void OnFocusChange(int32_t mode, CMenuItem* item);
+    int32_t GetTrainingCost(int32_t leaf) const;
+    bool DoItemAction(int32_t row, int32_t action, bool replace);
+    void BuildSkillLeaves();
+
+    // The party list: the hero characters of the character table, in table order.
+    static int32_t GetPartyCount();
+    static SCharacterRecord* GetPartyRecord(int32_t index);
+
+    uint8_t GetFlags() const { return mFlags; }
+    uint32_t GetFeedbackState() const { return mFeedbackState; }
+
+  private:
+    // The hero record of player p, null when none.
+    static SCharacterRecord* PlayerRecord(int32_t player);
+    static bool IsKnockedOut(const SCharacterRecord* record);
+    CMenuItemText* FindText(const char* name) const;
+    void SetNameSelected(const SCharacterRecord* record);
+    bool LoadTeamPackages();
+    IZoneExtension* GetMainZoneExtension() const;
+    void MakeSlotHeroCurrent(int32_t slot);
+
+    uint32_t mFeedbackState = kNoMode;
+    float mFeedbackEndTime = 0.0f;
+    float mExitStartTime = 0.0f;
+    float mExitEndTime = 0.0f;
+    int32_t mLastSpeaker = -1;
+    uint32_t mOpenPrimaryController = ~0u;
+    int32_t mAssignLeaf = -1;
+    CSafePtr<IModel> mSlotFxModel[4];
+    float mSlotFxTime[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    int32_t mPendingHeroPlayer = -1;
+    handle_str<0> mPendingHeroName;
+    STeamItemChange mPendingItems[kMaxItemChanges];
+    int32_t mPendingItemCount = 0;
+    float mBonusBannerTime = 0.0f;
+    uint8_t mBonusBannerFlags = 0;
+    uint32_t mPendingNetMode = kNoMode;
+    uint8_t mNetFlags = 0;
+    float mNetHoldTime = 0.0f;
+    uint8_t mFlags = kInputFirst | kClosed;
+    uint8_t mPadPartyIndex[kPads] = {};
+    bool mPadUsed[kPads] = {};
+    CSafePtr<IModel> mSelectRingModel;
+    CMenuItem* mFocusedPad = nullptr;
+    Gap::Math::igMatrix44f mCamOriginXform;
+    Gap::Math::igMatrix44f mCamSpinXform;
+    SVec3 mStageCentre = {0.0f, 0.0f, 0.0f};
+    SVec3 mStageForward = {0.0f, 1.0f, 0.0f};
+    SVec3 mRightLimit = {0.0f, 1.0f, 0.0f};
+    SVec3 mLeftLimit = {0.0f, 1.0f, 0.0f};
+    SVec3 mCamTarget = {0.0f, 1.0f, 0.0f};
+    SVec3 mCamCurrent = {0.0f, 0.0f, 0.0f};
+    SVec3 mCamEyeTarget = {0.0f, 0.0f, 0.0f};
+    SVec3 mCamEye = {0.0f, 0.0f, 0.0f};
+    uint32_t mStageTransition = 0;
+    CSafePtr<IModel> mRosterModels[kRosterModels];
+    uint8_t mDetailsLatch = 0;
+    CTeamStageActor mStageActors[4];
+    CActor* mPreviewActors[4] = {};
+};
+
+// The actor that stands for a hero in the team menu: the live actor of the player who has
+// the hero in play, else the preview actor of the player that has it; null otherwise.
+CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record);
+// The team menu when it is the live menu, else null.
+CMenuTeam* GetLiveTeamMenu();
+CMenu* CreateMenuTeam(CMenuStore& store);

@@ -1,0 +1,513 @@
+// The team menu's loading, opening and leaving: the stage prepared from the menu file, the
+// team packages, the confirm, the goodbye sequence and the command run once it has closed.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharInfoSystem.h"
+#include "characters/Characters.h"
+#include "characters/StatsData.h"
+#include "core/Command.h"
+#include "core/Random.h"
+#include "core/Report.h"
+#include "core/Text.h"
+#include "core/data/Strings.h"
+#include "core/files/FileMgr.h"
+#include "core/precache/PrecacheMgr.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "online/session/NetPlayManager.h"
+#include "render/ZoneExtension.h"
+#include "simulator/Simulator.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/TeamTravel.h"
+#include "ui/menus/team/MenuTeam.h"
+
+namespace
+{
+constexpr int32_t kMenuCheats[] = {0, 5, 6, 8, 14, 15, 2};
+constexpr const char* kHeadPackages[] = {"generated/maps/package/menus/characters_heads",
+                                         "generated/maps/package/menus/characters_heads_pc",
+                                         "generated/maps/package/menus/characters_heads_ng",
+                                         "dlc/characters_heads_locked", "dlc/characters_heads_dlc"};
+
+bool HasSeparatorOrControl(const char* text)
+{
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        if (*c == ';' || *c < 0x20 || *c == 0x7F) return true;
+    return false;
+}
+
+int32_t CountNamedPlayers()
+{
+    int32_t named = 0;
+    for (int32_t player = 0; player < 4; ++player)
+        named += GetGameObject().GetPlayerCharacter(player).empty() ? 0 : 1;
+    return named;
+}
+} // namespace
+
+bool BuildTeamPendingCommand(char* out, int32_t size, const char* text, bool script)
+{
+    if (!out || size <= 0) return false;
+    out[0] = 0;
+    if (!text || !text[0]) return false;
+    // The text comes from scripts and data: it may name one script call or one zone, and
+    // never start another command.
+    if (HasSeparatorOrControl(text) || (!script && !IsSafeCommandArgument(text)))
+    {
+        ReportError("team menu: the pending %s \"%.64s\" is refused: it is no single %s\n",
+                    script ? "script" : "zone", text, script ? "script call" : "zone name");
+        return false;
+    }
+    const int32_t written = std::snprintf(out, size_t(size), "%s %s", script ? "runscript" : "loadmap", text);
+    if (written < 0 || written >= size)
+    {
+        ReportError("team menu: the pending command is too long and is not run\n");
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+float ComputeExitEnd(float start, float longest)
+{
+    const float half = start + longest * 0.5f;
+    return half > start + 2.0f ? half : start + 2.0f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading and opening
+
+bool CMenuTeam::Load(const XmlbNode* root)
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CGame& game = GetGameObject();
+    CMenuMgr& menus = GetMenuMgr();
+    // TODO(ui/menus): CMenuMgr::ShowLoadingStats with true, the loading screen's stat panel.
+    // TODO(online): CNetPlayManager::BroadcastReadyState while an online session is active.
+    menus.ReturnToMenu("pda", false);
+    const CMap* map = game.GetMapObject();
+    if (!map || !map->IsStartBlack()) shared.mStaticFlags |= STeamMenuShared::kNamedTeam;
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    if (named)
+    {
+        GetFileMgr().MountExtraArchive();
+        game.ResetPickTargets();
+        if (IZoneExtension* zone = GetMainZoneExtension())
+        {
+            zone->ResetLightSet();
+            zone->SetTeamMenuView(true);
+        }
+    }
+    CMenu::Load(root);
+    // TODO(ui/menus): the transforms of "cam_spin" and "cam_origin" and the positions of
+    // "pad03_model" and "pad10_model" (CMenuItem::PlayModelAnim, GetModelPosition) give the
+    // stage centre, forward direction and the two camera limits; the model items hold no
+    // transforms yet, so the stage keeps its default geometry.
+    menus.LoadModel(mSelectRingModel, "ui/models/m_hero_select_no_team", 14, 0);
+    if (mSelectRingModel) menus.AttachModel(mSelectRingModel, 1);
+    LoadHeadIcons();
+    SelectStageItem(nullptr);
+    if (!named)
+    {
+        m_uFlagsB &= uint8_t(~kLoading);
+        return true;
+    }
+    return LoadTeamPackages();
+}
+
+bool CMenuTeam::LoadTeamPackages()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CGame& game = GetGameObject();
+    shared.mSlotDirtyMask = ~0u;
+    if (shared.mStaticFlags & STeamMenuShared::kSimulator) game.SetPlayerSlotActive(true);
+    game.EndSession(false, true);
+    for (const char* package : kHeadPackages)
+        GetPrecacheMgr().LoadPackage(package, 12);
+    // TODO(ui/menus): the stage model "ui/models/m_team_stage" (category 12) given to the
+    // model item "stage" (CMenuItem::SetModel); model items hold no model yet.
+    shared.mSelPlayer = uint8_t(shared.mSelPlayer & ~7u);
+    shared.mHero = nullptr;
+    shared.mStaticFlags &= uint8_t(~(STeamMenuShared::kExitClosed | STeamMenuShared::kLeave));
+    shared.mAnimQueue.Reset();
+    if (CountNamedPlayers() == 0) GetCommand().Execute("builddefaultteam");
+    CMultiplayer& players = GetMultiplayer();
+    if (game.IsRuntimeFlag11() && players.GetActivePlayerCount() > 1)
+    {
+        CCharacters& characters = GetCharacters();
+        for (int32_t slot = 0; slot < 4; ++slot)
+        {
+            if (IsSlotOpen(slot))
+            {
+                game.ChangeActivatingHero(slot, handle_str<0>());
+                continue;
+            }
+            if (!game.GetPlayerCharacter(slot).empty() || !HasSlotController(slot)) continue;
+            for (int32_t i = 0; i < GetPartyCount(); ++i)
+            {
+                const SCharacterRecord* record = GetPartyRecord(i);
+                if (!record || game.FindPlayerByName(record->m_name.c_str()) >= 0 || IsKnockedOut(record))
+                    continue;
+                if (!GetCharInfoSystem().IsUnlockedHero(record->m_name.c_str())) continue;
+                game.ChangeActivatingHero(slot, handle_str<0>(record->m_name.c_str()));
+                break;
+            }
+            (void)characters;
+        }
+        game.BuildTeam();
+    }
+    game.ClearPlayerNames();
+    for (int32_t player = 0; player < 4; ++player)
+        if (SCharacterRecord* record = PlayerRecord(player)) record->ChangeSkin(8 + player, -1, 0);
+    if (CMenuItem* mask = FindItem("pause_mask")) mask->SetHidden(true);
+    if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetStateValue(2);
+    return true;
+}
+
+void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CGame& game = GetGameObject();
+    mOpenPrimaryController = uint32_t(GetInput().GetPrimaryController());
+    for (int32_t cheat : kMenuCheats)
+        GetCheats().SetCheatActive(cheat, true);
+    shared.mStaticFlags &= uint8_t(~(STeamMenuShared::kClosing | STeamMenuShared::kExitClosed));
+    mNetFlags &= uint8_t(~4u);
+    mExitStartTime = mExitEndTime = 0.0f;
+    shared.mAnimQueue.Reset();
+    if (CountNamedPlayers() == 0) GetCommand().Execute("builddefaultteam");
+    RebuildPreviewActors();
+    CMenu::OnOpen(record);
+    for (int32_t mode = 0; mode < kModes; ++mode)
+        ShowModeItems(mode, false);
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    if (named)
+    {
+        shared.mHero = nullptr;
+        AssignSlotControllers();
+        SelectLocalSlot();
+    }
+    else
+    {
+        AssignSlotControllers();
+        const int32_t primary = GetInput().GetPrimaryController();
+        if (primary >= 0 && primary < 4)
+            if (SCharacterRecord* hero = PlayerRecord(primary))
+            {
+                shared.mSelPlayer = uint8_t(game.FindPlayerByName(hero->m_name.c_str()) & 7);
+                SetCurrentHero(hero, shared.mHero);
+            }
+    }
+    if (named) SetCurrentHero(PlayerRecord(shared.mSelPlayer), shared.mHero);
+    for (int32_t player = 0; player < 4; ++player)
+        if (const SCharacterRecord* hero = PlayerRecord(player))
+            mStageActors[player].PlayAnim(hero, IsKnockedOut(hero) ? "menu_kowned" : "menu_idle", 0.0f,
+                                          GetMenuMgr().GetMenuTime());
+    SetMode(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Slot controllers
+
+void CMenuTeam::AssignSlotControllers()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    bool used[4] = {};
+    for (int32_t i = 0; i < 4; ++i)
+        shared.mSlotController[i] = shared.mSlotNetId[i] = ~0u;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const SCharacterRecord* record = PlayerRecord(i);
+        if (!record) continue;
+        const int32_t controller = record->GetControllingPlayer(true);
+        if (controller < 0 || controller > 3 || used[controller]) continue;
+        shared.mSlotNetId[i] = shared.mSlotController[i] = uint32_t(controller);
+        used[controller] = true;
+    }
+    const bool online = GetNetPlayManager().HasState(2);
+    const int32_t local = GetMultiplayer().GetActivePlayerCount();
+    for (int32_t j = 0; j < local && j < 4; ++j)
+    {
+        if (used[j] || online) continue;
+        for (uint32_t& id : shared.mSlotNetId)
+            if (id == ~0u)
+            {
+                id = uint32_t(j);
+                break;
+            }
+        shared.mSlotController[j] = uint32_t(j);
+        used[j] = true;
+    }
+    const int32_t primary = GetMultiplayer().GetPrimaryController();
+    for (uint32_t& id : shared.mSlotNetId)
+        if (id == ~0u || id == ~1u) id = online ? 0u : uint32_t(primary < 0 ? 0 : primary);
+}
+
+bool CMenuTeam::IsSlotOpen(int32_t slot) const
+{
+    if (slot < 0 || slot > 3) return false;
+    const STeamMenuShared& shared = GetTeamMenuShared();
+    const SCharacterRecord* record = PlayerRecord(slot);
+    const bool noController = shared.mSlotController[slot] >= ~1u;
+    if (GetNetPlayManager().HasState(2))
+        return record && record->GetControllingPlayer(true) < 0 && noController;
+    if (!record || record->GetControllingPlayer(true) >= 0) return false;
+    for (int32_t later = slot + 1; later < 4; ++later)
+        if (const SCharacterRecord* next = PlayerRecord(later); next && next->GetControllingPlayer(true) >= 0)
+            return true;
+    return noController;
+}
+
+bool CMenuTeam::HasSlotController(int32_t slot) const
+{
+    return slot >= 0 && slot < 4 && GetTeamMenuShared().mSlotController[slot] < ~0u;
+}
+
+int32_t CMenuTeam::CountChosenHeroes() const
+{
+    int32_t count = 0;
+    for (int32_t player = 0; player < 4; ++player)
+    {
+        if (GetGameObject().GetPlayerCharacter(player).empty()) continue;
+        const SCharacterRecord* record = PlayerRecord(player);
+        if (!record || !IsKnockedOut(record)) ++count;
+    }
+    if (mPendingHeroPlayer >= 0 && mPendingHeroName.empty()) --count;
+    return count;
+}
+
+bool CMenuTeam::IsLocalCoopPick() const
+{
+    if (GetInput().GetPrimaryController() < 0 || GetMultiplayer().GetActivePlayerCount() < 2) return false;
+    return GetGameObject().IsRuntimeFlag11();
+}
+
+// ---------------------------------------------------------------------------------------
+// Mode transitions, confirm and close
+
+void CMenuTeam::UpdateModeTransition()
+{
+    if (m_iPendingMode >= 0)
+    {
+        const SMenuSceneAnim* first = GetSceneAnimChannel(0);
+        const SMenuSceneAnim* second = GetSceneAnimChannel(1);
+        if ((!first && !second) || (first && IsMenuAnimDone(first))) FinishModeTransition();
+    }
+    if (m_iPendingMode >= 0) return;
+    CMenuMgr& menus = GetMenuMgr();
+    if (!(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kClosing) && menus.GetTeamChanged())
+    {
+        menus.SetTeamChanged(false);
+        mFlags &= uint8_t(~kInputFirst);
+        SetCurrentHero(GetCharacters().GetRecordByName("team_character", -1), GetTeamMenuShared().mHero);
+        ChangeMode(11);
+    }
+    if (mFlags & kInputFirst)
+    {
+        // TODO(ui/menus): CMenu::FireTrigger of "browse_open" with kind 2.
+        mFlags &= uint8_t(~kInputFirst);
+    }
+}
+
+int32_t CMenuTeam::Confirm()
+{
+    if (IsModeTransitionActive() || IsExitRunning()) return 0;
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    if (shared.mStaticFlags & STeamMenuShared::kNamedTeam)
+    {
+        if (CountChosenHeroes() <= 0)
+        {
+            menus.PlayUISound(7);
+            return 0;
+        }
+        if (!GetTeamTravelRequest().m_szDestination[0]) return 0;
+        // TODO(online): with the network menu flow, the local slots' heroes are sent as join
+        // requests (CNetMenuManager::SendHeroSheet with spawn) once some player has loaded.
+        shared.mStaticFlags |= STeamMenuShared::kLeave;
+        BeginExit();
+        return 3;
+    }
+    shared.mStaticFlags |= STeamMenuShared::kLeave;
+    if (GetCurrentMode() != 0)
+        ChangeMode(0);
+    else
+        menus.CloseMenu(GetName(), "");
+    return 0;
+}
+
+int32_t CMenuTeam::CloseSelf()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    shared.mStaticFlags &= uint8_t(~STeamMenuShared::kLeave);
+    if (IsModeTransitionActive() || GetCurrentMode() != 0) return 0;
+    CMenuMgr& menus = GetMenuMgr();
+    const uint8_t both = STeamMenuShared::kNamedTeam | STeamMenuShared::kSimulator;
+    if ((shared.mStaticFlags & both) == both)
+    {
+        CommitTeam();
+        const int32_t chosen = CountChosenHeroes();
+        if (GetSimulator().IsCourseActive())
+            menus.RequestMenu("sparhall", "");
+        else if (chosen <= 0)
+            menus.PlayUISound(7);
+        else
+            BeginExit();
+        return 2;
+    }
+    menus.CloseMenu(GetName(), "");
+    return 2;
+}
+
+void CMenuTeam::StartClose()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    shared.mStaticFlags |= STeamMenuShared::kClosing;
+    ReleasePreviewActors();
+    ClearHeroPanels();
+    shared.mModeStackDepth = 0;
+    if (!(shared.mStaticFlags & STeamMenuShared::kNamedTeam)) CommitTeam();
+    shared.mStaticFlags &= uint8_t(~STeamMenuShared::kSimulator);
+    CMenu::StartClose();
+}
+
+// ---------------------------------------------------------------------------------------
+// The goodbye sequence
+
+void CMenuTeam::BeginExit()
+{
+    CGame& game = GetGameObject();
+    CMenuMgr& menus = GetMenuMgr();
+    ApplyPendingHeroChange();
+    ChangeMode(0);
+    menus.PlaySoundByName("menu/char_enter");
+    // One voice among the heroes that can still speak, each as likely as the others.
+    int32_t speaker = -1;
+    int32_t candidates = 0;
+    for (int32_t player = 0; player < 4; ++player)
+    {
+        const SCharacterRecord* record = PlayerRecord(player);
+        if (game.GetPlayerCharacter(player).empty() || !record || IsKnockedOut(record)) continue;
+        ++candidates;
+        if (RandomFloatRange(0.0f, 1.0f, false) < 1.0f / float(candidates)) speaker = player;
+    }
+    if (speaker >= 0)
+    {
+        char sound[128];
+        std::snprintf(sound, sizeof(sound), "common/menus/character/break_%s",
+                      game.GetPlayerCharacter(speaker).c_str());
+        for (char* c = sound; *c; ++c)
+            *c = char(std::tolower(static_cast<unsigned char>(*c)));
+        menus.PlaySoundByName(sound);
+    }
+    mLastSpeaker = speaker;
+    for (int32_t player = 0; player < 4; ++player)
+        if (!IsKnockedOut(PlayerRecord(player))) QueueActorAnim(player, "menu_goodbye", 0.0f, 0.1f);
+    const float longest = RunAnimQueue(true);
+    mExitStartTime = menus.GetMenuTime();
+    mExitEndTime = ComputeExitEnd(mExitStartTime, longest);
+}
+
+void CMenuTeam::UpdateExit()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    const float now = menus.GetMenuTime();
+    const float left = mExitEndTime - now;
+    if (now >= mExitEndTime && !(shared.mStaticFlags & STeamMenuShared::kExitClosed))
+    {
+        shared.mStaticFlags |= STeamMenuShared::kExitClosed;
+        mExitEndTime = 0.0f;
+        mExitStartTime = 0.0f;
+        menus.CloseMenu(GetName(), "");
+        return;
+    }
+    if (left < 0.5f && left >= 0.125f)
+        for (int32_t slot = 0; slot < 4; ++slot)
+        {
+            char item[32];
+            std::snprintf(item, sizeof(item), "actor%02d_model", int(slot + 1));
+            if (FindItem(item)) mStageActors[slot].Turn(-300.0f * menus.GetMenuFrameTime());
+        }
+    // TODO(ui/menus): the items "char_model_persp_exit%d" take 1 - R / (end - start) as
+    // their value once model items carry one.
+}
+
+void CMenuTeam::RunPendingCommand()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CGame& game = GetGameObject();
+    CMenuMgr& menus = GetMenuMgr();
+    // TODO(online): in a running online game the named team's state is compared with the
+    // last checkpoint (CGame::CompareWithCheckpoint) and the team character's talent names
+    // built once; offline the team is committed.
+    if (!GetNetPlayManager().HasState(2)) CommitTeam();
+    ClearHeroPanels();
+    shared.mHero = nullptr;
+    game.BuildTeam();
+    // TODO(ui/menus): every item of the menu reset (CMenuItem::Reset, in item-tree order).
+    menus.ReloadFrontEndScenes();
+    shared.mStaticFlags &= uint8_t(~STeamMenuShared::kNamedTeam);
+    STeamTravelRequest& travel = GetTeamTravelRequest();
+    if (!travel.m_szDestination[0]) return;
+    char line[256];
+    const bool built = BuildTeamPendingCommand(line, int32_t(sizeof(line)), travel.m_szDestination,
+                                               travel.Has(STeamTravelRequest::kScript));
+    if (built) GetCommand().Queue(line);
+    travel.Reset();
+    menus.CloseAllMenus();
+}
+
+void CMenuTeam::SetReadyLabel(int32_t slot, int32_t state)
+{
+    if (GetCurrentMode() != 0 || slot < 0 || slot > 3) return;
+    char name[16];
+    std::snprintf(name, sizeof(name), "ready_p%d", int(slot + 1));
+    CMenuItemText* text = FindText(name);
+    if (!text) return;
+    const int32_t local = GetMultiplayer().GetActivePlayerCount();
+    if ((local > 1 && !HasSlotController(slot)) || local <= 1)
+    {
+        text->SetHidden(true);
+        text->SetText("");
+        return;
+    }
+    text->SetHidden(false);
+    char label[128] = {};
+    switch (state)
+    {
+    case 0:
+        std::snprintf(label, sizeof(label), "%c~41%s~~", char(183), GetStrings().Get(4030));
+        break;
+    case 1:
+        std::snprintf(label, sizeof(label), "%c~15%s~~", char(188), GetStrings().Get(4029));
+        break;
+    case 2:
+        std::snprintf(label, sizeof(label), "%c~14%s~~", char(181), GetStrings().Get(4032));
+        break;
+    default:
+        break;
+    }
+    text->SetText(label);
+}
+
+void CMenuTeam::ResetSharedState()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    shared.mSelPlayer = uint8_t(shared.mSelPlayer & ~7u);
+    shared.mStaticFlags &= uint8_t(~0x3Fu);
+    shared.mHero = nullptr;
+    shared.mAnimQueue.Reset();
+    shared.mLastPanelMode = ~0u;
+    shared.mLastMyTeamMode = ~0u;
+    GetTeamTravelRequest().Reset();
+}

@@ -1,0 +1,416 @@
+// The team menu's character stage: the heroes on their pads and the chosen heroes as
+// actors, the focus across the pads, the selection ring, the camera views and the hero
+// choice for a team slot.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/StatsData.h"
+#include "core/data/Strings.h"
+#include "game/options/Options.h"
+#include "game/session/GameObject.h"
+#include "game/session/GameState.h"
+#include "online/session/NetPlayManager.h"
+#include "simulator/Simulator.h"
+#include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
+
+namespace
+{
+SVec3 Normalised(const SVec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length <= 1.1754944e-38f) return {0.0f, -1.0f, 0.0f};
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// The number after the prefix of an item name ("pad07_model" gives 7), -1 when the name
+// has no digits there.
+int32_t ItemNumber(const char* name, size_t prefix)
+{
+    if (!name || std::strlen(name) <= prefix || !std::isdigit(static_cast<unsigned char>(name[prefix])))
+        return -1;
+    return int32_t(std::strtol(name + prefix, nullptr, 10));
+}
+
+void BlendToward(SVec3& value, const SVec3& target, float rate, float dt)
+{
+    const float t = 1.0f - std::pow(1.0f - rate, dt * 30.0f);
+    value.x += (target.x - value.x) * t;
+    value.y += (target.y - value.y) * t;
+    value.z += (target.z - value.z) * t;
+}
+} // namespace
+
+SVec3 ComputePadLookDirection(const SVec3& pad, const SVec3& centre, const SVec3& forward, float lowering,
+                              const SVec3& rightLimit, const SVec3& leftLimit)
+{
+    SVec3 flat = {pad.x - centre.x, pad.y - centre.y, 0.0f};
+    const float length = std::sqrt(flat.x * flat.x + flat.y * flat.y);
+    if (length > 1.1754944e-38f)
+    {
+        flat.x /= length;
+        flat.y /= length;
+    }
+    const SVec3 look = Normalised({flat.x, flat.y, forward.z - lowering});
+    const float dot = look.x * forward.x + look.y * forward.y + look.z * forward.z;
+    if (dot < 0.65f) return look.x > 0.0f ? rightLimit : leftLimit;
+    return look;
+}
+
+int32_t CMenuTeam::GetPartyCount()
+{
+    return GetCharacters().GetHeroCount();
+}
+
+SCharacterRecord* CMenuTeam::GetPartyRecord(int32_t index)
+{
+    ICharacters& characters = GetCharacters();
+    if (index < 0 || index >= characters.GetHeroCount()) return nullptr;
+    const int16_t entry = characters.GetHero(index);
+    return characters.HasRecord(entry) ? characters.GetRecord(entry) : nullptr;
+}
+
+int32_t CMenuTeam::GetPadPartyIndex(int32_t pad) const
+{
+    return pad >= 0 && pad < kPads && mPadUsed[pad] ? mPadPartyIndex[pad] : -1;
+}
+
+void CMenuTeam::SetStageGeometry(const SVec3& centre, const SVec3& forward, const SVec3& right,
+                                 const SVec3& left)
+{
+    mStageCentre = centre;
+    mStageForward = forward;
+    mRightLimit = right;
+    mLeftLimit = left;
+}
+
+// ---------------------------------------------------------------------------------------
+// The stage's heroes
+
+void CMenuTeam::UpdateStageEffects(int32_t slot)
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CGame& game = GetGameObject();
+    if (slot >= 0 && slot == shared.mSelPlayer) ClearHeroPanels();
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    const bool rosterEdit = (mFlags & kFromRoster) != 0;
+    for (bool& used : mPadUsed)
+        used = false;
+    if (!named)
+        for (const char* name : {"pad03_fx", "pad24_fx", "new_stage_fx"})
+            if (CMenuItem* item = FindItem(name)) item->SetHidden(true);
+    const int32_t walk = named ? (GetPartyCount() < kMaxPartyWalk ? GetPartyCount() : kMaxPartyWalk) : 4;
+    for (int32_t i = 0; i < walk; ++i)
+    {
+        SCharacterRecord* record = named ? GetPartyRecord(i) : PlayerRecord(i);
+        if (!record || strcasecmp(record->m_name.c_str(), "default") == 0) continue;
+        // The pad number is a byte of the hero's record: one outside the pad table takes no pad.
+        const int32_t pad = record->m_uMenuLocation;
+        char padName[32], fxName[32];
+        std::snprintf(padName, sizeof(padName), "pad%02d_model", int(pad));
+        std::snprintf(fxName, sizeof(fxName), "pad%02d_fx", int(pad));
+        const bool onTable = pad < kPads;
+        if (onTable)
+        {
+            mPadPartyIndex[pad] = uint8_t(i);
+            mPadUsed[pad] = true;
+        }
+        CMenuItem* padItem = onTable ? FindItem(padName) : nullptr;
+        CMenuItem* fxItem = onTable ? FindItem(fxName) : nullptr;
+        if (record->m_pStats && record->m_pStats->IsPlatformHidden())
+        {
+            if (padItem)
+            {
+                padItem->SetHidden(true);
+                padItem->m_uFlags &= uint8_t(~CMenuItem::kEnabled);
+            }
+            continue;
+        }
+        const int32_t player = game.FindPlayerByName(record->m_name.c_str());
+        const bool inRoster = rosterEdit && game.GetSavedState()->IsInRoster(record->m_name.c_str());
+        const bool unlocked = GetOptions().IsCharacterUnlocked(record->m_uTableIndex, false);
+        char mannequin[64] = "0000";
+        if (unlocked) record->FormatSkinName(mannequin, int32_t(sizeof(mannequin)), -1, false);
+        if (player >= 0 && player < 4)
+        {
+            char actorName[32];
+            std::snprintf(actorName, sizeof(actorName), "actor%02d_model", int(player + 1));
+            if (padItem) padItem->SetHidden(rosterEdit ? inRoster : true);
+            if (CMenuItem* actor = FindItem(actorName)) actor->SetHidden(false);
+            if (fxItem && padItem) fxItem->SetHidden(padItem->IsHidden());
+            mStageActors[player].ShowHero(record->m_name.c_str(), 8 + player);
+            if (player == shared.mSelPlayer && m_iCurrentMode != 1) SetNameSelected(record);
+            if ((mFlags & kClosed) || mPendingHeroPlayer >= 0)
+                mStageActors[player].PlayAnim(record, IsKnockedOut(record) ? "menu_kowned" : "menu_idle",
+                                              0.0f, GetMenuMgr().GetMenuTime());
+            if (!rosterEdit) continue;
+        }
+        if (padItem) padItem->SetHidden(inRoster);
+        if (fxItem) fxItem->SetHidden(std::strcmp(mannequin, "0000") == 0 || inRoster);
+        // TODO(ui/menus): the pad model item takes the mannequin "ui/models/mannequin/<skin>"
+        // (category 12) once model items hold a model.
+        if (padItem)
+        {
+            padItem->SetSkip(false);
+            if (i >= 4 && !named) padItem->SetSkip(true);
+        }
+    }
+    const int32_t mode = m_iCurrentMode;
+    if (mode != 1 && !(mode >= 2 && mode <= 12) && !IsModeTransitionActive())
+    {
+        char actorName[32];
+        std::snprintf(actorName, sizeof(actorName), "actor%02d_model", int(shared.mSelPlayer + 1));
+        SelectStageItem(actorName);
+    }
+    mFlags &= uint8_t(~kClosed);
+}
+
+void CMenuTeam::SelectStageItem(const char* name)
+{
+    CMenuItemText* nameText = FindText("name_selected");
+    CMenuItem* item = name && name[0] ? FindItem(name) : nullptr;
+    if (!item)
+    {
+        UpdateHeroStage(nullptr);
+        return;
+    }
+    if (item == GetFocusItem()) return;
+    CCharacters& characters = GetCharacters();
+    const SCharacterRecord* record = nullptr;
+    if (strncasecmp(item->GetName(), "actor", 5) == 0)
+    {
+        const int32_t n = ItemNumber(item->GetName(), 5);
+        // An actor item numbered 0 (or above 4) stands for no player.
+        if (n < 1 || n > 4) return;
+        record = PlayerRecord(n - 1);
+    }
+    else if (strncasecmp(item->GetName(), "pad", 3) == 0)
+    {
+        const int32_t index = GetPadPartyIndex(ItemNumber(item->GetName(), 3));
+        if (index < 0 || index >= GetPartyCount()) return;
+        mFocusedPad = item;
+        record = GetPartyRecord(index);
+    }
+    if (nameText)
+    {
+        const int32_t table = record ? record->m_uTableIndex : 0;
+        const handle_str<0>* character = record ? characters.GetEntryCharacterName(int16_t(table)) : nullptr;
+        const char* shown = character && !character->empty() ? character->c_str() : "";
+        if (!record || table == 0)
+            nameText->SetText(GetStrings().Get(3601));
+        else if (table >= 27 || GetOptions().IsCharacterUnlocked(table, false))
+            nameText->SetText(shown);
+        else
+            nameText->SetText(GetStrings().Get(3600));
+    }
+    if (CMenuItemText* pack = FindText("pack_selected"))
+    {
+        const int32_t table = record ? record->m_uTableIndex : 0;
+        pack->SetText("");
+        if (table >= 27 && table <= 31)
+            pack->SetText(GetStrings().Get(3671));
+        else if (table >= 32)
+            pack->SetText(GetStrings().Get(3672));
+    }
+    UpdateHeroStage(record);
+    // TODO(ui/menus): the pad's position (CMenuItem::GetModelPosition) and the ring's height
+    // aim the camera through ComputePadLookDirection; model items hold no positions yet,
+    // so the look goes toward the stage forward direction.
+    if (strncasecmp(item->GetName(), "pad", 3) == 0)
+        mCamTarget = ComputePadLookDirection(
+            {mStageCentre.x + mStageForward.x, mStageCentre.y + mStageForward.y, 0.0f}, mStageCentre,
+            mStageForward, 0.0f, mRightLimit, mLeftLimit);
+    SetFocusItem(item);
+}
+
+void CMenuTeam::StepStagePad(const SNavStep& step)
+{
+    if (!mFocusedPad) return;
+    CMenuItem* next = mFocusedPad->Step(step);
+    if (!next || next == mFocusedPad) return;
+    GetMenuMgr().PlayUISound(0);
+    if (strncasecmp(next->GetName(), "pad", 3) != 0) return;
+    SelectStageItem(next->GetName());
+}
+
+void CMenuTeam::ReselectFocusedPad()
+{
+    SelectStageItem(mFocusedPad ? mFocusedPad->GetName() : "pad23_model");
+}
+
+void CMenuTeam::AttachRosterModels(bool keep)
+{
+    if (!keep) mDetailsLatch &= uint8_t(~1u);
+    DetachHeadIcons();
+    // TODO(ui/menus): each roster hero's pad or actor item takes its logo model
+    // (CMenuTeam::PlaceModelAt) once model items hold positions.
+}
+
+void CMenuTeam::UpdateHeroStage(const SCharacterRecord* record)
+{
+    const SCharacterRecord* hero = record ? record : GetTeamMenuShared().mHero;
+    if (!hero) return;
+    const bool inRoster = GetGameObject().GetSavedState()->IsInRoster(hero->m_name.c_str());
+    CMenuMgr& menus = GetMenuMgr();
+    if (mSelectRingModel)
+    {
+        menus.DetachModel(mSelectRingModel, 1);
+        ReleaseModel(mSelectRingModel);
+    }
+    if (menus.LoadModel(mSelectRingModel,
+                        inRoster ? "ui/models/m_hero_select" : "ui/models/m_hero_select_no_team", 14, 0))
+        menus.AttachModel(mSelectRingModel, 1);
+    else if (mSelectRingModel)
+        ReleaseModel(mSelectRingModel);
+}
+
+// ---------------------------------------------------------------------------------------
+// The camera
+
+void CMenuTeam::SetStageCamera(int32_t view)
+{
+    mCamCurrent = mCamEye;
+    if (view == 1)
+        mCamEyeTarget = mStageCentre;
+    else if (view == 2)
+    {
+        const Gap::Math::igVec3f look = mCamOriginXform.getRow(2);
+        const Gap::Math::igVec3f eye = mCamOriginXform.getTranslation();
+        mCamTarget = {look.x, look.y, look.z};
+        mCamEyeTarget = {eye.x, eye.y, eye.z};
+    }
+    // TODO(ui/menus): views 3 and 4 take the transform of "cam_position%02d" and "cam_team"
+    // (CMenuItem::PlayModelAnim) once model items hold one.
+    mStageTransition = uint32_t(view);
+}
+
+void CMenuTeam::UpdateStageCamera()
+{
+    if (mStageTransition < 1 || mStageTransition > 4) return;
+    const float dt = GetMenuMgr().GetMenuFrameTime();
+    BlendToward(mCamEye, mCamEyeTarget, 0.3f, dt);
+    // TODO(ui/menus): the blended look and eye give UI frame 1 its camera
+    // (CMenuMgr::SetFrameCamera), and the ring and roster models turn toward it.
+}
+
+// ---------------------------------------------------------------------------------------
+// Hero choice
+
+void CMenuTeam::AssignSlotHero(int32_t slot, const char* name, bool clearActor, bool voice, bool skinLocked)
+{
+    (void)skinLocked;
+    if (slot < 0 || slot > 3) return;
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    const char* hero = name ? name : "";
+    if (clearActor) mStageActors[slot].ShowHero(nullptr, 8 + slot);
+    if (hero[0]) menus.PlayUISound(6);
+    mPendingHeroPlayer = -1;
+    mPendingHeroName = handle_str<0>();
+    ApplyPlayerHero(slot, hero, false);
+    QueueActorAnim(slot, "menu_action", 0.0f, 0.1f);
+    SetNameSelected(PlayerRecord(slot));
+    if (voice && hero[0])
+    {
+        char sound[128];
+        std::snprintf(sound, sizeof(sound), "common/menus/character/an_%s", hero);
+        for (char* c = sound; *c; ++c)
+            *c = char(std::tolower(static_cast<unsigned char>(*c)));
+        menus.PlaySoundByName(sound);
+    }
+    if (m_iCurrentMode != 3) ChangeMode(0);
+    (void)shared;
+    Refresh();
+    RunAnimQueue(false);
+}
+
+void CMenuTeam::ApplyPendingHeroChange()
+{
+    if (mPendingHeroPlayer < 0) return;
+    if (!mPendingHeroName.empty())
+        ApplyPlayerHero(mPendingHeroPlayer, mPendingHeroName.c_str(), false);
+    else
+        AssignSlotHero(GetTeamMenuShared().mSelPlayer, nullptr, true, false, false);
+    mPendingHeroPlayer = -1;
+    mPendingHeroName = handle_str<0>();
+}
+
+void CMenuTeam::ReleaseSelectedSlot()
+{
+    AssignSlotHero(GetTeamMenuShared().mSelPlayer, nullptr, true, false, false);
+}
+
+void CMenuTeam::ChooseHeroFromPad()
+{
+    if (!mFocusedPad) return;
+    const int32_t index = GetPadPartyIndex(ItemNumber(mFocusedPad->GetName(), 3));
+    if (index < 0 || index >= GetPartyCount()) return;
+    ChooseHeroRecord(GetPartyRecord(index));
+}
+
+void CMenuTeam::ChooseHeroRecord(SCharacterRecord* record)
+{
+    if (!record) return;
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    CGame& game = GetGameObject();
+    if (strcasecmp(record->m_name.c_str(), "default") == 0)
+    {
+        ReleaseSelectedSlot();
+        return;
+    }
+    const bool unlocked = GetOptions().IsCharacterUnlocked(record->m_uTableIndex, false);
+    if (!unlocked || IsKnockedOut(record))
+    {
+        menus.PlayUISound(7);
+        return;
+    }
+    if (!IsSlotPickable(shared.mSelPlayer))
+    {
+        menus.PlayUISound(7);
+        return;
+    }
+    if (mFlags & kFromRoster)
+    {
+        STeamRecord* team = game.GetSavedState();
+        CMenuItem* listItem = FindItem("myteam_roster_list");
+        CMenuItemList* list = listItem ? listItem->AsList() : nullptr;
+        if (!list || team->IsInRoster(record->m_name.c_str()))
+        {
+            menus.PlayUISound(7);
+            return;
+        }
+        const int32_t row = list->GetSelectedIndex();
+        if (row < 0 || row >= STeamRecord::kRosterPlaces) return;
+        team->SetRosterName(record->m_name.c_str(), uint32_t(row));
+        // TODO(characters): a filled place replaced costs the "team_character" record 50 of
+        // its team value (IStatsData::GetTeamValue, SetTeamValue), which the stats lack.
+        ChangeMode(11);
+        SetCurrentHero(GetCharacters().GetRecordByName("team_character", -1), shared.mHero);
+        return;
+    }
+    if (game.FindPlayerByName(record->m_name.c_str()) >= 0)
+    {
+        menus.PlayUISound(7);
+        return;
+    }
+    AssignSlotHero(shared.mSelPlayer, record->m_name.c_str(), false, true,
+                   !record->IsSkinUnlocked(record->m_uSkinIndex));
+}
+
+void CMenuTeam::OpenHeroChoice()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    if (shared.mSelPlayer >= 4 || !IsSlotPickable(shared.mSelPlayer)) return;
+    GetMenuMgr().PlayUISound(0);
+    ChangeMode(1);
+    ReselectFocusedPad();
+}
