@@ -4,10 +4,13 @@
 // the goodbye plays, the menu closes and the zone loads with the chosen heroes.
 #include <cstring>
 
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/TeamTravel.h"
@@ -95,4 +98,72 @@ TEST_F(TeamMenuGame, LoadmapThroughTheTeamMenuLeavesWithTheChosenHeroes)
     EXPECT_EQ(GetLiveTeamMenu(), nullptr);
     EXPECT_EQ(game.GetHeroCount(), 4);
     EXPECT_STREQ(GetTeamTravelRequest().m_szDestination, "");
+}
+
+TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
+{
+    // No player has a hero: opening the menu builds the default team first.
+    ASSERT_TRUE(Exec("resetgame"));
+    CGame& game = GetGameObject();
+    for (int32_t slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE(game.GetPlayerCharacter(slot).empty());
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_FALSE(game.GetPlayerCharacter(slot).empty()) << slot;
+
+    // Pads: each demo hero stands on its record's pad; a record whose pad number lies
+    // outside the pad table takes none, nor does a record named "default".
+    SCharacterRecord* tavi = CMenuTeam::GetPartyRecord(team->GetPadPartyIndex(23));
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_STREQ(tavi->m_name.c_str(), "tavi");
+    SCharacterRecord* brannoc = CMenuTeam::GetPartyRecord(team->GetPadPartyIndex(3));
+    ASSERT_NE(brannoc, nullptr);
+    tavi->m_uMenuLocation = 200;
+    brannoc->m_name.assign("default");
+    team->UpdateStageEffects(-1);
+    EXPECT_EQ(team->GetPadPartyIndex(23), -1);
+    EXPECT_EQ(team->GetPadPartyIndex(200), -1);
+    EXPECT_EQ(team->GetPadPartyIndex(3), -1);
+    // Accepting the "default" record empties the selected slot.
+    GetTeamMenuShared().mSelPlayer = 1;
+    team->ChooseHeroRecord(brannoc);
+    EXPECT_TRUE(game.GetPlayerCharacter(1).empty());
+    brannoc->m_name.assign("brannoc");
+    tavi->m_uMenuLocation = 23;
+    team->UpdateStageEffects(-1);
+    EXPECT_GE(team->GetPadPartyIndex(23), 0);
+
+    // The stage: with no pad focused yet, the hero choice selects pad 23; accepting a free
+    // hero there gives it to the empty slot.
+    team->OpenHeroChoice();
+    ASSERT_NE(team->GetFocusedPad(), nullptr);
+    EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
+    team->SelectStageItem("pad03_model");
+    EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad03_model");
+    team->ChooseHeroFromPad();
+    EXPECT_STREQ(game.GetPlayerCharacter(1).c_str(), "brannoc");
+    EXPECT_STREQ(team->GetStageActor(1)->GetAnimName(), "menu_action");
+
+    // A knocked-out hero plays "menu_kowned" whatever was asked, and never speaks the
+    // goodbye: with three of four down, the one standing always speaks.
+    for (int32_t slot = 0; slot < 3; ++slot)
+        game.GetPlayerCharacterRecord(slot)->m_pStats->OnDeath();
+    ASSERT_TRUE(team->QueueActorAnim(0, "menu_action", 0.0f, 0.1f));
+    team->RunAnimQueue(false);
+    EXPECT_STREQ(team->GetStageActor(0)->GetAnimName(), "menu_kowned");
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    team->BeginExit();
+    EXPECT_EQ(team->GetLastSpeaker(), 3);
+    EXPECT_STREQ(team->GetStageActor(3)->GetAnimName(), "menu_goodbye");
+    EXPECT_STREQ(team->GetStageActor(0)->GetAnimName(), "menu_kowned");
+
+    // A zone tear-down while the menu is live lets the four actors' models go.
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_TRUE(team->GetStageActor(slot)->HasModel()) << slot;
+    game.EndSession(false, true);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_FALSE(team->GetStageActor(slot)->HasModel()) << slot;
 }

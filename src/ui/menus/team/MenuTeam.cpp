@@ -11,6 +11,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
+#include "core/data/CacheHandles.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "gap/Animation.h"
@@ -139,15 +140,15 @@ void CTeamStageActor::ShowHero(const char* hero, int32_t pool)
     m_pszAnim = nullptr;
     m_fLength = 0.0f;
     if (none) return;
-    // The hero's model comes from its current skin in its player's category.
+    // The hero's model: an actor model dressed in the hero's current skin from its
+    // player's category.
     const SCharacterRecord* record = GetCharacters().GetRecordByName(hero, -1);
     char skin[64] = {};
-    if (record && record->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false) > 0)
-    {
-        char path[96];
-        std::snprintf(path, sizeof(path), "actors/%s", skin);
-        if (!GetMenuMgr().LoadAnimatedModel(m_model, path, record->m_animSet.c_str(), pool)) ReleaseModel();
-    }
+    if (!record || record->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false) <= 0) return;
+    CreateModel(m_model, GetActorModelPolicy());
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(uint32_t(pool), skin, key);
+    if (m_model && !m_model->ApplySkinKey(key)) ReleaseModel();
 }
 
 void CTeamStageActor::PlayAnim(const SCharacterRecord* hero, const char* anim, float blend, float now)

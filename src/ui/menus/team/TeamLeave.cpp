@@ -103,7 +103,9 @@ bool CMenuTeam::Load(const XmlbNode* root)
         game.ResetPickTargets();
         if (IZoneExtension* zone = GetMainZoneExtension())
         {
-            zone->ResetLightSet();
+            // The zone's lights go only when another zone follows the menu; a visit from
+            // play returns to the zone as it was lit.
+            if (GetTeamTravelRequest().m_szDestination[0]) zone->ResetLightSet();
             zone->SetTeamMenuView(true);
         }
     }
@@ -130,7 +132,10 @@ bool CMenuTeam::LoadTeamPackages()
     CGame& game = GetGameObject();
     shared.mSlotDirtyMask = ~0u;
     if (shared.mStaticFlags & STeamMenuShared::kSimulator) game.SetPlayerSlotActive(true);
-    game.EndSession(false, true);
+    // The running zone's session ends only when the menu leaves for another zone: a visit
+    // from play with nothing to load afterwards goes back to the zone it came from.
+    const CMap* map = game.GetMapObject();
+    if (map && map->IsZoneActive() && GetTeamTravelRequest().m_szDestination[0]) game.EndSession(false, true);
     for (const char* package : kHeadPackages)
         GetPrecacheMgr().LoadPackage(package, 12);
     // TODO(ui/menus): the stage model "ui/models/m_team_stage" (category 12) given to the
