@@ -72,7 +72,7 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
         break;
     case 'X':
     {
-        // TODO(ui/menus): the minimum and maximum damage factors of the hero the menus show
+        // TODO(actors): the minimum and maximum damage factors of the hero the menus show
         // for the record (CMenuMgr::GetHeroForSlot, CActor::ComputeReferenceDamage).
         const float low = 0.0f, high = 0.0f;
         Append(out, size, used, "%d-%d", ClampToInt<int32_t>(std::ceil(n * low)), ClampToInt<int32_t>(std::ceil(n * high)));

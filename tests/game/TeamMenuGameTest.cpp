@@ -167,3 +167,23 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
     for (int32_t slot = 0; slot < 4; ++slot)
         EXPECT_FALSE(team->GetStageActor(slot)->HasModel()) << slot;
 }
+
+TEST_F(TeamMenuGame, AVisitFromPlayGoesBackToTheRunningZone)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    const int32_t heroes = GetGameObject().GetHeroCount();
+    ASSERT_TRUE(Exec("opencharactersmenu"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(GetGameObject().IsZoneLoaded()) << "with no zone to leave for, the zone stays";
+    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
+        Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+    Press(Gap::Display::igInputDevice::kSignalRightPadRight);
+    for (int i = 0; i < 60 && GetLiveTeamMenu(); ++i)
+        Frame();
+    EXPECT_EQ(GetLiveTeamMenu(), nullptr);
+    EXPECT_TRUE(GetGameObject().IsZoneLoaded());
+    EXPECT_EQ(GetGameObject().GetHeroCount(), heroes);
+}

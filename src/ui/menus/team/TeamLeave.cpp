@@ -136,8 +136,15 @@ bool CMenuTeam::LoadTeamPackages()
     // from play with nothing to load afterwards goes back to the zone it came from.
     const CMap* map = game.GetMapObject();
     if (map && map->IsZoneActive() && GetTeamTravelRequest().m_szDestination[0]) game.EndSession(false, true);
+    // The add-on head packages come only with the add-on content: absent, they are passed
+    // over without a report; the game's own are loaded (and reported when missing).
     for (const char* package : kHeadPackages)
+    {
+        char path[128];
+        std::snprintf(path, sizeof(path), "packages/%s.pkgb", package);
+        if (std::strncmp(package, "dlc/", 4) == 0 && !GetFileMgr().FileExists(path)) continue;
         GetPrecacheMgr().LoadPackage(package, 12);
+    }
     // TODO(ui/menus): the stage model "ui/models/m_team_stage" (category 12) given to the
     // model item "stage" (CMenuItem::SetModel); model items hold no model yet.
     shared.mSelPlayer = uint8_t(shared.mSelPlayer & ~7u);
