@@ -326,7 +326,7 @@ class CMenuTeam : public CMenu
     SVec3 mRightLimit = {0.0f, 1.0f, 0.0f};
     SVec3 mLeftLimit = {0.0f, 1.0f, 0.0f};
     SVec3 mCamTarget = {0.0f, 1.0f, 0.0f};
-    SVec3 mCamCurrent = {0.0f, 0.0f, 0.0f};
+    SVec3 mCamCurrent = {0.0f, 1.0f, 0.0f};
     SVec3 mCamEyeTarget = {0.0f, 0.0f, 0.0f};
     SVec3 mCamEye = {0.0f, 0.0f, 0.0f};
     uint32_t mStageTransition = 0;

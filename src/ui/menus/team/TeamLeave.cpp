@@ -114,8 +114,10 @@ bool CMenuTeam::Load(const XmlbNode* root)
     // "pad03_model" and "pad10_model" (CMenuItem::PlayModelAnim, GetModelPosition) give the
     // stage centre, forward direction and the two camera limits; the model items hold no
     // transforms yet, so the stage keeps its default geometry.
-    menus.LoadModel(mSelectRingModel, "ui/models/m_hero_select_no_team", 14, 0);
-    if (mSelectRingModel) menus.AttachModel(mSelectRingModel, 1);
+    if (menus.LoadModel(mSelectRingModel, "ui/models/m_hero_select_no_team", 14, 0))
+        menus.AttachModel(mSelectRingModel, 1);
+    else if (mSelectRingModel)
+        ReleaseModel(mSelectRingModel);
     LoadHeadIcons();
     SelectStageItem(nullptr);
     if (!named)

@@ -277,7 +277,14 @@ void CMenuTeam::UpdateHeroStage(const SCharacterRecord* record)
 
 void CMenuTeam::SetStageCamera(int32_t view)
 {
-    mCamCurrent = mCamEye;
+    Gap::Math::igMatrix44f current;
+    if (GetMenuMgr().GetFrameCameraTransform(1, current))
+    {
+        const Gap::Math::igVec3f look = current.getRow(2);
+        const Gap::Math::igVec3f eye = current.getTranslation();
+        if (look.x != 0.0f || look.y != 0.0f || look.z != 0.0f) mCamCurrent = {look.x, look.y, look.z};
+        mCamEye = {eye.x, eye.y, eye.z};
+    }
     if (view == 1)
         mCamEyeTarget = mStageCentre;
     else if (view == 2)
@@ -295,10 +302,33 @@ void CMenuTeam::SetStageCamera(int32_t view)
 void CMenuTeam::UpdateStageCamera()
 {
     if (mStageTransition < 1 || mStageTransition > 4) return;
-    const float dt = GetMenuMgr().GetMenuFrameTime();
+    CMenuMgr& menus = GetMenuMgr();
+    const float dt = menus.GetMenuFrameTime();
     BlendToward(mCamEye, mCamEyeTarget, 0.3f, dt);
-    // TODO(ui/menus): the blended look and eye give UI frame 1 its camera
-    // (CMenuMgr::SetFrameCamera), and the ring and roster models turn toward it.
+    const SVec3 d = {mCamCurrent.x - mCamTarget.x, mCamCurrent.y - mCamTarget.y,
+                     mCamCurrent.z - mCamTarget.z};
+    const SVec3 e = {mCamEye.x - mCamEyeTarget.x, mCamEye.y - mCamEyeTarget.y, mCamEye.z - mCamEyeTarget.z};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > 0.0025f || e.x * e.x + e.y * e.y + e.z * e.z > 100.0f)
+        BlendToward(mCamCurrent, mCamTarget, 0.3f, dt);
+    // The camera looks along its third row; the side and up rows come from two cross
+    // products with the world's up.
+    const SVec3 look = Normalised(mCamCurrent);
+    const SVec3 side = Normalised({look.y, -look.x, 0.0f});
+    const SVec3 up = {side.y * look.z - side.z * look.y, side.z * look.x - side.x * look.z,
+                      side.x * look.y - side.y * look.x};
+    Gap::Math::igMatrix44f camera;
+    camera.makeIdentity();
+    const SVec3 rows[3] = {side, up, look};
+    for (int32_t r = 0; r < 3; ++r)
+    {
+        camera.m[r][0] = rows[r].x;
+        camera.m[r][1] = rows[r].y;
+        camera.m[r][2] = rows[r].z;
+    }
+    camera.setTranslation({mCamEye.x, mCamEye.y, mCamEye.z});
+    menus.SetFrameCamera(1, camera);
+    // TODO(ui/menus): the ring and the roster models turn toward the camera once model
+    // items hold transforms (CMenuTeam::PlaceRingAtModel).
 }
 
 // ---------------------------------------------------------------------------------------
