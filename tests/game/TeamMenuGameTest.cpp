@@ -140,6 +140,7 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
     team->OpenHeroChoice();
     ASSERT_NE(team->GetFocusedPad(), nullptr);
     EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
+    EXPECT_EQ(team->GetStageTransition(), 1u) << "the hero choice takes the spin view";
     team->SelectStageItem("pad03_model");
     EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad03_model");
     team->ChooseHeroFromPad();

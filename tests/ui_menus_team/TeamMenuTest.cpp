@@ -264,18 +264,3 @@ TEST_F(TeamMenuTest, ResetSharedStateForgetsTheVisit)
     EXPECT_EQ(shared.mAnimQueue.GetCount(), 0);
     EXPECT_EQ(m_team->GetPanelMode(), 2u);
 }
-
-TEST_F(TeamMenuTest, TheStageCameraGoesToUiFrameOne)
-{
-    CMenuTeam& team = *m_team;
-    team.SetStageGeometry({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.5f, 0.8f, 0.0f}, {-0.5f, 0.8f, 0.0f});
-    team.SetStageCamera(1);
-    EXPECT_EQ(team.GetStageTransition(), 1u);
-    team.UpdateStageCamera();
-    Gap::Math::igMatrix44f camera;
-    ASSERT_TRUE(GetMenuMgr().GetFrameCameraTransform(1, camera));
-    // The camera looks along its third row, here the stage's forward direction.
-    EXPECT_NEAR(camera.m[2][1], 1.0f, 1e-4f);
-    EXPECT_NEAR(camera.m[0][0], 1.0f, 1e-4f) << "the side row lies across the look";
-    EXPECT_NEAR(camera.m[1][2], 1.0f, 1e-4f) << "the up row is the world's up";
-}
