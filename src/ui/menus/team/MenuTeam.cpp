@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "actors/ActorPlayerControl.h"
 #include "actors/ActorTeam.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
@@ -644,7 +645,7 @@ CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record)
     CGame& game = GetGameObject();
     const int32_t player = game.FindPlayerByName(record->m_name.c_str());
     if (player < 0) return nullptr;
-    if (CActor* live = GetActor(game.GetHero(player))) return live;
+    if (CActor* live = GetActor(GetPlayerActor(player))) return live;
     return menu ? menu->GetPreviewActor(player) : nullptr;
 }
 
