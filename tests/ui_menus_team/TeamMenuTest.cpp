@@ -264,3 +264,30 @@ TEST_F(TeamMenuTest, ResetSharedStateForgetsTheVisit)
     EXPECT_EQ(shared.mAnimQueue.GetCount(), 0);
     EXPECT_EQ(m_team->GetPanelMode(), 2u);
 }
+
+TEST_F(TeamMenuTest, TheGoodbyeTurnsTheModelsInItsLastHalfSecond)
+{
+    CMenuTeam& team = *m_team;
+    team.BeginExit();
+    ASSERT_TRUE(team.IsExitRunning());
+    EXPECT_NEAR(team.GetExitEndTime() - team.GetExitStartTime(), 2.0f, 1e-4f);
+    CTeamStageActor& actor = *team.GetStageActor(0);
+    // Seconds advanced, and the turn so far: none until 0.5 s remain, 300 degrees a second
+    // while 0.125 s or more remain, none after.
+    const struct
+    {
+        float m_fAdvance, m_fYaw;
+    } steps[] = {{1.0f, 0.0f}, {0.6f, -180.0f}, {0.2f, -240.0f}, {0.1f, -240.0f}};
+    for (const auto& step : steps)
+    {
+        Advance(step.m_fAdvance);
+        team.UpdateExit();
+        EXPECT_NEAR(actor.GetYaw(), step.m_fYaw, 1e-2f) << step.m_fAdvance;
+    }
+    EXPECT_TRUE(team.IsExitRunning());
+    Advance(0.2f);
+    team.UpdateExit();
+    EXPECT_FALSE(team.IsExitRunning());
+    EXPECT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kExitClosed)
+        << "the close is issued once";
+}
