@@ -3,6 +3,7 @@
 // pads and the players' heroes as actors; the accept pressed on the null pad confirms,
 // the goodbye plays, the menu closes and the zone loads with the chosen heroes.
 #include <cstring>
+#include <utility>
 
 #include "characters/CharacterRecord.h"
 #include "characters/StatsData.h"
@@ -141,6 +142,19 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
     ASSERT_NE(team->GetFocusedPad(), nullptr);
     EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
     EXPECT_EQ(team->GetStageTransition(), 1u) << "the hero choice takes the spin view";
+    // A hero from table index 27 on is shown with its pack: 3671 up to 31, 3672 above.
+    CMenuItemText* pack = static_cast<CMenuItemText*>(team->FindItem("pack_selected"));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_STREQ(pack->GetText(), "");
+    const uint16_t index = tavi->m_uTableIndex;
+    for (const auto& c : {std::pair<uint16_t, const char*>{30, "Pack One"}, {32, "Pack Two"}})
+    {
+        tavi->m_uTableIndex = c.first;
+        team->SelectStageItem("pad10_model");
+        team->SelectStageItem("pad23_model");
+        EXPECT_STREQ(pack->GetText(), c.second) << c.first;
+    }
+    tavi->m_uTableIndex = index;
     team->SelectStageItem("pad03_model");
     EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad03_model");
     team->ChooseHeroFromPad();
