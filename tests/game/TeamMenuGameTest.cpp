@@ -56,8 +56,10 @@ TEST_F(TeamMenuGame, LoadmapThroughTheTeamMenuLeavesWithTheChosenHeroes)
     ASSERT_FALSE(GetGameObject().GetMapObject()->IsStartBlack()) << "the demo zone runs the named team";
 
     ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    EXPECT_TRUE(GetMenuMgr().IsTeamMenuLoading()) << "the team menu loads behind the loading screen";
     CMenuTeam* team = UntilTeamMenu();
     ASSERT_NE(team, nullptr);
+    EXPECT_FALSE(GetMenuMgr().IsTeamMenuLoading());
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "team");
     EXPECT_EQ(team->GetCurrentMode(), 0);
     EXPECT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
