@@ -179,7 +179,8 @@ class CMenuTeam : public CMenu
     void OnClose() override;
     void UpdateItems() override;
     void HandleInput() override;
-    int32_t GetAcceptResult() override { return 0; }
+    // The confirm operation: accept the team and leave (0 or 3).
+    int32_t GetAcceptResult() override { return Confirm(); }
 
     // Modes.
     bool ChangeMode(int32_t mode);
