@@ -460,7 +460,6 @@ void CMenuTeam::RunPendingCommand()
 {
     STeamMenuShared& shared = GetTeamMenuShared();
     CGame& game = GetGameObject();
-    CMenuMgr& menus = GetMenuMgr();
     // TODO(online): in a running online game the named team's state is compared with the
     // last checkpoint (CGame::CompareWithCheckpoint) and the team character's talent names
     // built once; offline the team is committed.
@@ -469,16 +468,18 @@ void CMenuTeam::RunPendingCommand()
     shared.mHero = nullptr;
     game.BuildTeam();
     // TODO(ui/menus): every item of the menu reset (CMenuItem::Reset, in item-tree order).
-    menus.ReloadFrontEndScenes();
+    GetMenuMgr().ReloadFrontEndScenes();
     shared.mStaticFlags &= uint8_t(~STeamMenuShared::kNamedTeam);
     STeamTravelRequest& travel = GetTeamTravelRequest();
     if (!travel.m_szDestination[0]) return;
     char line[256];
     const bool built = BuildTeamPendingCommand(line, int32_t(sizeof(line)), travel.m_szDestination,
                                                travel.Has(STeamTravelRequest::kScript));
+    // The menus close before the command runs, from the queue: this runs inside the menu's
+    // own close, and closing every menu here would destroy the menu under its caller.
+    GetCommand().Queue("closeallmenus");
     if (built) GetCommand().Queue(line);
     travel.Reset();
-    menus.CloseAllMenus();
 }
 
 void CMenuTeam::SetReadyLabel(int32_t slot, int32_t state)
