@@ -176,6 +176,8 @@ bool CMenuTeam::LoadTeamPackages()
                 break;
             }
             (void)characters;
+            // TODO(characters): the slot's hero takes its controlling player
+            // (IStatsData::SetLinkedId): the next local controller after the primary one.
         }
         game.BuildTeam();
     }
@@ -209,6 +211,9 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
         shared.mHero = nullptr;
         AssignSlotControllers();
         SelectLocalSlot();
+        // TODO(characters): a knocked-out party member whose knock-out time has run out (or
+        // any, with several local players) is brought back, keeping its controlling player
+        // (IStatsData::GetLinkedId, ResetTimers, SetTimerSeconds, SetLinkedId).
     }
     else
     {
