@@ -333,7 +333,8 @@ void CPopupDialog::UpdateMouse()
     }
     const uint32_t clicks = mayAnswer ? input.GetMouseActionMask() : 0u;
     float x = 0.0f, y = 0.0f;
-    if (!input.IsMouseAssigned() || !GetMenuMgr().GetMousePosition(x, y) || !m_pTextPane) return;
+    // The menu manager gives a position only while the pointer is in use.
+    if (!GetMenuMgr().GetMousePosition(x, y) || !m_pTextPane) return;
     const float left = float(m_pTextPane->m_uX), top = float(m_pTextPane->m_uY);
     const float width = float(m_pTextPane->m_uWidth), height = float(m_pTextPane->m_uHeight);
     if (!(left < x && x < left + width && top - height < y && y < top)) return;

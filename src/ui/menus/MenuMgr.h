@@ -534,6 +534,7 @@ class CMenuMgr final : public IMenuMgr
     void DrawHudGlyphFitted(const float (&centre)[3], float boxSize, const float (&colour)[4], float rotation,
                             uint16_t glyph, int32_t sheet);
     const SHudSheets& GetHudSheets() const { return m_hudSheets; }
+    SHudSheets& GetHudSheets() { return m_hudSheets; }
 
     // Movies, loading texts, the view image and text entry (MenuText.cpp).
     bool PlayMovie(const char* name, bool openFlag, bool startFlag) override;
