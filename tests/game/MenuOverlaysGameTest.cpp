@@ -93,7 +93,10 @@ TEST_F(MenuOverlaysGame, AScriptsDialogFileHangsOverTheMenuOrInTheHudAndPadPress
 {
     ASSERT_TRUE(Frame());
     CMenuMgr& menus = GetMenuMgr();
-    if (!menus.IsAnyMenuActive()) ASSERT_TRUE(Exec("openmenu main"));
+    if (!menus.IsAnyMenuActive())
+    {
+        ASSERT_TRUE(Exec("openmenu main"));
+    }
     for (int32_t i = 0; i < 30 && (!menus.IsAnyMenuActive() || menus.IsMenuBusy()); ++i)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(menus.IsAnyMenuActive());
@@ -186,10 +189,16 @@ TEST_F(MenuOverlaysGame, ACinematicShowsEachSubtitleLineAtItsTimeAboveItsPanel)
             ASSERT_TRUE(Frame());
         ASSERT_TRUE(Frame());
         const std::string drawn = DrawnStrings();
-        if (c.line[0]) EXPECT_NE(drawn.find(c.line), std::string::npos) << c.time << ": " << drawn;
-        for (int32_t i = 0; i < list.GetCount(); ++i)
-            if (!c.line[0])
+        if (c.line[0])
+        {
+            EXPECT_NE(drawn.find(c.line), std::string::npos) << c.time << ": " << drawn;
+        }
+        else
+        {
+            // No subtitle text at all (past the speaker token of each item).
+            for (int32_t i = 0; i < list.GetCount(); ++i)
                 EXPECT_EQ(drawn.find(list.GetText(i) + 6), std::string::npos) << c.time << ": " << drawn;
+        }
         EXPECT_EQ(DrewSheetQuad(-600.0f, 0xff000000u), c.line[0] != 0)
             << "the black backing panel at " << c.time;
     }
@@ -212,7 +221,10 @@ std::string LayerLine(int32_t index)
 void UntilMenu(GameTest& game)
 {
     CMenuMgr& menus = GetMenuMgr();
-    if (!menus.IsAnyMenuActive()) ASSERT_TRUE(game.Step() && GetCommand().Execute("openmenu main"));
+    if (!menus.IsAnyMenuActive())
+    {
+        ASSERT_TRUE(game.Step() && GetCommand().Execute("openmenu main"));
+    }
     for (int32_t i = 0; i < 30 && (!menus.IsAnyMenuActive() || menus.IsMenuBusy()); ++i)
         ASSERT_TRUE(game.Step());
     ASSERT_TRUE(menus.IsAnyMenuActive());
