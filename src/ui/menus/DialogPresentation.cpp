@@ -109,6 +109,8 @@ void CPopupDialog::Place()
         PlaceInMenu(extended);
     else
         PlaceInHud(extended);
+    // A HUD that cannot take the dialog (no zone has started it) leaves it to the menus.
+    if (!(m_uPlacement & (kAttachedHud | kAttachedMenu))) PlaceInMenu(extended);
 }
 
 void CPopupDialog::SetPaneBox()
@@ -125,10 +127,11 @@ void CPopupDialog::PlaceInHud(bool extended)
     const bool hasExtension = (m_uPlacement & kExtensionInHud) != 0;
     if (extended != hasExtension) DetachFromHud();
     if ((m_uPlacement & kAttachedHud) || !m_pDialogModel || !m_pExtensionModel) return;
+    IHud& hud = GetHud();
+    // Without the HUD's playfield (no zone yet) nothing can hang there.
+    if (!hud.AttachModel(m_pDialogModel, true, false)) return;
     // One frame at a time: a dialog moving from the menus to the HUD leaves menu frame 0.
     DetachFromMenu();
-    IHud& hud = GetHud();
-    hud.AttachModel(m_pDialogModel, true, false);
     hud.AttachModel(GetTextPaneModel(), true, false);
     if (m_pSelectModel) hud.AttachModel(m_pSelectModel, true, false);
     if (m_pHighlightModel) hud.AttachModel(m_pHighlightModel, true, false);
