@@ -418,3 +418,25 @@ TEST_F(MenuOverlaysGame, TheHelpLineJoinsItsHintsAndTheMouseHoversExactlyEachHin
     }
     popup.CloseAll();
 }
+
+TEST_F(MenuOverlaysGame, TheStatusMessageShowsOverMenusAndOnTheHudWithItsPanel)
+{
+    UntilMenu(*this);
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetStatusMessage("Saving the road", 1, -1.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(DrawnStrings().find("Saving the road"), std::string::npos) << DrawnStrings();
+
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    for (int32_t i = 0; i < 120 && menus.IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_FALSE(GetHud().IsHidden());
+    ASSERT_TRUE(Frame());
+    // On the HUD: right-aligned above the safe bottom, on a black panel of alpha 0.75.
+    EXPECT_NE(DrawnStrings().find("Saving the road"), std::string::npos) << DrawnStrings();
+    EXPECT_TRUE(DrewSheetQuad(0.0f, 0xbf000000u));
+    menus.ClearStatusMessage();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(DrawnStrings().find("Saving the road"), std::string::npos);
+}
