@@ -165,6 +165,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "sliding_gate",
                                  "once_trigger",
                                  "tip_trigger",
+                                 "signpost_trigger",
                                  "swing_door",
                                  "companion_hold",
                                  "gate_relay",

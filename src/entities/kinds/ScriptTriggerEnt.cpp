@@ -15,6 +15,7 @@
 #include "game/tips/TipSystem.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/PopupDialog.h"
 
 CEntityFactory<CScriptTriggerEntity, CGameEntity> CScriptTriggerEntity::s_factory("scripttriggerent",
                                                                                   "gameent");
@@ -78,10 +79,7 @@ void CScriptTriggerEntity::OnTouch(CEntity* toucher)
 bool CScriptTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
 {
     const bool result = CGameEntity::Act(activator, silent, cause);
-    if (m_tipDialog.value())
-    {
-        // TODO(ui/menus): CPopupDialog::LoadDialogText(m_tipDialog, -1, no filter) shows the dialog.
-    }
+    if (m_tipDialog.value()) GetPopupDialog().LoadDialogText(m_tipDialog.c_str(), -1, nullptr);
     if (m_iTipId >= 0 && GetOptions().AreTipsEnabled(false))
     {
         // Fetching the text marks the tip seen.

@@ -18,6 +18,7 @@
 #include "game/map/Map.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
+#include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ConversationSystem.h"
 #include "script/natives/NativeConventions.h"
@@ -234,17 +235,27 @@ CVariable* EndCutSceneFn(SScriptArgs* args)
 
 // ---- Popup dialogs ----
 
-CVariable* CreatePopupDialogXmlFn(SScriptArgs*)
+// The controller that answers a script's dialog: the activator's player slot when a player
+// drives it (and the network core does not stand in for it), else the menu controllers.
+int32_t ScriptDialogOwner()
 {
+    const CActor* actor = GetActor(GetPythonGameInterface().GetActivatorId());
+    if (actor && !actor->IsAiControlled() && actor->GetPlayerIndex() >= 0 && GetNetManager().GetFlag() != 1)
+        return actor->GetPlayerIndex();
+    return -1;
+}
+CVariable* CreatePopupDialogXmlFn(SScriptArgs* args)
+{
+    const int32_t owner = ScriptDialogOwner();
     GetPopupDialog().SetFlag7(true);
-    // TODO(ui/menus): CPopupDialog::LoadDialog with the dialog name, pool 12, the owner
-    // controller (the activator's player slot when a player drives it) and no filter.
+    GetPopupDialog().LoadDialog(Text(args, 0), 12, owner, nullptr);
     return nullptr;
 }
-CVariable* CreatePopupDialogXmlFilterFn(SScriptArgs*)
+CVariable* CreatePopupDialogXmlFilterFn(SScriptArgs* args)
 {
+    const int32_t owner = ScriptDialogOwner();
     GetPopupDialog().SetFlag7(true);
-    // TODO(ui/menus): CPopupDialog::LoadDialog as above with the filter text.
+    GetPopupDialog().LoadDialog(Text(args, 0), 12, owner, Text(args, 1));
     return nullptr;
 }
 

@@ -285,39 +285,6 @@ CStatDisplay* CMenuMgr::GetSkillTreeView()
 }
 
 // ---------------------------------------------------------------------------------------
-// Overlays (drawn once the overlay drawing is built)
-
-void CMenuMgr::DrawLoadingText(float)
-{
-    // TODO(ui/menus): the loading text sweep in the menus' text layer.
-}
-void CMenuMgr::DrawStatusMessage()
-{
-    // TODO(ui/menus): the status message with its priority and expiry.
-}
-void CMenuMgr::DrawPlayerList(const float*, bool, float)
-{
-    // TODO(ui/menus): the online player list.
-}
-const char* CMenuMgr::GetStatusMessage() const
-{
-    return m_szStatusMessage;
-}
-void CMenuMgr::SetStatusMessage(const char* text, int32_t priority, float duration)
-{
-    if (priority < m_iStatusPriority && m_szStatusMessage[0]) return;
-    strcpy_Safe(m_szStatusMessage, text ? text : "", int32_t(sizeof(m_szStatusMessage)));
-    m_iStatusPriority = priority;
-    m_fStatusExpiry = duration < 0.0f ? -1.0f : m_fMenuTime + duration;
-}
-void CMenuMgr::ClearStatusMessage()
-{
-    m_szStatusMessage[0] = 0;
-    m_iStatusPriority = -1;
-    m_fStatusExpiry = 0.0f;
-}
-
-// ---------------------------------------------------------------------------------------
 // The single instance
 
 namespace
@@ -342,5 +309,3 @@ void DestroyMenuMgr()
     g_pMenuMgr->~CMenuMgr();
     g_pMenuMgr = nullptr;
 }
-
-

@@ -509,6 +509,32 @@ class CMenuMgr final : public IMenuMgr
     const char* GetStatusMessage() const override;
     void SetStatusMessage(const char* text, int32_t priority, float duration) override;
     void ClearStatusMessage() override;
+    // A framed meter bar of a menu item (value and previous value in percent): the colour
+    // draws every piece, the fill colour picks the fill glyphs.
+    void DrawMeterBar(const float (&position)[3], float width, const float (&colour)[4],
+                      const float (&fillColour)[4], float value, float previous);
+    // The HUD's texture sheets lent to the menus: each loads the sheets into menu frame 0
+    // first, then passes its arguments on to the sheets.
+    void EnsureHudSheets();
+    void DrawHudGlyph(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
+                      float rotation, const float (&scale)[2], const float (&offset)[2], uint16_t glyph,
+                      int32_t sheet, int8_t skew);
+    void DrawHudGlyphScaled(const float (&position)[3], const float (&size)[2], const float (&colour)[4],
+                            float rotation, float uScale, uint16_t glyph, int32_t sheet, int8_t skew);
+    void DrawHudArc(const float (&centre)[3], const float (&radii)[2], const float (&angles)[2],
+                    uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                    const float (&offset)[2], float rotation, uint16_t glyph, int32_t sheet);
+    void DrawHudArcAt(const float (&centre)[2], const float (&radii)[2], const float (&angles)[2],
+                      uint8_t segments, const float (&colour)[4], const float (&scale)[2],
+                      const float (&offset)[2], float rotation, uint16_t glyph, int32_t sheet);
+    void DrawHudBar(const float (&position)[3], const float (&size)[2], float value, int32_t kind);
+    void DrawHudGlyphStrip(const float (&position)[3], const float (&size)[2], float alpha,
+                           const float (&ends)[2]);
+    // The glyph fitted into a square box around the centre, keeping its aspect.
+    void DrawHudGlyphFitted(const float (&centre)[3], float boxSize, const float (&colour)[4], float rotation,
+                            uint16_t glyph, int32_t sheet);
+    const SHudSheets& GetHudSheets() const { return m_hudSheets; }
+    SHudSheets& GetHudSheets() { return m_hudSheets; }
 
     // Movies, loading texts, the view image and text entry (MenuText.cpp).
     bool PlayMovie(const char* name, bool openFlag, bool startFlag) override;
@@ -729,9 +755,10 @@ class CMenuMgr final : public IMenuMgr
     SMenuTransition m_transition;
     CMenuStore m_menus;
     char m_szLastMenu[128] = {};
-    char m_szStatusMessage[128] = {};
-    float m_fStatusExpiry = 0.0f;
-    int32_t m_iStatusPriority = -1;
+    // Mutable: an expired message is cleared by the read that finds it expired.
+    mutable char m_szStatusMessage[128] = {};
+    mutable float m_fStatusExpiry = 0.0f;
+    mutable int32_t m_iStatusPriority = -1;
     char m_szMenuScene[kNameSize] = {};
     int32_t m_iMenuSceneIndex = 14;
     CSafePtr<IModel> m_pMenuScene;
@@ -764,6 +791,10 @@ class CMenuMgr final : public IMenuMgr
 CMenuMgr& GetMenuMgr();
 // Destroys the menu manager at shut-down (the next GetMenuMgr makes a fresh one).
 void DestroyMenuMgr();
+class CProcIcons;
+// With a live menu whose item of the name shows (scene alpha above 0.8), an icon of the cell
+// at the item's right edge, mid-height.
+void DrawIconBesideItem(CProcIcons& icons, const char* itemName, uint8_t cell);
 // Destroys the shared store of the text menu items.
 void DestroyTextItemStore();
 

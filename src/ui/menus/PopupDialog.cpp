@@ -13,6 +13,9 @@
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "script/Interpreter.h"
+#include "app/Display.h"
+#include "online/NetMenuManager.h"
+#include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -78,8 +81,7 @@ CPopupDialog::CPopupDialog()
 
 void CPopupDialog::Init()
 {
-    // TODO(ui/menus): create the dialog, extension and selection-bar models, the highlight
-    // rectangle and the text pane.
+    InitPresentation();
     for (int32_t layer = 0; layer < kLayers; ++layer)
         Reset(m_aDialogs[layer], layer);
     m_iLayer = 0;
@@ -88,7 +90,7 @@ void CPopupDialog::Init()
 
 void CPopupDialog::Release()
 {
-    // TODO(ui/menus): release the three models, the highlight model and the text pane.
+    ReleasePresentation();
     for (SDialogInfo& info : m_aDialogs)
         info.SetFlag(SDialogInfo::kFlagOpen, false);
     m_bInitialised = false;
@@ -136,8 +138,8 @@ void CPopupDialog::Begin(int32_t layer)
 {
     SetLayer(layer);
     Reset(Current(), ValidLayer(m_iLayer));
-    // TODO(ui/menus): CFontMgr::SetPromptPlayer(-1), so that button glyphs show the primary
-    // controller's controls.
+    // Button glyphs show the primary controller's controls.
+    GetFontMgr().SetPromptPlayer(-1);
 }
 
 bool CPopupDialog::SetLayer(int32_t layer)
@@ -150,15 +152,23 @@ bool CPopupDialog::SetLayer(int32_t layer)
 void CPopupDialog::SetText(const char* text)
 {
     if (!text || !text[0]) return;
-    // TODO(ui/menus): expand the "$" tokens of the text (CFontMgr).
-    Copy(Current().m_szText, text);
+    GetFontMgr().ExpandTokens(text, Current().m_szText, int32_t(sizeof(Current().m_szText)));
     FitOptionRows(Current().m_iVisibleRows);
 }
 
 void CPopupDialog::FitOptionRows(int32_t rows)
 {
-    // TODO(ui/menus): rows - trunc((H - 1.5 L) / L) with H the laid-out height of the text
-    // at the text width and L the line height of font 0.
+    // The rows left under the text: its lines beyond the first one and a half take rows.
+    SDialogInfo& info = Current();
+    if (info.m_szText[0])
+    {
+        char laid[sizeof(info.m_szText)];
+        strcpy_Safe(laid, info.m_szText, int32_t(sizeof(laid)));
+        CFontMgr& fonts = GetFontMgr();
+        const float h = fonts.LayoutText(float(m_iTextWidth), laid, 0, true, 1.0f);
+        const float l = fonts.MeasureTextHeight(0, 1.0f) * GetDisplay().GetUIScaleToReferenceY();
+        if (l > 0.0f) rows -= int32_t((h - 1.5f * l) / l);
+    }
     Current().m_iVisibleRows = int8_t(rows < 0 ? 0 : (rows > kOptions ? kOptions : rows));
 }
 
@@ -240,7 +250,8 @@ int32_t CPopupDialog::GetAnsweringPlayer(int32_t layer) const
 void CPopupDialog::SetExtended(bool on)
 {
     Current().m_uExtended = on ? 1 : 0;
-    // TODO(ui/menus): place the models again at once for the taller box.
+    // The models are placed again at once for the taller box.
+    if (Current().HasFlag(SDialogInfo::kFlagOpen)) Place();
 }
 
 void CPopupDialog::LatchAnswering() const
@@ -254,8 +265,7 @@ void CPopupDialog::Show()
 {
     CInput& input = GetInput();
     input.RefreshLocalDevices();
-    // TODO(ui/menus): place the models (HUD placement when asked or when no menu is active
-    // and the HUD is shown, else menu placement).
+    Place();
     SDialogInfo& info = Current();
     info.SetFlag(SDialogInfo::kFlagOpen, true);
     LatchAnswering();
@@ -263,9 +273,14 @@ void CPopupDialog::Show()
     if (info.m_iOptionCount == 0 &&
         std::strcmp(info.m_aszHelpText[1], GetStrings().Get(kTextAcceptHint)) == 0)
         info.m_aszHelpText[1][0] = 0;
-    // TODO(ui/menus): stop any menu fade (CMenuMgr::StartMenuFade 0, 0, false); under a
-    // paused network menu with no menu active, draw the player list.
-    // TODO(ui/menus): CFontMgr::SetPromptPlayer with the answering controller when it is set.
+    CMenuMgr& menus = GetMenuMgr();
+    menus.StartMenuFade(0.0f, 0.0f, false);
+    if (GetNetMenuManager().IsMenuPaused() && !menus.IsAnyMenuActive())
+    {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        menus.DrawPlayerList(origin, true, 1.0f);
+    }
+    if (info.m_uController != kMenuControllers) GetFontMgr().SetPromptPlayer(info.m_uController);
 }
 
 void CPopupDialog::ShowTimed(const char* text, float seconds, int32_t layer, bool hostAnswers)
@@ -299,8 +314,10 @@ void CPopupDialog::Close(int32_t layer)
         --m_iLayer;
     if (!IsOpen())
     {
-        // TODO(ui/menus): detach the models; with menu placement the menu manager then
-        // reloads its front-end scenes.
+        const bool menuPlacement = (m_uPlacement & kAttachedMenu) != 0;
+        DetachFromHud();
+        DetachFromMenu();
+        if (menuPlacement) GetMenuMgr().LoadFrontEndScenes();
         CGame& game = GetGameObject();
         if (game.GetRuntimeFlag5())
         {
@@ -397,13 +414,19 @@ void CPopupDialog::Update(float)
             m_iLayer = layer;
             break;
         }
-    // TODO(ui/menus): reset the highlight rectangle and the text pane's lines.
+    ClearPresentation();
     if (!Current().HasFlag(SDialogInfo::kFlagOpen))
     {
         Close(kTopLayer);
         return;
     }
-    // TODO(ui/menus): with HUD placement and a layer other than 2, show and draw the HUD.
+    if ((m_uPlacement & kPlaceHud) && m_iLayer != kNetworkLayer)
+    {
+        GetHud().Show();
+        // The client's frame skips the HUD while a dialog pauses the game; a dialog that
+        // keeps the game running would otherwise have it drawn twice.
+        if (!Current().HasFlag(SDialogInfo::kFlag6)) GetHud().Draw();
+    }
     SDialogInfo* navigated = &Current();
     if (m_iLayer == kNetworkLayer)
         for (int32_t layer = kNetworkLayer - 1; layer >= 0; --layer)
@@ -413,10 +436,10 @@ void CPopupDialog::Update(float)
                 break;
             }
     Navigate(*navigated);
-    // TODO(ui/menus): the mouse's hover and clicks over options and hints.
+    UpdateMouse();
     const int32_t answered = m_iLayer;
     HandleInput();
-    // TODO(ui/menus): lay out and draw the dialog.
+    LayoutAndDraw();
     SDialogInfo& info = m_aDialogs[ValidLayer(answered)];
     if (info.m_fDebounce > 0.0f) info.m_fDebounce -= GetMenuMgr().GetMenuFrameTime();
     CInput& input = GetInput();
@@ -495,16 +518,35 @@ void CPopupDialog::HandleInput()
     {
         if (info.m_uController < 4)
             mask = GetInput().GetController(info.m_uController)->GetPressedMask();
+        else if (m_uPlacement & kPlaceHud)
+            mask = GetMenuMgr().GetMenuButtons(info.HasFlag(SDialogInfo::kFlagHostAnswers));
         else
-            // TODO(ui/menus): with HUD placement, CMenuMgr::GetMenuButtons with the
-            // host-answers flag.
             mask = GetMenuMgr().PollMenuActions(info.HasFlag(SDialogInfo::kFlagHostAnswers), -1);
     }
     if (m_iLayer == kNetworkLayer && info.HasFlag(SDialogInfo::kFlagOpen)) mask = 0;
     // TODO(online): the network rules of an online session (the host answers for the
     // clients, MENU_BACK opens the waiting layer 2, MENU_ACCEPT there sends the host a
     // press, the wait state may replace the mask with the network player's input).
-    // TODO(ui/menus): mouse hover and clicks queue presses and clear the mask.
+    CInput& input = GetInput();
+    if (info.m_uHoverOption != 255)
+    {
+        // The selection walks to the row under the mouse one press at a time.
+        if (info.m_iSelected < int32_t(info.m_uHoverOption))
+            input.QueueActionPress(15);
+        else if (info.m_iSelected > int32_t(info.m_uHoverOption))
+            input.QueueActionPress(14);
+        else
+            info.m_uHoverOption = 255;
+        mask = 0;
+    }
+    if (input.IsMouseAssigned() && CMenuMgr::HasAcceptAction(input.GetMouseActionMask()))
+    {
+        if (info.m_uHoverHelp != 255)
+            input.QueueActionPress(info.m_uHoverHelp);
+        else if (IsLayerOpen(kNetworkLayer) && m_aDialogs[kNetworkLayer].m_uHoverHelp != 255)
+            input.QueueActionPress(m_aDialogs[kNetworkLayer].m_uHoverHelp);
+        mask = 0;
+    }
     AnswerWith(info, mask);
 }
 

@@ -4,6 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "render/Model.h"
+#include "ui/hud/ProcRect.h"
+
+class CTextPane;
+struct CMenuTextStyle;
+
 // One layer's dialog.
 struct SDialogInfo
 {
@@ -153,6 +159,41 @@ class CPopupDialog
     bool GetFlag7() const { return GetHostAnswers(); }
     void SetExtended(bool on);
     bool IsExtended() const { return (Current().m_uExtended & 1u) != 0; }
+    // Fills layer 0 from a dialog file's entries and shows it, or puts an entry's text on the
+    // HUD; a missing file changes nothing.
+    void LoadDialog(const char* name, int32_t cachePool, int32_t controller, const char* filter);
+    // The first matching entry's text as the HUD's question-mark hint (read through the
+    // cache, pool 12).
+    void LoadDialogText(const char* name, int32_t cachePool, const char* filter);
+    // Placement: HUD placement while the dialog hangs in the HUD, else menu frame 0 when a
+    // menu is active or the HUD is hidden, else the HUD playfield. The extension panel
+    // follows the current record's extended bit.
+    void Place();
+    void PlaceInHud(bool extended);
+    void PlaceInMenu(bool extended);
+    void DetachFromHud();
+    void DetachFromMenu();
+    // The message, option rows, selection bar and help line of the current record, laid out
+    // into the text pane for this frame.
+    void LayoutAndDraw();
+    // The mouse over the option rows and the help hints.
+    void UpdateMouse();
+    enum : uint8_t
+    {
+        kAttachedHud = 1,
+        kAttachedMenu = 2,
+        kExtensionInHud = 4,
+        kExtensionInMenu = 8,
+        kPlaceHud = 16,
+    };
+    uint8_t GetPlacement() const { return m_uPlacement; }
+    int32_t GetYOffset() const { return m_iYOffset; }
+    CTextPane* GetTextPane() const { return m_pTextPane; }
+    IModel* GetDialogModel() const { return m_pDialogModel; }
+    IModel* GetExtensionModel() const { return m_pExtensionModel; }
+    IModel* GetSelectModel() const { return m_pSelectModel; }
+    IModel* GetHighlightModel() const { return m_pHighlightModel; }
+    const CProcRect& GetHighlight() const { return m_highlight; }
     SDialogInfo* GetCurrent() { return &Current(); }
     const SDialogInfo& GetRecord(int32_t layer) const { return m_aDialogs[ValidLayer(layer)]; }
 
@@ -176,9 +217,25 @@ class CPopupDialog
     void FinishAnswer(SDialogInfo& info, const char* command, bool hideHud, bool autoHide);
     static void RunCommand(const char* line, bool queue);
 
+    void InitPresentation();
+    void ReleasePresentation();
+    void ClearPresentation();
+    void SetPaneBox();
+    IModel* GetTextPaneModel();
+
     SDialogInfo m_aDialogs[kLayers] = {};
     int32_t m_iLayer = 0;
     bool m_bInitialised = false;
+    CSafePtr<IModel> m_pDialogModel;
+    CSafePtr<IModel> m_pExtensionModel;
+    CSafePtr<IModel> m_pSelectModel;
+    CProcRect m_highlight;
+    CSafePtr<IModel> m_pHighlightModel;
+    CTextPane* m_pTextPane = nullptr;
+    const CMenuTextStyle* m_pStyle = nullptr;
+    int32_t m_iYOffset = 0;
+    int16_t m_iTextWidth = 340;
+    uint8_t m_uPlacement = 0;
 };
 
 CPopupDialog& GetPopupDialog();
