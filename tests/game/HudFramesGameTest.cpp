@@ -166,3 +166,55 @@ TEST_F(HudFramesGame, TwoHeroesPowerHitsOnOneEnemyDrawTheTeamCombo)
     EXPECT_GT(GlyphsNear(102, centre + w, top - 8.0f, 30.0f), 0) << "the second hero's head ring";
     EXPECT_GT(GlyphsNear(4, centre, top, 140.0f), 0) << "the bar behind the title";
 }
+
+TEST_F(HudFramesGame, ATargetedEnemyAndAButtonHintShowInPlay)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    UntilPlayAllowed();
+    CActor* hero = nullptr;
+    for (int32_t i = 0; i < GetGameObject().GetHeroCount() && !hero; ++i)
+        if (CActor* a = GetActor(GetGameObject().GetHero(i)); a && !a->IsAiControlled()) hero = a;
+    ASSERT_NE(hero, nullptr);
+    const int32_t slot = hero->GetPlayerIndex();
+    ASSERT_GE(slot, 0);
+    // The nearest living enemy becomes the hero's target.
+    CActor* enemy = nullptr;
+    float best = 1e30f;
+    for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        if (CActor* a = AsActor(GetWorld()->GetEntityByIndex(i));
+            a && a->IsAlive() && a->GetTeam() != hero->GetTeam())
+        {
+            const SVec3 d{a->GetOrigin().x - hero->GetOrigin().x, a->GetOrigin().y - hero->GetOrigin().y,
+                          0.0f};
+            if (d.x * d.x + d.y * d.y < best) best = d.x * d.x + d.y * d.y, enemy = a;
+        }
+    ASSERT_NE(enemy, nullptr);
+    hero->SetTarget(enemy->GetHandle());
+    // The panel slides down from above the screen once it shows an engaged target.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    const CHudTarget& panel = GetHud().GetFrames().targetPanels[slot].target;
+    ASSERT_NE(hero->GetTarget(), 0u);
+    EXPECT_EQ(panel.GetTarget(), hero->GetTarget()) << "the game tells the HUD its hero's target";
+    EXPECT_TRUE(panel.IsActive());
+    int32_t frames = 0;
+    for (uint16_t glyph : {86, 89})
+        for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        {
+            const SRecordedProcPrimitive& p = *GetRecordedProcPrimitive(i);
+            frames += p.m_iPlayfield == 2 && std::strcmp(p.m_pszGenerator, "HUD") == 0 && IsGlyph(p, glyph);
+        }
+    EXPECT_GT(frames, 0) << "the panel's health frame";
+
+    // A button hint over the hero: its prompt, the large released ATTACK glyph, takes the
+    // place of the hero's input map.
+    hero->SetButtonHintStyle(0);
+    hero->SetButtonHintButton(4);
+    const uint32_t params[5] = {hero->GetHandle(), 0, 0, 0, 0};
+    const int32_t id = GetHud().ShowButtonHint(0, 5.0f, params);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(Frame());
+    SVec3 anchor{};
+    GetHud().GetFrameValue(anchor, slot);
+    EXPECT_GT(GlyphsNear(39, anchor.x, anchor.z, 40.0f), 0) << "the prompt at the map's anchor";
+    EXPECT_TRUE(GetHud().GetFrames().heroes[slot].inputMap.IsShowing());
+}
