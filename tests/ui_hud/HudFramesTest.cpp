@@ -13,6 +13,7 @@
 #include "core/data/Strings.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityBits.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "../game/GameFixture.h"
 #include "ui/hud/Hud.h"
@@ -140,6 +141,57 @@ TEST_F(HudFramesTest, TheCrossCollapsesForOneHeroAndShowsItsHeadModel)
     game.ClearHeroes();
     for (int32_t i = 0; i < count; ++i)
         game.AddHero(party[i]);
+}
+
+TEST_F(HudFramesTest, CoopCornersTakeFollowersAndCountDownTheRespawn)
+{
+    CHud& hud = GetHud();
+    CHudFrames& frames = hud.GetFrames();
+    CGame& game = GetGameObject();
+    const int32_t slot = m_pHero->GetPlayerIndex();
+    ASSERT_EQ(slot, 0);
+    // An actor in the hero list that plays no player's character takes the first corner
+    // that drew nothing.
+    CActor* follower =
+        AsActor(SpawnEntity("ash_warden_foe", "hud_follower", m_pHero->GetOrigin(), {0, 0, 0}, -1));
+    ASSERT_NE(follower, nullptr);
+    ASSERT_LT(game.FindPlayerByName(follower->GetStatRecord()->m_name.c_str()), 0);
+    uint32_t party[CGame::kPlayers];
+    const int32_t count = game.GetHeroCount();
+    for (int32_t i = 0; i < count; ++i)
+        party[i] = game.GetHero(i);
+    game.ClearHeroes();
+    game.AddHero(m_pHero->GetHandle());
+    game.AddHero(follower->GetHandle());
+    frames.DrawCoop();
+    game.ClearHeroes();
+    for (int32_t i = 0; i < count; ++i)
+        game.AddHero(party[i]);
+    ASSERT_EQ(Count(77), 2) << "the player's corner and the follower's";
+    const SVec3 corner = frames.GetCoopCorner(1);
+    const SProcRect* second = Find(77, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(second->x + second->width / 2.0f, corner.x, 0.01f) << "the first empty corner";
+    follower->Kill();
+
+    // Co-op play with the hero down and 0.2 s of its respawn time left shows "1".
+    const int32_t device = GetMultiplayer().DeviceOfPlayer(slot);
+    ASSERT_GE(device, 0);
+    game.PlayerJoinTimer(device);
+    ASSERT_TRUE(RunUntil(game.GetPlayerFloat(device) - 0.2f));
+    const float left = game.GetPlayerFloat(device) - hud.GetGameTime();
+    ASSERT_GT(left, 0.0f);
+    ASSERT_LT(left, 0.25f);
+    game.SetCoopMode(true);
+    const float life = m_pHero->GetHealth();
+    m_pHero->SetHealth(0.0f);
+    hud.GetTextLayer()->Clear();
+    hud.GetSheets().ClearLists();
+    frames.DrawCoop();
+    EXPECT_TRUE(HasString("1"));
+    EXPECT_EQ(Count(34), 0) << "no downed marker while the countdown runs";
+    m_pHero->SetHealth(life);
+    game.SetCoopMode(false);
 }
 
 TEST_F(HudFramesTest, CounterTabsCountTheirGainAndUnfold)
