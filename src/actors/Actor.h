@@ -1253,6 +1253,11 @@ class CActor : public CPhysicalEntity
     void GainExperience(uint32_t amount);
     float GetStatsValue() const;
 
+    // HUD queries (ActorHudQueries.cpp): the point over the actor's head, and the lines a
+    // target panel shows for the viewer (line 0 the name).
+    SVec3 GetHeadPoint() const;
+    void FillTargetInfo(const CActor* viewer, struct SHudTargetLines& lines) const;
+
     // Speech (ActorSpeech.cpp).
     int32_t GetSoundSet() const { return m_iSoundSet; }
     // The sound id of the category in the actor's sound set, -1 for none.

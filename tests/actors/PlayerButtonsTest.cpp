@@ -152,11 +152,12 @@ TEST_F(PlayerButtonsTest, PowerAndTheDpadCycleAPowerSlot)
     frames.Update(GameSeconds());
     CHudInputMap& map = frames.heroes[0].inputMap;
     ASSERT_EQ(map.player, 0);
-    const int32_t shown = map.choiceShows;
+    map.choicesEndTime = 0.0f;
+    map.choices.m_iCount = 0;
     Press({kSigPower});
     Press({kSigDown});
     EXPECT_STREQ(record->GetPowerName(0), list.m_aNames[0].c_str());
-    EXPECT_EQ(map.choiceShows, shown + 1);
+    EXPECT_GT(map.choicesEndTime, GameSeconds()) << "the choices stay for a while";
     EXPECT_EQ(map.choices.m_iCount, list.m_iCount);
     EXPECT_STREQ(map.choices.m_aNames[0].c_str(), list.m_aNames[0].c_str());
     // Without POWER the d-pad switches heroes instead and the slot stays.

@@ -94,6 +94,18 @@ SButtonSequence Record(uint32_t type, float start, float win, float fail, float 
     return record;
 }
 
+// The rectangles of button 4's prompt glyphs (plain, released, pressed) queued on the
+// HUD's glyph sheet; the first call makes the sheets so that prompts have somewhere to go.
+int32_t AttackPromptGlyphs()
+{
+    SHudSheets& sheets = GetHud().GetSheets();
+    if (!(sheets.flags & SHudSheets::kLoaded)) LoadHudTextures(sheets, nullptr, false);
+    int32_t n = 0;
+    for (int32_t i = 0; const SProcRect* rect = sheets.lists[1].GetRect(i); ++i)
+        n += rect->coordIndex == 34 || rect->coordIndex == 38 || rect->coordIndex == 39;
+    return n;
+}
+
 class ChallengeHandlersTest : public ActorTest
 {
   protected:
@@ -180,8 +192,11 @@ class ChallengeHandlersTest : public ActorTest
     {
         SActorControl copy = control;
         m_pActor->SetNextNode(nullptr);
+        GetHud().GetSheets().ClearLists();
         const bool chose = Tap()->ChooseNextNode(m_pActor, &copy);
         if (Current() == "mv_tap") Tap()->Update(m_pActor, &copy);
+        // The frame takes what the update drew: the prompt glyphs are counted before it.
+        m_iPromptGlyphs += AttackPromptGlyphs();
         EXPECT_TRUE(RunFor(kStep));
         return !chose && Current() == "mv_tap";
     }
@@ -190,6 +205,7 @@ class ChallengeHandlersTest : public ActorTest
     SButtonSequence m_record;
     CFightStyle* m_pStyle = nullptr;
     CActor* m_pActor = nullptr;
+    int32_t m_iPromptGlyphs = 0;
 };
 } // namespace
 
@@ -247,14 +263,13 @@ TEST_F(ChallengeHandlersTest, ATapChallengeWonByTapping)
 {
     CButtonTapData* data = StartTap(Record(SButtonSequence::kTap, 0.3f, 1.5f, 0.1f, 3.5f, {{4, 0, 0}}));
     ASSERT_NE(data, nullptr);
-    const int32_t prompts = GetHud().GetButtonHelp().prompts;
+    m_iPromptGlyphs = 0;
     // A tap every fifth of a second keeps the meter above the need.
     for (int32_t i = 0; i < 200 && Think(Control(0, i % 12 == 0 ? uint32_t(kActAttack) : 0u)); ++i)
         ASSERT_TRUE(std::isfinite(data->fRatio));
     EXPECT_TRUE(data->uFlags & CButtonTapData::kDone);
     EXPECT_FLOAT_EQ(Healed(), 1.0f) << "the win event";
-    EXPECT_GT(GetHud().GetButtonHelp().prompts, prompts);
-    EXPECT_EQ(GetHud().GetButtonHelp().promptButton, 4u);
+    EXPECT_GT(m_iPromptGlyphs, 0) << "the ATTACK prompt is drawn over the hero";
 
     // A stored rate that reads 0 needs 0.01: no undefined ratio or play rate.
     data = StartTap(Record(SButtonSequence::kTap, 0.3f, 1.5f, 0.1f, 0.0f, {{4, 0, 0}}));
@@ -272,12 +287,12 @@ TEST_F(ChallengeHandlersTest, TheCentreHintHasNoTimeLimitAndNoPrompt)
     ASSERT_NE(data, nullptr);
     // Entered long ago: without the centre hint the time limit would fail it at once.
     data->fStartTime = GetGameTime() - 100.0f;
-    const int32_t prompts = GetHud().GetButtonHelp().prompts;
+    m_iPromptGlyphs = 0;
     const int32_t hints = GetHud().GetLastEventId();
     for (int32_t i = 0; i < 10; ++i)
         ASSERT_TRUE(Think(Control()));
     EXPECT_FALSE(data->uFlags & CButtonTapData::kDone);
-    EXPECT_EQ(GetHud().GetButtonHelp().prompts, prompts);
+    EXPECT_EQ(m_iPromptGlyphs, 0) << "no prompt";
     EXPECT_EQ(GetHud().GetLastEventId(), hints + 10);
 
     // Without it the limit ((win - start) x rate, at least 5 s) fails it.

@@ -518,6 +518,28 @@ SVec3& CZephraCamera::WorldToScreen(SVec3& out, const SVec3& point, const igMatr
     return out;
 }
 
+bool CZephraCamera::IsSphereVisible(const SVec3& point, float radius, int32_t)
+{
+    // The view volume's planes from the columns of the view's fixed projection (row vectors
+    // times the matrix; it follows the view also without a playfield): left, right,
+    // bottom, top, near and far, each w +/- one clip coordinate.
+    const igMatrix44f& m = m_fixedViewProjection;
+    const float in[4] = {point.x, point.y, point.z, 1.0f};
+    const int32_t axes[6] = {0, 0, 1, 1, 2, 2};
+    const float signs[6] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    for (int32_t k = 0; k < 6; ++k)
+    {
+        float plane[4];
+        for (int32_t r = 0; r < 4; ++r)
+            plane[r] = m.m[r][3] + signs[k] * m.m[r][axes[k]];
+        const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+        if (!(length > 0.0f)) continue;
+        const float distance = (plane[0] * in[0] + plane[1] * in[1] + plane[2] * in[2] + plane[3]) / length;
+        if (!(distance >= -radius)) return false;
+    }
+    return true;
+}
+
 void CZephraCamera::GetOffscreenPoint(uint32_t handle, float margin, SVec3& out)
 {
     CEntity* entity = GetEntity(handle);

@@ -157,6 +157,8 @@ class ICamera
     virtual void ClearMagnets() = 0;
     virtual void RefreshMagnets() = 0;
     virtual SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) = 0;
+    // Whether any of the sphere of that radius around the point is in view (unused: 0).
+    virtual bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) = 0;
     virtual void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) = 0;
     virtual int32_t GetVisibleCount() = 0;
     virtual void ClampToScreen(SVec3& out, CEntity* entity, int32_t axis, float limit, const SVec3& point,
@@ -311,6 +313,7 @@ class CZephraCamera final : public ICamera
     void ClearMagnets() override;
     void RefreshMagnets() override;
     SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) override;
+    bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) override;
     void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) override;
     int32_t GetVisibleCount() override { return m_iVisibleCount; }
     void ClampToScreen(SVec3& out, CEntity* entity, int32_t axis, float limit, const SVec3& point,

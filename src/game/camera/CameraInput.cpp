@@ -31,8 +31,13 @@ void RunCameraInput(SCameraInputState& state)
     {
         CEntity* actor = GetEntity(services.GetPlayerActor(slot));
         const bool alive = actor && services.IsAlive(actor);
-        if (!actor || !(alive || slot == input.GetPrimaryController())) continue;
+        if (!actor || !(alive || slot == input.GetPrimaryController()))
+        {
+            services.ShowHudFrameState(slot, 0);
+            continue;
+        }
         counted = true;
+        services.ShowHudFrameState(slot, actor->GetHandle());
         IController* controller = input.GetController(slot);
         if (!controller || !alive) continue;
         float x = controller->GetAxis(2), y = controller->GetAxis(3);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actors/ActorPlayerControl.h"
+#include "actors/Actor.h"
 #include "app/Display.h"
 #include "core/Clock.h"
 #include "entities/Entity.h"
@@ -19,6 +20,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -80,6 +82,11 @@ class CGameCameraServices final : public ICameraServices
     }
 
     uint32_t GetPlayerActor(int32_t slot) override { return ::GetPlayerActor(slot); }
+    void ShowHudFrameState(int32_t slot, uint32_t actor) override
+    {
+        const CActor* hero = GetActor(actor);
+        GetHud().SetFrameState(slot, hero ? hero->GetTarget() : 0, hero ? actor : 0);
+    }
     uint32_t GetDefaultTarget() override { return 0; }
     bool IsActor(const CEntity* entity) override
     {

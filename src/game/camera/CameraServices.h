@@ -58,6 +58,9 @@ class ICameraServices
 
     // Actors: the four player slots, the default target and the tests the camera makes.
     virtual uint32_t GetPlayerActor(int32_t slot) = 0;
+    // Tells the HUD the player slot's hero (0: the slot does not count) so that its target
+    // panel shows the hero's target.
+    virtual void ShowHudFrameState(int32_t, uint32_t) {}
     virtual uint32_t GetDefaultTarget() = 0;
     virtual bool IsActor(const CEntity* entity) = 0;
     // Alive bit set or health above 0.

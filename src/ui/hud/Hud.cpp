@@ -377,6 +377,9 @@ uint32_t CHud::SetOverlayModel(uint32_t texture, uint32_t, const float (&positio
 
 void CHud::Hide()
 {
+    // Whatever hides the HUD (a menu, a dialog, a load) ends a running combo announcement
+    // for good.
+    m_combo.SetActive(false);
     if (!(m_uFlagsA & kAStarted) || (m_uFlagsA & kAHidden)) return;
     if (m_pHudPlayfield) m_pHudPlayfield->Disable();
     if (m_pAutoMapPlayfield) m_pAutoMapPlayfield->Disable();
@@ -449,13 +452,6 @@ void CHud::ToggleAutoMap()
         const float colour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
         s_iMessage = SetMessage(s_iMessage, GetStrings().Get(142), 3.0f, colour, 0);
     }
-}
-
-void CHud::ShowActorPrompt(uint32_t actor, uint32_t button, int32_t kind, float rate, float progress)
-{
-    const CActor* a = GetActor(actor);
-    if (a && a->IsAiControlled()) return;
-    m_buttonHelp.ShowPrompt(actor, button, kind, rate, progress);
 }
 
 void CHud::StartFade(float alpha, float seconds, bool keepOverPopup)

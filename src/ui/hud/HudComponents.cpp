@@ -148,6 +148,7 @@ void CHudFrames::Init(IHud* owner)
         heroes[i].inputMap.Init(owner);
         targetPanels[i].target.Init(owner);
     }
+    ReleaseHeadModels();
 }
 
 void CHudFrames::Shutdown(bool)
@@ -158,18 +159,32 @@ void CHudFrames::Shutdown(bool)
         heroes[i].inputMap.Shutdown(false);
         targetPanels[i].target.Shutdown(false);
     }
+    ReleaseHeadModels();
+}
+
+void CHudFrames::ReleaseHeadModels()
+{
+    for (SHudHeroRecord& hero : heroes)
+    {
+        if (!hero.headModel) continue;
+        if (m_pOwner) m_pOwner->DetachModel(hero.headModel, false);
+        ReleaseModel(hero.headModel);
+        hero.headModel = nullptr;
+        hero.headModelRecord = nullptr;
+    }
 }
 
 void CHudFrames::SetActive(bool on)
 {
     m_bActive = on;
+    if (!on) HideHeadModels();
 }
 
 void CHudFrames::ResetState()
 {
     for (int32_t i = 0; i < kHeroes; ++i)
     {
-        targetPanels[i].target.SetTarget(0, 0);
+        targetPanels[i].target.SetActive(false);
         SHudHeroRecord& hero = heroes[i];
         hero.headModelRecord = nullptr;
         hero.shownHealth = hero.shownEnergy = 0.0f;
@@ -184,6 +199,7 @@ void CHudFrames::ResetState()
         tab = SHudCounterTab();
     ResetSlots();
     InitCounterTabs();
+    HideHeadModels();
 }
 
 void CHudFrames::ResetSlots()
@@ -247,6 +263,21 @@ bool CHudFrames::Update(float now)
         else
             record.commandHoldTime = 0.0f;
         if (now - record.rewardTime > 3.0f) record.reward = 0;
+    }
+    // An actor among the player heroes that plays no player's character takes the first
+    // record no hero took.
+    for (int32_t j = 0; j < kHeroes; ++j)
+    {
+        const CActor* actor = GetActor(game.GetPlayerHeroName(j));
+        if (!actor || PlayerOfActor(actor) >= 0) continue;
+        for (SHudHeroRecord& record : heroes)
+        {
+            if (record.taken) continue;
+            record.taken = true;
+            record.inputMap.player = j;
+            record.inputMap.Update(now);
+            break;
+        }
     }
     BlendSlots();
     return true;
@@ -428,39 +459,6 @@ void CHudFrames::ShowPowerChoices(const SPowerList* list, uint32_t entity)
     if (!actor) return;
     for (SHudHeroRecord& hero : heroes)
         if (hero.inputMap.player == actor->GetPlayerIndex()) hero.inputMap.ShowPowerChoices(list);
-}
-
-// ---- CHudCombo ----
-
-void CHudCombo::Reset()
-{
-    SetActive(false);
-    heroA = heroB = 0;
-    nameA[0] = nameB[0] = 0;
-}
-
-void CHudCombo::Shutdown(bool)
-{
-    Reset();
-}
-
-bool CHudCombo::Update(float now)
-{
-    if (m_bActive && endTime <= now) SetActive(false);
-    return true;
-}
-
-void CHudCombo::Show(uint32_t a, uint32_t b, uint32_t kindIn, int32_t pointsIn, const char* name)
-{
-    if (!a || !b || !IsEntityHandleValid(a) || !IsEntityHandleValid(b) || kindIn >= 2) return;
-    Reset();
-    if (name) snprintf(nameA, sizeof(nameA), "%s", name);
-    heroA = a;
-    heroB = b;
-    kind = kindIn;
-    points = pointsIn;
-    endTime = Now(m_pOwner) + 2.0f;
-    SetActive(true);
 }
 
 // ---- CHudTeamVorkan ----

@@ -8,8 +8,11 @@
 #include "characters/CharacterRecord.h"
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
+#include "render/Model.h"
 
 class IHud;
+class CActor;
+class CCombatNode;
 
 class CHudComponent
 {
@@ -76,59 +79,163 @@ class CHudMessage : public CHudComponent
     uint8_t flags = kFadeOut;
 };
 
-// A button hint: a prompt asked for by combat events and powerups for a while.
+// A button hint: a prompt asked for by combat events and powerups for a while. type is
+// the kind (0 large prompt, 1 normal prompt, 2 nothing drawn), params[0] the hero over
+// whom it is drawn and params[1..4] the further parameters.
 class CHudEvent : public CHudComponent
 {
   public:
-    // Ends when its end time has passed (0: no end).
-    bool Update(float now) override { return endTime <= 0.0f || now < endTime; }
+    void Init(IHud* owner) override
+    {
+        m_pOwner = owner;
+        m_bActive = false;
+    }
+    void Shutdown(bool) override
+    {
+        m_bActive = false;
+        m_pOwner = nullptr;
+    }
+    // Ends (and switches off) once its end time has passed; 0 is no end.
+    bool Update(float now) override
+    {
+        if (endTime > 0.0f && endTime <= now)
+        {
+            endTime = 0.0f;
+            m_bActive = false;
+            return false;
+        }
+        return true;
+    }
+    void Draw() override;
 
-    uint32_t type = 0;
-    uint32_t params[5] = {};
+    uint32_t type = 2;
+    uint32_t params[5] = {0, 0xFFFFFFFFu, 0, 0, 0};
     float endTime = 0.0f;
     int32_t id = 0;
 };
 
-// The target panel of one player slot: the entity shown and the hero it belongs to.
+// One information line of a target panel; line 0 is the name.
+struct SHudTargetLine
+{
+    char text[64] = {};
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float pulse = 0.0f;
+    // Bit 0: also shown in the small layout.
+    uint8_t flags = 0;
+};
+struct SHudTargetLines
+{
+    static constexpr int32_t kLines = 4;
+    SHudTargetLine lines[kLines];
+    int32_t count = 0;
+};
+
+// The target panel of one player slot: what the hero fights, as a large panel at the top
+// of the screen or a small bar over the target's head, with a trailing health value.
 class CHudTarget : public CHudComponent
 {
   public:
-    void SetTarget(uint32_t target, uint32_t source)
+    enum : uint8_t
     {
-        m_uTarget = target;
-        m_uSource = source;
-        SetActive(target != 0);
-    }
+        kPortraitShown = 1u << 0,
+        kFocusPortrait = 1u << 1,
+        kLarge = 1u << 2,
+        kEngaged = 1u << 3,
+    };
+    void Init(IHud* owner) override;
+    void Shutdown(bool keep) override;
+    void Draw() override;
+    void SetActive(bool on) override;
+    void SetTarget(uint32_t target, uint32_t source);
+    static float GetHealthFraction(uint32_t handle);
     uint32_t GetTarget() const { return m_uTarget; }
     uint32_t GetSource() const { return m_uSource; }
+    uint8_t GetFlags() const { return m_uFlags; }
+    float GetShownHealth() const { return m_fShownHealth; }
+    IModel* GetPortrait() const { return m_portrait; }
+    // The trail value the last draw showed (0 when it was not above the current health).
+    float GetLastTrail() const { return m_fLastTrail; }
+    // The one target the large layout shows, shared by the four panels.
+    static uint32_t s_uLargeTarget;
+    static const CHudTarget* s_pLargeOwner;
 
   private:
+    void ReleasePortrait();
     uint32_t m_uTarget = 0, m_uSource = 0;
+    CSafePtr<IModel> m_portrait;
+    float m_fSetTime = 0.0f, m_fChangeTime = 0.0f;
+    float m_fShownHealth = -1.0f;
+    uint8_t m_uFlags = 0;
+    float m_fLastTrail = 0.0f;
 };
 
-// A hero's input map: the player it serves, whether the HUD wants it this frame, its
-// anchor and the power choices it lists.
+// The directions of the four face buttons, also the keys of the input map's tables.
+enum EChain : int32_t
+{
+    kChainDown = 1,
+    kChainRight = 2,
+    kChainLeft = 3,
+    kChainUp = 4,
+};
+
+struct SInputMapEntry
+{
+    // 0 a combat node with an icon, 1 the plain button glyph of its power slot, 2 a
+    // combat node without an icon.
+    uint32_t state = 1;
+    float brightness = 1.0f;
+    // Bit 0 marked, bit 1 dimmed.
+    uint8_t flags = 0;
+    CCombatNode* node = nullptr;
+    int32_t powerSlot = -1;
+};
+using SPowerChoiceList = SPowerList;
+
+// A hero's input map: the hero's four powers around the button directions, the power
+// choices of a slot fanned out beside it, and the mouse power bar of the keyboard player.
 class CHudInputMap : public CHudComponent
 {
   public:
-    void Ping(float now) { m_fPingTime = now; }
-    void ShowPowerChoices(const SPowerList* list)
-    {
-        if (!list) return;
-        choices = *list;
-        ++choiceShows;
-    }
+    static constexpr int32_t kEntries = 35;
+    void Init(IHud* owner) override;
+    void Shutdown(bool keep) override;
+    bool Update(float now) override;
+    void Draw() override {}
+    void SetActive(bool on) override;
+    virtual void Render(float scale, int32_t playerSlot);
+
+    void SetEntry(int32_t i, uint32_t state, int32_t powerSlot, CCombatNode* node, float brightness,
+                  bool marked, bool dimmed);
+    void ShowPowerChoices(const SPowerChoiceList* list);
+    void Ping(float now) { pingTime = now; }
+    bool IsShowing() const;
+    void SetPlayer(int32_t p) { player = p; }
+    void SetWanted(bool on) { wanted = on ? 1 : 0; }
+    // Draws entry i (-1 the special-ready marker) at the anchor.
+    void DrawEntry(int32_t i, const SVec3& anchor, float scale, int32_t playerSlot);
+    void DrawMouseBar(int32_t p);
+    // The entry's position relative to the anchor and its ring angle, as DrawEntry uses.
+    SVec3 GetEntryOffset(int32_t i, const SVec3& anchor, float scale, float* angle) const;
+    // Whether the two direction tables hold their entries, and how often they were filled.
+    static int32_t GetDirectionFills();
 
     int32_t player = -1;
+    SInputMapEntry entries[kEntries];
+    int8_t order = 3;
+    int8_t highlight = -1;
+    SPowerChoiceList choices;
+    float choicesEndTime = 0.0f;
+    float openTime = 0.0f;
+    float pingTime = 0.0f;
+    float holdTime = 0.0f;
     uint8_t wanted = 0;
-    float m_fPingTime = 0.0f;
-    SPowerList choices;
-    int32_t choiceShows = 0;
+    // Which power slots are usable now (bit s).
+    uint8_t usableSlots = 0x0F;
 };
 
 struct SHudHeroRecord
 {
-    uint32_t headModel = 0;
+    CSafePtr<IModel> headModel;
     const void* headModelRecord = nullptr;
     CHudInputMap inputMap;
     float shownHealth = 0.0f;
@@ -185,9 +292,34 @@ class CHudFrames : public CHudComponent
     void Init(IHud* owner) override;
     void Shutdown(bool keep) override;
     bool Update(float now) override;
+    void Draw() override;
     void SetActive(bool on) override;
 
     void ResetState();
+    void HideHeadModels();
+    void SetHeadModel(int32_t i, const SCharacterRecord* record);
+    void ReleaseHeadModels();
+    // The drawing steps of Draw, in their order.
+    void DrawTargetPanels();
+    void DrawOnePlayer();
+    void DrawCoop();
+    void DrawCounterTabs(bool onePlayer);
+    void DrawHeroFrame(int32_t i, CActor* hero, const SVec3& p, float angle, bool mirrored, bool withEnergy,
+                       bool selected);
+    void DrawSpecialMeterRing(int32_t i, CActor* hero, const SVec3& p, float angle);
+    void DrawSpecialReady(const SVec3& p, float factor);
+    void DrawCompactHeroFrame(int32_t i, CActor* hero, const SVec3& p, float angle);
+    bool DrawCommandWheel(CActor* hero, int32_t i, const float (&colour)[4], bool coop);
+    // Draws tab k with its top-left corner at p; the drawn width and height.
+    void DrawTab(int32_t k, const SVec3& p, float& width, float& height);
+    void DrawDangerMeter();
+    void DrawOverlayMeter();
+    void DrawEntityHealthBars();
+    // The co-op corner of player slot i, computed again when the display's metrics change.
+    SVec3 GetCoopCorner(int32_t i);
+    SVec3 GetCoopNameAnchor(int32_t i);
+    // Sets a slot's target position and blend time.
+    void SetSlotTarget(int32_t i, const SVec3& at, float blend);
     void ResetSlots();
     void InitCounterTabs();
     void BlendSlots();
@@ -220,17 +352,29 @@ class CHudFrames : public CHudComponent
 
   private:
     float m_fLastActorChange = 0.0f;
+    SVec3 m_avCorners[kHeroes] = {};
+    SVec3 m_avNameAnchors[kHeroes] = {};
+    float m_afCornerMetrics[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    uint32_t m_uLastTarget = 0;
 };
 
-// The team combo announcement: the two heroes' names, the kind and the bonus points.
+// The team combo announcement: both heroes' heads left and right of a title made of
+// their moves' combo texts, a bar, and the bonus points, for two seconds.
 class CHudCombo : public CHudComponent
 {
   public:
     void Shutdown(bool keep) override;
     bool Update(float now) override;
+    void Draw() override;
+    void SetActive(bool on) override;
     void Show(uint32_t heroA, uint32_t heroB, uint32_t kindIn, int32_t pointsIn, const char* name);
     void Reset();
+    // The title for the current names and kind in a language (its code, as "eng").
+    void FormatTitle(char (&out)[128], const char* language) const;
+    // The half width of the bar and the distance of the heads from the centre.
+    float GetHalfWidth() const;
 
+    CSafePtr<IModel> modelA, modelB;
     uint32_t heroA = 0, heroB = 0;
     uint32_t kind = 0;
     int32_t points = 0;
@@ -265,24 +409,16 @@ class CHudTeamVorkan : public CHudComponent
     int32_t m_iCount = 0;
 };
 
-// The button prompts drawn over heroes; it keeps the prompt asked for last.
+// The button-help component; it has no behaviour of its own.
 class CHudButtonHelp : public CHudComponent
 {
   public:
-    void ShowPrompt(uint32_t actor, uint32_t button, int32_t kind, float rate, float progress)
-    {
-        promptActor = actor;
-        promptButton = button;
-        promptKind = kind;
-        promptRate = rate;
-        promptProgress = progress;
-        ++prompts;
-    }
-    uint32_t promptActor = 0, promptButton = 0;
-    int32_t promptKind = 0;
-    float promptRate = 0.0f, promptProgress = 0.0f;
-    int32_t prompts = 0;
+    void Shutdown(bool) override {}
 };
+
+// Draws one controller-button prompt for this frame over the hero (null: around the screen
+// centre) in a style 0..6 at a rate; large puts it in place of the hero's input map.
+void DrawButtonPrompt(IHud& hud, CActor* hero, uint32_t button, int32_t style, float rate, bool large);
 
 // The automap: its mode (0 off, 1 corner map, 2 large map), view and data file.
 class CHudAutoMap : public CHudComponent
