@@ -335,9 +335,7 @@ bool CNetLobbyMgr::HostGame()
     return true;
 }
 
-// TODO(ui/menus): the console commands call the lobby: "setuphost" ResetHostSettings then
-// HostGame, "gamesearch" CSessionProperties::Search ("quick" a quick match), and
-// "startloadedonlinegame" ApplyReceivedSave.
+// "setuphost" starts here before HostGame.
 void CNetLobbyMgr::ResetHostSettings()
 {
     CNetGameDesc& desc = Session().GetGameDesc();
