@@ -87,6 +87,18 @@ CNetLobbyMgr& Self(CNetMsgHandler& handler)
     return *static_cast<CNetLobbyMgr*>(handler.m_pContext);
 }
 
+uint32_t PlayerBit(int32_t id)
+{
+    return id >= 0 && id < 32 ? 1u << id : 0u;
+}
+
+void SetPairingMask(CNetPlayer& player, uint32_t mask)
+{
+    SNetNameBlock block = player.GetName();
+    block.m_uPairingMask = mask;
+    player.SetNameBlock(&block);
+}
+
 // The default rule: a member of the hosted lobby whose ticket was accepted.
 bool DefaultAdmission(uint64_t user)
 {
@@ -538,12 +550,27 @@ void CNetLobbyMgr::AdmitPlayer(CNetPlayer& player)
     session.SendToPlayers(MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), player.GetId(), true, 0,
                           true);
     CNetNode* node = player.GetNode();
+    const CNetPlayer* primary = session.GetLocalPlayer(true);
     for (const CLinkedNode<CNetPlayer>* it = session.GetPlayerList().Head(); it && node; it = it->Next())
     {
-        const CNetPlayer* other = it->Get();
-        if (other == &player || !other->IsInGame()) continue;
+        CNetPlayer* other = it->Get();
+        if (other == &player)
+        {
+            uint32_t clear = PlayerBit(player.GetId()) | (primary ? PlayerBit(primary->GetId()) : 0u);
+            SetPairingMask(player, player.GetName().m_uPairingMask & ~clear);
+            continue;
+        }
+        if (!other->IsInGame()) continue;
         FillRecord(record, *other, !other->IsHost());
         session.SendToPlayer(node->GetId(), MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), 0);
+        // The pairing masks: which players each joiner has been told of besides the host.
+        if (other->IsHost())
+            SetPairingMask(*other, 0);
+        else
+        {
+            SetPairingMask(player, player.GetName().m_uPairingMask | PlayerBit(other->GetId()));
+            SetPairingMask(*other, other->GetName().m_uPairingMask | PlayerBit(player.GetId()));
+        }
     }
     player.SetInGame(true);
 }
