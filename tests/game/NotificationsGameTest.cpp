@@ -11,7 +11,9 @@
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuStart.h"
 #include "ui/menus/PopupDialog.h"
 #include "steam/Steam.h"
 
@@ -23,6 +25,14 @@ TEST_F(GameTest, AnOutsideLobbyJoinPassesTheMenusAndReachesTheLobbyStateMachine)
     EXPECT_TRUE(notifications.IsJoinActive());
     EXPECT_TRUE(notifications.IsFrontEndPending());
     EXPECT_EQ(GetNetMenuManager().GetLobbyToJoin(), 4242u);
+    EXPECT_TRUE(CMenuMain::GetOnlineStartState(nullptr)) << "the main menu's online start begins";
+    // Until the user has taken the road past the start screen the flow waits there.
+    const std::string before = GetMenuMgr().GetLiveMenuName();
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(notifications.IsFrontEndPending());
+    EXPECT_EQ(GetMenuMgr().GetLiveMenuName(), before);
+    CMenuStart::SetStartDone();
     bool sawMain = false;
     for (int i = 0; i < 900 && (notifications.IsJoinActive() || notifications.IsResetArmed() ||
                                 notifications.IsRestartLobbyStep());

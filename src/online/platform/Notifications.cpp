@@ -19,7 +19,9 @@
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuStart.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -93,17 +95,18 @@ void CNotifications::Update()
         const float now = Now();
         CMenuMgr& menus = GetMenuMgr();
         const bool saveIdle = !GetSaveLoad().IsBusy();
-        // TODO(ui/menus): the start screen must have finished (CMenuStart::IsStartDone) before
-        // the flow leaves it, and the main menu's online start (CMenuMain::StartOnline (1),
-        // CMenuMain::GetOnlineStartState) runs with each "mainmenuexit 1".
+        // Nothing leaves the start screen before its own road was taken.
+        if (!CMenuStart::IsStartDone()) return;
         const char* start = menus.GetStartMenuName();
         if (saveIdle && start && LiveMenuIs(start))
         {
             if (now > m_fDeadline)
             {
                 ApplyPrimaryPlayer();
+                GetMenuMgr().PlayUISound(6);
                 GetCommand().Queue("mainmenuexit 1");
                 m_fDeadline = now + kMenuExitRepeat;
+                CMenuMain::StartOnline(true);
             }
             return;
         }
@@ -111,6 +114,7 @@ void CNotifications::Update()
         {
             if (now > m_fDeadline)
             {
+                CMenuMain::StartOnline(true);
                 GetCommand().Queue("mainmenuexit 1");
                 m_fDeadline = now + kMenuExitRepeat;
             }
@@ -119,7 +123,7 @@ void CNotifications::Update()
         if (saveIdle && !menus.IsMenuBusy() && LiveMenuIs("main"))
         {
             ApplyPrimaryPlayer();
-            m_bFrontEndPending = false;
+            if (!CMenuMain::GetOnlineStartState(nullptr)) m_bFrontEndPending = false;
         }
     }
     if (!m_bFrontEndPending)
@@ -145,6 +149,7 @@ void CNotifications::JoinLobby(uint32_t player, uint64_t lobby)
     m_uPendingPrimary = player;
     m_bJoinActive = true;
     m_fDeadline = 0.0f;
+    CMenuMain::StartOnline(true);
     ApplyPrimaryPlayer();
     m_bFrontEndPending = true;
 }

@@ -17,6 +17,7 @@
 #include "online/net/NetModule.h"
 #include "online/net/NetNode.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/UICommands.h"
@@ -289,7 +290,7 @@ void CNetLobbyMgr::Stop()
     m_uHostNode = UINT32_MAX;
     m_bSaveHeader = m_bSaveAnswered = false;
     if (CNetModule* module = session.GetModule()) module->RemoveAllNodes();
-    // TODO(ui/menus): CMenuMain::CancelJoinStart, the main menu's pending join start.
+    CMenuMain::CancelJoinStart();
 }
 
 void CNetLobbyMgr::ResetSearch(bool keepPlayers)
