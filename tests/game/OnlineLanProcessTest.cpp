@@ -40,8 +40,8 @@ class CCopy
     CCopy& operator=(const CCopy&) = delete;
     ~CCopy() { Stop(); }
 
-    bool Start(const std::string& exe, const std::vector<std::string>& env, const std::vector<std::string>& args,
-               const std::string& errPath)
+    bool Start(const std::string& exe, const std::vector<std::string>& env,
+               const std::vector<std::string>& args, const std::string& errPath)
     {
         int pipes[2];
         if (pipe(pipes) != 0) return false;
@@ -161,14 +161,16 @@ class OnlineLanProcessTest : public ::testing::Test
         m_port = 28000 + int(getpid() % 20000);
         std::string ini;
         for (int i = 0; i < 3; ++i)
-            ini += "[" + std::string(kIdentities[i]) + "]\nQZT_STEAM_BACKEND=lan\nQZT_STEAM_ACCOUNT=" +
-                   std::to_string(201 + i) + "\nQZT_STEAM_NAME=" + kNames[i] + "\n";
+            ini += "[" + std::string(kIdentities[i]) +
+                   "]\nQZT_STEAM_BACKEND=lan\nQZT_STEAM_ACCOUNT=" + std::to_string(201 + i) +
+                   "\nQZT_STEAM_NAME=" + kNames[i] + "\n";
         WriteText(m_folder + "/identities.ini", ini);
         // The online screen's accept; and for a joiner the campaign lobby's quick match
         // (down to it, then accept).
         WriteText(m_folder + "/host.txt", "60 pad0 a 1\n64 pad0 a 0\n");
-        WriteText(m_folder + "/join.txt",
-                  "60 pad0 a 1\n64 pad0 a 0\n200 pad0 dpad_dn 1\n204 pad0 dpad_dn 0\n220 pad0 a 1\n224 pad0 a 0\n");
+        WriteText(
+            m_folder + "/join.txt",
+            "60 pad0 a 1\n64 pad0 a 0\n200 pad0 dpad_dn 1\n204 pad0 dpad_dn 0\n220 pad0 a 1\n224 pad0 a 0\n");
     }
     void TearDown() override
     {
@@ -234,7 +236,8 @@ TEST_F(OnlineLanProcessTest, AHostAndTwoQuickMatchJoinersHoldOneGameAndALeaverIs
     // The third finds the same game, and every end holds three players; after a while it
     // leaves for the main menu, and the two others hold two again.
     StartCopy(2, "join.txt", "openmenu online; delayedcommand 1200 mainmenuexit 1");
-    ASSERT_TRUE(WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
     ASSERT_TRUE(WaitFor([&] { return second.LastHas({" menu=main ", ":0 "}); }));
     EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
     EXPECT_TRUE(host.LastHas({" menu=host "}));

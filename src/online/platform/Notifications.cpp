@@ -379,15 +379,18 @@ void CX64Notifications::SignInPass()
     CNetPlayManager& session = GetNetPlayManager();
     const bool platformSignedIn = GetSteamWrapper().GetSignInState() != 0;
     bool skipMenuPopup = false;
+    // The order is fixed at the start: a lost primary player does not turn the round.
+    const int32_t first = input.GetPrimaryController();
     for (int32_t step = 0; step < CProfileInfo::kSlots; ++step)
     {
         const int32_t primary = input.GetPrimaryController();
-        const int32_t slot = SignInPassSlot(primary, step);
+        const int32_t slot = SignInPassSlot(first, step);
         const bool changed = profiles.HasSignInChanged(slot);
         const bool local = profiles.HasController(slot);
         if (local)
         {
-            const bool lost = profiles.IsSignedIn(slot) && (input.GetControllerIndex(slot) < 0 || !platformSignedIn);
+            const bool lost =
+                profiles.IsSignedIn(slot) && (input.GetControllerIndex(slot) < 0 || !platformSignedIn);
             CNetPlayer* player = LocalPlayerOfSlot(slot);
             if (changed && session.HasState(2) && session.GetPlayerCount() > 1 && profiles.IsOnline(slot))
             {
@@ -437,7 +440,8 @@ void CX64Notifications::SignInPass()
         }
     }
     const int32_t primarySlot = input.GetPlayerForController(input.GetPrimaryController());
-    if (profiles.HasController(primarySlot) && !profiles.IsSignedIn(primarySlot) && platformSignedIn && !atStart)
+    if (profiles.HasController(primarySlot) && !profiles.IsSignedIn(primarySlot) && platformSignedIn &&
+        !atStart)
     {
         GetSaveLoad().SetPending(false);
         GetSaveLoad().Process(1, -1);

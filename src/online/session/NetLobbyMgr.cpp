@@ -557,7 +557,7 @@ void CNetLobbyMgr::AdmitPlayer(CNetPlayer& player)
         CNetPlayer* other = it->Get();
         if (other == &player)
         {
-            uint32_t clear = PlayerBit(player.GetId()) | (primary ? PlayerBit(primary->GetId()) : 0u);
+            const uint32_t clear = PlayerBit(player.GetId()) | (primary ? PlayerBit(primary->GetId()) : 0u);
             SetPairingMask(player, player.GetName().m_uPairingMask & ~clear);
             continue;
         }
