@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -17,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "steam/SteamLanWire.h"
 
 namespace
 {
@@ -29,6 +32,71 @@ void WriteText(const std::string& path, const std::string& text)
     ASSERT_NE(file, nullptr);
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
+}
+
+// Asks the lobby directory on the port which lobbies it holds, as a copy of the LAN
+// backend would (a hello, then a list without filters); 0 when none answered within the
+// time-out. The lobby owned by the given account is returned.
+uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
+{
+    using namespace steamlan;
+    const uint64_t self = (1ull << 56) | (1ull << 52) | (1ull << 32) | 299u;
+    const uint64_t owner = (1ull << 56) | (1ull << 52) | (1ull << 32) | ownerAccount;
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    if (sock < 0) return 0;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to = at;
+    to.sin_port = htons(port);
+    uint64_t found = 0;
+    if (bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0)
+    {
+        fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        uint64_t call = 1;
+        while (!found && std::chrono::steady_clock::now() < until)
+        {
+            uint8_t out[128];
+            CWriter hello(out, sizeof(out));
+            WriteHeader(hello, kHello, 0, self);
+            hello.U16(1); // a link port is required, though nothing links to it
+            hello.Text("probe", kNameSize);
+            sendto(sock, out, hello.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            CWriter list(out, sizeof(out));
+            WriteHeader(list, kList, ++call, self);
+            list.U8(0);
+            sendto(sock, out, list.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            usleep(200000);
+            uint8_t buffer[kMaxDatagram];
+            ForEachDatagram(sock, buffer,
+                            [&](const uint8_t* bytes, size_t size, uint32_t, uint16_t)
+                            {
+                                CReader r(bytes, size);
+                                if (r.U32() != kMagic || r.U8() != kState) return;
+                                r.U64();
+                                r.U64();
+                                SLanLobby lobby;
+                                if (ReadLobby(r, lobby) && lobby.m_owner == owner) found = lobby.m_id;
+                            });
+        }
+    }
+    close(sock);
+    return found;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, n);
+        fclose(file);
+    }
+    return text;
 }
 
 // One running copy: its status lines as they come.
@@ -171,6 +239,8 @@ class OnlineLanProcessTest : public ::testing::Test
         WriteText(
             m_folder + "/join.txt",
             "60 pad0 a 1\n64 pad0 a 0\n200 pad0 dpad_dn 1\n204 pad0 dpad_dn 0\n220 pad0 a 1\n224 pad0 a 0\n");
+        // A new user's road: A on the start screen, then A on the licence.
+        WriteText(m_folder + "/road.txt", "800 pad0 a 1\n804 pad0 a 0\n1400 pad0 a 1\n1404 pad0 a 0\n");
     }
     void TearDown() override
     {
@@ -178,12 +248,13 @@ class OnlineLanProcessTest : public ::testing::Test
             copy.Stop();
         if (HasFailure())
             for (int i = 0; i < 3; ++i)
-                ADD_FAILURE() << kIdentities[i] << ":\n" << m_copies[i].Log();
+                ADD_FAILURE() << kIdentities[i] << ":\n"
+                              << m_copies[i].Log() << ReadText(m_folder + "/user_" + kIdentities[i] + ".err");
         EXPECT_EQ(system(("rm -rf '" + m_folder + "'").c_str()), 0);
     }
 
-    // Starts copy i with an input script and a console line.
-    void StartCopy(int i, const char* input, const std::string& exec)
+    // Starts copy i with an input script and further arguments.
+    void StartCopy(int i, const char* input, const std::vector<std::string>& more)
     {
         const std::string user = m_folder + "/user_" + kIdentities[i];
         ASSERT_EQ(mkdir(user.c_str(), 0755), 0);
@@ -193,9 +264,9 @@ class OnlineLanProcessTest : public ::testing::Test
             std::string("QZT_STEAM_IDENTITY=") + kIdentities[i],
             "QZT_STEAM_DIRECTORY=127.0.0.1:" + std::to_string(m_port),
         };
-        const std::vector<std::string> args = {"--data", QZT_DATA_DIR, "--headless",           "--seconds",
-                                               "600",    "--input",    m_folder + "/" + input, "--exec",
-                                               exec};
+        std::vector<std::string> args = {"--data", QZT_DATA_DIR, "--headless",          "--seconds",
+                                         "600",    "--input",    m_folder + "/" + input};
+        args.insert(args.end(), more.begin(), more.end());
         ASSERT_TRUE(m_copies[i].Start(m_exe, env, args, user + ".err"));
     }
 
@@ -221,25 +292,34 @@ class OnlineLanProcessTest : public ::testing::Test
     CCopy m_copies[3];
 };
 
-TEST_F(OnlineLanProcessTest, AHostAndTwoQuickMatchJoinersHoldOneGameAndALeaverIsGoneOnBothOthers)
+// The host through the online screen and "setuphost"; a joiner by a quick match from the
+// campaign lobby; a third copy started with "+connect_lobby <the host's lobby id>" that
+// passes its start and main menus and joins by id. Every end holds the three players;
+// when the quick-match joiner leaves with "mainmenuexit 1", the two others hold two.
+TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIsGoneOnBothOthers)
 {
     CCopy& host = m_copies[0];
     CCopy& first = m_copies[1];
     CCopy& second = m_copies[2];
-    StartCopy(0, "host.txt", "openmenu online; delayedcommand 120 setuphost");
+    StartCopy(0, "host.txt", {"--exec", "openmenu online; delayedcommand 120 setuphost"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
 
-    StartCopy(1, "join.txt", "openmenu online");
+    // About 30 s of its own frames after it started, the quick-match joiner leaves.
+    StartCopy(1, "join.txt", {"--exec", "openmenu online; delayedcommand 3600 mainmenuexit 1"});
     ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
     EXPECT_TRUE(first.LastHas({" menu=campaign_lobby "}));
 
-    // The third finds the same game, and every end holds three players; after a while it
-    // leaves for the main menu, and the two others hold two again.
-    StartCopy(2, "join.txt", "openmenu online; delayedcommand 1200 mainmenuexit 1");
+    // The start-up screens, the start screen and the licence of a new user, then the
+    // join flow; no console line, which would skip the screens.
+    const uint64_t lobby = FindLobbyOf(uint16_t(m_port), 201, kWaitSeconds);
+    ASSERT_NE(lobby, 0u);
+    StartCopy(2, "road.txt", {"+connect_lobby", std::to_string(lobby)});
     ASSERT_TRUE(
         WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
-    ASSERT_TRUE(WaitFor([&] { return second.LastHas({" menu=main ", ":0 "}); }));
-    EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
+    EXPECT_TRUE(second.LastHas({" menu=main "}));
+
+    ASSERT_TRUE(WaitFor([&] { return first.LastHas({" menu=main ", ":0 "}); }));
+    EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && second.Players() == 2; }));
     EXPECT_TRUE(host.LastHas({" menu=host "}));
 }
 } // namespace
