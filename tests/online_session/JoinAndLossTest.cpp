@@ -356,6 +356,12 @@ TEST_F(LossFixture, InTheLobbyARemotePlayerLeavesAloneAndALostHostEmptiesIt)
     };
     CNetLobbyMgr& lobby = GetNetLobbyMgr();
     lobby.SetSession(session.get());
+    // A loss may take a player's node with it: each case finds or makes its nodes again.
+    auto node = [&](NetAddress address)
+    {
+        CNetNode* found = pipe.a->FindNodeByAddress(address, 0);
+        return found ? found : pipe.a->AddNode(address, 0, false, true);
+    };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszWhat);
@@ -365,11 +371,11 @@ TEST_F(LossFixture, InTheLobbyARemotePlayerLeavesAloneAndALostHostEmptiesIt)
             Local(0, CNetPlayer::kFlagHost);
         else
         {
-            Remote(0, &pipe.NodeA(), CNetPlayer::kFlagHost);
+            Remote(0, node(200), CNetPlayer::kFlagHost);
             Local(1);
         }
-        if (c.m_bHost) Remote(1, &pipe.NodeA());
-        Remote(2, thirdNode);
+        if (c.m_bHost) Remote(1, node(200));
+        Remote(2, node(300));
         ASSERT_TRUE(lobby.Start());
         SLossEvents events;
         lobby.SetEventCallback(SLossEvents::Callback, &events);
