@@ -368,7 +368,11 @@ int32_t MapLostConnectionText(int32_t id)
 
 void StartLoadedOnlineGameCommand(const char**)
 {
-    GetNetLobbyMgr().ApplyReceivedSave();
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    if (!lobby.HasResultBuffer())
+        ReportError("startloadedonlinegame: no saved game was received from the host\n");
+    else if (!lobby.ApplyReceivedSave())
+        ReportError("startloadedonlinegame: the saved game received from the host is damaged; not loaded\n");
 }
 
 void SetupHostCommand(const char**)
