@@ -83,6 +83,13 @@ class CX64Notifications final : public CNotifications
 
     void UpdatePlatform() override;
     void RestartOnline() override;
+    // The user is asked to sign in; the pass after the next sign-in change tells where to go.
+    void RequestSignIn();
+    bool IsSignInRequested() const { return m_bSignInRequested; }
+    bool IsSignInChangePending() const { return m_bSignInChangePending; }
+    // The profile slot the sign-in pass visits at a step (0..3): from the primary
+    // controller's slot round, or in order without a primary controller.
+    static int32_t SignInPassSlot(int32_t primary, int32_t step);
 
     bool IsJoinPending() const { return m_bJoinPending; }
     uint64_t GetJoinLobby() const { return m_uJoinLobby; }
@@ -91,6 +98,7 @@ class CX64Notifications final : public CNotifications
 
   private:
     void NoteSignInChange(float now);
+    void SignInPass();
 
     bool m_bStartMenuExit = false;
     bool m_bInviteAccepted = false;

@@ -2,13 +2,20 @@
 // goes through the menus, restarts online play and reaches the lobby state machine.
 #include <string>
 
+#include "core/data/Strings.h"
 #include "game/GameFixture.h"
+#include "input/Input.h"
+#include "online/ProfileInfo.h"
 #include "online/NetMenuManager.h"
 #include "online/Notifications.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuStart.h"
+#include "ui/menus/PopupDialog.h"
+#include "steam/Steam.h"
 
 TEST_F(GameTest, AnOutsideLobbyJoinPassesTheMenusAndReachesTheLobbyStateMachine)
 {
@@ -18,6 +25,14 @@ TEST_F(GameTest, AnOutsideLobbyJoinPassesTheMenusAndReachesTheLobbyStateMachine)
     EXPECT_TRUE(notifications.IsJoinActive());
     EXPECT_TRUE(notifications.IsFrontEndPending());
     EXPECT_EQ(GetNetMenuManager().GetLobbyToJoin(), 4242u);
+    EXPECT_TRUE(CMenuMain::GetOnlineStartState(nullptr)) << "the main menu's online start begins";
+    // Until the user has taken the road past the start screen the flow waits there.
+    const std::string before = GetMenuMgr().GetLiveMenuName();
+    for (int i = 0; i < 120; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(notifications.IsFrontEndPending());
+    EXPECT_EQ(GetMenuMgr().GetLiveMenuName(), before);
+    CMenuStart::SetStartDone();
     bool sawMain = false;
     for (int i = 0; i < 900 && (notifications.IsJoinActive() || notifications.IsResetArmed() ||
                                 notifications.IsRestartLobbyStep());
@@ -73,4 +88,67 @@ TEST_F(GameTest, TheLobbyScriptFunctionsReachTheLobbyManager)
     EXPECT_EQ(lobby.GetRenegotiationAttempts(), 0u);
     lobby.Reset(true);
     GetNetPlayManager().EndSession(false, false);
+}
+
+// The sign-in pass visits the four profiles from the primary controller's slot round.
+TEST_F(GameTest, TheSignInPassStartsAtThePrimaryControllersSlot)
+{
+    struct SCase
+    {
+        int32_t m_iPrimary;
+        int32_t m_aiSlots[4];
+    };
+    const SCase cases[] = {{2, {2, 3, 0, 1}}, {0, {0, 1, 2, 3}}, {3, {3, 0, 1, 2}}, {-1, {0, 1, 2, 3}}};
+    for (const SCase& c : cases)
+        for (int32_t step = 0; step < 4; ++step)
+            EXPECT_EQ(CX64Notifications::SignInPassSlot(c.m_iPrimary, step), c.m_aiSlots[step])
+                << "primary " << c.m_iPrimary << " step " << step;
+}
+
+// The user going offline and back: each change runs one pass, which refreshes the
+// primary player's profile and gives the session its online bit and name.
+TEST_F(GameTest, ASignInChangeRefreshesTheProfilesAndTheSessionsOnlineBit)
+{
+    ASSERT_TRUE(Frame());
+    CProfileInfo& profiles = GetProfileInfo();
+    CNetPlayManager& session = GetNetPlayManager();
+    const int32_t primary = GetInput().GetPrimaryController();
+    ASSERT_GE(primary, 0);
+    session.SetOptionFlags(32);
+
+    SteamNull_SetLoggedOn(false);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetX64Notifications().IsSignInChangePending());
+    EXPECT_FALSE(profiles.IsOnline(primary));
+    EXPECT_FALSE(profiles.HasSignInChanged(primary)) << "refreshed by the pass";
+    EXPECT_FALSE(session.HasOptions(32));
+
+    SteamNull_SetLoggedOn(true);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(profiles.IsOnline(primary));
+    EXPECT_FALSE(profiles.HasSignInChanged(primary));
+    EXPECT_TRUE(session.HasOptions(32));
+    EXPECT_STREQ(session.GetLocalNameBlock().m_szName, profiles.GetName(primary));
+}
+
+// Asked to sign in while offline, the user signs in away from the front door: the popup
+// that sends it back to the start menu, which stands in for the menu's own popup.
+TEST_F(GameTest, ASignInAskedForOutsideTheStartMenuShowsTheStartMenuPopup)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu online"));
+    for (int i = 0; i < 30 && !GetMenuMgr().IsLiveMenu("online"); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("online"));
+    SteamNull_SetLoggedOn(false);
+    ASSERT_TRUE(Frame());
+    CPopupDialog& popup = GetPopupDialog();
+    EXPECT_FALSE(popup.IsOpen()) << "nobody asked to sign in";
+    GetX64Notifications().RequestSignIn();
+    SteamNull_SetLoggedOn(true);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    ASSERT_TRUE(popup.SetLayer(1));
+    EXPECT_STREQ(popup.GetText(), GetStrings().Get(3416));
+    EXPECT_FALSE(popup.IsLayerOpen(0));
 }

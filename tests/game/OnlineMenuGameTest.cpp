@@ -6,6 +6,7 @@
 
 #include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
+#include "game/options/Options.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuItem.h"
@@ -58,8 +59,20 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     }
     pad->setSignal(Signal::kSignalRightPadDown, 0.0f);
     EXPECT_TRUE(started);
+    // The campaign lobby takes over (the online screen is gone with it), the session runs
+    // on, and the options keep the online name for the next visit.
+    const std::string name = screen->GetPlayerName();
+    screen = nullptr;
+    EXPECT_EQ(std::string(GetOptions().GetOnlineName()), name);
+    ASSERT_TRUE(UntilMenu("campaign_lobby"));
+    EXPECT_TRUE(GetNetPlayManager().IsSessionActive());
 
     // Back outside a zone: the session ends and the main menu is asked for.
+    GetNetPlayManager().EndSession(false, false);
+    ASSERT_TRUE(Exec("openmenu online"));
+    ASSERT_TRUE(UntilMenu("online"));
+    screen = static_cast<CMenuOnline*>(GetMenuMgr().GetLiveMenu());
+    ASSERT_TRUE(GetNetPlayManager().StartSession());
     EXPECT_EQ(screen->Back(), 0);
     EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
     EXPECT_TRUE(UntilMenu("main"));

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online_net/NetPipe.h"
 #include "ui/menus/PopupDialog.h"
@@ -309,4 +311,91 @@ TEST_F(LossFixture, APeerNotAdmittedReachesOnlyTheHandlersThatTakeStrangers)
     pipe.NodeA().SetAccepted(true);
     FromPeer(CNetPlayManager::kMsgBackAfterHalt, {});
     EXPECT_NE(stranger->GetFlags() & CNetPlayer::kFlagBack, 0u);
+}
+
+namespace
+{
+struct SLossEvents
+{
+    int32_t m_iLost = 0;
+    std::string m_text;
+    static uint32_t Callback(uint32_t event, void* context, const void* data)
+    {
+        SLossEvents& self = *static_cast<SLossEvents*>(context);
+        if (event == CNetLobbyMgr::kEventPlayerLost)
+        {
+            ++self.m_iLost;
+            self.m_text = data ? static_cast<const char*>(data) : "";
+        }
+        return 0;
+    }
+};
+} // namespace
+
+// While the lobby runs: a host or a client of three loses a remote player alone and the
+// screen hears of it; a client that loses the host empties its lobby and gets the popup
+// that goes back to the main menu, with no timed message beside it.
+TEST_F(LossFixture, InTheLobbyARemotePlayerLeavesAloneAndALostHostEmptiesIt)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        bool m_bHost;
+        int32_t m_iLost; // the id lost; 0 is the host
+        int32_t m_iText;
+        int32_t m_iPlayersAfter;
+        int32_t m_iEvents;
+        int32_t m_iPopupText; // 0: no popup
+    };
+    const SCase cases[] = {
+        {"host loses a client", true, 2, 4301, 2, 1, 0},
+        {"client of three loses another client", false, 2, 4301, 2, 1, 0},
+        {"client loses the host", false, 0, 4301, 0, 0, 4364},
+        {"client loses the host, told 4358", false, 0, 4358, 0, 0, 4358},
+        {"client loses the host silently", false, 0, 0, 0, 0, 0},
+    };
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    lobby.SetSession(session.get());
+    // A loss may take a player's node with it: each case finds or makes its nodes again.
+    auto node = [&](NetAddress address)
+    {
+        CNetNode* found = pipe.a->FindNodeByAddress(address, 0);
+        return found ? found : pipe.a->AddNode(address, 0, false, true);
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        session->RemoveAllPlayers(false);
+        session->SetHost(c.m_bHost);
+        if (c.m_bHost)
+            Local(0, CNetPlayer::kFlagHost);
+        else
+        {
+            Remote(0, node(200), CNetPlayer::kFlagHost);
+            Local(1);
+        }
+        if (c.m_bHost) Remote(1, node(200));
+        Remote(2, node(300));
+        ASSERT_TRUE(lobby.Start());
+        SLossEvents events;
+        lobby.SetEventCallback(SLossEvents::Callback, &events);
+        GetPopupDialog().CloseAll();
+        GetNetManager().ClearTimedMessage(nullptr);
+
+        session->LosePlayer(session->FindPlayer(c.m_iLost), c.m_iText, 0);
+        EXPECT_EQ(session->GetPlayerCount(), c.m_iPlayersAfter);
+        EXPECT_EQ(events.m_iLost, c.m_iEvents);
+        CPopupDialog& popup = GetPopupDialog();
+        EXPECT_EQ(popup.IsLayerOpen(1), c.m_iPopupText != 0);
+        if (c.m_iPopupText != 0 && popup.SetLayer(1))
+        {
+            EXPECT_STREQ(popup.GetText(), GetStrings().Get(c.m_iPopupText));
+        }
+        for (int32_t slot = 0; c.m_iEvents == 0 && slot < int32_t(CNetManager::kTimedSlots); ++slot)
+        {
+            EXPECT_STREQ(GetNetManager().GetSlotText(slot), "") << slot;
+        }
+        lobby.Reset(true);
+    }
+    lobby.SetSession(nullptr);
 }

@@ -458,6 +458,10 @@ TEST_F(LobbyFixture, AThirdJoinerAndThePlayersAlreadyInHearOfEachOther)
     ASSERT_EQ(Count(31), 2);
     EXPECT_EQ(U32(seen.entries.back().data, 72), 2u);
     EXPECT_EQ(session->GetPlayerCount(), 3);
+    // The two joiners' pairing masks name each other, never themselves or the host.
+    EXPECT_EQ(session->FindPlayer(1)->GetName().m_uPairingMask, 1u << 2);
+    EXPECT_EQ(session->FindPlayer(2)->GetName().m_uPairingMask, 1u << 1);
+    EXPECT_EQ(session->FindPlayer(0)->GetName().m_uPairingMask, 0u);
 }
 
 TEST_F(LobbyFixture, ResettingTheSearchClosesTheHostedSession)

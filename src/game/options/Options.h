@@ -4,6 +4,7 @@
 // of saved progress and the user-interface variables of the settings.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // The record as stored in "game.sav" and in every save stream, byte for byte.
 struct SOptionsRecord
@@ -187,6 +188,13 @@ class COptions
         return reinterpret_cast<const char*>(m_live.m_au + SOptionsRecord::kNameOffset);
     }
     void ClearOnlineName() { m_live.m_au[SOptionsRecord::kNameOffset] = 0; }
+    // The online name, cut to the field and always terminated within it.
+    void SetOnlineName(const char* name)
+    {
+        char* field = reinterpret_cast<char*>(m_live.m_au + SOptionsRecord::kNameOffset);
+        std::memset(field, 0, SOptionsRecord::kNameSize);
+        if (name) std::memcpy(field, name, strnlen(name, SOptionsRecord::kNameSize - 1));
+    }
     // Key codes; 0 / nothing for actions above 29 or slots above 3.
     int32_t GetKeyBinding(int32_t device, int32_t action, int32_t slot) const;
     void SetKeyBinding(int32_t device, int32_t action, int32_t slot, int32_t code);

@@ -19,7 +19,9 @@
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuStart.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -93,17 +95,18 @@ void CNotifications::Update()
         const float now = Now();
         CMenuMgr& menus = GetMenuMgr();
         const bool saveIdle = !GetSaveLoad().IsBusy();
-        // TODO(ui/menus): the start screen must have finished (CMenuStart::IsStartDone) before
-        // the flow leaves it, and the main menu's online start (CMenuMain::StartOnline (1),
-        // CMenuMain::GetOnlineStartState) runs with each "mainmenuexit 1".
+        // Nothing leaves the start screen before its own road was taken.
+        if (!CMenuStart::IsStartDone()) return;
         const char* start = menus.GetStartMenuName();
         if (saveIdle && start && LiveMenuIs(start))
         {
             if (now > m_fDeadline)
             {
                 ApplyPrimaryPlayer();
+                GetMenuMgr().PlayUISound(6);
                 GetCommand().Queue("mainmenuexit 1");
                 m_fDeadline = now + kMenuExitRepeat;
+                CMenuMain::StartOnline(true);
             }
             return;
         }
@@ -111,6 +114,7 @@ void CNotifications::Update()
         {
             if (now > m_fDeadline)
             {
+                CMenuMain::StartOnline(true);
                 GetCommand().Queue("mainmenuexit 1");
                 m_fDeadline = now + kMenuExitRepeat;
             }
@@ -119,7 +123,7 @@ void CNotifications::Update()
         if (saveIdle && !menus.IsMenuBusy() && LiveMenuIs("main"))
         {
             ApplyPrimaryPlayer();
-            m_bFrontEndPending = false;
+            if (!CMenuMain::GetOnlineStartState(nullptr)) m_bFrontEndPending = false;
         }
     }
     if (!m_bFrontEndPending)
@@ -145,6 +149,7 @@ void CNotifications::JoinLobby(uint32_t player, uint64_t lobby)
     m_uPendingPrimary = player;
     m_bJoinActive = true;
     m_fDeadline = 0.0f;
+    CMenuMain::StartOnline(true);
     ApplyPrimaryPlayer();
     m_bFrontEndPending = true;
 }
@@ -320,14 +325,130 @@ void CX64Notifications::UpdatePlatform()
     if (m_bSignInChangePending && now > m_fSignInCheckTime)
     {
         m_bSignInChangePending = false;
-        // TODO(online/platform): the pass over the four player profiles after a sign-in
-        // change waits for the profiles' sign-in-changed state.
+        SignInPass();
     }
     if (m_bJoinPending && now > m_fJoinTime && GetGameObject().GetRuntimeByte() == 0)
     {
         m_bJoinPending = false;
         JoinLobby(m_uPendingPrimary, m_uJoinLobby);
     }
+}
+
+int32_t CX64Notifications::SignInPassSlot(int32_t primary, int32_t step)
+{
+    const int32_t slots = CProfileInfo::kSlots;
+    return primary >= 0 ? (primary + step) % slots : step % slots;
+}
+
+void CX64Notifications::RequestSignIn()
+{
+    m_bSignInRequested = true;
+    GetProfileInfo().RequestSignIn(0, -1);
+}
+
+namespace
+{
+// The local session player that plays on a game slot, or null.
+CNetPlayer* LocalPlayerOfSlot(int32_t slot)
+{
+    for (CLinkedNode<CNetPlayer>* it = GetNetPlayManager().GetPlayerList().Head(); it; it = it->Next())
+        if (it->Get()->IsLocal() && it->Get()->GetGameSlot() == slot) return it->Get();
+    return nullptr;
+}
+
+void ShowOkPopup(int32_t layer, const char* text, const char* script)
+{
+    if (PopupShows(text)) return;
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(layer);
+    popup.SetText(text);
+    popup.SetScriptOk(script);
+    popup.SetCanCancel(false);
+    popup.Show();
+}
+} // namespace
+
+// After a sign-in change: each of the four profiles, from the primary controller's slot
+// round, is checked for a lost sign-in or controller and refreshed.
+void CX64Notifications::SignInPass()
+{
+    const bool atStart = LiveMenuIs("start");
+    const bool atMain = LiveMenuIs("main");
+    CProfileInfo& profiles = GetProfileInfo();
+    CInput& input = GetInput();
+    CNetPlayManager& session = GetNetPlayManager();
+    const bool platformSignedIn = GetSteamWrapper().GetSignInState() != 0;
+    bool skipMenuPopup = false;
+    // The order is fixed at the start: a lost primary player does not turn the round.
+    const int32_t first = input.GetPrimaryController();
+    for (int32_t step = 0; step < CProfileInfo::kSlots; ++step)
+    {
+        const int32_t primary = input.GetPrimaryController();
+        const int32_t slot = SignInPassSlot(first, step);
+        const bool changed = profiles.HasSignInChanged(slot);
+        const bool local = profiles.HasController(slot);
+        if (local)
+        {
+            const bool lost =
+                profiles.IsSignedIn(slot) && (input.GetControllerIndex(slot) < 0 || !platformSignedIn);
+            CNetPlayer* player = LocalPlayerOfSlot(slot);
+            if (changed && session.HasState(2) && session.GetPlayerCount() > 1 && profiles.IsOnline(slot))
+            {
+                if (player)
+                {
+                    session.DropPlayer(player, 0, 4301, 4359, false);
+                    profiles.DestroyAll();
+                    profiles.RefreshAll();
+                }
+            }
+            else if (lost)
+            {
+                if (player) session.DropPlayer(player, 4359, 4359, 4359, false);
+                profiles.DestroyProfile(slot);
+                if (slot == input.GetPlayerForController(primary) && !atStart)
+                {
+                    input.SetPrimaryController(-1);
+                    GetGameObject().SetRuntimeByte(1);
+                }
+                else if (!player)
+                    GetMultiplayer().RequestLeave(slot);
+            }
+        }
+        if (local && profiles.HasController(slot))
+        {
+            const bool keepFlag = profiles.IsOnline(slot) && !changed;
+            const uint8_t flag = profiles.GetSessionFlag(slot);
+            profiles.RefreshProfile(slot, profiles.GetControllerId(slot));
+            if (keepFlag) profiles.SetSessionFlag(slot, flag);
+        }
+        const bool online = profiles.IsOnline(slot);
+        if (slot == input.GetPrimaryController())
+        {
+            if (online)
+            {
+                session.SetOptionFlags(32);
+                profiles.RefreshNames();
+                session.SetNameB(profiles.GetName(slot));
+            }
+            else
+                session.ClearOptionFlags(32);
+        }
+        if (m_bSignInRequested && !atStart && online)
+        {
+            ShowOkPopup(1, Text(3416), "startMenuExit()");
+            if (slot == 0) skipMenuPopup = true;
+        }
+    }
+    const int32_t primarySlot = input.GetPlayerForController(input.GetPrimaryController());
+    if (profiles.HasController(primarySlot) && !profiles.IsSignedIn(primarySlot) && platformSignedIn &&
+        !atStart)
+    {
+        GetSaveLoad().SetPending(false);
+        GetSaveLoad().Process(1, -1);
+        GetGameObject().SetRuntimeByte(1);
+    }
+    if (m_bSignInRequested && !atStart && !atMain && !skipMenuPopup)
+        ShowOkPopup(0, Text(4411), "mainMenuExit()");
 }
 
 void CX64Notifications::UpdateDevices()

@@ -152,6 +152,18 @@ void CSteamWrapper::OnLobbyEntered(const LobbyEnter_t* result, bool)
         return;
     }
     m_uCurrentLobby = result->m_ulSteamIDLobby;
+    // A lobby entered by its id alone (no list named it) gets its record here: its data
+    // may have come before the entry was answered.
+    ISteamMatchmaking* matchmaking = SteamMatchmaking();
+    SLobbyRecord* record = FindLobby(m_uCurrentLobby);
+    if (!record && matchmaking && (record = AddRecord(m_uCurrentLobby)) != nullptr)
+    {
+        record->m_uMemberLimit = uint32_t(matchmaking->GetLobbyMemberLimit(m_uCurrentLobby));
+        const char* name = matchmaking->GetLobbyData(m_uCurrentLobby, "name");
+        if (name && *name) CopyCut(record->m_szName, sizeof(record->m_szName), name);
+        m_bLobbyDataChanged = true;
+    }
+    if (record) RefreshLobbyMembers(*record);
     SetLobbyState(4);
     m_bServerSetupPending = true;
 }

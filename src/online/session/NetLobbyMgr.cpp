@@ -17,6 +17,7 @@
 #include "online/net/NetModule.h"
 #include "online/net/NetNode.h"
 #include "online/session/SessionProperties.h"
+#include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/UICommands.h"
@@ -85,6 +86,18 @@ const char* Text(int32_t id)
 CNetLobbyMgr& Self(CNetMsgHandler& handler)
 {
     return *static_cast<CNetLobbyMgr*>(handler.m_pContext);
+}
+
+uint32_t PlayerBit(int32_t id)
+{
+    return id >= 0 && id < 32 ? 1u << id : 0u;
+}
+
+void SetPairingMask(CNetPlayer& player, uint32_t mask)
+{
+    SNetNameBlock block = player.GetName();
+    block.m_uPairingMask = mask;
+    player.SetNameBlock(&block);
 }
 
 // The default rule: a member of the hosted lobby whose ticket was accepted.
@@ -277,7 +290,7 @@ void CNetLobbyMgr::Stop()
     m_uHostNode = UINT32_MAX;
     m_bSaveHeader = m_bSaveAnswered = false;
     if (CNetModule* module = session.GetModule()) module->RemoveAllNodes();
-    // TODO(ui/menus): CMenuMain::CancelJoinStart, the main menu's pending join start.
+    CMenuMain::CancelJoinStart();
 }
 
 void CNetLobbyMgr::ResetSearch(bool keepPlayers)
@@ -335,9 +348,7 @@ bool CNetLobbyMgr::HostGame()
     return true;
 }
 
-// TODO(ui/menus): the console commands call the lobby: "setuphost" ResetHostSettings then
-// HostGame, "gamesearch" CSessionProperties::Search ("quick" a quick match), and
-// "startloadedonlinegame" ApplyReceivedSave.
+// "setuphost" starts here before HostGame.
 void CNetLobbyMgr::ResetHostSettings()
 {
     CNetGameDesc& desc = Session().GetGameDesc();
@@ -540,12 +551,27 @@ void CNetLobbyMgr::AdmitPlayer(CNetPlayer& player)
     session.SendToPlayers(MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), player.GetId(), true, 0,
                           true);
     CNetNode* node = player.GetNode();
+    const CNetPlayer* primary = session.GetLocalPlayer(true);
     for (const CLinkedNode<CNetPlayer>* it = session.GetPlayerList().Head(); it && node; it = it->Next())
     {
-        const CNetPlayer* other = it->Get();
-        if (other == &player || !other->IsInGame()) continue;
+        CNetPlayer* other = it->Get();
+        if (other == &player)
+        {
+            const uint32_t clear = PlayerBit(player.GetId()) | (primary ? PlayerBit(primary->GetId()) : 0u);
+            SetPairingMask(player, player.GetName().m_uPairingMask & ~clear);
+            continue;
+        }
+        if (!other->IsInGame()) continue;
         FillRecord(record, *other, !other->IsHost());
         session.SendToPlayer(node->GetId(), MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), 0);
+        // The pairing masks: which players each joiner has been told of besides the host.
+        if (other->IsHost())
+            SetPairingMask(*other, 0);
+        else
+        {
+            SetPairingMask(player, player.GetName().m_uPairingMask | PlayerBit(other->GetId()));
+            SetPairingMask(*other, other->GetName().m_uPairingMask | PlayerBit(player.GetId()));
+        }
     }
     player.SetInGame(true);
 }

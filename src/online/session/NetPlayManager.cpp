@@ -720,8 +720,12 @@ uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t 
     const uint8_t gameType = m_desc.m_uGameType;
     char name[64];
     EscapeMenuName(player->GetNameText(), name, int32_t(sizeof(name)));
-    // TODO(online/lobby): in the lobby the lobby manager's own loss rules (pairings, the
-    // leave request, the back-to-main-menu popup) apply instead.
+    // In the lobby its own rules apply (the pairing it would forget never starts here).
+    if (GetNetLobbyMgr().IsRunning())
+    {
+        LoseLobbyPlayer(player, text, flag, name, lostLocal, wasHost, gameStarted, gameType);
+        return kHandlerEndedSession;
+    }
     const bool whole = player->IsHost() || player == GetLocalPlayer(true);
     bool reportFlag = flag != 0;
     if (whole && m_bActive)
@@ -741,16 +745,66 @@ uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t 
         popup.CloseAll();
         simulator.ClearHeroChoiceOffered();
     }
-    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType);
+    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType, true, false);
     return kHandlerEndedSession;
 }
 
+void CNetPlayManager::LoseLobbyPlayer(CNetPlayer* player, int32_t text, uint32_t flag, const char* name,
+                                      bool lostLocal, bool wasHost, bool gameStarted, uint8_t gameType)
+{
+    const bool remote = !lostLocal;
+    bool due = false;
+    bool popupShown = false;
+    bool reportFlag = flag != 0;
+    if ((m_bHost && remote) || (!m_bHost && remote && !player->IsHost() && GetPlayerCount() >= 3))
+    {
+        RemovePlayer(player, true);
+        due = true;
+    }
+    else
+    {
+        // The lobby collapsed around this machine: it goes back to its own controllers.
+        const bool hadLocal = GetLocalPlayer(true) != nullptr;
+        RemoveAllPlayers(false);
+        GetSessionProperties().RequestLeave();
+        if (hadLocal) RestoreLocalControllers();
+        m_desc.Reset();
+        reportFlag = false;
+        if (!m_bHost && text != 0)
+        {
+            CPopupDialog& popup = GetPopupDialog();
+            popup.Begin(1);
+            popup.SetText(GetStrings().Get(text == 4358 ? 4358 : 4364));
+            popup.SetScriptOk("mainMenuExit()");
+            popup.SetCanCancel(false);
+            popup.SetHelpText(0, GetStrings().Get(2050));
+            popup.SetDebounce(2.0f);
+            popup.Show();
+            popupShown = true;
+        }
+    }
+    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType, due, popupShown);
+}
+
+void CNetPlayManager::RestoreLocalControllers()
+{
+    CMultiplayer& players = GetMultiplayer();
+    const int32_t primary = players.GetPrimaryController();
+    if (primary >= 0) GetMenuMgr().SetMenuController(primary);
+    players.ReleaseControllers(true);
+    if (primary >= 0) players.AssignControllers(primary);
+    GetInput().SetPrimaryController(primary);
+    players.UpdatePlayerSlots();
+}
+
 void CNetPlayManager::ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost,
-                                 bool gameStarted, uint8_t gameType)
+                                 bool gameStarted, uint8_t gameType, bool due, bool popupShown)
 {
     m_szLossText[0] = '\0';
     if (text != 0) FillNameText(m_szLossText, int32_t(sizeof(m_szLossText)), GetStrings().Get(text), name);
-    GetNetLobbyMgr().PostEvent(CNetLobbyMgr::kEventPlayerLost, m_szLossText);
+    // A screen that answers the event reported the loss itself.
+    const bool reported = due && !GetGameObject().GetStateFlag0() &&
+                          GetNetLobbyMgr().PostEvent(CNetLobbyMgr::kEventPlayerLost, m_szLossText) != 0;
     m_fGraceDeadline = 0.0f;
     char line[64];
     FormatToStringBuffer(line, int32_t(sizeof(line)),
@@ -759,10 +813,10 @@ void CNetPlayManager::ReportLoss(int32_t text, const char* name, bool flag, bool
     // lost-connection dialog (not in the training room's own mode).
     if (lostLocal && !wasHost && gameStarted && (gameType != 2 || GetSimulator().GetSparhallMode() == 0))
         if (GetCommand().Execute(line)) return;
-    if (text == 0) return;
+    if (text == 0 || reported) return;
     if (!flag || GetSaveLoad().IsBusy())
     {
-        GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
+        if (!popupShown) GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
         return;
     }
     const bool popupText =

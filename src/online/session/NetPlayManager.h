@@ -309,8 +309,15 @@ class CNetPlayManager
     void SendJoinRefusal(const SNetJoinRecord& record, uint32_t nodeId, uint32_t reason);
     // The loss's report: its text filled with the lost player's name, then the dialog,
     // popup or timed message that shows it.
+    // due: the lobby's event callback hears of it; popupShown: the lobby's own popup told
+    // the user already.
     void ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost, bool gameStarted,
-                    uint8_t gameType);
+                    uint8_t gameType, bool due, bool popupShown);
+    // The loss while the lobby runs: a remote player leaves alone, anything else empties
+    // the lobby for this machine.
+    void LoseLobbyPlayer(CNetPlayer* player, int32_t text, uint32_t flag, const char* name, bool lostLocal,
+                         bool wasHost, bool gameStarted, uint8_t gameType);
+    void RestoreLocalControllers();
     static void ConnectionProcess(void* context);
     static void PlatformProcess(void* context);
     void ResolveSilenceVotes();

@@ -10,6 +10,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
@@ -115,7 +116,8 @@ bool CMenuOnline::Load(const XmlbNode* root)
     GetNetManager().Init();
     CMultiplayer& players = GetMultiplayer();
     const char* profile = GetProfileInfo().GetName(players.DeviceOfPlayer(players.GetPrimaryController()));
-    strcpy_Safe(m_szPlayerName, profile ? profile : "", kNameSize);
+    // Without a profile name, the one the options keep from an earlier visit.
+    strcpy_Safe(m_szPlayerName, profile && profile[0] ? profile : GetOptions().GetOnlineName(), kNameSize);
     if (!m_szPlayerName[0])
     {
         const char* base = GetStrings().Get(4033);
@@ -123,6 +125,7 @@ bool CMenuOnline::Load(const XmlbNode* root)
         std::snprintf(generated, sizeof(generated), "%s%d", base ? base : "", int(RandomInt(1, 20, false)));
         strcpy_Safe(m_szPlayerName, generated, kNameSize);
         GetNetPlayManager().SetNameB(m_szPlayerName);
+        GetOptions().SetOnlineName(m_szPlayerName);
     }
     ShowName();
     m_uOnlineFlags |= kFlagLoaded;
@@ -136,6 +139,7 @@ void CMenuOnline::TakeEnteredName(const char* text)
 {
     strcpy_Safe(m_szPlayerName, text ? text : "", kNameSize);
     GetNetPlayManager().SetNameB(m_szPlayerName);
+    GetOptions().SetOnlineName(m_szPlayerName);
     ShowName();
     m_uOnlineFlags |= kFlagTypedName;
 }
@@ -157,6 +161,7 @@ void CMenuOnline::Continue()
 {
     CNetPlayManager& session = GetNetPlayManager();
     session.SetNameB(m_szPlayerName);
+    GetOptions().SetOnlineName(m_szPlayerName);
     GetMenuMgr().PlayUISound(6);
     m_fContinueTime = GetClock().GetSeconds(true);
     session.StartSession();

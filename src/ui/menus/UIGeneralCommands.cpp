@@ -16,7 +16,9 @@
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "input/Input.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
+#include "online/session/SessionProperties.h"
 #include "script/ScriptSystem.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -366,12 +368,18 @@ int32_t MapLostConnectionText(int32_t id)
 
 void StartLoadedOnlineGameCommand(const char**)
 {
-    // TODO(online): CNetLobbyMgr::StartLoadedGame, the saved game received from the host.
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    if (!lobby.HasResultBuffer())
+        ReportError("startloadedonlinegame: no saved game was received from the host\n");
+    else if (!lobby.ApplyReceivedSave())
+        ReportError("startloadedonlinegame: the saved game received from the host is damaged; not loaded\n");
 }
 
 void SetupHostCommand(const char**)
 {
-    // TODO(online): CNetLobbyMgr::ResetHostSettings, then CNetLobbyMgr::HostGame.
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    lobby.ResetHostSettings();
+    lobby.HostGame();
     CPopupDialog& popup = GetPopupDialog();
     if (popup.IsOpen()) popup.Close(CPopupDialog::kTopLayer);
 }
@@ -381,8 +389,8 @@ void GameSearchCommand(const char** cursor)
     char kind[64];
     Token(cursor, kind, int32_t(sizeof(kind)));
     const bool quick = std::strcmp(kind, "quick") == 0;
-    (void)quick;
-    // TODO(online): CSessionProperties::StartSearch (quick, 0) when no search runs.
+    CSessionProperties& properties = GetSessionProperties();
+    if (properties.GetState() != CSessionProperties::kSearching) properties.Search(quick, false);
 }
 
 void CompleteLoadCommand(const char**)

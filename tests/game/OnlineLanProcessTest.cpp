@@ -1,0 +1,345 @@
+// Copies of the program on the LAN backend of the platform layer, on loopback, each with
+// an identity of its own: one hosts through the online screen and "setuphost", the
+// others find it with a quick match and join. Their status lines ("online=<bits>:<players>")
+// show the players each end holds. Each test gets its own lobby directory port and user
+// folders, so that runs of other build trees beside it meet nobody.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "steam/SteamLanWire.h"
+
+namespace
+{
+// Generous: the copies run paced to the wall clock, and a busy host slows their frames.
+constexpr double kWaitSeconds = 90.0;
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+// Asks the lobby directory on the port which lobbies it holds, as a copy of the LAN
+// backend would (a hello, then a list without filters); 0 when none answered within the
+// time-out. The lobby owned by the given account is returned.
+uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
+{
+    using namespace steamlan;
+    const uint64_t self = (1ull << 56) | (1ull << 52) | (1ull << 32) | 299u;
+    const uint64_t owner = (1ull << 56) | (1ull << 52) | (1ull << 32) | ownerAccount;
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    if (sock < 0) return 0;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to = at;
+    to.sin_port = htons(port);
+    uint64_t found = 0;
+    if (bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0)
+    {
+        fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        uint64_t call = 1;
+        while (!found && std::chrono::steady_clock::now() < until)
+        {
+            uint8_t out[128];
+            CWriter hello(out, sizeof(out));
+            WriteHeader(hello, kHello, 0, self);
+            hello.U16(1); // a link port is required, though nothing links to it
+            hello.Text("probe", kNameSize);
+            sendto(sock, out, hello.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            CWriter list(out, sizeof(out));
+            WriteHeader(list, kList, ++call, self);
+            list.U8(0);
+            sendto(sock, out, list.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+            usleep(200000);
+            uint8_t buffer[kMaxDatagram];
+            ForEachDatagram(sock, buffer,
+                            [&](const uint8_t* bytes, size_t size, uint32_t, uint16_t)
+                            {
+                                CReader r(bytes, size);
+                                if (r.U32() != kMagic || r.U8() != kState) return;
+                                r.U64();
+                                r.U64();
+                                SLanLobby lobby;
+                                if (ReadLobby(r, lobby) && lobby.m_owner == owner) found = lobby.m_id;
+                            });
+        }
+    }
+    close(sock);
+    return found;
+}
+
+// A loopback UDP port from the one given on that nobody holds, below the range the
+// system hands out for the copies' own links; 0 when none is free.
+int FreeDirectoryPort(int from)
+{
+    for (int port = from; port < from + 200 && port < 32768; ++port)
+    {
+        const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+        if (sock < 0) return 0;
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(uint16_t(port));
+        const bool free = bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
+        close(sock);
+        if (free) return port;
+    }
+    return 0;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, n);
+        fclose(file);
+    }
+    return text;
+}
+
+// One running copy: its status lines as they come.
+class CCopy
+{
+  public:
+    CCopy() = default;
+    CCopy(const CCopy&) = delete;
+    CCopy& operator=(const CCopy&) = delete;
+    ~CCopy() { Stop(); }
+
+    bool Start(const std::string& exe, const std::vector<std::string>& env,
+               const std::vector<std::string>& args, const std::string& errPath)
+    {
+        int pipes[2];
+        if (pipe(pipes) != 0) return false;
+        m_pid = fork();
+        if (m_pid < 0) return false;
+        if (m_pid == 0)
+        {
+            dup2(pipes[1], 1);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) dup2(err, 2);
+            close(pipes[0]);
+            close(pipes[1]);
+            for (const std::string& setting : env)
+                putenv(const_cast<char*>(setting.c_str()));
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(exe.c_str()));
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        close(pipes[1]);
+        m_fd = pipes[0];
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    // Takes what the copy printed since the last call.
+    void Pump()
+    {
+        if (m_fd < 0) return;
+        char buffer[4096];
+        for (;;)
+        {
+            const ssize_t n = read(m_fd, buffer, sizeof(buffer));
+            if (n <= 0) break;
+            m_partial.append(buffer, size_t(n));
+        }
+        for (size_t end; (end = m_partial.find('\n')) != std::string::npos;)
+        {
+            m_lines.push_back(m_partial.substr(0, end));
+            m_partial.erase(0, end + 1);
+        }
+    }
+
+    void Stop()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 100 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+                usleep(50000);
+            if (waitpid(m_pid, &status, WNOHANG) == 0)
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+            m_pid = -1;
+        }
+        Pump();
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+    // The last status line (empty before the first).
+    std::string Last() const
+    {
+        for (size_t i = m_lines.size(); i-- > 0;)
+            if (m_lines[i].find(" online=") != std::string::npos) return m_lines[i];
+        return "";
+    }
+    // Whether the last status line holds every one of the texts.
+    bool LastHas(std::initializer_list<const char*> texts) const
+    {
+        const std::string last = Last();
+        for (const char* text : texts)
+            if (last.find(text) == std::string::npos) return false;
+        return !last.empty();
+    }
+    // The player count of the last status line, -1 before the first.
+    int Players() const
+    {
+        const std::string last = Last();
+        const size_t at = last.find(" online=");
+        if (at == std::string::npos) return -1;
+        const size_t colon = last.find(':', at);
+        return colon == std::string::npos ? -1 : std::atoi(last.c_str() + colon + 1);
+    }
+    std::string Log() const
+    {
+        std::string text;
+        for (const std::string& line : m_lines)
+            text += line + "\n";
+        return text;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_partial;
+    std::vector<std::string> m_lines;
+};
+
+class OnlineLanProcessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/qzt_online_lan_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_exe = m_folder + "/qzt_online_" + std::to_string(getpid());
+        ASSERT_EQ(system(("cp '" QZT_EXE "' '" + m_exe + "'").c_str()), 0);
+        // A directory port of this run's own, away from the default one.
+        m_port = FreeDirectoryPort(20000 + int(getpid() % 12000));
+        ASSERT_NE(m_port, 0);
+        std::string ini;
+        for (int i = 0; i < 3; ++i)
+            ini += "[" + std::string(kIdentities[i]) +
+                   "]\nQZT_STEAM_BACKEND=lan\nQZT_STEAM_ACCOUNT=" + std::to_string(201 + i) +
+                   "\nQZT_STEAM_NAME=" + kNames[i] + "\n";
+        WriteText(m_folder + "/identities.ini", ini);
+        // The online screen's accept; and for a joiner the campaign lobby's quick match
+        // (down to it, then accept).
+        WriteText(m_folder + "/host.txt", "60 pad0 a 1\n64 pad0 a 0\n");
+        WriteText(
+            m_folder + "/join.txt",
+            "60 pad0 a 1\n64 pad0 a 0\n200 pad0 dpad_dn 1\n204 pad0 dpad_dn 0\n220 pad0 a 1\n224 pad0 a 0\n");
+        // A new user's road: A on the start screen, then A on the licence.
+        WriteText(m_folder + "/road.txt", "800 pad0 a 1\n804 pad0 a 0\n1400 pad0 a 1\n1404 pad0 a 0\n");
+    }
+    void TearDown() override
+    {
+        for (CCopy& copy : m_copies)
+            copy.Stop();
+        if (HasFailure())
+            for (int i = 0; i < 3; ++i)
+                ADD_FAILURE() << kIdentities[i] << ":\n"
+                              << m_copies[i].Log() << ReadText(m_folder + "/user_" + kIdentities[i] + ".err");
+        EXPECT_EQ(system(("rm -rf '" + m_folder + "'").c_str()), 0);
+    }
+
+    // Starts copy i with an input script and further arguments.
+    void StartCopy(int i, const char* input, const std::vector<std::string>& more)
+    {
+        const std::string user = m_folder + "/user_" + kIdentities[i];
+        ASSERT_EQ(mkdir(user.c_str(), 0755), 0);
+        const std::vector<std::string> env = {
+            "QZT_USER_DATA=" + user,
+            "QZT_STEAM_SETTINGS=" + m_folder + "/identities.ini",
+            std::string("QZT_STEAM_IDENTITY=") + kIdentities[i],
+            "QZT_STEAM_DIRECTORY=127.0.0.1:" + std::to_string(m_port),
+        };
+        std::vector<std::string> args = {"--data", QZT_DATA_DIR, "--headless",          "--seconds",
+                                         "600",    "--input",    m_folder + "/" + input};
+        args.insert(args.end(), more.begin(), more.end());
+        ASSERT_TRUE(m_copies[i].Start(m_exe, env, args, user + ".err"));
+    }
+
+    // Waits (reading every copy) until the condition holds; false after the time-out.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            for (CCopy& copy : m_copies)
+                copy.Pump();
+            if (condition()) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    static constexpr const char* kIdentities[3] = {"alpha", "beta", "gamma"};
+    static constexpr const char* kNames[3] = {"Alpha", "Beta", "Gamma"};
+    std::string m_folder;
+    std::string m_exe;
+    int m_port = 0;
+    CCopy m_copies[3];
+};
+
+// The host through the online screen and "setuphost"; a joiner by a quick match from the
+// campaign lobby; a third copy started with "+connect_lobby <the host's lobby id>" that
+// passes its start and main menus and joins by id. Every end holds the three players;
+// when the quick-match joiner leaves with "mainmenuexit 1", the two others hold two.
+TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIsGoneOnBothOthers)
+{
+    CCopy& host = m_copies[0];
+    CCopy& first = m_copies[1];
+    CCopy& second = m_copies[2];
+    StartCopy(0, "host.txt", {"--exec", "openmenu online; delayedcommand 120 setuphost"});
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
+
+    // About 30 s of its own frames after it started, the quick-match joiner leaves.
+    StartCopy(1, "join.txt", {"--exec", "openmenu online; delayedcommand 3600 mainmenuexit 1"});
+    ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
+    EXPECT_TRUE(first.LastHas({" menu=campaign_lobby "}));
+
+    // The start-up screens, the start screen and the licence of a new user, then the
+    // join flow; no console line, which would skip the screens.
+    const uint64_t lobby = FindLobbyOf(uint16_t(m_port), 201, kWaitSeconds);
+    ASSERT_NE(lobby, 0u);
+    StartCopy(2, "road.txt", {"+connect_lobby", std::to_string(lobby)});
+    ASSERT_TRUE(
+        WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
+    EXPECT_TRUE(second.LastHas({" menu=main "}));
+
+    ASSERT_TRUE(WaitFor([&] { return first.LastHas({" menu=main ", ":0 "}); }));
+    EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && second.Players() == 2; }));
+    EXPECT_TRUE(host.LastHas({" menu=host "}));
+}
+} // namespace
