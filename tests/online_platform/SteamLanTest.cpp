@@ -379,7 +379,7 @@ TEST_F(SteamTest, AnUnknownBackendOrIdentityRefusesStartUp)
     setenv("QZT_STEAM_BACKEND", "carrier-pigeon", 1);
     EXPECT_FALSE(Wrapper().Init());
     unsetenv("QZT_STEAM_BACKEND");
-    UseIdentity("gamma", TestPort());
+    UseIdentity("omega", TestPort());
     EXPECT_FALSE(Wrapper().Init());
     Forget();
     EXPECT_TRUE(Wrapper().Init()) << "the null backend again";
