@@ -10,7 +10,11 @@
 #include "core/data/CacheHandles.h"
 #include "entities/GameEntity.h"
 #include "fx/FxManagerImpl.h"
+#include "fx/FxLinePrimitives.h"
 #include "fx/FxModelPrimitive.h"
+#include "fx/FxSpritePrimitives.h"
+#include "fx/FxTextPrimitives.h"
+#include "fx/FxTrailPrimitive.h"
 #include "fx/FxTemplates.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
@@ -181,6 +185,75 @@ IFxPrimitive* CreateFxModelPrimitive(CFxPrimitivePool& pool, uint32_t group, con
 {
     if (pool.IsFull(CFxPrimitivePool::kGeneralPart) || !CFxModelPrimitive::CanCreate()) return nullptr;
     return Create<CFxModelPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxSpritePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxSpritePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxOrientedSpritePrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                              const SFxPrimitiveNames& names)
+{
+    return Create<CFxOrientedSpritePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxSparkPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxSparkPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxLinePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxLinePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxLightningPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                         const SFxPrimitiveNames& names)
+{
+    return Create<CFxLightningPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxCylinderPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                        const SFxPrimitiveNames& names)
+{
+    return Create<CFxCylinderPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxBezierPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxBezierPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxScreenFlashPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                           const SFxPrimitiveNames& names)
+{
+    return Create<CFxScreenFlashPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxTextPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxTextPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxTrailPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    CFxTrailPrimitive* primitive = pool.Construct<CFxTrailPrimitive>(CFxPrimitivePool::kTrailPart);
+    if (!primitive) return nullptr;
+    char key[kPoolKeyBufferSize];
+    primitive->Init("");
+    if (names.m_pszTexture && names.m_pszTexture[0] && FormatPoolKey(group, names.m_pszTexture, key) > 0)
+        primitive->SetTexture(key);
+    else
+        primitive->SetTexture("");
+    primitive->SetShader(names.m_pszShader ? names.m_pszShader : "");
+    if (names.m_ppszShaderTextures && names.m_ppszShaderTextures[0])
+        for (int32_t i = 0; i < CFxPrimitiveBase::kShaderTextures; ++i)
+        {
+            const char* name = names.m_ppszShaderTextures[i];
+            if (name && name[0] && FormatPoolKey(group, name, key) > 0) primitive->SetShaderTexture(i, key);
+        }
+    return primitive;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -464,7 +537,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
                                      shaded ? shaderTextures : nullptr};
     const SFxPrimitiveNames none = {nullptr, nullptr, nullptr, nullptr};
 
-    // 2. Creation by type; the classes of the other types spawn nothing yet.
+    // 2. Creation by type.
     IFxPrimitive* p = nullptr;
     switch (element.type)
     {
@@ -478,12 +551,37 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     case kFxLight:
         if (manager.GetMode() == 0) p = CreateFxDLightPrimitive(pool, 12, none);
         break;
+    case kFxSprite:
+        p = CreateFxSpritePrimitive(pool, group, names);
+        break;
+    case kFxOrientedSprite:
+        p = CreateFxOrientedSpritePrimitive(pool, group, names);
+        break;
+    case kFxSpark:
+        p = CreateFxSparkPrimitive(pool, group, names);
+        break;
+    case kFxLine:
+        p = CreateFxLinePrimitive(pool, group, names);
+        break;
+    case kFxLightning:
+        p = CreateFxLightningPrimitive(pool, group, names);
+        break;
+    case kFxCylinder:
+        p = CreateFxCylinderPrimitive(pool, group, names);
+        break;
     case kFxScreenFlash:
         if (!GetGameSwitches().bDisplayFlash) return;
+        p = CreateFxScreenFlashPrimitive(pool, group, names);
         break;
     case kFxCameraShake:
         if (!GetNetPlayManager().IsSessionActive()) SpawnCameraShake(position, element);
         return;
+    case kFxTrail:
+        p = CreateFxTrailPrimitive(pool, group, names);
+        break;
+    case kFxBezierCurve:
+        p = CreateFxBezierPrimitive(pool, group, names);
+        break;
     default:
         break;
     }
