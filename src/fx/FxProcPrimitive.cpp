@@ -238,7 +238,9 @@ void CFxProcPrimitiveBase::Activate(IFxManager* manager, IPlayfield** holder, IT
 {
     const bool lit = m_uFlags2 & (1u << 24);
     const bool geometry1 = m_uFlags & (1u << 21);
-    Join(manager, holder, CFxProcModelPool::MakeKey(texture, blend, holder, lit, geometry1, false, 1, 0));
+    // The key reads a full list: the one texture and empty units after it.
+    ITexture* list[SFxProcModelKey::kTextures] = {texture ? texture[0] : nullptr};
+    Join(manager, holder, CFxProcModelPool::MakeKey(list, blend, holder, lit, geometry1, false, 1, 0));
 }
 
 void CFxProcPrimitiveBase::Deactivate(IPlayfield** holder)

@@ -103,6 +103,11 @@ IFxPrimitive* CreateFxTextPrimitive(CFxPrimitivePool& pool, uint32_t group, cons
 // From the trail slots: Init with "", the texture, the shader as given (an empty name or
 // one starting with '*' names none) and its textures.
 IFxPrimitive* CreateFxTrailPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+// Both only while a particle-cloud model can be made.
+IFxPrimitive* CreateFxParticleCloudPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                             const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxWeatherFXPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+
 // Creates, sets up and registers one primitive of the element; a refusal leaves no trace.
 void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element, const SVec3& position,
                   const SVec3 (&frame)[3], const SFxPlayParams& params);

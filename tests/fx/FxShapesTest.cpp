@@ -11,12 +11,15 @@
 #include "core/data/XmlbDocument.h"
 #include "fx/FxLinePrimitives.h"
 #include "fx/FxManagerImpl.h"
+#include "fx/FxParticleCloudPrimitive.h"
 #include "fx/FxSpawn.h"
 #include "fx/FxSpritePrimitives.h"
 #include "fx/FxTemplates.h"
 #include "fx/FxTextPrimitives.h"
 #include "fx/FxTrailPrimitive.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
+#include "render/ModelComponents.h"
 #include "game/session/GameObject.h"
 #include "ui/hud/FontMgr.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -600,4 +603,156 @@ TEST(FxScreenFlash, ExtentsAndScroll)
     EXPECT_NEAR(v[0].v, 0.75f, 1e-6f);
     EXPECT_NEAR(v[1].v, 1.75f, 1e-6f);
     EXPECT_NEAR(Centre(v).z, -100.0f, 1e-3f) << "100 units before the camera";
+}
+
+namespace
+{
+// The live primitive at the index as a cloud, and its component's cloud.
+CFxParticleCloudPrimitive* CloudAt(CFxManager& fx, int32_t index)
+{
+    IFxPrimitive* p = fx.GetLive(index);
+    return p && (p->GetType() == 2 || p->GetType() == 4) ? static_cast<CFxParticleCloudPrimitive*>(p)
+                                                         : nullptr;
+}
+} // namespace
+
+TEST_F(FxShapes, ParticleCloudsFromTheirElements)
+{
+    m_fx->UpdateEffects(1.0f, 0.1f);
+    struct SCase
+    {
+        const char* m_pszElement;
+        float m_fScale;
+        int32_t m_iCount;
+    };
+    for (const SCase& c :
+         {SCase{R"(<ParticleCloud life="2 2" numsegments="0"/>)", 1.0f, 40},
+          SCase{R"(<ParticleCloud life="2 2" numsegments="10" primitiveFlags2="128"/>)", 0.05f, 1}})
+    {
+        const std::string name = "count" + std::to_string(c.m_iCount);
+        SFxPlayParams params =
+            Params(Load(name.c_str(), std::string("<Effect>") + c.m_pszElement + "</Effect>"));
+        params.m_fValueC = c.m_fScale;
+        const int32_t at = m_fx->CountLive();
+        m_fx->PlayEffect(params);
+        CFxParticleCloudPrimitive* cloud = CloudAt(*m_fx, at);
+        ASSERT_NE(cloud, nullptr) << c.m_pszElement;
+        ASSERT_NE(cloud->GetModel(), nullptr);
+        EXPECT_EQ(cloud->GetCloud()->GetCloud().GetCount(), c.m_iCount) << c.m_pszElement;
+    }
+    m_fx->StopAllEffects(-1);
+
+    // A persistent start gives the emitter a life of 1000000 s.
+    uint32_t handle = 0;
+    m_fx->UpdateEffect(
+        Params(Load("held", R"(<Effect><ParticleCloud life="2 2" pLife="1" primitiveFlags="2"/></Effect>)")),
+        &handle);
+    ASSERT_EQ(m_fx->CountLive(), 1);
+    const CParticleCloud& held = CloudAt(*m_fx, 0)->GetCloud()->GetCloud();
+    EXPECT_NEAR(held.GetDuration() / held.GetRate(), 1000000.0f, 1.0f);
+    m_fx->StopAllEffects(-1);
+
+    // Outward motion (bit 6) without a sphere or ring: no particle moves by its keys.
+    m_fx->PlayEffect(Params(Load(
+        "still", R"(<Effect><ParticleCloud life="2 2" spawnFlags="64" velocity="5 5 5 9 9 9"/></Effect>)")));
+    const CParticleCloud& still = CloudAt(*m_fx, 0)->GetCloud()->GetCloud();
+    for (int32_t i = 0; i < still.GetCount(); ++i)
+    {
+        const float* f = still.GetSystem().m_array.getParticle(i)->f;
+        EXPECT_EQ(f[3] * f[3] + f[4] * f[4] + f[5] * f[5], 0.0f);
+    }
+    m_fx->StopAllEffects(-1);
+
+    // Zero emitter keys: the particles move by "velocity", the emitter stays where it is.
+    SFxPlayParams at = Params(Load(
+        "drift", R"(<Effect><ParticleCloud life="5 5" velocity="0 0 10 0 0 10" spawnFlags="2"/></Effect>)"));
+    at.m_vPosition = {10, 20, 30};
+    m_fx->PlayEffect(at);
+    CFxParticleCloudPrimitive* drift = CloudAt(*m_fx, 0);
+    ASSERT_NE(drift, nullptr);
+    for (float t = 1.1f; t < 2.0f; t += 0.1f)
+        m_fx->UpdateEffects(t, 0.1f);
+    SVec3 emitter;
+    drift->GetPosition(emitter);
+    EXPECT_NEAR(Distance(emitter, {10, 20, 30}), 0.0f, 1e-4f);
+    const Gap::Math::igVec3f placed = drift->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    EXPECT_NEAR(Distance({placed.x, placed.y, placed.z}, {10, 20, 30}), 0.0f, 1e-4f);
+    EXPECT_GT(drift->GetCloud()->GetCloud().GetSystem().m_array.getParticle(0)->f[5], 0.0f)
+        << "the particles rise";
+    m_fx->StopAllEffects(-1);
+}
+
+TEST_F(FxShapes, CloudsTurnAndWeatherFollowsTheCameraButItsCloudStays)
+{
+    m_fx->UpdateEffects(1.0f, 0.1f);
+    // primitiveFlags bit 19 turns a cloud at every update; weather never turns.
+    for (const char* element : {R"(<ParticleCloud life="5 5" primitiveFlags="524288"
+                                   transformRotation="0 0 0.5 0 0 0.5"/>)",
+                                R"(<WeatherEffect life="5 5" primitiveFlags="524288"
+                                   transformRotation="0 0 0.5 0 0 0.5"/>)"})
+    {
+        const std::string name = std::string("turn") + element[1];
+        m_fx->PlayEffect(Params(Load(name.c_str(), std::string("<Effect>") + element + "</Effect>")));
+        CFxParticleCloudPrimitive* cloud = CloudAt(*m_fx, 0);
+        ASSERT_NE(cloud, nullptr);
+        const bool weather = cloud->GetType() == 4;
+        float yaw[3];
+        for (float& y : yaw)
+        {
+            m_fx->UpdateEffects(1.1f, 0.1f);
+            const Gap::Math::igMatrix44f& m = cloud->GetCloud()->GetCloud().GetMatrix();
+            y = std::atan2(m.m[0][1], m.m[0][0]);
+        }
+        if (weather)
+            EXPECT_EQ(yaw[2], yaw[0]) << "weather never turns";
+        else
+        {
+            EXPECT_NEAR(yaw[1] - yaw[0], 0.5f, 1e-4f);
+            EXPECT_NEAR(yaw[2] - yaw[1], 0.5f, 1e-4f);
+        }
+        m_fx->StopAllEffects(-1);
+    }
+
+    // A weather cloud starts at the camera's focus, without a ring even with spawnFlags
+    // bit 5: its particles start in the origin box. Its primitive then follows the camera
+    // while its cloud stays.
+    SVec3 focus;
+    GetCamera().GetFocus(focus);
+    m_fx->PlayEffect(Params(Load("rain", R"(<Effect><WeatherEffect life="5 5" spawnFlags="33" radius="50 50"
+                                          origin="-1 -1 -1 1 1 1"/></Effect>)")));
+    CFxParticleCloudPrimitive* rain = CloudAt(*m_fx, 0);
+    ASSERT_NE(rain, nullptr);
+    const CParticleCloud& drops = rain->GetCloud()->GetCloud();
+    for (int32_t i = 0; i < drops.GetCount(); ++i)
+    {
+        const float* f = drops.GetSystem().m_array.getParticle(i)->f;
+        EXPECT_LE(std::fabs(f[0]) + std::fabs(f[1]), 2.0f + 1e-4f) << "no ring of 50";
+    }
+    // The manager keeps the eye after its frame's update: the next frame places the anchor.
+    m_fx->Update(1.2f, 0.1f, {400, 500, 60}, {1, 0, 0}, 0);
+    m_fx->Update(1.3f, 0.1f, {400, 500, 60}, {1, 0, 0}, 0);
+    SVec3 at;
+    rain->GetPosition(at);
+    EXPECT_NEAR(Distance(at, {400, 500, 60}), 0.0f, 1e-4f);
+    const Gap::Math::igVec3f stays = drops.GetMatrix().getTranslation();
+    EXPECT_NEAR(Distance({stays.x, stays.y, stays.z}, focus), 0.0f, 1e-4f);
+}
+
+TEST_F(FxShapes, ACloudCarriedByItsEmitterStartsAtTheOriginAndEndsWithItsClock)
+{
+    m_fx->UpdateEffects(1.0f, 0.1f);
+    SFxPlayParams params = Params(
+        Load("carried",
+             R"(<Effect><ParticleCloud life="0.5 0.5" spawnFlags="134217728" numsegments="5"/></Effect>)"));
+    params.m_vPosition = {100, 200, 300};
+    m_fx->PlayEffect(params);
+    CFxParticleCloudPrimitive* cloud = CloudAt(*m_fx, 0);
+    ASSERT_NE(cloud, nullptr);
+    const Gap::Math::igVec3f start = cloud->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    EXPECT_EQ(Distance({start.x, start.y, start.z}, {0, 0, 0}), 0.0f) << "in its holder's space";
+    int32_t frames = 0;
+    for (float t = 1.1f; m_fx->CountLive() > 0 && frames < 20; t += 0.1f, ++frames)
+        m_fx->UpdateEffects(t, 0.1f);
+    EXPECT_EQ(m_fx->CountLive(), 0) << "the clock ends the cloud";
+    EXPECT_GE(frames, 4);
 }

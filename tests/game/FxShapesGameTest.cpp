@@ -2,6 +2,7 @@
 // the pylon's charge (lightning, a bowed beam, a tube of light and a screen flash) in the
 // headless game: each family lives in the world's effect manager, hangs in the zone's
 // playfield through its render state's pooled model and is recorded in a drawn frame.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,7 +15,12 @@
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "fx/FxParticleCloudPrimitive.h"
+#include "gap/Sg.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
 #include "render/ProcGeometry.h"
 
 namespace
@@ -26,6 +32,17 @@ std::vector<CFxProcPrimitiveBase*> LiveOf(int32_t type)
     for (int32_t i = 0; i < fx.CountLive(); ++i)
         if (fx.GetLive(i)->GetType() == type)
             out.push_back(static_cast<CFxProcPrimitiveBase*>(fx.GetLive(i)));
+    return out;
+}
+
+// The live clouds of the type (2 particle clouds, 4 weather).
+std::vector<CFxParticleCloudPrimitive*> CloudsOf(int32_t type)
+{
+    std::vector<CFxParticleCloudPrimitive*> out;
+    CFxManager& fx = GetWorldFxManager();
+    for (int32_t i = 0; i < fx.CountLive(); ++i)
+        if (fx.GetLive(i)->GetType() == type)
+            out.push_back(static_cast<CFxParticleCloudPrimitive*>(fx.GetLive(i)));
     return out;
 }
 
@@ -124,4 +141,48 @@ TEST_F(GameTest, TheBraziersFireAndThePylonsChargeDrawInTheZone)
     EXPECT_TRUE(LiveOf(12).empty());
     EXPECT_EQ(LiveOf(8).size(), 1u);
     EXPECT_EQ(LiveOf(14).size(), 1u);
+}
+
+// The brazier's smoke and the pylon's rain: each cloud's model hangs in the zone's
+// playfield with live particles; the rain's primitive goes with the camera while its cloud
+// stays where it started.
+TEST_F(GameTest, TheBraziersSmokeAndThePylonsRainAreParticleCloudsInTheZone)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    for (int32_t frame = 0; frame < 1200 && (CloudsOf(2).empty() || CloudsOf(4).empty()); ++frame)
+        ASSERT_TRUE(Frame());
+    ASSERT_FALSE(CloudsOf(2).empty()) << "the smoke";
+    ASSERT_FALSE(CloudsOf(4).empty()) << "the rain";
+    CFxParticleCloudPrimitive* smoke = CloudsOf(2)[0];
+    CFxParticleCloudPrimitive* rain = CloudsOf(4)[0];
+    // The rain stays where it started while its primitive follows the camera.
+    const Gap::Math::igVec3f started = rain->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    RunUntil(GameSeconds() + 0.5f);
+    const Gap::Math::igVec3f now = rain->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    EXPECT_EQ(now.x, started.x);
+    EXPECT_EQ(now.z, started.z);
+    SVec3 at;
+    rain->GetPosition(at);
+    const SVec3* eye = GetCamera().GetEye();
+    EXPECT_LT(std::fabs(at.x - eye->x) + std::fabs(at.y - eye->y) + std::fabs(at.z - eye->z), 200.0f)
+        << "near the camera";
+    // The clouds hang where the world's effects draw: the zone's playfield (scene index 0).
+    EXPECT_EQ(*GetWorldFxManager().GetPlayfieldHolder(), GetScene().GetPlayfield(0));
+    for (CFxParticleCloudPrimitive* cloud : std::vector<CFxParticleCloudPrimitive*>{smoke, rain})
+    {
+        ASSERT_NE(cloud->GetModel(), nullptr);
+        EXPECT_TRUE(cloud->GetModel()->IsPlaced());
+        EXPECT_FALSE(cloud->GetModel()->IsOnBone());
+    }
+    // Both stream: their particles are born again every life, so a second later and two
+    // seconds later they still show live particles, and the clouds stay.
+    const float start = GameSeconds();
+    for (float later : {1.0f, 2.0f})
+    {
+        RunUntil(start + later);
+        EXPECT_GT(smoke->GetCloud()->CountLiveParticles(), 0) << later;
+        EXPECT_GT(rain->GetCloud()->CountLiveParticles(), 0) << later;
+    }
+    EXPECT_EQ(CloudsOf(2).size(), 1u);
+    EXPECT_EQ(CloudsOf(4).size(), 1u);
 }
