@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/Random.h"
 #include "entities/Entity.h"
 #include "entities/GameEntity.h"
 #include "fx/FxVec.h"
@@ -304,8 +303,10 @@ void CFxLinePrimitive::Generate(IProcGeometryBuilder& builder, float now, const 
 
 int32_t CFxLightningPrimitive::CountPoints(float length) const
 {
-    int32_t n = int32_t(length * 0.11111111f + 0.5f);
-    n = n < 2 ? 2 : n > 32 ? 32 : n;
+    // Clamped before the conversion, so that no length (a huge one, or one that is not
+    // finite) converts out of range.
+    const float count = length * 0.11111111f + 0.5f;
+    int32_t n = count >= 32.0f ? 32 : count >= 2.0f ? int32_t(count) : 2;
     if ((m_uFlags & ((1u << 4) | (1u << 19))) && n < 4) n = 4;
     return n;
 }
@@ -319,7 +320,7 @@ void CFxLightningPrimitive::Generate(IProcGeometryBuilder& builder, float now,
     const int32_t n = CountPoints(f.length);
     uint32_t state = m_uSeed;
     // The bolt keeps its shape and changes it with a chance of 16 % a frame, from the next.
-    if (RandomFloat(false) > 0.84f) ++m_uSeed;
+    if (FxRegenerates(m_uRegen)) ++m_uSeed;
     SVec3 jitterSide, jitterUp;
     BuildBasisFromForward(f.direction, jitterSide, jitterUp);
     SVec3 jitter = {0.0f, 0.0f, 0.0f}, base = f.p1;
@@ -493,7 +494,7 @@ void CFxBezierPrimitive::Generate(IProcGeometryBuilder& builder, float now,
         return;
     }
     uint32_t state = m_uSeed;
-    if (RandomFloat(false) > 0.84f) ++m_uSeed;
+    if (FxRegenerates(m_uRegen)) ++m_uSeed;
     SVec3 jitterSide, jitterUp;
     BuildBasisFromForward(f.direction, jitterSide, jitterUp);
     SVec3 jitter = {0.0f, 0.0f, 0.0f};

@@ -92,6 +92,15 @@ inline float FxJitterDraw(uint32_t& state)
     return float(state & 0xFFFFu) / 65536.0f * 2.0f - 1.0f;
 }
 
+// Whether a drawn bolt or curve takes a new shape from the next frame (a chance of 16 %):
+// drawn from the primitive's own generator state, so that drawing, whose frame count
+// follows the real clock, never draws from the game's random streams.
+inline bool FxRegenerates(uint32_t& state)
+{
+    state = state * 69069u + 1u;
+    return float((state >> 8) & 0xFFFFu) / 65536.0f > 0.84f;
+}
+
 class CFxLightningPrimitive final : public CFxLinePrimitive
 {
   public:
@@ -100,6 +109,7 @@ class CFxLightningPrimitive final : public CFxLinePrimitive
     {
         m_chaos = curve;
         m_uSeed = seed;
+        m_uRegen = seed ^ 0x5bd1e995u;
     }
     void Generate(IProcGeometryBuilder& builder, float now, const Gap::Math::igMatrix44f* view,
                   bool lit) override;
@@ -111,6 +121,7 @@ class CFxLightningPrimitive final : public CFxLinePrimitive
   private:
     SFxCurve m_chaos;
     uint32_t m_uSeed = 0;
+    uint32_t m_uRegen = 0x5bd1e995u;
 };
 
 class CFxCylinderPrimitive final : public CFxLinePrimitive
@@ -145,6 +156,7 @@ class CFxBezierPrimitive final : public CFxLinePrimitive
     {
         m_chaos = curve;
         m_uSeed = seed;
+        m_uRegen = seed ^ 0x5bd1e995u;
     }
     void Generate(IProcGeometryBuilder& builder, float now, const Gap::Math::igMatrix44f* view,
                   bool lit) override;
@@ -156,5 +168,6 @@ class CFxBezierPrimitive final : public CFxLinePrimitive
     SVec3 m_vStartHandle = {0.0f, 0.0f, 0.0f};
     SVec3 m_vEndHandle = {0.0f, 0.0f, 0.0f};
     uint32_t m_uSeed = 0;
+    uint32_t m_uRegen = 0x5bd1e995u;
     int16_t m_iSegments = 24;
 };

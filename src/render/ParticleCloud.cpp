@@ -115,7 +115,14 @@ CParticleCloud::~CParticleCloud()
 void CParticleCloud::SetParticleCount(int32_t count, bool scaled, float scale)
 {
     if (count < 1) count = 40;
-    if (scaled) count = std::max(1, int32_t(float(count) * scale));
+    if (scaled)
+    {
+        // Compared before the conversion: a huge or non-finite scale stays in range.
+        const float scaledCount = float(count) * scale;
+        count = scaledCount >= float(m_iCapacity) ? m_iCapacity
+                : scaledCount >= 1.0f             ? int32_t(scaledCount)
+                                                  : 1;
+    }
     m_iCount = std::min(count, m_iCapacity);
 }
 

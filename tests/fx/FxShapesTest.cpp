@@ -371,7 +371,7 @@ TEST(FxLightning, PointCountsEndsAndSeededShape)
         uint32_t m_uFlags;
         int32_t m_iPoints;
     };
-    for (const SCase& c : {SCase{12, 0, 2}, SCase{300, 0, 32}, SCase{3, 1u << 4, 4}})
+    for (const SCase& c : {SCase{12, 0, 2}, SCase{300, 0, 32}, SCase{3, 1u << 4, 4}, SCase{1e30f, 0, 32}})
     {
         CFxLightningPrimitive bolt;
         Between(bolt, {0, 0, 0}, {c.m_fLength, 0, 0});

@@ -416,13 +416,14 @@ TEST_F(ProcessTest, TheDemoZonesEffectsCountOnTheStatusLineAndAReloadLeavesNoneB
     const std::vector<int> first = EffectCounts(once.m_out), second = EffectCounts(twice.m_out);
     ASSERT_EQ(first.size(), 4u) << once.m_out;
     ASSERT_EQ(second.size(), 4u) << twice.m_out;
-    // The lasting primitives: the pit's light, shard and marker, the brazier's two flames,
-    // glow, three embers, trail and smoke, and the pylon's arc, beam, tube and rain.
+    // The pit's light, shard and marker from the first line; from the second on (the zone's
+    // script plays them a second in) also the brazier's two flames, glow, three embers,
+    // trail and smoke and the pylon's arc, beam, tube and rain.
     constexpr int kLasting = 3 + 8 + 4;
     for (size_t i = 0; i < first.size(); ++i)
     {
-        EXPECT_GE(first[i], kLasting) << once.m_out;
-        EXPECT_GE(second[i], kLasting) << twice.m_out;
+        EXPECT_GE(first[i], i ? kLasting : 3) << once.m_out;
+        EXPECT_GE(second[i], i ? kLasting : 3) << twice.m_out;
         // Short looping sparkles (a weapon's glint, the pit's ticks) come and go with each
         // run's own random phases; a reload that left the first load's effects behind would
         // show the lasting ones twice.
