@@ -13,6 +13,17 @@ struct igVec3f
     float x;
     float y;
     float z;
+
+    // This × other (right-handed).
+    igVec3f cross(const igVec3f& o) const
+    {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+    }
+    // This + (to − this) × t.
+    igVec3f lerp(const igVec3f& to, float t) const
+    {
+        return {x + (to.x - x) * t, y + (to.y - y) * t, z + (to.z - z) * t};
+    }
 };
 
 class igMatrix44f
@@ -25,6 +36,9 @@ class igMatrix44f
     // Roll about x, then pitch about y, then yaw about z (angles in radians), with no
     // translation; (1, 0, 0) maps to the facing direction of the angles.
     void makeEulerRotation(float roll, float pitch, float yaw);
+    // The rotation by angle radians about the axis (right-handed; the axis need not be
+    // unit length, a zero axis gives the identity), with no translation.
+    void makeAxisAngleRotation(const igVec3f& axis, float angle);
     void setTranslation(const igVec3f& t);
     igVec3f getTranslation() const { return {m[3][0], m[3][1], m[3][2]}; }
     igVec3f getRow(int row) const { return {m[row][0], m[row][1], m[row][2]}; }

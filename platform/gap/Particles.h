@@ -36,7 +36,9 @@ struct igParticle
 };
 
 // What a particle shows at a time: its age is the time plus its birth offset; it lives
-// while 0 <= age < lifetime, and each quantity is first + second × age + third × age².
+// while 0 <= age < lifetime, and each quantity is first + second × age + third × age². An
+// array with a life window (life end above life start) gives each particle a new life every
+// lifetime while its time plus offset lies in the window.
 struct igParticleState
 {
     bool m_bAlive = false;

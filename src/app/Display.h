@@ -94,6 +94,9 @@ class CDisplay final : public IEngineDisplay
     void ClearDepth() override;
     float GetAspect() const override { return m_fAspect; }
     float GetUIAspect() const override { return m_fUIAspect; }
+    // The display's scale setting (1 at construction): what screen-filling effects scale by.
+    float GetSetting() const { return m_fSetting; }
+    void SetSetting(float setting) { m_fSetting = setting; }
     bool PumpAndPresent() override;
     float GetHalfWidth() const override { return m_fAspect * kVirtualHeight * m_fContentScaleX; }
     float GetAspectWidth() const override { return kVirtualWidth * (4.0f / 3.0f) / m_fAspect * m_fUIScaleX; }
@@ -172,6 +175,7 @@ class CDisplay final : public IEngineDisplay
     Gap::igSmartPointer<Gap::Display::igWin32Window> m_window;
     Gap::igSmartPointer<Gap::Display::igVisualContext> m_visualContext;
     float m_fAspect = 4.0f / 3.0f;
+    float m_fSetting = 1.0f;
     float m_fUIAspect = 4.0f / 3.0f;
     uint32_t m_uClearFlags = Gap::Display::kClearColor | Gap::Display::kClearDepth;
     Gap::igSmartPointer<Gap::Display::igDefaultInterfaceManager> m_interfaceManager;

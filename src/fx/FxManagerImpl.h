@@ -210,6 +210,18 @@ class CFxManager final : public IFxManager
     void StopAllEffects(int32_t group) override;
     bool IsEffectValid(uint32_t id) override;
     SVec3* GetInitVector() override { return &m_vInit; }
+    // Floating text and lines made without a template (FxDirectSpawns.cpp).
+    IFxPrimitive* SpawnText(const SVec3& position, const SVec3& velocity, const SVec3& acceleration,
+                            float drag, const SFxCurve& size, const char* text, const SFxCurve& horizontal,
+                            const SFxCurve& vertical, const SFxCurve& red, const SFxCurve& green,
+                            const SFxCurve& blue, const SFxCurve& alpha, float life, uint32_t flags) override;
+    IFxPrimitive* SpawnLineSimple(const SVec3& start, const SVec3& end, float width, const float (&colour)[3],
+                                  float life, const char* texture) override;
+    IFxPrimitive* SpawnLine(const SVec3& start, const SVec3& velocity, const SVec3& acceleration, float drag,
+                            const SVec3& end, const SVec3& endVelocity, const SVec3& endAcceleration,
+                            float endDrag, const SFxCurve& size, const SFxCurve& red, const SFxCurve& green,
+                            const SFxCurve& blue, const SFxCurve& alpha, float life, uint32_t flags,
+                            const char* texture, uint32_t blend) override;
 
     // The spawner's side: joins the live list and attaches the primitive's render state to
     // the playfield; false (the caller frees the primitive) when refused.

@@ -4,6 +4,7 @@
 
 #include "fx/FxManager.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "render/TextureCache.h"
 
@@ -88,15 +89,31 @@ bool CFxProcModelPool::MakeModel(SEntry& entry, const SFxProcModelKey& key, IPla
     CreateModel(entry.m_model, GetProceduralModelPolicy());
     IModel* model = entry.m_model.Get();
     if (!model) return false;
-    if (!SetModelProcGeometry(model, &entry, 0))
+    // The entry is the component's one generator: it runs every primitive of the render
+    // state, whose strips are stitched into one draw.
+    auto* geometry = static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry());
+    if (!geometry || geometry->GetKind() != kCompProcGeometry)
     {
         ReleaseModel(entry.m_model);
         return false;
     }
-    if (IModelAttributes* attributes = model->GetAttributes())
-        attributes->SetBlendMode(int32_t(key.m_uBlend));
-    SetModelProcBlendMode(model, int32_t(key.m_uBlend));
+    geometry->ClearGenerators();
+    geometry->AddGenerator(&entry);
+    // The null backend's recording of drawn frames lists the entry too, where it has room.
+    SetModelProcGeometry(model, &entry, 0);
     SetModelProcLit(model, key.m_bLit);
+    geometry->SetAutoStitch(true);
+    if (key.m_bLit)
+        geometry->SetLit();
+    else
+        geometry->ClearLit();
+    if (IModelAttributes* attributes = model->GetAttributes())
+    {
+        attributes->SetBlendMode(int32_t(key.m_uBlend));
+        for (int32_t unit = 0; unit < SFxProcModelKey::kTextures; ++unit)
+            if (key.m_apTextures[unit])
+                attributes->SetTexture(GetTextureCache().GetHandle(key.m_apTextures[unit]), int16_t(unit));
+    }
     model->SetBounds({-100000.0f, -100000.0f, -100000.0f}, {100000.0f, 100000.0f, 100000.0f});
     if (holder && *holder) (*holder)->AttachModel(model);
     return true;
@@ -221,7 +238,9 @@ void CFxProcPrimitiveBase::Activate(IFxManager* manager, IPlayfield** holder, IT
 {
     const bool lit = m_uFlags2 & (1u << 24);
     const bool geometry1 = m_uFlags & (1u << 21);
-    Join(manager, holder, CFxProcModelPool::MakeKey(texture, blend, holder, lit, geometry1, false, 1, 0));
+    // The key reads a full list: the one texture and empty units after it.
+    ITexture* list[SFxProcModelKey::kTextures] = {texture ? texture[0] : nullptr};
+    Join(manager, holder, CFxProcModelPool::MakeKey(list, blend, holder, lit, geometry1, false, 1, 0));
 }
 
 void CFxProcPrimitiveBase::Deactivate(IPlayfield** holder)
@@ -234,6 +253,8 @@ void CFxProcPrimitiveBase::Deactivate(IPlayfield** holder)
             if (IModel* model = m_model.Get())
             {
                 if (holder && *holder) (*holder)->DetachModel(model);
+                if (auto* geometry = static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()))
+                    geometry->ClearGenerators();
                 ClearModelProcGeometry(model);
                 ReleaseModel(m_model);
             }

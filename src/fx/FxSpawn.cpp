@@ -10,13 +10,19 @@
 #include "core/data/CacheHandles.h"
 #include "entities/GameEntity.h"
 #include "fx/FxManagerImpl.h"
+#include "fx/FxLinePrimitives.h"
 #include "fx/FxModelPrimitive.h"
+#include "fx/FxParticleCloudPrimitive.h"
+#include "fx/FxSpritePrimitives.h"
+#include "fx/FxTextPrimitives.h"
+#include "fx/FxTrailPrimitive.h"
 #include "fx/FxTemplates.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "online/session/NetPlayManager.h"
 #include "render/AttachmentBones.h"
+#include "render/ModelComponents.h"
 #include "ui/menus/MenuMgr.h"
 
 // ---------------------------------------------------------------------------------------
@@ -181,6 +187,89 @@ IFxPrimitive* CreateFxModelPrimitive(CFxPrimitivePool& pool, uint32_t group, con
 {
     if (pool.IsFull(CFxPrimitivePool::kGeneralPart) || !CFxModelPrimitive::CanCreate()) return nullptr;
     return Create<CFxModelPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxSpritePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxSpritePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxOrientedSpritePrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                              const SFxPrimitiveNames& names)
+{
+    return Create<CFxOrientedSpritePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxSparkPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxSparkPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxLinePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxLinePrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxLightningPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                         const SFxPrimitiveNames& names)
+{
+    return Create<CFxLightningPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxCylinderPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                        const SFxPrimitiveNames& names)
+{
+    return Create<CFxCylinderPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxBezierPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxBezierPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxScreenFlashPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                           const SFxPrimitiveNames& names)
+{
+    return Create<CFxScreenFlashPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxTextPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    return Create<CFxTextPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxTrailPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names)
+{
+    CFxTrailPrimitive* primitive = pool.Construct<CFxTrailPrimitive>(CFxPrimitivePool::kTrailPart);
+    if (!primitive) return nullptr;
+    char key[kPoolKeyBufferSize];
+    primitive->Init("");
+    if (names.m_pszTexture && names.m_pszTexture[0] && FormatPoolKey(group, names.m_pszTexture, key) > 0)
+        primitive->SetTexture(key);
+    else
+        primitive->SetTexture("");
+    primitive->SetShader(names.m_pszShader ? names.m_pszShader : "");
+    if (names.m_ppszShaderTextures && names.m_ppszShaderTextures[0])
+        for (int32_t i = 0; i < CFxPrimitiveBase::kShaderTextures; ++i)
+        {
+            const char* name = names.m_ppszShaderTextures[i];
+            if (name && name[0] && FormatPoolKey(group, name, key) > 0) primitive->SetShaderTexture(i, key);
+        }
+    return primitive;
+}
+
+IFxPrimitive* CreateFxParticleCloudPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                             const SFxPrimitiveNames& names)
+{
+    if (!CanCreateModel(GetParticleCloudPolicy())) return nullptr;
+    return Create<CFxParticleCloudPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
+}
+
+IFxPrimitive* CreateFxWeatherFXPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                         const SFxPrimitiveNames& names)
+{
+    if (!CanCreateModel(GetParticleCloudPolicy())) return nullptr;
+    return Create<CFxWeatherFXPrimitive>(pool, CFxPrimitivePool::kGeneralPart, group, names);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -387,6 +476,23 @@ SVec3 EmissionOffset(const SFxElement& element, SVec3 (&frame)[3], const SFxRang
     return Add(axial, Scale(d, distance));
 }
 
+SParticleBox BoxOf(const SFxVectorRange& k)
+{
+    return {{k.x, k.y, k.z}, {k.x + k.dx, k.y + k.dy, k.z + k.dz}};
+}
+
+SParticleRange RangeOf(const SFxQuad& q)
+{
+    return {{q.a, q.b, q.c}, {q.max, q.min}, {q.da, q.db, q.dc}};
+}
+
+void WorldAxes(SVec3 (&axes)[3])
+{
+    axes[0] = {1.0f, 0.0f, 0.0f};
+    axes[1] = {0.0f, 1.0f, 0.0f};
+    axes[2] = {0.0f, 0.0f, 1.0f};
+}
+
 // Drops an oriented ground sprite's point onto what lies below it; false without a hit
 // (also when no query is free).
 bool DropToGround(IFxPrimitive& p, const SVec3& point)
@@ -464,7 +570,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
                                      shaded ? shaderTextures : nullptr};
     const SFxPrimitiveNames none = {nullptr, nullptr, nullptr, nullptr};
 
-    // 2. Creation by type; the classes of the other types spawn nothing yet.
+    // 2. Creation by type.
     IFxPrimitive* p = nullptr;
     switch (element.type)
     {
@@ -478,12 +584,43 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     case kFxLight:
         if (manager.GetMode() == 0) p = CreateFxDLightPrimitive(pool, 12, none);
         break;
+    case kFxParticleCloud:
+        p = CreateFxParticleCloudPrimitive(pool, group, names);
+        break;
+    case kFxWeatherEffect:
+        p = CreateFxWeatherFXPrimitive(pool, group, names);
+        break;
+    case kFxSprite:
+        p = CreateFxSpritePrimitive(pool, group, names);
+        break;
+    case kFxOrientedSprite:
+        p = CreateFxOrientedSpritePrimitive(pool, group, names);
+        break;
+    case kFxSpark:
+        p = CreateFxSparkPrimitive(pool, group, names);
+        break;
+    case kFxLine:
+        p = CreateFxLinePrimitive(pool, group, names);
+        break;
+    case kFxLightning:
+        p = CreateFxLightningPrimitive(pool, group, names);
+        break;
+    case kFxCylinder:
+        p = CreateFxCylinderPrimitive(pool, group, names);
+        break;
     case kFxScreenFlash:
         if (!GetGameSwitches().bDisplayFlash) return;
+        p = CreateFxScreenFlashPrimitive(pool, group, names);
         break;
     case kFxCameraShake:
         if (!GetNetPlayManager().IsSessionActive()) SpawnCameraShake(position, element);
         return;
+    case kFxTrail:
+        p = CreateFxTrailPrimitive(pool, group, names);
+        break;
+    case kFxBezierCurve:
+        p = CreateFxBezierPrimitive(pool, group, names);
+        break;
     default:
         break;
     }
@@ -517,9 +654,38 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         pos = Add(pos, Scale(axes[0], -element.viewoffset));
     }
 
-    // 5. Life.
+    // 5. Life; a cloud's component gets its count and timing instead.
     const float t = SpawnTime(manager);
-    if (type == kFxScreenFlash)
+    const bool cloudy = type == kFxParticleCloud || type == kFxWeatherEffect;
+    CModelParticleCloud* cloud = nullptr;
+    if (cloudy)
+    {
+        cloud = static_cast<CFxParticleCloudPrimitive*>(p)->GetCloud();
+        if (!*p->GetNodeSlot() || !cloud)
+        {
+            pool.Return(p);
+            return;
+        }
+        cloud->SetCount(element.numsegments, (element.primitiveFlags2 & (1u << 7)) != 0, params.m_fValueC);
+        float emitterLife;
+        // As for the other primitives, only the effect-bound clouds of a persistent start
+        // live on; an interval or death effect spawned meanwhile keeps its life.
+        if (manager.GetCurrentEffectHandle() && (element.primitiveFlags & 2u))
+            emitterLife = 1000000.0f;
+        else if (params.m_fUnset0 >= 0.0f && (sf & (1u << 18)))
+            emitterLife = params.m_fUnset0;
+        else
+            emitterLife = Draw(element.life);
+        if (element.primitiveFlags2 & (1u << 25))
+        {
+            const float spawn = Draw(element.pspawn);
+            const float travel = Draw(element.ptravel);
+            cloud->SetTravelTiming(emitterLife, travel, spawn, !(sf & (1u << 30)));
+        }
+        else
+            cloud->SetTiming(emitterLife, element.pLife, (sf & (1u << 30)) != 0);
+    }
+    else if (type == kFxScreenFlash)
     {
         p->SetBlend(element.blend);
         const float scale =
@@ -540,7 +706,13 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     const uint32_t firstEntity = params.m_uOwner;
     const int32_t firstBone = int32_t(params.m_uValueA);
     const bool attached = ((sf & ((1u << 24) | (1u << 29))) && firstEntity) || (sf & (1u << 27));
-    if (attached)
+    // A particle cloud may be carried by its emitter instead: started at the origin of the
+    // bone it hangs on when it is activated.
+    const bool carried = attached && type == kFxParticleCloud && !(element.primitiveFlags2 & (1u << 27)) &&
+                         ((firstBone != -1 && (sf & (1u << 24)) && !(p->GetPrimitiveFlags() & 0x400800u) &&
+                           !(p->GetPrimitiveFlags2() & 0x1C0000u)) ||
+                          (sf & (1u << 27)));
+    if (attached && !carried)
     {
         p->SetAttachment(firstEntity, firstBone, t, params.m_name);
         SVec3 facing;
@@ -565,8 +737,31 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         radius2 = {radius2.base * s, radius2.spread * s};
         height = {height.base * s, height.spread * s};
     }
-    // 10. Emission offset.
-    const SVec3 e = EmissionOffset(element, frame, radius, radius2, height);
+    // 10. Emission offset; a particle cloud hands its sphere or ring to its particles.
+    SVec3 e = {0.0f, 0.0f, 0.0f};
+    const SFxVectorRange& velocityKey = VectorKey(element.velocity);
+    const SFxVectorRange& accelerationKey = VectorKey(element.acceleration);
+    if (type == kFxParticleCloud)
+    {
+        const float r[2] = {radius.base, radius.spread}, r2[2] = {radius2.base, radius2.spread},
+                    h[2] = {height.base, height.spread};
+        const bool outward = (sf & (1u << 6)) != 0;
+        if (sf & ((1u << 4) | (1u << 7)))
+            cloud->SetSphere(r, h, (sf & (1u << 7)) != 0, outward, velocityKey.x, velocityKey.dx,
+                             accelerationKey.x, accelerationKey.dx);
+        else if (sf & (1u << 5))
+            cloud->SetRing(r, r2, h, outward, velocityKey.x, velocityKey.dx, accelerationKey.x,
+                           accelerationKey.dx);
+    }
+    else
+        e = EmissionOffset(element, frame, radius, radius2, height);
+    if (type == kFxWeatherEffect || (type == kFxParticleCloud && !(sf & (1u << 6))))
+    {
+        SVec3 world[3];
+        WorldAxes(world);
+        cloud->SetMotionBoxes(BoxOf(velocityKey), BoxOf(accelerationKey), (sf & 2u) ? world : frame,
+                              (sf & 4u) ? world : frame);
+    }
     // 11. Motion values.
     const SVec3 velocity = Drawn(element.velocity, sf & 2u, frame);
     SVec3 acceleration = Drawn(element.acceleration, sf & 4u, frame);
@@ -661,9 +856,30 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         v = length > 0.0001f ? Scale(v, 1.0f / length) : SVec3{0.0f, 0.0f, 1.0f};
         p->SetDirection(std::fabs(Dot(v, frame[1])) > 0.85f ? Scale(frame[0], -1.0f) : frame[1]);
     }
+    // 19. A particle cloud's emitter moves by the end-point keys, drawn anew.
+    if (type == kFxParticleCloud)
+    {
+        const SVec3 emitterVelocity = Drawn(element.velocity2, sf & (1u << 9), frame);
+        SVec3 emitterAcceleration = Drawn(element.acceleration2, sf & (1u << 10), frame);
+        emitterAcceleration.z += Draw(element.gravity2);
+        p->SetMotion(pos, emitterVelocity, emitterAcceleration, Draw(element.drag2));
+        p->SetOffset(origin);
+    }
     // 20. Curves.
     const float blend = RandomFloat(false);
-    if ((pf2 & (1u << 26)) && params.m_afUnset[0] > -1.0f)
+    const bool overridden = (pf2 & (1u << 26)) && params.m_afUnset[0] > -1.0f;
+    if (cloudy)
+    {
+        // Each particle draws its own blend of the colour pairs.
+        SParticleRange rgb[3];
+        for (int32_t channel = 0; channel < 3; ++channel)
+            rgb[channel] = overridden ? SParticleRange{{0.0f, 0.0f, params.m_afUnset[channel]},
+                                                       {10000.0f, -10000.0f},
+                                                       {0.0f, 0.0f, 0.0f}}
+                                      : RangeOf(BuildColourCurvePair(element, channel));
+        cloud->SetColors(rgb[0], rgb[1], rgb[2], RangeOf(GetFxQuadTable().Get(element.alpha)));
+    }
+    else if (overridden)
         p->SetColors(Constant(params.m_afUnset[0]), Constant(params.m_afUnset[1]),
                      Constant(params.m_afUnset[2]));
     else
@@ -687,8 +903,43 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     p->SetArc(CurveOf(element.startarc), CurveOf(element.endarc), element.numsegments);
     p->SetUVAnimation(CurveOf(element.uvscroll), CurveOf(element.uvscale));
     p->SetOffsetCurve(CurveOf(element.offset));
+    // 21. The cloud's hand-over: its turn, sizes, rotations, start spread and start.
+    if (cloudy)
+    {
+        const SFxVectorRange& turnKey = VectorKey(element.transformRotation);
+        SVec3 angles;
+        if (sf & (1u << 12))
+        {
+            const float r = RandomFloat(false);
+            const float xy = turnKey.x + r * turnKey.dx;
+            angles = {xy, xy, (sf & (1u << 13)) ? xy : turnKey.z + RandomFloat(false) * turnKey.dz};
+        }
+        else
+            angles = InWorld(element.transformRotation);
+        cloud->SetSizes(RangeOf(GetFxQuadTable().Get(element.size)),
+                        (pf2 & (1u << 7)) ? params.m_fValueC : 1.0f);
+        cloud->SetRotations(RangeOf(GetFxQuadTable().Get(element.rotation)));
+        SVec3 basis[3];
+        if (sf & 1u)
+            WorldAxes(basis);
+        else if (type == kFxWeatherEffect)
+            CameraAxes(basis);
+        else
+            for (int32_t i = 0; i < 3; ++i)
+                basis[i] = frame[i];
+        cloud->SetOriginBox(BoxOf(VectorKey(element.origin)), basis);
+        if (type == kFxWeatherEffect)
+        {
+            SVec3 focus;
+            GetCamera().GetFocus(focus);
+            cloud->Start(manager.GetClock(), focus, angles, false, false, false);
+        }
+        else
+            cloud->Start(manager.GetClock(), carried ? SVec3{0.0f, 0.0f, 0.0f} : pos, angles,
+                         (element.primitiveFlags & (1u << 19)) != 0, carried, (pf2 & (1u << 27)) != 0);
+    }
     // 22. Registration.
-    const bool onEntity = (sf & (1u << 24)) != 0;
+    const bool onEntity = type == kFxParticleCloud ? carried : (sf & (1u << 24)) != 0;
     const char* bone = onEntity ? (firstBone == -1 ? "" : GetBoneName(firstBone)) : nullptr;
     if (!manager.AddLivePrimitive(p, *p->GetTextureSlot(), element.blend, onEntity ? firstEntity : 0u,
                                   bone ? bone : "", p->GetShader(), p->GetShaderTextureSlots()))

@@ -87,6 +87,26 @@ IFxPrimitive* CreateFxDLightPrimitive(CFxPrimitivePool& pool, uint32_t group, co
 IFxPrimitive* CreateFxCameraShakePrimitive(CFxPrimitivePool& pool, uint32_t group,
                                            const SFxPrimitiveNames& names);
 IFxPrimitive* CreateFxModelPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxSpritePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxOrientedSpritePrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                              const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxSparkPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxLinePrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxLightningPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                         const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxCylinderPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                        const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxBezierPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxScreenFlashPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                           const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxTextPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+// From the trail slots: Init with "", the texture, the shader as given (an empty name or
+// one starting with '*' names none) and its textures.
+IFxPrimitive* CreateFxTrailPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
+// Both only while a particle-cloud model can be made.
+IFxPrimitive* CreateFxParticleCloudPrimitive(CFxPrimitivePool& pool, uint32_t group,
+                                             const SFxPrimitiveNames& names);
+IFxPrimitive* CreateFxWeatherFXPrimitive(CFxPrimitivePool& pool, uint32_t group, const SFxPrimitiveNames& names);
 
 // Creates, sets up and registers one primitive of the element; a refusal leaves no trace.
 void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element, const SVec3& position,

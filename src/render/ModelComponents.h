@@ -8,6 +8,7 @@
 #include "core/MathUtils.h"
 #include "gap/Sg.h"
 #include "render/Model.h"
+#include "render/ParticleCloud.h"
 #include "render/scenelib/MovieNode.h"
 #include "render/scenelib/ShaderFx.h"
 
@@ -141,7 +142,10 @@ class CModelShaderFx final : public IModelComponent
     Gap::igSmartPointer<Tolan::SceneLib::tolanShaderFx> m_node;
 };
 
-// The particle cloud's least form: its top transform and its box.
+// The particle-cloud component: a cloud of the particle-system pool (ParticleCloud.h) under
+// the component's top transform, which shows the cloud's matrix. The effects set a cloud up
+// from its count to its start in one go (the build area is shared), then move its emitter
+// and run its clock every frame.
 class CModelParticleCloud final : public IModelComponent
 {
   public:
@@ -152,6 +156,42 @@ class CModelParticleCloud final : public IModelComponent
     SVec3 m_vMin = {0.0f, 0.0f, 0.0f};
     SVec3 m_vMax = {0.0f, 0.0f, 0.0f};
 
+    // Below 1: 40; with the flag times the factor (at least 1); never above the capacity.
+    void SetCount(int32_t count, bool scaled, float factor);
+    // Start positions spread over the box in the basis (three axes).
+    void SetOriginBox(const SParticleBox& box, const SVec3 (&basis)[3]);
+    void SetMotionBoxes(const SParticleBox& velocity, const SParticleBox& acceleration,
+                        const SVec3 (&velocityBasis)[3], const SVec3 (&accelerationBasis)[3]);
+    // Ranges are {base, spread}.
+    void SetSphere(const float (&radius)[2], const float (&height)[2], bool radiusAsHeight, bool outward,
+                   float speedBase, float speedSpread, float accelerationBase, float accelerationSpread);
+    void SetRing(const float (&radius)[2], const float (&radius2)[2], const float (&height)[2], bool outward,
+                 float speedBase, float speedSpread, float accelerationBase, float accelerationSpread);
+    void SetColors(const SParticleRange& red, const SParticleRange& green, const SParticleRange& blue,
+                   const SParticleRange& alpha);
+    void SetSizes(const SParticleRange& size, float factor);
+    void SetRotations(const SParticleRange& rotation);
+    // The cloud lives the emitter life (0 or less: 1); the particles live their life, born
+    // at once or, with the flag, at random moments within the cloud's time.
+    void SetTiming(float emitterLife, float particleLife, bool randomBirths);
+    // The emitter life (0 or less: 0.1), a travel time and births spread over the spawn time.
+    void SetTravelTiming(float emitterLife, float travelTime, float spawnTime, bool randomBirths);
+    // Hands the staged particles to the cloud, at the position; the turn flag spins the cloud
+    // by the angles at every clock update, a carried cloud stays where its holder puts it and
+    // a keep-born cloud moves only its particles not yet born.
+    void Start(float time, const SVec3& position, const SVec3& angles, bool turn, bool carried,
+               bool keepBorn);
+    void MoveEmitter(const SVec3& offsetStep, const SVec3& movement, float cloudTime,
+                     const Gap::Math::igMatrix44f* turn, bool turnVelocities, bool turnAccelerations);
+    float GetCloudTime(float now) const { return m_cloud.GetElapsed(now); }
+    // False once the cloud's time has passed its duration.
+    bool UpdateClock(float now);
+    const CParticleCloud& GetCloud() const { return m_cloud; }
+    // The particles alive at the cloud's current time.
+    int32_t CountLiveParticles() const;
+
   private:
+    void ShowMatrix();
     Gap::igSmartPointer<Gap::Sg::igTransform> m_node;
+    CParticleCloud m_cloud;
 };

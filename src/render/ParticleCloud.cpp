@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Random.h"
+#include "render/ModelComponents.h"
 
 using Gap::Gfx::igParticle;
 using Gap::Math::igMatrix44f;
@@ -11,7 +12,7 @@ using Gap::Math::igVec3f;
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
+constexpr float kCloudPi = 3.1415927f;
 
 float Draw()
 {
@@ -114,7 +115,14 @@ CParticleCloud::~CParticleCloud()
 void CParticleCloud::SetParticleCount(int32_t count, bool scaled, float scale)
 {
     if (count < 1) count = 40;
-    if (scaled) count = std::max(1, int32_t(float(count) * scale));
+    if (scaled)
+    {
+        // Compared before the conversion: a huge or non-finite scale stays in range.
+        const float scaledCount = float(count) * scale;
+        count = scaledCount >= float(m_iCapacity) ? m_iCapacity
+                : scaledCount >= 1.0f             ? int32_t(scaledCount)
+                                                  : 1;
+    }
     m_iCount = std::min(count, m_iCapacity);
 }
 
@@ -147,8 +155,8 @@ void CParticleCloud::AddSphere(const float (&radius)[2], const float (&height)[2
     for (int32_t i = 0; i < m_iCount; ++i)
     {
         float* f = Build()[i].f;
-        const float theta = Draw() * 2.0f * kPi;
-        const float phi = Draw() * kPi;
+        const float theta = Draw() * 2.0f * kCloudPi;
+        const float phi = Draw() * kCloudPi;
         const float r = radius[0] + Draw() * radius[1];
         const igVec3f d{std::sin(theta) * std::sin(phi), std::cos(theta) * std::sin(phi), std::cos(phi)};
         const float vertical = uniform ? r : height[0] + Draw() * height[1];
@@ -184,7 +192,7 @@ void CParticleCloud::AddCylinder(const float (&first)[2], const float (&second)[
             a = (second[0] + Draw() * second[1]) * (1.0f - h) / 2.0f;
             b = (first[0] + Draw() * first[1]) * (h / 2.0f + 0.5f);
         }
-        const float distance = a + b, angle = Draw() * 2.0f * kPi;
+        const float distance = a + b, angle = Draw() * 2.0f * kCloudPi;
         const float c = std::cos(angle), s = std::sin(angle);
         f[0] += c * distance, f[1] += s * distance;
         if (motion)
@@ -246,6 +254,7 @@ void CParticleCloud::SetRotations(const SParticleRange& range)
 
 void CParticleCloud::SetLifetime(float lifetime, float speed, bool loop)
 {
+    if (!m_pSystem) return;
     if (!(lifetime > 0.0f)) lifetime = 1.0f;
     Gap::Gfx::igParticleArray2& array = m_pSystem->m_array;
     m_fDuration = 1.0f;
@@ -275,6 +284,7 @@ void CParticleCloud::SetLifetime(float lifetime, float speed, bool loop)
 
 void CParticleCloud::SetTiming(float total, float life, float spread, bool random)
 {
+    if (!m_pSystem) return;
     if (!(total > 0.0f)) total = 0.1f;
     if (!(life > 0.0f)) life = total * 0.5f;
     if (!(spread > 0.0f)) spread = 0.0f;
@@ -307,6 +317,7 @@ void CParticleCloud::Start(float time, const igVec3f& position, int32_t ignored,
                            bool spin, bool fixed, bool worldSpace)
 {
     (void)ignored;
+    if (!m_pSystem) return;
     for (int32_t i = 0; i < m_iCapacity; ++i)
         m_pSystem->m_array.setParticle(i, Build()[i]);
     m_uFlags = uint8_t((spin ? 1 : 0) | (fixed ? 2 : 0) | (worldSpace ? 4 : 0));
@@ -319,6 +330,7 @@ void CParticleCloud::Start(float time, const igVec3f& position, int32_t ignored,
 void CParticleCloud::Move(const igVec3f& offset, const igVec3f& delta, float time, const igMatrix44f* matrix,
                           bool turnVelocity, bool turnAcceleration)
 {
+    if (!m_pSystem) return;
     igVec3f o = offset;
     const float d2 = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
     if (m_uFlags & 4u)
@@ -354,6 +366,7 @@ void CParticleCloud::Move(const igVec3f& offset, const igVec3f& delta, float tim
 
 bool CParticleCloud::Update(float time)
 {
+    if (!m_pSystem) return false;
     if (m_uFlags & 1u)
     {
         igMatrix44f turned;
@@ -368,4 +381,123 @@ bool CParticleCloud::Update(float time)
     }
     m_pSystem->m_attr._time = e;
     return true;
+}
+
+// ---- The model component ----
+
+namespace
+{
+igMatrix44f BasisMatrix(const SVec3 (&basis)[3])
+{
+    igMatrix44f m;
+    m.makeIdentity();
+    for (int32_t row = 0; row < 3; ++row)
+    {
+        m.m[row][0] = basis[row].x;
+        m.m[row][1] = basis[row].y;
+        m.m[row][2] = basis[row].z;
+    }
+    return m;
+}
+} // namespace
+
+void CModelParticleCloud::ShowMatrix()
+{
+    if (m_node && m_cloud.HasSystem()) m_node->setMatrix(m_cloud.GetMatrix());
+}
+
+void CModelParticleCloud::SetCount(int32_t count, bool scaled, float factor)
+{
+    m_cloud.SetParticleCount(count, scaled, factor);
+}
+
+void CModelParticleCloud::SetOriginBox(const SParticleBox& box, const SVec3 (&basis)[3])
+{
+    m_cloud.AddBoxPositions(box, BasisMatrix(basis));
+}
+
+void CModelParticleCloud::SetMotionBoxes(const SParticleBox& velocity, const SParticleBox& acceleration,
+                                         const SVec3 (&velocityBasis)[3], const SVec3 (&accelerationBasis)[3])
+{
+    m_cloud.AddBoxMotion(velocity, acceleration, BasisMatrix(velocityBasis), BasisMatrix(accelerationBasis));
+}
+
+void CModelParticleCloud::SetSphere(const float (&radius)[2], const float (&height)[2], bool radiusAsHeight,
+                                    bool outward, float speedBase, float speedSpread, float accelerationBase,
+                                    float accelerationSpread)
+{
+    m_cloud.AddSphere(radius, height, radiusAsHeight, outward, speedBase, speedSpread, accelerationBase,
+                      accelerationSpread);
+}
+
+void CModelParticleCloud::SetRing(const float (&radius)[2], const float (&radius2)[2],
+                                  const float (&height)[2], bool outward, float speedBase, float speedSpread,
+                                  float accelerationBase, float accelerationSpread)
+{
+    m_cloud.AddCylinder(radius, radius2, height, outward, speedBase, speedSpread, accelerationBase,
+                        accelerationSpread);
+}
+
+void CModelParticleCloud::SetColors(const SParticleRange& red, const SParticleRange& green,
+                                    const SParticleRange& blue, const SParticleRange& alpha)
+{
+    m_cloud.SetColors(red, green, blue, alpha);
+}
+
+void CModelParticleCloud::SetSizes(const SParticleRange& size, float factor)
+{
+    m_cloud.SetSizes(size, factor);
+}
+
+void CModelParticleCloud::SetRotations(const SParticleRange& rotation)
+{
+    m_cloud.SetRotations(rotation);
+}
+
+void CModelParticleCloud::SetTiming(float emitterLife, float particleLife, bool randomBirths)
+{
+    if (!(emitterLife > 0.0f)) emitterLife = 1.0f;
+    // Random births spread over one particle life: the particles are born again every life
+    // for as long as the cloud lasts, so the stream is steady from its first life on.
+    const float life = particleLife > 0.0f ? particleLife : emitterLife * 0.5f;
+    m_cloud.SetTiming(emitterLife, particleLife, randomBirths ? life : 0.0f, true);
+}
+
+void CModelParticleCloud::SetTravelTiming(float emitterLife, float travelTime, float spawnTime,
+                                          bool randomBirths)
+{
+    m_cloud.SetTiming(emitterLife, travelTime, spawnTime, randomBirths);
+}
+
+void CModelParticleCloud::Start(float time, const SVec3& position, const SVec3& angles, bool turn,
+                                bool carried, bool keepBorn)
+{
+    m_cloud.Start(time, {position.x, position.y, position.z}, 0, {angles.x, angles.y, angles.z}, turn,
+                  carried, keepBorn);
+    ShowMatrix();
+}
+
+void CModelParticleCloud::MoveEmitter(const SVec3& offsetStep, const SVec3& movement, float cloudTime,
+                                      const igMatrix44f* turn, bool turnVelocities, bool turnAccelerations)
+{
+    m_cloud.Move({offsetStep.x, offsetStep.y, offsetStep.z}, {movement.x, movement.y, movement.z}, cloudTime,
+                 turn, turnVelocities, turnAccelerations);
+    ShowMatrix();
+}
+
+bool CModelParticleCloud::UpdateClock(float now)
+{
+    const bool running = m_cloud.Update(now);
+    ShowMatrix();
+    return running;
+}
+
+int32_t CModelParticleCloud::CountLiveParticles() const
+{
+    if (!m_cloud.HasSystem()) return 0;
+    const SParticleSystem& system = m_cloud.GetSystem();
+    int32_t live = 0;
+    for (int32_t i = 0; i < m_cloud.GetCount(); ++i)
+        live += system.m_array.evaluate(i, system.m_attr._time).m_bAlive ? 1 : 0;
+    return live;
 }

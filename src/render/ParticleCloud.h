@@ -109,6 +109,8 @@ class CParticleCloud
     float GetAccelerationScale() const { return m_fAccelScale; }
     float GetDuration() const { return m_fDuration; }
     const SParticleSystem& GetSystem() const { return *m_pSystem; }
+    // False when the pool had no system left: the cloud then builds, moves and draws nothing.
+    bool HasSystem() const { return m_pSystem != nullptr; }
 
   private:
     Gap::Gfx::igParticle* Build() { return GetParticleSystemPool().GetBuildArea(); }

@@ -83,7 +83,8 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     }
     void AddVertices(const SProcVertex* vertices, int32_t count) override
     {
-        if (!m_pCurrent || m_pCurrent->m_aVertices + m_pCurrent->m_iVertexCount != s_aVertices + s_iVertices) return;
+        if (!m_pCurrent || m_pCurrent->m_aVertices + m_pCurrent->m_iVertexCount != s_aVertices + s_iVertices)
+            return;
         if (count > kMaxRecordedVertices - s_iVertices) count = kMaxRecordedVertices - s_iVertices;
         if (count <= 0) return;
         memcpy(s_aVertices + s_iVertices, vertices, size_t(count) * sizeof(SProcVertex));
@@ -96,6 +97,25 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
         m_pCurrent = nullptr;
     }
     IProcGeometryBuilderLit* GetLitBuilder() override { return this; }
+    // The drawing builders' vertex forms are recorded as plain vertices (colour as given).
+    void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override
+    {
+        AddVertex(SProcVertex{{position[0], position[1], position[2]}, uv[0], uv[1], colour});
+    }
+    void AddVertexTurned(const float (&position)[3], const float (&uv)[2], uint32_t colour, bool) override
+    {
+        AddVertex(position, uv, colour);
+    }
+    void AddVertex(const float (&position)[3], const float (&uv)[2], const float (&)[3], const float (&)[3],
+                   const float (&)[3], uint32_t colour) override
+    {
+        AddVertex(position, uv, colour);
+    }
+    void AddVertexTurned(const float (&position)[3], const float (&uv)[2], const float (&)[3],
+                         const float (&)[3], const float (&)[3], uint32_t colour, bool) override
+    {
+        AddVertex(position, uv, colour);
+    }
     void BeginPrimitive(int32_t kind) override { Begin(kind, true); }
     void AddVertex(const SProcLitVertex& vertex) override
     {

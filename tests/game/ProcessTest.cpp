@@ -403,7 +403,7 @@ std::vector<int> EffectCounts(const std::string& out)
 }
 } // namespace
 
-// The demo zone's lasting effect shows in the live primitives from the first status line,
+// The demo zone's lasting effects show in the live primitives from the first status line,
 // and a second load of the zone leaves none of the first one's behind.
 TEST_F(ProcessTest, TheDemoZonesEffectsCountOnTheStatusLineAndAReloadLeavesNoneBehind)
 {
@@ -415,7 +415,19 @@ TEST_F(ProcessTest, TheDemoZonesEffectsCountOnTheStatusLineAndAReloadLeavesNoneB
     EXPECT_EQ(twice.m_err, "");
     const std::vector<int> first = EffectCounts(once.m_out), second = EffectCounts(twice.m_out);
     ASSERT_EQ(first.size(), 4u) << once.m_out;
-    for (int count : first)
-        EXPECT_GE(count, 3) << "the pit's light, shard and marker";
-    EXPECT_EQ(second, first);
+    ASSERT_EQ(second.size(), 4u) << twice.m_out;
+    // The pit's light, shard and marker from the first line; from the second on (the zone's
+    // script plays them a second in) also the brazier's two flames, glow, three embers,
+    // trail and smoke and the pylon's arc, beam, tube and rain.
+    constexpr int kLasting = 3 + 8 + 4;
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_GE(first[i], i ? kLasting : 3) << once.m_out;
+        EXPECT_GE(second[i], i ? kLasting : 3) << twice.m_out;
+        // Short looping sparkles (a weapon's glint, the pit's ticks) come and go with each
+        // run's own random phases; a reload that left the first load's effects behind would
+        // show the lasting ones twice.
+        EXPECT_LT(second[i], 2 * kLasting) << twice.m_out;
+        EXPECT_NEAR(second[i], first[i], 3) << once.m_out << twice.m_out;
+    }
 }

@@ -262,7 +262,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "sound_bell_1",
                                  "ferry_post",
                                  "sound_brazier_1",
-                                 "ember_pit_1"};
+                                 "ember_pit_1",
+                                 "pylon_1",
+                                 "brazier_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

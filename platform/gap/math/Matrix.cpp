@@ -46,6 +46,26 @@ void igMatrix44f::makeEulerRotation(float roll, float pitch, float yaw)
     m[2][2] = cr * cp;
 }
 
+void igMatrix44f::makeAxisAngleRotation(const igVec3f& axis, float angle)
+{
+    makeIdentity();
+    const double length =
+        std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
+    if (!(length > 0.0)) return;
+    const double x = axis.x / length, y = axis.y / length, z = axis.z / length;
+    const double c = std::cos(double(angle)), s = std::sin(double(angle)), k = 1.0 - c;
+    // Row vectors: row i is the image of axis i.
+    m[0][0] = float(c + x * x * k);
+    m[0][1] = float(x * y * k + z * s);
+    m[0][2] = float(x * z * k - y * s);
+    m[1][0] = float(y * x * k - z * s);
+    m[1][1] = float(c + y * y * k);
+    m[1][2] = float(y * z * k + x * s);
+    m[2][0] = float(z * x * k + y * s);
+    m[2][1] = float(z * y * k - x * s);
+    m[2][2] = float(c + z * z * k);
+}
+
 bool igMatrix44f::isIdentity() const
 {
     for (int r = 0; r < 4; ++r)

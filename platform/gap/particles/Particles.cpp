@@ -1,5 +1,7 @@
 #include "gap/Particles.h"
 
+#include <cmath>
+
 namespace Gap::Gfx
 {
 void igParticleArray2::configure(const igParticleFormat& format, int32_t count, float lifeStart,
@@ -33,9 +35,18 @@ igParticleState igParticleArray2::evaluate(int32_t index, float time) const
     const igParticle* p = getParticle(index);
     if (!p) return s;
     const float* f = p->f;
-    const float age = time + f[35];
+    // Within the array's life window a particle is born again each lifetime, so a stream
+    // keeps its particles for as long as the window lasts; without a window it lives once.
+    const float local = time + f[35];
+    float age = local;
+    if (_particleLifeEnd > _particleLifeStart && f[34] > 0.0f)
+    {
+        s.m_bAlive = local >= _particleLifeStart && local < _particleLifeEnd;
+        if (s.m_bAlive) age = std::fmod(local - _particleLifeStart, f[34]);
+    }
+    else
+        s.m_bAlive = local >= 0.0f && local < f[34];
     s.m_age = age;
-    s.m_bAlive = age >= 0.0f && age < f[34];
     const float a2 = age * age;
     s.m_position = {f[0] + f[3] * age + f[6] * a2, f[1] + f[4] * age + f[7] * a2,
                     f[2] + f[5] * age + f[8] * a2};

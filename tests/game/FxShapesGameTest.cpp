@@ -1,0 +1,188 @@
+// The demo zone's brazier fire (flame sprites, a ground glow, sparks, an ember trail) and
+// the pylon's charge (lightning, a bowed beam, a tube of light and a screen flash) in the
+// headless game: each family lives in the world's effect manager, hangs in the zone's
+// playfield through its render state's pooled model and is recorded in a drawn frame.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "entities/World.h"
+#include "fx/FxLinePrimitives.h"
+#include "fx/FxManagerImpl.h"
+#include "fx/FxTrailPrimitive.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/map/Map.h"
+#include "fx/FxParticleCloudPrimitive.h"
+#include "gap/Sg.h"
+#include "render/Model.h"
+#include "render/ModelComponents.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
+#include "render/ProcGeometry.h"
+
+namespace
+{
+std::vector<CFxProcPrimitiveBase*> LiveOf(int32_t type)
+{
+    std::vector<CFxProcPrimitiveBase*> out;
+    CFxManager& fx = GetWorldFxManager();
+    for (int32_t i = 0; i < fx.CountLive(); ++i)
+        if (fx.GetLive(i)->GetType() == type)
+            out.push_back(static_cast<CFxProcPrimitiveBase*>(fx.GetLive(i)));
+    return out;
+}
+
+// The live clouds of the type (2 particle clouds, 4 weather).
+std::vector<CFxParticleCloudPrimitive*> CloudsOf(int32_t type)
+{
+    std::vector<CFxParticleCloudPrimitive*> out;
+    CFxManager& fx = GetWorldFxManager();
+    for (int32_t i = 0; i < fx.CountLive(); ++i)
+        if (fx.GetLive(i)->GetType() == type)
+            out.push_back(static_cast<CFxParticleCloudPrimitive*>(fx.GetLive(i)));
+    return out;
+}
+
+// Keeps the vertices of the strips a generator writes.
+class CStrips final : public IProcGeometryBuilder
+{
+  public:
+    void BeginPrimitive(int32_t, const SVec3*, int32_t) override { m_strips.emplace_back(); }
+    void AddVertex(const SProcVertex& v) override
+    {
+        AddVertex({v.m_vPosition.x, v.m_vPosition.y, v.m_vPosition.z}, {0, 0}, 0);
+    }
+    void EndPrimitive() override {}
+    void AddVertex(const float (&p)[3], const float (&)[2], uint32_t) override
+    {
+        if (!m_strips.empty()) m_strips.back().push_back({p[0], p[1], p[2]});
+    }
+    void AddVertexTurned(const float (&p)[3], const float (&uv)[2], uint32_t c, bool) override
+    {
+        AddVertex(p, uv, c);
+    }
+    std::vector<std::vector<SVec3>> m_strips;
+};
+} // namespace
+
+TEST_F(GameTest, TheBraziersFireAndThePylonsChargeDrawInTheZone)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    // The lasting effects start with the zone's first frames of play; the flash lives half a
+    // second from then.
+    for (int32_t frame = 0; frame < 120 && (LiveOf(12).empty() || LiveOf(14).empty()); ++frame)
+        ASSERT_TRUE(Frame());
+    for (int32_t frame = 0; frame < 6; ++frame)
+        ASSERT_TRUE(Frame());
+    // Sprite, oriented sprite, spark, lightning, cylinder, flash, trail, bezier.
+    const int32_t kTypes[] = {3, 5, 6, 8, 9, 12, 14, 15};
+    for (int32_t type : kTypes)
+        ASSERT_FALSE(LiveOf(type).empty()) << "type " << type;
+
+    // Every family's primitives are recorded under its render state's model, placed in the
+    // zone's playfield (scene index 0), with the vertex count of its shape.
+    DrawProcGeometryFrame(GameSeconds());
+    std::map<const IModel*, std::vector<int32_t>> counts;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive* r = GetRecordedProcPrimitive(i);
+        if (r->m_iVertexCount) counts[r->m_pModel].push_back(r->m_iVertexCount);
+    }
+    std::set<const IModel*> models;
+    for (int32_t type : kTypes)
+        for (CFxProcPrimitiveBase* p : LiveOf(type))
+        {
+            const IModel* model = p->GetPooledModel();
+            ASSERT_NE(model, nullptr) << "type " << type;
+            models.insert(model);
+            const std::vector<int32_t>& drawn = counts[model];
+            int32_t expected = 4;
+            if (type == 14) expected = 2 * (4 * static_cast<CFxTrailPrimitive*>(p)->GetCount() - 9);
+            if (type == 8) expected = 2 * static_cast<CFxLightningPrimitive*>(p)->CountPoints(160.0f);
+            if (type == 15) expected = 2 * 16;
+            if (type == 9) expected = 2 * (12 + 1);
+            bool found = false;
+            for (int32_t n : drawn)
+                found = found || n == expected;
+            EXPECT_TRUE(found) << "type " << type << " draws " << expected << " vertices";
+        }
+    int32_t zone = 0;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        if (models.count(GetRecordedProcPrimitive(i)->m_pModel))
+            zone += GetRecordedProcPrimitive(i)->m_iPlayfield == 0;
+    EXPECT_GE(zone, 8) << "the effects hang in the zone's playfield";
+    EXPECT_LT(models.size(), LiveOf(3).size() + LiveOf(5).size() + LiveOf(6).size() + 5)
+        << "primitives of one render state share one model";
+    EXPECT_GE(static_cast<CFxTrailPrimitive*>(LiveOf(14)[0])->GetCount(), 3) << "the ember trail circles";
+
+    // The flash is one quad 100 units in front of the camera.
+    Gap::Math::igMatrix44f view;
+    GetCamera().GetViewMatrix(view);
+    CStrips strips;
+    LiveOf(12)[0]->Generate(strips, GameSeconds(), &view, false);
+    ASSERT_EQ(strips.m_strips.size(), 1u);
+    ASSERT_EQ(strips.m_strips[0].size(), 4u);
+    SVec3 centre = {0.0f, 0.0f, 0.0f};
+    for (const SVec3& v : strips.m_strips[0])
+        centre = {centre.x + v.x / 4.0f, centre.y + v.y / 4.0f, centre.z + v.z / 4.0f};
+    Gap::Math::igMatrix44f toWorld;
+    ASSERT_TRUE(view.invert(toWorld));
+    const Gap::Math::igVec3f eye = toWorld.getTranslation();
+    const float distance =
+        std::sqrt((centre.x - eye.x) * (centre.x - eye.x) + (centre.y - eye.y) * (centre.y - eye.y) +
+                  (centre.z - eye.z) * (centre.z - eye.z));
+    EXPECT_NEAR(distance, 100.0f, 0.01f);
+
+    // The flash retires with its half second; the lasting ones stay.
+    RunUntil(GameSeconds() + 1.0f);
+    EXPECT_TRUE(LiveOf(12).empty());
+    EXPECT_EQ(LiveOf(8).size(), 1u);
+    EXPECT_EQ(LiveOf(14).size(), 1u);
+}
+
+// The brazier's smoke and the pylon's rain: each cloud's model hangs in the zone's
+// playfield with live particles; the rain's primitive goes with the camera while its cloud
+// stays where it started.
+TEST_F(GameTest, TheBraziersSmokeAndThePylonsRainAreParticleCloudsInTheZone)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    for (int32_t frame = 0; frame < 1200 && (CloudsOf(2).empty() || CloudsOf(4).empty()); ++frame)
+        ASSERT_TRUE(Frame());
+    ASSERT_FALSE(CloudsOf(2).empty()) << "the smoke";
+    ASSERT_FALSE(CloudsOf(4).empty()) << "the rain";
+    CFxParticleCloudPrimitive* smoke = CloudsOf(2)[0];
+    CFxParticleCloudPrimitive* rain = CloudsOf(4)[0];
+    // The rain stays where it started while its primitive follows the camera.
+    const Gap::Math::igVec3f started = rain->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    RunUntil(GameSeconds() + 0.5f);
+    const Gap::Math::igVec3f now = rain->GetCloud()->GetCloud().GetMatrix().getTranslation();
+    EXPECT_EQ(now.x, started.x);
+    EXPECT_EQ(now.z, started.z);
+    SVec3 at;
+    rain->GetPosition(at);
+    const SVec3* eye = GetCamera().GetEye();
+    EXPECT_LT(std::fabs(at.x - eye->x) + std::fabs(at.y - eye->y) + std::fabs(at.z - eye->z), 200.0f)
+        << "near the camera";
+    // The clouds hang where the world's effects draw: the zone's playfield (scene index 0).
+    EXPECT_EQ(*GetWorldFxManager().GetPlayfieldHolder(), GetScene().GetPlayfield(0));
+    for (CFxParticleCloudPrimitive* cloud : std::vector<CFxParticleCloudPrimitive*>{smoke, rain})
+    {
+        ASSERT_NE(cloud->GetModel(), nullptr);
+        EXPECT_TRUE(cloud->GetModel()->IsPlaced());
+        EXPECT_FALSE(cloud->GetModel()->IsOnBone());
+    }
+    // Both stream: their particles are born again every life, so a second later and two
+    // seconds later they still show live particles, and the clouds stay.
+    const float start = GameSeconds();
+    for (float later : {1.0f, 2.0f})
+    {
+        RunUntil(start + later);
+        EXPECT_GT(smoke->GetCloud()->CountLiveParticles(), 0) << later;
+        EXPECT_GT(rain->GetCloud()->CountLiveParticles(), 0) << later;
+    }
+    EXPECT_EQ(CloudsOf(2).size(), 1u);
+    EXPECT_EQ(CloudsOf(4).size(), 1u);
+}
