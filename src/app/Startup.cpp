@@ -20,6 +20,7 @@
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
+#include "core/Random.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -53,6 +54,7 @@
 namespace
 {
 constexpr float kFixedStepRate = 120.0f;
+constexpr uint32_t kFixedStepLocalSeed = 9834734;
 constexpr uint32_t kDarkGreen = 0xFF001100u;
 
 const char* const kReasonNames[] = {
@@ -178,7 +180,13 @@ bool StartUpServices()
     GetBuildConfigSystem().Open("build", 0);
     GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
 
-    if (options.m_bFixedStep) GetClock().SetFixedRate(kFixedStepRate);
+    if (options.m_bFixedStep)
+    {
+        GetClock().SetFixedRate(kFixedStepRate);
+        // The local stream is seeded from the tick count; a fixed-step run is meant to repeat,
+        // so its cosmetic draws (effect counts and lives, light flicker) start from one seed.
+        SeedRandom(kFixedStepLocalSeed, false);
+    }
     // A headless fixed-step run follows game time only, so nothing holds its frames back.
     SetFramePacingOn(!(options.m_bFixedStep && options.m_bHeadless));
     return platformOk;
