@@ -64,6 +64,8 @@ const char* const kZoneFiles[] = {
     "data/entities/ember_scorch.xmlb",
     "data/entities/ember_sentry.xmlb",
     "effects/ash_spark.xmlb",
+    "effects/demo/ember_loop.xmlb",
+    "effects/demo/ember_tick.xmlb",
     "effects/ash_trail.xmlb",
     "effects/base/material/footstep/fs_solid_metal.xmlb",
     "data/entities/demo_boomerang.xmlb",

@@ -278,7 +278,9 @@ void CAi::FollowFormation(CAITeam& team, CActor* player)
     if (team.mSwingProgress >= 1.0f)
         team.mSwing += team.mSwing >= 0.0f ? -dt : dt;
     else
-        team.mSwingProgress += dt;
+        // The swing ends 300 ahead: a long gap since the last formation step (a zone load,
+        // a pause) would otherwise throw the point far past the zone.
+        team.mSwingProgress = std::fmin(team.mSwingProgress + dt, 1.0f);
     const float ahead = 300.0f * team.mSwingProgress, side = 187.5f * team.mSwing;
     const SVec3 f = {p.x + ahead * d.x - side * s.x, p.y + ahead * d.y - side * s.y, p.z};
     for (SVec3& point : team.mFollowPoint)

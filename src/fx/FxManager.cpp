@@ -71,7 +71,7 @@ CFxManager::CFxManager()
 {
     for (int32_t i = 0; i < kLiveNodes; ++i)
     {
-        m_aNodes[i] = {-1, -1, nullptr, 0, 0};
+        m_aNodes[i] = {-1, -1, 0, nullptr, 0, 0};
         m_abNodeUsed[i] = false;
         m_aiNodeRing[i] = i;
     }
@@ -275,9 +275,9 @@ bool CFxManager::AddLivePrimitive(IFxPrimitive* primitive, ITexture* texture, ui
     const int32_t index = m_aiNodeRing[m_iNodeRingHead];
     m_iNodeRingHead = (m_iNodeRingHead + 1) % kLiveNodes;
     m_abNodeUsed[index] = true;
-    m_aNodes[index] = {-1, m_iTail, primitive, type, primitive->GetTrackedHandle()};
+    m_aNodes[index] = {-1, int16_t(m_iTail), type, primitive, primitive->GetTrackedHandle(), 0};
     if (m_iTail >= 0)
-        m_aNodes[m_iTail].m_iNext = index;
+        m_aNodes[m_iTail].m_iNext = int16_t(index);
     else
         m_iHead = index;
     m_iTail = index;
@@ -293,6 +293,8 @@ bool CFxManager::AddLivePrimitive(IFxPrimitive* primitive, ITexture* texture, ui
         ITexture* list[1] = {texture};
         primitive->Activate(this, &m_pPlayfield, list, blend, entity, node);
     }
+    // The step's bits as the spawn and the activation left them.
+    m_aNodes[index].m_uFlags = primitive->GetPrimitiveFlags() & kStepFlags;
     return true;
 }
 
@@ -307,7 +309,7 @@ void CFxManager::Unlink(int32_t node)
         m_aNodes[n.m_iNext].m_iPrevious = n.m_iPrevious;
     else
         m_iTail = n.m_iPrevious;
-    n = {-1, -1, nullptr, 0, 0};
+    n = {-1, -1, 0, nullptr, 0, 0};
     m_abNodeUsed[node] = false;
     m_aiNodeRing[(m_iNodeRingHead + kLiveNodes - m_iLive) % kLiveNodes] = node;
     --m_iLive;
@@ -449,9 +451,9 @@ void CFxManager::UpdateEffects(float t, float step)
     for (int32_t node = m_iHead; node >= 0;)
     {
         const int32_t next = m_aNodes[node].m_iNext;
-        const SNode& n = m_aNodes[node];
+        SNode& n = m_aNodes[node];
         IFxPrimitive* p = n.m_pPrimitive;
-        const uint32_t flags = p->GetPrimitiveFlags();
+        const uint32_t flags = n.m_uFlags;
         // The handles the primitive recorded; they are the current ones while its interval
         // and death effects spawn.
         uint32_t effect = 0, primitive = 0;
@@ -507,7 +509,10 @@ void CFxManager::UpdateEffects(float t, float step)
         else if (!alive || (flags & 0x20000u))
             kill = true;
         else if (flags & 0x10000u)
+        {
             p->AddPrimitiveFlags(0x20000u);
+            n.m_uFlags |= 0x20000u;
+        }
         if (kill)
         {
             m_uCurrentEffect = effect;

@@ -249,15 +249,22 @@ class CFxManager final : public IFxManager
     void PublishLight();
 
   private:
-    // A live primitive with what the frame step reads of it every frame and that never
-    // changes once it lives: its type and its tracked handle.
+    // A live primitive with what the frame step reads of it every frame: its type and its
+    // tracked handle, which never change once it lives, and the flag bits the step acts on
+    // (the element's binding and interval bits, set at the spawn, and the end-of-life bits
+    // that only the step itself sets), kept here as the step sets them in the primitive.
+    // The links are 16-bit so that a node takes 24 bytes and the list stays in cache.
     struct SNode
     {
-        int32_t m_iNext, m_iPrevious;
-        IFxPrimitive* m_pPrimitive;
+        int16_t m_iNext, m_iPrevious;
         int32_t m_iType;
+        IFxPrimitive* m_pPrimitive;
         uint32_t m_uTracked;
+        uint32_t m_uFlags;
     };
+    static_assert(kLiveNodes <= 32767, "a node index fits its 16-bit link");
+    // The primitive flag bits the frame step reads from the node.
+    static constexpr uint32_t kStepFlags = 2u | 0x2000u | 0x4000u | 0x10000u | 0x20000u;
     using SHeapEntry = CFxDelayHeap<kDelayed>::SEntry;
     void Unlink(int32_t node);
     // Detaches and frees the primitive and its node.

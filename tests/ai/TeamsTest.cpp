@@ -1,6 +1,8 @@
 // AI teams: joining by distance and side, dissolving and freeing, help requests, the hero
 // help posts, the pack's melee turns, the team threat and follow point, the orbit spread,
 // the team call, the team command and the path conflict test.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ai/AITeam.h"
@@ -280,6 +282,27 @@ TEST_F(TeamsTest, AnAttackOrderHoldsTheThreatAtOneHundredSoNoFollowPoint)
     EXPECT_FALSE(Ai().FollowPoint(*team, point));
     m_game.m_fTime += 5.0f;
     EXPECT_TRUE(Ai().FollowPoint(*team, point));
+}
+
+TEST_F(TeamsTest, TheFollowPointSwingsOutAtMostItsFullReachAfterALongGap)
+{
+    CActorAIDecision* lead = Hero(0, At(1, 1), true);
+    ASSERT_TRUE(lead);
+    DropAllTeams();
+    CAITeam* team = Ai().GetTeam(Join(lead));
+    ASSERT_TRUE(team);
+    team->mSwingProgress = 0.0f;
+    team->mFormationTime = -1.0f;
+    Ai().FollowFormation(*team, lead->mActor);
+    EXPECT_FLOAT_EQ(team->mSwingProgress, 0.0f) << "the first step starts the clock";
+    // A minute without a formation step (a zone load): one step swings out to the full
+    // reach, 300 ahead, and no further.
+    m_game.m_fTime += 60.0f;
+    Ai().FollowFormation(*team, lead->mActor);
+    EXPECT_FLOAT_EQ(team->mSwingProgress, 1.0f);
+    const SVec3& p = lead->mActor->GetOrigin();
+    const SVec3& f = team->mFollowPoint[0];
+    EXPECT_LE(std::hypot(f.x - p.x, f.y - p.y), 300.0f + 187.5f + 1.0f);
 }
 
 TEST_F(TeamsTest, OrbitDirectionsSpreadAttackersAndKeepThemAtEqualYaw)

@@ -226,6 +226,37 @@ TEST_F(FxManagerTest, AOneFramePrimitiveGoesAtTheSecondUpdateThatFindsItAlive)
     EXPECT_EQ(Live(), 0);
 }
 
+TEST_F(FxManagerTest, AnIntervalPrimitiveSpawnsItsIntervalEffectWhileItLives)
+{
+    // The element's interval bit, as the spawn sets it, is what the frame step acts on: with
+    // it an interval of 0.25 s spawns the short-lived interval effect four times in ten steps
+    // of 0.1 s (each puff is gone at the step after its own); without it, never.
+    const uint32_t puff = Load("puff", R"(<Effect><Empty life="0.05 0.05"/></Effect>)");
+    const struct
+    {
+        const char* m_pszFlags;
+        int32_t m_iSpawns;
+    } kCases[] = {{"8192", 4}, {"0", 0}};
+    for (const auto& c : kCases)
+    {
+        const uint32_t id = Load((std::string("trail") + c.m_pszFlags).c_str(),
+                                 std::string(R"(<Effect><Empty primitiveFlags=")") + c.m_pszFlags +
+                                     R"(" Interval="0.25" life="9 9"/></Effect>)");
+        Element(id)->intervalFx = puff;
+        m_fx->StopAllEffects(-1);
+        Step(1.0f);
+        m_fx->PlayEffect(Params(id));
+        ASSERT_EQ(Live(), 1) << c.m_pszFlags;
+        int32_t spawns = 0;
+        for (int32_t i = 1; i <= 10; ++i)
+        {
+            Step(1.0f + 0.1f * float(i));
+            spawns += Live() - 1;
+        }
+        EXPECT_EQ(spawns, c.m_iSpawns) << c.m_pszFlags;
+    }
+}
+
 TEST_F(FxManagerTest, FullHandlePoolsRefuseAndGenerationsWrapToOne)
 {
     const uint32_t id = Load("held", R"(<Effect><Empty primitiveFlags="2" life="9 9"/></Effect>)");
