@@ -158,7 +158,10 @@ TEST_F(ShadowMgrTest, EachFlagDrawsItsPieces)
         ASSERT_EQ(pieces.size(), c.m_counts.size());
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_EQ(pieces[i].m_iCount, c.m_counts[i]) << i;
-        if (!pieces.empty() && c.m_uColour) EXPECT_EQ(Vertex(pieces[0].m_iFirst).m_uColour, c.m_uColour);
+        if (!pieces.empty() && c.m_uColour)
+        {
+            EXPECT_EQ(Vertex(pieces[0].m_iFirst).m_uColour, c.m_uColour);
+        }
     }
     EXPECT_EQ(Vertex(50 + 26 + 4).m_uColour, Stored(kPlayers[3]))
         << "the arcs take the player colour and alpha";
