@@ -62,4 +62,15 @@ TEST_F(GameTest, HeroesCarryGroundDecalsThatTheMainPlayfieldDraws)
     EXPECT_EQ(strip->getPrimitive(), Gap::Display::IG_GFX_DRAW_TRIANGLE_STRIP);
     // The player's ring alone: the square (4), ring A (50), ring B (26) and their joins.
     EXPECT_GE(strip->getCount(), 80);
+
+    // A zone change releases the model and makes a new one in the new main playfield; the
+    // heroes come back with live decals.
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_NE(shadows.GetModel(), nullptr);
+    EXPECT_TRUE(shadows.GetModel()->IsPlaced());
+    const int32_t again = GetGameObject().GetHeroes(heroes, -1);
+    ASSERT_GT(again, 0);
+    for (int32_t i = 0; i < again; ++i)
+        EXPECT_NE(shadows.GetDecal(GetActor(heroes[i])->GetDecal()), nullptr) << "hero " << i;
 }
