@@ -2,7 +2,6 @@
 // same vertices (position, texture coordinate, colour) into a reserved std::vector; the
 // generator must stay within twice the plain writes.
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "GameBringUp.h"
@@ -10,37 +9,26 @@
 #include "core/Command.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/WaterEnt.h"
+#include "gap/SceneData.h"
+#include "render/ProcGeometryBuilder.h"
 
 namespace
 {
-// A builder that keeps the vertices in a fixed buffer, as a vertex buffer would.
-class CBufferBuilder final : public IProcGeometryBuilder
+// The drawing builder, with room for both layers; each frame starts it again.
+constexpr int32_t kRoom = CWaterGeometryGenerator::kMaxLayerVertices * 2 + 8;
+struct SBuilder
 {
-  public:
-    void BeginPrimitive(int32_t, const SVec3*, int32_t) override {}
-    void AddVertex(const SProcVertex& vertex) override
+    SBuilder() : m_builder(kRoom, 1, 16, 1), m_out(Gap::Sg::igAttrList::instantiateFromPool(nullptr)) {}
+    void Start()
     {
-        if (m_iCount < CWaterGeometryGenerator::kMaxLayerVertices * 2) m_aVertices[m_iCount++] = vertex;
+        StartProcGeometryFrame();
+        m_builder.Reset();
+        m_out->clear();
+        m_builder.SetOutput(m_out.get(), false);
     }
-    void AddVertices(const SProcVertex* vertices, int32_t count) override
-    {
-        const int32_t room = CWaterGeometryGenerator::kMaxLayerVertices * 2 - m_iCount;
-        if (count > room) count = room;
-        if (count <= 0) return;
-        std::memcpy(m_aVertices + m_iCount, vertices, size_t(count) * sizeof(SProcVertex));
-        m_iCount += count;
-    }
-    void EndPrimitive() override {}
-    uint64_t Checksum() const
-    {
-        uint64_t sum = 0;
-        for (int32_t i = 0; i < m_iCount; ++i)
-            sum = sum * 31u + uint64_t(int64_t(m_aVertices[i].m_vPosition.x + m_aVertices[i].m_vPosition.y)) +
-                  m_aVertices[i].m_uColour;
-        return sum;
-    }
-    SProcVertex m_aVertices[CWaterGeometryGenerator::kMaxLayerVertices * 2];
-    int32_t m_iCount = 0;
+    int32_t Count() const { return m_builder.State().m_iUsed; }
+    CProcGeometryBuilder m_builder;
+    Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
 };
 
 struct SPond
@@ -55,13 +43,14 @@ struct SPond
         if (!entity || !IsEntityOfClass(entity, CWaterEntity::s_factory)) return;
         m_pWater = static_cast<CWaterEntity*>(entity);
         m_pWater->SetLocalBox({-480, -480, -40}, {480, 480, 0});
-        CBufferBuilder probe;
-        m_pWater->GetGenerator().Generate(probe, 0.0f, nullptr, false);
-        m_vertices.assign(probe.m_aVertices, probe.m_aVertices + probe.m_iCount);
+        SBuilder probe;
+        probe.Start();
+        m_pWater->GetGenerator().Generate(probe.m_builder, 0.0f, nullptr, false);
+        m_vertices.assign(probe.m_builder.GetVertices(), probe.m_builder.GetVertices() + probe.Count());
     }
     CWaterEntity* m_pWater = nullptr;
     // The generated vertices, which the baseline writes again.
-    std::vector<SProcVertex> m_vertices;
+    std::vector<SProcBuilderVertex> m_vertices;
 };
 
 SPond& Pond()
@@ -78,29 +67,29 @@ void Generate(benchmark::State& state)
         state.SkipWithError("no water");
         return;
     }
-    static CBufferBuilder builder;
+    static SBuilder builder;
     bench::SWork& work = bench::WorkOf("CWaterGeometryGenerator::Generate");
     for (auto _ : state)
     {
-        builder.m_iCount = 0;
-        pond.m_pWater->GetGenerator().Generate(builder, 0.0f, nullptr, false);
-        benchmark::DoNotOptimize(builder.m_aVertices);
-        work.Record(uint64_t(builder.m_iCount));
+        builder.Start();
+        pond.m_pWater->GetGenerator().Generate(builder.m_builder, 0.0f, nullptr, false);
+        benchmark::DoNotOptimize(builder.m_builder.GetVertices());
+        work.Record(uint64_t(builder.Count()));
     }
-    state.SetItemsProcessed(state.iterations() * builder.m_iCount);
+    state.SetItemsProcessed(state.iterations() * builder.Count());
 }
 
 void WriteVector(benchmark::State& state)
 {
     SPond& pond = Pond();
     bench::SWork& work = bench::WorkOf("std::vector writes");
-    std::vector<SProcVertex> out;
+    std::vector<SProcBuilderVertex> out;
     out.reserve(pond.m_vertices.size());
     for (auto _ : state)
     {
         out.clear();
-        for (const SProcVertex& v : pond.m_vertices)
-            out.push_back({v.m_vPosition, v.m_fU, v.m_fV, v.m_uColour});
+        for (const SProcBuilderVertex& v : pond.m_vertices)
+            out.push_back(v);
         benchmark::DoNotOptimize(out.data());
         work.Record(uint64_t(out.size()));
     }

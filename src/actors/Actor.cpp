@@ -155,7 +155,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
         m_iRandomPickups = 3;
     KeepAlive();
     m_iSoundSet = -1;
-    m_iDecal = -1;
+    m_iDecal = CShadowMgr::kNoDecal;
     KeepAlive();
     m_pRecord = GetCharacters().GetRecordByName("default", -1);
     m_character.Assign("default");
@@ -192,8 +192,12 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
         GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
         SetScale(GetLeaderSizeFactor(), false);
     ReleaseDecal();
-    m_iDecal = GetShadowMgr().CreateDecal();
-    // TODO(render): the decal's size, the box's half extent along x x 1.5 x "scale_factor".
+    {
+        SVec3 half;
+        GetHalfExtents(half);
+        const float scale = m_pRecord ? m_pRecord->m_fScaleFactor : 1.0f;
+        m_iDecal = GetShadowMgr().CreateDecal(half.x * 1.5f * scale);
+    }
     KeepAlive();
     m_uBrain = GetAi().CreateBrain(this, def);
     GetAi().ReadBrainKeys(m_uBrain, def);

@@ -458,7 +458,7 @@ class CActor : public CPhysicalEntity
                        const SVec3& origin, bool defaultOnly);
     static bool IsValidAttacker(CEntity* entity);
     uint32_t GetAttacker() const { return m_uAttacker; }
-    int32_t GetDecal() const { return m_iDecal; }
+    uint32_t GetDecal() const { return m_iDecal; }
     uint32_t GetMultipartSet() const { return m_uMultipartSet; }
     // The game time of now plus 30 to 40 s, when the actor may next play an idle.
     float NextIdleTime() const;
@@ -866,7 +866,8 @@ class CActor : public CPhysicalEntity
     COnlyOneEvent<CActor, EWeaponLoopFX> m_weaponLoopEvent;
     COnlyOneEvent<CActor, EFirstMomentum> m_firstMomentumEvent;
     COnlyOneEventArgs<CActor, EResurrection, CActorResurrectArgs> m_resurrectEvent;
-    int32_t m_iDecal = -1;
+    // The ground decal's handle (0xFFFFFFFF, CShadowMgr::kNoDecal: none).
+    uint32_t m_iDecal = 0xFFFFFFFFu;
     SCharacterRecord* m_pRecord = nullptr;
     handle_str<0> m_character;
     SCombatState* m_pCombatState = nullptr;

@@ -48,7 +48,7 @@ void CActor::ApplyVisible(bool visible)
     }
     else if (IsDead() && (m_uStateA & kARemoveOnDeath))
         TryAct(nullptr, 0.05f, false, nullptr);
-    if (GetShadowMgr().IsDecalSwitchOn())
+    if (GetGameSwitches().bDecals)
         GetShadowMgr().SetDecalVisible(m_iDecal, visible && !TestState(kSDecalHidden));
 }
 
@@ -71,8 +71,9 @@ void CActor::SetDecalHidden(bool hidden)
 
 void CActor::ReleaseDecal()
 {
-    GetShadowMgr().DestroyDecal(m_iDecal);
-    m_iDecal = -1;
+    // After the game's shut-down freed the manager there is no decal to give back.
+    if (HasShadowMgr()) GetShadowMgr().DestroyDecal(m_iDecal);
+    m_iDecal = CShadowMgr::kNoDecal;
 }
 
 void CActor::PushModelTransform()
@@ -91,10 +92,10 @@ void CActor::UpdateDecal()
     const bool noGravity = TestFlag(kFlagNoGravity);
     CShadowMgr& shadows = GetShadowMgr();
     if (!noGravity && !m_bFlying && !(m_uState3 & kS3NoShadow))
-        shadows.SetDecalFlags(m_iDecal, CShadowMgr::kDecalVisible);
+        shadows.SetDecalFlags(m_iDecal, CShadowMgr::kFollowGroundNormal);
     else
     {
-        shadows.ClearDecalFlags(m_iDecal, CShadowMgr::kDecalVisible);
+        shadows.ClearDecalFlags(m_iDecal, CShadowMgr::kFollowGroundNormal);
         if (noGravity || m_bFlying) z = placed.z;
     }
     shadows.SetDecal(m_iDecal, {placed.x, placed.y, z}, m_fHeightAboveGround, m_vGroundNormal, m_fBaseAlpha,

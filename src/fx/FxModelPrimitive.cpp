@@ -131,17 +131,20 @@ void CFxModelPrimitive::Activate(IFxManager* manager, IPlayfield** holder, IText
     if (!opaque)
     {
         m_uModelFlags |= kAlphaFromColour;
-        // TODO(render): CModel::HideSegment(2), the segment mask of a fading model.
-        if (model) model->SetAlpha(Clamp01(m_alpha.c));
+        if (model)
+        {
+            model->HideSegment(2);
+            model->SetAlpha(Clamp01(m_alpha.c));
+        }
     }
     if (m_uFlags & (1u << 18))
     {
         m_uModelFlags |= kTintFromColour;
-        // TODO(render): CModel::HideSegment(1), the segment mask of a tinted model.
+        if (model) model->HideSegment(1);
     }
     else
         m_uModelFlags = uint8_t(m_uModelFlags & ~kTintFromColour);
-    // TODO(render): CModel::HideSegment(0) when primitiveFlags bit 0 is set.
+    if (model && (m_uFlags & 1u)) model->HideSegment(0);
     UpdateModel(m_fStartTime, 0.0f);
     if (model && model->GetTransform())
     {

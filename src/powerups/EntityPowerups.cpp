@@ -322,7 +322,7 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
                 }
             }
             if (actor && definition->IsNoShadow())
-                GetShadowMgr().ClearDecalFlags(actor->GetDecal(), CShadowMgr::kDecalVisible);
+                GetShadowMgr().ClearDecalFlags(actor->GetDecal(), CShadowMgr::kFollowGroundNormal);
             powerup->PlayEffectsFor(kEffectActivation, 0, 0, 0);
             CycleNewPowerupFx(entity, powerupRef);
             if (!MenuActive()) ScheduleCyclingFx(entity);
@@ -384,7 +384,7 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
         if (definition->GetRenderFx() && !definition->DefersRenderFx())
             entity->UpdateModel(0, definition->GetRenderFx());
         if (definition->IsNoShadow())
-            GetShadowMgr().SetDecalFlags(AsActor(entity)->GetDecal(), CShadowMgr::kDecalVisible);
+            GetShadowMgr().SetDecalFlags(AsActor(entity)->GetDecal(), CShadowMgr::kFollowGroundNormal);
         powerup->PlayEffectsFor(kEffectDeactivation, 0, 0, 0);
         TAffecterRef at = definition->GetAffecters();
         for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)

@@ -555,6 +555,19 @@ class CModel final : public IModel
         fx->m_afSpecular[3] = alpha;
         fx->m_fShininess = shininess;
     }
+    static uint8_t SegmentBit(int32_t segment)
+    {
+        return uint8_t(1u << (segment >= 0 && segment <= 6 ? segment : 7));
+    }
+    void HideSegment(int32_t segment) override { m_uSegmentMask |= SegmentBit(segment); }
+    void ShowSegment(int32_t segment) override { m_uSegmentMask &= uint8_t(~SegmentBit(segment)); }
+    void ShowAllSegments() override { m_uSegmentMask = 0; }
+    bool IsSegmentHidden(int32_t segment) const override
+    {
+        const uint8_t bit = SegmentBit(segment);
+        return (m_uSegmentMask & bit) && !(Tolan::SceneLib::GetShaderFxDisableMask() & bit);
+    }
+    uint8_t GetSegmentMask() const override { return m_uSegmentMask; }
 
     // Hangs the top node under the group; false for no group or a top node placed already.
     bool AttachToGroup(Gap::Sg::igGroup* group)
@@ -627,6 +640,7 @@ class CModel final : public IModel
     Gap::Sg::igGroup* m_pParent = nullptr;
     CModelShaderFx* m_pShaderFx = nullptr;
     uint8_t m_uOnBone = 0;
+    uint8_t m_uSegmentMask = 0;
 };
 static_assert(sizeof(CModel) <= kModelSlotSize, "a model fits its pool slot");
 } // namespace

@@ -123,6 +123,14 @@ class IModel
     virtual void SetAlpha(float alpha) = 0;
     // The specular colour (four floats) and exponent of the shader-effects node.
     virtual void SetSpecular(float, float, float, float, float) {}
+    // The hidden-segment mask: HideSegment sets bit i (segments 0 to 6; any other index
+    // bit 7), ShowSegment clears it and ShowAllSegments clears every bit. A hidden bit
+    // counts as clear while the same bit is set in the shader-effect disable mask.
+    virtual void HideSegment(int32_t) {}
+    virtual void ShowSegment(int32_t) {}
+    virtual void ShowAllSegments() {}
+    virtual bool IsSegmentHidden(int32_t) const { return false; }
+    virtual uint8_t GetSegmentMask() const { return 0; }
 };
 
 // The renderer's suppressed shader effects (bits 1 << id): HasShaderFx answers false for

@@ -1,6 +1,7 @@
 // The procedural geometry and movie components of models.
 #include "render/ModelProcGeometry.h"
 
+#include "render/Model.h"
 #include "render/NodeCaches.h"
 #include "render/ProcGeometry.h"
 
@@ -90,6 +91,35 @@ void CModelProceduralGeometry::GetBox(SVec3& minimum, SVec3& maximum) const
     if (!m_box) return;
     minimum = {m_box->_min.x, m_box->_min.y, m_box->_min.z};
     maximum = {m_box->_max.x, m_box->_max.y, m_box->_max.z};
+}
+
+namespace
+{
+CModelProceduralGeometry* ProcComponent(IModel* model)
+{
+    return model ? static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()) : nullptr;
+}
+} // namespace
+
+bool SetProcModelGenerator(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
+{
+    CModelProceduralGeometry* component = ProcComponent(model);
+    if (!component || !generator) return false;
+    component->ClearGenerators();
+    component->AddGenerator(generator);
+    SetProcModelTexture(model, texture);
+    return component->GetGeneratorCount() == 1;
+}
+
+void ClearProcModelGenerators(IModel* model)
+{
+    if (CModelProceduralGeometry* component = ProcComponent(model)) component->ClearGenerators();
+}
+
+void SetProcModelTexture(IModel* model, uint32_t texture)
+{
+    if (IModelAttributes* attributes = model ? model->GetAttributes() : nullptr)
+        attributes->SetTexture(texture, 0);
 }
 
 CModelMovie::CModelMovie() : m_node(Tolan::SceneLib::CreateMovieNode(nullptr)) {}

@@ -11,6 +11,7 @@
 #include "render/scenelib/MovieNode.h"
 #include "render/scenelib/ProcGeometryNode.h"
 
+class IModel;
 class IProcGeometryGenerator;
 
 class CModelProceduralGeometry final : public IModelComponent
@@ -47,6 +48,15 @@ class CModelProceduralGeometry final : public IModelComponent
     Gap::igSmartPointer<Tolan::SceneLib::igProcGeometry> m_node;
     int32_t m_iPlacement = 0;
 };
+
+// The procedural component of a model: the generator becomes its only one and the
+// texture is bound at stage 0 of the model's attributes. False for a null generator or a
+// model without the component.
+bool SetProcModelGenerator(IModel* model, IProcGeometryGenerator* generator, uint32_t texture);
+// Drops the component's generators (a model about to be released draws nothing more).
+void ClearProcModelGenerators(IModel* model);
+// The texture at stage 0 of the model's attributes.
+void SetProcModelTexture(IModel* model, uint32_t texture);
 
 // The movie screen's component: the movie node, made new in the default pool.
 class CModelMovie final : public IModelComponent

@@ -15,10 +15,10 @@
 
 namespace
 {
-const CShadowMgr::SDecal& DecalOf(const CActor* actor)
+const CShadowMgr::SShadowDecal& DecalOf(const CActor* actor)
 {
-    static const CShadowMgr::SDecal s_none{};
-    const CShadowMgr::SDecal* decal = GetShadowMgr().GetDecal(actor->GetDecal());
+    static const CShadowMgr::SShadowDecal s_none{};
+    const CShadowMgr::SShadowDecal* decal = GetShadowMgr().GetDecal(actor->GetDecal());
     return decal ? *decal : s_none;
 }
 } // namespace
@@ -35,32 +35,32 @@ TEST_F(ActorTest, HidingAndShowingTakeTheModelAndDecalAlong)
     EXPECT_TRUE(actor->TestState(CActor::kSInvisible));
     EXPECT_FALSE(actor->TestFlag(kFlagDistanceCull));
     EXPECT_FALSE(actor->GetModel()->IsPlaced());
-    EXPECT_FALSE(DecalOf(actor).m_bVisible);
+    EXPECT_FALSE(DecalOf(actor).m_uVisible);
 
     actor->SetActorVisible(true);
     EXPECT_FALSE(actor->TestState(CActor::kSInvisible));
     EXPECT_TRUE(actor->TestFlag(kFlagDistanceCull));
     EXPECT_TRUE(actor->GetModel()->IsPlaced());
-    EXPECT_TRUE(DecalOf(actor).m_bVisible);
+    EXPECT_TRUE(DecalOf(actor).m_uVisible);
 
     // A decal hidden on its own stays hidden through a show.
     actor->SetDecalHidden(true);
     actor->SetActorVisible(false);
     actor->SetActorVisible(true);
-    EXPECT_FALSE(DecalOf(actor).m_bVisible);
+    EXPECT_FALSE(DecalOf(actor).m_uVisible);
     actor->SetDecalHidden(false);
-    EXPECT_TRUE(DecalOf(actor).m_bVisible);
+    EXPECT_TRUE(DecalOf(actor).m_uVisible);
 
     // Hiding the model hides the decal with it and sets model display bit 14.
     actor->SetModelHidden(true);
     EXPECT_TRUE(actor->TestState(CActor::kSModelHidden));
-    EXPECT_FALSE(DecalOf(actor).m_bVisible);
+    EXPECT_FALSE(DecalOf(actor).m_uVisible);
     actor->SetModelHidden(false);
     EXPECT_FALSE(actor->TestState(CActor::kSModelHidden));
-    EXPECT_TRUE(DecalOf(actor).m_bVisible);
+    EXPECT_TRUE(DecalOf(actor).m_uVisible);
 
     // The decal goes with the actor.
-    const int32_t decal = actor->GetDecal();
+    const uint32_t decal = actor->GetDecal();
     GetWorld()->RemoveEntity(actor->GetHandle());
     EXPECT_EQ(GetShadowMgr().GetDecal(decal), nullptr);
 }
@@ -104,7 +104,8 @@ TEST_F(ActorTest, TheDecalLiesUnderWalkersAndAtTheFeetOfFliers)
     {
         actor->SetFlying(c.m_bFlying);
         actor->PushModelTransform();
-        EXPECT_EQ((DecalOf(actor).m_uFlags & CShadowMgr::kDecalVisible) != 0, c.m_bShadow) << c.m_bFlying;
+        EXPECT_EQ((DecalOf(actor).m_uFlags & CShadowMgr::kFollowGroundNormal) != 0, c.m_bShadow)
+            << c.m_bFlying;
         EXPECT_FLOAT_EQ(DecalOf(actor).m_vPosition.z, c.m_fZ) << c.m_bFlying;
         EXPECT_FLOAT_EQ(DecalOf(actor).m_fHeight, 10.0f);
     }

@@ -11,6 +11,7 @@
 #include "core/data/XmlCache.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
@@ -209,8 +210,11 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     EXPECT_TRUE(bare->IsPrecached());
     EXPECT_EQ(style->GetIconGrid(), 0x31);
     ASSERT_NE(*style->GetIconModel(), nullptr);
-    EXPECT_TRUE(HasModelProcGeometry(*style->GetIconModel()));
     EXPECT_NE(style->GetIcons(), nullptr);
+    const auto* component =
+        static_cast<CModelProceduralGeometry*>((*style->GetIconModel())->GetProceduralGeometry());
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->GetGenerator(0), style->GetIcons()) << "the icons draw the model";
     EXPECT_EQ(*bare->GetIconModel(), nullptr);
     EXPECT_EQ(bare->GetIcons(), nullptr);
     EXPECT_EQ(GetModelMgr().GetCount(), models + 1);

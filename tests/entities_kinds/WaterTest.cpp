@@ -10,26 +10,8 @@
 #include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
+#include "support/ProcModelDraw.h"
 #include "support/TextureFiles.h"
-
-namespace
-{
-// Counts what the generator builds.
-class CCountingBuilder final : public IProcGeometryBuilder
-{
-  public:
-    void BeginPrimitive(int32_t kind, const SVec3*, int32_t) override
-    {
-        m_kinds.push_back(kind);
-        m_strips.push_back({});
-    }
-    void AddVertex(const SProcVertex& vertex) override { m_strips.back().push_back(vertex); }
-    void EndPrimitive() override { ++m_iEnded; }
-    std::vector<int32_t> m_kinds;
-    std::vector<std::vector<SProcVertex>> m_strips;
-    int32_t m_iEnded = 0;
-};
-} // namespace
 
 class Water : public KindsFixture
 {
@@ -48,11 +30,10 @@ class Water : public KindsFixture
         return Spawn<CWaterEntity>("waterent", "diffusemap=\"water_diffuse\" " + keys, {0, 0, 0}, {0, 0, 0},
                                    lo, hi);
     }
-    static CCountingBuilder Build(CWaterEntity* water)
+    // The layers' strips as the builder writes them.
+    static std::vector<proctest::SStrip> Build(CWaterEntity* water, bool lit = false)
     {
-        CCountingBuilder builder;
-        water->GetGenerator().Generate(builder, 0.0f, nullptr, false);
-        return builder;
+        return proctest::DrawGenerator(water->GetGenerator(), 0.0f, lit);
     }
     uint32_t m_uTexture = 0;
 };
@@ -76,16 +57,16 @@ TEST_F(Water, TheSurfaceGrid)
         SCOPED_TRACE(c.m_pszKeys);
         CWaterEntity* water = Pool(c.m_pszKeys, {0, 0, -50}, {c.m_fWidth, 100, 0});
         ASSERT_NE(water, nullptr);
-        CCountingBuilder built = Build(water);
-        ASSERT_EQ(built.m_strips.size(), 2u);
-        EXPECT_EQ(built.m_kinds[0], 1);
-        EXPECT_EQ(built.m_iEnded, 2);
+        const std::vector<proctest::SStrip> built = Build(water);
+        ASSERT_EQ(built.size(), 2u);
+        EXPECT_EQ(built[0].m_iPrimitive, Gap::Display::IG_GFX_DRAW_TRIANGLE_STRIP);
         const int32_t rows = int32_t(std::ceil(100.0f / water->GetGridSize()));
-        for (const auto& strip : built.m_strips)
+        for (const proctest::SStrip& layer : built)
         {
+            const std::vector<SProcBuilderVertex>& strip = layer.m_vertices;
             ASSERT_EQ(int32_t(strip.size()), rows * (2 * (c.m_iColumns + 1) + 2));
-            EXPECT_NEAR(strip[2].m_vPosition.x - strip[0].m_vPosition.x, c.m_fCell, 1e-3f);
-            EXPECT_EQ(strip[0].m_vPosition.z, 0.0f);
+            EXPECT_NEAR(strip[2].m_afPosition[0] - strip[0].m_afPosition[0], c.m_fCell, 1e-3f);
+            EXPECT_EQ(strip[0].m_afPosition[2], 0.0f);
         }
         GetWorld()->RemoveEntity(water->GetHandle());
     }
@@ -101,20 +82,20 @@ TEST_F(Water, LayersDriftAndFade)
 {
     CWaterEntity* still = Pool("texturescale=\"2\"", {0, 0, -50}, {100, 100, 0});
     m_hints.m_fTime = 10.0f;
-    CCountingBuilder built = Build(still);
+    std::vector<proctest::SStrip> built = Build(still);
     // Without scrolls: -0.01 and +0.01 per second, times 1 / texture scale.
-    EXPECT_NEAR(built.m_strips[0][0].m_fU, std::fmod(-0.01f * 10.0f * 0.5f, 1.0f), 1e-5f);
-    EXPECT_NEAR(built.m_strips[1][0].m_fU, 0.05f, 1e-5f);
-    EXPECT_NEAR(built.m_strips[1][1].m_fV - built.m_strips[1][0].m_fV, 0.5f, 1e-5f);
-    EXPECT_EQ(built.m_strips[0][0].m_uColour >> 24, 17u);
-    EXPECT_EQ(built.m_strips[1][0].m_uColour >> 24, 16u);
+    EXPECT_NEAR(built[0].m_vertices[0].m_afUV[0], std::fmod(-0.01f * 10.0f * 0.5f, 1.0f), 1e-5f);
+    EXPECT_NEAR(built[1].m_vertices[0].m_afUV[0], 0.05f, 1e-5f);
+    EXPECT_NEAR(built[1].m_vertices[1].m_afUV[1] - built[1].m_vertices[0].m_afUV[1], 0.5f, 1e-5f);
+    EXPECT_EQ(built[0].m_vertices[0].m_uColour >> 24, 17u);
+    EXPECT_EQ(built[1].m_vertices[0].m_uColour >> 24, 16u);
 
     CWaterEntity* opaque = Pool("alpha=\"1\" xscroll=\"0.1\"", {0, 0, -50}, {100, 100, 0});
     built = Build(opaque);
-    EXPECT_EQ(built.m_strips[0][0].m_uColour >> 24, 85u);
-    EXPECT_EQ(built.m_strips[1][0].m_uColour >> 24, 63u);
-    EXPECT_NEAR(built.m_strips[0][0].m_fU, std::fmod(0.065f * 10.0f, 1.0f), 1e-5f);
-    EXPECT_NEAR(built.m_strips[1][0].m_fU, std::fmod(0.135f * 10.0f, 1.0f), 1e-5f);
+    EXPECT_EQ(built[0].m_vertices[0].m_uColour >> 24, 85u);
+    EXPECT_EQ(built[1].m_vertices[0].m_uColour >> 24, 63u);
+    EXPECT_NEAR(built[0].m_vertices[0].m_afUV[0], std::fmod(0.065f * 10.0f, 1.0f), 1e-5f);
+    EXPECT_NEAR(built[1].m_vertices[0].m_afUV[0], std::fmod(0.135f * 10.0f, 1.0f), 1e-5f);
 }
 
 TEST_F(Water, ModelNeedsTheDiffuseTexture)
@@ -122,7 +103,7 @@ TEST_F(Water, ModelNeedsTheDiffuseTexture)
     CWaterEntity* water = Pool("", {0, 0, -50}, {100, 100, 0});
     EXPECT_TRUE(water->HasModel());
     EXPECT_EQ(water->GetTexture(0), m_uTexture);
-    EXPECT_TRUE(HasModelProcGeometry(water->GetModel()));
+    EXPECT_EQ(proctest::Component(water->GetModel())->GetGenerator(0), &water->GetGenerator());
     CWaterEntity* bare = Spawn<CWaterEntity>("waterent", "diffusemap=\"no_such_texture\"");
     EXPECT_FALSE(bare->HasModel());
     EXPECT_EQ(bare->GetModel(), nullptr);
@@ -224,50 +205,25 @@ TEST_F(Water, TouchesSplashAndWake)
     EXPECT_EQ(m_fxLog.m_played.size(), effects + 2);
 }
 
-namespace
-{
-// Captures what goes through the lit interface.
-class CLitCapture final : public IProcGeometryBuilderLit
-{
-  public:
-    void BeginPrimitive(int32_t) override { ++m_iBegun; }
-    void AddVertex(const SProcLitVertex& vertex) override { m_vertices.push_back(vertex); }
-    void EndPrimitive() override { ++m_iEnded; }
-    int32_t m_iBegun = 0, m_iEnded = 0;
-    std::vector<SProcLitVertex> m_vertices;
-};
-class CLitBuilder final : public IProcGeometryBuilder
-{
-  public:
-    void BeginPrimitive(int32_t, const SVec3*, int32_t) override { ++m_iPlain; }
-    void AddVertex(const SProcVertex&) override { ++m_iPlain; }
-    void EndPrimitive() override { ++m_iPlain; }
-    IProcGeometryBuilderLit* GetLitBuilder() override { return &m_lit; }
-    CLitCapture m_lit;
-    int32_t m_iPlain = 0;
-};
-} // namespace
-
 TEST_F(Water, LitWaterIsWrittenThroughTheLitBuilderWithItsThreeFixedVectors)
 {
     CWaterEntity* water = Pool("gridsize=\"50\"", {0, 0, -50}, {250, 100, 0});
     ASSERT_NE(water, nullptr);
-    CLitBuilder builder;
-    water->GetGenerator().Generate(builder, 0.0f, nullptr, true);
-    EXPECT_EQ(builder.m_iPlain, 0) << "nothing through the plain interface";
-    EXPECT_EQ(builder.m_lit.m_iBegun, 2);
-    EXPECT_EQ(builder.m_lit.m_iEnded, 2);
-    const CCountingBuilder plain = Build(water);
-    ASSERT_EQ(builder.m_lit.m_vertices.size(), plain.m_strips[0].size() + plain.m_strips[1].size());
-    for (size_t i = 0; i < builder.m_lit.m_vertices.size(); ++i)
+    const std::vector<proctest::SStrip> lit = Build(water, true);
+    const std::vector<proctest::SStrip> plain = Build(water);
+    ASSERT_EQ(lit.size(), 2u) << "both layers through the lit builder";
+    ASSERT_EQ(plain.size(), 2u);
+    for (size_t layer = 0; layer < 2; ++layer)
     {
-        const SProcLitVertex& v = builder.m_lit.m_vertices[i];
-        EXPECT_EQ(v.m_vNormal.z, -1.0f);
-        EXPECT_EQ(v.m_vTangent.x, 1.0f);
-        EXPECT_EQ(v.m_vBinormal.y, 1.0f);
-        const SProcVertex& p = i < plain.m_strips[0].size() ? plain.m_strips[0][i]
-                                                            : plain.m_strips[1][i - plain.m_strips[0].size()];
-        EXPECT_EQ(v.m_vPosition.x, p.m_vPosition.x);
-        EXPECT_EQ(v.m_uColour, p.m_uColour);
+        ASSERT_EQ(lit[layer].m_lit.size(), plain[layer].m_vertices.size());
+        for (size_t i = 0; i < lit[layer].m_lit.size(); ++i)
+        {
+            const SProcBuilderLitVertex& v = lit[layer].m_lit[i];
+            EXPECT_EQ(v.m_afNormal[2], -1.0f);
+            EXPECT_EQ(v.m_afTangent[0], 1.0f);
+            EXPECT_EQ(v.m_afBinormal[1], 1.0f);
+            EXPECT_EQ(v.m_afPosition[0], plain[layer].m_vertices[i].m_afPosition[0]);
+            EXPECT_EQ(v.m_uColour, plain[layer].m_vertices[i].m_uColour);
+        }
     }
 }

@@ -198,3 +198,33 @@ TEST(FxModelPrimitive, APredictedMoveOf500UnitsStopsTheModel)
     }
     EXPECT_EQ(v.x, 0.0f);
 }
+
+TEST(FxModelPrimitive, ActivationHidesTheSegmentsOfFadingTintedAndFlaggedModels)
+{
+    const struct
+    {
+        const char* m_name;
+        uint32_t m_uFlags;
+        SFxCurve m_alpha;
+        uint8_t m_uMask;
+    } cases[] = {
+        {"opaque, untinted", 0, Curve(0, 0, 1), 0},
+        {"fading", 0, Curve(0, 0, 0.5f), 1u << 2},
+        {"tinted", 1u << 18, Curve(0, 0, 1), 1u << 1},
+        {"flag bit 0", 1u, Curve(0, 0, 1), 1u << 0},
+        {"all three", 1u | (1u << 18), Curve(0, 0, 0.5f), 0x7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        CFxModelPrimitive p;
+        p.Init(nullptr);
+        ASSERT_NE(p.GetModel(), nullptr);
+        p.SetPrimitiveFlags(c.m_uFlags);
+        p.SetAlpha(c.m_alpha);
+        IPlayfield* none = nullptr;
+        p.Activate(nullptr, &none, nullptr, 0, 0, "");
+        EXPECT_EQ(p.GetModel()->GetSegmentMask(), c.m_uMask);
+        p.Release();
+    }
+}

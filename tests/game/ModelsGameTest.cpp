@@ -4,6 +4,7 @@
 // their models again after it.
 #include <cstdio>
 
+#include "support/ProcModelDraw.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/TextPanePool.h"
@@ -104,12 +105,12 @@ TEST_F(GameTest, TheDemoZonesModelsComeFromThePoolsAndAReloadLeavesTheSameCounts
     EXPECT_EQ(pane->m_pTextModel.Get(), nullptr);
     IModel* paneModel = pane->GetTextModel();
     ASSERT_NE(paneModel, nullptr);
-    EXPECT_TRUE(HasModelProcGeometry(paneModel));
+    EXPECT_EQ(proctest::Component(paneModel)->GetGenerator(0), &pane->m_text);
     FreeTextPane(pane);
     if (style)
     {
         ASSERT_NE(style->GetIconModel()->Get(), nullptr) << "the zone load's precache made it again";
-        EXPECT_TRUE(HasModelProcGeometry(*style->GetIconModel()));
+        EXPECT_EQ(proctest::Component(*style->GetIconModel())->GetGenerator(0), style->GetIcons());
     }
     EXPECT_EQ(GetModelMgr().GetCount(), used) << "nothing leaks across the reload";
     for (int32_t kind = 0; kind < kCompKinds; ++kind)

@@ -13,6 +13,7 @@
 #include "game/session/Game.h"
 #include "game/walk/WalkTargetIndicator.h"
 #include "render/ProcGeometry.h"
+#include "support/ProcModelDraw.h"
 
 namespace
 {
@@ -85,18 +86,12 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     marker->Release();
     marker->Init();
     marker->Show(target);
-    DrawProcGeometryFrame();
-    // The zone's other generators (the pond's surface) draw beside the marker.
-    const SRecordedProcPrimitive* square = nullptr;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        if (std::strcmp(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetName()) == 0)
-        {
-            ASSERT_EQ(square, nullptr);
-            square = GetRecordedProcPrimitive(i);
-        }
-    ASSERT_NE(square, nullptr);
-    EXPECT_NEAR(square->m_aVertices[0].m_vPosition.x, target.x - 16.0f, 0.01f);
-    EXPECT_NEAR(square->m_aVertices[0].m_vPosition.z, target.z + 1.0f, 0.01f);
+    EXPECT_TRUE(marker->GetModel()->IsPlaced()) << "in the zone playfield";
+    const std::vector<proctest::SStrip> drawn = proctest::Draw(marker->GetModel());
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].m_vertices.size(), 4u);
+    EXPECT_NEAR(drawn[0].m_vertices[0].m_afPosition[0], target.x - 16.0f, 0.01f);
+    EXPECT_NEAR(drawn[0].m_vertices[0].m_afPosition[2], target.z + 1.0f, 0.01f);
 
     // The walk, one step of the follower per frame.
     const uint32_t hero = world.m_hero.m_uHandle;
@@ -123,9 +118,7 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     EXPECT_TRUE(throughGap);
     // Once its half second has gone the marker draws no more.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
-    DrawProcGeometryFrame();
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        EXPECT_STRNE(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetName());
+    EXPECT_TRUE(proctest::Draw(marker->GetModel()).empty());
 
     grid.FreePath(path);
     SetNavWorld(nullptr);

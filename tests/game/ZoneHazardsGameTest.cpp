@@ -22,7 +22,9 @@
 #include "game/camera/Camera.h"
 #include "game/camera/CameraServices.h"
 #include "render/Model.h"
-#include "render/ProcGeometry.h"
+#include "game/session/GameObject.h"
+#include "render/ModelProcGeometry.h"
+#include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "render/ModelIGB.h"
 
@@ -162,17 +164,20 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     EXPECT_LT(patrol->GetHealth(), once);
 
-    // The pond's ambient splashes appear, and its surface is built in every drawn frame.
+    // The pond's ambient splashes appear, and its surface is built in every frame the main
+    // playfield draws (given the plain cull its zone set-up will give it).
     EXPECT_GE(fx.Count("fx/water_ripple"), 1);
     ASSERT_TRUE(pond->HasModel());
+    auto* main = static_cast<CPlayfield*>(GetGameObject().GetMainPlayfield());
+    ASSERT_NE(main, nullptr);
+    main->GetRenderView().SetKind(1, nullptr, nullptr);
+    auto* surface = static_cast<CModelProceduralGeometry*>(pond->GetModel()->GetProceduralGeometry());
+    ASSERT_TRUE(surface && surface->GetNode());
     for (int frame = 0; frame < 3; ++frame)
     {
+        surface->GetNode()->getAttributes().clear();
         ASSERT_TRUE(Frame());
-        DrawProcGeometryFrame();
-        int surfaces = 0;
-        for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-            surfaces += std::string(GetRecordedProcPrimitive(i)->m_pszGenerator) == "WaterEntity";
-        EXPECT_EQ(surfaces, 2);
+        EXPECT_EQ(surface->GetNode()->getAttributes().getCount(), 2) << "two layers";
     }
     SetFxManager(nullptr);
 }

@@ -1,16 +1,18 @@
 // The walk-target marker: its data, the frames it plays from the sheet, the square it
-// builds, what the null backend records of it and the cases it refuses.
+// builds, what its strip holds and the cases it refuses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/session/Game.h"
 #include "game/walk/WalkTargetIndicator.h"
 #include "support/SessionTestSupport.h"
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
+#include "support/ProcModelDraw.h"
 #include "render/Scene.h"
 #include "render/TextureCache.h"
 #include "support/TextureFiles.h"
@@ -55,12 +57,16 @@ class WalkTargetIndicatorTest : public ::testing::Test
         GetTextureCache().Unload("textures/walk_target", 3);
         sessiontest::RemoveFile(CWalkTargetIndicator::kDataFile);
     }
-    // The one primitive drawn at the game time, null when none is.
-    const SRecordedProcPrimitive* DrawAt(float time)
+    // The vertices of the one strip the marker draws at the game time, null when none is.
+    const SProcBuilderVertex* DrawAt(CWalkTargetIndicator& marker, float time)
     {
         m_game.m_fTime = time;
-        return DrawProcGeometryFrame() == 1 ? GetRecordedProcPrimitive(0) : nullptr;
+        m_strips = proctest::Draw(marker.GetModel(), time);
+        if (m_strips.size() != 1 || m_strips[0].m_vertices.size() != 4) return nullptr;
+        EXPECT_EQ(m_strips[0].m_iPrimitive, Gap::Display::IG_GFX_DRAW_TRIANGLE_STRIP);
+        return m_strips[0].m_vertices.data();
     }
+    std::vector<proctest::SStrip> m_strips;
 
     CClockGame m_game;
 };
@@ -74,24 +80,21 @@ TEST_F(WalkTargetIndicatorTest, PlaysTheSheetOnceRowByRow)
     ASSERT_NE(marker.GetModel(), nullptr);
     EXPECT_TRUE(marker.GetModel()->IsPlaced());
     EXPECT_FLOAT_EQ(marker.GetDuration(), 0.5f);
-    EXPECT_EQ(DrawAt(0.0f), nullptr); // hidden until shown
+    EXPECT_EQ(DrawAt(marker, 0.0f), nullptr); // hidden until shown
 
     marker.Show({100.0f, 200.0f, 10.0f});
-    const SRecordedProcPrimitive* p = DrawAt(0.0f);
+    const SProcBuilderVertex* p = DrawAt(marker, 0.0f);
     ASSERT_NE(p, nullptr);
-    EXPECT_STREQ(p->m_pszGenerator, "WalkWaypointInidicator");
-    EXPECT_EQ(p->m_uTexture, marker.GetTexture());
-    EXPECT_EQ(p->m_iKind, 1);
-    EXPECT_TRUE(p->m_bEnded);
-    ASSERT_EQ(p->m_iCornerCount, 4);
-    ASSERT_EQ(p->m_iVertexCount, 4);
+    EXPECT_STREQ(proctest::Component(marker.GetModel())->GetGenerator(0)->GetName(),
+                 "WalkWaypointInidicator");
+    EXPECT_EQ(proctest::Texture(marker.GetModel()), marker.GetTexture());
     const float corners[4][2] = {{84, 216}, {116, 216}, {84, 184}, {116, 184}};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.x, corners[i][0]) << i;
-        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.y, corners[i][1]) << i;
-        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.z, 11.0f) << i;
-        EXPECT_EQ(p->m_aVertices[i].m_uColour, 0x7FFFFFFFu) << i; // alpha 0.5 gives 127
+        EXPECT_FLOAT_EQ(p[i].m_afPosition[0], corners[i][0]) << i;
+        EXPECT_FLOAT_EQ(p[i].m_afPosition[1], corners[i][1]) << i;
+        EXPECT_FLOAT_EQ(p[i].m_afPosition[2], 11.0f) << i;
+        EXPECT_EQ(p[i].m_uColour, 0x7FFFFFFFu) << i; // alpha 0.5 gives 127
     }
 
     // Time since shown -> the frame's left edge and top; corners run (u0, top),
@@ -106,26 +109,26 @@ TEST_F(WalkTargetIndicatorTest, PlaysTheSheetOnceRowByRow)
                   {0.499f, 0.8f, 0.5f}};
     for (const SFrame& f : frames)
     {
-        p = DrawAt(f.m_fT);
+        p = DrawAt(marker, f.m_fT);
         ASSERT_NE(p, nullptr) << f.m_fT;
-        EXPECT_NEAR(p->m_aVertices[0].m_fU, f.m_fU0, 1e-5f) << f.m_fT;
-        EXPECT_NEAR(p->m_aVertices[0].m_fV, f.m_fTop, 1e-5f) << f.m_fT;
-        EXPECT_NEAR(p->m_aVertices[1].m_fV, f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
-        EXPECT_NEAR(p->m_aVertices[2].m_fU, f.m_fU0 + 0.2f, 1e-5f) << f.m_fT;
-        EXPECT_NEAR(p->m_aVertices[3].m_fV, f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p[0].m_afUV[0], f.m_fU0, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p[0].m_afUV[1], f.m_fTop, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p[1].m_afUV[1], f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p[2].m_afUV[0], f.m_fU0 + 0.2f, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p[3].m_afUV[1], f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
     }
 
     // At exactly the duration it turns itself off, and stays off.
-    EXPECT_EQ(DrawAt(0.5f), nullptr);
+    EXPECT_EQ(DrawAt(marker, 0.5f), nullptr);
     EXPECT_FALSE(marker.IsActive());
-    EXPECT_EQ(DrawAt(0.1f), nullptr);
+    EXPECT_EQ(DrawAt(marker, 0.1f), nullptr);
 
     // Showing again restarts it; hiding stops it.
     marker.Show({0.0f, 0.0f, 0.0f});
-    EXPECT_NE(DrawAt(0.1f), nullptr);
+    EXPECT_NE(DrawAt(marker, 0.1f), nullptr);
     marker.Hide();
     EXPECT_EQ(marker.GetStartTime(), -1.0f);
-    EXPECT_EQ(DrawAt(0.1f), nullptr);
+    EXPECT_EQ(DrawAt(marker, 0.1f), nullptr);
 
     marker.Release();
     EXPECT_EQ(marker.GetModel(), nullptr);
@@ -140,20 +143,20 @@ TEST_F(WalkTargetIndicatorTest, ColumnsAndTexturesThatCannotBeDividedBy)
     marker.Init();
     EXPECT_EQ(marker.GetColumnCount(), 1u);
     marker.Show({0.0f, 0.0f, 0.0f});
-    const SRecordedProcPrimitive* p = DrawAt(0.06f);
+    const SProcBuilderVertex* p = DrawAt(marker, 0.06f);
     ASSERT_NE(p, nullptr);
-    EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fU, 0.0f);
-    EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fV, 0.5f);
+    EXPECT_FLOAT_EQ(p[0].m_afUV[0], 0.0f);
+    EXPECT_FLOAT_EQ(p[0].m_afUV[1], 0.5f);
 
     // A sheet of one frame: every frame is the whole texture.
     WriteSheet(64, 64);
     marker.Release();
     marker.Init();
     marker.Show({0.0f, 0.0f, 0.0f}); // shown at 0.06
-    p = DrawAt(0.07f);
+    p = DrawAt(marker, 0.07f);
     ASSERT_NE(p, nullptr);
-    EXPECT_FLOAT_EQ(p->m_aVertices[3].m_fU, 1.0f);
-    EXPECT_FLOAT_EQ(p->m_aVertices[3].m_fV, 0.0f);
+    EXPECT_FLOAT_EQ(p[3].m_afUV[0], 1.0f);
+    EXPECT_FLOAT_EQ(p[3].m_afUV[1], 0.0f);
     marker.Release();
 }
 
@@ -167,7 +170,7 @@ TEST_F(WalkTargetIndicatorTest, NoTextureOrNoDataDrawsNothing)
     EXPECT_EQ(marker.GetModel(), nullptr);
     EXPECT_FLOAT_EQ(marker.GetDuration(), 0.2f); // the data was read
     marker.Show({0.0f, 0.0f, 0.0f});
-    EXPECT_EQ(DrawAt(0.0f), nullptr);
+    EXPECT_EQ(DrawAt(marker, 0.0f), nullptr);
 
     // A file without "TextureData", another root, or no file: the previous values stay.
     for (const char* xml : {"<WalkTargetIndicator/>", "<Other><TextureData numFrames=\"9\"/></Other>", ""})

@@ -22,6 +22,7 @@
 #include "core/data/XmlbDocument.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
@@ -511,7 +512,7 @@ void CFightStyle::Precache(bool release)
     if (!release && IsPrecached() && m_pIconModel.GetHandle() && !m_pIconModel)
     {
         CreateModel(m_pIconModel, GetProceduralModelPolicy());
-        if (!m_pIconModel || !m_pIcons || !SetModelProcGeometry(m_pIconModel, m_pIcons, m_uIconTexture))
+        if (!m_pIconModel || !m_pIcons || !SetProcModelGenerator(m_pIconModel, m_pIcons, m_uIconTexture))
             ReleaseIconModel();
         return;
     }
@@ -528,7 +529,7 @@ void CFightStyle::Precache(bool release)
                 GetTextureCache().GetTexture(sheet, FormatPoolKeyStatic(m_uPoolId, m_iconFile.c_str())));
         if (!sheet) sheet = GetTextureCache().FindByHandle(m_uIconTexture);
         CProcIcons* icons = m_pIconModel && m_uIconTexture ? TakeIcons() : nullptr;
-        if (icons && SetModelProcGeometry(m_pIconModel, icons, m_uIconTexture))
+        if (icons && SetProcModelGenerator(m_pIconModel, icons, m_uIconTexture))
         {
             // Cells of 64 × 64 pixels: the high four bits count the columns less one, the
             // low four the rows less one.
@@ -569,7 +570,7 @@ void CFightStyle::ReleaseIconModel()
 {
     if (m_pIconModel)
     {
-        ClearModelProcGeometry(m_pIconModel);
+        ClearProcModelGenerators(m_pIconModel);
         ReleaseModel(m_pIconModel);
     }
     m_pIconModel = nullptr;

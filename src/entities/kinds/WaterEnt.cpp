@@ -3,6 +3,7 @@
 #include "entities/kinds/WaterEnt.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "actors/Actor.h"
 #include "core/NumberClamp.h"
@@ -13,6 +14,8 @@
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -26,8 +29,6 @@ CEvent<CWaterEntity, ERandomSplashs> g_randomSplash;
 constexpr float kFallSpeed = -100.0f;
 constexpr float kWakeSpeed = 10.0f;
 constexpr float kSplashArea = 230400.0f;
-constexpr int32_t kBatch = 64;
-
 bool Present(const IEntityDef* def, const char* key)
 {
     const char* text = def->GetString(key, nullptr);
@@ -69,7 +70,7 @@ void CWaterGeometryGenerator::LayerOpacities(float alpha, float& a0, float& a1)
 uint32_t CWaterGeometryGenerator::PackColour(const float (&rgb)[3], float opacity)
 {
     auto byte = [](float v) { return uint32_t(ClampToInt<int32_t>(v * 255.0f)) & 0xFFu; };
-    return (byte(opacity) << 24) | (byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2]);
+    return (byte(opacity) << 24) | (byte(rgb[2]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[0]);
 }
 
 float CWaterGeometryGenerator::LayerSpeed(float scroll, float s)
@@ -100,55 +101,87 @@ void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, con
         const float u0 = std::fmod(LayerSpeed(e->GetXScroll(), s) * now * t, 1.0f);
         const float v0 = std::fmod(LayerSpeed(e->GetYScroll(), s) * now * t, 1.0f);
         const uint32_t colour = PackColour(e->GetColour(), opacity[i]);
-        // Lit water goes through the lit builder, each vertex with three fixed direction
-        // vectors (normal, tangent, binormal).
-        IProcGeometryBuilderLit* litBuilder = lit ? builder.GetLitBuilder() : nullptr;
-        if (litBuilder)
-            litBuilder->BeginPrimitive(1);
-        else
-            builder.BeginPrimitive(1, nullptr, 0);
-        // Vertices go to the builder in batches.
-        SProcVertex batch[kBatch];
-        int32_t n = 0;
-        auto emit = [&](float x, float y, float u, float v)
+        // The layer's grid as one strip, row by row, each row joined to the next by two
+        // degenerate vertices.
+        const auto grid = [&](auto&& emit)
         {
-            if (litBuilder)
+            float y = y0, v = v0;
+            for (int32_t r = 0; r < ny; ++r)
             {
-                litBuilder->AddVertex(
-                    SProcLitVertex{{x, y, z}, u, v, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, colour});
-                return;
-            }
-            batch[n++] = {{x, y, z}, u, v, colour};
-            if (n == kBatch)
-            {
-                builder.AddVertices(batch, n);
-                n = 0;
+                emit(x0, y, u0, v);
+                emit(x0, y + ch, u0, v + t);
+                float x = x0, u = u0;
+                for (int32_t k = 1; k <= nx; ++k)
+                {
+                    x += cw;
+                    u += t;
+                    emit(x, y, u, v);
+                    emit(x, y + ch, u, v + t);
+                }
+                emit(x, y + ch, u, v + t);
+                emit(x0, y + ch, u0, v + t);
+                y += ch;
+                v += t;
             }
         };
-        float y = y0, v = v0;
-        for (int32_t r = 0; r < ny; ++r)
+        // Lit water goes through the lit builder, each vertex with three fixed direction
+        // vectors (normal, tangent, binormal).
+        if (IProcGeometryBuilderLit* litBuilder = lit ? builder.GetLitBuilder() : nullptr)
         {
-            emit(x0, y, u0, v);
-            emit(x0, y + ch, u0, v + t);
-            float x = x0, u = u0;
-            for (int32_t k = 1; k <= nx; ++k)
-            {
-                x += cw;
-                u += t;
-                emit(x, y, u, v);
-                emit(x, y + ch, u, v + t);
-            }
-            // Two degenerate vertices join this row to the next.
-            emit(x, y + ch, u, v + t);
-            emit(x0, y + ch, u0, v + t);
-            y += ch;
-            v += t;
+            static constexpr float kNormal[3] = {0, 0, -1}, kTangent[3] = {1, 0, 0}, kBinormal[3] = {0, 1, 0};
+            litBuilder->Begin(1);
+            grid(
+                [&](float x, float y, float u, float v)
+                {
+                    const float position[3] = {x, y, z}, uv[2] = {u, v};
+                    litBuilder->AddVertex(position, uv, kNormal, kTangent, kBinormal, colour);
+                });
+            litBuilder->End();
+            continue;
         }
-        if (n) builder.AddVertices(batch, n);
-        if (litBuilder)
-            litBuilder->EndPrimitive();
-        else
-            builder.EndPrimitive();
+        // The plain strip is written straight into the builder's vertex store when it has
+        // room for the whole layer, else vertex by vertex.
+        float* position = nullptr;
+        uint32_t* colours = nullptr;
+        float* uvs = nullptr;
+        int32_t positionStride = 0, colourStride = 0, uvStride = 0, room = 0;
+        builder.GetWritePointers(position, colours, uvs, positionStride, colourStride, uvStride, room);
+        const int32_t needed = ny * (2 * (nx + 1) + 2);
+        if (position && colours && needed <= room)
+        {
+            const uint32_t stored = SwapRedBlue(colour);
+            auto* p = reinterpret_cast<unsigned char*>(position);
+            auto* c = reinterpret_cast<unsigned char*>(colours);
+            auto* w = reinterpret_cast<unsigned char*>(uvs);
+            int32_t n = 0;
+            grid(
+                [&](float x, float y, float u, float v)
+                {
+                    float* at = reinterpret_cast<float*>(p + std::ptrdiff_t(n) * positionStride);
+                    at[0] = x;
+                    at[1] = y;
+                    at[2] = z;
+                    *reinterpret_cast<uint32_t*>(c + std::ptrdiff_t(n) * colourStride) = stored;
+                    if (w)
+                    {
+                        float* uv = reinterpret_cast<float*>(w + std::ptrdiff_t(n) * uvStride);
+                        uv[0] = u;
+                        uv[1] = v;
+                    }
+                    ++n;
+                });
+            builder.EndRaw(1, n);
+            continue;
+        }
+        builder.EndRaw(1, 0);
+        builder.Begin(1);
+        grid(
+            [&](float x, float y, float u, float v)
+            {
+                const float at[3] = {x, y, z}, uv[2] = {u, v};
+                builder.AddVertex(at, uv, colour);
+            });
+        builder.End();
     }
 }
 
@@ -166,7 +199,7 @@ CWaterEntity::CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, c
 
 CWaterEntity::~CWaterEntity()
 {
-    if (m_pModel) ClearModelProcGeometry(m_pModel);
+    if (m_pModel) ClearProcModelGenerators(m_pModel);
     ReleaseModelInstance();
 }
 
@@ -245,7 +278,7 @@ bool CWaterEntity::SetupModel()
             if (m_auTextures[i]) attributes->SetTexture(m_auTextures[i], int16_t(i));
         attributes->SetBlendMode(m_iBlendMode);
     }
-    if (!SetModelProcGeometry(model, &m_generator, m_auTextures[0]))
+    if (!SetProcModelGenerator(model, &m_generator, m_auTextures[0]))
     {
         ReleaseModel(model);
         return false;

@@ -29,7 +29,8 @@ class CWaterGeometryGenerator final : public IProcGeometryGenerator
     static void CellCounts(float width, float depth, float gridSize, int32_t& nx, int32_t& ny);
     // Layer opacities from the entity's alpha: a0 = a / (a + 2), a1 = a0 / (a0 + 1).
     static void LayerOpacities(float alpha, float& a0, float& a1);
-    // The layer's packed colour: opacity in the top byte, then red, green and blue.
+    // The layer's packed colour as the builders take it: opacity in the top byte, then
+    // blue, green and red.
     static uint32_t PackColour(const float (&rgb)[3], float opacity);
     // The texture drift of layer s (-1 or +1) for a scroll speed (0: the slow drift).
     static float LayerSpeed(float scroll, float s);

@@ -70,6 +70,7 @@
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
 #include "powerups/PowerupAllocation.h"
+#include "render/ShadowMgr.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
@@ -677,7 +678,7 @@ bool CMap::LoadZone(bool keepStates)
     // The walk-target marker gives up its model while the zone's resources are rebuilt.
     CWalkTargetIndicator* walkTarget = GetWalkTargetIndicator();
     if (walkTarget) walkTarget->Release();
-    // TODO(render): CShadowMgr::ReleaseGeometry.
+    GetShadowMgr().Shutdown();
     game.ResetPickTargets();
     GetConversationSystem().EndConversation();
     GetConversationSystem().ReleasePanel();
@@ -691,7 +692,7 @@ bool CMap::LoadZone(bool keepStates)
     // the zone table, strings and documents loaded at start-up, which are not reloaded.
     Frame();
     GetScene().BeginZoneChange();
-    // TODO(render): CShadowMgr::BuildGeometry.
+    GetShadowMgr().Init();
     if (walkTarget) walkTarget->Init();
     menus.RestoreZoneResources();
     GetHud().LoadZone();

@@ -18,6 +18,8 @@
 #include "Engine/Sound/SurfaceMaterials.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
@@ -51,6 +53,7 @@
 #include "online/RichPresence.h"
 #include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
+#include "render/ShadowMgr.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
@@ -293,7 +296,7 @@ void CGame::Shutdown()
     GetExtractionPointSystem().Shutdown();
     GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
-    // TODO(render): ShutdownShadowMgr.
+    ShutdownShadowMgr();
     InstallGameNavWorld(false);
     ReleaseEntityAllocator();
     GetValues().Unload();
@@ -1078,9 +1081,73 @@ void CGame::ResetCameraTracking()
 
 void CGame::UpdateSelectionRings()
 {
-    // TODO(render): the selection-ring decals of the actors (CShadowMgr::SetDecalAxesA,
-    // SetDecalFlags, SetDecalValue, ClearDecalFlags2; DestroyAllDecals while run-time
-    // flags 0 bit 0 is set).
+    IEntityFactory* type = FindRegisteredFactory("actor");
+    CStaticQuery* query = type ? CreateQueryOfType(type, 0) : nullptr;
+    if (!query) return;
+    CSortOrder sort;
+    CStaticOrder* actors = CreateOrder(*query, sort);
+    if (!actors)
+    {
+        ReleaseQuery(query);
+        return;
+    }
+    CShadowMgr& shadows = GetShadowMgr();
+    bool taken[kPlayers] = {};
+    for (int32_t i = 0; i < actors->GetCount(); ++i)
+        if (CActor* actor = AsActor(actors->GetEntity(i)))
+        {
+            const int32_t p = actor->GetPlayerIndex();
+            if (!actor->IsAiControlled() && p >= 0 && p < kPlayers) taken[p] = true;
+        }
+    if (m_uRuntime0 & kRt0HudMode)
+        shadows.ResetAllDecalFlags();
+    else
+        for (int32_t i = 0; i < actors->GetCount(); ++i)
+        {
+            CActor* actor = AsActor(actors->GetEntity(i));
+            if (!actor) continue;
+            const uint32_t decal = actor->GetDecal();
+            const bool ringed =
+                actor->GetPlayerIndex() >= 0 ||
+                (!GetMap().IsZoneCombatLocked() && actor->IsHeroSideTeam() && actor->GetPlayerIndex() == -1);
+            if (!ringed)
+            {
+                shadows.ClearDecalFlags2(decal, CShadowMgr::kHeroUpdateMask);
+                continue;
+            }
+            SVec3 facing;
+            CActor::GetFacingVector(actor, facing);
+            shadows.SetDecalAxesA(decal, actor->GetOrigin(), facing, actor->GetScale());
+            shadows.ClearDecalFlags2(decal, CShadowMgr::kHeroUpdateMask);
+            if (actor->TestState(CActor::kSModelHidden) || IsStateFlag3() || GetSavedFlagB0()) continue;
+            uint32_t colour = 0;
+            const int32_t p = actor->GetPlayerIndex();
+            if (actor->IsAiControlled())
+            {
+                for (int32_t slot = 0; slot < kPlayers && !colour; ++slot)
+                    if (!taken[slot])
+                    {
+                        taken[slot] = true;
+                        colour = CShadowMgr::kPlayerRing1;
+                    }
+            }
+            else if (p >= 0 && p < kPlayers)
+            {
+                taken[p] = true;
+                colour = CShadowMgr::kPlayerRing1 << p;
+            }
+            const bool living = actor->IsAlive() || actor->GetHealth() > 0.0f;
+            if (!living) continue;
+            shadows.SetDecalFlags(decal, CShadowMgr::kWarningPulse);
+            if (actor->GetMaxHealth() > 0.0f)
+                shadows.SetDecalValue(decal, actor->GetHealth() / actor->GetMaxHealth());
+            const SCharacterRecord* record = actor->GetStatRecord();
+            if (p >= 0 && record && record->CanSpendPoints())
+                shadows.SetDecalFlags(decal, CShadowMgr::kPointsHint);
+            if (!actor->IsAiControlled()) shadows.SetDecalFlags(decal, colour);
+        }
+    ReleaseOrder(actors);
+    ReleaseQuery(query);
 }
 
 void CGame::RunMissionScript(const char* name)

@@ -614,6 +614,8 @@ struct SGameSwitches
     bool bFriendlyFire = false;
     bool bDisplayFlash = true;
     bool bDisplayPos = false;
+    // The decal switch: while off, showing and hiding actors leaves their decals alone.
+    bool bDecals = true;
     float fPartyLightHeight = 0.0f;
     float fPartyLightRadius = 0.0f;
 };

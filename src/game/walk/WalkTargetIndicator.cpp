@@ -9,6 +9,7 @@
 #include "core/files/FileSetReadAhead.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 
@@ -85,7 +86,7 @@ void CWalkTargetIndicator::Init()
     if (!m_pModel) CreateModel(m_pModel, GetProceduralModelPolicy());
     if (!m_pModel) return;
     m_pModel->SetBounds({-kUnculled, -kUnculled, -kUnculled}, {kUnculled, kUnculled, kUnculled});
-    SetModelProcGeometry(m_pModel, this, m_uTexture);
+    SetProcModelGenerator(m_pModel, this, m_uTexture);
     if (!m_pModel->IsPlaced()) AddModelToMainPlayfield(m_pModel);
 }
 
@@ -93,7 +94,7 @@ void CWalkTargetIndicator::Release()
 {
     if (m_pModel)
     {
-        ClearModelProcGeometry(m_pModel);
+        ClearProcModelGenerators(m_pModel);
         ReleaseModel(m_pModel);
     }
     m_uTexture = 0;
@@ -129,18 +130,19 @@ void CWalkTargetIndicator::Generate(IProcGeometryBuilder& builder, float, const 
 
     const float a = m_fWidth * 0.5f, b = m_fHeight * 0.5f, h = m_fHeightAboveGround;
     const SVec3& p = m_vPosition;
-    const SVec3 corners[4] = {{p.x - a, p.y + b, p.z + h},
-                              {p.x + a, p.y + b, p.z + h},
-                              {p.x - a, p.y - b, p.z + h},
-                              {p.x + a, p.y - b, p.z + h}};
+    const float corners[4][3] = {{p.x - a, p.y + b, p.z + h},
+                                 {p.x + a, p.y + b, p.z + h},
+                                 {p.x - a, p.y - b, p.z + h},
+                                 {p.x + a, p.y - b, p.z + h}};
     const float uv[4][2] = {{u0, vTop}, {u0, vBottom}, {u1, vTop}, {u1, vBottom}};
     const float alpha = m_fAlpha < 0.0f ? 0.0f : m_fAlpha > 1.0f ? 1.0f : m_fAlpha;
+    // White at the marker's alpha (0xAABBGGRR).
     const uint32_t colour = (uint32_t(uint8_t(alpha * 255.0f)) << 24) | 0x00FFFFFFu;
 
-    builder.BeginPrimitive(1, corners, 4);
+    builder.Begin(1);
     for (int i = 0; i < 4; ++i)
-        builder.AddVertex({corners[i], uv[i][0], uv[i][1], colour});
-    builder.EndPrimitive();
+        builder.AddVertex(corners[i], uv[i], colour);
+    builder.End();
 }
 
 CWalkTargetIndicator* GetWalkTargetIndicator()
