@@ -260,6 +260,7 @@ void CActor::DeadThink()
             m_bChangePending = false;
         }
     }
+    PlaceModel();
     ScheduleDeadThink(NextPassDelay(TestFlag(kFlagInView) ? 0.001f : 0.5f));
 }
 
