@@ -87,9 +87,46 @@ class igAnimatedTransform : public igTransform
     igSmartPointer<igTransformSequence1_5> m_source;
 };
 
-// Every key time range of the sequences of animated transforms below the node: the
-// earliest first key and the latest last key (both 0 without a sequence), and whether some
-// sequence has more than one key.
+// The key times of a morph: the times at which a morphed geometry takes each of its
+// shapes. Scene-file field: "_keyTimes" (seconds, one float per key, not decreasing).
+class igMorphSequence : public Core::igObject
+{
+  public:
+    static constexpr int kMaxKeys = 64;
+    static Core::igMetaObject s_meta;
+    static igMorphSequence* instantiateFromPool(Core::igMemoryPool* pool);
+    virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
+    // False for a full sequence or a time earlier than the last key's.
+    bool appendKey(int64_t time);
+    int getKeyCount() const { return m_count; }
+    // The first and the last key's time (0 without keys).
+    int64_t getStartTime() const { return m_count ? m_times[0] : 0; }
+    int64_t getEndTime() const { return m_count ? m_times[m_count - 1] : 0; }
+
+  private:
+    int64_t m_times[kMaxKeys] = {};
+    int m_count = 0;
+};
+
+// A node drawn as a geometry morphed over time by its morph sequence. Scene-file fields:
+// "_name", "_parent", "_bound" (as a node's) and "_morphSequence".
+class igMorphInstance : public igNode
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igMorphInstance* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setMorphSequence(igMorphSequence* sequence) { m_sequence = sequence; }
+    igMorphSequence* getMorphSequence() const { return m_sequence.get(); }
+
+  private:
+    igSmartPointer<igMorphSequence> m_sequence;
+};
+
+// Every key time range of the sequences of animated transforms and morph instances below
+// the node: the earliest first key and the latest last key (both 0 without a sequence),
+// and whether some sequence has more than one key. Groups nested deeper than 64 levels
+// are not walked.
 void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end, bool& animated);
 // The first transform of the name below the node (the node itself included), or null.
 igTransform* FindNamedTransform(igNode* root, const char* name);

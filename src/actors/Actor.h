@@ -1220,7 +1220,11 @@ class CActor : public CPhysicalEntity
     void SetModelHidden(bool hidden);
     void SetDecalHidden(bool hidden);
     void ReleaseDecal();
+    // An actor's model counts once it has its skinned-actor component.
+    bool HasModel() const override;
     void PushModelTransform() override;
+    // Places the model where the actor stands and poses its skeleton at the game time.
+    void PlaceModel();
     virtual void UpdateDecal();
     void OnAlphaChanged() override { UpdateDecal(); }
     void UpdateTargetFocus(bool on);

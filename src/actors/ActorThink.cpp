@@ -186,6 +186,8 @@ void CActor::Think()
             }
         }
     }
+    // The model stands where the think left the actor, posed at the game time.
+    PlaceModel();
     const bool fast = TestFlag(kFlagInView) || HasMoveRequest() || (IsHeroTeam(*this) && GetGame()->IsVorkanActive());
     ScheduleThink(NextPassDelay(fast ? 0.001f : 0.1f));
 }
@@ -258,6 +260,7 @@ void CActor::DeadThink()
             m_bChangePending = false;
         }
     }
+    PlaceModel();
     ScheduleDeadThink(NextPassDelay(TestFlag(kFlagInView) ? 0.001f : 0.5f));
 }
 

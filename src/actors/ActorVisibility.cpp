@@ -82,6 +82,20 @@ void CActor::PushModelTransform()
     CGameEntity::PushModelTransform();
 }
 
+bool CActor::HasModel() const
+{
+    IModel* model = GetModel();
+    return model && model->GetActor();
+}
+
+void CActor::PlaceModel()
+{
+    CModelActor* component = GetModelActor();
+    if (!component) return;
+    PushModelTransform();
+    component->UpdateAnimation(GetGameTime());
+}
+
 void CActor::UpdateDecal()
 {
     // A model instance with its skinned-actor component.

@@ -917,6 +917,8 @@ bool CModelActor::Load(const char* name)
     m_pSkinMotion = motion;
     for (int32_t bone = 0; bone < kAttachmentBones; ++bone)
         m_aiBones[bone] = FindSkeletonBone(GetBoneName(bone));
+    // The old nodes point at the old skeleton's bones.
+    m_nodes.DropAttachmentNodes();
     OnDetachedFromBone();
     return true;
 }
@@ -1053,6 +1055,17 @@ bool CModelActor::HasBone(int32_t bone) const
     const Gap::Sg::igSkeleton* skeleton = GetSkeleton();
     return skeleton && bone >= 0 && bone < kAttachmentBones && m_aiBones[bone] >= 0 &&
            m_aiBones[bone] < skeleton->getBoneCount();
+}
+
+Gap::Sg::igModelViewMatrixBoneSelect* CModelActor::GetAttachmentNode(int32_t bone, uint8_t* made)
+{
+    if (made) *made = 0;
+    if (bone < 0 || bone >= kAttachmentBones) return nullptr;
+    Gap::Sg::igModelViewMatrixBoneSelect* node = HasBone(bone) || m_nodes.FindAttachmentNode(bone)
+                                                     ? m_nodes.GetAttachmentNode(bone, m_aiBones[bone])
+                                                     : nullptr;
+    if (node && made) *made = 1;
+    return node;
 }
 
 const char* CModelActor::GetMotionSetName(int32_t set) const

@@ -314,7 +314,8 @@ class CModelActor
     // Sets up skeleton, combiner and skin from the actor file of the name ("<group>:<skin>"
     // as the motion cache finds it): the skin of the file's name (without group), else its
     // first. False, with the actor left as it was, when the file, its database or its skin
-    // is missing. A load drops the current animation.
+    // is missing. A load drops the current animation and the attachment nodes (the models
+    // hung on them leave the scene until they are hung again).
     bool Load(const char* name);
     // The skin's name, "" without one.
     const char* GetSkinName() const { return m_nodes.GetSkinName(); }
@@ -334,13 +335,13 @@ class CModelActor
     bool GetSkeletonBoneMatrix(int32_t index, Gap::Math::igMatrix44f& out) const;
     bool GetBoneMatrixByName(const char* name, Gap::Math::igMatrix44f& out) const;
     // By attachment bone; an index outside 0 to 28 is taken as 0.
-    // TODO(render/scenelib): IModel::GetBoneTransform and IModel::HasBone answer through
-    // GetBoneMatrix and HasBone once the frame pushes each actor model's placement (headless,
-    // an actor model's transform is never set, so a bone's world place would be the model
-    // space one).
     bool GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out) const;
     // True for an attachment bone the skeleton has.
     bool HasBone(int32_t bone) const;
+    // The node that models hung on the attachment bone (0 to 28) hang under, made on first
+    // use with the skeleton's index of the bone; null for another index and for a bone the
+    // skeleton lacks. made (when given) is 1 when a node is answered.
+    Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone, uint8_t* made);
 
     // Adds the skin of another actor file (the one of the name without group, else its
     // first) to the appearance's attached skins; false when the file or its database is

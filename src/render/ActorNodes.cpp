@@ -20,12 +20,7 @@ CActorNodes::CActorNodes()
 
 CActorNodes::~CActorNodes()
 {
-    for (igModelViewMatrixBoneSelect*& node : m_apAttach)
-        if (node)
-        {
-            node->release();
-            node = nullptr;
-        }
+    DropAttachmentNodes();
     if (m_pActor) m_pActor->release();
     if (m_pTop) m_pTop->release();
 }
@@ -52,17 +47,31 @@ igModelViewMatrixBoneSelect* CActorNodes::FindAttachmentNode(int32_t bone) const
     return bone >= 0 && bone < kBones ? m_apAttach[bone] : nullptr;
 }
 
-igModelViewMatrixBoneSelect* CActorNodes::GetAttachmentNode(int32_t bone)
+void CActorNodes::DropAttachmentNodes()
+{
+    igAppearance* appearance = GetAppearance();
+    for (igModelViewMatrixBoneSelect*& node : m_apAttach)
+        if (node)
+        {
+            if (appearance) appearance->removeAttachedGraph(node);
+            if (m_pActor) m_pActor->removeChild(node);
+            node->release();
+            node = nullptr;
+        }
+}
+
+igModelViewMatrixBoneSelect* CActorNodes::GetAttachmentNode(int32_t bone, int32_t skeletonIndex)
 {
     if (bone < 0 || bone >= kBones) return nullptr;
     if (m_apAttach[bone]) return m_apAttach[bone];
     igAppearance* appearance = GetAppearance();
-    igModelViewMatrixBoneSelect* node =
-        appearance ? igModelViewMatrixBoneSelect::instantiateFromPool(nullptr) : nullptr;
+    igModelViewMatrixBoneSelect* node = appearance && skeletonIndex >= 0
+                                            ? igModelViewMatrixBoneSelect::instantiateFromPool(nullptr)
+                                            : nullptr;
     if (!node) return nullptr;
     node->addRef();
-    // The null skeleton's bones are the attachment bones in table order.
-    node->setBoneIndex(bone);
+    // The node draws its children with the skeleton's matrix of that bone.
+    node->setBoneIndex(skeletonIndex);
     // Drawn through the appearance; hung under the actor node as well, so that the graph
     // knows what a bolted model hangs below (a model cannot hang below itself).
     if (!appearance->addAttachedGraph(node) || !m_pActor->appendChild(node))

@@ -24,10 +24,12 @@ class CActorNodes
     bool SetSkin(const char* name);
     const char* GetSkinName() const;
 
-    // The attachment node of a bone (0 to 28), made on first use, attached to the
-    // appearance and hung under the actor node; null for another index or when it cannot
-    // be made.
-    Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone);
+    // The attachment node of a bone (0 to 28), made on first use for the skeleton's bone of
+    // that index, attached to the appearance and hung under the actor node; null for
+    // another bone, a negative skeleton index or when it cannot be made.
+    Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone, int32_t skeletonIndex);
+    // Drops every attachment node: the models hung on them leave the scene.
+    void DropAttachmentNodes();
     // The node if it was made, else null.
     Gap::Sg::igModelViewMatrixBoneSelect* FindAttachmentNode(int32_t bone) const;
 

@@ -37,24 +37,6 @@
 
 namespace
 {
-constexpr int kMaxSceneName = 128;
-
-constexpr int kMaxSkeletons = 16;
-struct SSkeletonEntry
-{
-    char m_szSkin[kMaxSceneName];
-    uint32_t m_uMissing;
-};
-SSkeletonEntry g_aSkeletons[kMaxSkeletons];
-int g_iSkeletonCount = 0;
-
-uint32_t MissingBonesOf(const char* skin)
-{
-    for (int i = 0; i < g_iSkeletonCount; ++i)
-        if (std::strcmp(g_aSkeletons[i].m_szSkin, skin) == 0) return g_aSkeletons[i].m_uMissing;
-    return 0;
-}
-
 // The path of the scene file that a rigid model's load of the name reads; false when it
 // reads none.
 bool MakeSceneFilePath(const char* name, char (&path)[256])
@@ -84,7 +66,7 @@ class CActorComponent final : public IModelComponent
     int32_t GetKind() const override { return kCompActor; }
     Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone)
     {
-        return m_actor.GetNodes().GetAttachmentNode(bone);
+        return m_actor.GetAttachmentNode(bone, nullptr);
     }
     void OnAttachedToBone() { m_actor.OnAttachedToBone(); }
     void OnDetachedFromBone() { m_actor.OnDetachedFromBone(); }
@@ -445,10 +427,16 @@ class CModel final : public IModel
         const char* name = colon ? colon + 1 : key;
         return actor->m_actor.GetNodes().SetSkin(name);
     }
+    // The bones are the actor component's skeleton's, posed by its combiner.
     bool HasBone(int32_t bone) const override
     {
-        return Component<CActorComponent>(kCompActor) && bone >= 0 && bone <= 28 &&
-               !(MissingBonesOf(GetSceneName()) & (1u << bone));
+        const CActorComponent* actor = Component<CActorComponent>(kCompActor);
+        return actor && actor->m_actor.HasBone(bone);
+    }
+    bool GetBoneTransform(int32_t bone, Gap::Math::igMatrix44f& out) const override
+    {
+        const CActorComponent* actor = Component<CActorComponent>(kCompActor);
+        return actor && actor->m_actor.HasBone(bone) && actor->m_actor.GetBoneMatrix(bone, out);
     }
     void SetBounds(const SVec3& minimum, const SVec3& maximum) override
     {
@@ -836,21 +824,4 @@ bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key)
 void ClearNullScenes()
 {
     ClearDescribedScenes();
-    g_iSkeletonCount = 0;
-}
-
-bool DescribeNullSkeleton(const char* skin, uint32_t missingBones)
-{
-    if (!skin || std::strlen(skin) >= size_t(kMaxSceneName)) return false;
-    for (int i = 0; i < g_iSkeletonCount; ++i)
-        if (std::strcmp(g_aSkeletons[i].m_szSkin, skin) == 0)
-        {
-            g_aSkeletons[i].m_uMissing = missingBones;
-            return true;
-        }
-    if (g_iSkeletonCount >= kMaxSkeletons) return false;
-    SSkeletonEntry& entry = g_aSkeletons[g_iSkeletonCount++];
-    std::strcpy(entry.m_szSkin, skin);
-    entry.m_uMissing = missingBones;
-    return true;
 }

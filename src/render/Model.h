@@ -99,8 +99,8 @@ class IModel
     virtual void GetHullBounds(SVec3& minimum, SVec3& maximum) const = 0;
     virtual void GetBounds(SVec3& minimum, SVec3& maximum) const = 0;
 
-    // The bone's transform in model space; false when the model has no such bone (a model
-    // without a skeleton has none).
+    // The attachment bone's (0 to 28) posed matrix in model space; false when the model has
+    // no such bone (a model without a skeleton has none) or it is not posed yet.
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
     // The skinned-actor component of an actor-policy model; null for other models.
     virtual CModelActor* GetActor() { return nullptr; }
@@ -211,10 +211,6 @@ void ClearNullScenes();
 // name (described empty when it is not yet); a node of the same name takes the matrix.
 // False for a name too long or no room.
 bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform);
-// The attachment bones (bit n for bone n) that the skeleton of an actor skin lacks; a skin
-// not described has all 29. False when the table of 16 is full or the name is too long.
-// ClearNullScenes empties it too.
-bool DescribeNullSkeleton(const char* skin, uint32_t missingBones);
 
 class CFileSetReadAhead;
 // Queues for reading ahead the scene file that a rigid model's scene load of the pool key
@@ -266,8 +262,8 @@ struct SNullModelState
     SVec3 m_vBoxMax;
     uint32_t m_uFxBits;
     float m_afRGBA[4];
-    // The bone of the attachment node the model's top node hangs under (-1: none) and the
-    // attach node name it was given ("" none).
+    // The skeleton bone of the attachment node the model's top node hangs under (-1: none)
+    // and the attach node name it was given ("" none).
     int32_t m_iBone;
     char m_szAttachNode[32];
 };

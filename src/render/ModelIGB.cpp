@@ -13,14 +13,6 @@
 
 namespace
 {
-// The node leaves its parent and lets go of its children.
-void Unhang(Gap::Sg::igGroup* node)
-{
-    if (!node) return;
-    if (node->getParent()) node->getParent()->removeChild(node);
-    node->removeAllChildren();
-}
-
 void KeepAlive()
 {
     if (IClient* client = GetClient()) client->RenderFrame(0);
@@ -53,8 +45,8 @@ CModelIGB::~CModelIGB()
         m_root->getParent()->removeChild(m_root.get());
     m_root = nullptr;
     m_anim.Clear();
-    Unhang(m_driver.get());
-    m_driver = nullptr;
+    // The driver leaves the chain and lets go of the scene as it goes back to its pool.
+    GiveBack(GetDataPumpDriverPool(), m_driver);
     GiveBack(GetGroupPool(), m_empty);
 }
 
@@ -96,12 +88,12 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     m_root = nullptr;
     GiveBack(GetGroupPool(), m_empty);
     m_anim.Clear();
-    Unhang(m_driver.get());
-    m_driver = nullptr;
+    // The driver leaves the chain and lets go of the scene as it goes back to its pool.
+    GiveBack(GetDataPumpDriverPool(), m_driver);
     // With data pumps a driver runs them above the scene.
     if (record->pDataPumps)
     {
-        m_driver = Tolan::SceneLib::CreateDataPumpDriver(nullptr);
+        GetDataPumpDriverPool().Acquire(m_driver);
         if (m_driver) m_driver->m_targetDataPumps = record->pDataPumps;
     }
     KeepAlive();

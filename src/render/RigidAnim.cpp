@@ -2,6 +2,7 @@
 #include "render/RigidAnim.h"
 
 #include "gap/SceneInfo.h"
+#include "render/NodeCaches.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
 
@@ -47,7 +48,8 @@ Gap::Sg::igTimeTransform1_5* CRigidAnimCtrl::Setup(int64_t start, int64_t end, b
     m_iStart = start;
     m_iEnd = end;
     m_bAnimFlag = flag;
-    m_time = Gap::Sg::igTimeTransform1_5::instantiateFromPool(nullptr);
+    GiveBack(GetTimeTransformPool(), m_time);
+    GetTimeTransformPool().Acquire(m_time);
     return m_time.get();
 }
 
@@ -55,13 +57,9 @@ void CRigidAnimCtrl::Clear()
 {
     m_iStart = m_iEnd = kNoTime;
     m_bAnimFlag = false;
-    if (m_time)
-    {
-        // The node leaves the model's chain with its subtree.
-        if (m_time->getParent()) m_time->getParent()->removeChild(m_time.get());
-        m_time->removeAllChildren();
-    }
-    m_time = nullptr;
+    // The node leaves the model's chain and lets go of its subtree as it goes back to its
+    // pool.
+    GiveBack(GetTimeTransformPool(), m_time);
 }
 
 bool CRigidAnimCtrl::Play(float a, float b0, float position, float rate)

@@ -33,7 +33,8 @@ class BoltOnTest : public ActorTest
     }
     IModel* Owner()
     {
-        if (!m_pOwner) CreateModel(m_pOwner, GetActorModelPolicy());
+        // A hero's skin gives the owner its skeleton and bones.
+        if (!m_pOwner && CreateModel(m_pOwner, GetActorModelPolicy())) m_pOwner->ApplySkinKey("12:0101");
         return m_pOwner;
     }
     CBoltOn m_aSlots[CBoltOn::kSlots];

@@ -105,7 +105,7 @@ TEST_F(PickupHandlersTest, TheLiftTurnsTheCrateOverheadInAQuarterSecondAndItSway
     CCombatNodeHandler* lift = GetCombatNodeHandler("ch_pickup");
     const float start = m_pHero->GetNodeEntryTime();
     SVec3 centre;
-    // At the start the crate is ahead of the hero; from 0.26 s on above its head.
+    // At the start the crate is ahead of the hero; from 0.26 s on above its hands.
     lift->Update(m_pHero, nullptr);
     m_pCrate->GetCenter(centre);
     EXPECT_GT(centre.x - m_pHero->GetOrigin().x, 10.0f);
@@ -121,8 +121,11 @@ TEST_F(PickupHandlersTest, TheLiftTurnsTheCrateOverheadInAQuarterSecondAndItSway
         if (t >= 1.0f && t < 1.1f)
         {
             m_pCrate->GetCenter(centre);
+            SVec3 left, right;
+            ASSERT_TRUE(m_pHero->GetBonePosition(7, left, false, false));
+            ASSERT_TRUE(m_pHero->GetBonePosition(8, right, false, false));
             EXPECT_NEAR(centre.x, m_pHero->GetOrigin().x, 6.0f) << t;
-            EXPECT_GT(centre.z, m_pHero->GetOrigin().z + 65.0f) << t;
+            EXPECT_GT(centre.z, (left.z + right.z) * 0.5f + 10.0f) << t;
         }
     }
     EXPECT_LE(maxSway, 0.0501f);

@@ -588,22 +588,25 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         uint32_t m_uSecond;
         int32_t m_iSecondBone;
         const char* m_pszPoint;
-        uint32_t m_uMissingBones;
+        bool m_bMissingBone;
+        const char* m_pszBolt = "Bip01 R Hand";
     };
-    // A skeleton without a bone the record names shows nothing.
+    // A skeleton without a bone the record names shows nothing: the demo skeletons have
+    // no fx05.
+    ASSERT_FALSE(m_pHero->GetModel()->HasBone(GetBoneIndex("fx05", nullptr)));
     const SCase cases[] = {
-        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip", 0u},
-        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, "", 0u},
-        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, "", 0u},
-        {R"(bolt2="Bip01 L Hand")", 0u, -1, "", 1u << leftHand},
-        {"", 0u, -1, "", 1u << kHandBolt},
+        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip",
+         false},
+        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, "", false},
+        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, "", false},
+        {R"(bolt2="fx05")", 0u, -1, "", true},
+        {"", 0u, -1, "", true, "fx05"},
     };
-    const std::string skin = m_pHero->GetModel()->GetSceneName();
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszKeys);
-        const std::string xml = std::string(R"(<powerup life="-"><special_fx effect="demo_glow" bolt="Bip01 R Hand" )") +
-                                c.m_pszKeys + "/></powerup>";
+        const std::string xml = std::string(R"(<powerup life="-"><special_fx effect="demo_glow" bolt=")") +
+                                c.m_pszBolt + "\" " + c.m_pszKeys + "/></powerup>";
         std::vector<char> bytes;
         std::string error;
         ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
@@ -614,10 +617,8 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         ASSERT_TRUE(definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0));
         definition.Get()->GetEffects().Get()->ResolveEffect(0);
         const size_t before = m_fx.m_played.size();
-        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), c.m_uMissingBones));
         Attach(m_pHero, definition);
-        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), 0u));
-        if (c.m_uMissingBones)
+        if (c.m_bMissingBone)
         {
             EXPECT_EQ(m_fx.m_played.size(), before);
             RemovePowerupsBulk(m_pHero, true, false);

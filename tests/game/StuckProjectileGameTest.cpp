@@ -44,12 +44,11 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
     const int32_t bones[] = {2, 3, 4, 5, 9, 10};
     ASSERT_NE(std::find(std::begin(bones), std::end(bones), d->m_iStuckBone), std::end(bones))
         << "bone " << d->m_iStuckBone;
-    // Where the arrow stands in its bone's frame (the bone by the victim's fixed offsets,
-    // as the null skeleton answers none).
+    // Where the arrow stands in its bone's frame (the bone of the victim's posed skeleton).
     const auto inBone = [&](Gap::Math::igMatrix44f& bone)
     {
         EXPECT_TRUE(GetBoneMatrixById(*GetEntityModelRef(victim->GetHandle()), uint32_t(d->m_iStuckBone),
-                                      bone, 1, 1));
+                                      bone, 0, 0));
         Gap::Math::igMatrix44f inverse;
         EXPECT_TRUE(bone.invert(inverse));
         const SVec3& o = arrow->GetOrigin();

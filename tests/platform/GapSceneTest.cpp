@@ -12,6 +12,7 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "gap/SceneFile.h"
+#include "gap/SceneInfo.h"
 #include "gap/Sg.h"
 
 using namespace Gap::Core;
@@ -409,4 +410,74 @@ TEST(GapScene, MarkerNodesCarryTheirNameAndTransform)
     EXPECT_EQ(marker->m_transform.getTranslation().z, 60.0f);
     for (const std::vector<uint8_t>& bad : {write("", 64), write(std::string(32, 'm'), 64), write("grab1", 60)})
         EXPECT_FALSE(scene->readFromMemory(bad.data(), bad.size()));
+}
+
+// A morph's key times come from its scene-file field (whole, in order, within range) and
+// count in a graph's animation time range beside the animated transforms, however many
+// children the groups on the way have.
+TEST(GapScene, MorphInstancesCountInTheAnimationTimeRange)
+{
+    auto write = [](const std::vector<float>& times)
+    {
+        Gap::Core::igSceneWriter writer;
+        writer.beginObject("igMorphSequence");
+        writer.addBytes("_keyTimes", times.data(), static_cast<uint32_t>(times.size() * sizeof(float)));
+        const uint32_t sequence = writer.endObject();
+        writer.beginObject("igMorphInstance");
+        writer.addBytes("_name", "blob", 4);
+        writer.addRef("_parent", 0);
+        writer.addRef("_bound", 0);
+        writer.addRef("_morphSequence", sequence);
+        writer.endObject();
+        return writer.finish();
+    };
+    auto scene = std::make_unique<igSceneFile>();
+    const std::vector<uint8_t> good = write({0.5f, 1.0f, 3.0f});
+    ASSERT_TRUE(scene->readFromMemory(good.data(), good.size())) << scene->getError();
+    ASSERT_EQ(scene->getMeta(1), &Gap::Sg::igMorphInstance::s_meta);
+    auto* morph = static_cast<Gap::Sg::igMorphInstance*>(scene->getObject(1));
+    ASSERT_NE(morph->getMorphSequence(), nullptr);
+    EXPECT_EQ(morph->getMorphSequence()->getKeyCount(), 3);
+    EXPECT_EQ(morph->getMorphSequence()->getEndTime(), 3000000000);
+    for (const std::vector<float>& bad : {std::vector<float>{2.0f, 1.0f}, std::vector<float>{-1.0f},
+                                          std::vector<float>{NAN}, std::vector<float>(65, 1.0f)})
+    {
+        const std::vector<uint8_t> bytes = write(bad);
+        EXPECT_FALSE(scene->readFromMemory(bytes.data(), bytes.size())) << bad.size();
+    }
+
+    // Under the 80th child of the root, with an animated transform of one key elsewhere.
+    Gap::igSmartPointer<Gap::Sg::igGroup> root = Gap::Sg::igGroup::instantiateFromPool(nullptr);
+    for (int i = 0; i < 79; ++i)
+        root->appendChild(
+            Gap::igSmartPointer<Gap::Sg::igGroup>(Gap::Sg::igGroup::instantiateFromPool(nullptr)).get());
+    Gap::igSmartPointer<Gap::Sg::igGroup> holder = Gap::Sg::igGroup::instantiateFromPool(nullptr);
+    root->appendChild(holder.get());
+    Gap::igSmartPointer<Gap::Sg::igMorphInstance> blob =
+        Gap::Sg::igMorphInstance::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<Gap::Sg::igMorphSequence> keys =
+        Gap::Sg::igMorphSequence::instantiateFromPool(nullptr);
+    ASSERT_TRUE(keys->appendKey(500000000));
+    ASSERT_TRUE(keys->appendKey(3000000000));
+    blob->setMorphSequence(keys.get());
+    holder->appendChild(blob.get());
+    Gap::igSmartPointer<Gap::Sg::igAnimatedTransform> still =
+        Gap::Sg::igAnimatedTransform::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<Gap::Sg::igTransformSequence1_5> one =
+        Gap::Sg::igTransformSequence1_5::instantiateFromPool(nullptr);
+    ASSERT_TRUE(one->appendKey(100000000, {0, 0, 0}, {0, 0, 0}));
+    still->setSource(one.get());
+    static_cast<Gap::Sg::igGroup*>(root->getChild(3))->appendChild(still.get());
+    int64_t start = -1, end = -1;
+    bool animated = false;
+    Gap::Sg::ComputeAnimationTimeRange(root.get(), start, end, animated);
+    EXPECT_EQ(start, 100000000);
+    EXPECT_EQ(end, 3000000000);
+    EXPECT_TRUE(animated);
+    // The transform's single key alone is a range without animation.
+    holder->removeChild(blob.get());
+    Gap::Sg::ComputeAnimationTimeRange(root.get(), start, end, animated);
+    EXPECT_EQ(start, 100000000);
+    EXPECT_EQ(end, 100000000);
+    EXPECT_FALSE(animated);
 }

@@ -2,6 +2,7 @@
 // skeleton, the underscored bone names, a load that fails leaving the actor as it was),
 // bone matrices posed by the combiner, animation ids and their fallback, the clock with
 // its speed, pause and resume, the pruned states, and the hidden segments.
+#include "ActorFileSupport.h"
 #include "FilesTestSupport.h"
 #include "core/Report.h"
 #include "gap/AnimationDatabase.h"
@@ -15,95 +16,6 @@
 
 namespace
 {
-struct SBoneAt
-{
-    const char* m_pszName;
-    float m_afAt[3];
-};
-
-// An actor file: the bones with their places, a skin unless skin is false, and motions
-// (each a second long, looping, each bone's track at its place; the hand of "reach"
-// moves from its place by (0, 0, 10) over the motion).
-Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<const char*>& motions, bool skin = true,
-                bool boxed = false)
-{
-    Gap::Core::igSceneWriter writer;
-    std::vector<uint32_t> animations;
-    for (const char* name : motions)
-    {
-        writer.beginObject("igAnimation");
-        writer.addBytes("_name", name, uint32_t(std::strlen(name)));
-        writer.addFloat("_duration", 1.0f);
-        writer.addInt("_loop", 1);
-        writer.addFloat("_speed", 0.0f);
-        writer.addFloat("_rootX", 0.0f);
-        writer.addFloat("_rootY", 0.0f);
-        writer.addFloat("_rootZ", 0.0f);
-        writer.addInt("_root", 0);
-        animations.push_back(writer.endObject());
-    }
-    std::string names;
-    for (const SBoneAt& bone : bones)
-        names.append(bone.m_pszName).push_back('\0');
-    writer.beginObject("igSkeleton");
-    writer.addBytes("_name", "body", 4);
-    writer.addBytes("_boneInfoList", names.data(), uint32_t(names.size()));
-    const uint32_t skeleton = writer.endObject();
-    uint32_t graph = 0;
-    if (skin)
-    {
-        uint32_t box = 0;
-        if (boxed)
-        {
-            const float lo[3] = {-20, -20, 0}, hi[3] = {20, 20, 60};
-            writer.beginObject("igAABox");
-            writer.addBytes("_min", lo, sizeof(lo));
-            writer.addBytes("_max", hi, sizeof(hi));
-            box = writer.endObject();
-        }
-        writer.beginObject("igGroup");
-        writer.addBytes("_name", "skin", 4);
-        writer.addRef("_parent", 0);
-        writer.addRef("_bound", box);
-        graph = writer.endObject();
-    }
-    writer.beginObject("igAnimationDatabase");
-    writer.addBytes("_name", "actor_db", 8);
-    writer.addRef("_skeleton", skeleton);
-    writer.addRef("_skinnedGraph", graph);
-    writer.endObject();
-    for (size_t i = 0; i < motions.size(); ++i)
-        for (const SBoneAt& bone : bones)
-        {
-            uint32_t sequence = 0;
-            if (std::strcmp(motions[i], "reach") == 0 && std::strstr(bone.m_pszName, "R Hand"))
-            {
-                const float* a = bone.m_afAt;
-                const float keys[14] = {0, a[0], a[1], a[2], 0, 0, 0, 1, a[0], a[1], a[2] + 10, 0, 0, 0};
-                writer.beginObject("igTransformSequence1_5");
-                writer.addBytes("_keys", keys, sizeof(keys));
-                writer.addInt("_hasTranslation", 1);
-                sequence = writer.endObject();
-            }
-            const float still[4] = {0, 0, 0, 1};
-            writer.beginObject("igAnimationTrack");
-            writer.addBytes("_name", bone.m_pszName, uint32_t(std::strlen(bone.m_pszName)));
-            writer.addRef("_animation", animations[i]);
-            writer.addBytes("_constantQuaternion", still, sizeof(still));
-            writer.addBytes("_constantTranslation", bone.m_afAt, sizeof(bone.m_afAt));
-            writer.addRef("_source", sequence);
-            writer.endObject();
-        }
-    const std::vector<uint8_t> bytes = writer.finish();
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-const std::vector<SBoneAt> kBody = {{"Motion", {0, 0, 0}},
-                                    {"Bip01", {0, 0, 25}},
-                                    {"Bip01 Pelvis", {0, 0, 25}},
-                                    {"Bip01_L_Hand", {0, 15, 35}},
-                                    {"Bip01 R Hand", {0, -15, 35}}};
-
 int g_iReports = 0;
 void CountReport(const char*)
 {
@@ -207,6 +119,42 @@ TEST_F(ActorModelTest, AFailedLoadLeavesTheActorAsItWas)
     }
     core::SetErrorSink(nullptr);
     EXPECT_EQ(g_iReports, 1);
+}
+
+// An attachment node draws with the skeleton's bone of its attachment bone, so it carries
+// the skeleton's index; a bone the skeleton lacks has none, and a load of another skeleton
+// drops the nodes made for the old one (a failed load keeps them).
+TEST_F(ActorModelTest, AttachmentNodesCarryTheSkeletonsIndex)
+{
+    Write("actors/9101.igb", ActorFile(kBody, {"idle"}));
+    Write("actors/9102.igb", ActorFile({{"Motion", {0, 0, 0}}, {"Bip01 R Hand", {0, -15, 35}}}, {"idle"}));
+    CModelActor actor;
+    uint8_t made = 1;
+    EXPECT_EQ(actor.GetAttachmentNode(8, &made), nullptr) << "no skeleton yet";
+    EXPECT_EQ(made, 0);
+    ASSERT_TRUE(actor.Load("12:9101"));
+    Gap::Sg::igModelViewMatrixBoneSelect* hand = actor.GetAttachmentNode(8, &made);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(hand->getBoneIndex(), 4);
+    EXPECT_EQ(actor.GetAttachmentNode(8, nullptr), hand) << "made once";
+    ASSERT_NE(actor.GetAttachmentNode(7, nullptr), nullptr);
+    EXPECT_EQ(actor.GetAttachmentNode(7, nullptr)->getBoneIndex(), 3) << "the underscored left hand";
+    for (const int32_t bone : {6, -1, 29})
+    {
+        made = 1;
+        EXPECT_EQ(actor.GetAttachmentNode(bone, &made), nullptr) << bone;
+        EXPECT_EQ(made, 0) << bone;
+    }
+    EXPECT_FALSE(actor.Load("12:9199"));
+    EXPECT_EQ(actor.GetNodes().FindAttachmentNode(8), hand);
+
+    ASSERT_TRUE(actor.Load("12:9102"));
+    EXPECT_EQ(actor.GetNodes().FindAttachmentNode(8), nullptr);
+    EXPECT_EQ(actor.GetNodes().GetAppearance()->getAttachedGraphCount(), 0);
+    ASSERT_NE(actor.GetAttachmentNode(8, nullptr), nullptr);
+    EXPECT_EQ(actor.GetAttachmentNode(8, nullptr)->getBoneIndex(), 1);
+    EXPECT_EQ(actor.GetAttachmentNode(7, nullptr), nullptr) << "the new skeleton has no left hand";
 }
 
 TEST(ActorModelClock, IdsTimingAndStates)

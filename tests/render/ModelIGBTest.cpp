@@ -4,11 +4,13 @@
 // and named nodes' matrices accumulated up to the scene's root at a time.
 #include <gtest/gtest.h>
 
+#include "gap/ObjectList.h"
 #include "gap/SceneInfo.h"
 #include "render/IGBInfoCache.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
 #include "render/RigidAnim.h"
+#include "render/scenelib/DataPumpDriver.h"
 
 namespace
 {
@@ -153,6 +155,58 @@ TEST_F(ModelIGBTest, NamesRootsAndASecondLoad)
     EXPECT_EQ(igb.GetRecord()->pRoot->getParent(), top);
     EXPECT_EQ(igb.GetAnimCtrl()->GetDuration(), 2.0f);
     EXPECT_EQ(igb.GetCollideHull(), nullptr);
+}
+
+// The time transform over an animated scene and the data-pump driver over a scene with
+// pumps come from their pools and go back, emptied, when another scene is loaded; the next
+// load takes the same node again.
+TEST_F(ModelIGBTest, TheTimeTransformAndTheDriverComeFromTheirPools)
+{
+    SNullSceneDesc animated = {};
+    animated.m_vMax = {4, 4, 4};
+    animated.m_fAnimDuration = 2.0f;
+    ASSERT_TRUE(DescribeNullScene("models/door_y", animated));
+    SNullSceneDesc plain = {};
+    plain.m_vMax = {4, 4, 4};
+    ASSERT_TRUE(DescribeNullScene("models/plain_y", plain));
+    Gap::igSmartPointer<Gap::Sg::igGroup> root = Gap::Sg::igGroup::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<Gap::Sg::igSceneInfo> scene = Gap::Sg::igSceneInfo::instantiateFromPool(nullptr);
+    scene->setSceneGraph(root.get());
+    SIGBInfo* pumped = GetIGBInfoCache().AddScene("models/pumped_y", 3, scene.get(), nullptr);
+    ASSERT_NE(pumped, nullptr);
+    Gap::igSmartPointer<Gap::Core::igObjectList> pumps =
+        Gap::Core::igObjectList::instantiateFromPool(nullptr);
+    pumped->pDataPumps = pumps;
+
+    CModelIGB igb;
+    Gap::Sg::igNode* top = nullptr;
+    Gap::Sg::igGroup* lower = nullptr;
+    ASSERT_TRUE(igb.Load("12:models/door_y", 0, true));
+    igb.GetNodes(top, lower);
+    Gap::igSmartPointer<Gap::Sg::igTimeTransform1_5> time(static_cast<Gap::Sg::igTimeTransform1_5*>(top));
+    ASSERT_TRUE(top->isOfType(&Gap::Sg::igTimeTransform1_5::s_meta));
+    igb.GetAnimCtrl()->SetRate(0.5f);
+    ASSERT_TRUE(igb.Load("12:models/pumped_y", 0, true));
+    EXPECT_EQ(time->getChildCount(), 0) << "given back emptied";
+    EXPECT_EQ(time->getScaleFloat(), 1.0f);
+    igb.GetNodes(top, lower);
+    ASSERT_TRUE(top->isOfType(&Tolan::SceneLib::tolanDataPumpDriver::s_meta));
+    Gap::igSmartPointer<Tolan::SceneLib::tolanDataPumpDriver> driver(
+        static_cast<Tolan::SceneLib::tolanDataPumpDriver*>(top));
+    EXPECT_EQ(driver->m_targetDataPumps.get(), pumps.get());
+    EXPECT_EQ(driver->getFirstChild(), root.get());
+
+    ASSERT_TRUE(igb.Load("12:models/plain_y", 0, true));
+    EXPECT_EQ(driver->m_targetDataPumps.get(), nullptr);
+    EXPECT_EQ(driver->getChildCount(), 0);
+    EXPECT_EQ(root->getParent(), nullptr);
+    ASSERT_TRUE(igb.Load("12:models/pumped_y", 0, true));
+    igb.GetNodes(top, lower);
+    EXPECT_EQ(top, driver.get()) << "the pool's last given back";
+    ASSERT_TRUE(igb.Load("12:models/door_y", 0, true));
+    igb.GetNodes(top, lower);
+    EXPECT_EQ(top, time.get());
+    GetIGBInfoCache().RemoveScene("models/pumped_y", 3);
 }
 
 TEST_F(ModelIGBTest, NamedNodesAccumulateUpToTheSceneRoot)

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "ActorFileSupport.h"
 #include "core/HandlePool.h"
 #include "gap/Sg.h"
+#include "render/ActorMotion.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/NodeCaches.h"
@@ -19,15 +21,21 @@ using namespace Gap::Sg;
 
 namespace
 {
-class ModelMgr : public ::testing::Test
+class ModelMgr : public CScratchFolderTest
 {
   protected:
-    void SetUp() override { GetModelMgr().ClearAll(); }
+    void SetUp() override
+    {
+        CScratchFolderTest::SetUp();
+        GetModelMgr().ClearAll();
+    }
     void TearDown() override
     {
         GetModelMgr().ClearAll();
         GetNodeCaches().ResetAll();
         SetSuppressedShaderFx(0);
+        GetAnimMotionCache().Clear();
+        CScratchFolderTest::TearDown();
     }
     // Makes n models of the policy; false when one is refused.
     bool MakeMany(const SModelPolicyBase& policy, int32_t n)
@@ -322,6 +330,8 @@ TEST_F(ModelMgr, AttachingToBones)
     ASSERT_NE(CreateModel(owner, GetActorModelPolicy()), nullptr);
     ASSERT_NE(CreateModel(rigid, GetRigidModelPolicy()), nullptr);
     ASSERT_NE(CreateModel(child, GetRigidModelPolicy()), nullptr);
+    Write("actors/9101.igb", ActorFile(kBody, {"idle"}));
+    ASSERT_TRUE(owner->ApplySkinKey("12:9101"));
     Gap::igSmartPointer<igGroup> elsewhere(igGroup::instantiateFromPool(nullptr));
     ASSERT_TRUE(AttachModelToGroup(child, elsewhere.get()));
     EXPECT_FALSE(AttachModelToGroup(child, elsewhere.get())) << "placed already";
@@ -335,7 +345,9 @@ TEST_F(ModelMgr, AttachingToBones)
     EXPECT_FALSE(child->Detach()) << "not on a bone";
     EXPECT_TRUE(child->IsPlaced());
 
-    ASSERT_TRUE(owner->AttachToBone(3, child, nullptr));
+    EXPECT_FALSE(owner->AttachToBone(3, child, nullptr)) << "a bone the skeleton lacks";
+    EXPECT_TRUE(child->IsPlaced());
+    ASSERT_TRUE(owner->AttachToBone(2, child, nullptr));
     EXPECT_EQ(elsewhere->getChildCount(), 0) << "the child moved";
     EXPECT_EQ(child->IsOnBone(), 1);
     EXPECT_TRUE(child->Detach());

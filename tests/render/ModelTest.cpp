@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "ActorFileSupport.h"
+
 #include "gap/Sg.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -18,7 +20,7 @@ using namespace Gap::Sg;
 
 namespace
 {
-class ModelTest : public ::testing::Test
+class ModelTest : public CScratchFolderTest
 {
   protected:
     void TearDown() override
@@ -26,6 +28,8 @@ class ModelTest : public ::testing::Test
         for (CSafePtr<IModel>& model : m_apModels)
             ReleaseModel(model);
         ClearNullScenes();
+        GetAnimMotionCache().Clear();
+        CScratchFolderTest::TearDown();
     }
     IModel* Make(const SModelPolicyBase& policy)
     {
@@ -33,7 +37,7 @@ class ModelTest : public ::testing::Test
             if (!model) return CreateModel(model, policy);
         return nullptr;
     }
-    CSafePtr<IModel> m_apModels[5] = {};
+    CSafePtr<IModel> m_apModels[6] = {};
 };
 
 igModelViewMatrixBoneSelect* BoneNodeOf(const IModel* model)
@@ -89,6 +93,15 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     IModel* claw = Make(GetRigidModelPolicy());
     IModel* blade = Make(GetRigidModelPolicy());
     ASSERT_TRUE(owner && claw && blade);
+    // The owner's skeleton has the right hand as its bone 4 and no left hand.
+    Write("actors/9101.igb", ActorFile({{"Motion", {0, 0, 0}},
+                                        {"Bip01", {0, 0, 25}},
+                                        {"Bip01 Pelvis", {0, 0, 25}},
+                                        {"Bip01 Spine2", {0, 0, 35}},
+                                        {"Bip01 R Hand", {0, -15, 35}},
+                                        {"fx13", {0, 0, 60}}},
+                                       {"idle"}));
+    ASSERT_TRUE(owner->ApplySkinKey("12:9101"));
     GetScene().Init();
     igGroup* zone = GetScene().GetZonePlayfield()->GetDrawGroup();
     ASSERT_NE(zone, nullptr);
@@ -109,7 +122,7 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(owner->AttachToBone(8, blade, "blade_grip"));
     igModelViewMatrixBoneSelect* hand = owner->GetActor()->GetNodes().FindAttachmentNode(8);
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(hand->getBoneIndex(), 8);
+    EXPECT_EQ(hand->getBoneIndex(), 4) << "the skeleton's index of the bone";
     EXPECT_EQ(BoneNodeOf(claw), hand);
     EXPECT_EQ(BoneNodeOf(blade), hand);
     EXPECT_EQ(hand->getChildCount(), 2);
@@ -117,7 +130,7 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_EQ(claw->IsOnBone(), 1);
     SNullModelState state;
     ASSERT_TRUE(GetNullModelState(blade, state));
-    EXPECT_EQ(state.m_iBone, 8);
+    EXPECT_EQ(state.m_iBone, 4);
     EXPECT_STREQ(state.m_szAttachNode, "blade_grip");
     EXPECT_EQ(ModelMatrixOf(blade).getTranslation().z, -12.0f);
     EXPECT_TRUE(ModelMatrixOf(claw).isIdentity());
@@ -125,15 +138,17 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
     // child then stays where it was.
     EXPECT_FALSE(claw->AttachToBone(8, blade, nullptr));
-    ASSERT_TRUE(DescribeNullSkeleton("lefty", 1u << 7));
-    ASSERT_TRUE(owner->ApplySkinKey("12:lefty"));
+    EXPECT_FALSE(owner->HasBone(7));
     EXPECT_FALSE(owner->AttachToBone(7, claw, nullptr));
+    EXPECT_EQ(owner->GetActor()->GetAttachmentNode(7, nullptr), nullptr) << "no node for a missing bone";
     EXPECT_TRUE(claw->IsPlaced());
     EXPECT_EQ(claw->IsOnBone(), 1);
     EXPECT_EQ(BoneNodeOf(claw), hand);
 
     // A bolt-on cannot carry its owner.
     IModel* cape = Make(GetActorModelPolicy());
+    ASSERT_NE(cape, nullptr);
+    ASSERT_TRUE(cape->ApplySkinKey("12:9101"));
     ASSERT_TRUE(owner->AttachToBone(4, cape, nullptr));
     ASSERT_TRUE(AddModelToMainPlayfield(owner));
     EXPECT_FALSE(cape->AttachToBone(4, owner, nullptr));

@@ -19,6 +19,10 @@ Core::igMetaObject igCompressedAnimationSequenceQS::s_meta(
 Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
                                                sizeof(igAnimatedTransform),
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
+Core::igMetaObject igMorphSequence::s_meta("igMorphSequence", nullptr, sizeof(igMorphSequence),
+                                           Core::igCreateMetaInstance<igMorphSequence>);
+Core::igMetaObject igMorphInstance::s_meta("igMorphInstance", &igNode::s_meta, sizeof(igMorphInstance),
+                                           Core::igCreateMetaInstance<igMorphInstance>);
 Core::igMetaObject igLight::s_meta("igLight", &Core::igNamedObject::s_meta, sizeof(igLight),
                                    Core::igCreateMetaInstance<igLight>);
 Core::igMetaObject igLightSet::s_meta("igLightSet", &igGroup::s_meta, sizeof(igLightSet),
@@ -108,6 +112,21 @@ bool SetKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 }
 
 // The scale keys of a sequence whose keys are read: one row-length triple per key.
+// The key times of a morph: whole floats, at most the sequence's room, each in seconds
+// within 0 to a million and none before the one before it.
+bool SetMorphTimesField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    if (size % sizeof(float) != 0 || size / sizeof(float) > uint32_t(igMorphSequence::kMaxKeys)) return false;
+    auto* sequence = static_cast<igMorphSequence*>(o);
+    for (uint32_t at = 0; at < size; at += sizeof(float))
+    {
+        const float t = ReadFloat(bytes + at);
+        if (!std::isfinite(t) || t < 0.0f || t > 1.0e6f || !sequence->appendKey(int64_t(double(t) * 1e9)))
+            return false;
+    }
+    return true;
+}
+
 bool SetScaleKeysField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 {
     auto* sequence = static_cast<igTransformSequence1_5*>(o);
@@ -196,6 +215,21 @@ void igRegisterSceneGraphFields()
     AddNodeFields(igGroup::s_meta, false);
     AddNodeFields(igTransform::s_meta, true);
     AddNodeFields(igAnimatedTransform::s_meta, true);
+    AddNodeFields(igMorphInstance::s_meta, false);
+    {
+        Core::igMetaField times = {};
+        times.m_kind = Core::kFieldBytes;
+        times.m_name = "_keyTimes";
+        times.m_setBytes = SetMorphTimesField;
+        igMorphSequence::s_meta.addField(times);
+        Core::igMetaField morph = {};
+        morph.m_kind = Core::kFieldObjectRef;
+        morph.m_name = "_morphSequence";
+        morph.m_refMeta = &igMorphSequence::s_meta;
+        morph.m_setRef = [](Core::igObject* o, Core::igObject* target)
+        { static_cast<igMorphInstance*>(o)->setMorphSequence(static_cast<igMorphSequence*>(target)); };
+        igMorphInstance::s_meta.addField(morph);
+    }
     // Cameras: a node with its field of view (degrees) and near and far distances.
     AddNodeFields(igCamera::s_meta, false);
     {
@@ -394,6 +428,23 @@ void igTransformSequence1_5::getTransform(int64_t time, Math::igMatrix44f& out) 
     if (m_hasTranslation) out.setTranslation(translation);
 }
 
+igMorphSequence* igMorphSequence::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igMorphSequence>(pool);
+}
+
+bool igMorphSequence::appendKey(int64_t time)
+{
+    if (m_count >= kMaxKeys || (m_count > 0 && time < m_times[m_count - 1])) return false;
+    m_times[m_count++] = time;
+    return true;
+}
+
+igMorphInstance* igMorphInstance::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igMorphInstance>(pool);
+}
+
 igAnimatedTransform* igAnimatedTransform::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igAnimatedTransform>(pool);
@@ -495,28 +546,40 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
     start = end = 0;
     animated = false;
     bool any = false;
-    // Depth first with an explicit stack of the next sibling to visit.
-    const igNode* stack[64];
+    const auto take = [&](int64_t first, int64_t last, int keys)
+    {
+        if (!any || first < start) start = first;
+        if (!any || last > end) end = last;
+        any = true;
+        animated = animated || keys > 1;
+    };
+    // Depth first; each level keeps the next node to visit there, so a group of any
+    // number of children is walked whole.
+    constexpr int kMaxDepth = 64;
+    const igNode* next[kMaxDepth];
     int depth = 0;
-    if (root) stack[depth++] = root;
+    if (root) next[depth++] = root;
     while (depth > 0)
     {
-        const igNode* node = stack[--depth];
+        const igNode* node = next[depth - 1];
+        if (!node)
+        {
+            --depth;
+            continue;
+        }
+        next[depth - 1] = depth > 1 ? node->getNextSibling() : nullptr;
         if (node->isOfType(&igAnimatedTransform::s_meta))
             if (const igTransformSequence1_5* sequence =
                     static_cast<const igAnimatedTransform*>(node)->getSource();
                 sequence && sequence->getKeyCount() > 0)
-            {
-                const int64_t first = sequence->getStartTime(), last = sequence->getDuration();
-                if (!any || first < start) start = first;
-                if (!any || last > end) end = last;
-                any = true;
-                animated = animated || sequence->getKeyCount() > 1;
-            }
-        if (node->isOfType(&igGroup::s_meta))
-            for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild();
-                 child && depth < 64; child = child->getNextSibling())
-                stack[depth++] = child;
+                take(sequence->getStartTime(), sequence->getDuration(), sequence->getKeyCount());
+        if (node->isOfType(&igMorphInstance::s_meta))
+            if (const igMorphSequence* morph = static_cast<const igMorphInstance*>(node)->getMorphSequence();
+                morph && morph->getKeyCount() > 0)
+                take(morph->getStartTime(), morph->getEndTime(), morph->getKeyCount());
+        if (node->isOfType(&igGroup::s_meta) && depth < kMaxDepth)
+            if (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild())
+                next[depth++] = child;
     }
 }
 
