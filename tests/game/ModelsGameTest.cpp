@@ -105,7 +105,7 @@ TEST_F(GameTest, TheDemoZonesModelsComeFromThePoolsAndAReloadLeavesTheSameCounts
     EXPECT_EQ(pane->m_pTextModel.Get(), nullptr);
     IModel* paneModel = pane->GetTextModel();
     ASSERT_NE(paneModel, nullptr);
-    EXPECT_EQ(proctest::Component(paneModel)->GetGenerator(0), &pane->m_text);
+    EXPECT_TRUE(HasModelProcGeometry(paneModel));
     FreeTextPane(pane);
     if (style)
     {

@@ -21,12 +21,15 @@ class SubtitlesTest : public FontFixture
     void SetUp() override
     {
         Start(720);
+        // Stepped reads follow the set time alone, not the real timer of a busy host.
+        GetClock().SetFixedRate(120.0f);
         GetClock().SetTime(100.0f, false);
         GetOptions().SetSwitch(COptions::kSubtitles, true);
     }
     void TearDown() override
     {
         m_layer.Clear();
+        GetClock().ClearFixedRate();
         FontFixture::TearDown();
     }
     static void At(float seconds) { GetClock().SetTime(seconds, false); }
