@@ -26,6 +26,8 @@ struct SText
         if (!bench::BringUpGame()) return;
         IPlayfield* hud = GetScene().GetPlayfield(2);
         if (!hud) return;
+        // The HUD's playfield is switched off until a zone plays; the text is drawn on it.
+        hud->Enable();
         m_layer.Attach(hud, -800.0f);
         m_bReady = m_layer.GetLineModel(0) && m_layer.GetLineModel(0)->IsPlaced();
     }
