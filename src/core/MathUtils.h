@@ -10,6 +10,31 @@ struct SVec3
     float z;
 };
 
+// The component-wise operations the collision and effect code share.
+namespace VecOps
+{
+inline SVec3 Add(const SVec3& a, const SVec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline SVec3 Sub(const SVec3& a, const SVec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline SVec3 Scale(const SVec3& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const SVec3& a, const SVec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline SVec3 Cross(const SVec3& a, const SVec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+} // namespace VecOps
+
 inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kTwoPi = 6.28318530717958647692f;
 

@@ -9,29 +9,15 @@
 
 namespace fxv
 {
-inline SVec3 Add(const SVec3& a, const SVec3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline SVec3 Sub(const SVec3& a, const SVec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline SVec3 Scale(const SVec3& a, float s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const SVec3& a, const SVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+using VecOps::Add;
+using VecOps::Cross;
+using VecOps::Dot;
+using VecOps::Scale;
+using VecOps::Sub;
+
 inline double Squared(const SVec3& a)
 {
     return double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z;
-}
-inline SVec3 Cross(const SVec3& a, const SVec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline SVec3 Lerp(const SVec3& a, const SVec3& b, float t)
 {

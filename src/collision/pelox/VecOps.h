@@ -6,26 +6,12 @@
 
 namespace Pelox
 {
-inline SVec3 Add(const SVec3& a, const SVec3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline SVec3 Sub(const SVec3& a, const SVec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline SVec3 Scale(const SVec3& a, float s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(const SVec3& a, const SVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline SVec3 Cross(const SVec3& a, const SVec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using VecOps::Add;
+using VecOps::Cross;
+using VecOps::Dot;
+using VecOps::Scale;
+using VecOps::Sub;
+
 inline float Length(const SVec3& a)
 {
     return std::sqrt(Dot(a, a));
