@@ -101,6 +101,7 @@ const char* const kZoneFiles[] = {
     "textures/demo_zone_ground.igb",
     "textures/trail2.igb",
     "textures/trail_elem.igb",
+    "textures/ui/selectrings_skin.igb",
     "conversations/demo_ferryman.xmlb",
     "scripts/demo_ferry_talk.py",
 };
