@@ -16,18 +16,10 @@
 #include "game/session/Game.h"
 #include "render/ZoneExtension.h"
 #include "xmlbc/XmlbCompiler.h"
+#include "FxTestSupport.h"
 
 namespace
 {
-class CClockGame final : public IGame
-{
-  public:
-    float GetGameTime() override { return m_fTime; }
-    float GetFrameTime() override { return 0.1f; }
-    bool IsMapLoading() override { return false; }
-    float m_fTime = 0.0f;
-};
-
 SFxCurve Constant(float c)
 {
     SFxCurve curve;
@@ -35,45 +27,16 @@ SFxCurve Constant(float c)
     return curve;
 }
 
-SFxPlayParams Params(uint32_t id)
-{
-    SFxPlayParams p = {};
-    p.m_uTemplateId = id;
-    p.m_uValueA = uint32_t(-1);
-    p.m_iAttachIndex = -1;
-    p.m_fUnset0 = -1.0f;
-    p.m_fScale = 1.0f;
-    p.m_fValueC = 1.0f;
-    p.m_afUnset[0] = p.m_afUnset[1] = p.m_afUnset[2] = -1.0f;
-    return p;
-}
+SFxPlayParams Params(uint32_t id) { return FxPlayParams(id); }
 
-class FxManagerTest : public ::testing::Test
+class FxManagerTest : public CFxManagerFixture
 {
   protected:
-    void SetUp() override
-    {
-        PublishGame(&m_game);
-        m_fx = std::make_unique<CFxManager>();
-        m_fx->Init(nullptr, 0, {0.0f, 0.0f, 0.0f});
-    }
-    void TearDown() override
-    {
-        m_fx->UnloadEffectGroup(12);
-        m_fx->StopAllEffects(-1);
-        m_fx.reset();
-        GetFxTemplateManager().Clear();
-        PublishGame(nullptr);
-    }
+    FxManagerTest() : CFxManagerFixture(0.0f) {}
     // A template read from the text, under the group.
     uint32_t Load(const char* name, const std::string& xml, uint32_t group = 12)
     {
-        std::vector<char> bytes;
-        std::string error;
-        EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-        XmlbDocument document;
-        EXPECT_TRUE(document.LoadFromMemory(name, bytes.data(), int32_t(bytes.size())));
-        const uint32_t id = GetFxTemplateManager().LoadDocument(name, group, document);
+        const uint32_t id = LoadTemplate(name, xml, group);
         EXPECT_NE(id, 0u) << name;
         return id;
     }
@@ -91,9 +54,6 @@ class FxManagerTest : public ::testing::Test
         m_fx->UpdateEffects(t, dt);
     }
     int32_t Live() const { return m_fx->CountLive(); }
-
-    CClockGame m_game;
-    std::unique_ptr<CFxManager> m_fx;
 };
 } // namespace
 

@@ -7,17 +7,11 @@
 #include "fx/FxModelPrimitive.h"
 #include "fx/FxProcPrimitive.h"
 #include "render/TextureCache.h"
+#include "FxTestSupport.h"
 
 namespace
 {
-SFxCurve Curve(float a, float b, float c)
-{
-    SFxCurve curve;
-    curve.a = a;
-    curve.b = b;
-    curve.c = c;
-    return curve;
-}
+SFxCurve Curve(float a, float b, float c) { return FxCurve(a, b, c); }
 
 // A procedural primitive whose attachment stands where the test turns it.
 class CTurnedSprite final : public CFxProcPrimitiveBase

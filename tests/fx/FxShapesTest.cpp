@@ -23,6 +23,7 @@
 #include "game/session/GameObject.h"
 #include "ui/hud/FontMgr.h"
 #include "xmlbc/XmlbCompiler.h"
+#include "FxTestSupport.h"
 
 namespace
 {
@@ -64,14 +65,7 @@ class CRecorder final : public IProcGeometryBuilder, public IProcGeometryBuilder
     std::vector<std::vector<SVertex>> m_strips;
 };
 
-SFxCurve Curve(float a, float b, float c)
-{
-    SFxCurve curve;
-    curve.a = a;
-    curve.b = b;
-    curve.c = c;
-    return curve;
-}
+SFxCurve Curve(float a, float b, float c) { return FxCurve(a, b, c); }
 
 SVec3 Centre(const std::vector<SVertex>& v)
 {
@@ -104,54 +98,12 @@ template <class T> void Live(T& p, float start, float life, float size)
     p.SetAlpha(Curve(0, 0, 1));
 }
 
-class CClockGame final : public IGame
-{
-  public:
-    float GetGameTime() override { return m_fTime; }
-    float GetFrameTime() override { return 0.1f; }
-    bool IsMapLoading() override { return false; }
-    float m_fTime = 1.0f;
-};
-
-class FxShapes : public ::testing::Test
+class FxShapes : public CFxManagerFixture
 {
   protected:
-    void SetUp() override
-    {
-        PublishGame(&m_game);
-        m_fx = std::make_unique<CFxManager>();
-        m_fx->Init(nullptr, 0, {0.0f, 0.0f, 0.0f});
-    }
-    void TearDown() override
-    {
-        m_fx->StopAllEffects(-1);
-        m_fx.reset();
-        GetFxTemplateManager().Clear();
-        PublishGame(nullptr);
-    }
-    uint32_t Load(const char* name, const std::string& xml)
-    {
-        std::vector<char> bytes;
-        std::string error;
-        EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-        XmlbDocument document;
-        EXPECT_TRUE(document.LoadFromMemory(name, bytes.data(), int32_t(bytes.size())));
-        return GetFxTemplateManager().LoadDocument(name, 12, document);
-    }
-    SFxPlayParams Params(uint32_t id) const
-    {
-        SFxPlayParams p = {};
-        p.m_uTemplateId = id;
-        p.m_uValueA = uint32_t(-1);
-        p.m_iAttachIndex = -1;
-        p.m_fUnset0 = -1.0f;
-        p.m_fScale = 1.0f;
-        p.m_fValueC = 1.0f;
-        p.m_afUnset[0] = p.m_afUnset[1] = p.m_afUnset[2] = -1.0f;
-        return p;
-    }
-    CClockGame m_game;
-    std::unique_ptr<CFxManager> m_fx;
+    FxShapes() : CFxManagerFixture(1.0f) {}
+    uint32_t Load(const char* name, const std::string& xml) { return LoadTemplate(name, xml); }
+    SFxPlayParams Params(uint32_t id) const { return FxPlayParams(id); }
 };
 } // namespace
 

@@ -14,6 +14,43 @@ struct SBoneAt
     float m_afAt[3];
 };
 
+// A one-second looping animation record with no root motion; answers its object id.
+inline uint32_t WriteLoopingAnimation(Gap::Core::igSceneWriter& writer, const char* name)
+{
+    writer.beginObject("igAnimation");
+    writer.addBytes("_name", name, uint32_t(std::strlen(name)));
+    writer.addFloat("_duration", 1.0f);
+    writer.addInt("_loop", 1);
+    writer.addFloat("_speed", 0.0f);
+    writer.addFloat("_rootX", 0.0f);
+    writer.addFloat("_rootY", 0.0f);
+    writer.addFloat("_rootZ", 0.0f);
+    writer.addInt("_root", 0);
+    return writer.endObject();
+}
+
+// A translation sequence of two keys (time, x, y, z and three unused values each).
+inline uint32_t WriteTranslationKeys(Gap::Core::igSceneWriter& writer, const float (&keys)[14])
+{
+    writer.beginObject("igTransformSequence1_5");
+    writer.addBytes("_keys", keys, sizeof(keys));
+    writer.addInt("_hasTranslation", 1);
+    return writer.endObject();
+}
+
+// One bone's track of an animation: its constant pose and, when not 0, its key sequence.
+inline void WriteAnimationTrack(Gap::Core::igSceneWriter& writer, const char* bone, uint32_t animation,
+                                const float (&quaternion)[4], const float (&translation)[3], uint32_t sequence)
+{
+    writer.beginObject("igAnimationTrack");
+    writer.addBytes("_name", bone, uint32_t(std::strlen(bone)));
+    writer.addRef("_animation", animation);
+    writer.addBytes("_constantQuaternion", quaternion, sizeof(quaternion));
+    writer.addBytes("_constantTranslation", translation, sizeof(translation));
+    writer.addRef("_source", sequence);
+    writer.endObject();
+}
+
 // An actor file: the bones with their places, a skin unless skin is false, and motions
 // (each a second long, looping, each bone's track at its place; the hand of "reach"
 // moves from its place by (0, 0, 10) over the motion).
@@ -23,18 +60,7 @@ inline Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<cons
     Gap::Core::igSceneWriter writer;
     std::vector<uint32_t> animations;
     for (const char* name : motions)
-    {
-        writer.beginObject("igAnimation");
-        writer.addBytes("_name", name, uint32_t(std::strlen(name)));
-        writer.addFloat("_duration", 1.0f);
-        writer.addInt("_loop", 1);
-        writer.addFloat("_speed", 0.0f);
-        writer.addFloat("_rootX", 0.0f);
-        writer.addFloat("_rootY", 0.0f);
-        writer.addFloat("_rootZ", 0.0f);
-        writer.addInt("_root", 0);
-        animations.push_back(writer.endObject());
-    }
+        animations.push_back(WriteLoopingAnimation(writer, name));
     std::string names;
     for (const SBoneAt& bone : bones)
         names.append(bone.m_pszName).push_back('\0');
@@ -73,19 +99,10 @@ inline Bytes ActorFile(const std::vector<SBoneAt>& bones, const std::vector<cons
             {
                 const float* a = bone.m_afAt;
                 const float keys[14] = {0, a[0], a[1], a[2], 0, 0, 0, 1, a[0], a[1], a[2] + 10, 0, 0, 0};
-                writer.beginObject("igTransformSequence1_5");
-                writer.addBytes("_keys", keys, sizeof(keys));
-                writer.addInt("_hasTranslation", 1);
-                sequence = writer.endObject();
+                sequence = WriteTranslationKeys(writer, keys);
             }
             const float still[4] = {0, 0, 0, 1};
-            writer.beginObject("igAnimationTrack");
-            writer.addBytes("_name", bone.m_pszName, uint32_t(std::strlen(bone.m_pszName)));
-            writer.addRef("_animation", animations[i]);
-            writer.addBytes("_constantQuaternion", still, sizeof(still));
-            writer.addBytes("_constantTranslation", bone.m_afAt, sizeof(bone.m_afAt));
-            writer.addRef("_source", sequence);
-            writer.endObject();
+            WriteAnimationTrack(writer, bone.m_pszName, animations[i], still, bone.m_afAt, sequence);
         }
     const std::vector<uint8_t> bytes = writer.finish();
     return Bytes(bytes.begin(), bytes.end());

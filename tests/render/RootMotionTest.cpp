@@ -2,6 +2,7 @@
 // track of the "motion" bone (the w table of the constant quaternion), a looping root
 // sampled past its cycles, tracks found through bindings that FreeAll drops, records given
 // back with the motion, and the skin's pruning and sharing as the motion loads.
+#include "ActorFileSupport.h"
 #include "FilesTestSupport.h"
 #include "gap/SceneFile.h"
 #include "gap/AnimationDatabase.h"
@@ -69,18 +70,7 @@ Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton, bool skin = fal
     }
     std::vector<uint32_t> animations;
     for (const SAnim& anim : anims)
-    {
-        writer.beginObject("igAnimation");
-        writer.addBytes("_name", anim.m_pszName, uint32_t(std::strlen(anim.m_pszName)));
-        writer.addFloat("_duration", 1.0f);
-        writer.addInt("_loop", 1);
-        writer.addFloat("_speed", 0.0f);
-        writer.addFloat("_rootX", 0.0f);
-        writer.addFloat("_rootY", 0.0f);
-        writer.addFloat("_rootZ", 0.0f);
-        writer.addInt("_root", 0);
-        animations.push_back(writer.endObject());
-    }
+        animations.push_back(WriteLoopingAnimation(writer, anim.m_pszName));
     if (skeleton)
     {
         const char bones[] = "Bip01\0Motion";
@@ -101,19 +91,10 @@ Bytes MotionFile(const std::vector<SAnim>& anims, bool skeleton, bool skin = fal
         if (anims[i].m_bKeys)
         {
             const float keys[14] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0};
-            writer.beginObject("igTransformSequence1_5");
-            writer.addBytes("_keys", keys, sizeof(keys));
-            writer.addInt("_hasTranslation", 1);
-            sequence = writer.endObject();
+            sequence = WriteTranslationKeys(writer, keys);
         }
         const float translation[3] = {5, 6, 7};
-        writer.beginObject("igAnimationTrack");
-        writer.addBytes("_name", "motion", 6);
-        writer.addRef("_animation", animations[i]);
-        writer.addBytes("_constantQuaternion", anims[i].m_afQuaternion, 16);
-        writer.addBytes("_constantTranslation", translation, 12);
-        writer.addRef("_source", sequence);
-        writer.endObject();
+        WriteAnimationTrack(writer, "motion", animations[i], anims[i].m_afQuaternion, translation, sequence);
     }
     const std::vector<uint8_t> bytes = writer.finish();
     return Bytes(bytes.begin(), bytes.end());
