@@ -188,15 +188,17 @@ const SLitShaderVariant* SLitShaderTable::GetPixelVariant(int32_t index) const
 
 Gap::Display::igVisualContext* SLitShaderTable::Context()
 {
-    Gap::Display::igVisualContext* context = GetDisplay().GetRootGroup().get();
-    if (context != m_context)
+    Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
+    if (context.get() != m_context.get())
     {
+        // Held, so that a later context cannot take this one's address (and its handles)
+        // unnoticed.
         m_context = context;
         for (int32_t& handle : m_aiFeatureHandles)
             handle = -1;
         m_iGeneral0Position = m_iGeneral3Position = -1;
     }
-    return m_context;
+    return m_context.get();
 }
 
 bool SLitShaderTable::GetFeature(int32_t index, bool& value)
@@ -238,7 +240,7 @@ bool SLitShaderTable::SelectVariants(Gap::Sg::igVertexShaderBindAttr*& vertex,
     const int32_t v = LowestBit(vertexSet);
     vertex = v >= 0 ? static_cast<Gap::Sg::igVertexShaderBindAttr*>(m_vertex[v].m_attr.get()) : nullptr;
 
-    Gap::Display::igVisualContext* context = m_context;
+    Gap::Display::igVisualContext* context = m_context.get();
     if (general >= 1 && context)
     {
         // The w of each general light (0 for a directional light): with two or more lights

@@ -95,7 +95,7 @@ class SLitShaderTable
     SLitShaderVariant* m_pPixel; // kMaxPixelVariants entries
     int32_t m_iPixelCount = 0;
     SAcceptSets* m_pAccept;
-    Gap::Display::igVisualContext* m_context = nullptr;
+    Gap::igSmartPointer<Gap::Display::igVisualContext> m_context;
     int32_t m_aiFeatureHandles[kLitSignatureSize];
     int32_t m_iGeneral0Position = -1;
     int32_t m_iGeneral3Position = -1;
