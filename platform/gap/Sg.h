@@ -6,6 +6,7 @@
 // memory pool through their meta objects.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "gap/Core.h"
 #include "gap/Math.h"
@@ -595,6 +596,12 @@ class igAttrSet : public igGroup
     igAttr* m_attrs[kMaxAttrs] = {};
     int m_attrCount = 0;
 };
+
+// The image of a shader scene file (for tools and tests): an attribute set named setName
+// (unnamed for null or "") at the root of the scene, holding a vertex shader bind attribute
+// for each program ending in ".vs" and a pixel one for every other, in order; at most the
+// four the file's set carries are written.
+std::vector<uint8_t> buildShaderSceneFile(const char* setName, const char* const* programs, int count);
 
 // A group whose children are drawn only while they are switched on (all are at first);
 // children beyond the first 32 are always on.

@@ -102,7 +102,8 @@ void CFxPrimitiveBase::SetShaderTexture(int32_t index, const char* name)
 void CFxPrimitiveBase::SetShader(const char* name)
 {
     if (!name || !name[0] || name[0] == '*') return;
-    m_uShader = GetShaderCache().Load(name, nullptr, 3);
+    // The id, generation-checked, rather than the pointer: a released shader's id goes stale.
+    m_uShader = GetShaderCache().GetId(GetShaderCache().Load(name, nullptr, 3));
 }
 
 void CFxPrimitiveBase::SetAttachModes(bool ownerScale, bool ownerColour, bool ownerTimeScale)

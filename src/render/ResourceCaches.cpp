@@ -1,14 +1,6 @@
 // The resource caches' tables: holding, finding and releasing entries by group.
 #include "render/ResourceCaches.h"
-#include "Engine/Sound/ResourcePath.h"
 
-#include "core/Report.h"
-#include "core/files/FileMgr.h"
-#include "render/scenelib/AssetLoadThread.h"
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <strings.h>
 
 namespace
@@ -86,87 +78,6 @@ void CResourceRecordCache::ReleaseGroup(uint32_t poolId)
 
 // ---------------------------------------------------------------------------------
 
-CShaderCache::SFile* CShaderCache::Files() const
-{
-    if (!m_pFiles) m_pFiles = new SFile[kMaxFiles];
-    return m_pFiles;
-}
-
-void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolId)
-{
-    char path[kNameSize];
-    if (!name || !name[0] ||
-        snprintf(path, sizeof(path), "%s%s", prefix ? prefix : "", name) >= int(sizeof(path)))
-        return;
-    SFile* free = nullptr;
-    for (SFile* file = Files(); file < Files() + kMaxFiles; ++file)
-    {
-        if (!file->m_path.empty() && strcasecmp(file->m_path.c_str(), path) == 0) return;
-        if (!free && file->m_path.empty()) free = file;
-    }
-    if (!free) return;
-    // A name without a folder is read under "shaders/"; one without extension as ".igb".
-    char filePath[kNameSize + 16];
-    const char* slash = strrchr(path, '/');
-    const char* dot = strrchr(slash ? slash : path, '.');
-    const bool folder = slash != nullptr;
-    const bool extension = dot != nullptr;
-    snprintf(filePath, sizeof(filePath), "%s%s%s", folder ? "" : "shaders/", path, extension ? "" : ".igb");
-    IFileMgr& files = GetFileMgr(false);
-    if (!files.FileExists(filePath)) return;
-    Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
-    if (!LoadAssetWithRenderThread(loaded, filePath, poolId).get())
-    {
-        ReportError("shader file %s cannot be read: %s", filePath,
-                    Gap::Core::igResource::get().getLastError());
-        ReleaseLoadedAsset(loaded);
-        return;
-    }
-    const Gap::Core::igSceneFile* scene = &loaded->getDirectory();
-    free->m_path.assign(path);
-    free->m_uPoolId = poolId;
-    free->m_vertex = static_cast<Gap::Sg::igVertexShaderBindAttr*>(
-        scene->findFirst(&Gap::Sg::igVertexShaderBindAttr::s_meta));
-    free->m_pixel = static_cast<Gap::Sg::igPixelShaderBindAttr*>(
-        scene->findFirst(&Gap::Sg::igPixelShaderBindAttr::s_meta));
-    ReleaseLoadedAsset(loaded);
-}
-
-bool CShaderCache::GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
-                               Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel) const
-{
-    for (const SFile* file = Files(); file < Files() + kMaxFiles; ++file)
-        if (path && !file->m_path.empty() && strcasecmp(file->m_path.c_str(), path) == 0)
-        {
-            if (file->m_vertex) vertex = file->m_vertex;
-            if (file->m_pixel) pixel = file->m_pixel;
-            return true;
-        }
-    return false;
-}
-
-void CShaderCache::ReleaseGroup(uint32_t poolId)
-{
-    CResourceRecordCache::ReleaseGroup(poolId);
-    for (SFile* file = Files(); file < Files() + kMaxFiles; ++file)
-        if (!file->m_path.empty() && file->m_uPoolId == poolId) *file = SFile{};
-}
-
-bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
-                    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel, const char*)
-{
-    GetShaderCache().Load(name, "shaders/", 3);
-    char path[CResourceRecordCache::kNameSize];
-    snprintf(path, sizeof(path), "shaders/%s", name ? name : "");
-    return GetShaderCache().GetFilePair(path, vertex, pixel);
-}
-
-uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolId)
-{
-    ReadFile(name, prefix, poolId);
-    return Hold(MakeResourcePath(name, prefix, ""), poolId, 0);
-}
-
 CIGBInfoCache2& GetIGBInfoCache()
 {
     static CIGBInfoCache2 s_cache;
@@ -175,10 +86,5 @@ CIGBInfoCache2& GetIGBInfoCache()
 CIGBSharingCache& GetIGBSharingCache()
 {
     static CIGBSharingCache s_cache;
-    return s_cache;
-}
-CShaderCache& GetShaderCache()
-{
-    static CShaderCache s_cache;
     return s_cache;
 }

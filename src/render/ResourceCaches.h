@@ -1,8 +1,7 @@
-// The resource caches that package loads fill: shaders (the scene file information and
-// sharing caches are in IGBInfoCache.h and IGBSharingCache.h, the actor motion cache in
-// ActorMotion.h, the texture cache in TextureCache.h).
-// Each keeps a fixed table of what it holds per precache group (a memory pool id), so that
-// a group can be dropped at once and a test can see what a load made resident.
+// The resource caches that package loads fill, gathered: the scene file information and
+// sharing caches (IGBInfoCache.h, IGBSharingCache.h), the shader cache (ShaderCache.h), the
+// actor motion cache (ActorMotion.h); and a fixed record table of held names per precache
+// group (a memory pool id), so that a group can be dropped at once.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +11,7 @@
 #include "render/ActorMotion.h"
 #include "render/IGBInfoCache.h"
 #include "render/IGBSharingCache.h"
+#include "render/ShaderCache.h"
 
 // A table of held resources: name, group, handle and a flag word per entry. Handles carry
 // the slot in the low 8 bits and a generation above, which grows when the slot is freed.
@@ -63,42 +63,5 @@ template <int N> class CResourceRecords : public CResourceRecordCache
     SRecord m_aRecords[N] = {};
 };
 
-// Shader files, under an optional folder prefix. A file read keeps its first attribute
-// set's vertex and pixel shader bind attributes.
-class CShaderCache : public CResourceRecords<64>
-{
-  public:
-    static constexpr int kMaxFiles = 16;
-    uint32_t Load(const char* name, const char* prefix, uint32_t poolId);
-    // The bind attributes of the file read under that path (prefix and name), null ones
-    // when it holds none or was not read.
-    bool GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
-                     Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel) const;
-    void ReleaseGroup(uint32_t poolId) override;
-
-  private:
-    // Reads the file "prefix + name" when it is not held yet; a missing file reads as
-    // none (the name stays recorded), a damaged one is reported.
-    void ReadFile(const char* name, const char* prefix, uint32_t poolId);
-    struct SFile
-    {
-        quib::string_vs<kNameSize> m_path;
-        uint32_t m_uPoolId = 0;
-        Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertex;
-        Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixel;
-    };
-    // Made on first use and kept to the end of the process: the engine's pools may be gone
-    // before this cache at exit.
-    SFile* Files() const;
-    mutable SFile* m_pFiles = nullptr;
-};
-
-// The first vertex and pixel shader bind attributes of the shader file (read through the
-// cache in group 3 from "shaders/"); an output is left as it is when the file has none of
-// its kind. False when the file cannot be read.
-bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
-                    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel, const char* filter);
-
 CIGBInfoCache2& GetIGBInfoCache();
 CIGBSharingCache& GetIGBSharingCache();
-CShaderCache& GetShaderCache();

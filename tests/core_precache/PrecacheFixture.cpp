@@ -8,6 +8,7 @@
 #include "core_files/FilesTestSupport.h"
 #include "core/files/FileBundleMgr.h"
 #include "core/files/FileMgr.h"
+#include "gap/Sg.h"
 #include "qztbundle/BundleWriter.h"
 #include "support/TextureFiles.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -32,6 +33,13 @@ Bytes Bundle(const std::vector<SBundleEntry>& entries)
             << error;
     }
     return Bytes(bundle.begin(), bundle.end());
+}
+
+// The "shaders" entry's file: one shader of a vertex and a pixel program.
+Bytes WaterShaderFile()
+{
+    const char* const programs[] = {"water.vs", "water.ps"};
+    return Gap::Sg::buildShaderSceneFile("water", programs, 2);
 }
 
 Bytes Xmlb(const std::string& xml)
@@ -112,6 +120,7 @@ std::vector<SZipEntrySpec> FixtureFiles()
         File("packages/t/menu.pkgb", Xmlb(R"(<packagedef><model filename="menu_model"/>
             <xml_resident filename="data/menu.xmlb"/></packagedef>)")),
         File("actors/hero_a.igb", MotionSceneFile({"hero_a_idle"})),
+        File("shaders/water.igb", WaterShaderFile()),
         File("tex_off.igb", TextureFileBytes(4, 4)),
         File("tex_capital.igb", TextureFileBytes(4, 4)),
         File("tex_plain.igb", TextureFileBytes(4, 4)),

@@ -89,9 +89,10 @@ class LitListDraw : public ::testing::Test
         ASSERT_TRUE(GetDisplay().Init());
         m_context = GetDisplay().GetRootGroup().get();
         m_vertex = Sg::igVertexShaderBindAttr::instantiateFromPool(nullptr);
-        m_vertex->setProgram("lit_l1.vs");
+        // Variants that match any feature state, so every case draws with them.
+        m_vertex->setProgram("lit_.vs");
         m_pixel = Sg::igPixelShaderBindAttr::instantiateFromPool(nullptr);
-        m_pixel->setProgram("lit_l1.ps");
+        m_pixel->setProgram("lit_.ps");
         ASSERT_TRUE(GetLitShaderTable().RegisterVertexVariant(m_vertex.get()));
         ASSERT_TRUE(GetLitShaderTable().RegisterPixelVariant(m_pixel.get()));
         m_playfield = std::make_unique<CPlayfield>(0, 1);
@@ -230,7 +231,7 @@ TEST_F(LitListDraw, BlendingDecidesTheBloomMaskAndAllIsUndoneAfter)
         EXPECT_EQ(draw->m_separateAlpha, c.separate);
         EXPECT_EQ(draw->m_alphaSource, c.alphaSource);
         EXPECT_EQ(draw->m_alphaDest, c.alphaDest);
-        EXPECT_STREQ(draw->m_pixelShader, "lit_l1.ps");
+        EXPECT_STREQ(draw->m_pixelShader, "lit_.ps");
         // Undone after the draw.
         EXPECT_FLOAT_EQ(Constant("lighting.bloom"), 0.25f);
         EXPECT_FLOAT_EQ(Constant("color.alphamodulate"), 0.0f);

@@ -30,9 +30,10 @@
 // skeleton and skin (a group of the name over NAME_body and NAME_outline geometry):
 //   bone X Y Z NAME...                            a bone at its place (the name may hold blanks)
 //   skin NAME
-// A shader file holds shaders instead, each a named attribute set with its vertex and
-// pixel shader bind attributes naming their programs:
-//   shader NAME VERTEX_PROGRAM PIXEL_PROGRAM
+// A shader file holds one shader instead: the attribute set at the root of its scene, with
+// a vertex or pixel shader bind attribute for each program (by its ".vs" or ".ps" ending;
+// NAME "-" leaves the set unnamed):
+//   shader NAME PROGRAM [PROGRAM [PROGRAM [PROGRAM]]]
 // A PNG image (a source named NAME.png) becomes a texture scene file instead.
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +46,7 @@
 #include "collision/HullBuilder.h"
 #include "gap/Math.h"
 #include "gap/SceneFile.h"
+#include "gap/Sg.h"
 #include "SceneDesc.h"
 #include "gap/Texture.h"
 
@@ -301,23 +303,46 @@ bool ParseBone(const std::vector<std::string>& words, SMotionFile& file, std::st
 
 struct SShader
 {
-    std::string m_name, m_vertex, m_pixel;
+    std::string m_name;
+    std::vector<std::string> m_programs;
 };
 
-// "shader NAME VS PS": names of 1 to 63 characters, programs of 1 to 39.
+bool EndsWith(const std::string& text, const char* end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// "shader NAME PROGRAM...": a name of 1 to 63 characters ("-" for none), 1 to 4 programs
+// of 1 to 39 characters, each ending in ".vs" or ".ps"; one shader a file.
 bool ParseShader(const std::vector<std::string>& words, std::vector<SShader>& shaders, std::string& error)
 {
-    if (words.size() != 4)
+    if (words.size() < 3 || words.size() > 6)
     {
-        error = "'shader' takes a name, a vertex program and a pixel program";
+        error = "'shader' takes a name and 1 to 4 programs";
         return false;
     }
-    if (words[1].size() > 63 || words[2].size() > 39 || words[3].size() > 39)
+    if (!shaders.empty())
     {
-        error = "shader name longer than 63 or program name longer than 39 characters";
+        error = "a shader file holds one shader";
         return false;
     }
-    shaders.push_back({words[1], words[2], words[3]});
+    if (words[1].size() > 63)
+    {
+        error = "shader name longer than 63 characters";
+        return false;
+    }
+    SShader shader{words[1] == "-" ? std::string() : words[1], {}};
+    for (size_t i = 2; i < words.size(); ++i)
+    {
+        if (words[i].size() > 39 || !(EndsWith(words[i], ".vs") || EndsWith(words[i], ".ps")))
+        {
+            error = "program '" + words[i] + "' is longer than 39 characters or ends in neither .vs nor .ps";
+            return false;
+        }
+        shader.m_programs.push_back(words[i]);
+    }
+    shaders.push_back(shader);
     return true;
 }
 
@@ -500,30 +525,17 @@ int main(int argc, char** argv)
     }
     if (!shaders.empty())
     {
-        Gap::Core::igSceneWriter writer;
-        for (const SShader& shader : shaders)
-        {
-            writer.beginObject("igVertexShaderBindAttr");
-            writer.addBytes("_program", shader.m_vertex.data(),
-                            static_cast<uint32_t>(shader.m_vertex.size()));
-            const uint32_t vertex = writer.endObject();
-            writer.beginObject("igPixelShaderBindAttr");
-            writer.addBytes("_program", shader.m_pixel.data(), static_cast<uint32_t>(shader.m_pixel.size()));
-            const uint32_t pixel = writer.endObject();
-            writer.beginObject("igAttrSet");
-            writer.addBytes("_name", shader.m_name.data(), static_cast<uint32_t>(shader.m_name.size()));
-            writer.addRef("_attr0", vertex);
-            writer.addRef("_attr1", pixel);
-            writer.addRef("_attr2", 0);
-            writer.addRef("_attr3", 0);
-            writer.endObject();
-        }
-        if (!WriteFileSafely(argv[2], writer.finish()))
+        const SShader& shader = shaders.front();
+        std::vector<const char*> programs;
+        for (const std::string& program : shader.m_programs)
+            programs.push_back(program.c_str());
+        if (!WriteFileSafely(argv[2], Gap::Sg::buildShaderSceneFile(shader.m_name.c_str(), programs.data(),
+                                                                    int(programs.size()))))
         {
             std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("igbc: %s: %zu shaders\n", argv[2], shaders.size());
+        std::printf("igbc: %s: a shader of %zu programs\n", argv[2], shaders.front().m_programs.size());
         return 0;
     }
     if (!motions.Empty())

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gap/SceneFile.h"
 #include "gap/Sg.h"
 #include "gap/Window.h"
 
@@ -356,9 +357,11 @@ namespace
 {
 using namespace Gap;
 
+// An empty name leaves the set unnamed.
 bool SetNameField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
 {
-    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName)) return false;
+    if (size == 0) return true;
+    if (size > uint32_t(Core::igNamedObject::kMaxName)) return false;
     char name[Core::igNamedObject::kMaxName + 1];
     std::memcpy(name, bytes, size);
     name[size] = 0;
@@ -405,3 +408,31 @@ struct SAttrFields
     }
 } g_attrFields;
 } // namespace
+
+namespace Gap::Sg
+{
+std::vector<uint8_t> buildShaderSceneFile(const char* setName, const char* const* programs, int count)
+{
+    Core::igSceneWriter writer;
+    uint32_t attrs[4] = {};
+    for (int i = 0; programs && i < count && i < 4; ++i)
+    {
+        const char* program = programs[i] ? programs[i] : "";
+        const size_t length = std::strlen(program);
+        const bool vertex = length >= 3 && std::strcmp(program + length - 3, ".vs") == 0;
+        writer.beginObject(vertex ? "igVertexShaderBindAttr" : "igPixelShaderBindAttr");
+        writer.addBytes("_program", program, uint32_t(length));
+        attrs[i] = writer.endObject();
+    }
+    writer.beginObject("igAttrSet");
+    writer.addBytes("_name", setName ? setName : "", uint32_t(setName ? std::strlen(setName) : 0));
+    static const char* const kAttrs[] = {"_attr0", "_attr1", "_attr2", "_attr3"};
+    for (int i = 0; i < 4; ++i)
+        writer.addRef(kAttrs[i], attrs[i]);
+    const uint32_t set = writer.endObject();
+    writer.beginObject("igSceneInfo");
+    writer.addRef("_sceneGraph", set);
+    writer.endObject();
+    return writer.finish();
+}
+} // namespace Gap::Sg
