@@ -17,11 +17,10 @@ namespace
 constexpr uint32_t kPlayfieldPool = 3;
 // Material flags A and B of the packed-material constant.
 constexpr int32_t kMaterialFlagsAB = 3;
-constexpr int32_t kColor = 0, kPosition = 1;
 
 bool IsIndex(int32_t index)
 {
-    return index >= 0 && index < IPlayfieldLightCache::kLights;
+    return index >= 0 && index < COmniLightCache::kLights;
 }
 
 // 1/a with a held at the smallest attenuation (also for a value that is no number).
@@ -60,9 +59,8 @@ CUIPlayfield::CUIPlayfield(int32_t capacity, int32_t) : CPlayfield(capacity, 1)
         }
     // drawGroup1 -> omni vectors -> general vectors -> general flags -> omni flags (the lit
     // group) -> the material group.
-    Sg::igGroup* chain[] = {GetDrawGroup(1),           m_omniCache.GetVectorAttrSet(),
-                            m_generalCache.GetVectorAttrSet(), m_generalCache.GetGroup(),
-                            m_omniCache.GetGroup(),    m_materialGroup.get()};
+    Sg::igGroup* chain[] = {GetDrawGroup(1),           m_omniCache.GetOuter(),  m_generalCache.GetOuter(),
+                            m_generalCache.GetGroup(), m_omniCache.GetGroup(), m_materialGroup.get()};
     for (size_t i = 0; i + 1 < sizeof(chain) / sizeof(chain[0]); ++i)
         if (chain[i] && chain[i + 1]) chain[i]->appendChild(chain[i + 1]);
     ForwardToRenderList(true);
@@ -112,13 +110,11 @@ void CUIPlayfield::BindLights()
     for (const SOmniRecord& record : m_aOmni)
     {
         if (!record.used) continue;
-        m_omniCache.SetVector(k, kColor, record.color[0], record.color[1], record.color[2], record.color[3]);
-        m_omniCache.SetVector(k, kPosition, record.position[0], record.position[1], record.position[2],
-                              InverseAttenuation(record.attenuation[2]));
-        m_omniCache.SetLightEnabled(k, true);
-        ++k;
+        const float position[4] = {record.position[0], record.position[1], record.position[2],
+                                   InverseAttenuation(record.attenuation[2])};
+        m_omniCache.Bind(k++, record.color, position, nullptr);
     }
-    if (k > 1) m_omniCache.TransposeVector(kPosition, k);
+    if (k > 1) m_omniCache.Transpose(k);
 
     m_generalCache.DisableAll();
     float ambient[4] = {};
@@ -126,15 +122,12 @@ void CUIPlayfield::BindLights()
     for (const SDirectionalRecord& record : m_aDirectional)
     {
         if (!record.used) continue;
-        m_generalCache.SetVector(m, kColor, record.color[0], record.color[1], record.color[2], record.color[3]);
-        m_generalCache.SetVector(m, kPosition, -record.direction[0], -record.direction[1], -record.direction[2],
-                                 0.0f);
-        m_generalCache.SetLightEnabled(m, true);
+        const float position[4] = {-record.direction[0], -record.direction[1], -record.direction[2], 0.0f};
+        m_generalCache.Bind(m++, record.color, position, nullptr);
         for (int32_t c = 0; c < 4; ++c)
             ambient[c] += record.ambient[c];
-        ++m;
     }
-    if (m > 1) m_generalCache.TransposeVector(kPosition, m);
+    if (m > 1) m_generalCache.Transpose(m);
     if (Sg::igShaderConstantVector* constant = GetAmbientColorConstant()) constant->setValue(ambient);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "render/Playfield.h"
-#include "render/PlayfieldLightCache.h"
+#include "render/LightCaches.h"
 #include "render/UIExtension.h"
 
 class CUIPlayfield : public CPlayfield, public IUIExtension
@@ -53,8 +53,8 @@ class CUIPlayfield : public CPlayfield, public IUIExtension
     void SetUIDirectional(int32_t index, const float (&values)[kDirectionalValues]) override;
     void GetUIDirectional(int32_t index, float (&values)[kDirectionalValues]) override;
 
-    const COmniLightCache& GetOmniCache() const { return m_omniCache; }
-    const CGeneralLightCache& GetGeneralCache() const { return m_generalCache; }
+    COmniLightCache& GetOmniCache() { return m_omniCache; }
+    CGeneralLightCache& GetGeneralCache() { return m_generalCache; }
     Gap::Sg::igAttrSet* GetMaterialGroup() const { return m_materialGroup.get(); }
     // The group lit interface content (and shown frames) hang below.
     Gap::Sg::igAttrSet* GetLitGroup() const { return m_omniCache.GetGroup(); }
@@ -66,7 +66,7 @@ class CUIPlayfield : public CPlayfield, public IUIExtension
     void RepeatInterfaceView();
 
   private:
-    static constexpr int32_t kLights = IPlayfieldLightCache::kLights;
+    static constexpr int32_t kLights = COmniLightCache::kLights;
     void BindLights();
     SOmniRecord m_aOmni[kLights];
     SDirectionalRecord m_aDirectional[kLights];

@@ -101,13 +101,13 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
     ASSERT_TRUE(Frame());
 
     EXPECT_TRUE(Interface(2).GetOmniCache().IsLightEnabled(0));
-    const float* position = Interface(2).GetOmniCache().GetVector(0, 1)->getValue();
+    const float* position = Interface(2).GetOmniCache().GetLight(0)->position->getValue();
     EXPECT_FLOAT_EQ(position[2], 3.0f);
     EXPECT_FLOAT_EQ(position[3], 2.0f) << "w = 1/a";
     EXPECT_FALSE(Interface(2).GetGeneralCache().IsLightEnabled(0));
     EXPECT_TRUE(Interface(4).GetGeneralCache().IsLightEnabled(0));
     EXPECT_FALSE(Interface(4).GetOmniCache().IsLightEnabled(0));
-    EXPECT_FLOAT_EQ(Interface(4).GetGeneralCache().GetVector(0, 1)->getValue()[2], 1.0f) << "-dz";
+    EXPECT_FLOAT_EQ(Interface(4).GetGeneralCache().GetLight(0)->position->getValue()[2], 1.0f) << "-dz";
     EXPECT_FLOAT_EQ(Interface(4).GetAmbientColorConstant()->getValue()[0], 0.25f);
     EXPECT_FALSE(Interface(3).GetOmniCache().IsLightEnabled(0));
     EXPECT_FALSE(Interface(3).GetGeneralCache().IsLightEnabled(0));

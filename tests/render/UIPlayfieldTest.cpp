@@ -24,15 +24,14 @@ void ExpectVector(const Sg::igShaderConstantVector* vector, float x, float y, fl
     EXPECT_FLOAT_EQ(vector->getValue()[3], w) << vector->getName();
 }
 
-constexpr int32_t kColor = 0, kPosition = 1;
 } // namespace
 
 TEST(UIPlayfield, TheCachesHangBetweenDrawGroupOneAndTheMaterialGroup)
 {
     CUIPlayfield playfield(256, 1);
     const Sg::igNode* chain[] = {playfield.GetDrawGroup(1),
-                                 playfield.GetOmniCache().GetVectorAttrSet(),
-                                 playfield.GetGeneralCache().GetVectorAttrSet(),
+                                 playfield.GetOmniCache().GetOuter(),
+                                 playfield.GetGeneralCache().GetOuter(),
                                  playfield.GetGeneralCache().GetGroup(),
                                  playfield.GetOmniCache().GetGroup(),
                                  playfield.GetMaterialGroup()};
@@ -46,8 +45,8 @@ TEST(UIPlayfield, TheCachesHangBetweenDrawGroupOneAndTheMaterialGroup)
     ASSERT_TRUE(mode->isOfType(&Sg::igMaterialModeAttr::s_meta));
     EXPECT_EQ(static_cast<const Sg::igMaterialModeAttr*>(mode)->getMode(), 3);
     EXPECT_EQ(playfield.GetOmniCache().GetLightCount(), 4);
-    EXPECT_STREQ(playfield.GetOmniCache().GetVector(3, 2)->getName(), "light.omni3.bounds");
-    EXPECT_STREQ(playfield.GetGeneralCache().GetEnabled(1)->getName(), "light.general1.enabled");
+    EXPECT_STREQ(playfield.GetOmniCache().GetLight(3)->bounds->getName(), "light.omni3.bounds");
+    EXPECT_STREQ(playfield.GetGeneralCache().GetLight(1)->enabled->getName(), "light.general1.enabled");
     EXPECT_EQ(playfield.GetUIExtension(), static_cast<IUIExtension*>(&playfield));
     EXPECT_EQ(CreateMaterialModeAttrInPool(uint32_t(999)).get(), nullptr) << "an unknown pool";
 }
@@ -56,15 +55,15 @@ TEST(UIPlayfield, InterfaceLightsAreBoundBeforeTheSceneDraw)
 {
     CUIPlayfield playfield(256, 1);
     IUIExtension& lights = playfield;
-    const COmniLightCache& omni = playfield.GetOmniCache();
-    const CGeneralLightCache& general = playfield.GetGeneralCache();
+    COmniLightCache& omni = playfield.GetOmniCache();
+    CGeneralLightCache& general = playfield.GetGeneralCache();
 
     // No record used: every light off and no ambient.
     playfield.RenderOverlay();
     for (int32_t i = 0; i < 4; ++i)
     {
         EXPECT_FALSE(omni.IsLightEnabled(i));
-        EXPECT_FALSE(general.GetEnabled(i)->getValue());
+        EXPECT_FALSE(general.GetLight(i)->enabled->getValue());
     }
     ExpectVector(playfield.GetAmbientColorConstant(), 0, 0, 0, 0);
 
@@ -75,8 +74,8 @@ TEST(UIPlayfield, InterfaceLightsAreBoundBeforeTheSceneDraw)
     playfield.RenderOverlay();
     EXPECT_TRUE(omni.IsLightEnabled(0));
     EXPECT_FALSE(omni.IsLightEnabled(1));
-    ExpectVector(omni.GetVector(0, kColor), 1, 0.5f, 0.25f, 1);
-    ExpectVector(omni.GetVector(0, kPosition), 10, 20, 30, 2);
+    ExpectVector(omni.GetLight(0)->color.get(), 1, 0.5f, 0.25f, 1);
+    ExpectVector(omni.GetLight(0)->position.get(), 10, 20, 30, 2);
 
     // Two directional records: ambients summed, positions in rows of x, y, z and w.
     const float first[12] = {0.1f, 0.2f, 0.3f, 0.4f, 1, 1, 1, 1, 1, 2, 3, 0};
@@ -87,20 +86,20 @@ TEST(UIPlayfield, InterfaceLightsAreBoundBeforeTheSceneDraw)
     lights.EnableUIDirectional(3);
     playfield.RenderOverlay();
     ExpectVector(playfield.GetAmbientColorConstant(), 0.3f, 0.4f, 0.5f, 0.6f);
-    ExpectVector(general.GetVector(0, kPosition), -1, -4, 0, 0);
-    ExpectVector(general.GetVector(1, kPosition), -2, -5, 0, 0);
-    ExpectVector(general.GetVector(2, kPosition), -3, -6, 0, 0);
-    ExpectVector(general.GetVector(3, kPosition), 0, 0, 0, 0);
-    ExpectVector(general.GetVector(1, kColor), 0.5f, 0.5f, 0.5f, 1);
-    EXPECT_TRUE(general.GetEnabled(1)->getValue());
-    EXPECT_FALSE(general.GetEnabled(2)->getValue());
+    ExpectVector(general.GetLight(0)->position.get(), -1, -4, 0, 0);
+    ExpectVector(general.GetLight(1)->position.get(), -2, -5, 0, 0);
+    ExpectVector(general.GetLight(2)->position.get(), -3, -6, 0, 0);
+    ExpectVector(general.GetLight(3)->position.get(), 0, 0, 0, 0);
+    ExpectVector(general.GetLight(1)->color.get(), 0.5f, 0.5f, 0.5f, 1);
+    EXPECT_TRUE(general.GetLight(1)->enabled->getValue());
+    EXPECT_FALSE(general.GetLight(2)->enabled->getValue());
 
     // Back to no lights.
     lights.DisableAllUIOmni();
     lights.DisableAllUIDirectional();
     playfield.RenderOverlay();
     EXPECT_FALSE(omni.IsLightEnabled(0));
-    EXPECT_FALSE(general.GetEnabled(0)->getValue());
+    EXPECT_FALSE(general.GetLight(0)->enabled->getValue());
     ExpectVector(playfield.GetAmbientColorConstant(), 0, 0, 0, 0);
 }
 
@@ -131,7 +130,7 @@ TEST(UIPlayfield, IndicesOutsideTheRecordsAndAZeroAttenuationAreHarmless)
     EXPECT_FLOAT_EQ(back[4], 5.0f);
     lights.EnableUIOmni(0);
     playfield.RenderOverlay();
-    ExpectVector(playfield.GetOmniCache().GetVector(0, kPosition), 5, 6, 7, 1.0f / CUIPlayfield::kMinAttenuation);
+    ExpectVector(playfield.GetOmniCache().GetLight(0)->position.get(), 5, 6, 7, 1.0f / CUIPlayfield::kMinAttenuation);
 }
 
 TEST(UIPlayfield, TheGroupAModelHangsInAsATable)
