@@ -82,6 +82,11 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
     ASSERT_TRUE(frame->GetItemModel(0, gem));
     ASSERT_TRUE(frame->GetItemModel(1, box));
     EXPECT_STREQ(gem->GetSceneName(), "ui/models/m_slot_gem");
+    // The gem stands at its slot's place (200.2, 0, -3.2) snapped to half units.
+    const Gap::Math::igMatrix44f& place = GetModelNode(gem)->getMatrix();
+    EXPECT_FLOAT_EQ(place.m[3][0], 199.5f);
+    EXPECT_FLOAT_EQ(place.m[3][1], -0.5f);
+    EXPECT_FLOAT_EQ(place.m[3][2], -3.5f);
     // The placeholder without a "Model" has the slot's box and draws what it is given.
     SVec3 lo, hi;
     box->GetBounds(lo, hi);
