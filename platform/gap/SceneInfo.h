@@ -16,6 +16,9 @@ namespace Gap::Sg
 // Registers the scene-file fields of the graph node types (groups, transforms); the scene
 // file reader calls it before its first read.
 void igRegisterSceneGraphFields();
+// Adds a node type's scene-file fields "_name", "_parent" and "_bound" (and "_matrix" for
+// a transform) to its meta object.
+void igAddSceneNodeFields(Core::igMetaObject& meta, bool transform);
 
 // A key sequence of a transform: keys in time order (engine times in nanoseconds), each a
 // translation and Euler angles (radians); the transform at a time is interpolated between
@@ -52,11 +55,34 @@ class igTransformSequence1_5 : public Core::igObject
     int64_t getDuration() const { return m_count ? m_keys[m_count - 1]._time : 0; }
     // The transform at the time (identity without keys).
     void getTransform(int64_t time, Math::igMatrix44f& out) const;
+    // How the sequence plays past its last key (igPlayMode): a file's sequence of this
+    // class repeats.
+    void setPlayMode(int32_t mode) { m_playMode = mode; }
+    int32_t getPlayMode() const { return m_playMode; }
 
   private:
     Key m_keys[kMaxKeys] = {};
     int m_count = 0;
     bool m_hasTranslation = true;
+    int32_t m_playMode = 0;
+};
+
+// How a key sequence plays past its last key.
+enum igPlayMode : int32_t
+{
+    kPlayRepeat = 0,
+    kPlayOnce = 1,
+    kPlaySwing = 2,
+};
+
+// A key sequence with its play mode stored. Scene-file fields: "_keys" and
+// "_hasTranslation" (as igTransformSequence1_5's) and "_playMode" (igPlayMode).
+class igTransformSequence : public igTransformSequence1_5
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTransformSequence* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 
 // A key sequence that also scales each key's rows: the form motion paths are stored in.
@@ -102,10 +128,14 @@ class igMorphSequence : public Core::igObject
     // The first and the last key's time (0 without keys).
     int64_t getStartTime() const { return m_count ? m_times[0] : 0; }
     int64_t getEndTime() const { return m_count ? m_times[m_count - 1] : 0; }
+    // How the morph plays past its last key (igPlayMode; repeats unless set).
+    void setPlayMode(int32_t mode) { m_playMode = mode; }
+    int32_t getPlayMode() const { return m_playMode; }
 
   private:
     int64_t m_times[kMaxKeys] = {};
     int m_count = 0;
+    int32_t m_playMode = 0;
 };
 
 // A node drawn as a geometry morphed over time by its morph sequence. Scene-file fields:

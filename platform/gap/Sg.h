@@ -681,6 +681,20 @@ class igGraphPathList : public Core::igObject
         return index >= 0 && index < m_count ? m_paths[index].get() : nullptr;
     }
     void clear();
+    // Takes the first entry that is the path out, the later ones moving up; false when
+    // the path is not in the list.
+    bool remove(const igGraphPath* path)
+    {
+        for (int i = 0; path && i < m_count; ++i)
+        {
+            if (m_paths[i].get() != path) continue;
+            for (int k = i + 1; k < m_count; ++k)
+                m_paths[k - 1] = m_paths[k];
+            m_paths[--m_count] = nullptr;
+            return true;
+        }
+        return false;
+    }
 
   private:
     igSmartPointer<igGraphPath> m_paths[kCapacity];

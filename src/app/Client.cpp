@@ -46,6 +46,7 @@
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
+#include "render/UIFrame.h"
 #include "render/MovieManager.h"
 #include "render/Scene.h"
 #include "script/ConversationSystem.h"
@@ -187,6 +188,7 @@ void CClient::Init()
     Frame();
     TraceClientStep("CScene::Init");
     GetScene().Init();
+    ConstructUIFrameMgr();
 
     Frame();
     TraceClientStep("CMenuMgr::Init");

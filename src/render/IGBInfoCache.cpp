@@ -72,15 +72,6 @@ const char* AfterPrefix(const char* name)
 
 } // namespace
 
-void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize])
-{
-    const char* text = name ? name : "";
-    size_t length = strnlen(text, sizeof(out) - 1);
-    std::memcpy(out, text, length);
-    out[length] = 0;
-    if (!std::memchr(out, '.', length) && length + 4 < sizeof(out)) std::memcpy(out + length, ".igb", 5);
-}
-
 void BuildIGBInfo(SIGBInfo& info, uint32_t group, igSceneInfo* scene, igCollideHull* hull,
                   igObjectList* pumps, bool share)
 {

@@ -11,6 +11,7 @@
 #include "gap/ObjectList.h"
 #include "gap/SceneInfo.h"
 #include "render/RecordPool.h"
+#include "render/SceneUtilities.h"
 
 namespace Gap::Sg
 {
@@ -99,8 +100,7 @@ class CIGBInfoCache2 final : public IIGBInfoCache2
     int32_t m_iRefused = 0;
 };
 
-// The name with ".igb" appended when it holds no '.', cut to 255 characters.
-void AddIGBExtension(const char* name, char (&out)[CIGBInfoCache2::kNameSize]);
+static_assert(CIGBInfoCache2::kNameSize == 256, "scene names fit the buffer of AddIGBExtension");
 // Fills the record from a scene: root, cameras, lights, sharing, bounds, time range, hull.
 void BuildIGBInfo(SIGBInfo& info, uint32_t group, Gap::Sg::igSceneInfo* scene,
                   Tolan::VyrnSharedODL::igCollideHull* hull, Gap::Core::igObjectList* pumps, bool share);

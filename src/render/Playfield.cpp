@@ -255,6 +255,21 @@ int32_t CPlayfield::AddView(Sg::igGraphPath* path)
     return m_views->getCount() - 1;
 }
 
+bool CPlayfield::RemoveView(const Sg::igGraphPath* path)
+{
+    if (!m_views || !m_views->remove(path)) return false;
+    if (path == m_view.m_pPath)
+    {
+        // The current view went: no camera until one is selected.
+        if (m_view.m_pCamera) m_view.m_pCamera->deactivate();
+        m_view = SPlayfieldView{};
+        return true;
+    }
+    for (int32_t i = 0; i < m_views->getCount(); ++i)
+        if (m_views->get(i) == m_view.m_pPath) m_view.m_iIndex = i;
+    return true;
+}
+
 void CPlayfield::SetCameraPair(float nearZ, float farZ)
 {
     if (!m_view.m_pCamera) return;

@@ -154,6 +154,12 @@ class CPlayfield : public IPlayfield
     void SelectView(int32_t index) override;
     // Adds a view (a path from the root to a camera); its index, or -1 when the list is full.
     int32_t AddView(Gap::Sg::igGraphPath* path);
+    // Takes the view of the path out of the list (the current one too: no camera then);
+    // false when it is none of them.
+    bool RemoveView(const Gap::Sg::igGraphPath* path);
+    // The flag the cull of the scene draw passes on (lit procedural geometry).
+    void SetLightingFlag(bool on) { m_bLightingFlag = on; }
+    bool GetLightingFlag() const { return m_bLightingFlag; }
     void SetCameraPair(float nearZ, float farZ) override;
     void GetCameraPair(float& nearZ, float& farZ) const override;
     float GetCameraValue() const override;

@@ -11,6 +11,7 @@
 #include "game/session/Game.h"
 #include "quib/map.h"
 #include "render/Model.h"
+#include "render/UIPlayfield.h"
 #include "render/NodeCaches.h"
 #include "render/MovieManager.h"
 #include "render/ParticleCloud.h"
@@ -131,15 +132,34 @@ void CScene::SetUpFrameResources()
     m_iGammaConstant = context->findShaderConstantHandle("gamma");
 }
 
+namespace
+{
+// The interface playfields by kind (0 interface 4096, 1 background, 2 interface 256, 3 HUD,
+// 5 automap) made in the slot; null for the zone's kind.
+CPlayfield* CreateInterfacePlayfield(void* slot, int32_t kind)
+{
+    switch (kind)
+    {
+    case 0: return new (slot) CUIPlayfield(4096, 1);
+    case 1: return new (slot) CUIPlayfieldBackground(1000);
+    case 2: return new (slot) CUIPlayfield(256, 1);
+    case 3: return new (slot) CHUDPlayfield(4099);
+    case 5: return new (slot) CAutomapPlayfield(8192, 0);
+    default: return nullptr;
+    }
+}
+static_assert(sizeof(CUIPlayfield) <= CScene::kPlayfieldSlotSize, "an interface playfield fits its pool slot");
+} // namespace
+
 CPlayfield* CScene::CreatePlayfield(int32_t kind)
 {
     void* slot = Pool().Take();
     if (!slot) return nullptr;
-    // TODO(render): the zone, interface, HUD, automap and background playfield classes;
-    // every kind is a plain playfield of its class's capacity until they exist.
+    // TODO(render): the zone playfield's class; the zone is a plain playfield until it exists.
     static constexpr int32_t kCapacities[kPlayfieldCount] = {4096, 1000, 256, 4099, 8192, 8192};
-    CPlayfield* playfield =
-        new (slot) CPlayfield(kind >= 0 && kind < kPlayfieldCount ? kCapacities[kind] : 0, 1);
+    CPlayfield* playfield = CreateInterfacePlayfield(slot, kind);
+    if (!playfield)
+        playfield = new (slot) CPlayfield(kind >= 0 && kind < kPlayfieldCount ? kCapacities[kind] : 0, 1);
     playfield->SetValue(kind);
     playfield->BeginZoneChange();
     return playfield;

@@ -162,6 +162,117 @@ uint32_t WriteGeometry(Gap::Core::igSceneWriter& writer, const SNode& node)
     writer.addBytes("_indices", indices.data(), static_cast<uint32_t>(indices.size()));
     return writer.endObject();
 }
+// "animated NAME PARENT [once|repeat|swing]": the play mode stored with the sequence.
+bool ParseAnimated(const std::vector<std::string>& words, SSceneDesc& desc, std::string& error)
+{
+    static const char* const kModes[] = {"repeat", "once", "swing"};
+    int32_t mode = -1;
+    for (int32_t i = 0; words.size() == 4 && i < 3; ++i)
+        if (words[3] == kModes[i]) mode = i;
+    if (words.size() != 3 && mode < 0)
+    {
+        error = "'animated' takes a name, a parent and maybe once, repeat or swing";
+        return false;
+    }
+    SNode node;
+    node.m_eKind = SNode::kAnimated;
+    node.m_name = words[1];
+    node.m_parent = words[2];
+    node.m_iPlayMode = mode;
+    return AddNode(desc, node, error);
+}
+
+// "userinfo NAME PARENT [box X0 Y0 Z0 X1 Y1 Z1] KEY=TEXT|KEY#NUMBER...": a group with
+// named entries (at most 16, keys of 1 to 63 characters, texts of at most 127).
+bool ParseUserInfo(const std::vector<std::string>& words, SSceneDesc& desc, std::string& error)
+{
+    if (words.size() < 3)
+    {
+        error = "'userinfo' takes a name, a parent, maybe a box and entries KEY=TEXT or KEY#NUMBER";
+        return false;
+    }
+    SNode node;
+    node.m_eKind = SNode::kUserInfo;
+    node.m_name = words[1];
+    node.m_parent = words[2];
+    size_t at = 3;
+    if (at < words.size() && words[at] == "box")
+    {
+        if (words.size() < at + 7)
+        {
+            error = "'box' takes six numbers";
+            return false;
+        }
+        for (int i = 0; i < 6; ++i)
+            if (!Number(words[at + 1 + i], node.m_afBox[i], error)) return false;
+        node.m_bBox = true;
+        at += 7;
+    }
+    for (; at < words.size(); ++at)
+    {
+        const std::string& word = words[at];
+        const size_t mark = word.find_first_of("=#");
+        SNode::SEntry entry;
+        if (mark == std::string::npos || mark == 0 || mark > kMaxName)
+        {
+            error = "an entry is KEY=TEXT or KEY#NUMBER with a key of 1 to 63 characters: '" + word + "'";
+            return false;
+        }
+        entry.m_key = word.substr(0, mark);
+        entry.m_text = word.substr(mark + 1);
+        if (word[mark] == '#')
+        {
+            float number = 0.0f;
+            if (!Number(entry.m_text, number, error)) return false;
+            entry.m_bNumber = true;
+            entry.m_iNumber = static_cast<int32_t>(number);
+            entry.m_text.clear();
+        }
+        else if (entry.m_text.size() > 127)
+        {
+            error = "an entry's text holds at most 127 characters";
+            return false;
+        }
+        if (node.m_entries.size() >= 16)
+        {
+            error = "at most 16 entries a user-info node";
+            return false;
+        }
+        node.m_entries.push_back(entry);
+    }
+    return AddNode(desc, node, error);
+}
+
+// A user-info node: its keys and values, then the node naming them.
+uint32_t WriteUserInfo(Gap::Core::igSceneWriter& writer, const SNode& node, uint32_t parent)
+{
+    std::vector<uint32_t> keys, values;
+    for (const SNode::SEntry& entry : node.m_entries)
+    {
+        writer.beginObject("igStringKey");
+        writer.addBytes("_text", entry.m_key.data(), static_cast<uint32_t>(entry.m_key.size()));
+        keys.push_back(writer.endObject());
+        if (entry.m_bNumber)
+        {
+            writer.beginObject("igIntValue");
+            writer.addInt("_value", entry.m_iNumber);
+        }
+        else
+        {
+            writer.beginObject("igStringValue");
+            writer.addBytes("_text", entry.m_text.data(), static_cast<uint32_t>(entry.m_text.size()));
+        }
+        values.push_back(writer.endObject());
+    }
+    const uint32_t box = node.m_bBox ? WriteBox(writer, node.m_afBox) : 0;
+    writer.beginObject("igUserInfo");
+    writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+    writer.addRef("_parent", parent);
+    writer.addRef("_bound", box);
+    writer.addRefArray("_keys", keys.data(), static_cast<uint32_t>(keys.size()));
+    writer.addRefArray("_values", values.data(), static_cast<uint32_t>(values.size()));
+    return writer.endObject();
+}
 } // namespace
 
 bool SSceneDesc::Empty() const
@@ -231,19 +342,8 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         if (!Placement(words, marker ? 2 : 3, node.m_transform, error)) return false;
         return AddNode(desc, node, error);
     }
-    if (kind == "animated")
-    {
-        if (words.size() != 3)
-        {
-            error = "'animated' takes a name and a parent";
-            return false;
-        }
-        SNode node;
-        node.m_eKind = SNode::kAnimated;
-        node.m_name = words[1];
-        node.m_parent = words[2];
-        return AddNode(desc, node, error);
-    }
+    if (kind == "animated") return ParseAnimated(words, desc, error);
+    if (kind == "userinfo") return ParseUserInfo(words, desc, error);
     if (kind == "key")
     {
         // "key NODE SECONDS x y z [yaw [fov]]", in time order.
@@ -614,6 +714,11 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                 nodes.push_back({node.m_name, writer.endObject()});
                 continue;
             }
+            if (node.m_eKind == SNode::kUserInfo)
+            {
+                nodes.push_back({node.m_name, WriteUserInfo(writer, node, parent)});
+                continue;
+            }
             if (node.m_eKind == SNode::kCamera)
             {
                 writer.beginObject("igCamera");
@@ -644,10 +749,13 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
             {
                 std::vector<uint8_t> keys;
                 PutFloats(keys, node.m_keys.data(), node.m_keys.size());
+                const bool mode = node.m_iPlayMode >= 0 && !node.m_bFov;
                 writer.beginObject(node.m_bFov ? "igCompressedAnimationSequenceQS"
+                                   : mode      ? "igTransformSequence"
                                                : "igTransformSequence1_5");
                 writer.addBytes("_keys", keys.data(), static_cast<uint32_t>(keys.size()));
                 writer.addInt("_hasTranslation", 1);
+                if (mode) writer.addInt("_playMode", node.m_iPlayMode);
                 if (node.m_bFov)
                 {
                     // The field of view rides in the first row's length, against the

@@ -21,6 +21,7 @@ struct SNode
         kLightSet,
         kLightState,
         kCamera,
+        kUserInfo,
     };
     EKind m_eKind = kTransform;
     std::string m_name;
@@ -36,6 +37,18 @@ struct SNode
     bool m_bIndexed = false;
     std::vector<std::string> m_lights; // light sets: up to four light names
     bool m_bOn = true;
+    int32_t m_iPlayMode = -1; // animated: the stored play mode, -1 for none
+    // User info: entries in order (a text, or a whole number when m_bNumber), and a bound.
+    struct SEntry
+    {
+        std::string m_key;
+        std::string m_text;
+        int32_t m_iNumber = 0;
+        bool m_bNumber = false;
+    };
+    std::vector<SEntry> m_entries;
+    bool m_bBox = false;
+    float m_afBox[6] = {}; // minimum, then maximum
 };
 
 struct SImage
@@ -86,7 +99,8 @@ struct SSceneDesc
 };
 
 // Parses a scene graph line ("marker", "node", "animated", "key", "image", "texture",
-// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene", "libobject"); false with the
+// "cubetexture", "geometry", "light", "lightset", "lightstate", "pump", "scene", "libobject",
+// "userinfo"); false with the
 // error set for a bad one. Sets handled false for a line of another kind.
 bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
                     std::string& error);

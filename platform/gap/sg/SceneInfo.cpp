@@ -4,6 +4,7 @@
 #include "gap/SceneInfo.h"
 #include "gap/AnimationDatabase.h"
 #include "gap/SceneData.h"
+#include "gap/UserInfo.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,9 @@ Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", null
 Core::igMetaObject igCompressedAnimationSequenceQS::s_meta(
     "igCompressedAnimationSequenceQS", &igTransformSequence1_5::s_meta,
     sizeof(igCompressedAnimationSequenceQS), Core::igCreateMetaInstance<igCompressedAnimationSequenceQS>);
+Core::igMetaObject igTransformSequence::s_meta("igTransformSequence", &igTransformSequence1_5::s_meta,
+                                               sizeof(igTransformSequence),
+                                               Core::igCreateMetaInstance<igTransformSequence>);
 Core::igMetaObject igAnimatedTransform::s_meta("igAnimatedTransform", &igTransform::s_meta,
                                                sizeof(igAnimatedTransform),
                                                Core::igCreateMetaInstance<igAnimatedTransform>);
@@ -189,6 +193,15 @@ void AddNodeFields(Core::igMetaObject& meta, bool transform)
     meta.addField(f);
 }
 
+} // namespace
+
+void igAddSceneNodeFields(Core::igMetaObject& meta, bool transform)
+{
+    AddNodeFields(meta, transform);
+}
+
+namespace
+{
 Math::igVec3f Lerp(const Math::igVec3f& a, const Math::igVec3f& b, float t)
 {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -202,6 +215,7 @@ void igRegisterSceneGraphFields()
     s_done = true;
     igRegisterSceneDataFields();
     igRegisterAnimationDatabaseFields();
+    igRegisterUserInfoFields();
     Core::igMetaField corner = {};
     corner.m_kind = Core::kFieldBytes;
     corner.m_name = "_min";
@@ -273,6 +287,18 @@ void igRegisterSceneGraphFields()
     f.m_name = "_scaleKeys";
     f.m_setBytes = SetScaleKeysField;
     igCompressedAnimationSequenceQS::s_meta.addField(f);
+    {
+        f.m_name = "_keys";
+        f.m_setBytes = SetKeysField;
+        igTransformSequence::s_meta.addField(f);
+        igTransformSequence::s_meta.addField(flag);
+        Core::igMetaField mode = {};
+        mode.m_kind = Core::kFieldInt32;
+        mode.m_name = "_playMode";
+        mode.m_setInt = [](Core::igObject* o, int32_t value)
+        { static_cast<igTransformSequence*>(o)->setPlayMode(value); };
+        igTransformSequence::s_meta.addField(mode);
+    }
     f.m_name = "_keys";
     f.m_setBytes = SetKeysField;
 
@@ -371,6 +397,11 @@ void igRegisterSceneGraphFields()
 igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTransformSequence1_5>(pool);
+}
+
+igTransformSequence* igTransformSequence::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTransformSequence>(pool);
 }
 
 igCompressedAnimationSequenceQS*

@@ -25,6 +25,7 @@
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
 #include "render/Scene.h"
+#include "render/UIExtension.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -364,7 +365,7 @@ SUIFramePtrRef* CMenuMgr::AcquireNamedFrame(const char* name)
     return &m_aNamedFrames[i];
 }
 
-void CMenuMgr::ReleaseNamedFrame(Gap::Sg::igNode* frame)
+void CMenuMgr::ReleaseNamedFrame(IUIFrame* frame)
 {
     for (int32_t i = 0; i < m_iNamedFrames; ++i)
     {
@@ -396,8 +397,11 @@ void CMenuMgr::LoadFrontEndScenes()
         IPlayfield* frame = Frame(k);
         if (!frame) continue;
         frame->SelectView(0);
-        // TODO(render): add the entry's frame to frame k's scene root and select view
-        // min(view count - 1, 1).
+        IUIExtension* scene = frame->GetUIExtension();
+        if (!m_aNamedFrames[k].m_pFrame || !scene) continue;
+        scene->ShowFrame(m_aNamedFrames[k].m_pFrame);
+        const int32_t views = frame->GetViewCount();
+        frame->SelectView(views - 1 < 1 ? views - 1 : 1);
     }
     m_uFlagsA |= kFrontEndScenes;
 }
@@ -410,7 +414,7 @@ void CMenuMgr::ReleaseFrontEndScenes()
         IPlayfield* frame = Frame(k);
         if (!frame) continue;
         frame->SelectView(0);
-        // TODO(render): remove the entry's frame from frame k's scene root.
+        if (IUIExtension* scene = frame->GetUIExtension()) scene->HideFrame(m_aNamedFrames[k].m_pFrame);
     }
     SetMenuScene("", 14);
     m_uFlagsA &= uint8_t(~kFrontEndScenes);
@@ -418,8 +422,11 @@ void CMenuMgr::ReleaseFrontEndScenes()
 
 void CMenuMgr::ReloadFrontEndScenes()
 {
-    if (IPlayfield* frame = Frame(1)) frame->SelectView(0);
-    // TODO(render): remove named entry 1's frame from frame 1's scene root.
+    IPlayfield* frame = Frame(1);
+    if (!frame) return;
+    frame->SelectView(0);
+    if (IUIExtension* scene = frame->GetUIExtension(); scene && m_iNamedFrames > 1)
+        scene->HideFrame(m_aNamedFrames[1].m_pFrame);
 }
 
 // ---------------------------------------------------------------------------------------

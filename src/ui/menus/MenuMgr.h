@@ -9,6 +9,7 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "render/UIFrame.h"
 #include "ui/hud/HudSheets.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/TextLayer.h"
@@ -29,7 +30,7 @@ class igNode;
 // A user-interface scene frame loaded by name, shared by reference count.
 struct SUIFramePtrRef
 {
-    Gap::Sg::igNode* m_pFrame = nullptr;
+    IUIFrame* m_pFrame = nullptr;
     int32_t m_iCount = 0;
 };
 using IUIFramePtrRef = SUIFramePtrRef;
@@ -192,7 +193,7 @@ class IMenuMgr
     virtual uint16_t GetSuppressedFrame() const = 0;
     virtual void SetSuppressedFrame(uint16_t value) = 0;
     virtual SUIFramePtrRef* AcquireNamedFrame(const char* name) = 0;
-    virtual void ReleaseNamedFrame(Gap::Sg::igNode* frame) = 0;
+    virtual void ReleaseNamedFrame(IUIFrame* frame) = 0;
     virtual void LoadFrontEndScenes() = 0;
     virtual void ReleaseFrontEndScenes() = 0;
     virtual void ReloadFrontEndScenes() = 0;
@@ -443,7 +444,7 @@ class CMenuMgr final : public IMenuMgr
     uint16_t GetSuppressedFrame() const override;
     void SetSuppressedFrame(uint16_t value) override;
     SUIFramePtrRef* AcquireNamedFrame(const char* name) override;
-    void ReleaseNamedFrame(Gap::Sg::igNode* frame) override;
+    void ReleaseNamedFrame(IUIFrame* frame) override;
     void LoadFrontEndScenes() override;
     void ReleaseFrontEndScenes() override;
     void ReloadFrontEndScenes() override;
@@ -816,7 +817,6 @@ bool LoadHeroHeadModelFile(IModel* model, const char* hero, bool classify, uint8
 // The cache key of a user-interface frame loaded by name: the folder ("hud/" or "ui/")
 // put in front unless the name begins with it, under pool 3 (permanent) or 14.
 bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&out)[256]);
-Gap::Sg::igNode* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent);
-void ReleaseUIFrame(Gap::Sg::igNode*& frame);
+IUIFrame* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent);
 // Detaches the model from menu frame 0 and releases it.
 void ReleaseMenuModel(CSafePtr<IModel>& model);

@@ -121,17 +121,11 @@ bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&o
     return FormatPoolKey(permanent ? kPermanentPool : kMenuPool, path, out) > 0;
 }
 
-Gap::Sg::igNode* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent)
+IUIFrame* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent)
 {
     char key[kPoolKeyBufferSize];
     if (!NamedUIFramePath(name, hudFolder, permanent, key)) return nullptr;
-    // TODO(render): CreateUIFrame (key), the frame loaded from that scene file.
-    return nullptr;
-}
-
-void ReleaseUIFrame(Gap::Sg::igNode*&)
-{
-    // TODO(render): ReleaseUIFrame, the frame given back.
+    return CreateUIFrame(key);
 }
 
 void ReleaseMenuModel(CSafePtr<IModel>& model)
