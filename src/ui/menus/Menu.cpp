@@ -22,6 +22,8 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuTrivia.h"
+#include "ui/menus/MenuWorldMap.h"
 #include "ui/menus/team/MenuTeam.h"
 
 bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
@@ -621,9 +623,9 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
     {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
     {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
-    {"TRIVIA_MENU", CMenu::kKindPlain, nullptr},
+    {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},
     {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
-    {"WORLD_MAP_MENU", CMenu::kKindPlain, nullptr},
+    {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
     {"PDA_MENU", CMenu::kKindPlain, nullptr},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
