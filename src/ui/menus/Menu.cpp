@@ -22,6 +22,7 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuOptions.h"
 #include "ui/menus/MenuTrivia.h"
 #include "ui/menus/MenuWorldMap.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -614,8 +615,8 @@ struct SScreenType
 };
 const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"TEAM_MENU", CMenu::kKindTeam, CreateMenuTeam},
-    {"OPTIONS_MENU", CMenu::kKindPlain, nullptr},
-    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
+    {"OPTIONS_MENU", CMenu::kKindOptions, CreateMenuOptions},
+    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, CreateMenuOptionsController},
     {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
     {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
