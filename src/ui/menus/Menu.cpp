@@ -22,6 +22,7 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuCredits.h"
 #include "ui/menus/MenuOptions.h"
 #include "ui/menus/MenuTrivia.h"
 #include "ui/menus/MenuWorldMap.h"
@@ -625,7 +626,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
     {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
     {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},
-    {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
+    {"CREDITS_MENU", CMenu::kKindPlain, CreateMenuCredits},
     {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
     {"PDA_MENU", CMenu::kKindPlain, nullptr},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
