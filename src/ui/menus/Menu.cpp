@@ -24,6 +24,7 @@
 #include "ui/menus/MovieScreen.h"
 #include "ui/menus/MenuCredits.h"
 #include "ui/menus/MenuOptions.h"
+#include "ui/menus/MenuReviewPaths.h"
 #include "ui/menus/MenuTrivia.h"
 #include "ui/menus/MenuWorldMap.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -622,7 +623,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
     {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
     {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
-    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
+    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, CreateMenuReviewPaths},
     {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
     {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
     {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},

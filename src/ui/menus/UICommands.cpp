@@ -5,6 +5,7 @@
 #include "game/review/ReviewPaths.h"
 #include "ui/menus/UICommands.h"
 #include "ui/menus/MenuSparhall.h"
+#include "ui/menus/MenuReviewPaths.h"
 #include "ui/menus/MovieScreen.h"
 
 #include <cstdlib>
@@ -179,6 +180,7 @@ void ResetGameCommand(const char**)
 {
     ++g_record.m_iResetGame;
     ResetGame();
+    CMenuReviewPaths::ResetRemembered();
 }
 // "newgame DIFFICULTY": the whole reset, then the difficulty's script call, which goes on
 // to the first mission.
