@@ -492,6 +492,11 @@ void LoadExtractionCommand(const char** cursor)
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     CMap& map = GetMap();
     if (map.OnZoneChange(zone)) map.LoadZone(true);
+    // The mode ("recall", "extract") belongs to this command: it is taken here rather
+    // than left for the line's next command.
+    GetCommand().NextToken(cursor);
+    // TODO(ui/menus): the mode places the heroes in team formation at the zone's portal
+    // ("recall") or extraction entity (any other mode).
 }
 // A travel token is true when its number is not 0 or it is "true", "t", "yes" or "y".
 bool IsTrueToken(const char* token)
