@@ -22,6 +22,7 @@
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/ScreenHelpers.h"
 
 namespace
 {
@@ -29,12 +30,6 @@ constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuOk = 1u << 20;
 constexpr uint32_t kMenuBack = 1u << 21;
 constexpr uint32_t kOnlineGame = 2;
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 
 // How a line type is drawn: its style, its span, its alignment and whether it moves down.
 struct SLineType
@@ -292,7 +287,7 @@ void CMenuCredits::GiveRewards()
     options.AddRecent(*game.GetSpecialValueAddress());
     if (m_uFlags & kLeftOnline)
     {
-        add(Text(647));
+        add(GetStrings().Get(647));
         m_uFlags &= uint8_t(~kLeftOnline);
     }
     const bool online = GetNetPlayManager().HasState(kOnlineGame);
@@ -300,13 +295,13 @@ void CMenuCredits::GiveRewards()
         if (game.GetDifficulty() > 0)
         {
             options.SetHardDifficultyUnlocked(true);
-            if (game.GetDifficulty() != 2) add(Text(232));
+            if (game.GetDifficulty() != 2) add(GetStrings().Get(232));
         }
     const int16_t hero = GetCharacters().FindCharacter(kRewardHero, -1);
     if (hero >= 0 && (online || !options.IsCharacterUnlocked(hero, false)))
     {
         options.UnlockCharacter(hero);
-        add(Text(233));
+        add(GetStrings().Get(233));
     }
     if (message[0]) GetPopupDialog().ShowTimed(message, 2.0f, 0, true);
 }
@@ -314,12 +309,12 @@ void CMenuCredits::GiveRewards()
 void CMenuCredits::OfferSave()
 {
     char text[kMessageSize];
-    std::snprintf(text, sizeof(text), "\n\n%s", Text(10015));
+    std::snprintf(text, sizeof(text), "\n\n%s", GetStrings().Get(10015));
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(1);
     popup.SetText(text);
-    popup.AddOption(Text(2026), "saveloadProcess(2)", "", true, false, false);
-    popup.AddOption(Text(2027), "", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2026), "saveloadProcess(2)", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2027), "", "", true, false, false);
     popup.SetCanCancel(false);
     popup.Show();
     if (GetGameObject().GetDifficulty() >= 2) GetAchievements().AwardAll("completed_hard_mode");

@@ -17,7 +17,7 @@
 #include "input/Input.h"
 #include "input/KeyboardController.h"
 #include "ui/menus/List.h"
-#include "ui/menus/LocalizedFormat.h"
+#include "ui/menus/ScreenHelpers.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -27,12 +27,6 @@ namespace
 constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuBack = 1u << 21;
 constexpr uint32_t kUp = 1u << 14, kDown = 1u << 15, kRight = 1u << 16, kLeft = 1u << 17;
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 
 bool Is(const CMenuItem* item, const char* name)
 {
@@ -131,10 +125,10 @@ void CMenuOptions::UpdateDescTexts()
                              "label_device", "label_config", "label_gamma"})
         if (Is(focus, name)) first = 3641;
     if (Is(focus, "label_accept")) first = 1033;
-    SetDescText(0, Text(first));
-    SetDescText(1, Text(1014));
-    SetDescText(2, Text(10017));
-    SetDescText(3, Text(10016));
+    SetDescText(0, GetStrings().Get(first));
+    SetDescText(1, GetStrings().Get(1014));
+    SetDescText(2, GetStrings().Get(10017));
+    SetDescText(3, GetStrings().Get(10016));
     UpdateDescriptions();
 }
 
@@ -150,7 +144,7 @@ bool CMenuOptions::Load(const XmlbNode* root)
     {
         quality->ClearRows();
         for (uint16_t id : {uint16_t(10058), uint16_t(10059), uint16_t(10060)})
-            quality->AddRow(Text(id), false);
+            quality->AddRow(GetStrings().Get(id), false);
     }
     return true;
 }
@@ -272,7 +266,7 @@ void CMenuOptions::ShowBindings(bool keyboard)
         {
             const uint32_t label = input.GetBindableLabel(row);
             char text[kRowSize];
-            std::snprintf(text, sizeof(text), "%s", Text(uint16_t(label)));
+            std::snprintf(text, sizeof(text), "%s", GetStrings().Get(uint16_t(label)));
             if (action)
             {
                 const int32_t i = action->AddRow(text, false);
@@ -299,7 +293,7 @@ void CMenuOptions::StartCapture()
     CInput& input = GetInput();
     if (input.GetKeyBindingSet() == 0)
     {
-        GetPopupDialog().ShowTimed(Text(11070), -1.0f, 1, false);
+        GetPopupDialog().ShowTimed(GetStrings().Get(11070), -1.0f, 1, false);
         return;
     }
     CMenuItem* focus = GetFocusItem();
@@ -330,8 +324,8 @@ void CMenuOptions::ApplyBinding(int32_t key)
     char glyphText[32];
     strcpy_Safe(glyphText, glyph, int32_t(sizeof(glyphText)));
     char message[256];
-    FormatLocalized(message, Text(11071), glyphText, Text(uint16_t(input.GetBindableLabel(row))),
-                    Text(uint16_t(input.GetBindableLabel(other))));
+    FormatLocalized(message, GetStrings().Get(11071), glyphText, GetStrings().Get(uint16_t(input.GetBindableLabel(row))),
+                    GetStrings().Get(uint16_t(input.GetBindableLabel(other))));
     GetPopupDialog().ShowTimed(message, -1.0f, 1, false);
 }
 

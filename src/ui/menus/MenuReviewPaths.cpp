@@ -18,7 +18,7 @@
 #include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
 #include "ui/menus/List.h"
-#include "ui/menus/LocalizedFormat.h"
+#include "ui/menus/ScreenHelpers.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -34,18 +34,6 @@ constexpr const char* kZephra = "zephra";
 // The remembered tab and selections, kept across openings until a new game.
 int32_t g_iRememberedTab = -1;
 int32_t g_aiRememberedRow[CMenuReviewPaths::kTabs] = {};
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
-
-bool IsOnlineClient()
-{
-    const CNetPlayManager& net = GetNetPlayManager();
-    return net.HasState(kOnlineGame) && !net.IsHost();
-}
 
 int32_t IntAttribute(const XmlbNode* node, const char* name)
 {
@@ -153,7 +141,7 @@ void CMenuReviewPaths::AddStatLine(const char* label, int32_t count, int32_t tot
     if (!list || total <= 0) return;
     const int32_t shown = count < 0 ? 0 : (count > total ? total : count);
     char counts[64];
-    FormatLocalized(counts, Text(1228), SNumberText(shown).c_str(), SNumberText(total).c_str());
+    FormatLocalized(counts, GetStrings().Get(1228), SNumberText(shown).c_str(), SNumberText(total).c_str());
     char line[256];
     if (shown >= total)
         std::snprintf(line, sizeof(line), "  %s\t~%02d%s~~", label, int(kDoneColour), counts);
@@ -170,7 +158,7 @@ void CMenuReviewPaths::AddHeading(uint16_t text)
 {
     CMenuItemList* list = List();
     char line[64];
-    std::snprintf(line, sizeof(line), "~02%s:~~", Text(text));
+    std::snprintf(line, sizeof(line), "~02%s:~~", GetStrings().Get(text));
     const int32_t row = list->AddRow(line, false);
     if (row >= 0) list->SetRowValue(row, -1);
 }
@@ -196,7 +184,7 @@ void CMenuReviewPaths::AddItemRows(int32_t kind, const char* prefix)
             else if (unlocked)
                 ++unlockedOthers;
         }
-        std::snprintf(text, sizeof(text), "%s%s", prefix, unlocked ? name : Text(kLockedText[kind & 3]));
+        std::snprintf(text, sizeof(text), "%s%s", prefix, unlocked ? name : GetStrings().Get(kLockedText[kind & 3]));
         if (online && paths.GetValue(kind, index, title, int32_t(sizeof(title))) && std::strcmp(title, "credits") == 0)
             continue;
         const int32_t row = list->AddRow(text, false);
@@ -209,7 +197,7 @@ void CMenuReviewPaths::AddItemRows(int32_t kind, const char* prefix)
         uint32_t value = 0;
         for (int32_t n = 1; GetOptions().GetRecent(value, n - 1) && value != 0; ++n)
         {
-            FormatLocalized(text, Text(226), SNumberText(n).c_str());
+            FormatLocalized(text, GetStrings().Get(226), SNumberText(n).c_str());
             const int32_t row = list->AddRow(text, false);
             if (row >= 0) list->SetRowValue(row, kEpilogueRow | (n - 1));
         }
@@ -263,34 +251,34 @@ void CMenuReviewPaths::FillStatsTab()
     char line[64];
     for (int32_t act = 1; act <= kActs; ++act)
     {
-        std::snprintf(line, sizeof(line), "~02%s %d~~", Text(1166), int(act));
+        std::snprintf(line, sizeof(line), "~02%s %d~~", GetStrings().Get(1166), int(act));
         const int32_t row = list->AddRow(line, false);
         if (row >= 0) list->SetRowValue(row, -1);
         uint32_t unlocked = 0;
         const uint32_t total = paths.CountItems(act, CReviewPaths::kTypeConcept, &unlocked, nullptr);
         artUnlocked += unlocked;
         artTotal += total;
-        AddStatLine(Text(1169), int32_t(unlocked), int32_t(total));
+        AddStatLine(GetStrings().Get(1169), int32_t(unlocked), int32_t(total));
         for (int32_t s = 0; s < 5; ++s)
         {
             const int32_t set = GetStatBitsSet(kStatLabels[s].m_pszVariable, act);
             const int32_t count = GetStatBitCount(kStatLabels[s].m_pszVariable, act);
             setSum[s] += set;
             countSum[s] += count;
-            AddStatLine(Text(kStatLabels[s].m_uText), set, count);
+            AddStatLine(GetStrings().Get(kStatLabels[s].m_uText), set, count);
         }
     }
-    std::snprintf(line, sizeof(line), "~02%s~~", Text(1167));
+    std::snprintf(line, sizeof(line), "~02%s~~", GetStrings().Get(1167));
     const int32_t row = list->AddRow(line, false);
     if (row >= 0) list->SetRowValue(row, -1);
-    AddStatLine(Text(1169), int32_t(artUnlocked), int32_t(artTotal));
+    AddStatLine(GetStrings().Get(1169), int32_t(artUnlocked), int32_t(artTotal));
     for (int32_t s = 0; s < 5; ++s)
-        AddStatLine(Text(kStatLabels[s].m_uText), setSum[s], countSum[s]);
+        AddStatLine(GetStrings().Get(kStatLabels[s].m_uText), setSum[s], countSum[s]);
     uint32_t unlocked = 0;
     uint32_t total = paths.CountItems(0, CReviewPaths::kTypeLoad, &unlocked, nullptr);
-    AddStatLine(Text(1174), int32_t(unlocked), int32_t(total));
+    AddStatLine(GetStrings().Get(1174), int32_t(unlocked), int32_t(total));
     total = paths.CountItems(0, CReviewPaths::kTypeCinematic, &unlocked, nullptr);
-    AddStatLine(Text(1173), int32_t(unlocked), int32_t(total));
+    AddStatLine(GetStrings().Get(1173), int32_t(unlocked), int32_t(total));
 }
 
 void CMenuReviewPaths::FillTipsTab()
@@ -326,14 +314,14 @@ void CMenuReviewPaths::UpdateDescTexts()
 {
     for (int32_t i = 0; i < kDescTexts; ++i)
         SetDescText(i, "");
-    if (IsOnlineClient())
+    if (IsOnlineGameClient())
     {
-        if (!m_uWait) SetDescText(0, Text(1198));
+        if (!m_uWait) SetDescText(0, GetStrings().Get(1198));
     }
     else
     {
-        if (GetCurrentMode() != kStatsTab) SetDescText(0, Text(1033));
-        SetDescText(1, Text(1014));
+        if (GetCurrentMode() != kStatsTab) SetDescText(0, GetStrings().Get(1033));
+        SetDescText(1, GetStrings().Get(1014));
     }
     UpdateDescriptions();
 }
@@ -471,7 +459,7 @@ void CMenuReviewPaths::HandleInput()
     }
     CPopupDialog& popup = GetPopupDialog();
     CMenuItemList* list = List();
-    if (IsOnlineClient())
+    if (IsOnlineGameClient())
     {
         if (m_uWait)
         {

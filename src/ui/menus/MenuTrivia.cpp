@@ -13,7 +13,7 @@
 #include "online/platform/ProfileInfo.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/List.h"
-#include "ui/menus/LocalizedFormat.h"
+#include "ui/menus/ScreenHelpers.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -22,21 +22,8 @@ namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr int32_t kMenuBackAction = 21;
-constexpr uint32_t kOnlineGame = 2;
 constexpr int32_t kWaitLayer = 2;
 constexpr int32_t kSlots = 4;
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
-
-bool IsOnlineClient()
-{
-    const CNetPlayManager& net = GetNetPlayManager();
-    return net.HasState(kOnlineGame) && !net.IsHost();
-}
 
 bool IsTrue(const char* value)
 {
@@ -118,9 +105,9 @@ void CMenuTrivia::NextQuestion()
     if (CMenuItem* item = FindItem("answer_incorrect")) item->SetFocused(false);
     char xp[256];
     if (game.IsTriviaAnswered(act, game.GetTriviaValue(act)))
-        std::snprintf(xp, sizeof(xp), "%s : 0", Text(104));
+        std::snprintf(xp, sizeof(xp), "%s : 0", GetStrings().Get(104));
     else
-        std::snprintf(xp, sizeof(xp), "%s : %d", Text(104), int(m_iPoints));
+        std::snprintf(xp, sizeof(xp), "%s : %d", GetStrings().Get(104), int(m_iPoints));
     SetText("xp", xp);
     CMenuItemList* answers = Answers();
     if (!answers) return;
@@ -162,7 +149,7 @@ void CMenuTrivia::Answer()
         {
             menus.PlaySoundByName("common/game/trivia3");
             char format[256], xp[256];
-            std::snprintf(format, sizeof(format), "~19%s", Text(151));
+            std::snprintf(format, sizeof(format), "~19%s", GetStrings().Get(151));
             FormatLocalized(xp, format, SNumberText(m_iPoints).c_str());
             SetText("xp", xp);
             GetCharacters().AwardHeroExperience(m_iPoints, true);
@@ -178,14 +165,14 @@ void CMenuTrivia::Answer()
                     GetAchievements().Award(slot, awards[i]);
             }
         }
-        SetText("answer_correct", Text(1122));
+        SetText("answer_correct", GetStrings().Get(1122));
         if (CMenuItem* item = FindItem("answer_correct")) item->SetFocused(true);
     }
     else
     {
         SetText("xp", "");
         menus.PlaySoundByName("common/game/trivia1");
-        SetText("answer_incorrect", Text(1123));
+        SetText("answer_incorrect", GetStrings().Get(1123));
         if (CMenuItem* item = FindItem("answer_incorrect")) item->SetFocused(true);
         for (int32_t slot = 0; slot < kSlots; ++slot)
             profiles.SetPlayerFloat(slot, 1, 0.0f);
@@ -199,7 +186,7 @@ void CMenuTrivia::UpdateDescTexts()
 {
     for (int32_t i = 0; i < kDescTexts; ++i)
         SetDescText(i, "");
-    if (IsOnlineClient() && !m_uWait) SetDescText(0, Text(1198));
+    if (IsOnlineGameClient() && !m_uWait) SetDescText(0, GetStrings().Get(1198));
     UpdateDescriptions();
 }
 
@@ -215,7 +202,7 @@ void CMenuTrivia::OnOpen(const SMenuHistoryRecord* record)
     m_iPoints = PointsForAct(act);
     if (!m_document.GetRoot("trivia")) m_document.Load("data/trivia.xmlb", true, 14, true);
     char title[256];
-    FormatLocalized(title, Text(1124), SNumberText(act).c_str());
+    FormatLocalized(title, GetStrings().Get(1124), SNumberText(act).c_str());
     SetText("act_title", title);
     NextQuestion();
     GetMenuMgr().PlayUISound(12);
@@ -236,7 +223,7 @@ void CMenuTrivia::HandleInput()
     const uint32_t actions = menus.PollMenuActions(1, -1);
     CPopupDialog& popup = GetPopupDialog();
     bool show = true;
-    if (IsOnlineClient())
+    if (IsOnlineGameClient())
     {
         if (m_uWait)
         {

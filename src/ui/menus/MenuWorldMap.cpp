@@ -17,6 +17,7 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/ScreenHelpers.h"
 
 namespace
 {
@@ -24,23 +25,10 @@ constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kDpadRight = 1u << 16;
 constexpr uint32_t kDpadLeft = 1u << 17;
 constexpr int32_t kMenuBackAction = 21;
-constexpr uint32_t kOnlineGame = 2;
 constexpr int32_t kWaitLayer = 2;
 
 // One pending travel for every instance: the screen object goes with its menu.
 char g_szTravel[CMenuWorldMap::kTravelSize] = {};
-
-bool IsOnlineClient()
-{
-    const CNetPlayManager& net = GetNetPlayManager();
-    return net.HasState(kOnlineGame) && !net.IsHost();
-}
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 
 bool SameZone(const char* a, const char* b)
 {
@@ -73,7 +61,7 @@ void CMenuWorldMap::FillPointList()
     {
         int32_t marker = kMarkerLocked;
         uint8_t tag = kTagLocked;
-        const char* name = Text(3645);
+        const char* name = GetStrings().Get(3645);
         if (SameZone(point->GetName(), current))
         {
             marker = kMarkerCurrent;
@@ -184,13 +172,13 @@ void CMenuWorldMap::UpdateDescTexts()
 {
     for (int32_t i = 0; i < kDescTexts; ++i)
         SetDescText(i, "");
-    SetDescText(0, Text(1033));
-    SetDescText(1, Text(1014));
-    if (IsOnlineClient())
+    SetDescText(0, GetStrings().Get(1033));
+    SetDescText(1, GetStrings().Get(1014));
+    if (IsOnlineGameClient())
     {
         for (int32_t i = 0; i < kDescTexts; ++i)
             SetDescText(i, "");
-        if (m_iWait == 0) SetDescText(0, Text(1198));
+        if (m_iWait == 0) SetDescText(0, GetStrings().Get(1198));
     }
     UpdateDescriptions();
 }
@@ -268,7 +256,7 @@ void CMenuWorldMap::HandleInput()
     CMenuMgr& menus = GetMenuMgr();
     const uint32_t actions = menus.PollMenuActions(1, -1);
     CPopupDialog& popup = GetPopupDialog();
-    if (IsOnlineClient())
+    if (IsOnlineGameClient())
     {
         if (m_iWait == 0 && menus.IsOnlineLocalActionPressed(kMenuBackAction))
         {

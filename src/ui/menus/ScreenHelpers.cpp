@@ -1,8 +1,10 @@
-// Placeholder filling for localized texts that carry values.
-#include "ui/menus/LocalizedFormat.h"
+// Helpers of the concrete screens: placeholder filling and the online-client test.
+#include "ui/menus/ScreenHelpers.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "online/session/NetPlayManager.h"
 
 void FormatLocalized(char* out, int32_t size, const char* text, const char* const* values, int32_t count)
 {
@@ -44,4 +46,10 @@ void FormatLocalized(char* out, int32_t size, const char* text, const char* cons
 SNumberText::SNumberText(int32_t value)
 {
     std::snprintf(m_sz, sizeof(m_sz), "%d", int(value));
+}
+
+bool IsOnlineGameClient()
+{
+    const CNetPlayManager& net = GetNetPlayManager();
+    return net.HasState(2) && !net.IsHost();
 }

@@ -1,5 +1,6 @@
-// Fills the placeholders of a localized text without using it as a format: texts come
-// from data, so each call names the values it expects and every other "%" stays as it is.
+// What the concrete screens share: filling the placeholders of a localized text without
+// using it as a format (texts come from data, so each call names the values it expects
+// and every other "%" stays as it is), and whether this machine is an online client.
 #pragma once
 #include <cstdint>
 
@@ -21,3 +22,6 @@ struct SNumberText
     const char* c_str() const { return m_sz; }
     char m_sz[16];
 };
+
+// Whether an online game runs and this machine is not its host (the host chooses).
+bool IsOnlineGameClient();
