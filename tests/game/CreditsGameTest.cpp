@@ -156,6 +156,9 @@ TEST_F(CreditsGameTest, BackAtTheEndOfTheGameGivesTheRewardsOffersTheSaveAndLoad
     CMenuCredits* credits = OpenCredits("endgame_credits");
     ASSERT_NE(credits, nullptr);
     ASSERT_TRUE(credits->GetFlags() & CMenuCredits::kEndGame);
+    // The credits run without the zone: it was unloaded and its name forgotten.
+    EXPECT_FALSE(GetMap().IsZoneActive());
+    EXPECT_STREQ(GetMap().GetZoneName(), "");
     EXPECT_EQ(credits->GetState(), CMenuCredits::kRunning) << "the first input frame starts them";
     Back();
     // The rewards: the hard difficulty and the hero, told in a timed message.

@@ -12,6 +12,7 @@
 #include "core/Command.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
+#include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/review/ReviewPaths.h"
 #include "game/save/SaveLoad.h"
@@ -85,7 +86,7 @@ bool CMenuCredits::LoadCredits(const void* bytes, int32_t size)
 bool CMenuCredits::Load(const XmlbNode* root)
 {
     // The credits run without a zone: the one playing is unloaded first.
-    // TODO(game/map): CMap::DumpZone(1, 1), the zone's models, sounds and categories freed.
+    GetMap().DumpZone(true, true);
     if (!CMenu::Load(root)) return false;
     const char* endGame = root ? root->FindAttribute("endgame") : nullptr;
     if (endGame && strcasecmp(endGame, "true") == 0)
