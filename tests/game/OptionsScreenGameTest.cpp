@@ -121,6 +121,10 @@ TEST_F(OptionsScreenGameTest, TheCaptureWaitsForReleasedKeysAndPassesOverMouseBu
     Frame();
     EXPECT_FALSE(options->IsCapturing());
     EXPECT_EQ(input.GetMenuKeyBinding(player, 2, 0), 'K');
+    // The console command starts the same capture on the focused row, unless the mouse
+    // is in use.
+    ASSERT_TRUE(Exec("optionmenubindingedit"));
+    EXPECT_EQ(options->IsCapturing(), !input.IsMouseAssigned());
 }
 
 TEST_F(OptionsScreenGameTest, BindingsAreRefusedInTheFixedSetAndWhenAnotherControlWouldLoseItsKey)
