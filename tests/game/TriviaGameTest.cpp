@@ -127,6 +127,12 @@ TEST_F(TriviaGameTest, CountersGrowOnRightFirstAnswersAndAWrongAnswerResetsTheRu
     AnswerRow(quiz, 1);
     for (int32_t slot = 0; slot < 4; ++slot)
         EXPECT_EQ(profiles.GetPlayerFloat(slot, 1), 0.0f) << slot;
+    // The act wraps to its first question, asked before: a right answer counts nothing.
+    EndReveal();
+    const float correctBefore = profiles.GetPlayerFloat(0, 0);
+    AnswerRow(quiz, 0);
+    EXPECT_EQ(profiles.GetPlayerFloat(0, 0), correctBefore);
+    EXPECT_EQ(profiles.GetPlayerFloat(0, 1), 0.0f);
 }
 
 TEST_F(TriviaGameTest, AwardsAreAskedAtEveryAnswerPastAThreshold)
