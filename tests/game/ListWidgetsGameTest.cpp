@@ -2,7 +2,7 @@
 // a cycle list of the options menu steps its option, and the list box of the list demo
 // walks and pages its rows and runs a row's line on accept.
 #include "core/UIHandler.h"
-#include "game/GameFixture.h"
+#include "game/MenuScreensFixture.h"
 #include "game/options/Options.h"
 #include "app/engine/InputContext.h"
 #include "input/Input.h"
@@ -13,11 +13,6 @@
 
 namespace
 {
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
 int32_t Variable(const char* name)
 {
     SUIVarValue value;
@@ -25,27 +20,8 @@ int32_t Variable(const char* name)
     return value.m_iValue;
 }
 
-class ListWidgetsGameTest : public GameTest
+class ListWidgetsGameTest : public MenuScreenGameTest
 {
-  protected:
-    CMenu* OpenMenu(const char* name)
-    {
-        const std::string line = std::string("openmenu ") + name;
-        EXPECT_TRUE(Exec(line.c_str()));
-        for (int i = 0; i < 30 && !GetMenuMgr().IsLiveMenu(name); ++i)
-            Frame();
-        for (int i = 0; i < 10; ++i)
-            Frame();
-        return GetMenuMgr().IsLiveMenu(name) ? GetMenuMgr().GetLiveMenu() : nullptr;
-    }
-    void Press(int32_t signal)
-    {
-        Pad()->setSignal(signal, 1.0f);
-        Frame();
-        Pad()->setSignal(signal, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            Frame();
-    }
 };
 } // namespace
 

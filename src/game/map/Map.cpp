@@ -128,6 +128,16 @@ void CMap::LoadSkybox(const char* name)
     SetSkyboxPosition(0.0f, 0.0f);
 }
 
+void CMap::DumpZone(bool fresh, bool singleFrame)
+{
+    if (!IsZoneActive()) return;
+    TearDownZone(fresh, singleFrame);
+    m_hZoneName = handle_str<0>();
+    CSimulator& simulator = GetSimulator();
+    simulator.EndCourse();
+    if (simulator.GetZoneNameFlag()) m_sCurrentZone.assign("");
+}
+
 void CMap::SetZoneToLoad(const char* name)
 {
     m_sPreviousZone.assign(m_hZoneName.c_str());

@@ -248,6 +248,10 @@ class CMap final : public IMap
     // playfield at (0, 0); the one before leaves the playfield and is released.
     void LoadSkybox(const char* name);
     void ReleaseSkybox();
+    // Unloads the zone that plays (its models, sounds and precached categories, as a zone
+    // change does) and forgets its name, for screens that run without a zone; a course
+    // that runs ends. Nothing without an active zone.
+    void DumpZone(bool fresh, bool singleFrame);
 
   private:
     // Parts of the load (ZoneLoad.cpp).

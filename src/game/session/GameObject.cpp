@@ -78,6 +78,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/menus/MenuReviewPaths.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "ai/IAI.h"
 #include "render/Scene.h"
@@ -90,6 +91,7 @@ void ResetGameCommand(const char**)
     GetRichPresence().SelectById("menu");
     GetPythonGameInterface().ClearVariables();
     CMenuTeam::ResetSharedState();
+    CMenuReviewPaths::ResetRemembered();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();

@@ -22,6 +22,11 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuCredits.h"
+#include "ui/menus/MenuOptions.h"
+#include "ui/menus/MenuReviewPaths.h"
+#include "ui/menus/MenuTrivia.h"
+#include "ui/menus/MenuWorldMap.h"
 #include "ui/menus/team/MenuTeam.h"
 
 bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
@@ -612,18 +617,18 @@ struct SScreenType
 };
 const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"TEAM_MENU", CMenu::kKindTeam, CreateMenuTeam},
-    {"OPTIONS_MENU", CMenu::kKindPlain, nullptr},
-    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, nullptr},
+    {"OPTIONS_MENU", CMenu::kKindOptions, CreateMenuOptions},
+    {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, CreateMenuOptionsController},
     {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
     {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
     {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
-    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, nullptr},
+    {"REVIEW_PATHS_MENU", CMenu::kKindPlain, CreateMenuReviewPaths},
     {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
     {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
-    {"TRIVIA_MENU", CMenu::kKindPlain, nullptr},
-    {"CREDITS_MENU", CMenu::kKindPlain, nullptr},
-    {"WORLD_MAP_MENU", CMenu::kKindPlain, nullptr},
+    {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},
+    {"CREDITS_MENU", CMenu::kKindPlain, CreateMenuCredits},
+    {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
     {"PDA_MENU", CMenu::kKindPlain, nullptr},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},

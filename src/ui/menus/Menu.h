@@ -111,6 +111,7 @@ class CMenu
         kKindTeam = 1,
         kKindMovie = 2,
         kKindLoading = 3,
+        kKindOptions = 4,
     };
 
     // The items a menu holds, and how deep MENU_ITEMS files may include each other.

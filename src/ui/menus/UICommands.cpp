@@ -5,6 +5,7 @@
 #include "game/review/ReviewPaths.h"
 #include "ui/menus/UICommands.h"
 #include "ui/menus/MenuSparhall.h"
+#include "ui/menus/MenuReviewPaths.h"
 #include "ui/menus/MovieScreen.h"
 
 #include <cstdlib>
@@ -179,6 +180,7 @@ void ResetGameCommand(const char**)
 {
     ++g_record.m_iResetGame;
     ResetGame();
+    CMenuReviewPaths::ResetRemembered();
 }
 // "newgame DIFFICULTY": the whole reset, then the difficulty's script call, which goes on
 // to the first mission.
@@ -490,6 +492,11 @@ void LoadExtractionCommand(const char** cursor)
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     CMap& map = GetMap();
     if (map.OnZoneChange(zone)) map.LoadZone(true);
+    // The mode ("recall", "extract") belongs to this command: it is taken here rather
+    // than left for the line's next command.
+    GetCommand().NextToken(cursor);
+    // TODO(ui/menus): the mode places the heroes in team formation at the zone's portal
+    // ("recall") or extraction entity (any other mode).
 }
 // A travel token is true when its number is not 0 or it is "true", "t", "yes" or "y".
 bool IsTrueToken(const char* token)

@@ -25,6 +25,7 @@
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuOptions.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace uicmd
@@ -132,8 +133,7 @@ void SaveOptionsCommand(const char**)
         popup.SetCanCancel(false);
         popup.Show();
     }
-    // TODO(ui/menus): the options screen's saved flag, when the live menu is the options
-    // screen (CMenuOptions).
+    if (CMenuOptions* screen = GetLiveOptionsScreen()) screen->RequestClose();
 }
 
 void OpenCharactersMenuCommand(const char**)
@@ -417,9 +417,7 @@ void SimSummaryResponseCommand(const char** cursor)
 void OptionMenuBindingEditCommand(const char**)
 {
     if (GetInput().IsMouseAssigned()) return;
-    CMenu* menu = GetMenuMgr().GetLiveMenu();
-    // Only the options screen edits bindings (the class its type recorded).
-    if (!menu || std::strcmp(GetScreenTypeName(menu->m_iScreenType), "OPTIONS_MENU") != 0) return;
-    // TODO(ui/menus): CMenuOptions::BeginBindingEdit (1), the selected binding edited.
+    // Only the options screen edits bindings.
+    if (CMenuOptions* screen = GetLiveOptionsScreen()) screen->StartCapture();
 }
 } // namespace uicmd

@@ -1,0 +1,47 @@
+// Shared steps of the menu-screen game tests: opening a menu by name and pressing a pad
+// button through the null input backend.
+#pragma once
+#include <string>
+
+#include "GameFixture.h"
+#include "app/engine/InputContext.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuMgr.h"
+
+class MenuScreenGameTest : public GameTest
+{
+  protected:
+    static Gap::Display::igInputDevice* Pad() { return Gap::Display::igGetNullInputBackend().getPad(0); }
+    // Opens the menu and lets its opening run; null when it did not become live.
+    CMenu* OpenMenu(const char* name)
+    {
+        const std::string line = std::string("openmenu ") + name;
+        EXPECT_TRUE(Exec(line.c_str()));
+        for (int i = 0; i < 30 && !GetMenuMgr().IsLiveMenu(name); ++i)
+            Frame();
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        return GetMenuMgr().IsLiveMenu(name) ? GetMenuMgr().GetLiveMenu() : nullptr;
+    }
+    // One press: a frame with the signal on, then frames with it off.
+    void Press(int32_t signal, int frames = 4)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+    void Accept() { Press(Gap::Display::igInputDevice::kSignalRightPadDown); }
+    void Back() { Press(Gap::Display::igInputDevice::kSignalRightPadRight); }
+    void Right() { Press(Gap::Display::igInputDevice::kSignalLeftPadRight); }
+    void Left() { Press(Gap::Display::igInputDevice::kSignalLeftPadLeft); }
+    void Down() { Press(Gap::Display::igInputDevice::kSignalLeftPadDown); }
+    void Wait(float seconds)
+    {
+        const float until = GameSeconds() + seconds;
+        while (GameSeconds() < until && Frame())
+        {
+        }
+    }
+};

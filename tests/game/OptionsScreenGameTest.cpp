@@ -1,0 +1,221 @@
+// The options screen in the running game on the demo menus, driven through the null pad
+// and keyboard: the display-mode rows, the key capture and its refusals, the device
+// change, and leaving by back, which saves the options.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "MenuScreensFixture.h"
+#include "app/Display.h"
+#include "game/options/Options.h"
+#include "game/save/SaveLoad.h"
+#include "gap/Window.h"
+#include "input/Input.h"
+#include "input/KeyboardController.h"
+#include "online/platform/SteamWrapper.h"
+#include "support/ScratchFolder.h"
+#include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuOptions.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+using Gap::Display::igDisplayMode;
+
+class OptionsScreenGameTest : public MenuScreenGameTest
+{
+  protected:
+    CMenuOptions* OpenOptions() { return static_cast<CMenuOptions*>(OpenMenu("options")); }
+    static Gap::Display::igKeyboardInputDevice* Keyboard()
+    {
+        return GetInput().GetEngineInputManager()->getKeyboard();
+    }
+    // The controls page with the first binding column focused on a row.
+    CMenuOptions* OpenBindings(int32_t keySet, int32_t row)
+    {
+        CMenuOptions* options = OpenOptions();
+        if (!options) return nullptr;
+        GetInput().SetKeyBindingSet(keySet);
+        // The tab's player holds the keyboard, so that its bindings are listed.
+        GetInput().SetKeyboardPlayer(options->GetTab());
+        options->SetMode(CMenuOptions::kControlsMode);
+        Frame();
+        options->SetFocusItem(options->FindItem("listbind01"));
+        options->FindItem("listbind01")->AsList()->SetSelectedIndex(row);
+        return options;
+    }
+    static int32_t Player(CMenuOptions* options) { return options->GetTab(); }
+};
+} // namespace
+
+TEST(OptionsModeRowsTest, ModesShowTheirSizeAndRoundedRate)
+{
+    struct
+    {
+        igDisplayMode mode;
+        const char* row;
+    } const cases[] = {
+        {{1920, 1080, 60000, 1001}, "1920x1080 @ 60Hz"},
+        {{1280, 720, 149, 2}, "1280x720 @ 75Hz"},
+        {{800, 600, 60, 1}, "800x600 @ 60Hz"},
+        // No denominator: no rate, rather than a division by zero.
+        {{640, 480, 60, 0}, "640x480"},
+    };
+    for (const auto& c : cases)
+    {
+        char row[64];
+        CMenuOptions::FormatModeRow(row, int32_t(sizeof(row)), c.mode);
+        EXPECT_STREQ(row, c.row);
+    }
+}
+
+TEST_F(OptionsScreenGameTest, TheResolutionListHasARowPerModeOrUnknown)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    CMenuItemList* list = options->FindItem("resolution")->AsList();
+    // The display's own list, from its settings.
+    const auto context = GetDisplay().GetRootGroup();
+    ASSERT_NE(context.get(), nullptr);
+    EXPECT_EQ(list->GetCount(), context->getModeCount() > 0 ? context->getModeCount() : 1);
+    list->ClearRows();
+    CMenuOptions::FillResolutionRows(*list, nullptr, 0);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_STREQ(list->GetRowText(0), "Unknown");
+}
+
+TEST_F(OptionsScreenGameTest, TheCaptureWaitsForReleasedKeysAndPassesOverMouseButtons)
+{
+    CMenuOptions* options = OpenBindings(1, 2);
+    ASSERT_NE(options, nullptr);
+    const int32_t player = Player(options);
+    ASSERT_GE(player, 0);
+    CInput& input = GetInput();
+    const int32_t before = input.GetMenuKeyBinding(player, 2, 0);
+    // 'K' is held while the capture starts: it is not taken.
+    Keyboard()->setKey('K', true);
+    options->StartCapture();
+    ASSERT_TRUE(options->IsCapturing());
+    EXPECT_STREQ(options->FindItem("listbind01")->AsList()->GetRowText(2), "---");
+    Frame();
+    Frame();
+    EXPECT_TRUE(options->IsCapturing());
+    EXPECT_FALSE(options->IsCaptureArmed());
+    EXPECT_EQ(input.GetMenuKeyBinding(player, 2, 0), before);
+    Keyboard()->setKey('K', false);
+    Frame();
+    EXPECT_TRUE(options->IsCaptureArmed());
+    // A mouse button is passed over; the capture goes on.
+    Keyboard()->setKey(207, true);
+    Frame();
+    Keyboard()->setKey(207, false);
+    EXPECT_TRUE(options->IsCapturing());
+    EXPECT_EQ(input.GetMenuKeyBinding(player, 2, 0), before);
+    // The next key is bound.
+    Keyboard()->setKey('K', true);
+    Frame();
+    Keyboard()->setKey('K', false);
+    Frame();
+    EXPECT_FALSE(options->IsCapturing());
+    EXPECT_EQ(input.GetMenuKeyBinding(player, 2, 0), 'K');
+    // The console command starts the same capture on the focused row, unless the mouse
+    // is in use.
+    ASSERT_TRUE(Exec("optionmenubindingedit"));
+    EXPECT_EQ(options->IsCapturing(), !input.IsMouseAssigned());
+}
+
+TEST_F(OptionsScreenGameTest, BindingsAreRefusedInTheFixedSetAndWhenAnotherControlWouldLoseItsKey)
+{
+    CMenuOptions* options = OpenBindings(0, 1);
+    ASSERT_NE(options, nullptr);
+    options->StartCapture();
+    EXPECT_FALSE(options->IsCapturing());
+    ASSERT_TRUE(GetPopupDialog().IsOpen());
+    EXPECT_NE(std::strstr(GetPopupDialog().GetText(), "fixed keys"), nullptr);
+    GetPopupDialog().Close(CPopupDialog::kTopLayer);
+    Frame();
+
+    // Own keys: a control's only key asked for another control's empty column is refused
+    // with the three names, and both bindings stay.
+    GetInput().SetKeyBindingSet(1);
+    CInput& input = GetInput();
+    const int32_t player = Player(options);
+    ASSERT_GE(player, 0);
+    int32_t row = -1, column = -1, key = -1;
+    for (int32_t r = 0; r < CKeyboardController::kBindableRows && key < 0; ++r)
+        for (int32_t c = 0; c < 2 && key < 0; ++c)
+            for (int32_t other = 0; other < CKeyboardController::kBindableRows && key < 0; ++other)
+                for (int32_t k = 0; k < 2 && key < 0; ++k)
+                {
+                    const int32_t candidate = input.GetMenuKeyBinding(player, other, k);
+                    if (other != r && input.FindBindingConflict(player, r, c, candidate) >= 0)
+                        row = r, column = c, key = candidate;
+                }
+    ASSERT_GE(key, 0) << "the demo bindings hold no refusable key";
+    const int32_t held = input.GetMenuKeyBinding(player, row, column);
+    CMenuItem* list = options->FindItem(column ? "listbind02" : "listbind01");
+    options->SetFocusItem(list);
+    list->AsList()->SetSelectedIndex(row);
+    options->ApplyBinding(key);
+    ASSERT_TRUE(GetPopupDialog().IsOpen());
+    const std::string text = GetPopupDialog().GetText();
+    EXPECT_NE(text.find("is already used by"), std::string::npos) << text;
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_EQ(input.GetMenuKeyBinding(player, row, column), held);
+    EXPECT_EQ(input.FindBindingConflict(player, row, column, key) >= 0, true);
+}
+
+TEST_F(OptionsScreenGameTest, TheDeviceChangesOnlyWithTwoPlayersOrMore)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    auto& backend = Gap::Display::igGetNullInputBackend();
+    for (const bool connected : {false, true})
+    {
+        for (int32_t pad = 0; pad < 4; ++pad)
+            backend.setPadConnected(pad, connected);
+        Frame();
+        const bool enough = GetInput().CountPlayersNeeded() >= 2;
+        EXPECT_EQ(enough, connected);
+        const int32_t keyboard = GetInput().GetKeyboardPlayer();
+        const bool changed = options->ChangeDevice();
+        EXPECT_EQ(changed, enough);
+        if (!enough)
+        {
+            EXPECT_EQ(GetInput().GetKeyboardPlayer(), keyboard);
+        }
+    }
+}
+
+TEST_F(OptionsScreenGameTest, AStepOfBrightnessThenBackSavesTheOptions)
+{
+    CScratchFolder install;
+    ASSERT_TRUE(install.IsValid());
+    setenv("QZT_INSTALL_DIR", install.Path().c_str(), 1);
+    // Over a playing zone, so that closing the screen returns to play.
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    options->SetMode(2);
+    Frame();
+    ASSERT_STREQ(options->GetFocusItem()->GetName(), "label_gamma");
+    const float gamma = GetOptions().GetGamma();
+    Right();
+    EXPECT_NE(GetOptions().GetGamma(), gamma);
+    Back();
+    // Back queued "saveoptions": the changed options ask to be saved; yes saves them.
+    for (int i = 0; i < 30 && !GetPopupDialog().IsOpen(); ++i)
+        Frame();
+    ASSERT_TRUE(GetPopupDialog().IsOpen());
+    Accept();
+    for (int i = 0; i < 600 && GetSaveLoad().GetState() != 0; ++i)
+        Frame();
+    Wait(0.5f);
+    struct stat info = {};
+    EXPECT_EQ(stat(install.Path("SavesDir/game.sav").c_str(), &info), 0);
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("options"));
+    unsetenv("QZT_INSTALL_DIR");
+}

@@ -1,0 +1,152 @@
+// The review gallery in the running game on the demo gallery, driven through the null
+// pad: a fixed review count holding its tab, the statistics lines, the credits item
+// during an online game, the hidden art group, and an epilogue row.
+#include <cstring>
+#include <string>
+
+#include "MenuScreensFixture.h"
+#include "game/options/Options.h"
+#include "game/review/ReviewPaths.h"
+#include "game/session/GameObject.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuReviewPaths.h"
+
+namespace
+{
+class ReviewGalleryGameTest : public MenuScreenGameTest
+{
+  protected:
+    CMenuReviewPaths* OpenGallery(int32_t reviewCount)
+    {
+        GetMenuMgr().SetReviewMode(reviewCount);
+        CMenuReviewPaths::ResetRemembered();
+        return static_cast<CMenuReviewPaths*>(OpenMenu("review"));
+    }
+    static int32_t FindRow(CMenuItemList* list, const char* text)
+    {
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            if (std::strstr(list->GetRowText(i), text)) return i;
+        return -1;
+    }
+    void NextTab() { Press(Gap::Display::igInputDevice::kSignalRightTrigger1, 30); }
+};
+} // namespace
+
+TEST_F(ReviewGalleryGameTest, AFixedReviewCountOpensOnItsTabAndHoldsIt)
+{
+    struct
+    {
+        int32_t count, opens, afterNext;
+    } const cases[] = {{-1, 0, 1}, {2, 2, 2}};
+    for (const auto& c : cases)
+    {
+        CMenuReviewPaths* gallery = OpenGallery(c.count);
+        ASSERT_NE(gallery, nullptr);
+        EXPECT_EQ(gallery->GetCurrentMode(), c.opens) << c.count;
+        NextTab();
+        EXPECT_EQ(gallery->GetCurrentMode(), c.afterNext) << c.count;
+        GetMenuMgr().CloseAllMenus();
+        for (int i = 0; i < 20; ++i)
+            Frame();
+    }
+    GetMenuMgr().SetReviewMode(-1);
+}
+
+TEST_F(ReviewGalleryGameTest, StatisticsLinesClampTheCountAndMarkAFullTotal)
+{
+    CMenuReviewPaths* gallery = OpenGallery(3);
+    ASSERT_NE(gallery, nullptr);
+    CMenuItemList* list = gallery->List();
+    struct
+    {
+        int32_t count, total;
+        const char* line; // null: no row
+    } const cases[] = {
+        {1, 3, "  Label\t1 of 3"},
+        {3, 3, "  Label\t~453 of 3~~"},
+        {5, 3, "  Label\t~453 of 3~~"},
+        {-2, 3, "  Label\t0 of 3"},
+        {4, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        list->ClearRows();
+        gallery->AddStatLine("Label", c.count, c.total);
+        if (!c.line)
+        {
+            EXPECT_EQ(list->GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(list->GetCount(), 1);
+        EXPECT_STREQ(list->GetRowText(0), c.line);
+        EXPECT_EQ(list->GetRowValue(0), -1);
+    }
+    // The demo statistics: two bits of the disc variable in act 1, one in act 2.
+    EXPECT_EQ(gallery->GetStatBitCount("R_SPARHALL_DISC", 1), 2);
+    EXPECT_EQ(gallery->GetStatBitCount("r_sparhall_disc", 2), 1);
+    EXPECT_EQ(gallery->GetStatBitCount("r_sparhall_disc", 6), 0);
+    EXPECT_EQ(gallery->GetStatBitCount("unknown", 1), 0);
+    gallery->FillStatsTab();
+    EXPECT_GE(FindRow(list, "Discs found"), 0);
+    GetMenuMgr().SetReviewMode(-1);
+}
+
+TEST_F(ReviewGalleryGameTest, TheCreditsItemIsMissingDuringAnOnlineGame)
+{
+    CReviewPaths& paths = GetReviewPaths();
+    paths.UnlockByName(CReviewPaths::kTypeCinematic, "credits");
+    CNetPlayManager& net = GetNetPlayManager();
+    for (const bool online : {false, true})
+    {
+        net.SetStateForTest(online ? 2u : 0u);
+        CMenuReviewPaths* gallery = OpenGallery(-1);
+        ASSERT_NE(gallery, nullptr);
+        gallery->FillItemsTab();
+        EXPECT_EQ(FindRow(gallery->List(), "Credits") >= 0, !online) << online;
+        net.SetStateForTest(0);
+        GetMenuMgr().CloseAllMenus();
+        for (int i = 0; i < 20; ++i)
+            Frame();
+    }
+}
+
+TEST_F(ReviewGalleryGameTest, TheHiddenArtOpensOnceTheOtherArtIsUnlocked)
+{
+    CReviewPaths& paths = GetReviewPaths();
+    const int32_t hidden = paths.FindByName(CReviewPaths::kTypeConcept, "textures/review/zephra_01");
+    ASSERT_GT(hidden, 0);
+    CMenuReviewPaths* gallery = OpenGallery(1);
+    ASSERT_NE(gallery, nullptr);
+    // One other item locked: the hidden one stays locked and has no row.
+    for (int32_t i = 0; i < hidden; ++i)
+        if (i > 0) paths.Unlock(CReviewPaths::kTypeConcept, i);
+    gallery->FillItemsTab();
+    EXPECT_FALSE(paths.IsUnlocked(CReviewPaths::kTypeConcept, hidden));
+    EXPECT_LT(FindRow(gallery->List(), "Zephra Study"), 0);
+    // The last one unlocked: the next fill opens the hidden group.
+    paths.Unlock(CReviewPaths::kTypeConcept, 0);
+    gallery->FillItemsTab();
+    EXPECT_TRUE(paths.IsUnlocked(CReviewPaths::kTypeConcept, hidden));
+    EXPECT_GE(FindRow(gallery->List(), "Zephra Study"), 0);
+    GetMenuMgr().SetReviewMode(-1);
+}
+
+TEST_F(ReviewGalleryGameTest, AnEpilogueRowPlaysItWithItsValuePushed)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    GetOptions().AddRecent(7u);
+    CMenuReviewPaths* gallery = OpenGallery(0);
+    ASSERT_NE(gallery, nullptr);
+    CMenuItemList* list = gallery->List();
+    const int32_t row = FindRow(list, "Epilogue 1");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->GetRowValue(row), CMenuReviewPaths::kEpilogueRow);
+    list->SetSelectedIndex(row);
+    Accept();
+    EXPECT_EQ(*GetGameObject().GetSpecialValueAddress(), 7u);
+    // The epilogue script brings up the demo's ending zone.
+    EXPECT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    GetMenuMgr().SetReviewMode(-1);
+}
