@@ -1,0 +1,172 @@
+// The team menu's hero panels in the running game: the skills panel of the selected hero,
+// a skill raised with points and then bought with money through the null pad, a power put
+// on the attack button, and the statistics of the hero.
+#include <cstring>
+
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
+#include "characters/TalentSystem.h"
+#include "characters/items/InventorySystem.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "app/engine/InputContext.h"
+#include "ui/menus/ListSkills.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/team/MenuTeam.h"
+
+namespace
+{
+Gap::Display::igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+class TeamPanelsGame : public GameTest
+{
+  protected:
+    void Press(int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+    }
+    // A first-visit tip may stand over a panel; the accept answers it.
+    void DismissTips()
+    {
+        for (int i = 0; i < 30; ++i)
+            if (GetPopupDialog().IsOpen())
+                Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+            else
+                Frame();
+        ASSERT_FALSE(GetPopupDialog().IsOpen());
+    }
+    CMenuTeam* UntilSettled()
+    {
+        for (int i = 0; i < 240; ++i)
+        {
+            CMenuTeam* team = GetLiveTeamMenu();
+            if (team && !GetMenuMgr().IsMenuBusy() && !team->IsModeTransitionActive()) return team;
+            if (!Frame()) return nullptr;
+        }
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(TeamPanelsGame, SkillsPowersAndStatisticsOfTheSelectedHero)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    CMenuTeam* team = UntilSettled();
+    ASSERT_NE(team, nullptr);
+    DismissTips();
+    CGame& game = GetGameObject();
+    const int32_t slot = game.FindPlayerByName("tavi");
+    ASSERT_GE(slot, 0);
+    team->SelectTeamSlot(slot);
+    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_STREQ(tavi->m_name.c_str(), "tavi");
+
+    // The skills panel of the selected hero: one row per shown talent, sorted with the
+    // active powers first; the list has the focus.
+    ASSERT_TRUE(Exec("menusetmode 2"));
+    team = UntilSettled();
+    DismissTips();
+    ASSERT_EQ(team->GetCurrentMode(), 2);
+    auto* skills = static_cast<CMenuItemSkills*>(team->FindItem("skill_list"));
+    ASSERT_NE(skills, nullptr);
+    ASSERT_EQ(team->GetFocusItem(), skills);
+    const SSkillTree& tree = GetTeamSkillTree();
+    ASSERT_GE(tree.m_iCount, 4);
+    EXPECT_EQ(skills->GetCount(), tree.m_iCount);
+    EXPECT_EQ(skills->GetHero(), tavi);
+    CTalentSystem& talents = GetTalentSystem();
+    const uint16_t rush = talents.FindTalentByName("tavi_rush");
+    ASSERT_NE(rush, CTalentSystem::kNoTalent);
+    // Sorted: the active powers (kind 2) before the others.
+    for (int32_t i = 1; i < tree.m_iCount; ++i)
+        EXPECT_LE(tree.m_aLeaves[i - 1].GetSortKey(), tree.m_aLeaves[i].GetSortKey());
+    EXPECT_EQ(tree.m_aLeaves[0].GetSkill()->GetType(), 2);
+    int32_t leaf = -1, row = -1;
+    for (int32_t i = 0; i < tree.m_iCount; ++i)
+        if (tree.m_aLeaves[i].GetSkillInfo() == rush) leaf = i;
+    for (int32_t i = 0; i < skills->GetCount(); ++i)
+        if (skills->GetRowValue(i) == leaf) row = i;
+    ASSERT_GE(row, 0);
+    // The hero's own name for the talent.
+    char name[64];
+    EXPECT_TRUE(tree.m_aLeaves[leaf].GetDisplayName(name, int32_t(sizeof(name))));
+    EXPECT_STREQ(name, "Ember Rush");
+    EXPECT_NE(std::strstr(skills->GetRowText(row), "Ember Rush"), nullptr);
+
+    // One point, and money for one bought level: the accept raises with the point first.
+    CAttributes& attributes = tavi->m_attributes;
+    attributes.SetTalentPoints(1);
+    const uint32_t player = uint32_t(tavi->GetControllingPlayer(false));
+    CInventorySystem& inventory = GetInventorySystem();
+    inventory.SetMoney(player, 1500);
+    skills->SetSelectedIndex(row);
+    Press(D::kSignalRightPadDown);
+
+    EXPECT_EQ(attributes.GetTalentLevel(rush), 1);
+    EXPECT_EQ(attributes.GetTalentPoints(), 0);
+    EXPECT_EQ(inventory.GetMoney(player), 1500u);
+    // The skills that depend on others still hold their requirements.
+    for (int32_t i = 0; i < tree.m_iCount; ++i)
+    {
+        const int32_t learned = attributes.GetTalentLevel(tree.m_aLeaves[i].GetSkillInfo());
+        if (learned > 0)
+        {
+            EXPECT_TRUE(tree.m_aLeaves[i].CheckLevelRequirements(
+                uint8_t(attributes.GetTalentBase(tree.m_aLeaves[i].GetSkillInfo()) + learned - 1), tavi));
+        }
+    }
+    // Points used up: the next level is bought for the cost table's price (level 1, none
+    // bought yet: 1,000); a second purchase is too dear and moves nothing.
+    ASSERT_EQ(tree.m_aLeaves[skills->GetSelectedValue()].GetSkillInfo(), rush);
+    uint32_t cost = 0;
+    EXPECT_EQ(team->GetTrainingCost(tavi, cost), 1);
+    EXPECT_EQ(cost, ComputeTrainingCost(tavi->GetEffectiveLevel(), 0, 1));
+    Press(D::kSignalRightPadDown);
+    EXPECT_EQ(attributes.GetTalentLevel(rush), 2);
+    EXPECT_EQ(inventory.GetMoney(player), 1500u - cost);
+    EXPECT_EQ(tavi->m_pStats->GetShopCount3(), 1) << "the purchase is counted";
+    Press(D::kSignalRightPadDown);
+    EXPECT_EQ(attributes.GetTalentLevel(rush), 2);
+    EXPECT_EQ(inventory.GetMoney(player), 1500u - cost);
+
+    // The power on the attack button: drop opens the assignment, attack fills slot 0.
+    ASSERT_EQ(tree.m_aLeaves[skills->GetSelectedValue()].GetSkillInfo(), rush);
+    Press(D::kSignalRightTrigger2);
+    team = UntilSettled();
+    ASSERT_EQ(team->GetCurrentMode(), 6);
+    EXPECT_EQ(team->GetAssignLeaf(), skills->GetSelectedValue());
+    Press(D::kSignalRightPadDown);
+    EXPECT_STREQ(tavi->GetPowerName(0), "power_tavi_rush");
+    for (int i = 0; i < 120 && team->GetCurrentMode() != 2; ++i)
+        Frame();
+    EXPECT_EQ(team->GetCurrentMode(), 2) << "the feedback returns to the skills";
+
+    // The statistics of the hero: the bars of its values.
+    ASSERT_TRUE(Exec("menusetmode 5"));
+    team = UntilSettled();
+    DismissTips();
+    ASSERT_EQ(team->GetCurrentMode(), 5);
+    CMenuItemList* stats = team->FindItem("stats_list")->AsList();
+    ASSERT_NE(stats, nullptr);
+    ASSERT_GE(stats->GetCount(), 7);
+    EXPECT_EQ(stats->GetRowValue(3), int32_t(float(tavi->GetAttributeTotal(1, FindHeroRecord(team, tavi), true, nullptr)) *
+                                             (1.0f / 150.0f) * 100.0f));
+    EXPECT_EQ(stats->GetRowValue(5), int32_t(float(tavi->GetAttributeTotal(0, FindHeroRecord(team, tavi), true, nullptr)) *
+                                             (1.0f / 150.0f) * 100.0f));
+    stats->SetSelectedIndex(0);
+    team->UpdateDescription(nullptr);
+    EXPECT_NE(std::strstr(stats->GetRowText(0), "~88"), nullptr) << stats->GetRowText(0);
+}
