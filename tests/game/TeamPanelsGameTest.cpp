@@ -170,3 +170,86 @@ TEST_F(TeamPanelsGame, SkillsPowersAndStatisticsOfTheSelectedHero)
     team->UpdateDescription(nullptr);
     EXPECT_NE(std::strstr(stats->GetRowText(0), "~88"), nullptr) << stats->GetRowText(0);
 }
+
+TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    CMenuTeam* team = UntilSettled();
+    ASSERT_NE(team, nullptr);
+    DismissTips();
+    team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
+    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_GE(team->GetLastControllerCount(), 0) << "the input step saw the controllers";
+
+    // Holding details in mode 0 shows the full roster until it is released.
+    ASSERT_EQ(team->GetCurrentMode(), 0);
+    Pad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
+    Frame();
+    Frame();
+    EXPECT_TRUE(team->GetDetailsLatch() & 1u);
+    Pad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
+    Frame();
+    Frame();
+    EXPECT_FALSE(team->GetDetailsLatch() & 1u);
+
+    // Details held in the statistics is their browse form; released, mode 5 at once.
+    ASSERT_TRUE(Exec("menusetmode 5"));
+    team = UntilSettled();
+    DismissTips();
+    Pad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
+    Frame();
+    Frame();
+    EXPECT_EQ(team->GetCurrentMode(), 9);
+    Pad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
+    Frame();
+    EXPECT_EQ(team->GetCurrentMode(), 5);
+
+    // The team details go back to the overview once their opening is over, details released.
+    ASSERT_TRUE(Exec("menusetmode 13"));
+    for (int i = 0; i < 120 && team->GetCurrentMode() != 0; ++i)
+        Frame();
+    EXPECT_EQ(team->GetCurrentMode(), 0);
+
+    // Automatic spending switched on spends every point at once; off, points stay.
+    ASSERT_TRUE(Exec("menusetmode 2"));
+    team = UntilSettled();
+    DismissTips();
+    ASSERT_EQ(team->GetCurrentMode(), 2);
+    tavi->m_pStats->SetAutoSpendMode(0);
+    tavi->m_attributes.SetTalentPoints(2);
+    Press(D::kSignalRightPadUp);
+    EXPECT_EQ(tavi->m_pStats->GetAutoSpendMode(), 2);
+    EXPECT_EQ(tavi->m_attributes.GetTalentPoints(), 0);
+    Press(D::kSignalRightPadUp);
+    EXPECT_EQ(tavi->m_pStats->GetAutoSpendMode(), 0);
+    tavi->m_attributes.SetTalentPoints(2);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(tavi->m_attributes.GetTalentPoints(), 2);
+
+    // Switching slots while a power waits for its button cancels it and goes back to mode 2.
+    const uint16_t rush = GetTalentSystem().FindTalentByName("tavi_rush");
+    if (tavi->m_attributes.GetTalentLevel(rush) == 0)
+    {
+        ASSERT_TRUE(tavi->m_attributes.SetTalentLevel(rush, 1));
+    }
+    team->Refresh();
+    auto* skills = static_cast<CMenuItemSkills*>(team->FindItem("skill_list"));
+    const SSkillTree& tree = GetTeamSkillTree();
+    for (int32_t row = 0; row < skills->GetCount(); ++row)
+        if (tree.IsLeaf(skills->GetRowValue(row)) && tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
+            skills->SetSelectedIndex(row);
+    Press(D::kSignalRightTrigger2);
+    team = UntilSettled();
+    ASSERT_EQ(team->GetCurrentMode(), 6);
+    ASSERT_GE(team->GetAssignLeaf(), 0);
+    Press(D::kSignalRightTrigger1);
+    team = UntilSettled();
+    EXPECT_EQ(team->GetCurrentMode(), 2);
+    EXPECT_LT(team->GetAssignLeaf(), 0);
+}
