@@ -1,14 +1,20 @@
 // The team menu's hero panels in the running game: the skills panel of the selected hero,
 // a skill raised with points and then bought with money through the null pad, a power put
 // on the attack button, and the statistics of the hero.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "characters/TalentSystem.h"
 #include "characters/items/InventorySystem.h"
 #include "game/GameFixture.h"
+#include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
+#include "online/platform/SteamWrapper.h"
+#include "support/ScratchFolder.h"
 #include "app/engine/InputContext.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuMgr.h"
@@ -252,4 +258,111 @@ TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
     team = UntilSettled();
     EXPECT_EQ(team->GetCurrentMode(), 2);
     EXPECT_LT(team->GetAssignLeaf(), 0);
+}
+
+namespace
+{
+// The panels' changes kept through a save: the game saved in the zone the team menu led to
+// and loaded again.
+class TeamPanelsSaveGame : public TeamPanelsGame
+{
+  protected:
+    void SetUp() override
+    {
+        TeamPanelsGame::SetUp();
+        ASSERT_TRUE(m_install.IsValid());
+        setenv("QZT_INSTALL_DIR", m_install.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("QZT_INSTALL_DIR");
+        TeamPanelsGame::TearDown();
+    }
+    void RunSaveSystem()
+    {
+        for (int i = 0; i < 600 && GetSaveLoad().GetState() != 0; ++i)
+        {
+            const uint32_t kind = GetSaveLoad().GetPromptKind();
+            if (kind >= CSaveLoad2::kPromptChooser && kind <= CSaveLoad2::kPromptOverwrite) return;
+            ASSERT_TRUE(Frame());
+        }
+    }
+    void Pick(const char* command) { ASSERT_TRUE(GetPopupDialog().ChooseCommand(command)) << command; }
+
+    CScratchFolder m_install{"qzt-install"};
+};
+} // namespace
+
+TEST_F(TeamPanelsSaveGame, TheRaisedSkillMoneyAndPowerSlotComeBackFromTheSave)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("runscript saveloadProcess(1)"));
+    RunSaveSystem();
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    CMenuTeam* team = UntilSettled();
+    ASSERT_NE(team, nullptr);
+    DismissTips();
+    team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
+    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_TRUE(Exec("menusetmode 2"));
+    team = UntilSettled();
+    DismissTips();
+    const uint16_t rush = GetTalentSystem().FindTalentByName("tavi_rush");
+    auto* skills = static_cast<CMenuItemSkills*>(team->FindItem("skill_list"));
+    const SSkillTree& tree = GetTeamSkillTree();
+    for (int32_t row = 0; row < skills->GetCount(); ++row)
+        if (tree.IsLeaf(skills->GetRowValue(row)) && tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
+            skills->SetSelectedIndex(row);
+    tavi->m_attributes.SetTalentPoints(1);
+    const uint32_t player = uint32_t(tavi->GetControllingPlayer(false));
+    GetInventorySystem().SetMoney(player, 1500);
+    Press(D::kSignalRightPadDown); // raised with the point
+    Press(D::kSignalRightPadDown); // bought for 1,000
+    Press(D::kSignalRightTrigger2);
+    team = UntilSettled();
+    Press(D::kSignalRightPadDown); // on the attack button
+    ASSERT_EQ(tavi->m_attributes.GetTalentLevel(rush), 2);
+    ASSERT_EQ(GetInventorySystem().GetMoney(player), 500u);
+    ASSERT_STREQ(tavi->GetPowerName(0), "power_tavi_rush");
+    for (int i = 0; i < 120 && team->GetCurrentMode() != 2; ++i)
+        Frame();
+    // Back to the overview and out with the team.
+    Press(D::kSignalRightPadRight);
+    team = UntilSettled();
+    ASSERT_EQ(team->GetCurrentMode(), 0);
+    Press(D::kSignalStart);
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    ASSERT_EQ(tavi->m_attributes.GetTalentLevel(rush), 2);
+
+    ASSERT_TRUE(Exec("runscript saveloadProcess(4)"));
+    RunSaveSystem();
+    ASSERT_EQ(GetSaveLoad().GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    Pick("saveloadChooseFile(0)");
+    RunSaveSystem();
+    ASSERT_EQ(GetSaveLoad().GetState(), 0);
+    EXPECT_TRUE(std::ifstream(m_install.Path("SavesDir/game.sav")).good());
+
+    // Changed after the save, then loaded back.
+    tavi->m_attributes.SetTalentLevel(rush, 0);
+    tavi->m_attributes.SetTalentPoints(7);
+    tavi->SetPowerName(0, "");
+    GetInventorySystem().SetMoney(player, 9);
+    ASSERT_TRUE(Exec("runscript saveloadProcess(3)"));
+    RunSaveSystem();
+    ASSERT_EQ(GetSaveLoad().GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    Pick("saveloadChooseFile(0)");
+    if (GetSaveLoad().GetPromptKind() == CSaveLoad2::kPromptLoseGame) Pick("saveloadLoseGameState(0)");
+    RunSaveSystem();
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_EQ(tavi->m_attributes.GetTalentLevel(rush), 2);
+    EXPECT_EQ(tavi->m_attributes.GetTalentPoints(), 0);
+    EXPECT_EQ(GetInventorySystem().GetMoney(player), 500u);
+    EXPECT_STREQ(tavi->GetPowerName(0), "power_tavi_rush");
+    EXPECT_EQ(tavi->m_pStats->GetShopCount3(), 1);
 }
