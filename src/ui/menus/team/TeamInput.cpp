@@ -17,6 +17,7 @@
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/ListBox.h"
+#include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "ui/menus/team/TeamInternal.h"
@@ -139,6 +140,16 @@ void CMenuTeam::HandleInput()
         return;
     }
     const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    // A panel works its own list: a focus left on the stage (or taken by a popup) moves
+    // back to it.
+    {
+        CMenuItem* list = nullptr;
+        if (mode == 2 || mode == 3 || mode == 7 || mode == 8 || mode == 10 || mode == 12)
+            list = GetSkillListForMode(mode);
+        else if (mode == 5 || mode == 9)
+            list = FindItem("stats_list");
+        if (list && GetFocusItem() != list) SetFocusItem(list);
+    }
     switch (mode)
     {
     case 0:
@@ -356,9 +367,10 @@ void CMenuTeam::OfferRemovePlayer()
 
 void CMenuTeam::HandleHeroChoiceInput()
 {
-    if (!GetFocusItem()) return;
+    // The stage's focus is its focused pad.
+    if (!GetFocusItem() && !mFocusedPad) return;
     const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
-    if (pressed & (kActAccept | kActMenuOk))
+    if (pressed & kActAccept)
         HandleStageAccept();
     else if ((pressed & kActOther) && !GetNetPlayManager().HasState(2))
         LookAtPadHero();
