@@ -20,25 +20,15 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "game/SaveSystemSupport.h"
+#include "game/TeamMenuGameSupport.h"
 
 namespace
 {
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
 class TeamPanelsGame : public GameTest
 {
   protected:
-    void Press(int32_t signal)
-    {
-        Pad()->setSignal(signal, 1.0f);
-        Frame();
-        Pad()->setSignal(signal, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            Frame();
-    }
+    void Press(int32_t signal) { PressTeamPad(*this, signal); }
     // A first-visit tip may stand over a panel; the accept answers it.
     void DismissTips()
     {
@@ -49,15 +39,20 @@ class TeamPanelsGame : public GameTest
                 Frame();
         ASSERT_FALSE(GetPopupDialog().IsOpen());
     }
-    CMenuTeam* UntilSettled()
+    CMenuTeam* UntilSettled() { return UntilTeamMenuSettled(*this); }
+    // The named-team menu on the way to the second demo zone, with tavi's slot selected;
+    // tavi's record, null when it is not there.
+    SCharacterRecord* OpenOnTavi()
     {
-        for (int i = 0; i < 240; ++i)
-        {
-            CMenuTeam* team = GetLiveTeamMenu();
-            if (team && !GetMenuMgr().IsMenuBusy() && !team->IsModeTransitionActive()) return team;
-            if (!Frame()) return nullptr;
-        }
-        return nullptr;
+        if (!Exec("builddefaultteam") || !Exec("loadmap demo_zone") || !UntilZonePlaysWithHero("demo_zone") ||
+            !Exec("loadmap demo_zone2 0 1"))
+            return nullptr;
+        CMenuTeam* team = UntilSettled();
+        if (!team) return nullptr;
+        DismissTips();
+        team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
+        SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+        return tavi && std::strcmp(tavi->m_name.c_str(), "tavi") == 0 ? tavi : nullptr;
     }
 };
 } // namespace
@@ -65,20 +60,9 @@ class TeamPanelsGame : public GameTest
 TEST_F(TeamPanelsGame, SkillsPowersAndStatisticsOfTheSelectedHero)
 {
     using D = Gap::Display::igInputDevice;
-    ASSERT_TRUE(Exec("builddefaultteam"));
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
-    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
-    CMenuTeam* team = UntilSettled();
-    ASSERT_NE(team, nullptr);
-    DismissTips();
-    CGame& game = GetGameObject();
-    const int32_t slot = game.FindPlayerByName("tavi");
-    ASSERT_GE(slot, 0);
-    team->SelectTeamSlot(slot);
-    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    SCharacterRecord* tavi = OpenOnTavi();
     ASSERT_NE(tavi, nullptr);
-    ASSERT_STREQ(tavi->m_name.c_str(), "tavi");
+    CMenuTeam* team = GetLiveTeamMenu();
 
     // The skills panel of the selected hero: one row per shown talent, sorted with the
     // active powers first; the list has the focus.
@@ -180,25 +164,18 @@ TEST_F(TeamPanelsGame, SkillsPowersAndStatisticsOfTheSelectedHero)
 TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
 {
     using D = Gap::Display::igInputDevice;
-    ASSERT_TRUE(Exec("builddefaultteam"));
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
-    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
-    CMenuTeam* team = UntilSettled();
-    ASSERT_NE(team, nullptr);
-    DismissTips();
-    team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
-    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    SCharacterRecord* tavi = OpenOnTavi();
     ASSERT_NE(tavi, nullptr);
+    CMenuTeam* team = GetLiveTeamMenu();
     EXPECT_GE(team->GetLastControllerCount(), 0) << "the input step saw the controllers";
 
     // Holding details in mode 0 shows the full roster until it is released.
     ASSERT_EQ(team->GetCurrentMode(), 0);
-    Pad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
+    TeamTestPad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
     Frame();
     Frame();
     EXPECT_TRUE(team->GetDetailsLatch() & 1u);
-    Pad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
+    TeamTestPad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
     Frame();
     Frame();
     EXPECT_FALSE(team->GetDetailsLatch() & 1u);
@@ -207,11 +184,11 @@ TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
     ASSERT_TRUE(Exec("menusetmode 5"));
     team = UntilSettled();
     DismissTips();
-    Pad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
+    TeamTestPad()->setSignal(D::kSignalLeftTrigger2, 1.0f);
     Frame();
     Frame();
     EXPECT_EQ(team->GetCurrentMode(), 9);
-    Pad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
+    TeamTestPad()->setSignal(D::kSignalLeftTrigger2, 0.0f);
     Frame();
     EXPECT_EQ(team->GetCurrentMode(), 5);
 
@@ -278,15 +255,7 @@ class TeamPanelsSaveGame : public TeamPanelsGame
         unsetenv("QZT_INSTALL_DIR");
         TeamPanelsGame::TearDown();
     }
-    void RunSaveSystem()
-    {
-        for (int i = 0; i < 600 && GetSaveLoad().GetState() != 0; ++i)
-        {
-            const uint32_t kind = GetSaveLoad().GetPromptKind();
-            if (kind >= CSaveLoad2::kPromptChooser && kind <= CSaveLoad2::kPromptOverwrite) return;
-            ASSERT_TRUE(Frame());
-        }
-    }
+    void RunSaveSystem() { ASSERT_TRUE(RunSaveSystemUntilPrompt(*this)); }
     void Pick(const char* command) { ASSERT_TRUE(GetPopupDialog().ChooseCommand(command)) << command; }
 
     CScratchFolder m_install{"qzt-install"};
@@ -298,16 +267,9 @@ TEST_F(TeamPanelsSaveGame, TheRaisedSkillMoneyAndPowerSlotComeBackFromTheSave)
     using D = Gap::Display::igInputDevice;
     ASSERT_TRUE(Exec("runscript saveloadProcess(1)"));
     RunSaveSystem();
-    ASSERT_TRUE(Exec("builddefaultteam"));
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
-    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
-    CMenuTeam* team = UntilSettled();
-    ASSERT_NE(team, nullptr);
-    DismissTips();
-    team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
-    SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+    SCharacterRecord* tavi = OpenOnTavi();
     ASSERT_NE(tavi, nullptr);
+    CMenuTeam* team = GetLiveTeamMenu();
     ASSERT_TRUE(Exec("menusetmode 2"));
     team = UntilSettled();
     DismissTips();

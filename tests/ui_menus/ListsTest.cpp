@@ -473,15 +473,21 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     EXPECT_FALSE(skills->UsesTabbedModels());
 
     // Two shared talents the hero holds at one granted level, on skins 0 and 1.
-    WriteCompiledMenuFile("data/shared_talents.xmlb",
-                          R"(<talents>
-                               <talent name="strike" power="p_strike" type="attack" skin="0" descname="strike"
-                                       descshort="short"><level><tier count="3" cost="1"/></level></talent>
-                               <talent name="guard" power="p_guard" type="attack" skin="0" descname="guard"
-                                       descshort="short"><level><tier count="3" cost="1"/></level></talent>
-                             </talents>)");
-    GetTalentSystem().Reset();
-    ASSERT_TRUE(GetTalentSystem().LoadShared());
+    // Two attack talents, the second on the skin given.
+    auto loadTalents = [](int guardSkin) {
+        const std::string talent = R"(<talent power="p" type="attack" descshort="short"><level><tier count="3" cost="1"/></level></talent>)";
+        auto named = [&](const char* name, int skin) {
+            std::string t = talent;
+            t.replace(t.find("<talent ") + 8, 0,
+                      std::string("name=\"") + name + "\" descname=\"" + name + "\" skin=\"" + std::to_string(skin) + "\" ");
+            return t;
+        };
+        WriteCompiledMenuFile("data/shared_talents.xmlb",
+                              "<talents>" + named("strike", 0) + named("guard", guardSkin) + "</talents>");
+        GetTalentSystem().Reset();
+        return GetTalentSystem().LoadShared();
+    };
+    ASSERT_TRUE(loadTalents(0));
     SCharacterRecord hero;
     hero.m_name.assign("lister");
     SSkillTree tree;
@@ -521,15 +527,7 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     // Two leaves on two skins: each skin heads its skills; the locked one shows the locked
     // model.
     tree.m_iCount = 2;
-    WriteCompiledMenuFile("data/shared_talents.xmlb",
-                          R"(<talents>
-                               <talent name="strike" power="p_strike" type="attack" skin="0" descname="strike"
-                                       descshort="short"><level><tier count="3" cost="1"/></level></talent>
-                               <talent name="guard" power="p_guard" type="attack" skin="1" descname="guard"
-                                       descshort="short"><level><tier count="3" cost="1"/></level></talent>
-                             </talents>)");
-    GetTalentSystem().Reset();
-    ASSERT_TRUE(GetTalentSystem().LoadShared());
+    ASSERT_TRUE(loadTalents(1));
     for (int i = 0; i < 2; ++i)
         tree.m_aLeaves[i].Init(&hero, nullptr,
                                GetTalentSystem().GetTalentIndex(GetTalentSystem().FindTalentByName(names[i])));

@@ -25,6 +25,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "xmlbc/XmlbCompiler.h"
+#include "ui_menus_team/TeamMenuFile.h"
 
 TEST(TeamTrainingCostTest, PricesGrowWithTheBoughtPointsAndSaturate)
 {
@@ -107,13 +108,7 @@ class SkillPanelsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        static bool s_up = false;
-        if (!s_up)
-        {
-            GetScene().Init();
-            GetMenuMgr().Init();
-            s_up = true;
-        }
+        InitMenusOnce();
         CMenuTeam::ResetSharedState();
         GetTalentSystem().Reset();
         sessiontest::WriteCompiled("data/shared_talents.xmlb", kShared);
@@ -132,11 +127,7 @@ class SkillPanelsTest : public ::testing::Test
             <mode name="outfits_browse"/><mode name="stats_browse"/><mode name="myteam_skills"/>
             <mode name="myteam_roster"/><mode name="myteam_skills_browse"/><mode name="team_details"/>
           </MENU>)";
-        std::string error;
-        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), m_bytes, error)) << error;
-        ASSERT_TRUE(m_document.LoadFromMemory("team", m_bytes.data(), int32_t(m_bytes.size())));
-        m_team = std::make_unique<CMenuTeam>();
-        m_team->CMenu::Load(m_document.GetRoot("MENU"));
+        m_team = LoadTeamMenuFile(xml, m_bytes, m_document);
         GetInput().SetPrimaryController(0);
         m_hero.m_name.assign("tester");
         m_hero.ReplaceStats(0);

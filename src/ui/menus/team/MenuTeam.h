@@ -388,6 +388,9 @@ class CMenuTeam : public CMenu
     bool LoadTeamPackages();
     IZoneExtension* GetMainZoneExtension() const;
     void MakeSlotHeroCurrent(int32_t slot);
+    // After a skill level changed: dependent skills lowered, the slot marked, the panels
+    // and the help bar refreshed.
+    void AfterSkillChange(uint16_t id);
 
     uint32_t mFeedbackState = kNoMode;
     float mFeedbackEndTime = 0.0f;

@@ -112,6 +112,16 @@ void Append(char* out, int32_t size, const char* text)
     if (int32_t(have) + 1 < size) std::snprintf(out + have, size_t(size) - have, "%s", text);
 }
 
+// A row takes a colour of the menu colour table.
+void ColorRow(CMenuItemList* list, int32_t row, uint32_t color)
+{
+    if (const float* rgba = GetMenuMgr().GetColor(color, 1.0f, 1.0f))
+    {
+        const float c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+        list->SetRowColor(row, c);
+    }
+}
+
 const char* Text(uint16_t id)
 {
     const char* text = GetStrings().Get(id);
@@ -538,11 +548,7 @@ void CMenuTeam::AddBarRow(const char* label, int32_t bar, int32_t second, int32_
     list->SetRowIcon(row, icon, 0);
     list->SetRowIcon(row, bar, 1);
     list->SetRowIcon(row, second, 2);
-    if (const float* rgba = GetMenuMgr().GetColor(color, 1.0f, 1.0f))
-    {
-        const float c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
-        list->SetRowColor(row, c);
-    }
+    ColorRow(list, row, color);
     list->SetRowValue(row, bar);
 }
 
@@ -687,12 +693,7 @@ void CMenuTeam::RefreshEquipmentList()
         FillMenuInventoryList(list, 0, GetTeamMenuShared().mHero, kAnyItemClass, true);
         list->ClampSelection();
         const int32_t row = list->GetSelectedIndex();
-        if (row >= 0 && row < list->GetCount())
-            if (const float* rgba = GetMenuMgr().GetColor(88, 1.0f, 1.0f))
-            {
-                const float c[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
-                list->SetRowColor(row, c);
-            }
+        if (row >= 0 && row < list->GetCount()) ColorRow(list, row, 88);
     }
     UpdateDescription(nullptr);
 }

@@ -194,6 +194,12 @@ void CMenuTeam::RaiseOrLowerSkill(uint32_t pressed)
     else
         return;
     attributes.SetTalentPoints(uint16_t(points < 0 ? 0 : points));
+    AfterSkillChange(id);
+}
+
+void CMenuTeam::AfterSkillChange(uint16_t id)
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
     FixDependentSkills(id);
     if (shared.mSelPlayer < 4)
     {
@@ -381,14 +387,7 @@ void CMenuTeam::BuyLevelOrOutfit()
             GetNetMenuManager().SendMoney(int32_t(player));
             shared.mSlotDirtyMask |= 1u << (shared.mSelPlayer & 3u);
         }
-        FixDependentSkills(id);
-        if (shared.mSelPlayer < 4)
-        {
-            shared.mSlotTouchedMask |= 1u << shared.mSelPlayer;
-            shared.mSlotDirtyMask |= 1u << shared.mSelPlayer;
-        }
-        Refresh();
-        OnFocusChange(-1, nullptr);
+        AfterSkillChange(id);
         return;
     }
     const int32_t skin = -1 - v;
