@@ -202,7 +202,8 @@ void CMenuItemSkills::OnSelectionChanged(int32_t previous)
 {
     (void)previous;
     if (m_pTree) SetSkills(*m_pTree, m_pHero);
-    // TODO(ui/menus): the menu hears of the change (CMenu::OnFocusChange with -1 and this widget).
+    // The team menu's help bar and description follow the selected row.
+    if (CMenuTeam* team = GetLiveTeamMenu()) team->OnFocusChange(-1, this);
 }
 
 void CMenuItemSkills::DrawRow(int32_t position, float x, float y, float width, float height)
