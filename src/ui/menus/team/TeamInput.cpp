@@ -73,6 +73,16 @@ void CMenuTeam::HandleInput()
         return;
     }
 
+    // A panel works its own list: a focus left on the stage (or taken by a popup) moves
+    // back to it.
+    {
+        CMenuItem* list = nullptr;
+        if (m_iCurrentMode == 2 || m_iCurrentMode == 3 || m_iCurrentMode == 7 || m_iCurrentMode == 8 || m_iCurrentMode == 10 || m_iCurrentMode == 12)
+            list = GetSkillListForMode(m_iCurrentMode);
+        else if (m_iCurrentMode == 5 || m_iCurrentMode == 9)
+            list = FindItem("stats_list");
+        if (list && GetFocusItem() != list) SetFocusItem(list);
+    }
     // The navigation: focus steps, panel paging, slot and pad steps.
     SNavStep step;
     if (menus.GetMenuNavigation(step, nullptr, -1) && (step.m_iDx != 0 || step.m_iDy != 0))
@@ -140,16 +150,6 @@ void CMenuTeam::HandleInput()
         return;
     }
     const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
-    // A panel works its own list: a focus left on the stage (or taken by a popup) moves
-    // back to it.
-    {
-        CMenuItem* list = nullptr;
-        if (mode == 2 || mode == 3 || mode == 7 || mode == 8 || mode == 10 || mode == 12)
-            list = GetSkillListForMode(mode);
-        else if (mode == 5 || mode == 9)
-            list = FindItem("stats_list");
-        if (list && GetFocusItem() != list) SetFocusItem(list);
-    }
     switch (mode)
     {
     case 0:

@@ -196,8 +196,10 @@ int32_t CMenuTeam::PopMode()
 
 void CMenuTeam::UpdateItems()
 {
-    CMenu::UpdateItems();
+    // The team menu finishes its own mode changes (its mode set refreshes the panels)
+    // before the base step would finish them with the plain one.
     UpdateModeTransition();
+    CMenu::UpdateItems();
     AssignSlotControllers();
     RunAnimQueue(false);
     CMenuMgr& menus = GetMenuMgr();
