@@ -14,6 +14,7 @@
 #include "characters/StatsData.h"
 #include "characters/TalentSystem.h"
 #include "characters/items/InventorySystem.h"
+#include "combat/CombatSystem.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/Game.h"
@@ -417,4 +418,40 @@ TEST_F(SkillPanelsTest, CheatTwoAddsMoneyOncePerActivation)
     for (uint32_t p = 0; p < 4; ++p)
         EXPECT_EQ(inventory.GetMoney(p), before[p] + 100000u) << p;
     GetCheats().SetCheatActive(2, false);
+}
+
+TEST(TeamCombatRatingTest, LevelAndATenthOfTheAttributes)
+{
+    SCharacterRecord hero;
+    hero.m_attributes.SetLevel(10);
+    const uint32_t values[3] = {12, 10, 8};
+    for (uint32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(hero.m_attributes.SetAttribute(i, values[i]));
+    // No actor: level 10 plus a tenth of 30.
+    EXPECT_FLOAT_EQ(GetCombatSystem().GetCombatRating(&hero, nullptr, 0, 0), 13.0f);
+    EXPECT_FLOAT_EQ(GetCombatSystem().GetCombatRating(nullptr, nullptr, 0, 0), 0.0f);
+}
+
+TEST(TeamTextTest, OnlyTheTwoNumbersOfALocalizedTextAreFilled)
+{
+    struct SCase
+    {
+        const char* m_pszText;
+        const char* m_pszOut;
+    };
+    const SCase cases[] = {
+        {"Power +%d%, energy +%d%", "Power +5%, energy +7%"},
+        {"%s %n %d %x %d %d", "%s %n 5 %x 7 %d"}, // no other directive is read
+        {"no numbers", "no numbers"},
+        {"", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        char out[64];
+        FillTwoNumbers(c.m_pszText, 5, 7, out, int32_t(sizeof(out)));
+        EXPECT_STREQ(out, c.m_pszOut) << c.m_pszText;
+    }
+    char small[6];
+    FillTwoNumbers("%d and %d", 12345, 6, small, int32_t(sizeof(small)));
+    EXPECT_STREQ(small, "12345") << "cut to the buffer";
 }

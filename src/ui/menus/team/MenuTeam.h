@@ -165,6 +165,10 @@ float ComputeExitEnd(float start, float longest);
 constexpr uint32_t kTrainingCostSaturated = 0xFFFFFFFFu;
 uint32_t ComputeTrainingCost(int32_t level, int32_t bought, int32_t points);
 
+// Fills the first two "%d" of a localized text with the numbers; every other "%" is
+// printed as it stands, so the text never acts as a format. Cut to the buffer.
+void FillTwoNumbers(const char* text, int32_t a, int32_t b, char* out, int32_t size);
+
 // The help bar of the team menu: at most six entries in the order they were added.
 struct STeamHelpBar
 {

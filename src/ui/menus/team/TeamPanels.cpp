@@ -82,12 +82,9 @@ void ResendTeamCharacter()
 
 using namespace TeamMenu;
 
-namespace
-{
-// Fills the first two "%d" of a localized text with the numbers; every other "%" is
-// printed as it stands, so the text never acts as a format.
 void FillTwoNumbers(const char* text, int32_t a, int32_t b, char* out, int32_t size)
 {
+    if (!out || size < 1) return;
     int32_t at = 0, filled = 0;
     const int32_t numbers[2] = {a, b};
     for (const char* p = text ? text : ""; *p && at + 1 < size; ++p)
@@ -106,6 +103,9 @@ void FillTwoNumbers(const char* text, int32_t a, int32_t b, char* out, int32_t s
     out[at] = 0;
 }
 
+
+namespace
+{
 void Append(char* out, int32_t size, const char* text)
 {
     const size_t have = std::strlen(out);
