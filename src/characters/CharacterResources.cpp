@@ -130,7 +130,12 @@ void SCharacterRecord::ChangeSkin(int32_t category, int32_t customSkin, int32_t 
     }
     if (IsHeroCategory(c)) UnloadCharacterCategory(c);
     GetPrecacheMgr().LoadPackage(path, c);
-    if (IsHeroCategory(c)) game.SetPlayerName(int32_t(c - kFirstHeroCategory), path);
+    if (IsHeroCategory(c))
+    {
+        game.SetPlayerName(int32_t(c - kFirstHeroCategory), path);
+        // The category was emptied: the character's talents come back with its package.
+        GetTalentSystem().LoadForCharacter(m_name.c_str(), c);
+    }
     RecomputeTalentValues(nullptr);
 }
 

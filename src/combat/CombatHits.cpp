@@ -3,7 +3,9 @@
 // the defender's rating. Every draw comes from the synchronised stream in a fixed order.
 #include <cmath>
 
+#include "actors/Actor.h"
 #include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
 #include "combat/CombatActors.h"
 #include "combat/CombatSystem.h"
 #include "combat/Surfaces.h"
@@ -240,6 +242,17 @@ float CCombatSystem::GetZeroRating(int32_t* out)
 {
     if (out) *out = 0;
     return 0.0f;
+}
+
+float CCombatSystem::GetCombatRating(const SCharacterRecord* record, CActor* actor, int32_t, int32_t)
+{
+    if (!record) return 0.0f;
+    int32_t attributes = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        attributes += record->GetAttributeTotal(i, actor, true, nullptr);
+    float rating = float(record->GetEffectiveLevel()) + float(attributes) * 0.1f;
+    if (actor) rating += GetDefenseRating(actor, nullptr, nullptr, false) * 0.1f;
+    return rating;
 }
 
 float CCombatSystem::GetDefenseRatingOf(const void*, CEntity* defender, int32_t* out, bool alternative)

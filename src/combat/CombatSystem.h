@@ -10,7 +10,9 @@
 #include "combat/CombatRequests.h"
 #include "core/HandleStr.h"
 
+class CActor;
 class CEntity;
+struct SCharacterRecord;
 class CCombatNode;
 class CStaticQuery;
 
@@ -114,6 +116,10 @@ class ICombatSystem
                                      bool alternative) = 0;
     virtual float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
                                    bool alternative) = 0;
+    // A hero's combat rating for the menus: its effective level plus a tenth of its three
+    // attribute totals, and with an actor a tenth of the actor's defense rating. The two
+    // last arguments are 0 for every caller.
+    virtual float GetCombatRating(const SCharacterRecord* record, CActor* actor, int32_t, int32_t) = 0;
 };
 
 class CCombatSystem : public ICombatSystem
@@ -162,6 +168,7 @@ class CCombatSystem : public ICombatSystem
     int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity* excluded) override;
     float GetZeroRating(int32_t* out) override;
     float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out, bool alternative) override;
+    float GetCombatRating(const SCharacterRecord* record, CActor* actor, int32_t, int32_t) override;
     float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
                            bool alternative) override;
 

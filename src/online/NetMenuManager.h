@@ -1,4 +1,5 @@
-// The network-wide menu state: whether a menu pause holds every machine of the session.
+// The network-wide menu state: whether a menu pause holds every machine of the session,
+// and the requests and reports the team menu sends through it.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +12,33 @@ class CNetMenuManager
     uint64_t GetLobbyToJoin() const { return m_uLobbyToJoin; }
     void SetLobbyToJoin(uint64_t lobby) { m_uLobbyToJoin = lobby; }
 
+    // The answers to the team menu's lock requests: 0 or 2 granted, 3 refused, others
+    // still waiting. A session of one player is granted at once.
+    // TODO(online): the answers of the other players once the menu flow carries them.
+    int32_t PollHeroChoiceAnswer() { return 0; }
+    int32_t PollEquipmentAnswer() { return 0; }
+    // The reports of the team menu to the other players: the hero choice ended, a
+    // player's money changed, a hero sheet (slot, hero name, as a join request, forced).
+    // TODO(online): sent once the menu flow carries them; nothing to send alone.
+    void EndHeroChoice() {}
+    void SendMoney(int32_t player) { (void)player; }
+    void SendHeroSheet(int32_t slot, const char* hero, bool join, bool forced)
+    {
+        (void)slot;
+        (void)hero;
+        (void)join;
+        (void)forced;
+    }
+
+    // A player's network menu state (0 none yet, 2 waiting in the menu pause), by player id.
+    int32_t GetPlayerMenuState(int32_t id) const { return id >= 0 && id < 4 ? m_aiMenuStates[id] : 0; }
+    void SetPlayerMenuState(int32_t id, int32_t state)
+    {
+        if (id >= 0 && id < 4) m_aiMenuStates[id] = state;
+    }
+
   private:
+    int32_t m_aiMenuStates[4] = {};
     bool m_bPaused = false;
     uint64_t m_uLobbyToJoin = 0;
 };

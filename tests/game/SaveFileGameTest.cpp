@@ -9,6 +9,7 @@
 
 #include "core/Report.h"
 #include "game/GameFixture.h"
+#include "game/SaveSystemSupport.h"
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "online/platform/SteamWrapper.h"
@@ -47,15 +48,7 @@ class SaveFileGame : public GameTest
         GameTest::TearDown();
     }
     // Frames until the save system is idle or waits on a chooser or confirmation.
-    void RunSaveSystem()
-    {
-        for (int i = 0; i < 600 && GetSaveLoad().GetState() != 0; ++i)
-        {
-            const uint32_t kind = GetSaveLoad().GetPromptKind();
-            if (kind >= CSaveLoad2::kPromptChooser && kind <= CSaveLoad2::kPromptOverwrite) return;
-            ASSERT_TRUE(Frame());
-        }
-    }
+    void RunSaveSystem() { ASSERT_TRUE(RunSaveSystemUntilPrompt(*this)); }
     void Pick(const char* command) { ASSERT_TRUE(GetPopupDialog().ChooseCommand(command)) << command; }
     const SSaveImage& OnDisk()
     {

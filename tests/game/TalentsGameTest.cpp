@@ -201,8 +201,8 @@ TEST_F(GameTest, APlayerWhoGoesBackToAnEarlierHeroGetsItsTalentsAgain)
         const ITalent* talent = talents.GetTalentById(talents.FindTalentByName(strike.c_str()));
         ASSERT_NE(talent, nullptr) << hero;
         EXPECT_EQ(talent->GetCategory(), 8u) << hero;
-        // Tavi's fourth talent names the team-special move.
-        const int32_t own = std::string(hero) == "tavi" ? 4 : 3;
+        // Tavi's six talents (the team-special move and the single-level vorkan among them).
+        const int32_t own = std::string(hero) == "tavi" ? 6 : 3;
         EXPECT_EQ(talents.CountCategoryTalents(8), own) << "only " << hero << "'s talents";
     }
 }

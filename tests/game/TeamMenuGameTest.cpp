@@ -16,35 +16,15 @@
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "game/TeamMenuGameSupport.h"
 
 namespace
 {
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
 class TeamMenuGame : public GameTest
 {
   protected:
-    void Press(int32_t signal)
-    {
-        Pad()->setSignal(signal, 1.0f);
-        Frame();
-        Pad()->setSignal(signal, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            Frame();
-    }
-    CMenuTeam* UntilTeamMenu()
-    {
-        for (int i = 0; i < 240; ++i)
-        {
-            CMenuTeam* team = GetLiveTeamMenu();
-            if (team && !GetMenuMgr().IsMenuBusy() && !team->IsModeTransitionActive()) return team;
-            if (!Frame()) return nullptr;
-        }
-        return nullptr;
-    }
+    void Press(int32_t signal) { PressTeamPad(*this, signal); }
+    CMenuTeam* UntilTeamMenu() { return UntilTeamMenuSettled(*this); }
 };
 } // namespace
 

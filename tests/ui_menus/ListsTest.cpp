@@ -461,49 +461,6 @@ TEST_F(ListsTest, TheCharacterListWrapsOverItsEntries)
     EXPECT_EQ(sum(1), "ana");
 }
 
-namespace
-{
-// A talent with the few answers the lists read.
-class CTestTalent : public ITalent
-{
-  public:
-    explicit CTestTalent(const char* name) : m_pszName(name) {}
-    uint8_t GetMaxLevel() const override { return 3; }
-    int32_t GetHardLevelStart() const override { return -1; }
-    bool IsFightStyle() const override { return false; }
-    bool IsHidden() const override { return false; }
-    int32_t GetValuePriority() const override { return 0; }
-    const char* GetName() const override { return m_pszName; }
-    uint32_t GetCategory() const override { return 0; }
-    int32_t GetType() const override { return 2; }
-    int32_t GetSkin() const override { return -1; }
-    bool IsTypeFourOrFive() const override { return false; }
-    bool IsTypeFive() const override { return false; }
-    int32_t GetLevelCost(uint8_t) const override { return 1; }
-    int32_t GetLevelState(uint8_t) const override { return 0; }
-    bool GetDescName(char* out, int32_t) const override { return out[0] = 0, true; }
-    bool GetDescription(char* out, int32_t) const override { return out[0] = 0, true; }
-    bool GetDescShort(char* out, int32_t size) const override
-    {
-        return snprintf(out, size_t(size), "short"), true;
-    }
-    bool GetIconTexture(char* out, int32_t) const override { return out[0] = 0, true; }
-    bool GetIcon(uint16_t*) const override { return false; }
-    int32_t GetTreeDepth() const override { return 0; }
-    bool GetParent(char* out, int32_t) const override { return out[0] = 0, true; }
-    bool GetRequirementValueName(char* out, int32_t) const override { return out[0] = 0, true; }
-    bool LoadRequirements(uint8_t, CRequirements*) const override { return true; }
-    bool GetLevelDescription(uint8_t, char* out, int32_t) const override { return out[0] = 0, true; }
-    bool AttachPowerups(uint8_t, int32_t, TPowerupRef*, bool) const override { return false; }
-    bool LoadValues(uint8_t, const SCharacterRecord*, const char*, bool) const override { return false; }
-    void RegisterValueNames() override {}
-    void UnregisterValueNames() override {}
-
-  private:
-    const char* m_pszName;
-};
-} // namespace
-
 TEST_F(ListsTest, SkillAndOutfitLists)
 {
     WriteMenu("lists_skills", R"(<item name="skills" type="MENU_ITEM_SKILLS" use_tabbed_models="TRUE"/>
@@ -515,32 +472,49 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     ASSERT_TRUE(skills && outfits);
     EXPECT_FALSE(skills->UsesTabbedModels());
 
+    // Two shared talents the hero holds at one granted level, on skins 0 and 1.
+    // Two attack talents, the second on the skin given.
+    auto loadTalents = [](int guardSkin) {
+        const std::string talent = R"(<talent power="p" type="attack" descshort="short"><level><tier count="3" cost="1"/></level></talent>)";
+        auto named = [&](const char* name, int skin) {
+            std::string t = talent;
+            t.replace(t.find("<talent ") + 8, 0,
+                      std::string("name=\"") + name + "\" descname=\"" + name + "\" skin=\"" + std::to_string(skin) + "\" ");
+            return t;
+        };
+        WriteCompiledMenuFile("data/shared_talents.xmlb",
+                              "<talents>" + named("strike", 0) + named("guard", guardSkin) + "</talents>");
+        GetTalentSystem().Reset();
+        return GetTalentSystem().LoadShared();
+    };
+    ASSERT_TRUE(loadTalents(0));
     SCharacterRecord hero;
-    CTestTalent strike("strike"), guard("guard");
+    hero.m_name.assign("lister");
     SSkillTree tree;
     tree.m_iCount = 2;
-    const CTestTalent* talents[2] = {&strike, &guard};
+    const char* names[2] = {"strike", "guard"};
     for (int i = 0; i < 2; ++i)
     {
-        CSkillLeaf& leaf = tree.m_aLeaves[i];
-        snprintf(leaf.m_szName, sizeof(leaf.m_szName), "%s", talents[i]->GetName());
-        leaf.m_pTalent = talents[i];
-        leaf.m_pHero = &hero;
-        leaf.m_iLevel = 1;
-        leaf.m_iSkin = 0;
-        snprintf(leaf.m_szRequirement, sizeof(leaf.m_szRequirement), "req");
+        ASSERT_TRUE(hero.m_attributes.AddTalentByName("lister", names[i], 1, 0, "", 255));
+        const uint16_t id = GetTalentSystem().FindTalentByName(names[i]);
+        tree.m_aLeaves[i].Init(&hero, nullptr, GetTalentSystem().GetTalentIndex(id));
+        ASSERT_EQ(tree.m_aLeaves[i].GetLevel(&hero), 1);
     }
+    // The status column is the leaf's level pips.
+    char pips[64];
+    tree.m_aLeaves[0].BuildLevelPips(&hero, nullptr, pips, int32_t(sizeof(pips)));
+    const std::string status(pips);
     skills->SetSkills(tree, &hero);
     ASSERT_EQ(skills->GetCount(), 2);
-    EXPECT_STREQ(skills->GetRowText(0), "strike\t~88short~~\t~41req~~");
-    EXPECT_STREQ(skills->GetRowText(1), "guard\t~89short~~\t~42req~~");
+    EXPECT_EQ(std::string(skills->GetRowText(0)), "strike\t~88short~~\t~41" + status + "~~");
+    EXPECT_EQ(std::string(skills->GetRowText(1)), "guard\t~89short~~\t~42" + status + "~~");
     EXPECT_STREQ(skills->GetRowFrameModel(0, true), "ui/models/m_team_skill");
     // Selecting another row rebuilds the colours around it.
     skills->m_iHeight = 200;
     skills->SetSelectedIndex(1);
     skills->OnSelectionChanged(0);
-    EXPECT_STREQ(skills->GetRowText(0), "strike\t~89short~~\t~42req~~");
-    EXPECT_STREQ(skills->GetRowText(1), "guard\t~88short~~\t~41req~~");
+    EXPECT_EQ(std::string(skills->GetRowText(0)), "strike\t~89short~~\t~42" + status + "~~");
+    EXPECT_EQ(std::string(skills->GetRowText(1)), "guard\t~88short~~\t~41" + status + "~~");
 
     // One leaf: no skin rows.
     tree.m_iCount = 1;
@@ -553,7 +527,10 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     // Two leaves on two skins: each skin heads its skills; the locked one shows the locked
     // model.
     tree.m_iCount = 2;
-    tree.m_aLeaves[1].m_iSkin = 1;
+    ASSERT_TRUE(loadTalents(1));
+    for (int i = 0; i < 2; ++i)
+        tree.m_aLeaves[i].Init(&hero, nullptr,
+                               GetTalentSystem().GetTalentIndex(GetTalentSystem().FindTalentByName(names[i])));
     outfits->SetSkills(tree, &hero);
     ASSERT_EQ(outfits->GetCount(), 4);
     EXPECT_EQ(outfits->GetRowValue(0), -1);
@@ -572,4 +549,5 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     CMenuItemSkills::IconGridFor(256, 128, cols, rows);
     EXPECT_EQ(cols, 4);
     EXPECT_EQ(rows, 2);
+    GetTalentSystem().Reset();
 }

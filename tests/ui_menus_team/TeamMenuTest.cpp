@@ -14,6 +14,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "xmlbc/XmlbCompiler.h"
+#include "ui_menus_team/TeamMenuFile.h"
 
 TEST(TeamAnimQueueTest, OneRequestPerSlotAndEightAtMost)
 {
@@ -123,13 +124,7 @@ class TeamMenuTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        static bool s_up = false;
-        if (!s_up)
-        {
-            GetScene().Init();
-            GetMenuMgr().Init();
-            s_up = true;
-        }
+        InitMenusOnce();
         CMenuTeam::ResetSharedState();
         CTeamStageActor::SetAnimLengthSource(FixedLengths);
         const std::string xml = R"(<MENU type="TEAM_MENU">
@@ -139,11 +134,7 @@ class TeamMenuTest : public ::testing::Test
             <item name="actor04_model" type="MENU_ITEM_ACTORMODEL"/>
             <item name="name_selected" text=""/>
           </MENU>)";
-        std::string error;
-        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), m_bytes, error)) << error;
-        ASSERT_TRUE(m_document.LoadFromMemory("team", m_bytes.data(), int32_t(m_bytes.size())));
-        m_team = std::make_unique<CMenuTeam>();
-        m_team->CMenu::Load(m_document.GetRoot("MENU"));
+        m_team = LoadTeamMenuFile(xml, m_bytes, m_document);
     }
     void TearDown() override
     {

@@ -27,6 +27,9 @@ struct SListBoxParts
     CProcRectList m_frameRects;
 };
 
+class CMenuItemSkills;
+class CMenuItemOutfits;
+
 class CMenuItemListBox : public CMenuItemList
 {
   public:
@@ -66,6 +69,9 @@ class CMenuItemListBox : public CMenuItemList
     int32_t ClampSelection() override;
     void SetSelectedIndex(int32_t i) override;
     CMenuItemListBox* AsListBox() override { return this; }
+    // The team screen's skill and outfit lists answer with themselves.
+    virtual CMenuItemSkills* AsSkills() { return nullptr; }
+    virtual CMenuItemOutfits* AsOutfits() { return nullptr; }
 
     virtual void DrawRow(int32_t position, float x, float y, float width, float height);
     virtual int32_t GetPageSize() const { return m_uPageSize; }

@@ -15,6 +15,7 @@
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
 
 namespace
 {
@@ -29,24 +30,19 @@ bool TalentHasName(const ITalent* talent)
     return talent && talent->GetName() && talent->GetName()[0];
 }
 
+// The skin a leaf's skill belongs to; -1 for a skill of every skin.
+int32_t LeafSkin(const CSkillLeaf& leaf)
+{
+    const ITalent* talent = leaf.GetSkill();
+    return talent ? talent->GetSkin() : -1;
+}
+
 bool TalentHasParent(const ITalent* talent)
 {
     char parent[64] = {};
     return talent && talent->GetParent(parent, int32_t(sizeof(parent))) && parent[0];
 }
 } // namespace
-
-SSkillTree& GetTeamSkillTree()
-{
-    static SSkillTree s_tree;
-    return s_tree;
-}
-
-SCharacterRecord*& GetTeamSkillHero()
-{
-    static SCharacterRecord* s_hero = nullptr;
-    return s_hero;
-}
 
 CMenuItemSkills::CMenuItemSkills()
 {
@@ -100,8 +96,15 @@ void CMenuItemSkills::IconGridFor(uint32_t width, uint32_t height, int32_t& cols
 
 void CMenuItemSkills::AddSkillRow(int32_t i, const CSkillLeaf& leaf)
 {
-    if (!leaf.m_pHero) return;
+    SCharacterRecord* hero = leaf.GetHero();
+    if (!hero) return;
     const ITalent* talent = leaf.GetSkill();
+    char name[64] = {};
+    leaf.GetDisplayName(name, int32_t(sizeof(name)));
+    // The requirement query: the level pips, and whether a level is still in reach.
+    char requirement[256] = {};
+    const bool canRaise =
+        leaf.BuildLevelPips(hero, FindHeroRecord(GetLiveTeamMenu(), hero), requirement, int32_t(sizeof(requirement)));
     char shortText[64] = {};
     char iconTexture[64] = {};
     if (talent)
@@ -112,7 +115,7 @@ void CMenuItemSkills::AddSkillRow(int32_t i, const CSkillLeaf& leaf)
     const bool isTalentIcon = std::strstr(iconTexture, "talent_icons") != nullptr;
     const bool selected = GetSelectedIndex() == GetCount();
     char status[300];
-    std::snprintf(status, sizeof(status), selected ? "~41%s~~" : "~42%s~~", leaf.m_szRequirement);
+    std::snprintf(status, sizeof(status), selected ? "~41%s~~" : "~42%s~~", requirement);
     const int32_t sheet = isTalentIcon ? 1 : 0;
     const bool skipSheet0 = !isTalentIcon && !TalentHasName(talent) &&
                             !(talent && talent->IsTypeFourOrFive()) && !TalentHasParent(talent);
@@ -130,7 +133,7 @@ void CMenuItemSkills::AddSkillRow(int32_t i, const CSkillLeaf& leaf)
             m_pParts->m_aIconGen[sheet].SetLayout(uint8_t(((c - 1) << 4) | (r - 1)));
         }
     }
-    const bool enabled = leaf.m_bCanRaise || leaf.GetLevel() >= 1;
+    const bool enabled = canRaise || leaf.GetLevel(hero) >= 1;
     const char* localized = nullptr;
     if (talent && talent->IsTypeFive())
         status[0] = 0;
@@ -140,7 +143,7 @@ void CMenuItemSkills::AddSkillRow(int32_t i, const CSkillLeaf& leaf)
         localized = Localized(3600);
     if (localized) std::snprintf(status, sizeof(status), selected ? "~06%s~~" : "~87%s~~", localized);
     char text[128];
-    std::snprintf(text, sizeof(text), selected ? "%s\t~88%s~~\t%s" : "%s\t~89%s~~\t%s", leaf.m_szName,
+    std::snprintf(text, sizeof(text), selected ? "%s\t~88%s~~\t%s" : "%s\t~89%s~~\t%s", name,
                   shortText, status);
     const int32_t row = CMenuItemList::AddRow(text, false);
     if (row < 0) return;
@@ -199,7 +202,8 @@ void CMenuItemSkills::OnSelectionChanged(int32_t previous)
 {
     (void)previous;
     if (m_pTree) SetSkills(*m_pTree, m_pHero);
-    // TODO(ui/menus): the menu hears of the change (CMenu::OnFocusChange with -1 and this widget).
+    // The team menu's help bar and description follow the selected row.
+    if (CMenuTeam* team = GetLiveTeamMenu()) team->OnFocusChange(-1, this);
 }
 
 void CMenuItemSkills::DrawRow(int32_t position, float x, float y, float width, float height)
@@ -231,7 +235,7 @@ void CMenuItemSkills::DrawRow(int32_t position, float x, float y, float width, f
         uint32_t align = isLeaf ? kAlign[c] : (c == 0 ? 8u : 10u);
         const ITalent* talent = isLeaf ? m_pTree->m_aLeaves[leaf].GetSkill() : nullptr;
         if (isLeaf && static_cast<unsigned char>(parts[c][0]) > 'z' && parts[c][0] != '~' &&
-            !(talent && talent->IsTypeFourOrFive()) && m_pTree->m_aLeaves[leaf].m_iTalentId > 99)
+            !(talent && talent->IsTypeFourOrFive()) && m_pTree->m_aLeaves[leaf].GetSkillInfo() > 99)
         {
             ox -= 76.0f;
             align = 10u;
@@ -266,7 +270,7 @@ void CMenuItemOutfits::SetSkills(const SSkillTree& tree, SCharacterRecord* hero)
             const int32_t row = CMenuItemList::AddRow(text, false);
             if (row >= 0) SetRowValue(row, -1 - k);
         }
-        while (leaf < tree.m_iCount && leaf < SSkillTree::kMaxLeaves && tree.m_aLeaves[leaf].m_iSkin == k)
+        while (leaf < tree.m_iCount && leaf < SSkillTree::kMaxLeaves && LeafSkin(tree.m_aLeaves[leaf]) == k)
         {
             AddSkillRow(leaf, tree.m_aLeaves[leaf]);
             ++leaf;

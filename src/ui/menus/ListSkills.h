@@ -5,40 +5,10 @@
 #include <cstdint>
 
 #include "ui/menus/ListBox.h"
+#include "ui/menus/team/SkillLeaf.h"
 
 class ITalent;
 struct SCharacterRecord;
-
-// One leaf of the team screen's skill tree: what the lists read of it.
-// TODO(ui/menus): the team screen (CMenuTeam) builds the tree from the hero's talents and
-// answers the requirement query from the talent system; the lists take it as given.
-struct CSkillLeaf
-{
-    char m_szName[64] = {};
-    const ITalent* m_pTalent = nullptr;
-    SCharacterRecord* m_pHero = nullptr;
-    int32_t m_iTalentId = 0;
-    int32_t m_iLevel = 0;
-    uint8_t m_uIconCell = 0;
-    int32_t m_iSkin = -1;
-    // The requirement query: its text and whether the hero can still raise the skill.
-    char m_szRequirement[256] = {};
-    bool m_bCanRaise = false;
-
-    const ITalent* GetSkill() const { return m_pTalent; }
-    int32_t GetLevel() const { return m_iLevel; }
-};
-
-struct SSkillTree
-{
-    static constexpr int32_t kMaxLeaves = 64;
-    CSkillLeaf m_aLeaves[kMaxLeaves];
-    int32_t m_iCount = 0;
-};
-
-// The team screen's current tree and hero, which the lists rebuild from.
-SSkillTree& GetTeamSkillTree();
-SCharacterRecord*& GetTeamSkillHero();
 
 class CMenuItemSkills : public CMenuItemListBox
 {
@@ -52,6 +22,7 @@ class CMenuItemSkills : public CMenuItemListBox
     void OnSelectionChanged(int32_t previous) override;
     void RebuildRowModels() override;
 
+    CMenuItemSkills* AsSkills() override { return this; }
     virtual void SetSkills(const SSkillTree& tree, SCharacterRecord* hero);
     // The frame model's file for the row, null when the row has none.
     virtual const char* GetRowFrameModel(int32_t row, bool focused) const;
@@ -71,6 +42,7 @@ class CMenuItemSkills : public CMenuItemListBox
 class CMenuItemOutfits : public CMenuItemSkills
 {
   public:
+    CMenuItemOutfits* AsOutfits() override { return this; }
     void SetSkills(const SSkillTree& tree, SCharacterRecord* hero) override;
     const char* GetRowFrameModel(int32_t row, bool focused) const override;
 

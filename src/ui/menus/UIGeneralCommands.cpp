@@ -1,6 +1,7 @@
 // The general user-interface commands: menus ("closemenu", "menuchangemode", ...), the UI
 // variables ("set", "setlist", ...), dialogs of a lost connection, the options prompts,
 // "delayedcommand", and the commands that hand a fixed script call or line on.
+#include "ui/menus/team/MenuTeam.h"
 #include "ui/menus/UICommandHandlers.h"
 
 #include <cctype>
@@ -265,7 +266,11 @@ void MenuChangeModeCommand(const char** cursor)
     CMenu* menu = GetMenuMgr().GetLiveMenu();
     if (!menu) return;
     const int32_t mode = ModeOf(*menu, token);
-    if (mode >= 0) menu->ChangeMode(mode);
+    // The team menu's modes carry its own panel work.
+    if (CMenuTeam* team = GetLiveTeamMenu(); team && mode >= 0)
+        team->ChangeMode(mode);
+    else if (mode >= 0)
+        menu->ChangeMode(mode);
 }
 
 void MenuSetModeCommand(const char** cursor)
@@ -275,7 +280,10 @@ void MenuSetModeCommand(const char** cursor)
     CMenu* menu = GetMenuMgr().GetLiveMenu();
     if (!menu) return;
     const int32_t mode = ModeOf(*menu, token);
-    if (mode >= 0) menu->SetMode(mode);
+    if (CMenuTeam* team = GetLiveTeamMenu(); team && mode >= 0)
+        team->SetMode(mode);
+    else if (mode >= 0)
+        menu->SetMode(mode);
 }
 
 void DelayedCommand(const char** cursor)

@@ -318,7 +318,8 @@ void CMenuTeam::ClearHeroPanels()
     for (int32_t slot = 0; slot < 3; ++slot)
         SetSlotFx(slot, nullptr, -1.0f);
     mAssignLeaf = -1;
-    g_shared.mLeafCount = 0;
+    mRelatedLeafCount = 0;
+    GetTeamSkillTree().Clear();
 }
 
 void CMenuTeam::ApplyPlayerHero(int32_t player, const char* name, bool resetSkin)
@@ -665,29 +666,7 @@ CMenu* CreateMenuTeam(CMenuStore& store)
 // ---------------------------------------------------------------------------------------
 // The operations the later team-menu screens fill in
 
-void CMenuTeam::Refresh()
-{
-    // The hero panels, statistics and team details are drawn by the panel screens; the
-    // selected slot's name is kept current here.
-    if (GetCurrentMode() != 1) SetNameSelected(PlayerRecord(g_shared.mSelPlayer));
-}
-
-void CMenuTeam::OnFocusChange(int32_t, CMenuItem*)
-{
-    UpdateDescriptions();
-}
-
-int32_t CMenuTeam::GetTrainingCost(int32_t) const
-{
-    return 0;
-}
-
 bool CMenuTeam::DoItemAction(int32_t, int32_t, bool)
 {
     return false;
-}
-
-void CMenuTeam::BuildSkillLeaves()
-{
-    g_shared.mLeafCount = 0;
 }

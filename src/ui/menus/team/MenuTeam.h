@@ -9,9 +9,13 @@
 #include "core/MathUtils.h"
 #include "render/Model.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/team/SkillLeaf.h"
 
 class CActor;
+class CMenuItemList;
+class CMenuItemSkills;
 class CMenuItemText;
+class ITalent;
 struct SCharacterRecord;
 struct SNavStep;
 class IZoneExtension;
@@ -132,7 +136,6 @@ struct STeamMenuShared
     uint32_t mLastPanelMode = ~0u;
     uint32_t mLastMyTeamMode = ~0u;
     CTeamAnimQueue mAnimQueue;
-    int32_t mLeafCount = 0;
 };
 STeamMenuShared& GetTeamMenuShared();
 
@@ -154,6 +157,36 @@ SVec3 ComputePadLookDirection(const SVec3& pad, const SVec3& centre, const SVec3
 
 // The goodbye's end from its start and the longest goodbye animation.
 float ComputeExitEnd(float start, float longest);
+
+// The money that the next `points` skill points cost a hero of an effective level that
+// has bought `bought` points already: each point's term grows as 3 to the power of the
+// points bought before it. Computed wide; a price past 32 bits is kTrainingCostSaturated,
+// which no purse pays.
+constexpr uint32_t kTrainingCostSaturated = 0xFFFFFFFFu;
+uint32_t ComputeTrainingCost(int32_t level, int32_t bought, int32_t points);
+
+// Fills the first two "%d" of a localized text with the numbers; every other "%" is
+// printed as it stands, so the text never acts as a format. Cut to the buffer.
+void FillTwoNumbers(const char* text, int32_t a, int32_t b, char* out, int32_t size);
+
+// The help bar of the team menu: at most six entries in the order they were added.
+struct STeamHelpBar
+{
+    static constexpr int32_t kEntries = 6;
+    static constexpr int32_t kEntryChars = 100;
+    char m_aszEntries[kEntries][kEntryChars] = {};
+    int32_t m_iCount = 0;
+
+    void Clear() { m_iCount = 0; }
+    bool IsFull() const { return m_iCount >= kEntries; }
+    // A localized text; refused when the bar is full.
+    bool Add(uint16_t text);
+    // A button token followed by a localized text, joined only while the whole stays below
+    // `limit` characters; otherwise the token alone.
+    bool AddJoined(const char* token, uint16_t text, int32_t limit);
+    bool AddText(const char* text);
+    const char* Get(int32_t i) const { return i >= 0 && i < m_iCount ? m_aszEntries[i] : ""; }
+};
 
 class CMenuTeam : public CMenu
 {
@@ -273,12 +306,75 @@ class CMenuTeam : public CMenu
     // The stage geometry the load reads from "cam_spin" (centre, forward, limits).
     void SetStageGeometry(const SVec3& centre, const SVec3& forward, const SVec3& right, const SVec3& left);
 
-    // Operations the later team-menu screens fill in; here with their least behaviour.
+    // Input (the overview, the stage, the statistics, the roster and the team details).
+    void SwitchTeamSlot(bool allowed);
+    bool HandleOverviewInput();
+    void HandleNamedTeamOverviewInput();
+    void HandleOverviewMouse();
+    void AcceptTeamChanges();
+    void OpenHeroPanels();
+    void OfferRemovePlayer();
+    void HandleHeroChoiceInput();
+    void HandleStageAccept();
+    void LookAtPadHero();
+    void LeaveHeroChoice();
+    void HandleStatsInput();
+    void HandleRosterInput();
+    void ChooseRosterEntry();
+    void BackToRememberedMode();
+    void TakeCheats();
+    // The controller count the input step saw last, -1 before the first.
+    int32_t GetLastControllerCount() const { return mLastControllerCount; }
+    uint8_t GetDetailsLatch() const { return mDetailsLatch; }
+
+    // Skills, power slots and outfits.
+    void HandleSkillInput();
+    void RaiseOrLowerSkill(uint32_t pressed);
+    void StartPowerAssignment();
+    void HandleAssignInput();
+    int32_t AssignByButtons(uint32_t pressed);
+    void CancelAssign();
+    bool AssignLeafToPowerSlot(int32_t leaf, int32_t slot);
+    bool CanAssignSelectedLeaf() const;
+    void HandleOutfitInput();
+    void BuyLevelOrOutfit();
+    bool ToggleOutfitMark();
+    // 1 affordable, -1 too dear, 0 not for sale; cost receives the price.
+    int32_t GetTrainingCost(const SCharacterRecord* hero, uint32_t& cost) const;
+    void ToggleAutoSpend();
+    void ShowSkillAssigned(int32_t slot);
+    bool IsTalentShownInMode(const ITalent* talent, const SCharacterRecord* hero, int32_t mode) const;
+    int32_t GetAssignLeaf() const { return mAssignLeaf; }
+
+    // Panels.
     void Refresh();
+    void UpdateTeamPreview();
+    void UpdateHeroHeader(SCharacterRecord* record, int32_t slot);
+    void BuildSkillLeaves(bool rows);
+    void UpdateDescription(CMenuItem* focus);
+    void ShowItemDescription(const char* list, const char* text);
+    void FillStatsList();
+    void AddBarRow(const char* label, int32_t bar, int32_t second, int32_t icon, uint32_t color, CMenuItemList* list);
+    void FillTeamDetails();
+    void RebuildEquipment();
+    void RefreshEquipmentList();
+    void FixDependentSkills(uint16_t changed);
+    // The description texts of a leaf: 0 name, 1 text, 2 current level, 3 next level.
+    void BuildSkillDescription(int32_t form, char* out, int32_t size, const CSkillLeaf& leaf);
+    int32_t GetRelatedLeafCount() const { return mRelatedLeafCount; }
+    int32_t GetRelatedLeaf(int32_t i) const { return i >= 0 && i < mRelatedLeafCount ? mRelatedLeaves[i] : -1; }
+    CMenuItemSkills* GetSkillListForMode(int32_t mode) const;
+    // The selected row of the focused skills list (or item) when it indexes the leaves, else -1.
+    int32_t GetSelectedLeaf(CMenuItem* item) const;
+
+    // The help bar.
     void OnFocusChange(int32_t mode, CMenuItem* item);
-    int32_t GetTrainingCost(int32_t leaf) const;
+    const STeamHelpBar& GetHelpBar() const { return mHelpBar; }
+    // The shown hero's experience bar value (0..1) and the last description text.
+    float GetHeaderXp() const { return mHeaderXp; }
+    const char* GetDescription() const { return mDescription; }
+
     bool DoItemAction(int32_t row, int32_t action, bool replace);
-    void BuildSkillLeaves();
 
     // The party list: the hero characters of the character table, in table order.
     static int32_t GetPartyCount();
@@ -296,6 +392,9 @@ class CMenuTeam : public CMenu
     bool LoadTeamPackages();
     IZoneExtension* GetMainZoneExtension() const;
     void MakeSlotHeroCurrent(int32_t slot);
+    // After a skill level changed: dependent skills lowered, the slot marked, the panels
+    // and the help bar refreshed.
+    void AfterSkillChange(uint16_t id);
 
     uint32_t mFeedbackState = kNoMode;
     float mFeedbackEndTime = 0.0f;
@@ -333,6 +432,12 @@ class CMenuTeam : public CMenu
     uint32_t mStageTransition = 0;
     CSafePtr<IModel> mRosterModels[kRosterModels];
     uint8_t mDetailsLatch = 0;
+    int32_t mLastControllerCount = -1;
+    int32_t mRelatedLeaves[2] = {-1, -1};
+    int32_t mRelatedLeafCount = 0;
+    STeamHelpBar mHelpBar;
+    float mHeaderXp = 0.0f;
+    char mDescription[1024] = {};
     CTeamStageActor mStageActors[4];
     CActor* mPreviewActors[4] = {};
 };

@@ -18,9 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kAccept = 1u << 4;
-constexpr uint32_t kMenuOk = 1u << 20;
-constexpr uint32_t kMenuBack = 1u << 21;
 
 bool IsHeroPanel(int32_t mode)
 {
@@ -199,8 +196,10 @@ int32_t CMenuTeam::PopMode()
 
 void CMenuTeam::UpdateItems()
 {
-    CMenu::UpdateItems();
+    // The team menu finishes its own mode changes (its mode set refreshes the panels)
+    // before the base step would finish them with the plain one.
     UpdateModeTransition();
+    CMenu::UpdateItems();
     AssignSlotControllers();
     RunAnimQueue(false);
     CMenuMgr& menus = GetMenuMgr();
@@ -272,7 +271,7 @@ void CMenuTeam::SetSlotFx(int32_t slot, const char* model, float seconds)
 
 void CMenuTeam::SetAssignLeaf(int32_t leaf)
 {
-    if (leaf >= 0 && leaf < GetTeamMenuShared().mLeafCount)
+    if (leaf >= 0 && leaf < GetTeamSkillTree().m_iCount)
     {
         mAssignLeaf = leaf;
         return;
@@ -332,61 +331,4 @@ void CMenuTeam::UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool can
     // TODO(ui/menus): "auto_assign_light" and "points_bar" take their models
     // (CMenuItem::SetModel) once model items hold one.
     (void)bar;
-}
-
-// ---------------------------------------------------------------------------------------
-// Input
-
-void CMenuTeam::HandleInput()
-{
-    CMenuMgr& menus = GetMenuMgr();
-    if (IsExitRunning())
-    {
-        UpdateExit();
-        return;
-    }
-    SNavStep step;
-    if (menus.GetMenuNavigation(step, nullptr, -1) && (step.m_iDx != 0 || step.m_iDy != 0))
-    {
-        CMenuItem* target = FindNextFocus(step);
-        if (target && target != GetFocusItem() && target->IsEnabled()) SetFocusItem(target);
-    }
-    const uint32_t actions = menus.PollMenuActions(0, -1);
-    if (IsModeTransitionActive())
-    {
-        if (actions) FinishModeTransition();
-        return;
-    }
-    STeamMenuShared& shared = GetTeamMenuShared();
-    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
-    switch (m_iCurrentMode)
-    {
-    case 0:
-        // The confirm leaves with the team; in named-team mode the accept goes to the stage
-        // for the selected slot first.
-        if (named && (actions & kAccept) && !(actions & kMenuOk))
-            OpenHeroChoice();
-        else if (actions & (kMenuOk | kAccept))
-        {
-            const int32_t result = Confirm();
-            if (result == 3) menus.PlayUISound(6);
-        }
-        else if (actions & kMenuBack)
-            CloseSelf();
-        break;
-    case 1:
-        if (actions & (kAccept | kMenuOk))
-            ChooseHeroFromPad();
-        else if (actions & kMenuBack)
-        {
-            ChangeMode(0);
-            menus.PlayUISound(0);
-            MakeSlotHeroCurrent(shared.mSelPlayer);
-            SelectStageItem(nullptr);
-        }
-        break;
-    default:
-        if (actions & kMenuBack) ChangeMode(PopMode());
-        break;
-    }
 }

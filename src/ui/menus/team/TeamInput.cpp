@@ -1,0 +1,579 @@
+// The team menu's input: the per-frame step with its online waits, the overview, the
+// hero choice on the stage, the statistics, the roster and the team details, the
+// team-slot switching of every panel and the cheats taken while the menu is open.
+#include <cstdio>
+#include <cstring>
+
+#include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/StatsData.h"
+#include "characters/items/InventorySystem.h"
+#include "core/Command.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+#include "online/NetMenuManager.h"
+#include "online/session/NetPlayManager.h"
+#include "ui/menus/ListBox.h"
+#include "ui/menus/ListSkills.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
+#include "ui/menus/team/TeamInternal.h"
+
+using namespace TeamMenu;
+
+namespace
+{
+// Player 0's controller reporting exactly actions 0, 1, 3 and 4 ends the online team flow.
+constexpr uint32_t kLeaveCombination = 27u;
+
+#ifndef QZT_CHEAT_CHARACTER_A
+#define QZT_CHEAT_CHARACTER_A "sela"
+#endif
+#ifndef QZT_CHEAT_CHARACTER_B
+#define QZT_CHEAT_CHARACTER_B "odo"
+#endif
+
+bool IsHeroPanel(int32_t mode)
+{
+    return mode >= 2 && mode <= 9;
+}
+} // namespace
+
+void CMenuTeam::HandleInput()
+{
+    CMenuMgr& menus = GetMenuMgr();
+    STeamMenuShared& shared = GetTeamMenuShared();
+    IController* first = GetInput().GetController(0);
+    const bool leave = first && first->GetActionMask() == kLeaveCombination;
+    const bool busy = IsModeTransitionActive() || (mFlags & kInputFirst);
+    if (IsExitRunning())
+    {
+        if (!busy) UpdateExit();
+        if (!leave) return;
+    }
+    CNetPlayManager& net = GetNetPlayManager();
+    if (NetFlowRuns() && net.GetPlayerCount() > 1)
+    {
+        if (leave)
+        {
+            GetInput().ResetControllers();
+            Confirm();
+            return;
+        }
+        if (busy) return;
+        // TODO(online): the players' menu states on the ready labels, the wait until every
+        // player has one, the menu pause of state 2, and the hold of flag 16.
+    }
+    if (busy)
+    {
+        if (IsModeTransitionActive() && menus.PollMenuActions(0, -1)) FinishModeTransition();
+        return;
+    }
+
+    // A panel works its own list: a focus left on the stage (or taken by a popup) moves
+    // back to it.
+    {
+        CMenuItem* list = nullptr;
+        if (m_iCurrentMode == 2 || m_iCurrentMode == 3 || m_iCurrentMode == 7 || m_iCurrentMode == 8 || m_iCurrentMode == 10 || m_iCurrentMode == 12)
+            list = GetSkillListForMode(m_iCurrentMode);
+        else if (m_iCurrentMode == 5 || m_iCurrentMode == 9)
+            list = FindItem("stats_list");
+        if (list && GetFocusItem() != list) SetFocusItem(list);
+    }
+    // The navigation: focus steps, panel paging, slot and pad steps.
+    SNavStep step;
+    if (menus.GetMenuNavigation(step, nullptr, -1) && (step.m_iDx != 0 || step.m_iDy != 0))
+    {
+        CMenuItem* target = FindNextFocus(step);
+        if (target && target != GetFocusItem() && target->IsEnabled()) SetFocusItem(target);
+    }
+    if (IsModeTransitionActive())
+    {
+        if (menus.PollMenuActions(0, -1)) FinishModeTransition();
+        return;
+    }
+    const uint32_t pressed = menus.PollMenuActions(0, -1);
+    const uint32_t held = menus.GetMenuHeldActionsFor(-1);
+
+    // The scroll arrows beside a list box under the mouse.
+    if (CMenuItem* focus = GetFocusItem(); focus && (pressed & kActAccept) && GetInput().IsMouseAssigned())
+    {
+        CMenuItemList* list = focus->AsList();
+        CMenuItemListBox* box = list ? list->AsListBox() : nullptr;
+        float x = 0.0f, y = 0.0f;
+        if (box && box->GetCount() > 0 && menus.GetMousePosition(x, y))
+        {
+            CMenuItem* up = FindItem("up_arrow_right");
+            CMenuItem* down = FindItem("dn_arrow_right");
+            const int32_t row = box->GetSelectedIndex();
+            if ((up && up->HitTest(x, y) && box->ScrollUp()) || (down && down->HitTest(x, y) && box->ScrollDown()))
+            {
+                box->SetSelectedIndex(row);
+                return;
+            }
+        }
+    }
+
+    // A change in the number of controllers refreshes the panels once.
+    const int32_t controllers = GetMultiplayer().GetActivePlayerCount();
+    if (mLastControllerCount < 0)
+        mLastControllerCount = controllers;
+    else if (controllers != mLastControllerCount)
+    {
+        mLastControllerCount = controllers;
+        Refresh();
+    }
+    const char* live = menus.GetLiveMenuName();
+    if (!live || std::strcmp(live, GetName()) != 0) return;
+
+    const int32_t mode = m_iCurrentMode;
+    if (mode < 10 && mode != 1) SwitchTeamSlot(mode != 6);
+    TakeCheats();
+    if (m_iCurrentMode != mode) return;
+
+    if (mode == 0)
+    {
+        if (!(mDetailsLatch & 1u) && (held & kActDetails))
+        {
+            mDetailsLatch |= 1u;
+            AttachRosterModels(true);
+        }
+        else if ((mDetailsLatch & 1u) && !(held & kActDetails))
+            AttachRosterModels(false);
+    }
+    if ((mode == 2 || mode == 6 || mode == 7) && shared.mHero && (pressed & kActOther) && mAssignLeaf < 0)
+    {
+        ToggleAutoSpend();
+        return;
+    }
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    switch (mode)
+    {
+    case 0:
+        // The confirm leaves with the team; the accept alone works the overview.
+        if (pressed & kActMenuOk)
+        {
+            if (Confirm() == 3) menus.PlayUISound(6);
+            break;
+        }
+        if (HandleOverviewInput()) break;
+        if (named)
+            HandleNamedTeamOverviewInput();
+        else
+            HandleOverviewMouse();
+        if ((pressed & kActBack) && m_iCurrentMode == 0) CloseSelf();
+        break;
+    case 1:
+        HandleHeroChoiceInput();
+        break;
+    case 2:
+    case 7:
+    case 10:
+    case 12:
+        HandleSkillInput();
+        break;
+    case 3:
+    case 8:
+        HandleOutfitInput();
+        break;
+    case 4:
+        // TODO(ui/menus): the equipment actions of mode 4 (CMenuTeam::HandleEquipmentInput).
+        if (pressed & kActBack) BackToRememberedMode();
+        break;
+    case 5:
+    case 9:
+        HandleStatsInput();
+        break;
+    case 6:
+        HandleAssignInput();
+        break;
+    case 11:
+        HandleRosterInput();
+        break;
+    case 13:
+    {
+        const SMenuSceneAnim* anim = GetSceneAnimChannel(0);
+        const bool opened = (!anim && !GetSceneAnimChannel(1)) || (anim && IsMenuAnimDone(anim));
+        if (opened && !(held & kActDetails)) ChangeMode(0);
+        break;
+    }
+    default:
+        break;
+    }
+
+    // The online answers to the hero-choice and equipment requests.
+    if (!NetFlowRuns()) return;
+    CNetMenuManager& flow = GetNetMenuManager();
+    if (mNetFlags & 1u)
+    {
+        const int32_t answer = flow.PollHeroChoiceAnswer();
+        if (answer == 0 || answer == 2)
+        {
+            mNetFlags &= uint8_t(~1u);
+            menus.PlayUISound(0);
+            ChangeMode(1);
+            ReselectFocusedPad();
+        }
+        else if (answer == 3)
+            mNetFlags &= uint8_t(~1u);
+    }
+    if (mPendingNetMode != kNoMode)
+    {
+        const int32_t answer = flow.PollEquipmentAnswer();
+        if (answer == 0 || answer == 2)
+        {
+            mPendingNetMode = kNoMode;
+            menus.PlayUISound(0);
+            ChangeMode(4);
+        }
+        else if (answer == 3)
+            mPendingNetMode = kNoMode;
+    }
+}
+
+void CMenuTeam::SwitchTeamSlot(bool allowed)
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    // The next and previous buttons step through the team slots.
+    const uint32_t pressed = menus.PollMenuActions(0, -1);
+    const int32_t step = (pressed & kActNext) ? 1 : (pressed & kActPrev) ? -1 : 0;
+    if (step != 0)
+    {
+        if (named && shared.mModeStackDepth > 0 && shared.mModeStack[shared.mModeStackDepth - 1] == 1)
+            menus.PlayUISound(0);
+        else if (allowed)
+        {
+            int32_t tries = 0;
+            for (; tries < 5; ++tries)
+            {
+                if (!StepTeamSlot(step, 0, true)) continue;
+                SCharacterRecord* record = PlayerRecord(shared.mSelPlayer);
+                SetCurrentHero(record, shared.mHero);
+                if (named ? record != nullptr : GetGameObject().GetPlayerHeroName(shared.mSelPlayer) != 0)
+                    break;
+            }
+            if (tries < 5)
+            {
+                menus.PlayUISound(0);
+                if (IsHeroPanel(m_iCurrentMode)) SetStageCamera(3);
+                AttachRosterModels(false);
+            }
+        }
+    }
+    if (m_iCurrentMode == 6 && step != 0 && (mAssignLeaf >= 0 || mFeedbackState != kNoMode))
+    {
+        menus.PlayUISound(5);
+        SetAssignLeaf(-1);
+        OnFocusChange(-1, nullptr);
+        ChangeMode(2);
+    }
+}
+
+bool CMenuTeam::HandleOverviewInput()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuMgr& menus = GetMenuMgr();
+    const uint32_t pressed = menus.PollMenuActions(0, -1);
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    CNetPlayManager& net = GetNetPlayManager();
+    if (pressed & kActOther)
+    {
+        if (!shared.mHero) return false;
+        const bool inPlay = GetGameObject().FindPlayerByName(shared.mHero->m_name.c_str()) >= 0 &&
+                            FindHeroRecord(nullptr, shared.mHero) != nullptr;
+        if (!inPlay && !named) return false;
+        ChangeMode(NetFlowRuns() ? 5 : int32_t(GetPanelMode()));
+        menus.PlayUISound(0);
+        return true;
+    }
+    if (pressed & kActSubtract)
+    {
+        if ((mNetFlags & 8u) && !named && net.HasState(2) && net.IsHost())
+        {
+            menus.PlayUISound(6);
+            char line[64];
+            std::snprintf(line, sizeof(line), "runscript kickPlayerDialog(%d)", int(net.GetHostPlayerId()));
+            GetCommand().Execute(line);
+            return true;
+        }
+        if (named && !(GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1))
+            ReleaseSelectedSlot();
+        return false;
+    }
+    if (pressed & kActDrop)
+    {
+        // TODO(ui/menus): the team choice offer (CMenuTeam::OfferTeamChoice) when the team
+        // record's flag 1 is set and no transition runs.
+        return false;
+    }
+    return false;
+}
+
+void CMenuTeam::HandleNamedTeamOverviewInput()
+{
+    const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
+    if (pressed & kActAccept)
+        OpenHeroChoice();
+    else if (pressed & kActSubtract)
+        OfferRemovePlayer();
+    else if (pressed & kActOther)
+        OpenHeroPanels();
+    else if (IsAnySlotTouched() && (pressed & kActBack))
+        AcceptTeamChanges();
+}
+
+void CMenuTeam::HandleOverviewMouse()
+{
+    // TODO(ui/menus): a mouse click on a team slot selects it (CMenuTeam::SelectSlotUnderMouse).
+}
+
+void CMenuTeam::AcceptTeamChanges()
+{
+    if (NetFlowRuns()) return;
+    CommitTeam();
+    OnFocusChange(-1, nullptr);
+    GetMenuMgr().PlayUISound(6);
+}
+
+void CMenuTeam::OpenHeroPanels()
+{
+    const STeamMenuShared& shared = GetTeamMenuShared();
+    const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    const bool inPlay = shared.mHero && FindHeroRecord(nullptr, shared.mHero) != nullptr;
+    if (!inPlay && !named) return;
+    ChangeMode(NetFlowRuns() ? 5 : int32_t(GetPanelMode()));
+}
+
+void CMenuTeam::OfferRemovePlayer()
+{
+    CNetPlayManager& net = GetNetPlayManager();
+    if ((mNetFlags & 8u) && net.HasState(2) && net.IsHost())
+    {
+        GetMenuMgr().PlayUISound(6);
+        char line[64];
+        std::snprintf(line, sizeof(line), "runscript kickPlayerDialog(%d)", int(net.GetHostPlayerId()));
+        GetCommand().Execute(line);
+        return;
+    }
+    if ((GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam) &&
+        !(GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1))
+        ReleaseSelectedSlot();
+}
+
+void CMenuTeam::HandleHeroChoiceInput()
+{
+    // The stage's focus is its focused pad.
+    if (!GetFocusItem() && !mFocusedPad) return;
+    const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
+    if (pressed & kActAccept)
+        HandleStageAccept();
+    else if ((pressed & kActOther) && !GetNetPlayManager().HasState(2))
+        LookAtPadHero();
+    if (pressed & kActBack) LeaveHeroChoice();
+}
+
+void CMenuTeam::HandleStageAccept()
+{
+    CMenuItem* focus = GetFocusItem();
+    if (GetInput().IsMouseAssigned() && focus)
+    {
+        SNavStep step;
+        step.m_iDx = std::strcmp(focus->GetName(), "selectArrow_left") == 0    ? -1
+                     : std::strcmp(focus->GetName(), "selectArrow_right") == 0 ? 1
+                                                                               : 0;
+        if (step.m_iDx != 0)
+        {
+            StepStagePad(step);
+            if (mFocusedPad) SetFocusItem(mFocusedPad);
+            return;
+        }
+    }
+    ChooseHeroFromPad();
+}
+
+void CMenuTeam::LookAtPadHero()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    if (!mFocusedPad) return;
+    // The pad number comes from the item's name; the bounded lookup gives no hero for a
+    // number outside the pad table.
+    const char* name = mFocusedPad->GetName();
+    int32_t pad = -1;
+    if (name && std::strlen(name) > 3)
+    {
+        pad = 0;
+        for (const char* p = name + 3; *p >= '0' && *p <= '9' && pad < 1000; ++p)
+            pad = pad * 10 + (*p - '0');
+    }
+    const int32_t index = GetPadPartyIndex(pad);
+    if (index < 0 || index >= GetPartyCount()) return;
+    SCharacterRecord* record = GetPartyRecord(index);
+    if (!record) return;
+    // TODO(game/options): only a character unlocked in the options (COptions::IsCharacterUnlocked).
+    const int32_t player = shared.mSelPlayer & 3;
+    mPendingHeroPlayer = player;
+    mPendingHeroName = handle_str<0>(GetGameObject().GetPlayerCharacter(player).c_str());
+    ApplyPlayerHero(player, record->m_name.c_str(), false);
+    ChangeMode(int32_t(GetPanelMode()));
+    SetCurrentHero(PlayerRecord(player), shared.mHero);
+}
+
+void CMenuTeam::LeaveHeroChoice()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    if (mFlags & kFromRoster)
+    {
+        ChangeMode(int32_t(GetMyTeamMode()));
+        SetCurrentHero(TeamCharacter(), shared.mHero);
+    }
+    else
+    {
+        ChangeMode(0);
+        GetMenuMgr().PlayUISound(0);
+        SetCurrentHero(PlayerRecord(shared.mSelPlayer), shared.mHero);
+        SelectStageItem(nullptr);
+    }
+    if (NetFlowRuns()) GetNetMenuManager().EndHeroChoice();
+}
+
+void CMenuTeam::HandleStatsInput()
+{
+    CMenuMgr& menus = GetMenuMgr();
+    const uint32_t pressed = menus.PollMenuActions(0, -1);
+    const bool details = (menus.GetMenuHeldActionsFor(-1) & kActDetails) != 0;
+    if (!IsModeTransitionActive())
+    {
+        if (m_iCurrentMode == 5 && details)
+            SetMode(9);
+        else if (m_iCurrentMode == 9 && !details)
+            SetMode(5);
+    }
+    if (pressed & kActBack) ChangeMode(PopMode());
+}
+
+void CMenuTeam::HandleRosterInput()
+{
+    const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
+    if ((GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam) && (pressed & kActAccept))
+    {
+        if (GetInput().IsMouseAssigned() && (GetInput().GetMousePressedMask() & kActAccept)) return;
+        ChooseRosterEntry();
+    }
+    else if (pressed & kActBack)
+        BackToRememberedMode();
+}
+
+void CMenuTeam::ChooseRosterEntry()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CMenuItemList* roster = FindList(this, "myteam_roster_list");
+    uint32_t cost = 0;
+    const int32_t row = roster ? roster->GetSelectedIndex() : -1;
+    const bool accepted = roster && roster->AsListBox() && row >= 0 && row < roster->GetCount() &&
+                          roster->IsRowEnabled(row);
+    if (!accepted || GetTrainingCost(shared.mHero, cost) == 0)
+    {
+        GetMenuMgr().PlayUISound(7);
+        return;
+    }
+    ChangeMode(1);
+    SetCurrentHero(TeamCharacter(), shared.mHero);
+    ReselectFocusedPad();
+}
+
+void CMenuTeam::BackToRememberedMode()
+{
+    ChangeMode(PopMode());
+}
+
+void CMenuTeam::TakeCheats()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CCheats& cheats = GetCheats();
+    CCharacters& characters = GetCharacters();
+    CGame& game = GetGameObject();
+    bool changed = false;
+    if (cheats.TakeCheat(0))
+    {
+        // TODO(game/options): COptions::SetCheatFlag with true, the options' cheat mark.
+        changed = true;
+    }
+    if (cheats.TakeCheat(5))
+    {
+        // Every talent of each player's hero gains its first granted level.
+        for (int32_t player = 0; player < 4; ++player)
+            if (SCharacterRecord* record = PlayerRecord(player))
+            {
+                CAttributes& attributes = record->m_attributes;
+                for (uint32_t i = 0; i < attributes.GetTalentCount(); ++i)
+                {
+                    const uint16_t id = attributes.GetTalentEntry(i).m_uId;
+                    if (attributes.GetTalentBase(id) == 0) attributes.SetTalentBase(id, 1);
+                }
+            }
+        changed = true;
+    }
+    if (cheats.TakeCheat(2))
+    {
+        CInventorySystem& inventory = GetInventorySystem();
+        for (uint32_t player = 0; player < 4; ++player)
+        {
+            const uint64_t money = uint64_t(inventory.GetMoney(player)) + 100000u;
+            inventory.SetMoney(player, money > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(money));
+        }
+        changed = true;
+    }
+    if (cheats.TakeCheat(6))
+    {
+        // Every playable hero of the table reaches level 99; the team character its level 30.
+        for (int32_t index = 1; index < characters.GetCharacterCount(); ++index)
+        {
+            if (!characters.GetEntryFlag6(int16_t(index)) || !characters.HasRecord(int16_t(index))) continue;
+            SCharacterRecord* record = characters.GetRecord(int16_t(index));
+            if (record->IsTeamRecord())
+            {
+                record->SetLevelExperience(30);
+                continue;
+            }
+            const int32_t missing = characters.GetExperienceForLevel(99) - int32_t(record->GetExperience());
+            if (missing > 0)
+            {
+                record->AddExperience(missing);
+                record->UpdateLevelFromXp();
+                record->ProcessLevelUps();
+            }
+        }
+        changed = true;
+    }
+    if (cheats.TakeCheat(8))
+    {
+        // TODO(characters): every party member whose stats are not hidden is selected
+        // (CCharacters::SelectCharacter).
+        UpdateStageEffects(-1);
+        Refresh();
+        OnFocusChange(-1, nullptr);
+    }
+    const char* const unlockable[2] = {QZT_CHEAT_CHARACTER_A, QZT_CHEAT_CHARACTER_B};
+    for (int32_t i = 0; i < 2; ++i)
+        if (cheats.TakeCheat(14 + i))
+        {
+            // TODO(characters): the configured character is selected (CCharacters::SelectCharacter
+            // of CCharacters::FindCharacter) and, for the first, its simulator course
+            // "CM<ID>" is unlocked with its hero's cover image.
+            (void)unlockable[i];
+            UpdateStageEffects(-1);
+            changed = true;
+        }
+    (void)game;
+    (void)shared;
+    if (changed)
+    {
+        Refresh();
+        OnFocusChange(-1, nullptr);
+    }
+}

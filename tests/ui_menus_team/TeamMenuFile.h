@@ -1,0 +1,35 @@
+// The team menu tests' start: the scene and the menu manager brought up once, and a team
+// menu read straight from a menu file's XML.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/XmlbDocument.h"
+#include "render/Scene.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
+#include "xmlbc/XmlbCompiler.h"
+
+inline void InitMenusOnce()
+{
+    static bool s_up = false;
+    if (s_up) return;
+    GetScene().Init();
+    GetMenuMgr().Init();
+    s_up = true;
+}
+
+// The compiled bytes and the document stay with the caller while the menu lives.
+inline std::unique_ptr<CMenuTeam> LoadTeamMenuFile(const std::string& xml, std::vector<char>& bytes,
+                                                   XmlbDocument& document)
+{
+    std::string error;
+    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    EXPECT_TRUE(document.LoadFromMemory("team", bytes.data(), int32_t(bytes.size())));
+    auto team = std::make_unique<CMenuTeam>();
+    team->CMenu::Load(document.GetRoot("MENU"));
+    return team;
+}
