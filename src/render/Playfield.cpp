@@ -255,6 +255,11 @@ int32_t CPlayfield::AddView(Sg::igGraphPath* path)
     return m_views->getCount() - 1;
 }
 
+void CPlayfield::TruncateViews(int32_t count)
+{
+    if (m_views) m_views->truncate(count);
+}
+
 void CPlayfield::SetCameraPair(float nearZ, float farZ)
 {
     if (!m_view.m_pCamera) return;

@@ -154,6 +154,8 @@ class CPlayfield : public IPlayfield
     void SelectView(int32_t index) override;
     // Adds a view (a path from the root to a camera); its index, or -1 when the list is full.
     int32_t AddView(Gap::Sg::igGraphPath* path);
+    // Keeps the first count views.
+    void TruncateViews(int32_t count);
     void SetCameraPair(float nearZ, float farZ) override;
     void GetCameraPair(float& nearZ, float& farZ) const override;
     float GetCameraValue() const override;

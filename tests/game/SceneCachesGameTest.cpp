@@ -14,7 +14,7 @@
 #include "render/IGBSharingCache.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
-#include "render/ZoneExtension.h"
+#include "render/ZonePlayfield.h"
 
 namespace
 {
@@ -64,12 +64,12 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     EXPECT_EQ(zone->pLights->getCount(), 5);
     // The zone's scene is that record, not a second read of its file: the zone's hull is
     // the record's.
-    const CZoneExtension& extension = GetZoneExtension();
-    EXPECT_TRUE(extension.IsSceneFromRecord());
+    const CZonePlayfield& extension = GetZonePlayfieldObject();
+    EXPECT_EQ(extension.GetZoneEntry(), zone);
     ASSERT_NE(zone->pHull.get(), nullptr);
     EXPECT_EQ(extension.GetSceneHull(), zone->pHull.get());
-    SVec3 low, high;
-    EXPECT_TRUE(extension.GetSceneBounds(low, high));
+    float low[3], high[3];
+    EXPECT_TRUE(extension.GetZoneBounds(low, high));
     // The entities' models are filed under the zone's group as they load.
     const SIGBInfo* lidRecord = cache.FindFiled("models/props/demo_lid", kZoneGroup);
     ASSERT_NE(lidRecord, nullptr);

@@ -1,0 +1,101 @@
+// The demo zone in playfield 0: "loadmap" gives the zone playfield the zone's scene and
+// light set; each frame draws the picked omni lights' shadow views depth-only into the
+// shadow atlas (one viewport per lit hemisphere) before the zone, which is drawn with its
+// omni lights on; and the party light and the zone's lamps hold ids of its registry.
+#include <set>
+#include <utility>
+
+#include "app/Display.h"
+#include "entities/World.h"
+#include "entities/kinds/LightEnt.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "render/IGBInfoCache.h"
+#include "render/Scene.h"
+#include "render/ZonePlayfield.h"
+
+using namespace Gap::Display;
+
+TEST_F(GameTest, LoadmapPutsTheDemoZoneInPlayfieldZeroLitAndShadowed)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    ASSERT_EQ(static_cast<IPlayfield*>(&zone), GetScene().GetPlayfield(0));
+    const SIGBInfo* record = GetIGBInfoCache().FindFiled("maps/demo_zone.igb", CZonePlayfield::kZoneGroup);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(zone.GetZoneEntry(), record);
+    EXPECT_EQ(zone.GetZoneFileLightSet(), record->pLights.get());
+    EXPECT_EQ(zone.GetZoneOmniCount(), 1) << "the torch";
+    EXPECT_EQ(zone.GetZoneDirectionalCount(), 1) << "the moon";
+    const SIGBInfo* casters = GetIGBInfoCache().FindFiled("maps/demo_zone.shd", CZonePlayfield::kZoneGroup);
+    ASSERT_NE(casters, nullptr);
+    EXPECT_EQ(zone.GetShadowCasterRoot(), casters->pRoot.get()) << "the zone's shadow-caster file";
+    EXPECT_FALSE(zone.LoadZoneScene("maps/demo_zone")) << "a zone is loaded already";
+
+    igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Frame());
+    const int32_t atlas = GetDisplay().GetTargetId(4);
+    ASSERT_GE(atlas, 0);
+    {
+        const SRenderView& v = zone.GetRenderView();
+        fprintf(stderr, "DBG enabled=%d view=%p cast=%d dir=%d nocast=%d eye=%f %f %f cull=%p res=%p\n", zone.IsEnabled(), (void*)zone.GetCurrentView(),
+                zone.GetLightSet().GetCastOutputCount(), zone.GetLightSet().GetDirOutputCount(), zone.GetLightSet().GetNoCastOutputCount(),
+                v.cameraPosition[0], v.cameraPosition[1], v.cameraPosition[2], (void*)v.cullTraversal.get(), (void*)v.cullResult);
+        for (int j = 0; j < 6; ++j) fprintf(stderr, "DBG plane %f %f %f %f\n", v.planes[j][0], v.planes[j][1], v.planes[j][2], v.planes[j][3]);
+        for (int k = 0; k < zone.GetLightSet().GetCastOutputCount(); ++k) { const auto& l = zone.GetLightSet().GetCastOutput(k); fprintf(stderr, "DBG light %f %f %f r=%f\n", l.vPosition.x, l.vPosition.y, l.vPosition.z, l.fRadius); }
+        fprintf(stderr, "DBG draws=%d\n", context->getLastFrameDrawCount());
+        Gap::Math::igMatrix44f m; zone.GetCameraMatrix(m);
+        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG cam %f %f %f %f\n", m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]);
+        const auto& p = v.projectionMatrix;
+        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG proj %f %f %f %f\n", p.m[r][0], p.m[r][1], p.m[r][2], p.m[r][3]);
+        const auto& w = v.viewMatrix;
+        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG view %f %f %f %f\n", w.m[r][0], w.m[r][1], w.m[r][2], w.m[r][3]);
+    }
+    ASSERT_GT(zone.GetShadowViewCount(), 0);
+    std::set<std::pair<int32_t, int32_t>> viewports;
+    int32_t shadowDraws = 0, sceneDraws = 0;
+    for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
+    {
+        const igDrawRecord* draw = context->getLastFrameDraw(i);
+        if (draw->m_target == atlas)
+        {
+            ++shadowDraws;
+            EXPECT_EQ(draw->m_colorMask, 0u) << "depth only";
+            EXPECT_TRUE(draw->m_depthWrite);
+            viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
+        }
+        else if (draw->m_target == GetDisplay().GetTargetId(1))
+            ++sceneDraws;
+    }
+    EXPECT_GT(shadowDraws, 0);
+    EXPECT_EQ(int32_t(viewports.size()), zone.GetShadowViewCount()) << "one viewport per lit hemisphere";
+    EXPECT_GT(sceneDraws, 0);
+    EXPECT_TRUE(context->getShaderConstantBool(context->getShaderConstantHandle("light.omni0.enabled")));
+}
+
+TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    SZoneLight light;
+    const int32_t party = GetGameObject().GetPartyLightIndex();
+    ASSERT_GT(party, 0);
+    EXPECT_TRUE(zone.GetOmniLight(party, light));
+    CLightEntity* lamp = static_cast<CLightEntity*>(GetWorld()->FindEntityByName("lamp_constant"));
+    ASSERT_NE(lamp, nullptr);
+    const int32_t id = lamp->GetLightId();
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(zone.GetOmniLight(id, light) || zone.GetPointLight(id, light));
+    EXPECT_FLOAT_EQ(light.vPosition.x, lamp->GetOrigin().x);
+    // A lamp removed and another added: they do not share an id.
+    zone.RemoveOmniLight(id);
+    zone.RemovePointLight(id);
+    EXPECT_FALSE(zone.GetOmniLight(id, light) || zone.GetPointLight(id, light));
+    const int32_t next = zone.AddOmniLight(light);
+    ASSERT_GT(next, 0);
+    EXPECT_NE(next, id);
+    EXPECT_FALSE(zone.GetOmniLight(id, light));
+}
