@@ -81,6 +81,6 @@ IZoneExtension& GetZoneExtension();
 // The same object as the zone playfield.
 CZonePlayfield& GetZonePlayfieldObject();
 // The derived values of an omni or point description: near 0, shadow constant 0.01 and
-// the range at which its colour, attenuated by 1 / (a d^2), falls to 0.1 (a taken as at
-// least 5e-5).
+// the range at which its colour, attenuated by 1 / (a d^2), falls to 0.1 (an a of 0 or
+// below taken as 5e-5).
 void ComputeOmniDerived(SZoneLight& light);

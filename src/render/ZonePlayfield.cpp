@@ -11,6 +11,7 @@
 #include "collision/CollideHull.h"
 #include "core/Memory.h"
 #include "game/options/GraphicsOptions.h"
+#include "gap/Geometry.h"
 #include "render/IGBInfoCache.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
@@ -63,8 +64,9 @@ CZonePlayfield& StandaloneZone()
 
 void ComputeOmniDerived(SZoneLight& light)
 {
-    // An attenuation of 0 would give an infinite range: the light caches' floor applies.
-    if (!(light.vAttenuation.z >= 5e-5f)) light.vAttenuation.z = 5e-5f;
+    // An attenuation of 0 (or below) would give an infinite range: it is taken as 5e-5, as
+    // the scene's lights are.
+    if (!(light.vAttenuation.z > 0.0f)) light.vAttenuation.z = 5e-5f;
     const float r = light.vColor[0], g = light.vColor[1], b = light.vColor[2];
     light.afExtra[0] = 0.0f;
     light.afExtra[1] = 0.01f;
@@ -207,6 +209,8 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
             bound->_max = box->_max;
             m_zoneRoot->setBound(bound);
         }
+    // The zone's geometry and that of its shadow casters draw as triangles.
+    Sg::MakeGeometryDrawables(m_zoneRoot.get(), Pool(kBoundPool));
     m_pZoneFileLights = entry->pLights.get();
     if (entry->pDataPumps && entry->pDataPumps->getCount() > 0)
     {
@@ -231,6 +235,7 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
                                  ? GetIGBInfoCache().FindFiled(casterName, kZoneGroup)
                                  : nullptr;
     m_shadowCasterRoot = caster && caster->pRoot ? caster->pRoot.get() : m_zoneRoot.get();
+    if (m_shadowCasterRoot) Sg::MakeGeometryDrawables(m_shadowCasterRoot.get(), Pool(kBoundPool));
     if (m_shadowAttrSet && m_shadowCasterRoot && !m_shadowCasterRoot->getParent())
         m_shadowAttrSet->appendChild(m_shadowCasterRoot.get());
     if (m_zoneRoot && m_bZoneRootDetached && m_sceneSwitch && m_shadowAttrSet)
@@ -587,7 +592,7 @@ void CZonePlayfield::BindLights()
         if (m_bShadowsEnabled && !(m_uShadowSideMask >> (2 * j) & 3u)) continue;
         const SZoneLight& light = set.GetCastOutput(j);
         const float color[4] = {light.vColor[0], light.vColor[1], light.vColor[2], light.vColor[3]};
-        const float a = light.vAttenuation.z >= 5e-5f ? light.vAttenuation.z : 5e-5f;
+        const float a = light.vAttenuation.z > 0.0f ? light.vAttenuation.z : 5e-5f;
         const float position[4] = {light.vPosition.x, light.vPosition.y, light.vPosition.z, 1.0f / a};
         const float bounds[4] = {light.fRadius > 0.0f ? 1.0f / light.fRadius : 0.0f, light.afExtra[1],
                                  0.125f + 0.25f * float(k), 1.0f};
@@ -619,7 +624,7 @@ void CZonePlayfield::BindLights()
     {
         const SZoneLight& light = set.GetNoCastOutput(i);
         const float color[4] = {light.vColor[0], light.vColor[1], light.vColor[2], light.vColor[3]};
-        const float a = light.vAttenuation.z >= 5e-5f ? light.vAttenuation.z : 5e-5f;
+        const float a = light.vAttenuation.z > 0.0f ? light.vAttenuation.z : 5e-5f;
         const float position[4] = {light.vPosition.x, light.vPosition.y, light.vPosition.z, 1.0f / a};
         m_generalCacheB.Bind(b++, color, position, nullptr);
         m_generalCacheA.Bind(c++, color, position, nullptr);

@@ -1,5 +1,5 @@
-// The demo zone in playfield 0: "loadmap" gives the zone playfield the zone's scene and
-// light set; each frame draws the picked omni lights' shadow views depth-only into the
+// The demo zone in playfield 0: the zone load gives the zone playfield the zone's scene and
+// light set; with the heroes in view each frame draws the picked omni lights' shadow views depth-only into the
 // shadow atlas (one viewport per lit hemisphere) before the zone, which is drawn with its
 // omni lights on; and the party light and the zone's lamps hold ids of its registry.
 #include <set>
@@ -16,9 +16,10 @@
 
 using namespace Gap::Display;
 
-TEST_F(GameTest, LoadmapPutsTheDemoZoneInPlayfieldZeroLitAndShadowed)
+TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
 {
-    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    // The camera follows the heroes, whose lamps and torch are then in view.
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     CZonePlayfield& zone = GetZonePlayfieldObject();
     ASSERT_EQ(static_cast<IPlayfield*>(&zone), GetScene().GetPlayfield(0));
@@ -38,21 +39,6 @@ TEST_F(GameTest, LoadmapPutsTheDemoZoneInPlayfieldZeroLitAndShadowed)
     ASSERT_TRUE(Frame());
     const int32_t atlas = GetDisplay().GetTargetId(4);
     ASSERT_GE(atlas, 0);
-    {
-        const SRenderView& v = zone.GetRenderView();
-        fprintf(stderr, "DBG enabled=%d view=%p cast=%d dir=%d nocast=%d eye=%f %f %f cull=%p res=%p\n", zone.IsEnabled(), (void*)zone.GetCurrentView(),
-                zone.GetLightSet().GetCastOutputCount(), zone.GetLightSet().GetDirOutputCount(), zone.GetLightSet().GetNoCastOutputCount(),
-                v.cameraPosition[0], v.cameraPosition[1], v.cameraPosition[2], (void*)v.cullTraversal.get(), (void*)v.cullResult);
-        for (int j = 0; j < 6; ++j) fprintf(stderr, "DBG plane %f %f %f %f\n", v.planes[j][0], v.planes[j][1], v.planes[j][2], v.planes[j][3]);
-        for (int k = 0; k < zone.GetLightSet().GetCastOutputCount(); ++k) { const auto& l = zone.GetLightSet().GetCastOutput(k); fprintf(stderr, "DBG light %f %f %f r=%f\n", l.vPosition.x, l.vPosition.y, l.vPosition.z, l.fRadius); }
-        fprintf(stderr, "DBG draws=%d\n", context->getLastFrameDrawCount());
-        Gap::Math::igMatrix44f m; zone.GetCameraMatrix(m);
-        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG cam %f %f %f %f\n", m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]);
-        const auto& p = v.projectionMatrix;
-        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG proj %f %f %f %f\n", p.m[r][0], p.m[r][1], p.m[r][2], p.m[r][3]);
-        const auto& w = v.viewMatrix;
-        for (int r = 0; r < 4; ++r) fprintf(stderr, "DBG view %f %f %f %f\n", w.m[r][0], w.m[r][1], w.m[r][2], w.m[r][3]);
-    }
     ASSERT_GT(zone.GetShadowViewCount(), 0);
     std::set<std::pair<int32_t, int32_t>> viewports;
     int32_t shadowDraws = 0, sceneDraws = 0;

@@ -68,7 +68,7 @@ TEST_F(PartyLight, AGoneSpeakerOnlyKeepsTheLightEnabledAndTheResetWithdrawsIt)
     const SZoneLight light = Light();
     EXPECT_EQ(light.bEnabled, 1);
     EXPECT_FLOAT_EQ(light.vColor[0], 0.0f);
-    // Never given an attenuation: the registry takes the floor, so its range is finite.
+    // Never given an attenuation: the registry takes 5e-5 for it, so its range is finite.
     EXPECT_FLOAT_EQ(light.vAttenuation.z, 5e-5f);
     EXPECT_TRUE(std::isfinite(light.fRadius));
     EXPECT_LT(game.GetSmoothingMark(), 0.0f);

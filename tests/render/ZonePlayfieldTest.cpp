@@ -148,7 +148,7 @@ TEST_F(ZonePlayfield, OmniLightsTakeTheirRangeAndAFloorForAZeroAttenuation)
     const struct
     {
         float a, expectA;
-    } cases[] = {{0.001f, 0.001f}, {0.0f, 5e-5f}, {-1.0f, 5e-5f}, {NAN, 5e-5f}};
+    } cases[] = {{0.001f, 0.001f}, {3e-5f, 3e-5f}, {0.0f, 5e-5f}, {-1.0f, 5e-5f}, {NAN, 5e-5f}};
     for (const auto& c : cases)
     {
         SZoneLight light = Omni(0, 0, 0, c.a);
