@@ -236,7 +236,10 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
                                  : nullptr;
     m_shadowCasterRoot = caster && caster->pRoot ? caster->pRoot.get() : m_zoneRoot.get();
     if (m_shadowCasterRoot) Sg::MakeGeometryDrawables(m_shadowCasterRoot.get(), Pool(kBoundPool));
-    if (m_shadowAttrSet && m_shadowCasterRoot && !m_shadowCasterRoot->getParent())
+    // A node hangs under one parent only: the zone's own geometry casts from where it
+    // hangs in the switch, a caster file from below the shadow set.
+    if (m_shadowAttrSet && m_shadowCasterRoot && m_shadowCasterRoot.get() != m_zoneRoot.get() &&
+        !m_shadowCasterRoot->getParent())
         m_shadowAttrSet->appendChild(m_shadowCasterRoot.get());
     if (m_zoneRoot && m_bZoneRootDetached && m_sceneSwitch && m_shadowAttrSet)
     {
@@ -252,7 +255,8 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
 
 void CZonePlayfield::DropShadowCaster()
 {
-    if (m_shadowCasterRoot && m_shadowAttrSet) m_shadowAttrSet->removeChild(m_shadowCasterRoot.get());
+    if (m_shadowCasterRoot && m_shadowAttrSet && m_shadowCasterRoot->getParent() == m_shadowAttrSet.get())
+        m_shadowAttrSet->removeChild(m_shadowCasterRoot.get());
     m_shadowCasterRoot = nullptr;
 }
 
@@ -866,8 +870,9 @@ void CZonePlayfield::OnMainPass()
     if (!display.BeginRenderTarget(kShadowTarget, 2)) return;
     if (m_shadowCasterRoot && m_sceneSwitch)
     {
-        m_sceneSwitch->setChildOn(0, true);
-        m_sceneSwitch->setChildOn(1, false);
+        const bool ownFile = m_shadowCasterRoot->getParent() == m_shadowAttrSet.get();
+        m_sceneSwitch->setChildOn(0, ownFile);
+        m_sceneSwitch->setChildOn(1, !ownFile);
     }
     const uint32_t disabled = Tolan::SceneLib::GetShaderFxDisableMask();
     Tolan::SceneLib::SetShaderFxDisableMask(disabled | kFxAlphaBit);

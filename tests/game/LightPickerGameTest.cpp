@@ -33,12 +33,12 @@ TEST_F(GameTest, TheZonesLightsArePickedNearTheView)
     ASSERT_TRUE(Frame());
     CZonePlayfield& zone = GetZonePlayfieldObject();
     const CLightPicker& picker = zone.GetLightSet();
-    // The torch casts, the lamp and the lantern do not, the sun lights no world; the light
-    // sets are gone from the zone's scene.
+    // The torch casts, the lamp and the lantern do not, the sun lights no world and the
+    // moon does; the light sets are gone from the zone's scene.
     EXPECT_EQ(picker.GetBuiltCastCount(), 1);
     EXPECT_EQ(picker.GetBuiltNoCastCount(), 2);
-    EXPECT_EQ(picker.GetBuiltWorldDirCount(), 0);
-    EXPECT_EQ(picker.GetDirPool().GetUsed(), 1);
+    EXPECT_EQ(picker.GetBuiltWorldDirCount(), 1);
+    EXPECT_EQ(picker.GetDirPool().GetUsed(), 2);
     const SIGBInfo* record = GetIGBInfoCache().FindFiled("maps/demo_zone.igb", 12);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(CountLightSets(record->pRoot.get()), 0);

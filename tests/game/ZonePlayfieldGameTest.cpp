@@ -41,7 +41,9 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
     ASSERT_GE(atlas, 0);
     ASSERT_GT(zone.GetShadowViewCount(), 0);
     std::set<std::pair<int32_t, int32_t>> viewports;
-    int32_t shadowDraws = 0, sceneDraws = 0;
+    int32_t shadowDraws = 0, sceneDraws = 0, atlasBound = 0;
+    const int32_t atlasTexture = GetDisplay().GetRenderTargetTexture(4);
+    ASSERT_GE(atlasTexture, 0);
     for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
     {
         const igDrawRecord* draw = context->getLastFrameDraw(i);
@@ -53,11 +55,15 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
             viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
         }
         else if (draw->m_target == GetDisplay().GetTargetId(1))
+        {
             ++sceneDraws;
+            atlasBound += draw->m_textures[6] == atlasTexture ? 1 : 0;
+        }
     }
     EXPECT_GT(shadowDraws, 0);
     EXPECT_EQ(int32_t(viewports.size()), zone.GetShadowViewCount()) << "one viewport per lit hemisphere";
     EXPECT_GT(sceneDraws, 0);
+    EXPECT_GT(atlasBound, 0) << "the zone draws with the shadow atlas on unit 6";
     EXPECT_TRUE(context->getShaderConstantBool(context->getShaderConstantHandle("light.omni0.enabled")));
 }
 

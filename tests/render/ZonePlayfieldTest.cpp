@@ -12,7 +12,10 @@
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
+#include "render/IGBInfoCache.h"
 #include "render/ZonePlayfield.h"
+#include "render/scenelib/DataPumpDriver.h"
+#include "render/scenelib/ShaderFx.h"
 #include "render/scenelib/SorterSwitcher.h"
 
 namespace
@@ -328,4 +331,94 @@ TEST_F(ZonePlayfield, AtQuality0ThereAreNoShadowViewsAndLightsBindWithoutTheShad
     const float* position = zone->GetOmniCache().GetLight(0)->position->getValue();
     EXPECT_FLOAT_EQ(position[2], -1125.0f) << "one light: untransposed";
     EXPECT_FLOAT_EQ(position[3], 1000.0f) << "w = 1 / a";
+}
+
+namespace
+{
+// Files a scene under the zone group: a root group with one child group, bounded by a box.
+SIGBInfo* FileZone(const std::string& name, bool pumps)
+{
+    using namespace Gap::Sg;
+    Gap::igSmartPointer<igGroup> root = igGroup::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igGroup> child = igGroup::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<Gap::Math::igAABox> box = Gap::Math::igAABox::instantiateFromPool(nullptr);
+    box->_min = {-10, -20, -30};
+    box->_max = {10, 20, 30};
+    child->setBound(box.get());
+    root->appendChild(child.get());
+    Gap::igSmartPointer<igSceneInfo> scene = igSceneInfo::instantiateFromPool(nullptr);
+    scene->setSceneGraph(root.get());
+    SIGBInfo* record = GetIGBInfoCache().AddScene(name.c_str(), CZonePlayfield::kZoneGroup, scene.get(), nullptr);
+    if (record && pumps)
+    {
+        record->pDataPumps = Gap::Core::igObjectList::instantiateFromPool(nullptr);
+        record->pDataPumps->append(Gap::Core::igObjectList::instantiateFromPool(nullptr));
+    }
+    return record;
+}
+} // namespace
+
+TEST_F(ZonePlayfield, ZoneScenesLoadFromTheirRecordsWithTheirCastersDriversAndBounds)
+{
+    const std::string longName = "maps/" + std::string(247, 'l'); // 252 characters: no room for ".shd"
+    const struct
+    {
+        const char* name;
+        std::string zone;
+        bool pumps, casters, menu;
+    } cases[] = {
+        {"plain", "maps/zt_plain", false, false, false},
+        {"with casters", "maps/zt_cast", false, true, false},
+        {"with pumps", "maps/zt_pumped", true, false, false},
+        {"a menu", "maps/zt_menu", false, false, true},
+        {"a name too long for the suffix", longName, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto zone = Make(2);
+        SIGBInfo* record = FileZone(c.zone, c.pumps);
+        ASSERT_NE(record, nullptr);
+        SIGBInfo* casters = c.casters ? FileZone(c.zone + ".shd", false) : nullptr;
+        ASSERT_TRUE(zone->LoadZoneScene(c.zone.c_str()));
+        EXPECT_EQ(zone->GetZoneEntry(), record);
+        EXPECT_FALSE(zone->LoadZoneScene(c.zone.c_str())) << "a zone is loaded already";
+        // The root is given the box around its content.
+        float low[3], high[3];
+        ASSERT_TRUE(zone->GetZoneBounds(low, high));
+        EXPECT_EQ(low[1], -20.0f);
+        EXPECT_EQ(high[2], 30.0f);
+        if (c.pumps)
+        {
+            ASSERT_NE(zone->GetDataPumpRoot(), nullptr);
+            EXPECT_EQ(zone->GetZoneRoot(), zone->GetDataPumpRoot());
+            EXPECT_EQ(zone->GetDataPumpRoot()->getChildCount(), 1);
+            EXPECT_EQ(zone->GetDataPumpRoot()->getFirstChild(), record->pRoot.get()) << "its only child";
+        }
+        else
+            EXPECT_EQ(zone->GetZoneRoot(), record->pRoot.get());
+        EXPECT_EQ(zone->GetShadowCasterRoot(), casters ? casters->pRoot.get() : zone->GetZoneRoot())
+            << "without a caster file the zone casts from itself";
+        // The switch holds the casters' set and the zone.
+        ASSERT_EQ(zone->GetSceneSwitch()->getChildCount(), 2);
+        EXPECT_EQ(zone->GetSceneSwitch()->getChild(1), zone->GetZoneRoot());
+        // A menu zone draws nothing in its first overlay pass, then draws.
+        zone->OnOverlayPass();
+        const bool drewFirst = zone->GetRenderView().cullResult != nullptr;
+        EXPECT_EQ(drewFirst, !c.menu);
+        zone->OnOverlayPass();
+        EXPECT_NE(zone->GetRenderView().cullResult, nullptr);
+        // Without display target 4 there is no shadow pass, and the effect mask is left 0.
+        zone->OnMainPass();
+        EXPECT_EQ(Tolan::SceneLib::GetShaderFxDisableMask(), 0u);
+
+        EXPECT_TRUE(zone->UnloadZoneScene());
+        EXPECT_FALSE(zone->IsSceneLoaded());
+        EXPECT_EQ(zone->GetSceneSwitch()->getChildCount(), 0);
+        EXPECT_EQ(zone->GetDataPumpRoot(), nullptr);
+        EXPECT_EQ(record->pRoot->getParent(), nullptr) << "the driver let go of the root";
+        EXPECT_FALSE(zone->UnloadZoneScene());
+        GetIGBInfoCache().RemoveScene(c.zone.c_str(), CZonePlayfield::kZoneGroup);
+        if (casters) GetIGBInfoCache().RemoveScene((c.zone + ".shd").c_str(), CZonePlayfield::kZoneGroup);
+    }
 }
