@@ -402,6 +402,31 @@ template <class PoolT> auto* Live(PoolT& pool, int32_t id)
 {
     return id > 0 ? pool.Get(uint32_t(id)) : nullptr;
 }
+
+// The omni and point pools' operations, which differ only in the pool.
+int32_t AddOmniTo(CLightPicker::LightPool& pool, const SZoneLight& light)
+{
+    SZoneLight copy = light;
+    ComputeOmniDerived(copy);
+    return AddTo(pool, copy);
+}
+
+bool SetOmniIn(CLightPicker::LightPool& pool, int32_t id, SZoneLight& light)
+{
+    SZoneLight* slot = Live(pool, id);
+    if (!slot) return false;
+    ComputeOmniDerived(light);
+    *slot = light;
+    return true;
+}
+
+template <class PoolT, class Record> bool GetFrom(const PoolT& pool, int32_t id, Record& out)
+{
+    const Record* slot = id > 0 ? pool.Get(uint32_t(id)) : nullptr;
+    if (!slot) return false;
+    out = *slot;
+    return true;
+}
 } // namespace
 
 int32_t CZonePlayfield::AddDirectionalLight(const SZoneDirectionalLight& light)
@@ -427,17 +452,13 @@ bool CZonePlayfield::SetDirectionalLight(int32_t id, const SZoneDirectionalLight
 
 bool CZonePlayfield::GetDirectionalLight(int32_t id, SZoneDirectionalLight& out) const
 {
-    const SZoneDirectionalLight* slot = Live(m_pLightSet->GetDirPool(), id);
-    if (!slot) return false;
-    out = *slot;
-    return true;
+    return GetFrom(m_pLightSet->GetDirPool(), id, out);
 }
+
 
 int32_t CZonePlayfield::AddOmniLight(const SZoneLight& light)
 {
-    SZoneLight copy = light;
-    ComputeOmniDerived(copy);
-    return AddTo(m_pLightSet->GetCastPool(), copy);
+    return AddOmniTo(m_pLightSet->GetCastPool(), light);
 }
 
 void CZonePlayfield::RemoveOmniLight(int32_t id)
@@ -447,26 +468,17 @@ void CZonePlayfield::RemoveOmniLight(int32_t id)
 
 bool CZonePlayfield::SetOmniLight(int32_t id, SZoneLight& light)
 {
-    SZoneLight* slot = Live(m_pLightSet->GetCastPool(), id);
-    if (!slot) return false;
-    ComputeOmniDerived(light);
-    *slot = light;
-    return true;
+    return SetOmniIn(m_pLightSet->GetCastPool(), id, light);
 }
 
 bool CZonePlayfield::GetOmniLight(int32_t id, SZoneLight& out) const
 {
-    const SZoneLight* slot = Live(m_pLightSet->GetCastPool(), id);
-    if (!slot) return false;
-    out = *slot;
-    return true;
+    return GetFrom(m_pLightSet->GetCastPool(), id, out);
 }
 
 int32_t CZonePlayfield::AddPointLight(const SZoneLight& light)
 {
-    SZoneLight copy = light;
-    ComputeOmniDerived(copy);
-    return AddTo(m_pLightSet->GetNoCastPool(), copy);
+    return AddOmniTo(m_pLightSet->GetNoCastPool(), light);
 }
 
 void CZonePlayfield::RemovePointLight(int32_t id)
@@ -476,19 +488,12 @@ void CZonePlayfield::RemovePointLight(int32_t id)
 
 bool CZonePlayfield::SetPointLight(int32_t id, SZoneLight& light)
 {
-    SZoneLight* slot = Live(m_pLightSet->GetNoCastPool(), id);
-    if (!slot) return false;
-    ComputeOmniDerived(light);
-    *slot = light;
-    return true;
+    return SetOmniIn(m_pLightSet->GetNoCastPool(), id, light);
 }
 
 bool CZonePlayfield::GetPointLight(int32_t id, SZoneLight& out) const
 {
-    const SZoneLight* slot = Live(m_pLightSet->GetNoCastPool(), id);
-    if (!slot) return false;
-    out = *slot;
-    return true;
+    return GetFrom(m_pLightSet->GetNoCastPool(), id, out);
 }
 
 void CZonePlayfield::SetRepickFrames(int32_t count)
