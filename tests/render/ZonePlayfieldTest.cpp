@@ -280,6 +280,18 @@ TEST_F(ZonePlayfield, PickedOmniLightsGetTilesBoundsAndViewsOnlyInView)
         rows[record.lightIndex] = record.viewportY;
         EXPECT_EQ(record.boundAndSide[2], record.hemisphere == 0 ? 1.0f : -1.0f);
         EXPECT_LE(record.planeCount, CZonePlayfield::kMaxCasterPlanes + 1);
+        // Both lights lie inside the view: their caster volume is the six view planes,
+        // each moved towards the light to the light's range; the split plane follows.
+        ASSERT_EQ(record.planeCount, 7);
+        const SZoneLight& light = zone->GetLightSet().GetCastOutput(record.lightIndex);
+        for (int32_t p = 0; p < 6; ++p)
+        {
+            const float* plane = record.planes[p];
+            const float t = plane[0] * light.vPosition.x + plane[1] * light.vPosition.y +
+                            plane[2] * light.vPosition.z + plane[3];
+            EXPECT_NEAR(t, light.fRadius, 1e-2f) << "plane " << p;
+        }
+        EXPECT_EQ(record.planes[6][2], record.hemisphere == 0 ? 1.0f : -1.0f) << "the split plane";
     }
     EXPECT_EQ(rows[0], 3 * tile);
     EXPECT_EQ(rows[1], 2 * tile);
