@@ -507,6 +507,100 @@ void CZonePlayfield::ClearLights()
 }
 
 // ---------------------------------------------------------------------------------------
+// Interface lights
+
+void CZonePlayfield::DisableAllUIOmni()
+{
+    for (int32_t i = 0; i < m_iUIOmniCount; ++i)
+        RemoveOmniLight(m_aiUIOmniIds[i]);
+    m_iUIOmniCount = 0;
+}
+
+void CZonePlayfield::SetUIOmni(int32_t index, const float (&values)[10])
+{
+    if (index < 0 || index >= kMaxUILights) return;
+    while (index >= m_iUIOmniCount)
+    {
+        SZoneLight off;
+        const int32_t id = AddOmniLight(off);
+        if (id < 0) return;
+        m_aiUIOmniIds[m_iUIOmniCount++] = id;
+    }
+    SZoneLight light;
+    if (!GetOmniLight(m_aiUIOmniIds[index], light)) return;
+    for (int i = 0; i < 4; ++i)
+        light.vColor[i] = values[i];
+    light.vPosition = {values[4], values[5], values[6]};
+    light.vAttenuation = {values[7], values[8], values[9]};
+    light.iKind = 2;
+    light.iAnim = 0;
+    light.vAnim[0] = light.vAnim[1] = light.vAnim[2] = 0.0f;
+    light.bEnabled = 1;
+    light.fFadeTime = 1.0f;
+    light.fRadius = 100000.0f;
+    for (int i = 0; i < 16; ++i)
+        light.mTransform[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    SetOmniLight(m_aiUIOmniIds[index], light);
+}
+
+void CZonePlayfield::GetUIOmni(int32_t index, float (&out)[10]) const
+{
+    SZoneLight light;
+    if (index < 0 || index >= m_iUIOmniCount || !GetOmniLight(m_aiUIOmniIds[index], light)) return;
+    const float values[10] = {light.vColor[0],       light.vColor[1],       light.vColor[2],      light.vColor[3],
+                              light.vPosition.x,     light.vPosition.y,     light.vPosition.z,    light.vAttenuation.x,
+                              light.vAttenuation.y, light.vAttenuation.z};
+    for (int i = 0; i < 10; ++i)
+        out[i] = values[i];
+}
+
+void CZonePlayfield::DisableAllUIDirectional()
+{
+    for (int32_t i = 0; i < m_iUIDirectionalCount; ++i)
+        RemoveDirectionalLight(m_aiUIDirectionalIds[i]);
+    m_iUIDirectionalCount = 0;
+}
+
+void CZonePlayfield::SetUIDirectional(int32_t index, const float (&values)[12])
+{
+    if (index < 0 || index >= kMaxUILights) return;
+    while (index >= m_iUIDirectionalCount)
+    {
+        const int32_t id = AddDirectionalLight(SZoneDirectionalLight{});
+        if (id < 0) return;
+        m_aiUIDirectionalIds[m_iUIDirectionalCount++] = id;
+    }
+    SZoneDirectionalLight light;
+    if (!GetDirectionalLight(m_aiUIDirectionalIds[index], light)) return;
+    for (int i = 0; i < 4; ++i)
+    {
+        light.vAmbient[i] = values[i];
+        light.vDiffuse[i] = values[4 + i];
+    }
+    light.vDirection = {values[8], values[9], values[10]};
+    std::memcpy(&light.iKind, &values[11], sizeof(light.iKind));
+    light.vAttenuation = {0.0f, 0.0f, 0.0f};
+    light.bEnabled = 1;
+    SetDirectionalLight(m_aiUIDirectionalIds[index], light);
+}
+
+void CZonePlayfield::GetUIDirectional(int32_t index, float (&out)[12]) const
+{
+    SZoneDirectionalLight light;
+    if (index < 0 || index >= m_iUIDirectionalCount || !GetDirectionalLight(m_aiUIDirectionalIds[index], light))
+        return;
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i] = light.vAmbient[i];
+        out[4 + i] = light.vDiffuse[i];
+    }
+    out[8] = light.vDirection.x;
+    out[9] = light.vDirection.y;
+    out[10] = light.vDirection.z;
+    std::memcpy(&out[11], &light.iKind, sizeof(out[11]));
+}
+
+// ---------------------------------------------------------------------------------------
 // Zone change, prepare and render groups
 
 void CZonePlayfield::BeginZoneChange()

@@ -111,6 +111,22 @@ class CZonePlayfield final : public CPlayfield, public IZoneExtension
     // count. Writes the hemisphere bits of the side mask it culls.
     int32_t BuildShadowViews();
 
+    // The interface lights placed on the registry (at most four omni and four directional
+    // lights, by index 0..3; other indices do nothing). Omni values: colour r, g, b, a,
+    // position x, y, z and three attenuation values; directional values: ambient r, g, b,
+    // a, colour r, g, b, a, direction x, y, z and the kind (its 32 bits as a float's).
+    // TODO(render): these are the zone playfield's IUIExtension slots once the interface
+    // playfields' IUIExtension exists (with ShowFrame and HideFrame of a frame's scene).
+    static constexpr int32_t kMaxUILights = 4;
+    int32_t GetUIOmniCount() const { return m_iUIOmniCount; }
+    void DisableAllUIOmni();
+    void SetUIOmni(int32_t index, const float (&values)[10]);
+    void GetUIOmni(int32_t index, float (&out)[10]) const;
+    int32_t GetUIDirectionalCount() const { return m_iUIDirectionalCount; }
+    void DisableAllUIDirectional();
+    void SetUIDirectional(int32_t index, const float (&values)[12]);
+    void GetUIDirectional(int32_t index, float (&out)[12]) const;
+
     // The caster volume of a light seen through the frustum's six planes (pairs (0, 1),
     // (2, 3), (4, 5) opposite): the planes not in the outside mask, then one plane through
     // each silhouette edge and the light; its plane count.
@@ -147,6 +163,10 @@ class CZonePlayfield final : public CPlayfield, public IZoneExtension
     int32_t m_iShadowViews = 0;
     // The hemispheres of the picked lights the last view build culled.
     bool m_abCulled[kMaxShadowLights][2] = {};
+    int32_t m_aiUIOmniIds[kMaxUILights] = {};
+    int32_t m_iUIOmniCount = 0;
+    int32_t m_aiUIDirectionalIds[kMaxUILights] = {};
+    int32_t m_iUIDirectionalCount = 0;
     float m_fLightGroupScale = 1.0f;
     uint32_t m_uLightGroupMask = 0;
 };

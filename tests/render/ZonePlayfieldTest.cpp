@@ -3,6 +3,7 @@
 // of each kind of model, the caster volume of a shadow-casting light, and the shadow views
 // and light binding of picked lights.
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -433,4 +434,43 @@ TEST_F(ZonePlayfield, ZoneScenesLoadFromTheirRecordsWithTheirCastersDriversAndBo
         GetIGBInfoCache().RemoveScene(c.zone.c_str(), CZonePlayfield::kZoneGroup);
         if (casters) GetIGBInfoCache().RemoveScene((c.zone + ".shd").c_str(), CZonePlayfield::kZoneGroup);
     }
+}
+
+TEST_F(ZonePlayfield, InterfaceLightsLiveInTheRegistryByIndexZeroToThree)
+{
+    auto zone = Make(2);
+    const float omni[10] = {0.5f, 0.6f, 0.7f, 1.0f, 10, 20, 30, 0, 0, 0.002f};
+    // Index 2 first: lights 0 and 1 are added (disabled) before it; 4 and -1 are ignored.
+    zone->SetUIOmni(2, omni);
+    EXPECT_EQ(zone->GetUIOmniCount(), 3);
+    zone->SetUIOmni(4, omni);
+    zone->SetUIOmni(-1, omni);
+    EXPECT_EQ(zone->GetUIOmniCount(), 3);
+    EXPECT_EQ(zone->GetOmniLightCount(), 3);
+    float back[10] = {};
+    zone->GetUIOmni(2, back);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(back[i], omni[i]) << i;
+    float untouched[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    zone->GetUIOmni(3, untouched);
+    EXPECT_EQ(untouched[0], 9.0f) << "beyond the count: nothing";
+
+    float directional[12] = {0.1f, 0.1f, 0.1f, 1, 0.8f, 0.8f, 0.8f, 1, 0, 0, -1, 0};
+    const int32_t kind = 3;
+    std::memcpy(&directional[11], &kind, sizeof(kind));
+    zone->SetUIDirectional(0, directional);
+    zone->SetUIDirectional(7, directional);
+    EXPECT_EQ(zone->GetUIDirectionalCount(), 1);
+    float dirBack[12] = {};
+    zone->GetUIDirectional(0, dirBack);
+    int32_t kindBack = 0;
+    std::memcpy(&kindBack, &dirBack[11], sizeof(kindBack));
+    EXPECT_EQ(kindBack, 3);
+    EXPECT_EQ(dirBack[10], -1.0f);
+
+    zone->DisableAllUIOmni();
+    zone->DisableAllUIDirectional();
+    EXPECT_EQ(zone->GetUIOmniCount(), 0);
+    EXPECT_EQ(zone->GetOmniLightCount(), 0);
+    EXPECT_EQ(zone->GetLightSet().GetDirPool().GetUsed(), 0);
 }
