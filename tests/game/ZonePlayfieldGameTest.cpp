@@ -2,6 +2,7 @@
 // light set; with its lights in view each frame draws the picked omni lights' shadow views depth-only into the
 // shadow atlas (one viewport per lit hemisphere) before the zone, which is drawn with its
 // omni lights on; and the party light and the zone's lamps hold ids of its registry.
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -70,6 +71,22 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
     EXPECT_TRUE(atlasBound > 0 || (context->isTextureEnabled(6) && context->getBoundTexture(6) == atlasTexture))
         << "the zone draws with the shadow atlas on unit 6";
     EXPECT_TRUE(context->getShaderConstantBool(context->getShaderConstantHandle("light.omni0.enabled")));
+    // The picked lights' positions reach the context as the omni cache holds them.
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "light.omni%d.position", int(i));
+        float value[4] = {};
+        ASSERT_TRUE(context->getShaderConstantVector(context->findShaderConstantHandle(name), value)) << name;
+        const float* held = zone.GetOmniCache().GetLight(i)->position->getValue();
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(value[c], held[c]) << name << " " << c;
+    }
+    const SZoneLight& first = zone.GetLightSet().GetCastOutput(0);
+    const float* xs = zone.GetOmniCache().GetLight(0)->position->getValue();
+    EXPECT_TRUE(xs[0] == first.vPosition.x || xs[1] == first.vPosition.x || xs[2] == first.vPosition.x ||
+                xs[3] == first.vPosition.x)
+        << "row 0 holds the bound lights' x";
 }
 
 TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
