@@ -11,6 +11,7 @@
 #include "entities/kinds/LightEnt.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
+#include "game/options/GraphicsOptions.h"
 #include "game/session/GameObject.h"
 #include "render/IGBInfoCache.h"
 #include "render/Scene.h"
@@ -62,6 +63,12 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
             atlasBound += draw->m_textures[6] == atlasTexture ? 1 : 0;
     }
     EXPECT_GT(shadowDraws, 0);
+    // The first light with a view has the top row of the atlas (y counts from the bottom),
+    // the middle of which is at v = 0.125, its bounds' z.
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    const SShadowRecord& firstView = zone.GetShadowRecord(0);
+    EXPECT_EQ(igVisualContext::deviceTop(4 * tile, firstView.viewportY, tile), 0);
+    EXPECT_TRUE(viewports.count({firstView.viewportX, firstView.viewportY}));
     EXPECT_EQ(int32_t(viewports.size()), zone.GetShadowViewCount()) << "one viewport per lit hemisphere";
     // The frame's draw records fill with the shadow draws; the call record counts the zone's.
     for (uint32_t i = 0; const igDrawCall* call = context->getDrawCall(i); ++i)
