@@ -21,6 +21,13 @@ class igGeometry : public igAttrSet
     igAttrList m_attributes;
 };
 
+// Gives every geometry node below the root (the root included) that has none yet the
+// drawables of its geometry attributes: one vertex array of each attribute's triangles
+// (indexed or not, at most 21) and one triangle drawable per triangle, as far as the
+// node's attribute room goes. Answers the drawables made.
+int MakeGeometryDrawables(igNode* root, Core::igMemoryPool* pool);
+
+
 } // namespace Gap::Sg
 
 namespace Gap::Core

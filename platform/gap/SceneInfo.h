@@ -164,6 +164,14 @@ igTransform* FindNamedTransform(igNode* root, const char* name);
 // the way applied); false when none has a bound.
 bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& maximum);
 
+// The bounding-box maker: the axis-aligned box around a subtree (MakeBoundingBox) as a box
+// object made in the pool; null when nothing below has a bound.
+class igBoundingBoxesMaker
+{
+  public:
+    igSmartPointer<Math::igAABox> make(const igNode* root, Core::igMemoryPool* pool) const;
+};
+
 // A light of a scene. Scene-file field: "_name".
 // A light of a scene file. Scene-file fields: "_name", "_lightType" (0 directional, 1
 // point), "_position" and "_direction" (3 floats each), "_ambient", "_diffuse" and

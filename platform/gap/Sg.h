@@ -621,6 +621,33 @@ class igSwitch : public igGroup
     uint32_t m_off = 0;
 };
 
+// A level-of-detail group: child i is drawn while the view distance lies in range i
+// (ranges ascending); the child last chosen is remembered until the group is reset.
+class igLod : public igGroup
+{
+  public:
+    static constexpr int kMaxRanges = 8;
+    static Core::igMetaObject s_meta;
+    static igLod* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // The far end of range index; false outside 0 .. kMaxRanges - 1.
+    bool setRange(int index, float farDistance);
+    float getRange(int index) const { return index >= 0 && index < m_rangeCount ? m_ranges[index] : 0.0f; }
+    int getRangeCount() const { return m_rangeCount; }
+    // The child for a view distance: the first range that reaches it, -1 beyond the last.
+    int select(float distance);
+    int getCurrent() const { return m_current; }
+    void reset() { m_current = -1; }
+
+  private:
+    float m_ranges[kMaxRanges] = {};
+    int m_rangeCount = 0;
+    int m_current = -1;
+};
+
+// Resets every level-of-detail group below the node (the node included).
+void ResetLodNodes(igNode* root);
+
 // A camera: field of view in degrees, near and far distances; activated while it is the
 // view a playfield draws from.
 class igCamera : public igNode
@@ -695,6 +722,8 @@ class igGraphPathList : public Core::igObject
         }
         return false;
     }
+    // Keeps the first count paths (nothing for a count at or above the count held).
+    void truncate(int count);
 
   private:
     igSmartPointer<igGraphPath> m_paths[kCapacity];

@@ -453,7 +453,11 @@ class igVisualContext : public Core::igObject
     void invalidateRenderDestination() { m_destination = -1; }
 
     virtual void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ, float farZ);
+    // The viewport as set: the engine's, whose y counts from the bottom edge of the target.
     void getViewport(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    // The device's top edge of a viewport of the engine's in a target of the height:
+    // height - y - viewport height.
+    static int32_t deviceTop(int32_t targetHeight, int32_t y, int32_t height) { return targetHeight - y - height; }
     virtual void clear(uint32_t flags);
     void setClearColor(uint32_t color) { m_clearColor = color; }
     uint32_t getClearColor() const { return m_clearColor; }

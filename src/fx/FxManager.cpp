@@ -625,7 +625,7 @@ void CFxManager::UnloadEffectGroup(uint32_t group)
 {
     if (g_iLightId != -1 && m_uMode == 0)
     {
-        LightZone(m_pPlayfield).RemoveNoShadowLight(g_iLightId);
+        LightZone(m_pPlayfield).RemovePointLight(g_iLightId);
         g_iLightId = -1;
     }
     StopAllEffects(int32_t(group));
@@ -640,29 +640,28 @@ void CFxManager::PublishLight()
     {
         if (sums.m_uCount == 0) return;
         SZoneLight light = {};
-        for (int32_t i = 0; i < 4; ++i)
-            light.m_afTransform[i * 5] = 1.0f;
-        light.m_afColor[0] = 1.0f;
-        light.m_fAttenuation = 0.0008f;
-        light.m_bEnabled = 0;
-        g_iLightId = zone.AddNoShadowLight(light);
+        light.fFadeTime = 1.0f;
+        light.vColor[0] = 1.0f;
+        light.vAttenuation.z = 0.0008f;
+        light.bEnabled = 0;
+        g_iLightId = zone.AddPointLight(light);
         if (g_iLightId == -1) return;
     }
     SZoneLight light = {};
-    if (!zone.ReadNoShadowLight(g_iLightId, light)) return;
+    if (!zone.GetPointLight(g_iLightId, light)) return;
     if (sums.m_uCount > 0 && sums.m_fWeightB >= 0.01f && sums.m_fWeightA >= 0.01f)
     {
-        light.m_bEnabled = 1;
-        light.m_fAttenuation = 1.0f / (0.5f * sums.m_fWeightB * sums.m_fWeightB);
+        light.bEnabled = 1;
+        light.vAttenuation.z = 1.0f / (0.5f * sums.m_fWeightB * sums.m_fWeightB);
         for (int32_t i = 0; i < 4; ++i)
-            light.m_afColor[i] = sums.m_afColour[i] * 4.0f;
+            light.vColor[i] = sums.m_afColour[i] * 4.0f;
         const float inverse = 1.0f / sums.m_fWeightA;
-        light.m_vPosition = {sums.m_vPosition.x * inverse, sums.m_vPosition.y * inverse,
+        light.vPosition = {sums.m_vPosition.x * inverse, sums.m_vPosition.y * inverse,
                              sums.m_vPosition.z * inverse};
     }
     else
-        light.m_bEnabled = 0;
-    zone.WriteNoShadowLight(g_iLightId, light);
+        light.bEnabled = 0;
+    zone.SetPointLight(g_iLightId, light);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -124,6 +124,14 @@ class CLightPicker
     int32_t GetBuiltCastCount() const { return m_iCastList; }
     int32_t GetBuiltNoCastCount() const { return m_iNoCastList; }
     int32_t GetBuiltWorldDirCount() const { return m_iWorldDirList; }
+    // The handle of the build's light at an index of its list; 0 outside the list.
+    uint32_t GetBuiltCastId(int32_t i) const { return i >= 0 && i < m_iCastList ? m_auCastList[i] : 0; }
+    uint32_t GetBuiltWorldDirId(int32_t i) const
+    {
+        return i >= 0 && i < m_iWorldDirList ? m_auWorldDirList[i] : 0;
+    }
+    // A directional light changed: the next AccumulateAmbient sums again.
+    void MarkChanged() { m_bAmbientDirty = true; }
     // Lights of a kind with the kind bit set are scaled in the outputs.
     void SetKindScale(uint32_t mask, float scale)
     {

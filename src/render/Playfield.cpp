@@ -270,6 +270,11 @@ bool CPlayfield::RemoveView(const Sg::igGraphPath* path)
     return true;
 }
 
+void CPlayfield::TruncateViews(int32_t count)
+{
+    if (m_views) m_views->truncate(count);
+}
+
 void CPlayfield::SetCameraPair(float nearZ, float farZ)
 {
     if (!m_view.m_pCamera) return;

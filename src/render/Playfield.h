@@ -160,6 +160,8 @@ class CPlayfield : public IPlayfield
     // The flag the cull of the scene draw passes on (lit procedural geometry).
     void SetLightingFlag(bool on) { m_bLightingFlag = on; }
     bool GetLightingFlag() const { return m_bLightingFlag; }
+    // Keeps the first count views.
+    void TruncateViews(int32_t count);
     void SetCameraPair(float nearZ, float farZ) override;
     void GetCameraPair(float& nearZ, float& farZ) const override;
     float GetCameraValue() const override;

@@ -43,18 +43,17 @@ SProcComponent* FindComponent(const IModel* model)
     return nullptr;
 }
 
-// The scene playfield whose draw groups hold the model's node; -1 when none does.
+// The scene playfield whose graph holds the model's node (under any of its groups: the
+// zone playfield sorts models into render groups below its draw groups); -1 when none does.
 int32_t FindPlayfieldOf(const IModel* model)
 {
     Gap::Sg::igTransform* node = GetModelNode(model);
-    const Gap::Sg::igGroup* parent = node ? node->getParent() : nullptr;
-    if (!parent) return -1;
-    for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
-    {
-        auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
-        for (int32_t group = 0; playfield && group < 3; ++group)
-            if (playfield->GetDrawGroup(group) == parent) return i;
-    }
+    for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
+        for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
+        {
+            auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
+            if (playfield && playfield->GetRoot() == above) return i;
+        }
     return -1;
 }
 

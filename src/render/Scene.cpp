@@ -17,7 +17,7 @@
 #include "render/ParticleCloud.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
-#include "render/ZoneExtension.h"
+#include "render/ZonePlayfield.h"
 #include "render/ProcGeometryBuilder.h"
 #include "render/scenelib/ShaderFx.h"
 
@@ -155,9 +155,11 @@ CPlayfield* CScene::CreatePlayfield(int32_t kind)
 {
     void* slot = Pool().Take();
     if (!slot) return nullptr;
-    // TODO(render): the zone playfield's class; the zone is a plain playfield until it exists.
     static constexpr int32_t kCapacities[kPlayfieldCount] = {4096, 1000, 256, 4099, 8192, 8192};
-    CPlayfield* playfield = CreateInterfacePlayfield(slot, kind);
+    static_assert(sizeof(CZonePlayfield) <= kPlayfieldSlotSize, "the zone playfield fits its slot");
+    CPlayfield* playfield = kind == kKinds[0]
+                                ? static_cast<CPlayfield*>(new (slot) CZonePlayfield(kCapacities[kind]))
+                                : CreateInterfacePlayfield(slot, kind);
     if (!playfield)
         playfield = new (slot) CPlayfield(kind >= 0 && kind < kPlayfieldCount ? kCapacities[kind] : 0, 1);
     playfield->SetValue(kind);
@@ -253,6 +255,7 @@ void CScene::Render(bool)
         // builders' shared geometry stores start the frame at 0 handed out.
         Tolan::SceneLib::ResetShaderFxPools();
         StartProcGeometryFrame();
+        FollowGameCamera();
         quib::map_vs<int, CPlayfield*, kPlayfieldCount> order;
         for (int32_t i = 0; i < kPlayfieldCount; ++i)
         {
@@ -273,21 +276,29 @@ void CScene::Render(bool)
         RunPostProcess();
         display.EndFrame();
     }
-    // The zone's lights are picked for the camera's view.
-    if (GetZoneExtension().IsSceneLoaded() && GetGame())
-    {
-        CZephraCamera& camera = GetCamera();
-        const SVec3* eye = camera.GetEye();
-        Gap::Math::igMatrix44f view;
-        camera.GetViewMatrix(view);
-        CLightPicker::Planes planes;
-        CLightPicker::MakeViewPlanes(*eye, view, camera.GetViewFOV(), 4096.0f, planes);
-        GetZoneExtension().UpdateLights(*eye, int64_t(double(GetGame()->GetGameTime()) * 1e9), planes);
-    }
     // The placed procedural models generate their geometry once per rendered frame.
     DrawProcGeometryFrame();
     ++m_uRenders;
     if (m_pfnPostRender) m_pfnPostRender();
+}
+
+void CScene::FollowGameCamera()
+{
+    // The zone playfield views the world from the game camera; the camera's eye is also
+    // the point its light set picks lights around.
+    CPlayfield* zone = m_pPlayfields[0];
+    if (!zone || !GetGame()) return;
+    CZephraCamera& camera = GetCamera();
+    // The camera's matrix is its transform in the world (rows right, up, backward); the
+    // playfield's projection looks along its camera's third row, so that row is turned
+    // to face forward.
+    Gap::Math::igMatrix44f world;
+    camera.GetViewMatrix(world);
+    for (float& value : world.m[2])
+        value = -value;
+    zone->SetCameraMatrix(world);
+    const SVec3* eye = camera.GetEye();
+    zone->SetColor(eye->x, eye->y, eye->z);
 }
 
 void CScene::RunPostProcess()

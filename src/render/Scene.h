@@ -74,6 +74,8 @@ class CScene final : public IScene
 
   private:
     CPlayfield* CreatePlayfield(int32_t kind);
+    // Gives the zone playfield the game camera's matrix and eye (nothing without a game).
+    void FollowGameCamera();
     // Takes what the frame drawing needs of the display once it has a visual context:
     // the shaders, the quad and the constants.
     void SetUpFrameResources();

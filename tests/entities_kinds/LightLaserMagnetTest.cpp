@@ -8,7 +8,7 @@
 #include "entities/kinds/LaserEnt.h"
 #include "entities/kinds/LightEnt.h"
 #include "game/camera/Camera.h"
-#include "render/ZoneExtension.h"
+#include "render/ZonePlayfield.h"
 
 class Light : public KindsFixture
 {
@@ -25,11 +25,7 @@ class Light : public KindsFixture
     }
     static void Clear()
     {
-        for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
-        {
-            GetZoneExtension().RemoveLight(i);
-            GetZoneExtension().RemoveNoShadowLight(i);
-        }
+        GetZoneExtension().ClearLights();
     }
     CLightEntity* Lamp(const std::string& keys)
     {
@@ -40,7 +36,7 @@ class Light : public KindsFixture
     static bool ZoneLightOn(int32_t id)
     {
         SZoneLight light;
-        return GetZoneExtension().ReadLight(id, light) && light.m_bEnabled;
+        return GetZoneExtension().GetOmniLight(id, light) && light.bEnabled;
     }
 };
 
@@ -85,23 +81,23 @@ TEST_F(Light, TogglesItsZoneLight)
     EXPECT_TRUE(ZoneLightOn(light->GetLightId()));
     light->SetOrigin({10, 20, 30});
     SZoneLight zone;
-    ASSERT_TRUE(GetZoneExtension().ReadLight(light->GetLightId(), zone));
-    EXPECT_EQ(zone.m_vPosition.y, 20.0f);
+    ASSERT_TRUE(GetZoneExtension().GetOmniLight(light->GetLightId(), zone));
+    EXPECT_EQ(zone.vPosition.y, 20.0f);
     const int32_t id = light->GetLightId();
     GetWorld()->RemoveEntity(light->GetHandle());
-    EXPECT_FALSE(GetZoneExtension().ReadLight(id, zone));
+    EXPECT_FALSE(GetZoneExtension().GetOmniLight(id, zone));
 
     // A light without shadow lives in the second table.
     CLightEntity* flat = Lamp("noshadow=\"true\" startoff=\"true\"");
     ASSERT_GE(flat->GetLightId(), 0);
-    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(flat->GetLightId(), zone));
-    EXPECT_FALSE(zone.m_bEnabled);
+    ASSERT_TRUE(GetZoneExtension().GetPointLight(flat->GetLightId(), zone));
+    EXPECT_FALSE(zone.bEnabled);
     EXPECT_TRUE(flat->Act(nullptr, false, nullptr));
-    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(flat->GetLightId(), zone));
-    EXPECT_TRUE(zone.m_bEnabled);
+    ASSERT_TRUE(GetZoneExtension().GetPointLight(flat->GetLightId(), zone));
+    EXPECT_TRUE(zone.bEnabled);
     const int32_t flatId = flat->GetLightId();
     GetWorld()->RemoveEntity(flat->GetHandle());
-    EXPECT_FALSE(GetZoneExtension().ReadNoShadowLight(flatId, zone));
+    EXPECT_FALSE(GetZoneExtension().GetPointLight(flatId, zone));
 }
 
 TEST_F(Light, ALoadedStateRestoresTheSwitch)
@@ -128,8 +124,8 @@ TEST_F(Light, EdgesOfTheList)
     CLightEntity* point = Lamp("lightradius=\"0\"");
     EXPECT_TRUE(std::isfinite(point->GetDescription().m_fAttenuation));
     EXPECT_EQ(point->GetDescription().m_fAttenuation, 2.0f);
-    for (int32_t i = GetZoneExtension().GetLightCount(); i < IZoneExtension::kMaxLights; ++i)
-        ASSERT_GE(GetZoneExtension().AddLight({}), 0);
+    for (int32_t i = GetZonePlayfieldObject().GetOmniLightCount(); i < IZoneExtension::kMaxOmniLights; ++i)
+        ASSERT_GE(GetZoneExtension().AddOmniLight({}), 0);
     CLightEntity* late = Lamp("");
     EXPECT_EQ(late->GetLightId(), -1);
     const uint8_t bits = late->GetLightBits();

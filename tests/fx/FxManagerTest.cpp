@@ -396,7 +396,7 @@ SZoneLight LightOf(CFxManager& fx, const std::vector<SLamp>& lamps)
     }
     fx.PublishLight();
     SZoneLight out = {};
-    EXPECT_TRUE(GetZoneExtension().ReadNoShadowLight(GetFxLightId(), out));
+    EXPECT_TRUE(GetZoneExtension().GetPointLight(GetFxLightId(), out));
     return out;
 }
 } // namespace
@@ -405,26 +405,26 @@ TEST_F(FxManagerTest, TheFrameLightIsTheWeightedSumOfItsLights)
 {
     SZoneLight light =
         LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}, {{10, 0, 0}, 1.0f, {0, 0, 0}, {0, 0, 0}}});
-    EXPECT_EQ(light.m_bEnabled, 1);
-    EXPECT_FLOAT_EQ(light.m_vPosition.x, 5.0f);
-    EXPECT_FLOAT_EQ(light.m_fAttenuation, 0.5f);
+    EXPECT_EQ(light.bEnabled, 1);
+    EXPECT_FLOAT_EQ(light.vPosition.x, 5.0f);
+    EXPECT_FLOAT_EQ(light.vAttenuation.z, 0.5f);
     light = LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {0.25f, 0.5f, 0.5f}, {0, 0, 0}}});
-    EXPECT_FLOAT_EQ(light.m_afColor[0], 1.0f);
-    EXPECT_FLOAT_EQ(light.m_afColor[1], 2.0f);
-    EXPECT_FLOAT_EQ(light.m_afColor[2], 2.0f);
-    EXPECT_FLOAT_EQ(light.m_afColor[3], 4.0f);
+    EXPECT_FLOAT_EQ(light.vColor[0], 1.0f);
+    EXPECT_FLOAT_EQ(light.vColor[1], 2.0f);
+    EXPECT_FLOAT_EQ(light.vColor[2], 2.0f);
+    EXPECT_FLOAT_EQ(light.vColor[3], 4.0f);
     light = LightOf(*m_fx, {{{3, 4, 5}, 1.0f, {1, 1, 1}, {100, 0, 0}}});
-    EXPECT_FLOAT_EQ(light.m_vPosition.x, 3.0f) << "the offset does not move the light";
+    EXPECT_FLOAT_EQ(light.vPosition.x, 3.0f) << "the offset does not move the light";
     light = LightOf(*m_fx, {{{0, 0, 0}, 0.005f, {1, 1, 1}, {0, 0, 0}}});
-    EXPECT_EQ(light.m_bEnabled, 0) << "too little weight";
+    EXPECT_EQ(light.bEnabled, 0) << "too little weight";
     const int32_t id = GetFxLightId();
     LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {1, 1, 1}, {0, 0, 0}}});
     Step(1.0f);
     EXPECT_EQ(GetFxLightId(), id) << "a frame without lights keeps the light";
     SZoneLight off = {};
-    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(id, off));
-    EXPECT_EQ(off.m_bEnabled, 0);
+    ASSERT_TRUE(GetZoneExtension().GetPointLight(id, off));
+    EXPECT_EQ(off.bEnabled, 0);
     m_fx->UnloadEffectGroup(12);
     EXPECT_EQ(GetFxLightId(), -1);
-    EXPECT_FALSE(GetZoneExtension().ReadNoShadowLight(id, off));
+    EXPECT_FALSE(GetZoneExtension().GetPointLight(id, off));
 }

@@ -166,7 +166,8 @@ TEST_F(AppearanceGameTest, TheHeroWearsItsBoltOnsWalksOnStoneAndItsBladeAttackSh
         int32_t m_iSlot;
         int32_t m_iBone;
     };
-    EXPECT_EQ(GetModelNode(hero->GetModel())->getParent(), GetScene().GetZonePlayfield()->GetDrawGroup());
+    EXPECT_EQ(GetModelNode(hero->GetModel())->getParent(),
+              GetScene().GetZonePlayfield()->GetRenderGroup(hero->GetModel(), false));
     for (const SBolt& c : {SBolt{0, 8}, SBolt{1, 8}, SBolt{2, 7}, SBolt{4, 4}})
         EXPECT_TRUE(HangsOn(hero->GetBoltOnModel(c.m_iSlot), hero, c.m_iBone)) << "slot " << c.m_iSlot;
     SNullModelState blade;

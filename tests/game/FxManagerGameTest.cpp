@@ -60,10 +60,10 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     // The light stands at the pit: its offset does not move it.
     ASSERT_NE(GetFxLightId(), -1);
     SZoneLight light = {};
-    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(GetFxLightId(), light));
-    EXPECT_EQ(light.m_bEnabled, 1);
-    EXPECT_NEAR(light.m_vPosition.x, pit->GetOrigin().x, 1e-3f);
-    EXPECT_NEAR(light.m_vPosition.y, pit->GetOrigin().y, 1e-3f);
+    ASSERT_TRUE(GetZoneExtension().GetPointLight(GetFxLightId(), light));
+    EXPECT_EQ(light.bEnabled, 1);
+    EXPECT_NEAR(light.vPosition.x, pit->GetOrigin().x, 1e-3f);
+    EXPECT_NEAR(light.vPosition.y, pit->GetOrigin().y, 1e-3f);
 
     // The shard hangs in the zone's playfield and is drawn with it.
     std::vector<CFxPrimitiveBase*> shards = LiveOf(10);

@@ -1,4 +1,4 @@
-// The demo zone's lights through the zone extension's light picker: the scene's light sets
+// The demo zone's lights through the zone playfield's light set: the scene's light sets
 // become descriptions and leave the zone's graph, the sky sets the ambient colour, the
 // demo lamps and the party light are descriptions of the picker's pools, at most four cast
 // lights are picked each frame, and a light the view leaves fades out over its second.
@@ -10,7 +10,7 @@
 #include "game/session/GameObject.h"
 #include "gap/SceneInfo.h"
 #include "render/IGBInfoCache.h"
-#include "render/ZoneExtension.h"
+#include "render/ZonePlayfield.h"
 
 namespace
 {
@@ -31,19 +31,19 @@ TEST_F(GameTest, TheZonesLightsArePickedNearTheView)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    CZoneExtension& zone = GetZoneExtension();
-    const CLightPicker& picker = zone.GetLightPicker();
-    // The torch casts, the lamp and the lantern do not, the sun lights no world; the light
-    // sets are gone from the zone's scene.
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    const CLightPicker& picker = zone.GetLightSet();
+    // The torch casts, the lamp and the lantern do not, the sun lights no world and the
+    // moon does; the light sets are gone from the zone's scene.
     EXPECT_EQ(picker.GetBuiltCastCount(), 1);
     EXPECT_EQ(picker.GetBuiltNoCastCount(), 2);
-    EXPECT_EQ(picker.GetBuiltWorldDirCount(), 0);
-    EXPECT_EQ(picker.GetDirPool().GetUsed(), 1);
+    EXPECT_EQ(picker.GetBuiltWorldDirCount(), 1);
+    EXPECT_EQ(picker.GetDirPool().GetUsed(), 2);
     const SIGBInfo* record = GetIGBInfoCache().FindFiled("maps/demo_zone.igb", 12);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(CountLightSets(record->pRoot.get()), 0);
     float ambient[4] = {};
-    zone.GetAmbientColor(ambient);
+    zone.GetAmbient(ambient);
     EXPECT_FLOAT_EQ(ambient[2], 0.25f) << "the sky's ambient colour";
 
     // The demo lamps are descriptions of the pools.
@@ -52,8 +52,8 @@ TEST_F(GameTest, TheZonesLightsArePickedNearTheView)
         CEntity* entity = GetWorld()->FindEntityByName(name);
         ASSERT_NE(entity, nullptr) << name;
         const int32_t id = static_cast<CLightEntity*>(entity)->GetLightId();
-        const bool cast = zone.GetLightPicker().GetCastPool().Get(uint32_t(id)) != nullptr;
-        const bool noCast = zone.GetLightPicker().GetNoCastPool().Get(uint32_t(id)) != nullptr;
+        const bool cast = zone.GetLightSet().GetCastPool().Get(uint32_t(id)) != nullptr;
+        const bool noCast = zone.GetLightSet().GetNoCastPool().Get(uint32_t(id)) != nullptr;
         EXPECT_TRUE(cast || noCast) << name;
     }
     // Each frame picks at most four cast lights.
@@ -79,7 +79,7 @@ TEST_F(GameTest, APickedLampSwitchedOffFadesOutOverASecond)
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
-    const CLightPicker& picker = GetZoneExtension().GetLightPicker();
+    const CLightPicker& picker = GetZonePlayfieldObject().GetLightSet();
     EXPECT_GE(picker.GetCastOutputCount(), 1);
     EXPECT_LE(picker.GetCastOutputCount(), 4);
     const int32_t party = GetGameObject().GetPartyLightIndex();
@@ -92,9 +92,9 @@ TEST_F(GameTest, APickedLampSwitchedOffFadesOutOverASecond)
     const int32_t id = static_cast<CLightEntity*>(lamp)->GetLightId();
     ASSERT_NE(Active(picker, id), nullptr) << "the lamp is picked";
     SZoneLight light;
-    ASSERT_TRUE(GetZoneExtension().ReadLight(id, light));
-    light.m_bEnabled = 0;
-    ASSERT_TRUE(GetZoneExtension().WriteLight(id, light));
+    ASSERT_TRUE(GetZoneExtension().GetOmniLight(id, light));
+    light.bEnabled = 0;
+    ASSERT_TRUE(GetZoneExtension().SetOmniLight(id, light));
     ASSERT_TRUE(Step());
     ASSERT_TRUE(Step());
     const SActiveLight* leaving = Active(picker, id);

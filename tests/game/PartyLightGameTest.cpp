@@ -18,8 +18,8 @@ float LightHeight()
     SZoneLight light = {};
     const int32_t index = GetGameObject().GetPartyLightIndex();
     EXPECT_GE(index, 0);
-    EXPECT_TRUE(GetZoneExtension().ReadLight(index, light));
-    return light.m_vPosition.z;
+    EXPECT_TRUE(GetZoneExtension().GetOmniLight(index, light));
+    return light.vPosition.z;
 }
 } // namespace
 

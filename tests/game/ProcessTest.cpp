@@ -4,6 +4,7 @@
 // count as another running instance.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -80,6 +81,21 @@ class ProcessTest : public ::testing::Test
         EXPECT_EQ(second.m_iExitCode, 0) << second.m_err;
         EXPECT_EQ(second.m_out, first.m_out);
         return first;
+    }
+    // Writes Settings/graphics_options.xml of the install folder (made when missing) with a
+    // window size and a quality; false when it cannot be written.
+    bool WriteGraphicsOptions(int width, int height, int quality) const
+    {
+        const std::string settings = m_folder + "/Settings";
+        if (mkdir(settings.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        FILE* file = fopen((settings + "/graphics_options.xml").c_str(), "wb");
+        if (!file) return false;
+        fprintf(file,
+                "<?xml version=\"1.0\"?><GraphicsOptions Version=\"1\" Width=\"%d\" Height=\"%d\" "
+                "Quality=\"%d\" Fullscreen=\"false\" RefreshRate_Numerator=\"60\" "
+                "RefreshRate_Denominator=\"1\" VSync=\"true\"/>",
+                width, height, quality);
+        return fclose(file) == 0;
     }
     SRun Run(const std::string& env, const std::string& args, int index = 0) const
     {
@@ -194,14 +210,7 @@ TEST_F(ProcessTest, FiveSecondRunPrintsAStatusLineASecondAndEndsWithZero)
 
 TEST_F(ProcessTest, OpensItsWindowAtTheSettingsSizeAndReportsIt)
 {
-    std::string settings = m_folder + "/Settings";
-    ASSERT_EQ(mkdir(settings.c_str(), 0755), 0);
-    FILE* file = fopen((settings + "/graphics_options.xml").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fputs(R"(<?xml version="1.0"?><GraphicsOptions Version="1" Width="1280" Height="1024" Quality="1" )"
-          R"(Fullscreen="false" RefreshRate_Numerator="60" RefreshRate_Denominator="1" VSync="true"/>)",
-          file);
-    fclose(file);
+    ASSERT_TRUE(WriteGraphicsOptions(1280, 1024, 1));
     SRun run = Run("QZT_INSTALL_DIR='" + m_folder + "'", "--seconds 1 --fixed-step");
     EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
     EXPECT_NE(run.m_out.find("window=1280x1024"), std::string::npos) << run.m_out;
@@ -430,4 +439,38 @@ TEST_F(ProcessTest, TheDemoZonesEffectsCountOnTheStatusLineAndAReloadLeavesNoneB
         EXPECT_LT(second[i], 2 * kLasting) << twice.m_out;
         EXPECT_NEAR(second[i], first[i], 3) << once.m_out << twice.m_out;
     }
+}
+
+namespace
+{
+// The " draws=N" values of a run's status lines.
+std::vector<int> DrawCounts(const std::string& out)
+{
+    std::vector<int> counts;
+    for (size_t at = out.find(" draws="); at != std::string::npos; at = out.find(" draws=", at + 1))
+        counts.push_back(std::atoi(out.c_str() + at + 7));
+    return counts;
+}
+} // namespace
+
+// The demo zone with its heroes: the zone and the omni lights' shadow pass draw well beyond
+// the post-process's four quads, the same count on every line of a fixed-step run; at
+// quality 0 the shadow pass draws nothing, so the count is smaller.
+TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
+{
+    const std::string args = "--fixed-step --seconds 4 --exec \"newgame 1\"";
+    const SRun shadowed = Run("", args);
+    ASSERT_EQ(shadowed.m_iExitCode, 0) << shadowed.m_err;
+    EXPECT_EQ(shadowed.m_err, "");
+    ASSERT_TRUE(WriteGraphicsOptions(1920, 1080, 0));
+    const SRun plain = Run("QZT_INSTALL_DIR='" + m_folder + "'", args, 1);
+    ASSERT_EQ(plain.m_iExitCode, 0) << plain.m_err;
+    const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
+    ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
+    ASSERT_EQ(b.size(), 4u) << plain.m_out;
+    // The last two seconds: the zone plays with its heroes.
+    EXPECT_EQ(a[2], a[3]);
+    EXPECT_EQ(b[2], b[3]);
+    EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
+    EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
 }

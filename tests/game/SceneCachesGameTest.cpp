@@ -14,7 +14,7 @@
 #include "render/IGBSharingCache.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
-#include "render/ZoneExtension.h"
+#include "render/ZonePlayfield.h"
 
 namespace
 {
@@ -57,19 +57,19 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     for (const char* scene : {"props/debris_plank", "props/debris_stone.igb", "props/debris_reed"})
         EXPECT_NE(cache.FindFiled(scene, kZoneGroup), nullptr) << scene;
     EXPECT_EQ(cache.FindFiled("models/props/demo_pack.igb", kZoneGroup), nullptr);
-    // The zone's scene lists the lights of its three light sets.
+    // The zone's scene lists the lights of its four light sets.
     const SIGBInfo* zone = cache.FindFiled("maps/demo_zone.igb", kZoneGroup);
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(zone->pLights.get(), nullptr);
-    EXPECT_EQ(zone->pLights->getCount(), 5);
+    EXPECT_EQ(zone->pLights->getCount(), 6);
     // The zone's scene is that record, not a second read of its file: the zone's hull is
     // the record's.
-    const CZoneExtension& extension = GetZoneExtension();
-    EXPECT_TRUE(extension.IsSceneFromRecord());
+    const CZonePlayfield& extension = GetZonePlayfieldObject();
+    EXPECT_EQ(extension.GetZoneEntry(), zone);
     ASSERT_NE(zone->pHull.get(), nullptr);
     EXPECT_EQ(extension.GetSceneHull(), zone->pHull.get());
-    SVec3 low, high;
-    EXPECT_TRUE(extension.GetSceneBounds(low, high));
+    float low[3], high[3];
+    EXPECT_TRUE(extension.GetZoneBounds(low, high));
     // The entities' models are filed under the zone's group as they load.
     const SIGBInfo* lidRecord = cache.FindFiled("models/props/demo_lid", kZoneGroup);
     ASSERT_NE(lidRecord, nullptr);

@@ -10,6 +10,7 @@
 #include "render/ModelComponents.h"
 #include "render/ResourceCaches.h"
 #include "render/Scene.h"
+#include "render/ZoneExtension.h"
 #include "ui/hud/ProcText.h"
 
 using namespace Gap::Display;
@@ -108,12 +109,15 @@ TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)
     EXPECT_TRUE(zone->GetCurrentView()->m_pCamera->isActive());
     EXPECT_EQ(zone->GetTime(), int64_t(GetGameObject().GetGameTime() * 1e9f));
     EXPECT_GT(zone->GetTime(), 0);
-    // The zone's root carries its parameter blocks: shadows off, a grey ambient colour.
+    // The zone's root carries its parameter blocks: shadows on at this quality, and the
+    // zone's ambient colour (the scene's plus its lights').
     ASSERT_NE(zone->GetShadowsEnabledConstant(), nullptr);
-    EXPECT_FALSE(zone->GetShadowsEnabledConstant()->getValue());
+    EXPECT_TRUE(zone->GetShadowsEnabledConstant()->getValue());
     ASSERT_NE(zone->GetAmbientColorConstant(), nullptr);
-    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[0], 0.5f);
-    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[3], 1.0f);
+    float ambient[4];
+    GetZoneExtension().GetAmbient(ambient);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[i], ambient[i]) << i;
 }
 
 TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)
@@ -122,7 +126,7 @@ TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)
     ASSERT_TRUE(GetMap().HasSkybox());
     IModel* sky = GetMap().GetSkybox();
     EXPECT_STREQ(sky->GetSceneName(), "skybox/demo_sky");
-    EXPECT_EQ(GetModelNode(sky)->getParent(), GetScene().GetZonePlayfield()->GetDrawGroup());
+    EXPECT_EQ(GetModelNode(sky)->getParent(), GetScene().GetZonePlayfield()->GetRenderGroup(sky, false));
     EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][0], 0.0f);
     EXPECT_TRUE(GetMap().SetSkyboxPosition(100.0f, -40.0f));
     EXPECT_FLOAT_EQ(ModelMatrixOf(sky).m[3][0], 100.0f);

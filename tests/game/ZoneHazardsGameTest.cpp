@@ -113,12 +113,12 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     // The switched lamp starts off in the zone's light list; the switch lights it.
     ASSERT_GE(lamp->GetLightId(), 0);
     SZoneLight light = {};
-    ASSERT_TRUE(GetZoneExtension().ReadLight(lamp->GetLightId(), light));
-    EXPECT_FALSE(light.m_bEnabled);
+    ASSERT_TRUE(GetZoneExtension().GetOmniLight(lamp->GetLightId(), light));
+    EXPECT_FALSE(light.bEnabled);
     ASSERT_TRUE(lampSwitch->Act(patrol, false, nullptr));
     ASSERT_TRUE(RunUntil(start + 0.2f));
-    ASSERT_TRUE(GetZoneExtension().ReadLight(lamp->GetLightId(), light));
-    EXPECT_TRUE(light.m_bEnabled);
+    ASSERT_TRUE(GetZoneExtension().GetOmniLight(lamp->GetLightId(), light));
+    EXPECT_TRUE(light.bEnabled);
 
     // The magnet holds one of the camera's slots, and the camera reads its data.
     EXPECT_TRUE(magnet->IsRegistered());

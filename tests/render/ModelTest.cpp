@@ -112,7 +112,7 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(DescribeNullSceneMarker("test_blade", "blade_grip", grip));
     ASSERT_TRUE(blade->GetIGB()->Load("12:test_blade", 0, true));
     ASSERT_TRUE(AddModelToMainPlayfield(claw));
-    EXPECT_EQ(GetModelNode(claw)->getParent(), zone);
+    EXPECT_EQ(GetModelNode(claw)->getParent(), GetScene().GetZonePlayfield()->GetRenderGroup(claw, false));
     EXPECT_FALSE(AddModelToMainPlayfield(claw)) << "placed already";
     EXPECT_FALSE(claw->Detach()) << "not on a bone";
     EXPECT_TRUE(claw->IsPlaced());
@@ -153,7 +153,8 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(AddModelToMainPlayfield(owner));
     EXPECT_FALSE(cape->AttachToBone(4, owner, nullptr));
     EXPECT_FALSE(owner->AttachToBone(4, owner, nullptr));
-    EXPECT_EQ(GetModelNode(owner)->getParent(), zone) << "refused before it moves";
+    EXPECT_EQ(GetModelNode(owner)->getParent(), GetScene().GetZonePlayfield()->GetRenderGroup(owner, false))
+        << "refused before it moves";
 
     // Taking one off; releasing the owner lets the other go.
     ASSERT_TRUE(owner->AttachToBone(28, claw, nullptr));

@@ -22,6 +22,7 @@ Core::igMetaObject igAttrSet::s_meta("igAttrSet", &igGroup::s_meta, sizeof(igAtt
                                      Core::igCreateMetaInstance<igAttrSet>);
 Core::igMetaObject igSwitch::s_meta("igSwitch", &igGroup::s_meta, sizeof(igSwitch),
                                     Core::igCreateMetaInstance<igSwitch>);
+Core::igMetaObject igLod::s_meta("igLod", &igGroup::s_meta, sizeof(igLod), Core::igCreateMetaInstance<igLod>);
 Core::igMetaObject igCamera::s_meta("igCamera", &igNode::s_meta, sizeof(igCamera),
                                     Core::igCreateMetaInstance<igCamera>);
 
@@ -314,6 +315,55 @@ bool igGraphPathList::append(igGraphPath* path)
     if (!path || m_count >= kCapacity) return false;
     m_paths[m_count++] = path;
     return true;
+}
+
+void igGraphPathList::truncate(int count)
+{
+    for (int i = count < 0 ? 0 : count; i < m_count; ++i)
+        m_paths[i] = nullptr;
+    if (count >= 0 && count < m_count) m_count = count;
+}
+
+igLod* igLod::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLod>(pool);
+}
+
+bool igLod::setRange(int index, float farDistance)
+{
+    if (index < 0 || index >= kMaxRanges) return false;
+    m_ranges[index] = farDistance;
+    if (index >= m_rangeCount) m_rangeCount = index + 1;
+    return true;
+}
+
+int igLod::select(float distance)
+{
+    m_current = -1;
+    for (int i = 0; i < m_rangeCount; ++i)
+        if (distance <= m_ranges[i])
+        {
+            m_current = i;
+            break;
+        }
+    return m_current;
+}
+
+namespace
+{
+void ResetLodsBelow(igNode* node, int depth)
+{
+    if (!node || depth > 64) return;
+    if (node->isOfType(&igLod::s_meta)) static_cast<igLod*>(node)->reset();
+    if (!node->isOfType(&igGroup::s_meta)) return;
+    for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        ResetLodsBelow(child, depth + 1);
+}
+} // namespace
+
+void ResetLodNodes(igNode* root)
+{
+    ResetLodsBelow(root, 0);
 }
 
 void igGraphPathList::clear()

@@ -2,6 +2,8 @@
 #include "gap/Geometry.h"
 
 #include "gap/Meta.h"
+#include "gap/SceneData.h"
+#include "gap/Window.h"
 
 namespace Gap::Sg
 {
@@ -48,3 +50,67 @@ bool igRawRefList::remove(const void* item)
     return true;
 }
 } // namespace Gap::Core
+
+namespace Gap::Sg
+{
+namespace
+{
+bool HasDrawable(const igAttrSet& set)
+{
+    for (int i = 0; i < set.getAttrCount(); ++i)
+        if (set.getAttr(i)->isOfType(&igDrawableAttr::s_meta)) return true;
+    return false;
+}
+
+int MakeDrawablesOf(igGeometry& node, Core::igMemoryPool* pool)
+{
+    if (HasDrawable(node)) return 0;
+    int made = 0;
+    const int attrs = node.getAttrCount();
+    for (int a = 0; a < attrs; ++a)
+    {
+        const igAttr* attr = node.getAttr(a);
+        if (!attr->isOfType(&igGeometryAttr::s_meta)) continue;
+        const auto& geometry = *static_cast<const igGeometryAttr*>(attr);
+        const int corners = geometry.hasIndexArray() ? geometry.getIndexCount() : geometry.getVertexCount();
+        int triangles = corners / 3;
+        if (triangles * 3 > Display::igVertexArray::kMaxVertices)
+            triangles = Display::igVertexArray::kMaxVertices / 3;
+        if (triangles <= 0) continue;
+        Display::igVertexArray2Helper helper;
+        if (!helper.begin(Display::igVertexArray::kFormatPosition, triangles * 3, pool)) continue;
+        for (int c = 0; c < triangles * 3; ++c)
+        {
+            const int index = geometry.hasIndexArray() ? geometry.getIndex(c) : c;
+            const float* p = index < geometry.getVertexCount() ? geometry.getVertex(index).position : nullptr;
+            helper.setPosition(c, p ? p[0] : 0.0f, p ? p[1] : 0.0f, p ? p[2] : 0.0f);
+        }
+        igSmartPointer<Display::igVertexArray> array = helper.finish();
+        for (int t = 0; array && t < triangles; ++t)
+        {
+            igSmartPointer<igDrawableAttr> drawable = igDrawableAttr::instantiateFromPool(pool);
+            if (!drawable) break;
+            drawable->setGeometry(array.get(), Display::IG_GFX_DRAW_TRIANGLE_STRIP, 3 * t, 3);
+            if (!node.appendAttr(drawable.get())) return made;
+            ++made;
+        }
+    }
+    return made;
+}
+
+int MakeDrawablesBelow(igNode* node, Core::igMemoryPool* pool, int depth)
+{
+    if (!node || depth > 64) return 0;
+    int made = node->isOfType(&igGeometry::s_meta) ? MakeDrawablesOf(*static_cast<igGeometry*>(node), pool) : 0;
+    if (node->isOfType(&igGroup::s_meta))
+        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+            made += MakeDrawablesBelow(child, pool, depth + 1);
+    return made;
+}
+} // namespace
+
+int MakeGeometryDrawables(igNode* root, Core::igMemoryPool* pool)
+{
+    return MakeDrawablesBelow(root, pool, 0);
+}
+} // namespace Gap::Sg

@@ -664,4 +664,15 @@ bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& 
     GrowBox(root, identity, minimum, maximum, any, 0);
     return any;
 }
+
+igSmartPointer<Math::igAABox> igBoundingBoxesMaker::make(const igNode* root, Core::igMemoryPool* pool) const
+{
+    Math::igVec3f minimum, maximum;
+    if (!root || !MakeBoundingBox(root, minimum, maximum)) return nullptr;
+    igSmartPointer<Math::igAABox> box = Math::igAABox::instantiateFromPool(pool);
+    if (!box) return nullptr;
+    box->_min = minimum;
+    box->_max = maximum;
+    return box;
+}
 } // namespace Gap::Sg

@@ -27,16 +27,17 @@ const SNameValue g_aLightStyles[] = {
 
 void LightDescriptionToZoneLight(const SLightDescription& d, SZoneLight& out)
 {
+    // A gameplay light: kind 0, fading in and out over a second, identity light matrix.
     out = {};
-    for (int32_t i = 0; i < 16; ++i)
-        out.m_afTransform[i] = i % 5 == 0 ? 1.0f : 0.0f;
-    out.m_vPosition = d.m_vPosition;
-    out.m_afColor[0] = d.m_afColour[0];
-    out.m_afColor[1] = d.m_afColour[1];
-    out.m_afColor[2] = d.m_afColour[2];
-    out.m_afColor[3] = d.m_fIntensity;
-    out.m_fAttenuation = d.m_fAttenuation;
-    out.m_bEnabled = d.m_bOn ? 1 : 0;
+    out.iKind = 0;
+    out.fFadeTime = 1.0f;
+    out.vPosition = d.m_vPosition;
+    out.vColor[0] = d.m_afColour[0];
+    out.vColor[1] = d.m_afColour[1];
+    out.vColor[2] = d.m_afColour[2];
+    out.vColor[3] = d.m_fIntensity;
+    out.vAttenuation.z = d.m_fAttenuation;
+    out.bEnabled = d.m_bOn ? 1 : 0;
 }
 
 CLightEntity::CLightEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
@@ -53,9 +54,9 @@ CLightEntity::~CLightEntity()
     if (m_iLightId >= 0)
     {
         if (m_uLightBits & kNoShadow)
-            GetZoneExtension().RemoveNoShadowLight(m_iLightId);
+            GetZoneExtension().RemovePointLight(m_iLightId);
         else
-            GetZoneExtension().RemoveLight(m_iLightId);
+            GetZoneExtension().RemoveOmniLight(m_iLightId);
     }
     m_iLightId = -1;
 }
@@ -135,7 +136,7 @@ void CLightEntity::OnSpawned()
     SZoneLight light;
     LightDescriptionToZoneLight(m_description, light);
     IZoneExtension& zone = GetZoneExtension();
-    m_iLightId = (m_uLightBits & kNoShadow) ? zone.AddNoShadowLight(light) : zone.AddLight(light);
+    m_iLightId = (m_uLightBits & kNoShadow) ? zone.AddPointLight(light) : zone.AddOmniLight(light);
 }
 
 void CLightEntity::PushLight()
@@ -146,9 +147,9 @@ void CLightEntity::PushLight()
     SZoneLight light;
     LightDescriptionToZoneLight(m_description, light);
     if (m_uLightBits & kNoShadow)
-        GetZoneExtension().WriteNoShadowLight(m_iLightId, light);
+        GetZoneExtension().SetPointLight(m_iLightId, light);
     else
-        GetZoneExtension().WriteLight(m_iLightId, light);
+        GetZoneExtension().SetOmniLight(m_iLightId, light);
 }
 
 bool CLightEntity::Act(CEntity* activator, bool silent, CEntity* cause)

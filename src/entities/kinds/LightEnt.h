@@ -5,7 +5,8 @@
 
 #include "entities/GameEntity.h"
 
-struct SZoneLight;
+struct SLightDesc;
+using SZoneLight = SLightDesc;
 
 // What the light hands the zone renderer.
 struct SLightDescription

@@ -74,7 +74,8 @@
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
-#include "render/ZoneExtension.h"
+#include "collision/CollideHull.h"
+#include "render/ZonePlayfield.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -646,6 +647,26 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 // ---------------------------------------------------------------------------------------
 // The load
 
+namespace
+{
+// The zone's bounds: its scene root's axis-aligned box, else its collision hull's box.
+bool ZoneBounds(const CZonePlayfield& zone, SVec3& low, SVec3& high)
+{
+    float lo[3], hi[3];
+    if (zone.GetZoneBounds(lo, hi))
+    {
+        low = {lo[0], lo[1], lo[2]};
+        high = {hi[0], hi[1], hi[2]};
+        return true;
+    }
+    Tolan::VyrnSharedODL::igCollideHull* stored = zone.GetSceneHull();
+    if (!stored) return false;
+    CCollideHull hull;
+    hull.SetHull(stored);
+    return hull.GetBounds(low, high);
+}
+} // namespace
+
 bool CMap::LoadZone(bool keepStates)
 {
     if (!(m_uState & kLoadPending)) return true;
@@ -773,7 +794,7 @@ bool CMap::LoadZone(bool keepStates)
     m_iLevel = -1;
     LoadingStep(nullptr, false, 0, -1.0f);
 
-    CZoneExtension& extension = GetZoneExtension();
+    CZonePlayfield& extension = GetZonePlayfieldObject();
     const bool sceneLoaded = extension.LoadZoneScene(zonePath);
     SetStateBit(kSceneLoaded, sceneLoaded);
     if (!sceneLoaded)
@@ -790,7 +811,7 @@ bool CMap::LoadZone(bool keepStates)
     }
 
     SVec3 boundsMin = {0.0f, 0.0f, 0.0f}, boundsMax = {0.0f, 0.0f, 0.0f};
-    bool haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
+    bool haveBounds = ZoneBounds(extension, boundsMin, boundsMax);
     float floorHeight;
     if (haveBounds)
         floorHeight = boundsMin.z - kFloorBelowScene;
@@ -813,7 +834,7 @@ bool CMap::LoadZone(bool keepStates)
         defs->LoadDocument(zoneDocument, zoneDocument.GetRootNode(), kZoneCategory, false, 0, nullptr);
         defs->ReadInstances(zoneDocument, zoneDocument.GetRootNode(), g_spawnList);
         QueueSpawnReadAhead(zoneFiles);
-        if (!haveBounds) haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
+        if (!haveBounds) haveBounds = ZoneBounds(extension, boundsMin, boundsMax);
         LoadingStep(nullptr, false, 0, -1.0f);
         float lo[3] = {boundsMin.x, boundsMin.y, boundsMin.z};
         float hi[3] = {boundsMax.x, boundsMax.y, boundsMax.z};

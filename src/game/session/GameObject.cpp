@@ -1005,7 +1005,7 @@ void CGame::SetAmbientLightColor(float r, float g, float b, float duration)
         m_fAmbientFadeStart = m_fGameTime;
         // The fade starts from the colour the zone has now.
         float current[4];
-        GetZoneExtension().GetAmbientColor(current);
+        GetZoneExtension().GetAmbient(current);
         m_ambientStart = {current[0], current[1], current[2], current[3]};
         m_ambientTarget = {r, g, b, 1.0f};
     }
@@ -1069,7 +1069,7 @@ void CGame::UpdateAmbientFade()
 void CGame::ApplyAmbientColor()
 {
     const float color[4] = {m_ambientColor.r, m_ambientColor.g, m_ambientColor.b, m_ambientColor.a};
-    GetZoneExtension().SetAmbientColor(color);
+    GetZoneExtension().SetSceneAmbient(color);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ void CGame::ResetPickTargets()
 {
     m_partyLight.bProbed = false;
     if (m_partyLight.iIndex < 0) return;
-    GetZoneExtension().RemoveLight(m_partyLight.iIndex);
+    GetZoneExtension().RemoveOmniLight(m_partyLight.iIndex);
     m_partyLight.uFlags &= uint8_t(~1u);
     m_partyLight.iIndex = -1;
 }
@@ -128,23 +128,22 @@ void CGame::PlacePartyLight(const SVec3& centre, const SVec3& offset, const SCol
     SZoneLight record = {};
     if (m_partyLight.iIndex < 0)
     {
-        for (int i = 0; i < 16; ++i)
-            record.m_afTransform[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-        m_partyLight.iIndex = zone.AddLight(record);
+        record.fFadeTime = 1.0f;
+        m_partyLight.iIndex = zone.AddOmniLight(record);
         if (m_partyLight.iIndex < 0) return;
     }
     if (!on)
     {
-        if ((m_partyLight.uFlags & 1u) && zone.ReadLight(m_partyLight.iIndex, record))
+        if ((m_partyLight.uFlags & 1u) && zone.GetOmniLight(m_partyLight.iIndex, record))
         {
-            record.m_bEnabled = 0;
-            zone.WriteLight(m_partyLight.iIndex, record);
+            record.bEnabled = 0;
+            zone.SetOmniLight(m_partyLight.iIndex, record);
         }
         m_partyLight.uFlags &= uint8_t(~1u);
         return;
     }
 
-    if (LengthSquared(offset) > 0.0f && zone.ReadLight(m_partyLight.iIndex, record))
+    if (LengthSquared(offset) > 0.0f && zone.GetOmniLight(m_partyLight.iIndex, record))
     {
         const float follow = std::clamp(m_fFrameTime * 3.0f, 0.0f, 1.0f);
         SVec3 position;
@@ -163,19 +162,19 @@ void CGame::PlacePartyLight(const SVec3& centre, const SVec3& offset, const SCol
             const SVec3& o = m_partyLight.vSmoothedOffset;
             position = {centre.x + o.x, centre.y + o.y, centre.z + o.z + height};
         }
-        record.m_vPosition = position;
-        record.m_afColor[0] = color.r;
-        record.m_afColor[1] = color.g;
-        record.m_afColor[2] = color.b;
-        record.m_afColor[3] = color.a;
-        record.m_fAttenuation = radius > 0.0f ? 1.0f / (0.5f * radius * radius) : 0.0f;
-        record.m_bEnabled = 1;
-        zone.WriteLight(m_partyLight.iIndex, record);
+        record.vPosition = position;
+        record.vColor[0] = color.r;
+        record.vColor[1] = color.g;
+        record.vColor[2] = color.b;
+        record.vColor[3] = color.a;
+        record.vAttenuation.z = radius > 0.0f ? 1.0f / (0.5f * radius * radius) : 0.0f;
+        record.bEnabled = 1;
+        zone.SetOmniLight(m_partyLight.iIndex, record);
     }
-    if (!(m_partyLight.uFlags & 1u) && zone.ReadLight(m_partyLight.iIndex, record))
+    if (!(m_partyLight.uFlags & 1u) && zone.GetOmniLight(m_partyLight.iIndex, record))
     {
-        record.m_bEnabled = 1;
-        zone.WriteLight(m_partyLight.iIndex, record);
+        record.bEnabled = 1;
+        zone.SetOmniLight(m_partyLight.iIndex, record);
         m_partyLight.uFlags |= 1u;
     }
 }

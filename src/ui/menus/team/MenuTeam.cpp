@@ -201,7 +201,7 @@ CMenuTeam::~CMenuTeam()
     ReleaseHeadIcons();
     for (CTeamStageActor& actor : mStageActors)
         actor.Clear();
-    if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetTeamMenuView(false);
+    if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetZoneFlag(false);
     mPendingItemCount = 0;
 }
 

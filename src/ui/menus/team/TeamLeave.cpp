@@ -105,8 +105,8 @@ bool CMenuTeam::Load(const XmlbNode* root)
         {
             // The zone's lights go only when another zone follows the menu; a visit from
             // play returns to the zone as it was lit.
-            if (GetTeamTravelRequest().m_szDestination[0]) zone->ResetLightSet();
-            zone->SetTeamMenuView(true);
+            if (GetTeamTravelRequest().m_szDestination[0]) zone->ClearLights();
+            zone->SetZoneFlag(true);
         }
     }
     CMenu::Load(root);
@@ -185,7 +185,7 @@ bool CMenuTeam::LoadTeamPackages()
     for (int32_t player = 0; player < 4; ++player)
         if (SCharacterRecord* record = PlayerRecord(player)) record->ChangeSkin(8 + player, -1, 0);
     if (CMenuItem* mask = FindItem("pause_mask")) mask->SetHidden(true);
-    if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetStateValue(2);
+    if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetRepickFrames(2);
     return true;
 }
 

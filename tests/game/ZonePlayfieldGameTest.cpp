@@ -1,0 +1,122 @@
+// The demo zone in playfield 0: "loadmap" gives the zone playfield the zone's scene and
+// light set; with its lights in view each frame draws the picked omni lights' shadow views depth-only into the
+// shadow atlas (one viewport per lit hemisphere) before the zone, which is drawn with its
+// omni lights on; and the party light and the zone's lamps hold ids of its registry.
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "app/Display.h"
+#include "entities/World.h"
+#include "entities/kinds/LightEnt.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/options/GraphicsOptions.h"
+#include "game/session/GameObject.h"
+#include "render/IGBInfoCache.h"
+#include "render/Scene.h"
+#include "render/ZonePlayfield.h"
+
+using namespace Gap::Display;
+
+TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    // Without heroes the camera looks from far above; it is shown the causeway's south
+    // side, where the torch and the lamps stand.
+    GetCamera().ShowLocation({0.0f, -1300.0f, 500.0f}, {0.0f, -600.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    ASSERT_EQ(static_cast<IPlayfield*>(&zone), GetScene().GetPlayfield(0));
+    const SIGBInfo* record = GetIGBInfoCache().FindFiled("maps/demo_zone.igb", CZonePlayfield::kZoneGroup);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(zone.GetZoneEntry(), record);
+    EXPECT_EQ(zone.GetZoneFileLightSet(), record->pLights.get());
+    EXPECT_EQ(zone.GetZoneOmniCount(), 1) << "the torch";
+    EXPECT_EQ(zone.GetZoneDirectionalCount(), 1) << "the moon";
+    const SIGBInfo* casters = GetIGBInfoCache().FindFiled("maps/demo_zone.shd", CZonePlayfield::kZoneGroup);
+    ASSERT_NE(casters, nullptr);
+    EXPECT_EQ(zone.GetShadowCasterRoot(), casters->pRoot.get()) << "the zone's shadow-caster file";
+    EXPECT_FALSE(zone.LoadZoneScene("maps/demo_zone")) << "a zone is loaded already";
+
+    igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Frame());
+    const int32_t atlas = GetDisplay().GetTargetId(4);
+    ASSERT_GE(atlas, 0);
+    ASSERT_GT(zone.GetShadowViewCount(), 0);
+    std::set<std::pair<int32_t, int32_t>> viewports;
+    int32_t shadowDraws = 0, sceneDraws = 0, atlasBound = 0;
+    const int32_t atlasTexture = GetDisplay().GetRenderTargetTexture(4);
+    ASSERT_GE(atlasTexture, 0);
+    for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
+    {
+        const igDrawRecord* draw = context->getLastFrameDraw(i);
+        if (draw->m_target == atlas)
+        {
+            ++shadowDraws;
+            EXPECT_EQ(draw->m_colorMask, 0u) << "depth only";
+            EXPECT_TRUE(draw->m_depthWrite);
+            viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
+        }
+        else if (draw->m_target == GetDisplay().GetTargetId(1))
+            atlasBound += draw->m_textures[6] == atlasTexture ? 1 : 0;
+    }
+    EXPECT_GT(shadowDraws, 0);
+    // The first light with a view has the top row of the atlas (y counts from the bottom),
+    // the middle of which is at v = 0.125, its bounds' z.
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    const SShadowRecord& firstView = zone.GetShadowRecord(0);
+    EXPECT_EQ(igVisualContext::deviceTop(4 * tile, firstView.viewportY, tile), 0);
+    EXPECT_TRUE(viewports.count({firstView.viewportX, firstView.viewportY}));
+    EXPECT_EQ(int32_t(viewports.size()), zone.GetShadowViewCount()) << "one viewport per lit hemisphere";
+    // The frame's draw records fill with the shadow draws; the call record counts the zone's.
+    for (uint32_t i = 0; const igDrawCall* call = context->getDrawCall(i); ++i)
+        sceneDraws += call->m_frame == context->getFrameCount() - 1 && call->m_kind == kDrawPrimitive &&
+                      call->m_values[0] == GetDisplay().GetTargetId(1);
+    EXPECT_GT(sceneDraws, 0);
+    EXPECT_TRUE(atlasBound > 0 || (context->isTextureEnabled(6) && context->getBoundTexture(6) == atlasTexture))
+        << "the zone draws with the shadow atlas on unit 6";
+    EXPECT_TRUE(context->getShaderConstantBool(context->getShaderConstantHandle("light.omni0.enabled")));
+    // The picked lights' positions reach the context as the omni cache holds them.
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "light.omni%d.position", int(i));
+        float value[4] = {};
+        ASSERT_TRUE(context->getShaderConstantVector(context->findShaderConstantHandle(name), value)) << name;
+        const float* held = zone.GetOmniCache().GetLight(i)->position->getValue();
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(value[c], held[c]) << name << " " << c;
+    }
+    const SZoneLight& first = zone.GetLightSet().GetCastOutput(0);
+    const float* xs = zone.GetOmniCache().GetLight(0)->position->getValue();
+    EXPECT_TRUE(xs[0] == first.vPosition.x || xs[1] == first.vPosition.x || xs[2] == first.vPosition.x ||
+                xs[3] == first.vPosition.x)
+        << "row 0 holds the bound lights' x";
+}
+
+TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    SZoneLight light;
+    const int32_t party = GetGameObject().GetPartyLightIndex();
+    ASSERT_GT(party, 0);
+    EXPECT_TRUE(zone.GetOmniLight(party, light));
+    CLightEntity* lamp = static_cast<CLightEntity*>(GetWorld()->FindEntityByName("lamp_constant"));
+    ASSERT_NE(lamp, nullptr);
+    const int32_t id = lamp->GetLightId();
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(zone.GetOmniLight(id, light) || zone.GetPointLight(id, light));
+    EXPECT_FLOAT_EQ(light.vPosition.x, lamp->GetOrigin().x);
+    // A lamp removed and another added: they do not share an id.
+    zone.RemoveOmniLight(id);
+    zone.RemovePointLight(id);
+    EXPECT_FALSE(zone.GetOmniLight(id, light) || zone.GetPointLight(id, light));
+    const int32_t next = zone.AddOmniLight(light);
+    ASSERT_GT(next, 0);
+    EXPECT_NE(next, id);
+    EXPECT_FALSE(zone.GetOmniLight(id, light));
+}
