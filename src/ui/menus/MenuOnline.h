@@ -39,6 +39,7 @@ class CMenuOnline : public CMenu
     // The back action: 2 before the screen has loaded (nothing happens); otherwise the
     // screen closes and the session ends, and outside a zone the main menu returns (0).
     int32_t Back();
+    int32_t GoBack() override { return Back(); }
     void SetBackground();
     // The name entered by the player (a text entry of kind 0).
     void TakeEnteredName(const char* text);
