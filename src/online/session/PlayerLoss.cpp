@@ -72,18 +72,25 @@ void CNetPlayManager::LosePlayingPlayer(CNetPlayer* player, SLoss& loss)
     CNetLobbyMgr& lobby = GetNetLobbyMgr();
     loss.m_bLostHostHeard = !loss.m_bLostLocal && player->IsHost() && lobby.HasEventCallback();
     loss.m_bDue = true;
-    if (!loss.m_bLostLocal && GetPlayerCount() > 2 && !player->IsHost())
+    // A host that loses its last client plays on alone (its report offers to leave).
+    const CNetPlayer* own = GetLocalPlayer(true);
+    const bool hosting = m_bHost || (own && own->IsHost());
+    if (!loss.m_bLostLocal && !player->IsHost() && (GetPlayerCount() > 2 || hosting))
         RemovePlayer(player, true);
     else
     {
         CNetPlayer* primary = GetLocalPlayer(true);
         const bool hadPrimary = primary != nullptr;
         if (primary) RemovePlayer(primary, true);
-        // The module stays: this runs inside its message dispatch.
+        // The session ends here (told to the others in the network menu flow); the module
+        // stays: this runs inside its message dispatch.
         if (HasState(4))
             EndSession(false, true);
         else
+        {
             RemoveAllPlayers(false);
+            EndSession(false, false);
+        }
         GetNetManager().SetFlag(0);
         if (hadPrimary)
         {
