@@ -336,16 +336,14 @@ void CMenuGamesList::RefreshGames()
 {
     if (!m_pList) return;
     const CNetLobbyMgr& lobby = GetNetLobbyMgr();
-    // The selected game is found again by its host's address and port.
-    NetAddress address = 0;
-    uint16_t port = 0;
-    bool remembered = false;
-    if (const CNetGameDesc* selected = lobby.GetGame(m_pList->GetSelectedIndex()))
-    {
-        address = selected->m_uHostAddress;
-        port = selected->m_uHostPort;
-        remembered = true;
-    }
+    // The selected game is found again by its host's address and port, as its row showed
+    // them (the found games may have changed since).
+    const int32_t selectedRow = m_pList->GetSelectedIndex();
+    const bool remembered = selectedRow >= 0 && selectedRow < kRows && m_aRows[selectedRow].m_bGame;
+    const NetAddress address = remembered ? m_aRows[selectedRow].m_uAddress : 0;
+    const uint16_t port = remembered ? m_aRows[selectedRow].m_uPort : 0;
+    for (SRowHost& row : m_aRows)
+        row = SRowHost();
     m_pList->ClearRows();
     const int32_t count = lobby.GetGameCount();
     if (count == 0)
@@ -377,6 +375,7 @@ void CMenuGamesList::RefreshGames()
             if (row >= 0) m_pList->SetRowEnabled(row, false);
         }
         if (row < 0) continue;
+        if (row < kRows) m_aRows[row] = {game->m_uHostAddress, game->m_uHostPort, true};
         m_pList->SetRowIcon(row, game->m_uSavedGame ? 0 : 1, 0);
         m_pList->SetRowIcon(row, game->m_uSubGameType ? 2 : 3, 1);
         m_pList->SetRowIcon(row, (game->m_uDifficulty > 2 ? 2 : game->m_uDifficulty) + 4, 2);
@@ -416,6 +415,8 @@ void CMenuGamesList::HandleInput()
 void CMenuGamesList::Empty()
 {
     if (!m_pList) return;
+    for (SRowHost& row : m_aRows)
+        row = SRowHost();
     m_pList->ClearRows();
     m_bHadGames = 0;
     m_pList->AddRow(Text(4037), false);

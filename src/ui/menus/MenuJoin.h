@@ -94,6 +94,16 @@ class CMenuGamesList : public CMenuOnline
     CMenuItemListBox* m_pList = nullptr;
     GamesListIcons m_icons;
     uint8_t m_bHadGames = 0;
+    // The host of the game each row showed at the last refresh: the found games may have
+    // changed since, so the selection is found again by what its row showed.
+    struct SRowHost
+    {
+        NetAddress m_uAddress = 0;
+        uint16_t m_uPort = 0;
+        bool m_bGame = false;
+    };
+    static constexpr int32_t kRows = 100;
+    SRowHost m_aRows[kRows];
 };
 
 class CMenuRegion : public CMenuOnline

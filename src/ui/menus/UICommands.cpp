@@ -682,11 +682,14 @@ void StartSelectedGame()
     session.SetGameStartedFromMenus(true);
     GetMenuMgr().CloseAllMenus();
     GetMenuMgr().ClearMenuHistory();
+    // The difficulty and the match's co-op mode (the host's, from its start message) stay.
     const uint32_t difficulty = game.GetDifficulty();
+    const bool coop = game.IsRuntimeFlag11();
     const bool cheats = GetCheats().WereCheatsUsed();
     ResetGame();
     GetCheats().SetCheatsUsed(cheats);
     game.SetDifficulty(difficulty);
+    game.SetCoopMode(coop);
     GetCharacters().ResetTalentsForLocalPlayers();
     // The roster's start switch is on for the new team.
     GetCharacters().SetStartFlag(true);
