@@ -56,7 +56,7 @@ bool CMenuCampaignLobby::Load(const XmlbNode* root)
 {
     if (!CMenuOnline::Load(root)) return false;
     // The lobby can be the first online screen: it starts the session itself.
-    Continue();
+    Continue(false);
     SetDescTexts(*this, {0, 1014, 0, 1033, 0, 0});
     m_pPlayers = FindListBox(*this, "data_listplayer");
     m_pGames = FindListBox(*this, "data_listgame");
@@ -74,6 +74,7 @@ void CMenuCampaignLobby::RunOpenCommand()
 
 void CMenuCampaignLobby::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     CMenu::HandleInput();
     const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
     if (!(actions & kAnswered) || !m_bLoaded) return;
@@ -259,6 +260,7 @@ void CMenuPlayersList::UpdateItems()
 
 void CMenuPlayersList::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     if (NetworkLost(m_bNetworkLost)) return;
     CMenu::HandleInput();
     if (!m_pList || m_pList->GetCount() == 0) return;
@@ -364,6 +366,7 @@ void CMenuHeroList::RefreshHeroes()
 
 void CMenuHeroList::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     CMenu::HandleInput();
     const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
     if (!(actions & kAnswered) || !(actions & kAccept)) return;

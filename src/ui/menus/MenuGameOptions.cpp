@@ -95,6 +95,17 @@ bool ShowSharedChoice(const char* item)
     return false;
 }
 
+// An option screen's frame of input: the menu's own, then the item accepted, if any
+// (none while the network is lost, once all menus closed, or before the load).
+const char* AcceptedItem(CMenu& menu, uint8_t& networkLost, uint8_t& armed, bool loaded)
+{
+    if (NetworkLost(networkLost) || !InputArmed(armed)) return nullptr;
+    menu.CMenu::HandleInput();
+    const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
+    const CMenuItem* focus = menu.GetFocusItem();
+    return (actions & kAccept) && focus && loaded ? focus->GetName() : nullptr;
+}
+
 // The first name becomes "<name> - <game name>".
 void NameTheGame(const char* game)
 {
@@ -218,12 +229,8 @@ void CMenuGameOptions::UpdateItems()
 
 void CMenuGameOptions::HandleInput()
 {
-    if (NetworkLost(m_bNetworkLost)) return;
-    CMenu::HandleInput();
-    const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
-    const CMenuItem* focus = GetFocusItem();
-    if (!(actions & kAccept) || !focus || !m_bLoaded) return;
-    const char* item = focus->GetName();
+    const char* item = AcceptedItem(*this, m_bNetworkLost, m_bInputArmed, m_bLoaded != 0);
+    if (!item) return;
     const CNetGameDesc& desc = GetNetPlayManager().GetGameDesc();
     if (std::strcmp(item, "text_difficulty") == 0)
         GetCommand().Queue("startgamedialog");
@@ -327,12 +334,8 @@ void CMenuPlayerGameOptions::UpdateItems()
 
 void CMenuPlayerGameOptions::HandleInput()
 {
-    if (NetworkLost(m_bNetworkLost)) return;
-    CMenu::HandleInput();
-    const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
-    const CMenuItem* focus = GetFocusItem();
-    if (!(actions & kAccept) || !focus || !m_bLoaded) return;
-    const char* item = focus->GetName();
+    const char* item = AcceptedItem(*this, m_bNetworkLost, m_bInputArmed, m_bLoaded != 0);
+    if (!item) return;
     CMenuMgr& menus = GetMenuMgr();
     if (std::strcmp(item, "text_gametype") == 0)
     {

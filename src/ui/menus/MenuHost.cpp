@@ -235,6 +235,7 @@ void CMenuHost::ToPlayersList()
 
 void CMenuHost::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     if (!IsConnected()) return;
     if (m_iLeaveState == 2)
     {

@@ -149,6 +149,7 @@ void CMenuJoin::HandleInput()
     }
     m_iJoinWait = kJoinWaitFrames;
     if (m_bStarting) return;
+    if (!InputArmed(m_bInputArmed)) return;
     CMenu::HandleInput();
     CMenuMgr& menus = GetMenuMgr();
     int32_t controller = -1;
@@ -387,6 +388,7 @@ void CMenuGamesList::RefreshGames()
 
 void CMenuGamesList::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     CMenu::HandleInput();
     const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
     if (!(actions & kAnswered) || !(actions & kAccept) || !m_pList) return;
@@ -491,6 +493,7 @@ void CMenuRegion::RefreshRegions()
 
 void CMenuRegion::HandleInput()
 {
+    if (!InputArmed(m_bInputArmed)) return;
     CMenu::HandleInput();
     const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
     if (!(actions & kAnswered) || !m_pList) return;

@@ -57,6 +57,15 @@ bool IsConnected()
     return GetNetManager().GetStatus() == kConnected;
 }
 
+bool InputArmed(uint8_t& armed)
+{
+    if (armed) return true;
+    int32_t controller = -1;
+    if (GetMenuMgr().GetMenuHeldActions(controller, -1) & (kAnswered | kOther)) return false;
+    armed = 1;
+    return true;
+}
+
 bool NetworkLost(uint8_t& handled)
 {
     if (IsConnected()) return false;

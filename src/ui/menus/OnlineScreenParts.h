@@ -38,6 +38,9 @@ void ShowBusy(int32_t layer, const char* text, float seconds);
 void ShowFailure(int32_t text, int32_t layer);
 
 bool IsConnected();
+// Whether a screen may answer its input: not while a button held since it opened (the
+// press that opened it) is still down.
+bool InputArmed(uint8_t& armed);
 // While the network core is not connected: true, and the first time all menus close.
 bool NetworkLost(uint8_t& handled);
 

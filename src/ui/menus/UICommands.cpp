@@ -689,7 +689,7 @@ void StartSelectedGame()
     ResetGame();
     GetCheats().SetCheatsUsed(cheats);
     game.SetDifficulty(difficulty);
-    game.SetCoopMode(coop);
+    if (coop) game.SetCoopMode(true);
     GetCharacters().ResetTalentsForLocalPlayers();
     // The roster's start switch is on for the new team.
     GetCharacters().SetStartFlag(true);
