@@ -260,6 +260,8 @@ void RunMainLoop()
 
     unsigned frames = 0;
     int nextStatus = 1;
+    unsigned lastStatusFrame = 0;
+    constexpr unsigned kStandingStatusFrames = 240;
     RunPacedFrames(kMinFrameNs,
                    [&]
                    {
@@ -276,8 +278,24 @@ void RunMainLoop()
                        if (!client.Update()) return false;
                        ++frames;
                        float gameSeconds = GetClock().GetSeconds(true);
+                       // A clock set back (an online game's start restarts it) keeps the
+                       // lines coming, counted from its new reading; a clock that stands
+                       // (a game halted for the other machines) still gets a line every
+                       // two seconds of frames.
+                       if (gameSeconds + 1.0f < float(nextStatus - 1)) nextStatus = int(gameSeconds) + 1;
+                       bool printed = false;
                        while (gameSeconds >= float(nextStatus))
+                       {
                            PrintStatusLine(nextStatus++, frames);
+                           printed = true;
+                       }
+                       if (printed)
+                           lastStatusFrame = frames;
+                       else if (frames - lastStatusFrame >= kStandingStatusFrames)
+                       {
+                           PrintStatusLine(int(gameSeconds), frames);
+                           lastStatusFrame = frames;
+                       }
                        return !g_stopRequested &&
                               !(options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds));
                    });

@@ -1,6 +1,7 @@
 // Copies of the program on the LAN backend of the platform layer, on loopback, each with
-// an identity of its own: one hosts through the online screen and "setuphost", the
-// others find it with a quick match and join. Their status lines ("online=<bits>:<players>")
+// an identity of its own: one hosts through the campaign lobby and the game options, the
+// others find it with a quick match and join; through the join screen's ready marks and
+// the host's start all go into play. Their status lines ("online=<bits>:<players>")
 // show the players each end holds. Each test gets its own lobby directory port and user
 // folders, so that runs of other build trees beside it meet nobody.
 #include <gtest/gtest.h>
@@ -253,12 +254,21 @@ class OnlineLanProcessTest : public ::testing::Test
                    "]\nQZT_STEAM_BACKEND=lan\nQZT_STEAM_ACCOUNT=" + std::to_string(201 + i) +
                    "\nQZT_STEAM_NAME=" + kNames[i] + "\n";
         WriteText(m_folder + "/identities.ini", ini);
-        // The online screen's accept; and for a joiner the campaign lobby's quick match
-        // (down to it, then accept).
-        WriteText(m_folder + "/host.txt", "60 pad0 a 1\n64 pad0 a 0\n");
-        WriteText(
-            m_folder + "/join.txt",
-            "60 pad0 a 1\n64 pad0 a 0\n200 pad0 dpad_dn 1\n204 pad0 dpad_dn 0\n220 pad0 a 1\n224 pad0 a 0\n");
+        // From the campaign lobby (opened by the command line; it starts the session
+        // itself): for the host "Create a match" (up from the quick match) and the game
+        // options' create; for a joiner the quick match and the player game options'
+        // search. Then, for the game into play, a joiner's ready mark on the join screen
+        // (a second accept keeps it) and the host's start, pressed again in case the first
+        // came before everyone was ready.
+        const std::string host = "200 pad0 dpad_up 1\n204 pad0 dpad_up 0\n260 pad0 a 1\n264 pad0 a 0\n460 pad0 a 1\n"
+                                 "464 pad0 a 0\n";
+        const std::string join = "60 pad0 a 1\n64 pad0 a 0\n240 pad0 a 1\n244 pad0 a 0\n";
+        WriteText(m_folder + "/host.txt", host);
+        WriteText(m_folder + "/join.txt", join);
+        WriteText(m_folder + "/host_start.txt", host + "3000 pad0 a 1\n3004 pad0 a 0\n3600 pad0 a 1\n"
+                                                       "3604 pad0 a 0\n4200 pad0 a 1\n4204 pad0 a 0\n");
+        WriteText(m_folder + "/join_ready.txt", join + "900 pad0 a 1\n904 pad0 a 0\n1100 pad0 a 1\n"
+                                                       "1104 pad0 a 0\n1300 pad0 a 1\n1304 pad0 a 0\n");
         // A new user's road: A on the start screen, then A on the licence.
         WriteText(m_folder + "/road.txt", "800 pad0 a 1\n804 pad0 a 0\n1400 pad0 a 1\n1404 pad0 a 0\n");
     }
@@ -312,8 +322,8 @@ class OnlineLanProcessTest : public ::testing::Test
     CCopy m_copies[3];
 };
 
-// The host through the online screen and "setuphost"; a joiner by a quick match from the
-// campaign lobby; a third copy started with "+connect_lobby <the host's lobby id>" that
+// The host through the campaign lobby and the game options; a joiner by a quick match
+// from the campaign lobby and the player game options; a third copy started with "+connect_lobby <the host's lobby id>" that
 // passes its start and main menus and joins by id. Every end holds the three players;
 // when the quick-match joiner leaves with "mainmenuexit 1", the two others hold two.
 TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIsGoneOnBothOthers)
@@ -321,13 +331,13 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     CCopy& host = m_copies[0];
     CCopy& first = m_copies[1];
     CCopy& second = m_copies[2];
-    StartCopy(0, "host.txt", {"--exec", "openmenu online; delayedcommand 120 setuphost"});
+    StartCopy(0, "host.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
 
     // About 30 s of its own frames after it started, the quick-match joiner leaves.
-    StartCopy(1, "join.txt", {"--exec", "openmenu online; delayedcommand 3600 mainmenuexit 1"});
+    StartCopy(1, "join.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 3600 mainmenuexit 1"});
     ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
-    EXPECT_TRUE(first.LastHas({" menu=campaign_lobby "}));
+    EXPECT_TRUE(first.LastHas({" menu=join "}));
 
     // The start-up screens, the start screen and the licence of a new user, then the
     // join flow; no console line, which would skip the screens.
@@ -336,10 +346,41 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     StartCopy(2, "road.txt", {"+connect_lobby", std::to_string(lobby)});
     ASSERT_TRUE(
         WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
-    EXPECT_TRUE(second.LastHas({" menu=main "}));
+    // The online start of the main menu hands the join to the campaign lobby, whose
+    // joined game opens the join screen.
+    EXPECT_TRUE(WaitFor([&] { return second.LastHas({" menu=join "}); }));
 
     ASSERT_TRUE(WaitFor([&] { return first.LastHas({" menu=main ", ":0 "}); }));
     EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && second.Players() == 2; }));
     EXPECT_TRUE(host.LastHas({" menu=host "}));
 }
+
+// The road through the screens into play: the host from the campaign lobby to the game
+// options and its waiting room, two joiners by quick match to the join screen, where they
+// mark themselves ready; the host's start takes all three into the demo zone, each in
+// the online game with its network menu flow (state bits 2 and 4) and three players.
+TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
+{
+    CCopy& host = m_copies[0];
+    StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
+    StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
+    StartCopy(2, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return host.Players() == 3 && m_copies[1].LastHas({" menu=join ", ":3 "}) &&
+                   m_copies[2].LastHas({" menu=join ", ":3 "});
+        }));
+    // Bits 2 and 4 with three players, in the demo zone.
+    const auto inPlay = [](const CCopy& copy)
+    {
+        const std::string last = copy.Last();
+        const size_t at = last.find(" online=");
+        const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
+        return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 3 && (bits & 6) == 6;
+    };
+    EXPECT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+}
 } // namespace
+

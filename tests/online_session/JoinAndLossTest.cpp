@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Command.h"
+#include "game/save/SaveLoad.h"
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "online/ProfileInfo.h"
@@ -397,5 +399,135 @@ TEST_F(LossFixture, InTheLobbyARemotePlayerLeavesAloneAndALostHostEmptiesIt)
         }
         lobby.Reset(true);
     }
+    lobby.SetSession(nullptr);
+}
+
+namespace
+{
+// The lost-connection dialog commands a loss runs, as their command lines.
+std::vector<std::string> g_dialogs;
+void Dialog(const char* name, const char** cursor)
+{
+    const char* text = GetCommand().NextToken(cursor);
+    g_dialogs.push_back(std::string(name) + " " + (text ? text : ""));
+}
+void LostConnect(const char** cursor)
+{
+    Dialog("lostconnectdialog", cursor);
+}
+void LostHostConnect(const char** cursor)
+{
+    Dialog("losthostconnectdialog", cursor);
+}
+// A lobby screen that reports the loss itself (answers 1).
+uint32_t TakesTheLoss(uint32_t event, void* context, const void*)
+{
+    if (event == CNetLobbyMgr::kEventPlayerLost) ++*static_cast<int32_t*>(context);
+    return 1;
+}
+} // namespace
+
+// During play (the lobby idle), each loss is reported once, by its own way: a client of
+// four that loses another client only removes it and posts the text (unless a screen took
+// it); a client that loses the host ends its session and runs the host's lost-connection
+// dialog once play was started from the menus; a popup text becomes a timed message while
+// the save system is busy.
+TEST_F(LossFixture, DuringPlayEachLossIsReportedOnceByItsOwnWay)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        bool m_bHost;
+        int32_t m_iPlayers; // ids 0..n-1; the host is 0, this machine 0 or 1
+        int32_t m_iLost;
+        int32_t m_iText;
+        uint32_t m_uFlag;
+        bool m_bScreenTakes;
+        bool m_bSaveBusy;
+        int32_t m_iPlayersAfter; // -1: the session ended
+        int32_t m_iTimedPriority; // 0: no timed message
+        const char* m_pszDialog;  // "": none ran
+        bool m_bPopup;
+    };
+    const SCase cases[] = {
+        {"client of four loses a client", false, 4, 2, 4301, 0, false, false, 3, 20, "", false},
+        {"the same, a screen takes it", false, 4, 2, 4301, 0, true, false, 3, 0, "", false},
+        {"client loses the host", false, 3, 0, 4300, 0, false, false, -1, 0, "losthostconnectdialog 4300", false},
+        {"host of three drops a client", true, 3, 2, 4303, 1, false, false, 2, 0, "", true},
+        {"the same while saving", true, 3, 2, 4303, 1, false, true, 2, 20, "", false},
+    };
+    GetCommand().Register("lostconnectdialog", LostConnect);
+    GetCommand().Register("losthostconnectdialog", LostHostConnect);
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    lobby.SetSession(session.get());
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        if (!session->IsSessionActive())
+        {
+            ASSERT_TRUE(session->StartSession());
+        }
+        session->RemoveAllPlayers(false);
+        session->SetHost(c.m_bHost);
+        session->SetGameStartedFromMenus(true);
+        for (int32_t id = 0; id < c.m_iPlayers; ++id)
+        {
+            const bool own = id == (c.m_bHost ? 0 : 1);
+            const uint32_t flags = id == 0 ? CNetPlayer::kFlagHost : 0u;
+            if (own)
+            {
+                Local(id, flags);
+            }
+            else
+            {
+                Remote(id, pipe.a->AddNode(NetAddress(600 + id), 0, false, true), flags);
+            }
+        }
+        int32_t taken = 0;
+        lobby.SetEventCallback(c.m_bScreenTakes ? TakesTheLoss : nullptr, &taken);
+        GetSaveLoad().SetPending(c.m_bSaveBusy);
+        GetPopupDialog().CloseAll();
+        GetNetManager().ClearTimedMessage(nullptr);
+        g_dialogs.clear();
+
+        EXPECT_EQ(session->LosePlayer(session->FindPlayer(c.m_iLost), c.m_iText, c.m_uFlag), 2u);
+        if (c.m_iPlayersAfter < 0)
+        {
+            EXPECT_FALSE(session->IsSessionActive());
+            EXPECT_EQ(session->GetPlayerCount(), 0);
+        }
+        else
+        {
+            EXPECT_EQ(session->GetPlayerCount(), c.m_iPlayersAfter);
+            EXPECT_EQ(session->FindPlayer(c.m_iLost), nullptr);
+        }
+        EXPECT_EQ(taken, c.m_bScreenTakes ? 1 : 0);
+        const std::vector<int32_t> posted = Posted(session->GetLossText());
+        EXPECT_EQ(posted, c.m_iTimedPriority ? std::vector<int32_t>{c.m_iTimedPriority} : std::vector<int32_t>{});
+        EXPECT_EQ(g_dialogs, c.m_pszDialog[0] ? std::vector<std::string>{c.m_pszDialog} : std::vector<std::string>{});
+        EXPECT_EQ(GetPopupDialog().IsOpen(), c.m_bPopup);
+        lobby.SetEventCallback(nullptr, nullptr);
+        GetSaveLoad().SetPending(false);
+    }
+    GetCommand().Unregister("lostconnectdialog");
+    GetCommand().Unregister("losthostconnectdialog");
+    session->SetGameStartedFromMenus(false);
+    lobby.SetSession(nullptr);
+}
+
+// In the lobby, a client that loses the host is offered the way back to the main menu.
+TEST_F(LossFixture, InTheLobbyALostHostsPopupReturnsToTheMainMenu)
+{
+    CNetLobbyMgr& lobby = GetNetLobbyMgr();
+    lobby.SetSession(session.get());
+    Remote(0, pipe.a->AddNode(200, 0, false, true), CNetPlayer::kFlagHost);
+    Local(1);
+    ASSERT_TRUE(lobby.Start());
+    session->LosePlayer(session->FindPlayer(0), 4358, 0);
+    CPopupDialog& popup = GetPopupDialog();
+    ASSERT_TRUE(popup.IsOpen());
+    EXPECT_STREQ(popup.GetScriptOk(), "mainMenuExit()");
+    EXPECT_FALSE(popup.CanCancel());
+    lobby.Reset(true);
     lobby.SetSession(nullptr);
 }

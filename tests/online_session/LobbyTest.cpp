@@ -10,6 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/data/Strings.h"
+#include "game/session/GameObject.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
@@ -478,4 +479,36 @@ TEST_F(LobbyFixture, ResettingTheSearchClosesTheHostedSession)
     EXPECT_EQ(session->GetPlayerCount(), 0);
     EXPECT_FALSE(session->IsHost());
     EXPECT_FALSE(notices.entries.empty());
+}
+
+// The host's start message carries the difficulty, the co-op mode and the game type where
+// a joiner's handler reads them: the joiner takes the host's co-op mode.
+TEST_F(LobbyFixture, TheStartMessageGivesTheJoinerTheHostsCoopMode)
+{
+    HostWithPeer();
+    CNetGameDesc& desc = session->GetGameDesc();
+    desc.m_uSubGameType = 1;
+    desc.m_uGameType = 4;
+    GetGameObject().SetDifficulty(2);
+    // The joiner: its own session on the peer's module, the host as player 0 behind its node.
+    CNetPlayManager joiner;
+    joiner.SetModule(pipe.b.get());
+    ASSERT_TRUE(joiner.StartSession());
+    CNetPlayer* host = joiner.AddPlayer(0);
+    ASSERT_NE(host, nullptr);
+    host->SetNode(&pipe.NodeB());
+    host->AddFlags(CNetPlayer::kFlagHost);
+    joiner.RegisterStartGameHandler();
+    GetGameObject().SetCoopMode(false);
+    joiner.GetGameDesc().m_uGameType = 1;
+
+    lobby->SendStartGame();
+    for (int frame = 0; frame < 4; ++frame)
+        pipe.Frame(pipe.time + 0.05f);
+    EXPECT_TRUE(GetGameObject().IsRuntimeFlag11()) << "the host's co-op mode";
+    EXPECT_EQ(GetGameObject().GetDifficulty(), 2u);
+    EXPECT_EQ(joiner.GetGameDesc().m_uGameType, 4);
+    joiner.EndSession(false, false);
+    joiner.SetModule(nullptr);
+    GetGameObject().SetCoopMode(false);
 }

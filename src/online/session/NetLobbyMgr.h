@@ -124,6 +124,11 @@ class CNetLobbyMgr
     void SetSaveName(const char* text);
     const char* GetSaveName() const { return m_szSaveName; }
     bool SendSave();
+    // The host's start of play: message 38 (difficulty, co-op mode, 0, game type) to every
+    // player, flushed, then the game starts here.
+    void SendStartGame();
+    // Drops the lobby's message handlers of both sides.
+    void UnregisterAll();
     // Reads the received (or handed over) saved game into the game; false when there is
     // none or the game refused it.
     bool ApplyReceivedSave();
@@ -156,11 +161,9 @@ class CNetLobbyMgr
     void RegisterJoinerSide();
     void UnregisterJoinerSide();
     void UnregisterSave();
-    void UnregisterAll();
     void RemoveProcess(NetProcess*& process);
     void AdmitPlayer(CNetPlayer& player);
     void FillRecord(uint8_t* out, const CNetPlayer& player, bool withNode) const;
-    void SendStartGame();
     bool EveryoneHasSave();
     void ClaimController(int32_t id);
     CNetGameDesc* NewGame();

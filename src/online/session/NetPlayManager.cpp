@@ -51,6 +51,17 @@ uint32_t GetU32(const uint8_t* in)
 
 // Fills the first "%s" of a localized text with a name; every other "%" is kept as it
 // stands, so a translated text cannot read arguments that were never given.
+CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable)
+{
+    CNetMessage message;
+    message.m_uId = id;
+    message.m_pData = data;
+    message.m_uSize = size;
+    message.m_uReliable = reliable ? 1 : 0;
+    return message;
+}
+} // namespace
+
 void FillNameText(char* out, int32_t size, const char* text, const char* name)
 {
     if (!out || size <= 0) return;
@@ -70,17 +81,6 @@ void FillNameText(char* out, int32_t size, const char* text, const char* name)
     }
     out[n] = '\0';
 }
-
-CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable)
-{
-    CNetMessage message;
-    message.m_uId = id;
-    message.m_pData = data;
-    message.m_uSize = size;
-    message.m_uReliable = reliable ? 1 : 0;
-    return message;
-}
-} // namespace
 
 // Players -------------------------------------------------------------------------------
 
@@ -704,163 +704,6 @@ void CNetPlayManager::SendDropNotice(int32_t id, int32_t ownText, int32_t others
     }
 }
 
-uint32_t CNetPlayManager::LosePlayer(CNetPlayer* player, int32_t text, uint32_t flag)
-{
-    if (!player) return kHandlerEndedSession;
-    CPopupDialog& popup = GetPopupDialog();
-    if (popup.IsLayerOpen(3))
-    {
-        popup.SetLayerStyle(GetMultiplayer().GetPrimaryController(), 3);
-        GetMultiplayer().RestorePrimaryPlayer();
-    }
-    // What the report needs, noted before the session may go.
-    const bool lostLocal = player->IsLocal();
-    const bool wasHost = m_bHost;
-    const bool gameStarted = m_bGameStarted;
-    const uint8_t gameType = m_desc.m_uGameType;
-    char name[64];
-    EscapeMenuName(player->GetNameText(), name, int32_t(sizeof(name)));
-    // In the lobby its own rules apply (the pairing it would forget never starts here).
-    if (GetNetLobbyMgr().IsRunning())
-    {
-        LoseLobbyPlayer(player, text, flag, name, lostLocal, wasHost, gameStarted, gameType);
-        return kHandlerEndedSession;
-    }
-    const bool whole = player->IsHost() || player == GetLocalPlayer(true);
-    bool reportFlag = flag != 0;
-    if (whole && m_bActive)
-    {
-        const bool hadLocal = GetLocalPlayer(true) != nullptr;
-        RemovePlayer(player, false);
-        EndSession(false, false);
-        // A save operation that waited on the session is dropped.
-        if (hadLocal) GetSaveLoad().SetPending(false);
-        reportFlag = true;
-    }
-    else
-        RemovePlayer(player, true);
-    ISimulator& simulator = GetSimulator();
-    if (simulator.IsCourseActive() && simulator.IsHeroChoiceOffered())
-    {
-        popup.CloseAll();
-        simulator.ClearHeroChoiceOffered();
-    }
-    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType, true, false);
-    return kHandlerEndedSession;
-}
-
-void CNetPlayManager::LoseLobbyPlayer(CNetPlayer* player, int32_t text, uint32_t flag, const char* name,
-                                      bool lostLocal, bool wasHost, bool gameStarted, uint8_t gameType)
-{
-    const bool remote = !lostLocal;
-    bool due = false;
-    bool popupShown = false;
-    bool reportFlag = flag != 0;
-    if ((m_bHost && remote) || (!m_bHost && remote && !player->IsHost() && GetPlayerCount() >= 3))
-    {
-        RemovePlayer(player, true);
-        due = true;
-    }
-    else
-    {
-        // The lobby collapsed around this machine: it goes back to its own controllers.
-        const bool hadLocal = GetLocalPlayer(true) != nullptr;
-        RemoveAllPlayers(false);
-        GetSessionProperties().RequestLeave();
-        if (hadLocal) RestoreLocalControllers();
-        m_desc.Reset();
-        reportFlag = false;
-        if (!m_bHost && text != 0)
-        {
-            CPopupDialog& popup = GetPopupDialog();
-            popup.Begin(1);
-            popup.SetText(GetStrings().Get(text == 4358 ? 4358 : 4364));
-            popup.SetScriptOk("mainMenuExit()");
-            popup.SetCanCancel(false);
-            popup.SetHelpText(0, GetStrings().Get(2050));
-            popup.SetDebounce(2.0f);
-            popup.Show();
-            popupShown = true;
-        }
-    }
-    ReportLoss(text, name, reportFlag, lostLocal, wasHost, gameStarted, gameType, due, popupShown);
-}
-
-void CNetPlayManager::RestoreLocalControllers()
-{
-    CMultiplayer& players = GetMultiplayer();
-    const int32_t primary = players.GetPrimaryController();
-    if (primary >= 0) GetMenuMgr().SetMenuController(primary);
-    players.ReleaseControllers(true);
-    if (primary >= 0) players.AssignControllers(primary);
-    GetInput().SetPrimaryController(primary);
-    players.UpdatePlayerSlots();
-}
-
-void CNetPlayManager::ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost,
-                                 bool gameStarted, uint8_t gameType, bool due, bool popupShown)
-{
-    m_szLossText[0] = '\0';
-    if (text != 0) FillNameText(m_szLossText, int32_t(sizeof(m_szLossText)), GetStrings().Get(text), name);
-    // A screen that answers the event reported the loss itself.
-    const bool reported = due && !GetGameObject().GetStateFlag0() &&
-                          GetNetLobbyMgr().PostEvent(CNetLobbyMgr::kEventPlayerLost, m_szLossText) != 0;
-    m_fGraceDeadline = 0.0f;
-    char line[64];
-    FormatToStringBuffer(line, int32_t(sizeof(line)),
-                         wasHost ? "lostconnectdialog %d" : "losthostconnectdialog %d", int(text));
-    // A client that lost its own place after a game started from the menus gets the
-    // lost-connection dialog (not in the training room's own mode).
-    if (lostLocal && !wasHost && gameStarted && (gameType != 2 || GetSimulator().GetSparhallMode() == 0))
-        if (GetCommand().Execute(line)) return;
-    if (text == 0 || reported) return;
-    if (!flag || GetSaveLoad().IsBusy())
-    {
-        if (!popupShown) GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
-        return;
-    }
-    const bool popupText =
-        text == 4303 || text == 4353 || text == 4355 || text == 4359 || text == 10055 || text == 10056;
-    if (!popupText)
-    {
-        // Shown as a timed message when the dialog cannot open.
-        if (!GetCommand().Execute(line)) GetNetManager().PostTimedMessage(m_szLossText, 20, 8.0f, true);
-        return;
-    }
-    char shown[256];
-    strcpy_Safe(shown, m_szLossText, int32_t(sizeof(shown)));
-    const int32_t length = int32_t(std::strlen(shown));
-    if (length + 2 < int32_t(sizeof(shown))) std::strcat(shown, "\n\n");
-    CPopupDialog& popup = GetPopupDialog();
-    if (text != 4303 && GetMultiplayer().GetActivePlayerCount() != 1)
-    {
-        popup.ShowTimed(shown, 2.0f, 1, true);
-        popup.Show();
-        return;
-    }
-    popup.Begin(1);
-    if (wasHost)
-    {
-        const char* more = GetStrings().Get(4410);
-        if (more && std::strlen(shown) + std::strlen(more) < sizeof(shown)) std::strcat(shown, more);
-        popup.SetText(shown);
-        popup.AddOption(GetStrings().Get(2026), "", "", true, false, false);
-        popup.AddOption(GetStrings().Get(2027), "mainMenuExit()", "", true, false, false);
-        popup.SetCanCancel(true);
-        popup.SetScriptCancel("");
-    }
-    else
-    {
-        popup.SetText(shown);
-        popup.SetScriptOk("mainMenuExit()");
-        popup.SetHelpText(1, GetStrings().Get(11047));
-        popup.SetCanCancel(false);
-    }
-    popup.SetAutoHide(true);
-    popup.SetDebounce(2.0f);
-    popup.Show();
-}
-
 // Join records ---------------------------------------------------------------------------
 
 uint32_t CNetPlayManager::OnJoinRecord(SNetMsgArgs& args, CNetMsgHandler& handler)
@@ -988,17 +831,6 @@ void CNetPlayManager::ReportJoinRefusal(uint32_t reason, bool show)
         GetNetManager().PostTimedMessage(text, 16, 2.0f, false);
     else
         GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
-}
-
-void CNetPlayManager::CloseHostedSession()
-{
-    if (!m_bHost) return;
-    SetHost(false);
-    for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
-        SendDropNotice(node->Get()->GetId(), 4358, 4358, 0);
-    RemoveAllPlayers(false);
-    GetMultiplayer().RestorePrimaryPlayer();
-    GetSessionProperties().RequestLeave();
 }
 
 CNetPlayer* CNetPlayManager::FindPlayer(int32_t id)

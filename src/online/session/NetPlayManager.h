@@ -307,17 +307,33 @@ class CNetPlayManager
     static uint32_t OnSilenceReport(SNetMsgArgs& args, CNetMsgHandler& handler);
     static uint32_t OnJoinRecord(SNetMsgArgs& args, CNetMsgHandler& handler);
     void SendJoinRefusal(const SNetJoinRecord& record, uint32_t nodeId, uint32_t reason);
-    // The loss's report: its text filled with the lost player's name, then the dialog,
-    // popup or timed message that shows it.
-    // due: the lobby's event callback hears of it; popupShown: the lobby's own popup told
-    // the user already.
-    void ReportLoss(int32_t text, const char* name, bool flag, bool lostLocal, bool wasHost, bool gameStarted,
-                    uint8_t gameType, bool due, bool popupShown);
-    // The loss while the lobby runs: a remote player leaves alone, anything else empties
-    // the lobby for this machine.
-    void LoseLobbyPlayer(CNetPlayer* player, int32_t text, uint32_t flag, const char* name, bool lostLocal,
-                         bool wasHost, bool gameStarted, uint8_t gameType);
-    void RestoreLocalControllers();
+    // What a loss notes before the player goes, and what its report is to do.
+    struct SLoss
+    {
+        int32_t m_iText = 0;
+        char m_szName[64] = {};
+        bool m_bLostLocal = false;
+        bool m_bWasHost = false;
+        bool m_bGameStarted = false;
+        uint8_t m_uGameType = 0;
+        // A remote host lost during play while a lobby screen listens.
+        bool m_bLostHostHeard = false;
+        // The report is due (the lobby's event callback may take it) and its flag.
+        bool m_bDue = false;
+        bool m_bFlag = false;
+        // The lobby's own popup told the user already.
+        bool m_bPopupShown = false;
+    };
+    // During play: a remote client of a larger session leaves alone; anything else ends
+    // the session for this machine.
+    void LosePlayingPlayer(CNetPlayer* player, SLoss& loss);
+    // In the lobby: a remote player leaves alone; anything else empties the lobby here.
+    void LoseLobbyPlayer(CNetPlayer* player, SLoss& loss);
+    // The text filled with the lost player's name, then the one report that shows it.
+    void ReportLoss(const SLoss& loss);
+    // The local controllers run the game or the menus alone again (during play the
+    // primary player comes back too).
+    void RestoreLocalControllers(bool duringPlay);
     static void ConnectionProcess(void* context);
     static void PlatformProcess(void* context);
     void ResolveSilenceVotes();
@@ -369,3 +385,7 @@ class CNetPlayManager
 };
 
 CNetPlayManager& GetNetPlayManager();
+
+// Copies the text with its first "%s" replaced by the name; any other "%" is kept as it
+// stands (the text comes from data and is never a format). Cut to the size.
+void FillNameText(char* out, int32_t size, const char* text, const char* name);

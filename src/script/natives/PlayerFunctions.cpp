@@ -82,7 +82,8 @@ CVariable* SetCoopModeFn(SScriptArgs* args)
 {
     const int32_t mode = GetScriptArgInt(args, 0);
     GetGameObject().SetCoopMode(mode != 0);
-    // TODO(online): the net play manager's co-op byte takes the mode's low byte.
+    // The session's match type, which the option screens show and the start message sends.
+    GetNetPlayManager().SetSubGametype(uint8_t(mode & 0xFF));
     return nullptr;
 }
 CVariable* SetCompetitiveCoopFn(SScriptArgs* args)

@@ -2,6 +2,10 @@
 // and the type table of the menu factory.
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuOnline.h"
+#include "ui/menus/MenuCampaignLobby.h"
+#include "ui/menus/MenuGameOptions.h"
+#include "ui/menus/MenuHost.h"
+#include "ui/menus/MenuJoin.h"
 
 #include <strings.h>
 
@@ -635,15 +639,15 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
     {"EULA_MENU", CMenu::kKindPlain, CreateMenuEULA},
     {"ONLINE_MENU", CMenu::kKindPlain, CreateOnlineMenu},
-    {"HOST_MENU", CMenu::kKindPlain, nullptr},
-    {"JOIN_MENU", CMenu::kKindPlain, nullptr},
-    {"CAMPAIGN_LOBBY_MENU", CMenu::kKindPlain, nullptr},
-    {"PLAYERS_LIST_MENU", CMenu::kKindPlain, nullptr},
-    {"REGION_MENU", CMenu::kKindPlain, nullptr},
-    {"GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
-    {"PLAYER_GAME_OPTIONS_MENU", CMenu::kKindPlain, nullptr},
-    {"HERO_LIST_MENU", CMenu::kKindPlain, nullptr},
-    {"GAMES_LIST_MENU", CMenu::kKindPlain, nullptr},
+    {"HOST_MENU", CMenu::kKindPlain, CreateHostMenu},
+    {"JOIN_MENU", CMenu::kKindPlain, CreateJoinMenu},
+    {"CAMPAIGN_LOBBY_MENU", CMenu::kKindPlain, CreateCampaignLobbyMenu},
+    {"PLAYERS_LIST_MENU", CMenu::kKindPlain, CreatePlayersListMenu},
+    {"REGION_MENU", CMenu::kKindPlain, CreateRegionMenu},
+    {"GAME_OPTIONS_MENU", CMenu::kKindPlain, CreateGameOptionsMenu},
+    {"PLAYER_GAME_OPTIONS_MENU", CMenu::kKindPlain, CreatePlayerGameOptionsMenu},
+    {"HERO_LIST_MENU", CMenu::kKindPlain, CreateHeroListMenu},
+    {"GAMES_LIST_MENU", CMenu::kKindPlain, CreateGamesListMenu},
 };
 
 int32_t FindScreenType(const char* type)

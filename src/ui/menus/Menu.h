@@ -178,8 +178,11 @@ class CMenu
     virtual int32_t GetAcceptResult() { return 0; }
     int32_t OnAccept();
     int32_t OnCancel();
-    // Asks the menu manager to close this menu; 2.
+    // The back operation (GoBack); 2 when the menu closed.
     int32_t CloseSelf(int32_t how);
+    // What back does: the plain menu asks the menu manager to close it; 2. Screens with
+    // a back of their own override it.
+    virtual int32_t GoBack();
     // Scene animation segments ("anim" elements) and animated-text keys ("animtext").
     static constexpr int32_t kMaxSceneAnims = 24;
     static constexpr int32_t kMaxAnimTextKeys = 64;

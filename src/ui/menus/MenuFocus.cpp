@@ -303,6 +303,11 @@ int32_t CMenu::OnCancel()
 int32_t CMenu::CloseSelf(int32_t how)
 {
     (void)how;
+    return GoBack();
+}
+
+int32_t CMenu::GoBack()
+{
     GetMenuMgr().CloseMenu(m_szName, "");
     return 2;
 }

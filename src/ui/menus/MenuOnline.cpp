@@ -157,7 +157,7 @@ void CMenuOnline::HandleInput()
         Continue();
 }
 
-void CMenuOnline::Continue()
+void CMenuOnline::Continue(bool openLobby)
 {
     CNetPlayManager& session = GetNetPlayManager();
     session.SetNameB(m_szPlayerName);
@@ -167,7 +167,7 @@ void CMenuOnline::Continue()
     session.StartSession();
     GetNetLobbyMgr().Start();
     GetNetManager().SetFlag(1);
-    GetCommand().Queue("openmenu campaign_lobby");
+    if (openLobby) GetCommand().Queue("openmenu campaign_lobby");
 }
 
 int32_t CMenuOnline::Back()

@@ -34,11 +34,14 @@ class CMenuOnline : public CMenu
     virtual void OnLobbyMessage(const char*) {}
     virtual void OnLobbyNotice() {}
 
-    // The accept action: the session and the lobby manager start, the campaign lobby opens.
-    void Continue();
+    // The accept action: the session and the lobby manager start, the campaign lobby opens
+    // (the campaign lobby itself, which continues as it loads, asks for no menu: a queued
+    // request for the live menu would replace one made meanwhile).
+    void Continue(bool openLobby = true);
     // The back action: 2 before the screen has loaded (nothing happens); otherwise the
     // screen closes and the session ends, and outside a zone the main menu returns (0).
     int32_t Back();
+    int32_t GoBack() override { return Back(); }
     void SetBackground();
     // The name entered by the player (a text entry of kind 0).
     void TakeEnteredName(const char* text);
@@ -55,6 +58,9 @@ class CMenuOnline : public CMenu
     float m_fContinueTime = 0.0f;
     int32_t m_iSpare = 0;
     uint8_t m_uOnlineFlags = 0;
+    // The lobby screens answer no button that was already down when they opened (the
+    // press that opened them).
+    uint8_t m_bInputArmed = 0;
 };
 
 // The lobby manager's event callback while an online screen is live (context: the screen).

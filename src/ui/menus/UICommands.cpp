@@ -43,6 +43,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/RichPresence.h"
 #include "render/Scene.h"
 #include "script/ScriptSystem.h"
@@ -682,24 +683,36 @@ void StartSelectedGame()
 {
     CGame& game = GetGameObject();
     game.EndSession(true, false);
-    // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState).
-    GetNetPlayManager().SetGameStartedFromMenus(true);
+    // An online session enters its network menu flow (nothing without a session).
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetSessionState(4);
+    session.SetGameStartedFromMenus(true);
     GetMenuMgr().CloseAllMenus();
     GetMenuMgr().ClearMenuHistory();
+    // The difficulty and the match's co-op mode (the host's, from its start message) stay.
     const uint32_t difficulty = game.GetDifficulty();
+    const bool coop = game.IsRuntimeFlag11();
     const bool cheats = GetCheats().WereCheatsUsed();
     ResetGame();
     GetCheats().SetCheatsUsed(cheats);
     game.SetDifficulty(difficulty);
+    if (coop) game.SetCoopMode(true);
     GetCharacters().ResetTalentsForLocalPlayers();
     // The roster's start switch is on for the new team.
     GetCharacters().SetStartFlag(true);
-    // TODO(online): a saved game received through the lobby (CNetLobbyMgr::HasResultBuffer)
-    // queues "startloadedonlinegame" instead of what follows.
+    // A saved game received through the lobby starts instead of a new one.
+    if (session.IsSessionActive() && GetNetLobbyMgr().HasResultBuffer())
+    {
+        GetCommand().Queue("startloadedonlinegame");
+        return;
+    }
     game.PrepareHardTeam();
-    // TODO(online): the session's game type chooses: 1 or 4 the first mission (below), 2 the
-    // training room ("set sparhallmode 1;openmenu sparhall"), any other nothing.
-    GetCommand().Queue("runscript startFirstMission()");
+    // Online, the session's game type chooses: the training room, or the first mission.
+    const uint8_t type = session.GetGameDesc().m_uGameType;
+    if (session.IsSessionActive() && type == 2)
+        GetCommand().Queue("set sparhallmode 1;openmenu sparhall");
+    else if (!session.IsSessionActive() || type == 1 || type == 4)
+        GetCommand().Queue("runscript startFirstMission()");
 }
 
 const SUICommandRecord& GetUICommandRecord()
