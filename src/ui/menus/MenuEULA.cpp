@@ -6,6 +6,7 @@
 
 #include "core/Command.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
@@ -18,6 +19,7 @@ namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuBack = 1u << 21;
+constexpr int32_t kHelpText = 1192;
 } // namespace
 
 bool AppendTextBounded(char* destination, const char* source)
@@ -132,6 +134,9 @@ void CMenuEULA::OnOpen(const SMenuHistoryRecord* record)
             if (CMenuItem* item = FindItem(name)) SetItemText("", item);
     OpenText();
     CMenu::OnOpen(record);
+    const char* help = GetStrings().Get(kHelpText);
+    SetDescText(1, help ? help : "");
+    UpdateDescriptions();
 }
 
 void CMenuEULA::OnClose()

@@ -6,9 +6,12 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/data/Strings.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/save/SaveLoad.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
@@ -26,6 +29,11 @@ constexpr uint16_t kOfflineText = 10022;
 constexpr uint16_t kLeaveText = 11046;
 constexpr uint16_t kStayText = 2027;
 constexpr uint16_t kLeaveOption = 2026;
+constexpr uint16_t kTopLevelHelpText = 11045;
+constexpr uint16_t kOnlineHelpText = 1014;
+constexpr uint16_t kNameHelpText = 1033;
+constexpr int32_t kDifficultyMode = 3;
+const char* const kDifficultyItems[3] = {"option10_text", "option11_text", "option12_text"};
 
 struct SOnlineStart
 {
@@ -88,15 +96,58 @@ void CMenuMain::CancelJoinStart()
     g_start.m_bOnlineOk = false;
 }
 
+bool CMenuMain::Load(const XmlbNode* root)
+{
+    CNetManager& core = GetNetManager();
+    if (core.GetStatus() == CNetManager::kStatusNotInitialized)
+        core.Init();
+    else if (core.GetStatus() == CNetManager::kStatusReset)
+    {
+        GetX64Notifications().SetFrontEndFlag(false);
+        core.Init();
+    }
+    return CMenu::Load(root);
+}
+
 void CMenuMain::OnOpen(const SMenuHistoryRecord* record)
 {
     if (g_start.m_bPending) g_start.m_fDeadline = GetClock().GetGameSeconds() + kOnlineWait;
     GetMenuMgr().ClearMenuHistory();
     GetNetManager().SetFlag(0);
     GetNetPlayManager().EndSession(true, true);
-    // TODO(online): the notifications' accept-invites flag cleared.
+    GetX64Notifications().SetFrontEndFlag(false);
     CMenu::OnOpen(record);
+    // The top level at once, the focus kept where it was.
+    CMenuItem* focus = GetFocusItem();
+    if (GetModeCount() > 0) SetMode(0);
+    if (focus && focus != GetFocusItem() && !focus->IsHidden()) SetFocusItem(focus);
     if (CMenuItem* profile = FindItem("label_profile01")) SetItemText("", profile);
+}
+
+int32_t CMenuMain::ChosenDifficulty()
+{
+    int32_t difficulty = int32_t(GetGameObject().GetDifficulty());
+    const CProfileInfo& profiles = GetProfileInfo();
+    const int32_t slot = GetInput().GetPlayerForController(GetMenuMgr().GetMenuController());
+    if (profiles.IsSignedIn(slot)) difficulty = profiles.GetProfileByte(slot);
+    if (!GetOptions().IsHardDifficultyUnlocked() && difficulty == 2) difficulty = 1;
+    return difficulty;
+}
+
+void CMenuMain::OnModeSwitched(int32_t mode, CMenuItem* focus)
+{
+    (void)focus;
+    if (mode == kDifficultyMode)
+    {
+        const bool hard = GetOptions().IsHardDifficultyUnlocked();
+        if (CMenuItem* item = FindItem(kDifficultyItems[2])) item->SetEnabled(hard);
+        const int32_t difficulty = ChosenDifficulty();
+        if (difficulty >= 0 && difficulty < 3)
+            if (CMenuItem* item = FindItem(kDifficultyItems[difficulty])) SetFocusItem(item);
+    }
+    SetDescText(4, Text(mode == 0 ? kTopLevelHelpText : kOnlineHelpText));
+    SetDescText(5, Text(kNameHelpText));
+    UpdateDescriptions();
 }
 
 void CMenuMain::RunOpenCommand()
@@ -175,7 +226,7 @@ void CMenuMain::StepOnlineStart(float now)
     }
     CloseConnecting();
     popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
-    // TODO(online): the notifications' join request flags cleared.
+    GetX64Notifications().ClearJoinFlags();
     EndAttempt();
     m_bInputReady = true;
 }
