@@ -23,6 +23,15 @@
 namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
+constexpr int32_t kSaveNameText = 10000;
+constexpr int32_t kYesText = 2026;
+constexpr int32_t kNoText = 2027;
+
+const char* TextOf(int32_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
 } // namespace
 
 CMenu* CreateOnlineMenu(CMenuStore& store)
@@ -161,13 +170,27 @@ void CMenuOnline::Continue()
 {
     CNetPlayManager& session = GetNetPlayManager();
     session.SetNameB(m_szPlayerName);
-    GetOptions().SetOnlineName(m_szPlayerName);
+    COptions& options = GetOptions();
+    options.SetOnlineName(m_szPlayerName);
+    // A name typed in this visit that the options do not hold on disk yet: offer to save.
+    if (options.IsChanged() && (m_uOnlineFlags & kFlagTypedName)) ShowSavePrompt();
     GetMenuMgr().PlayUISound(6);
     m_fContinueTime = GetClock().GetSeconds(true);
     session.StartSession();
     GetNetLobbyMgr().Start();
     GetNetManager().SetFlag(1);
     GetCommand().Queue("openmenu campaign_lobby");
+}
+
+void CMenuOnline::ShowSavePrompt()
+{
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText(TextOf(kSaveNameText));
+    popup.AddOption(TextOf(kYesText), "saveloadProcess(2)", "", true, false, false);
+    popup.AddOption(TextOf(kNoText), "", "", true, false, false);
+    popup.SetCanCancel(false);
+    popup.Show();
 }
 
 int32_t CMenuOnline::Back()
