@@ -15,6 +15,7 @@
 #include "online/NetMenuManager.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
+#include "online/platform/NetReport.h"
 #include "online/platform/SteamWrapper.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
@@ -252,6 +253,7 @@ void CX64Notifications::Init()
 {
     m_bEnabled = true;
     m_bStartMenuExit = false;
+    RegisterNetReportCommand();
     GetSessionProperties().InstallCallbacks();
     GetNetManager().SetStatus(GetSteamWrapper().GetSignInState() == 2 ? CNetManager::kStatusOnline
                                                                       : CNetManager::kStatusNotSignedIn);
