@@ -45,11 +45,6 @@ struct SOnlineStart
 };
 SOnlineStart g_start;
 
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 
 void EndAttempt()
 {
@@ -63,7 +58,7 @@ void CloseConnecting()
 {
     CPopupDialog& popup = GetPopupDialog();
     if (popup.IsLayerOpen(kLayer) && popup.GetLayer() == kLayer &&
-        strcmp(popup.GetText(), Text(kConnectingText)) == 0)
+        strcmp(popup.GetText(), GetStringText(kConnectingText)) == 0)
         popup.Close(kLayer);
 }
 
@@ -145,8 +140,8 @@ void CMenuMain::OnModeSwitched(int32_t mode, CMenuItem* focus)
         if (difficulty >= 0 && difficulty < 3)
             if (CMenuItem* item = FindItem(kDifficultyItems[difficulty])) SetFocusItem(item);
     }
-    SetDescText(4, Text(mode == 0 ? kTopLevelHelpText : kOnlineHelpText));
-    SetDescText(5, Text(kNameHelpText));
+    SetDescText(4, GetStringText(mode == 0 ? kTopLevelHelpText : kOnlineHelpText));
+    SetDescText(5, GetStringText(kNameHelpText));
     UpdateDescriptions();
 }
 
@@ -171,9 +166,9 @@ void CMenuMain::HandleInput()
     {
         CPopupDialog& popup = GetPopupDialog();
         popup.Begin(kLayer);
-        popup.SetText(Text(kLeaveText));
-        popup.AddOption(Text(kStayText), "", "", true, false, false);
-        popup.AddOption(Text(kLeaveOption), "exitGame()", "", true, false, false);
+        popup.SetText(GetStringText(kLeaveText));
+        popup.AddOption(GetStringText(kStayText), "", "", true, false, false);
+        popup.AddOption(GetStringText(kLeaveOption), "exitGame()", "", true, false, false);
         popup.SetCanCancel(true);
         popup.Show();
         return;
@@ -196,10 +191,10 @@ void CMenuMain::StepOnlineStart(float now)
         m_bInputReady = true;
         return;
     }
-    if (!popup.IsLayerOpen(kLayer) && strcmp(popup.GetText(), Text(kConnectingText)) != 0)
+    if (!popup.IsLayerOpen(kLayer) && strcmp(popup.GetText(), GetStringText(kConnectingText)) != 0)
     {
         popup.Begin(kLayer);
-        popup.SetText(Text(kConnectingText));
+        popup.SetText(GetStringText(kConnectingText));
         popup.SetCanCancel(false);
         popup.Show();
     }
@@ -209,7 +204,7 @@ void CMenuMain::StepOnlineStart(float now)
         CloseConnecting();
         popup.Close(CPopupDialog::kTopLayer);
         // The accept of the time-out message only closes it: no profile chooser exists.
-        popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
+        popup.ShowTimed(GetStringText(kOfflineText), 0.5f, kLayer, true);
         EndAttempt();
         return;
     }
@@ -225,7 +220,7 @@ void CMenuMain::StepOnlineStart(float now)
         return;
     }
     CloseConnecting();
-    popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
+    popup.ShowTimed(GetStringText(kOfflineText), 0.5f, kLayer, true);
     GetX64Notifications().ClearJoinFlags();
     EndAttempt();
     m_bInputReady = true;

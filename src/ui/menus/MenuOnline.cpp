@@ -23,15 +23,9 @@
 namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
-constexpr int32_t kSaveNameText = 10000;
-constexpr int32_t kYesText = 2026;
-constexpr int32_t kNoText = 2027;
-
-const char* TextOf(int32_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
+constexpr uint16_t kSaveNameText = 10000;
+constexpr uint16_t kYesText = 2026;
+constexpr uint16_t kNoText = 2027;
 } // namespace
 
 CMenu* CreateOnlineMenu(CMenuStore& store)
@@ -186,9 +180,9 @@ void CMenuOnline::ShowSavePrompt()
 {
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(1);
-    popup.SetText(TextOf(kSaveNameText));
-    popup.AddOption(TextOf(kYesText), "saveloadProcess(2)", "", true, false, false);
-    popup.AddOption(TextOf(kNoText), "", "", true, false, false);
+    popup.SetText(GetStringText(kSaveNameText));
+    popup.AddOption(GetStringText(kYesText), "saveloadProcess(2)", "", true, false, false);
+    popup.AddOption(GetStringText(kNoText), "", "", true, false, false);
     popup.SetCanCancel(false);
     popup.Show();
 }
