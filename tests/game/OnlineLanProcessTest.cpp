@@ -363,7 +363,8 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     // Players 0 and 1 with the same names on both ends; the host's lobby holds both
     // members and its game server two authenticated clients.
     EXPECT_TRUE(WaitFor([&] { return host.NetIds() == "0,1" && first.NetPlayers() == host.NetPlayers(); }))
-        << host.Net() << "\n" << first.Net();
+        << host.Net() << "\n"
+        << first.Net();
     EXPECT_TRUE(WaitFor([&] { return host.Net().find(" members=2 authenticated=2") != std::string::npos; }))
         << host.Net();
 
@@ -375,15 +376,21 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     ASSERT_TRUE(
         WaitFor([&] { return host.Players() == 3 && first.Players() == 3 && second.Players() == 3; }));
     EXPECT_TRUE(second.LastHas({" menu=main "}));
-    EXPECT_TRUE(WaitFor([&] {
-        return host.NetIds() == "0,1,2" && first.NetPlayers() == host.NetPlayers() &&
-               second.NetPlayers() == host.NetPlayers();
-    })) << host.Net() << "\n" << first.Net() << "\n" << second.Net();
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return host.NetIds() == "0,1,2" && first.NetPlayers() == host.NetPlayers() &&
+                   second.NetPlayers() == host.NetPlayers();
+        }))
+        << host.Net() << "\n"
+        << first.Net() << "\n"
+        << second.Net();
 
     ASSERT_TRUE(WaitFor([&] { return first.LastHas({" menu=main ", ":0 "}); }));
     EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && second.Players() == 2; }));
     EXPECT_TRUE(host.LastHas({" menu=host "}));
     EXPECT_TRUE(WaitFor([&] { return host.NetIds() == "0,2" && second.NetPlayers() == host.NetPlayers(); }))
-        << host.Net() << "\n" << second.Net();
+        << host.Net() << "\n"
+        << second.Net();
 }
 } // namespace

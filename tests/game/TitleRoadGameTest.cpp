@@ -221,7 +221,8 @@ TEST_F(GameTest, TheMainMenusDifficultyChoiceFocusesTheDifficultyInForce)
     ASSERT_TRUE(GetProfileInfo().IsSignedIn(GetInput().GetPlayerForController(0)));
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.m_iMenuController << " " << c.m_uGameDifficulty << " " << c.m_bHard);
+        SCOPED_TRACE(testing::Message()
+                     << c.m_iMenuController << " " << c.m_uGameDifficulty << " " << c.m_bHard);
         GetMenuMgr().SetMenuController(c.m_iMenuController);
         GetGameObject().SetDifficulty(c.m_uGameDifficulty);
         GetOptions().SetHardDifficultyUnlocked(c.m_bHard);

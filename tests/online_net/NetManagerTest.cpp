@@ -273,7 +273,8 @@ TEST(NetManagerTest, PlatformRequestsCarryTheirSlotsGenerationAndTheTableStaysBo
     core.AdvanceRequestGeneration(1);
     core.AdvanceRequestGeneration(1);
     EXPECT_FALSE(core.CheckLocalUser(1, 500));
-    const CNetManager::SPlatformRequest* request = core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500);
+    const CNetManager::SPlatformRequest* request =
+        core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->m_uGeneration, 2u);
     core.AdvanceRequestGeneration(1);
@@ -298,5 +299,6 @@ TEST(NetManagerTest, PlatformRequestsCarryTheirSlotsGenerationAndTheTableStaysBo
         core.CheckLocalUser(0, user);
     EXPECT_EQ(core.GetPlatformRequestCount(), CNetManager::kPlatformRequests);
     EXPECT_NE(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500), nullptr);
-    EXPECT_EQ(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 1000 + CNetManager::kPlatformRequests), nullptr);
+    EXPECT_EQ(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 1000 + CNetManager::kPlatformRequests),
+              nullptr);
 }

@@ -281,8 +281,7 @@ bool CGameServer::IsClientPending(uint64_t user) const
 
 namespace
 {
-template <size_t N>
-uint32_t CountActiveIn(const CGameServer::SClient (&clients)[N])
+template <size_t N> uint32_t CountActiveIn(const CGameServer::SClient (&clients)[N])
 {
     uint32_t count = 0;
     for (const CGameServer::SClient& client : clients)

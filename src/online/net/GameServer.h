@@ -40,7 +40,6 @@ class CGameServer
     };
 
   private:
-
     void Send(uint64_t user, const void* data, uint32_t size, bool reliable);
     void SendType(uint64_t user, uint32_t type, bool reliable);
     void BeginAuth(uint64_t user, const uint8_t* data, uint64_t now);

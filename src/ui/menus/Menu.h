@@ -207,7 +207,10 @@ class CMenu
     static constexpr int32_t kDescTexts = 6;
     void UpdateDescriptions();
     void SetDescText(int32_t i, const char* text);
-    const char* GetDescText(int32_t i) const { return i >= 0 && i < kDescTexts ? m_aDescTexts[i].c_str() : ""; }
+    const char* GetDescText(int32_t i) const
+    {
+        return i >= 0 && i < kDescTexts ? m_aDescTexts[i].c_str() : "";
+    }
     struct SHelpSegment
     {
         int32_t m_iAction = -1;

@@ -45,7 +45,6 @@ struct SOnlineStart
 };
 SOnlineStart g_start;
 
-
 void EndAttempt()
 {
     g_start.m_bPending = false;
