@@ -9,6 +9,7 @@
 
 #include "GameFixture.h"
 #include "app/ClientObject.h"
+#include "app/Display.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
 #include "core/data/Strings.h"
@@ -293,4 +294,40 @@ TEST_F(GameTest, TheTitleScreensLeaveTheNotificationsFlagsAndTheCoreAsTheNextSte
     EXPECT_FALSE(CMenuMain::GetOnlineStartState(nullptr));
     EXPECT_FALSE(notifications.IsJoinActive());
     SteamNull_SetLoggedOn(true);
+}
+
+// On the licence screen a click on an arrow pages once, however long the button is held:
+// the down arrow on, the up arrow back.
+TEST_F(TitleRoadGameTest, TheMouseHeldOnTheLicenceArrowsPagesOnAndBack)
+{
+    ASSERT_TRUE(UntilMenu("start"));
+    ASSERT_TRUE(PressControl("mouse left"));
+    ASSERT_TRUE(UntilMenu("eula"));
+    CMenuEULA* eula = static_cast<CMenuEULA*>(GetMenuMgr().GetLiveMenu());
+    ASSERT_EQ(eula->GetPageCounter(), 1);
+    // A menu position as the window pixel the mouse reports for it.
+    const CDisplay& display = GetDisplay();
+    auto clickAt = [&](float x, float y) -> bool
+    {
+        const int32_t mx =
+            int32_t((x - display.GetScreenLeft()) * float(display.GetWidth()) / display.GetHalfWidth());
+        const int32_t my =
+            int32_t(float(display.GetHeight()) -
+                    (y - display.GetScreenBottom()) * float(display.GetHeight()) / display.GetHalfHeight());
+        const std::string text = "0 mouse move " + std::to_string(mx) + " " + std::to_string(my) +
+                                 "\n1 mouse left 1\n3 mouse left 0\n";
+        Gap::Display::igInputScript script;
+        if (!script.parse(text.c_str(), int32_t(text.size()))) return false;
+        for (uint32_t frame = 0; frame < 8; ++frame)
+        {
+            script.apply(frame, *GetInput().GetEngineInputManager());
+            if (!Frame()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(clickAt(522.5f, 173.5f));
+    EXPECT_EQ(eula->GetPageCounter(), 2) << "the down arrow pages on";
+    ASSERT_TRUE(clickAt(522.5f, 217.5f));
+    EXPECT_EQ(eula->GetPageCounter(), 1) << "the up arrow pages back";
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("eula")) << "a click is no accept here";
 }
