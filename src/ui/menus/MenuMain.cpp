@@ -234,8 +234,7 @@ void CMenuMain::UpdateVisuals()
         GetCommand().Execute("set reviewmode -1;openmenu review");
     }
     StepOnlineStart(GetClock().GetGameSeconds());
-    // TODO(ui/menus): while the save system is idle, the menu manager's transition flag
-    // is cleared (CMenuMgr::ClearMenuState).
+    if (GetSaveLoad().GetState() == 0) GetMenuMgr().ClearMenuState();
 }
 
 CMenu* CreateMenuMain(CMenuStore& store)
