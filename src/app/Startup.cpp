@@ -37,6 +37,7 @@
 #include "online/Notifications.h"
 #include "online/net/NetModuleX64.h"
 #include "online/platform/SteamWrapper.h"
+#include "online/platform/NetReport.h"
 #include "online/session/NetPlayManager.h"
 #include "os/Os.h"
 #include "os/RunOptions.h"
@@ -234,6 +235,7 @@ void PrintStatusLine(int second, unsigned frames)
            unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()),
            popup, GetWorldFxManager().CountLive());
     fflush(stdout);
+    if (session.IsSessionActive()) PrintNetReport();
 }
 
 void RunMainLoop()

@@ -214,6 +214,9 @@ class CInput final : public IInput
     // The gamepad of a controller index (null outside 0..3), for tests and the queue.
     CController* GetGamepad(int32_t controller);
     CMouseController& GetMouseController() { return m_mouse; }
+    // The button actions whose keys are down on the keyboard device, with or without a
+    // player on the keyboard.
+    uint32_t GetKeyboardDeviceActions() const;
     // Whether a controller slot stands for a remote player.
     bool IsRemote(int32_t controller) const;
     uint32_t GetQueuedPresses() const { return m_uQueuedPresses; }

@@ -274,6 +274,11 @@ bool CInput::FindJoiningController(int32_t& controller)
 
 // The keyboard's and the mouse's player ----------------------------------------------------
 
+uint32_t CInput::GetKeyboardDeviceActions() const
+{
+    return m_keyboard.GetDeviceActions(m_inputContext ? m_inputContext->getKeyboard() : nullptr);
+}
+
 int32_t CInput::GetKeyboardPlayer() const
 {
     const Gap::Display::igKeyboardInputDevice* keyboard =

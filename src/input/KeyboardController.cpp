@@ -166,6 +166,19 @@ void CKeyboardController::LoadMapping(const char* platform)
     }
 }
 
+uint32_t CKeyboardController::GetDeviceActions(const Gap::Display::igKeyboardInputDevice* device) const
+{
+    uint32_t actions = 0;
+    if (!device) return actions;
+    for (int32_t a = 4; a < kActions && a < 32; ++a)
+        for (int32_t s = 0; s < kSlots; ++s)
+        {
+            const int32_t key = Table()[a][s];
+            if (key >= 0 && device->getSignal(key) != 0.0f) actions |= 1u << a;
+        }
+    return actions;
+}
+
 void CKeyboardController::Update(const Gap::Display::igKeyboardInputDevice* device, CInput& input)
 {
     BeginUpdate();

@@ -35,6 +35,9 @@ class CKeyboardController final : public CControllerBase
 
     // The frame: keys of the chosen table held on the device drive the player's pad.
     void Update(const Gap::Display::igKeyboardInputDevice* device, CInput& input);
+    // The button actions (4 and up) whose keys of the table in use are down on the device,
+    // whatever player the keyboard serves (none before a controller is chosen).
+    uint32_t GetDeviceActions(const Gap::Display::igKeyboardInputDevice* device) const;
 
     int32_t GetPlayer() const { return m_iPlayer; }
     void SetPlayer(int32_t player) { m_iPlayer = player; }

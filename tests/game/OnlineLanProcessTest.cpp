@@ -220,6 +220,38 @@ class CCopy
         const size_t colon = last.find(':', at);
         return colon == std::string::npos ? -1 : std::atoi(last.c_str() + colon + 1);
     }
+    // The last online report line ("qzt: net players=... members=... authenticated=..."),
+    // empty before the first.
+    std::string Net() const
+    {
+        for (size_t i = m_lines.size(); i-- > 0;)
+            if (m_lines[i].rfind("qzt: net ", 0) == 0) return m_lines[i];
+        return "";
+    }
+    // The "players=" field of the last report.
+    std::string NetPlayers() const
+    {
+        const std::string net = Net();
+        const size_t at = net.find("players=");
+        if (at == std::string::npos) return "";
+        const size_t end = net.find(' ', at);
+        return net.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8);
+    }
+    // The player ids of the last report ("0,1" for "0:Ann,1:Bob").
+    std::string NetIds() const
+    {
+        std::string ids;
+        const std::string players = NetPlayers();
+        for (size_t at = 0; at < players.size();)
+        {
+            const size_t colon = players.find(':', at);
+            if (colon == std::string::npos) break;
+            ids += (ids.empty() ? "" : ",") + players.substr(at, colon - at);
+            const size_t comma = players.find(',', colon);
+            at = comma == std::string::npos ? players.size() : comma + 1;
+        }
+        return ids;
+    }
     std::string Log() const
     {
         std::string text;
@@ -338,6 +370,13 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     StartCopy(1, "join.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 3600 mainmenuexit 1"});
     ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && first.Players() == 2; }));
     EXPECT_TRUE(first.LastHas({" menu=join "}));
+    // Players 0 and 1 with the same names on both ends; the host's lobby holds both
+    // members and its game server two authenticated clients.
+    EXPECT_TRUE(WaitFor([&] { return host.NetIds() == "0,1" && first.NetPlayers() == host.NetPlayers(); }))
+        << host.Net() << "\n"
+        << first.Net();
+    EXPECT_TRUE(WaitFor([&] { return host.Net().find(" members=2 authenticated=2") != std::string::npos; }))
+        << host.Net();
 
     // The start-up screens, the start screen and the licence of a new user, then the
     // join flow; no console line, which would skip the screens.
@@ -349,10 +388,22 @@ TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIs
     // The online start of the main menu hands the join to the campaign lobby, whose
     // joined game opens the join screen.
     EXPECT_TRUE(WaitFor([&] { return second.LastHas({" menu=join "}); }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return host.NetIds() == "0,1,2" && first.NetPlayers() == host.NetPlayers() &&
+                   second.NetPlayers() == host.NetPlayers();
+        }))
+        << host.Net() << "\n"
+        << first.Net() << "\n"
+        << second.Net();
 
     ASSERT_TRUE(WaitFor([&] { return first.LastHas({" menu=main ", ":0 "}); }));
     EXPECT_TRUE(WaitFor([&] { return host.Players() == 2 && second.Players() == 2; }));
     EXPECT_TRUE(host.LastHas({" menu=host "}));
+    EXPECT_TRUE(WaitFor([&] { return host.NetIds() == "0,2" && second.NetPlayers() == host.NetPlayers(); }))
+        << host.Net() << "\n"
+        << second.Net();
 }
 
 // The road through the screens into play: the host from the campaign lobby to the game

@@ -6,6 +6,7 @@
 
 #include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
+#include "core/data/Strings.h"
 #include "game/options/Options.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
@@ -13,6 +14,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "game/MenuPadGame.h"
 #include "ui/menus/MenuOnline.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -77,6 +79,37 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
     EXPECT_TRUE(UntilMenu("main"));
     GetNetLobbyMgr().Reset(true);
+}
+
+// Going on from the online screen offers to save the options only for a name typed in
+// this visit that the options do not hold saved yet.
+TEST_F(OnlineMenuGameTest, TheSavePromptComesOnlyForANewlyTypedName)
+{
+    ASSERT_TRUE(Frame());
+    struct SCase
+    {
+        const char* m_pszTyped; // null: nothing typed
+        bool m_bPrompt;
+    };
+    const SCase cases[] = {{nullptr, false}, {"Zed", true}, {"Zed", false}, {"Ysolde", true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszTyped ? c.m_pszTyped : "(none)");
+        ASSERT_TRUE(Exec("openmenu online"));
+        ASSERT_TRUE(UntilMenu("online"));
+        CMenuOnline* screen = static_cast<CMenuOnline*>(GetMenuMgr().GetLiveMenu());
+        // The options as saved: nothing changed since.
+        GetOptions().SetChanged(false);
+        GetPopupDialog().CloseAll();
+        if (c.m_pszTyped) screen->TakeEnteredName(c.m_pszTyped);
+        screen->Continue();
+        const CPopupDialog& popup = GetPopupDialog();
+        EXPECT_EQ(popup.IsOpen() && std::string(popup.GetText()) == GetStrings().Get(10000), c.m_bPrompt);
+        GetPopupDialog().CloseAll();
+        ASSERT_TRUE(UntilMenu("campaign_lobby"));
+        GetNetPlayManager().EndSession(false, false);
+        GetNetLobbyMgr().Reset(true);
+    }
 }
 
 TEST(OnlineMenuEvents, CodesReachTheirOperations)

@@ -182,7 +182,7 @@ TEST_F(UICommandsGame, TheModeCommandsOnTheMainMenu)
     ASSERT_TRUE(UntilLive("main"));
     CMenu* menu = GetMenuMgr().GetLiveMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetModeCount(), 2);
+    ASSERT_EQ(menu->GetModeCount(), 4) << "choose, title, online, difficulty";
     EXPECT_EQ(menu->GetCurrentMode(), 0) << "the first mode entered on opening";
 
     struct SCase
@@ -293,8 +293,11 @@ TEST_F(UICommandsGame, MenusDrivenFromTheConsoleAndByQueuedPresses)
     ASSERT_NE(main->GetFocusItem(), nullptr);
     EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_new");
 
-    // A DPAD_DN press steps the focus past the disabled item with UI sound 0.
+    // DPAD_DN presses step the focus, past the disabled item, with UI sound 0.
     const int32_t sounds = menus.GetUISoundCount();
+    Press(*this, Pad::kSignalLeftPadDown);
+    ASSERT_NE(main->GetFocusItem(), nullptr);
+    EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_online");
     Press(*this, Pad::kSignalLeftPadDown);
     ASSERT_NE(main->GetFocusItem(), nullptr);
     EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_quit");

@@ -261,6 +261,44 @@ TEST(NetManagerTest, TheStatusStartsAt13AndTheOnlineFlagIsKept)
     EXPECT_EQ(core.GetFlag(), 0u);
     core.SetFlag(1);
     EXPECT_EQ(core.GetFlag(), 1u);
-    EXPECT_FALSE(core.CheckLocalUser());
+    EXPECT_FALSE(core.CheckLocalUser(0, 77));
     EXPECT_FALSE(core.IsOverBudget());
+}
+
+// A request is stamped with its slot's generation and renewed in place; the generation
+// wraps from 0x0FFFFFFF to 1; a full table keeps what it holds.
+TEST(NetManagerTest, PlatformRequestsCarryTheirSlotsGenerationAndTheTableStaysBounded)
+{
+    CNetManager core;
+    core.AdvanceRequestGeneration(1);
+    core.AdvanceRequestGeneration(1);
+    EXPECT_FALSE(core.CheckLocalUser(1, 500));
+    const CNetManager::SPlatformRequest* request =
+        core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->m_uGeneration, 2u);
+    core.AdvanceRequestGeneration(1);
+    core.CheckLocalUser(1, 500);
+    EXPECT_EQ(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500)->m_uGeneration, 3u);
+    EXPECT_EQ(core.GetPlatformRequestCount(), 1);
+
+    for (uint32_t i = 0; i < 3; ++i)
+        core.AdvanceRequestGeneration(2);
+    EXPECT_EQ(core.GetRequestGeneration(2), 3u);
+    core.AdvanceRequestGeneration(7);
+    core.AdvanceRequestGeneration(-1);
+    EXPECT_EQ(core.GetRequestGeneration(7), 0u) << "slots outside 0..3 have none";
+    CNetManager wrapped;
+    for (uint32_t i = 0; i < CNetManager::kMaxRequestGeneration; ++i)
+        wrapped.AdvanceRequestGeneration(0);
+    EXPECT_EQ(wrapped.GetRequestGeneration(0), CNetManager::kMaxRequestGeneration);
+    wrapped.AdvanceRequestGeneration(0);
+    EXPECT_EQ(wrapped.GetRequestGeneration(0), 1u);
+
+    for (uint64_t user = 1000; user < 1000 + CNetManager::kPlatformRequests + 5; ++user)
+        core.CheckLocalUser(0, user);
+    EXPECT_EQ(core.GetPlatformRequestCount(), CNetManager::kPlatformRequests);
+    EXPECT_NE(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500), nullptr);
+    EXPECT_EQ(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 1000 + CNetManager::kPlatformRequests),
+              nullptr);
 }

@@ -22,6 +22,12 @@ bool IsOldGeneration(const char* platform)
 }
 } // namespace
 
+const char* GetStringText(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
 void SetPlatformMimic(const char* platform)
 {
     SafeStrNCopy(g_szPlatformMimic, platform ? platform : "", kMimicSize);

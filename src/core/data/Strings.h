@@ -50,6 +50,8 @@ class CStrings : public IStrings
 };
 
 CStrings& GetStrings();
+// The text of a string id, "" when the table has none (never null).
+const char* GetStringText(uint16_t id);
 
 // The platform-mimic text (at most 11 characters, "" for none) that the game object reads
 // from the "build" setting "PlatformMimic" and the platform filter compares.

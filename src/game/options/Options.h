@@ -188,12 +188,16 @@ class COptions
         return reinterpret_cast<const char*>(m_live.m_au + SOptionsRecord::kNameOffset);
     }
     void ClearOnlineName() { m_live.m_au[SOptionsRecord::kNameOffset] = 0; }
-    // The online name, cut to the field and always terminated within it.
+    // The online name, cut to the field and always terminated within it; a different name
+    // marks the options changed (they then want saving).
     void SetOnlineName(const char* name)
     {
         char* field = reinterpret_cast<char*>(m_live.m_au + SOptionsRecord::kNameOffset);
-        std::memset(field, 0, SOptionsRecord::kNameSize);
-        if (name) std::memcpy(field, name, strnlen(name, SOptionsRecord::kNameSize - 1));
+        char next[SOptionsRecord::kNameSize] = {};
+        if (name) std::memcpy(next, name, strnlen(name, SOptionsRecord::kNameSize - 1));
+        if (std::memcmp(field, next, SOptionsRecord::kNameSize) == 0) return;
+        std::memcpy(field, next, SOptionsRecord::kNameSize);
+        SetChanged(true);
     }
     // Key codes; 0 / nothing for actions above 29 or slots above 3.
     int32_t GetKeyBinding(int32_t device, int32_t action, int32_t slot) const;

@@ -135,6 +135,8 @@ class CSaveLoad2
     uint16_t GetPromptText() const { return m_uPromptText; }
     int32_t GetChosenSlot() const { return m_iChosenSlot; }
     bool AreOptionsApplied() const { return m_bOptionsApplied != 0; }
+    // The start screen clears it so that its accept loads the profile again.
+    void ClearOptionsApplied() { m_bOptionsApplied = 0; }
     bool HoldsNetworkPause() const { return m_bNetworkPause != 0; }
     const SSavePlayerRecord* FindRecord(int32_t player) const;
 

@@ -279,10 +279,23 @@ bool CGameServer::IsClientPending(uint64_t user) const
     return false;
 }
 
-uint32_t CGameServer::CountPending() const
+namespace
+{
+template <size_t N> uint32_t CountActiveIn(const CGameServer::SClient (&clients)[N])
 {
     uint32_t count = 0;
-    for (const SClient& pending : m_pending)
-        count += pending.m_bActive ? 1u : 0u;
+    for (const CGameServer::SClient& client : clients)
+        count += client.m_bActive ? 1u : 0u;
     return count;
+}
+} // namespace
+
+uint32_t CGameServer::CountPending() const
+{
+    return CountActiveIn(m_pending);
+}
+
+uint32_t CGameServer::CountActive() const
+{
+    return CountActiveIn(m_clients);
 }

@@ -29,8 +29,9 @@ class CGameServer
     bool IsClientActive(uint64_t user) const;
     bool IsClientPending(uint64_t user) const;
     uint32_t CountPending() const;
+    // The clients whose tickets were accepted.
+    uint32_t CountActive() const;
 
-  private:
     struct SClient
     {
         bool m_bActive = false;
@@ -38,6 +39,7 @@ class CGameServer
         uint64_t m_uTime = 0;
     };
 
+  private:
     void Send(uint64_t user, const void* data, uint32_t size, bool reliable);
     void SendType(uint64_t user, uint32_t type, bool reliable);
     void BeginAuth(uint64_t user, const uint8_t* data, uint64_t now);

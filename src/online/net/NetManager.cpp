@@ -276,3 +276,56 @@ CNetManager& GetNetManager()
     static CNetManager s_object;
     return s_object;
 }
+
+// Platform requests -------------------------------------------------------------------
+
+bool CNetManager::CheckLocalUser(int32_t slot, uint64_t user)
+{
+    SPlatformRequest* free = nullptr;
+    SPlatformRequest* entry = nullptr;
+    for (SPlatformRequest& request : m_aRequests)
+    {
+        if (request.m_bUsed && request.m_uKind == kRequestLocalUser && request.m_uUser == user)
+        {
+            entry = &request;
+            break;
+        }
+        if (!request.m_bUsed && !free) free = &request;
+    }
+    if (!entry) entry = free;
+    // A full table keeps the requests it holds.
+    if (!entry) return false;
+    entry->m_bUsed = true;
+    entry->m_uKind = kRequestLocalUser;
+    entry->m_uUser = user;
+    entry->m_iSlot = slot;
+    entry->m_uGeneration = GetRequestGeneration(slot);
+    return false;
+}
+
+void CNetManager::AdvanceRequestGeneration(int32_t slot)
+{
+    if (slot < 0 || slot >= kRequestSlots) return;
+    uint32_t& generation = m_auRequestGeneration[slot];
+    generation = generation + 1 > kMaxRequestGeneration ? 1 : generation + 1;
+}
+
+uint32_t CNetManager::GetRequestGeneration(int32_t slot) const
+{
+    return slot >= 0 && slot < kRequestSlots ? m_auRequestGeneration[slot] : 0;
+}
+
+const CNetManager::SPlatformRequest* CNetManager::FindPlatformRequest(uint32_t kind, uint64_t user) const
+{
+    for (const SPlatformRequest& request : m_aRequests)
+        if (request.m_bUsed && request.m_uKind == kind && request.m_uUser == user) return &request;
+    return nullptr;
+}
+
+int32_t CNetManager::GetPlatformRequestCount() const
+{
+    int32_t count = 0;
+    for (const SPlatformRequest& request : m_aRequests)
+        count += request.m_bUsed ? 1 : 0;
+    return count;
+}

@@ -85,7 +85,29 @@ class CNetManager
     bool GetSessionFlag() const { return m_bSession; }
     NetAddress GetLocalAddress() const { return m_localAddress; }
     void SetLocalAddress(NetAddress address) { m_localAddress = address; }
-    bool CheckLocalUser() const { return false; }
+    // Platform requests: at most 32, keyed by kind and user, each stamped with its slot's
+    // generation when it was made; a profile refresh advances the slot's generation, so
+    // that an answer to an older request can be told apart.
+    static constexpr int32_t kPlatformRequests = 32;
+    static constexpr uint32_t kRequestLocalUser = 0;
+    static constexpr uint32_t kMaxRequestGeneration = 0x0FFFFFFFu;
+    struct SPlatformRequest
+    {
+        uint32_t m_uKind = 0;
+        uint64_t m_uUser = 0;
+        int32_t m_iSlot = -1;
+        uint32_t m_uGeneration = 0;
+        bool m_bUsed = false;
+    };
+    // Records (or renews) a request for the user of a local player's slot; the platform
+    // never answers it here, so always false.
+    bool CheckLocalUser(int32_t slot, uint64_t user);
+    // Adds 1 to the slot's generation; past 0x0FFFFFFF it starts again at 1.
+    void AdvanceRequestGeneration(int32_t slot);
+    uint32_t GetRequestGeneration(int32_t slot) const;
+    // The request of that kind and user, or null.
+    const SPlatformRequest* FindPlatformRequest(uint32_t kind, uint64_t user) const;
+    int32_t GetPlatformRequestCount() const;
     bool IsOverBudget() const;
 
     // Timed messages: the slot keeps its own copy of the text (at most 255 characters).
@@ -152,6 +174,9 @@ class CNetManager
     bool m_bShowBandwidth = false;
     INetModuleFactory* m_pFactory = nullptr;
     TimeFn m_pTime = nullptr;
+    static constexpr int32_t kRequestSlots = 4;
+    SPlatformRequest m_aRequests[kPlatformRequests];
+    uint32_t m_auRequestGeneration[kRequestSlots] = {};
 };
 
 CNetManager& GetNetManager();

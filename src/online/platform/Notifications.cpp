@@ -15,6 +15,7 @@
 #include "online/NetMenuManager.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
+#include "online/platform/NetReport.h"
 #include "online/platform/SteamWrapper.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
@@ -26,12 +27,6 @@
 
 namespace
 {
-const char* Text(int32_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
-
 bool LiveMenuIs(const char* name)
 {
     const char* live = GetMenuMgr().GetLiveMenuName();
@@ -219,9 +214,9 @@ void CNotifications::HandleOfflineTransition()
     if (host && inGame)
     {
         char message[256];
-        strcpy_Safe(message, Text(10022), int32_t(sizeof(message)));
+        strcpy_Safe(message, GetStringText(10022), int32_t(sizeof(message)));
         const size_t used = std::strlen(message);
-        const char* more = Text(4410);
+        const char* more = GetStringText(4410);
         if (used + 2 < 255)
         {
             std::strcat(message, "\n\n");
@@ -231,8 +226,8 @@ void CNotifications::HandleOfflineTransition()
         {
             popup.Begin(1);
             popup.SetText(message);
-            popup.AddOption(Text(2026), "handleOfflineTransition()", "", true, false, false);
-            popup.AddOption(Text(2027), "mainMenuExit()", "", true, false, false);
+            popup.AddOption(GetStringText(2026), "handleOfflineTransition()", "", true, false, false);
+            popup.AddOption(GetStringText(2027), "mainMenuExit()", "", true, false, false);
             popup.SetCanCancel(false);
             popup.SetScriptCancel("");
             popup.SetAutoHide(true);
@@ -240,9 +235,9 @@ void CNotifications::HandleOfflineTransition()
             popup.Show();
         }
     }
-    else if (!PopupShows(Text(10022)))
+    else if (!PopupShows(GetStringText(10022)))
     {
-        popup.ShowTimed(Text(10022), 2.0f, 1, true);
+        popup.ShowTimed(GetStringText(10022), 2.0f, 1, true);
         popup.SetScriptOk("mainMenuExit()");
     }
     session.ClearOptionFlags(32);
@@ -252,6 +247,7 @@ void CX64Notifications::Init()
 {
     m_bEnabled = true;
     m_bStartMenuExit = false;
+    RegisterNetReportCommand();
     GetSessionProperties().InstallCallbacks();
     GetNetManager().SetStatus(GetSteamWrapper().GetSignInState() == 2 ? CNetManager::kStatusOnline
                                                                       : CNetManager::kStatusNotSignedIn);
@@ -435,7 +431,7 @@ void CX64Notifications::SignInPass()
         }
         if (m_bSignInRequested && !atStart && online)
         {
-            ShowOkPopup(1, Text(3416), "startMenuExit()");
+            ShowOkPopup(1, GetStringText(3416), "startMenuExit()");
             if (slot == 0) skipMenuPopup = true;
         }
     }
@@ -448,7 +444,7 @@ void CX64Notifications::SignInPass()
         GetGameObject().SetRuntimeByte(1);
     }
     if (m_bSignInRequested && !atStart && !atMain && !skipMenuPopup)
-        ShowOkPopup(0, Text(4411), "mainMenuExit()");
+        ShowOkPopup(0, GetStringText(4411), "mainMenuExit()");
 }
 
 void CX64Notifications::UpdateDevices()

@@ -12,6 +12,7 @@
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "online/RichPresence.h"
+#include "online/net/NetManager.h"
 #include "online/platform/SteamWrapper.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuMgr.h"
@@ -71,6 +72,7 @@ void CProfileInfo::RefreshProfile(int32_t slot, int32_t pad)
     }
     else
         strcpy_Safe(p.m_szName, "Not Signed In", kNameSize);
+    GetNetManager().AdvanceRequestGeneration(slot);
     ApplyProfileOptions(slot);
 }
 

@@ -77,12 +77,6 @@ CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool rel
     return message;
 }
 
-const char* Text(int32_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
-
 CNetLobbyMgr& Self(CNetMsgHandler& handler)
 {
     return *static_cast<CNetLobbyMgr*>(handler.m_pContext);
@@ -622,7 +616,7 @@ uint32_t CNetLobbyMgr::OnJoinRefused(SNetMsgArgs& args, CNetMsgHandler& handler)
     self.PostEvent(kEventJoinRefused, nullptr);
     self.Stop();
     const char* text = id == kMsgBadVersion         ? "INCOMPATIBLE VERSION!"
-                       : id == kMsgSavedGameRunning ? Text(4177)
+                       : id == kMsgSavedGameRunning ? GetStringText(4177)
                                                     : nullptr;
     if (text)
     {
@@ -971,7 +965,7 @@ void CNetLobbyMgr::JoinTimeout()
 {
     if (Seconds() <= m_fJoinDeadline) return;
     RemoveProcess(m_pJoinTimeout);
-    GetPopupDialog().ShowTimed(Text(4307), 1.0f, 1, true);
+    GetPopupDialog().ShowTimed(GetStringText(4307), 1.0f, 1, true);
     Stop();
     GetMenuMgr().CloseMenu(nullptr, "");
 }

@@ -991,7 +991,9 @@ void CNetPlayManager::CheckPlatform()
     const float now = Seconds();
     if (now - m_fLastPlatformCheck <= 15.0f) return;
     m_fLastPlatformCheck = now;
-    core.CheckLocalUser();
+    // The user of the first local player.
+    const int32_t slot = GetInput().GetPlayerForController(GetMultiplayer().GetNthActiveController(1));
+    core.CheckLocalUser(slot, GetProfileInfo().GetUserId(slot));
 }
 
 void CNetPlayManager::CheckConnections()

@@ -168,6 +168,12 @@ class CMenu
     bool ChangeModeByName(const char* name) { return ChangeMode(FindMode(name)); }
     // Switches to the mode at once, dropping a pending change; true.
     bool SetMode(int32_t mode);
+    // After every mode switch, with the mode and the item that has focus then.
+    virtual void OnModeSwitched(int32_t mode, CMenuItem* focus)
+    {
+        (void)mode;
+        (void)focus;
+    }
     bool PlayModeTransition(int32_t from, int32_t to, bool outward);
     // Once a frame: a pending mode change takes effect when its outward animation has ended.
     void UpdateModeTransition();
@@ -205,6 +211,10 @@ class CMenu
     static constexpr int32_t kDescTexts = 6;
     void UpdateDescriptions();
     void SetDescText(int32_t i, const char* text);
+    const char* GetDescText(int32_t i) const
+    {
+        return i >= 0 && i < kDescTexts ? m_aDescTexts[i].c_str() : "";
+    }
     struct SHelpSegment
     {
         int32_t m_iAction = -1;

@@ -6,10 +6,12 @@
 
 #include "core/Command.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "input/Input.h"
+#include "online/ProfileInfo.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuStart.h"
@@ -18,6 +20,12 @@ namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuBack = 1u << 21;
+constexpr int32_t kHelpText = 1192;
+// The arrows' mouse targets in menu coordinates, and the actions they press.
+constexpr float kArrowLeft = 518.0f, kArrowRight = 527.0f;
+constexpr float kUpArrowBottom = 210.0f, kUpArrowTop = 224.0f;
+constexpr float kDownArrowBottom = 166.0f, kDownArrowTop = 180.0f;
+constexpr int32_t kDpadUp = 14, kDpadDown = 15;
 } // namespace
 
 bool AppendTextBounded(char* destination, const char* source)
@@ -132,6 +140,9 @@ void CMenuEULA::OnOpen(const SMenuHistoryRecord* record)
             if (CMenuItem* item = FindItem(name)) SetItemText("", item);
     OpenText();
     CMenu::OnOpen(record);
+    const char* help = GetStrings().Get(kHelpText);
+    SetDescText(1, help ? help : "");
+    UpdateDescriptions();
 }
 
 void CMenuEULA::OnClose()
@@ -156,16 +167,16 @@ void CMenuEULA::HandleInput()
     int32_t controller = -1;
     const uint32_t actions =
         menus.GetMenuActions(controller, 0, primary >= 0 ? input.GetPlayerForController(primary) : -1);
-    if (actions & kMenuAccept)
+    const bool mouseDown = input.GetMouseButtons() != 0;
+    if ((actions & kMenuAccept) && !mouseDown)
     {
         if (options.GetLicenceVersion() < version)
             options.GetRecord().SetU32(SOptionsRecord::kAgreementOffset, version);
         save.Process(2, -1);
     }
-    else if (actions & kMenuBack)
+    else if ((actions & kMenuBack) && !mouseDown)
         menus.RequestMenu("start", nullptr);
-    // TODO(ui/menus): the mouse on "up_arrow" and "dn_arrow" sets the input's pending
-    // DPAD_UP or DPAD_DN action bit (CInput::SetPendingActionBit).
+    PressArrowUnderMouse();
     SNavOptions navigation;
     navigation.m_fDelay = 0.3f;
     SNavStep step;
@@ -174,6 +185,26 @@ void CMenuEULA::HandleInput()
         NextPage();
     else if (step.m_iDy < 0)
         PrevPage();
+}
+
+void CMenuEULA::PressArrowUnderMouse()
+{
+    CInput& input = GetInput();
+    // One page for each press of the button, not one each frame it is held.
+    const bool held = (input.GetMouseButtons() & 1u) != 0;
+    const bool pressed = held && !m_bMouseHeld;
+    m_bMouseHeld = held;
+    if (!pressed) return;
+    // The mouse's player must be a signed-in local one.
+    const int32_t player = input.GetMousePlayer();
+    const CProfileInfo& profiles = GetProfileInfo();
+    if (!profiles.IsSignedIn(player) || !profiles.HasController(player)) return;
+    float x = 0.0f, y = 0.0f;
+    if (!GetMenuMgr().GetMousePosition(x, y) || x < kArrowLeft || x > kArrowRight) return;
+    if (y >= kUpArrowBottom && y <= kUpArrowTop && FindItem("up_arrow"))
+        input.QueueActionPress(kDpadUp);
+    else if (y >= kDownArrowBottom && y <= kDownArrowTop && FindItem("dn_arrow"))
+        input.QueueActionPress(kDpadDown);
 }
 
 CMenu* CreateMenuEULA(CMenuStore& store)

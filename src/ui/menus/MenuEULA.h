@@ -65,12 +65,16 @@ class CMenuEULA final : public CMenu
     void PrevPage();
     uint32_t GetLicenceVersion() const { return m_text.GetVersion(); }
     int32_t GetPageCounter() const { return m_text.GetPageCounter(); }
+    // The left mouse button pressed on "up_arrow" or "dn_arrow" presses DPAD_UP or DPAD_DN
+    // for the next frame, which pages back or on.
+    void PressArrowUnderMouse();
 
   private:
     CMenuItem* TextBox() const { return FindItem("eula_list"); }
 
     CLicenceText m_text;
     char m_szPage[CLicenceText::kPageSize] = {};
+    bool m_bMouseHeld = false;
 };
 
 CMenu* CreateMenuEULA(CMenuStore& store);

@@ -250,6 +250,7 @@ bool CMenu::SetMode(int32_t mode)
     m_iCurrentMode = mode;
     ShowModeItems(mode, true);
     m_iPendingMode = -1;
+    OnModeSwitched(mode, m_pFocus);
     return true;
 }
 

@@ -98,6 +98,7 @@ class CMenuItem
         return index >= 0 && index < kDescTexts ? m_aDescTexts[index].c_str() : "";
     }
     bool IsEnabled() const { return (m_uFlags & kEnabled) != 0; }
+    void SetEnabled(bool on) { m_uFlags = on ? uint8_t(m_uFlags | kEnabled) : uint8_t(m_uFlags & ~kEnabled); }
     bool IsExcluded() const { return (m_uFlags2 & kExcluded) != 0; }
     bool IsDebug() const { return (m_uFlags2 & kDebug) != 0; }
     // Hidden, skipped or not enabled.

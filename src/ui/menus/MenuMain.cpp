@@ -6,9 +6,12 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/data/Strings.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/save/SaveLoad.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
@@ -26,6 +29,11 @@ constexpr uint16_t kOfflineText = 10022;
 constexpr uint16_t kLeaveText = 11046;
 constexpr uint16_t kStayText = 2027;
 constexpr uint16_t kLeaveOption = 2026;
+constexpr uint16_t kTopLevelHelpText = 11045;
+constexpr uint16_t kOnlineHelpText = 1014;
+constexpr uint16_t kNameHelpText = 1033;
+constexpr int32_t kDifficultyMode = 3;
+const char* const kDifficultyItems[3] = {"option10_text", "option11_text", "option12_text"};
 
 struct SOnlineStart
 {
@@ -36,12 +44,6 @@ struct SOnlineStart
     bool m_bReview = false;
 };
 SOnlineStart g_start;
-
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 
 void EndAttempt()
 {
@@ -55,7 +57,7 @@ void CloseConnecting()
 {
     CPopupDialog& popup = GetPopupDialog();
     if (popup.IsLayerOpen(kLayer) && popup.GetLayer() == kLayer &&
-        strcmp(popup.GetText(), Text(kConnectingText)) == 0)
+        strcmp(popup.GetText(), GetStringText(kConnectingText)) == 0)
         popup.Close(kLayer);
 }
 
@@ -88,15 +90,58 @@ void CMenuMain::CancelJoinStart()
     g_start.m_bOnlineOk = false;
 }
 
+bool CMenuMain::Load(const XmlbNode* root)
+{
+    CNetManager& core = GetNetManager();
+    if (core.GetStatus() == CNetManager::kStatusNotInitialized)
+        core.Init();
+    else if (core.GetStatus() == CNetManager::kStatusReset)
+    {
+        GetX64Notifications().SetFrontEndFlag(false);
+        core.Init();
+    }
+    return CMenu::Load(root);
+}
+
 void CMenuMain::OnOpen(const SMenuHistoryRecord* record)
 {
     if (g_start.m_bPending) g_start.m_fDeadline = GetClock().GetGameSeconds() + kOnlineWait;
     GetMenuMgr().ClearMenuHistory();
     GetNetManager().SetFlag(0);
     GetNetPlayManager().EndSession(true, true);
-    // TODO(online): the notifications' accept-invites flag cleared.
+    GetX64Notifications().SetFrontEndFlag(false);
     CMenu::OnOpen(record);
+    // The top level at once, the focus kept where it was.
+    CMenuItem* focus = GetFocusItem();
+    if (GetModeCount() > 0) SetMode(0);
+    if (focus && focus != GetFocusItem() && !focus->IsHidden()) SetFocusItem(focus);
     if (CMenuItem* profile = FindItem("label_profile01")) SetItemText("", profile);
+}
+
+int32_t CMenuMain::ChosenDifficulty()
+{
+    int32_t difficulty = int32_t(GetGameObject().GetDifficulty());
+    const CProfileInfo& profiles = GetProfileInfo();
+    const int32_t slot = GetInput().GetPlayerForController(GetMenuMgr().GetMenuController());
+    if (profiles.IsSignedIn(slot)) difficulty = profiles.GetProfileByte(slot);
+    if (!GetOptions().IsHardDifficultyUnlocked() && difficulty == 2) difficulty = 1;
+    return difficulty;
+}
+
+void CMenuMain::OnModeSwitched(int32_t mode, CMenuItem* focus)
+{
+    (void)focus;
+    if (mode == kDifficultyMode)
+    {
+        const bool hard = GetOptions().IsHardDifficultyUnlocked();
+        if (CMenuItem* item = FindItem(kDifficultyItems[2])) item->SetEnabled(hard);
+        const int32_t difficulty = ChosenDifficulty();
+        if (difficulty >= 0 && difficulty < 3)
+            if (CMenuItem* item = FindItem(kDifficultyItems[difficulty])) SetFocusItem(item);
+    }
+    SetDescText(4, GetStringText(mode == 0 ? kTopLevelHelpText : kOnlineHelpText));
+    SetDescText(5, GetStringText(kNameHelpText));
+    UpdateDescriptions();
 }
 
 void CMenuMain::RunOpenCommand()
@@ -120,9 +165,9 @@ void CMenuMain::HandleInput()
     {
         CPopupDialog& popup = GetPopupDialog();
         popup.Begin(kLayer);
-        popup.SetText(Text(kLeaveText));
-        popup.AddOption(Text(kStayText), "", "", true, false, false);
-        popup.AddOption(Text(kLeaveOption), "exitGame()", "", true, false, false);
+        popup.SetText(GetStringText(kLeaveText));
+        popup.AddOption(GetStringText(kStayText), "", "", true, false, false);
+        popup.AddOption(GetStringText(kLeaveOption), "exitGame()", "", true, false, false);
         popup.SetCanCancel(true);
         popup.Show();
         return;
@@ -145,10 +190,10 @@ void CMenuMain::StepOnlineStart(float now)
         m_bInputReady = true;
         return;
     }
-    if (!popup.IsLayerOpen(kLayer) && strcmp(popup.GetText(), Text(kConnectingText)) != 0)
+    if (!popup.IsLayerOpen(kLayer) && strcmp(popup.GetText(), GetStringText(kConnectingText)) != 0)
     {
         popup.Begin(kLayer);
-        popup.SetText(Text(kConnectingText));
+        popup.SetText(GetStringText(kConnectingText));
         popup.SetCanCancel(false);
         popup.Show();
     }
@@ -158,7 +203,7 @@ void CMenuMain::StepOnlineStart(float now)
         CloseConnecting();
         popup.Close(CPopupDialog::kTopLayer);
         // The accept of the time-out message only closes it: no profile chooser exists.
-        popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
+        popup.ShowTimed(GetStringText(kOfflineText), 0.5f, kLayer, true);
         EndAttempt();
         return;
     }
@@ -174,8 +219,8 @@ void CMenuMain::StepOnlineStart(float now)
         return;
     }
     CloseConnecting();
-    popup.ShowTimed(Text(kOfflineText), 0.5f, kLayer, true);
-    // TODO(online): the notifications' join request flags cleared.
+    popup.ShowTimed(GetStringText(kOfflineText), 0.5f, kLayer, true);
+    GetX64Notifications().ClearJoinFlags();
     EndAttempt();
     m_bInputReady = true;
 }
@@ -189,8 +234,7 @@ void CMenuMain::UpdateVisuals()
         GetCommand().Execute("set reviewmode -1;openmenu review");
     }
     StepOnlineStart(GetClock().GetGameSeconds());
-    // TODO(ui/menus): while the save system is idle, the menu manager's transition flag
-    // is cleared (CMenuMgr::ClearMenuState).
+    if (GetSaveLoad().GetState() == 0) GetMenuMgr().ClearMenuState();
 }
 
 CMenu* CreateMenuMain(CMenuStore& store)

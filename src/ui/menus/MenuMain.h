@@ -12,7 +12,15 @@ class CMenuMain final : public CMenu
   public:
     static constexpr float kOnlineWait = 30.0f;
 
+    // Starts the network core when it was never started or was reset.
+    bool Load(const XmlbNode* root) override;
     void OnOpen(const SMenuHistoryRecord* record) override;
+    // The difficulty choice (mode 3) focuses the entry of the difficulty in force; every
+    // mode sets the help line's texts.
+    void OnModeSwitched(int32_t mode, CMenuItem* focus) override;
+    // The game's difficulty, or the profile's when the menu's player is signed in; 2
+    // counts as 1 while the third difficulty is not offered.
+    static int32_t ChosenDifficulty();
     void RunOpenCommand() override;
     void StartClose() override;
     void UpdateVisuals() override;

@@ -23,6 +23,9 @@
 namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
+constexpr uint16_t kSaveNameText = 10000;
+constexpr uint16_t kYesText = 2026;
+constexpr uint16_t kNoText = 2027;
 } // namespace
 
 CMenu* CreateOnlineMenu(CMenuStore& store)
@@ -161,13 +164,27 @@ void CMenuOnline::Continue(bool openLobby)
 {
     CNetPlayManager& session = GetNetPlayManager();
     session.SetNameB(m_szPlayerName);
-    GetOptions().SetOnlineName(m_szPlayerName);
+    COptions& options = GetOptions();
+    options.SetOnlineName(m_szPlayerName);
+    // A name typed in this visit that the options do not hold on disk yet: offer to save.
+    if (options.IsChanged() && (m_uOnlineFlags & kFlagTypedName)) ShowSavePrompt();
     GetMenuMgr().PlayUISound(6);
     m_fContinueTime = GetClock().GetSeconds(true);
     session.StartSession();
     GetNetLobbyMgr().Start();
     GetNetManager().SetFlag(1);
     if (openLobby) GetCommand().Queue("openmenu campaign_lobby");
+}
+
+void CMenuOnline::ShowSavePrompt()
+{
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText(GetStringText(kSaveNameText));
+    popup.AddOption(GetStringText(kYesText), "saveloadProcess(2)", "", true, false, false);
+    popup.AddOption(GetStringText(kNoText), "", "", true, false, false);
+    popup.SetCanCancel(false);
+    popup.Show();
 }
 
 int32_t CMenuOnline::Back()

@@ -52,6 +52,8 @@ class CMenuOnline : public CMenu
 
   protected:
     void ShowName();
+    // Asks whether to save the options with the new name (the save system's operation 2).
+    void ShowSavePrompt();
 
     char m_szPlayerName[kNameSize] = {};
     int32_t m_iState = 0;

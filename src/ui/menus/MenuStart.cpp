@@ -7,6 +7,8 @@
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/save/SaveLoad.h"
+#include "input/Input.h"
+#include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
 #include "online/session/NetPlayManager.h"
@@ -19,6 +21,7 @@ namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
 constexpr uint32_t kMenuOk = 1u << 20;
+constexpr uint32_t kAcceptBits = kMenuAccept | kMenuOk;
 // Any action from MENU_ACCEPT up counts as a button for the idle clock.
 constexpr uint32_t kButtonBits = ~((1u << 4) - 1u);
 // The session's option bit of a primary profile that is online.
@@ -44,14 +47,17 @@ void CMenuStart::OnOpen(const SMenuHistoryRecord* record)
     GetMenuMgr().ClearMenuHistory();
     CMultiplayer& multiplayer = GetMultiplayer();
     multiplayer.ReleaseControllers(true);
-    // TODO(online): the session object records the primary controller as its local one,
-    // the save system's profile flag and the notifications' pending flag are cleared and
-    // their accept-invites flag set.
+    GetSaveLoad().ClearOptionsApplied();
+    // Invitations may be taken from here on; a pause or sign-in request left from play ends.
+    CX64Notifications& notifications = GetX64Notifications();
+    notifications.SetPaused(false);
+    notifications.SetFrontEndFlag(true);
     CProfileInfo& profiles = GetProfileInfo();
     profiles.DestroyAll();
     profiles.RefreshAll();
-    // TODO(online): unless the notifications hold a pending platform join request.
-    multiplayer.SetPrimaryController(-1);
+    // A join that waits keeps the primary player it chose.
+    if (!notifications.IsJoinActive()) multiplayer.SetPrimaryController(-1);
+    m_uKeyboardHeld = GetInput().GetKeyboardDeviceActions() & kAcceptBits;
     GetRichPresence().SelectById("menu");
     GetOptions().RestoreDefaults();
     m_uLicenceVersion = ReadLicenceFileVersion();
@@ -65,8 +71,12 @@ void CMenuStart::OnClose()
 
 void CMenuStart::UpdateItems()
 {
-    // TODO(online): the first pending platform join request after opening takes the
-    // accept path for controller 0 and marks auto start done.
+    // A platform join that waits takes the accept road once, for controller 0.
+    if (!m_bAutoStartDone && GetX64Notifications().IsJoinActive())
+    {
+        m_bAutoStartDone = true;
+        Accept(0);
+    }
     CMenu::UpdateItems();
 }
 
@@ -94,7 +104,22 @@ void CMenuStart::Accept(int32_t controller)
             session.ClearOptionFlags(kSessionOnline);
     }
     m_bProfileLoadStarted = true;
-    GetSaveLoad().Process(1, -1);
+    CSaveLoad2& save = GetSaveLoad();
+    if (!save.AreOptionsApplied()) save.Process(1, -1);
+}
+
+int32_t CMenuStart::KeyboardOrMouseAccept()
+{
+    CInput& input = GetInput();
+    const uint32_t held = input.GetKeyboardDeviceActions() & kAcceptBits;
+    const bool keyPressed = (held & ~m_uKeyboardHeld) != 0;
+    m_uKeyboardHeld = held;
+    const bool clicked = (input.GetMousePressedMask() & kMenuAccept) != 0;
+    if (!keyPressed && !clicked) return -1;
+    // The keyboard and the mouse share the controller index the keyboard device holds;
+    // before one is chosen they take the first.
+    const int32_t id = input.GetMouseDeviceId();
+    return id >= 0 && id < CInput::kControllers ? id : 0;
 }
 
 void CMenuStart::AdvanceIdle(uint32_t pressed, float seconds)
@@ -135,14 +160,29 @@ void CMenuStart::HandleInput()
     CMenuMgr& menus = GetMenuMgr();
     int32_t controller = -1;
     const uint32_t actions = menus.GetMenuActions(controller, 0, -1);
-    // TODO(ui/menus): a left mouse click with no controller known accepts from the mouse
-    // device's controller (CInput::GetMouseController).
-    if (!(actions & (kMenuOk | kMenuAccept)))
+    bool fromKeyboard = false;
+    if (controller < 0)
+    {
+        const int32_t keyboard = KeyboardOrMouseAccept();
+        if (keyboard >= 0)
+        {
+            controller = keyboard;
+            fromKeyboard = true;
+        }
+    }
+    if (!(actions & kAcceptBits) && !fromKeyboard)
     {
         AdvanceIdle(actions, menus.GetMenuFrameTime());
         return;
     }
     Accept(controller);
+    // The keyboard and mouse then play for the player that controller was bound to.
+    if (fromKeyboard)
+    {
+        CInput& input = GetInput();
+        const int32_t player = input.GetPlayerForController(controller);
+        if (player >= 0 && player != input.GetKeyboardPlayer()) input.SetKeyboardPlayer(player);
+    }
 }
 
 CMenu* CreateMenuStart(CMenuStore& store)

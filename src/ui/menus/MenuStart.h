@@ -27,6 +27,10 @@ class CMenuStart final : public CMenu
     void Accept(int32_t controller);
     // The idle clock with the frame's pressed actions.
     void AdvanceIdle(uint32_t pressed, float seconds);
+    // Enter (or another accept key) newly down on the keyboard, or a left click: the
+    // controller index the keyboard and mouse take; -1 when neither.
+    int32_t KeyboardOrMouseAccept();
+    bool IsAutoStartDone() const { return m_bAutoStartDone; }
     bool IsProfileLoadStarted() const { return m_bProfileLoadStarted; }
     bool IsMovieStarted() const { return m_bMovieStarted; }
     float GetIdleTime() const { return m_fIdleTime; }
@@ -38,6 +42,7 @@ class CMenuStart final : public CMenu
     bool m_bAutoStartDone = false;
     uint32_t m_uLicenceVersion = 0;
     bool m_bProfileLoadStarted = false;
+    uint32_t m_uKeyboardHeld = 0;
 };
 
 CMenu* CreateMenuStart(CMenuStore& store);
