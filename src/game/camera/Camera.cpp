@@ -518,6 +518,22 @@ SVec3& CZephraCamera::WorldToScreen(SVec3& out, const SVec3& point, const igMatr
     return out;
 }
 
+bool CZephraCamera::IsEntityOnScreen(uint32_t handle, float margin, SVec3* out)
+{
+    CEntity* entity = GetEntity(handle);
+    if (!entity || !GetCameraServices().IsActor(entity)) return true;
+    float w = 0.0f;
+    TransformProjective(m_viewProjection, entity->GetOrigin(), w);
+    SVec3 s;
+    WorldToScreen(s, entity->GetOrigin(), &m_viewProjection);
+    if (out) *out = s;
+    if (!(w > 0.0f)) return false;
+    float left, right, bottom, top, height;
+    GetCameraServices().GetScreenMetrics(left, right, bottom, top, height);
+    const float lowY = top < bottom ? top : bottom, highY = top < bottom ? bottom : top;
+    return left - margin <= s.x && s.x <= right + margin && lowY - margin <= s.z && s.z <= highY + margin;
+}
+
 bool CZephraCamera::IsSphereVisible(const SVec3& point, float radius, int32_t)
 {
     // The view volume's planes from the columns of the view's fixed projection (row vectors

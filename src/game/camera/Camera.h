@@ -157,6 +157,13 @@ class ICamera
     virtual void ClearMagnets() = 0;
     virtual void RefreshMagnets() = 0;
     virtual SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) = 0;
+    // True when the entity projects inside the screen edges widened by the margin (its
+    // projection to out when given), or when the handle is not an actor; a point behind
+    // the eye is off screen.
+    virtual bool IsEntityOnScreen(uint32_t handle, float margin, SVec3* out) = 0;
+    // The point the camera looks at: the automap's centre without a hero and the origin
+    // of the off-screen indicators' directions.
+    virtual const SVec3* GetReferencePoint() = 0;
     // Whether any of the sphere of that radius around the point is in view (unused: 0).
     virtual bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) = 0;
     virtual void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) = 0;
@@ -313,6 +320,8 @@ class CZephraCamera final : public ICamera
     void ClearMagnets() override;
     void RefreshMagnets() override;
     SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) override;
+    bool IsEntityOnScreen(uint32_t handle, float margin, SVec3* out) override;
+    const SVec3* GetReferencePoint() override { return &m_vLookAt; }
     bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) override;
     void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) override;
     int32_t GetVisibleCount() override { return m_iVisibleCount; }

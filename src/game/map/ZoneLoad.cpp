@@ -78,6 +78,7 @@
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/AutoMap.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SurfaceMaterials.h"
@@ -573,7 +574,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
         ForgetZoneStates(singleFrame);
     else
         RememberDepartingZone();
-    // TODO(ui/hud): CAutoMap::Reset.
+    GetAutoMap().Reset();
     ResetMaterials();
     Frame();
 
@@ -1031,7 +1032,9 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     CGame& game = GetGameObject();
     ResetTeamOrderCooldowns();
     GetMultiplayer().SetZoneStartTime();
-    // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.
+    // The explored-area grid is on again; a combat-locked zone is explored from the start.
+    GetAutoMap().SetEnabled(true);
+    if (IsZoneCombatLocked()) GetAutoMap().RevealAll();
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
@@ -1070,7 +1073,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     CEntity* lead = nullptr;
     for (int32_t i = 0; i < game.GetHeroCount() && !lead; ++i)
         lead = GetEntity(game.GetHero(i));
-    // TODO(ui/hud): CAutoMap::RevealAt a radius of 480 around the lead hero.
+    if (lead) GetAutoMap().RevealAt(lead->GetOrigin(), CAutoMap::kHeroRevealRadius);
     if (lead)
         camera.PlaceBehindEntity(lead);
     else if (origin)

@@ -26,6 +26,7 @@
 #include "render/TextureCache.h"
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
+#include "ui/hud/AutoMap.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -598,7 +599,7 @@ void CMenuMgr::ReleaseRectListModel()
 void CMenuMgr::InitZoneUI()
 {
     LoadUISounds();
-    // TODO(ui/hud): reset the automap (CAutoMap::Init).
+    GetAutoMap().Init();
 }
 
 void CMenuMgr::InitMenuEffects(int32_t i)
