@@ -7,6 +7,7 @@
 
 #include "actors/Actor.h"
 #include "app/Display.h"
+#include "ai/ActorAIDecision.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/PadHeroGame.h"
@@ -167,7 +168,12 @@ TEST_F(AutoMapGame, TheGoalBehindTheCameraGetsAnArrowAtTheScreenEdge)
     ASSERT_NE(brute, nullptr);
     CZephraCamera& camera = GetCamera();
     const SVec3 lookAt = *camera.GetReferencePoint(), eye = *camera.GetEye();
-    brute->SetOrigin(VecOps::Add(eye, VecOps::Scale(VecOps::Sub(eye, lookAt), 3.0f)));
+    // On the ground well behind the camera.
+    SVec3 back = VecOps::Sub(eye, lookAt);
+    back.z = 0.0f;
+    ASSERT_GT(VecLength(back), 1.0f);
+    back = VecOps::Scale(back, 700.0f / VecLength(back));
+    brute->SetOrigin({lookAt.x + back.x, lookAt.y + back.y, 0.0f});
     ASSERT_TRUE(Exec("runscript setGoal('marsh_brute_1')"));
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());

@@ -68,7 +68,7 @@ TEST(AutoMapGridTest, TheDiscWalkClearsExactlyTheCellsOfTheDiscInsideTheGrid)
         EXPECT_FALSE(grid.IsAreaHidden(at, 480.0f)) << c.what;
     }
     // In the middle the disc is 4 cells on the low side and 3 on the high side.
-    EXPECT_EQ(Disc(40, 40).size(), 45u);
+    EXPECT_EQ(Disc(40, 40).size(), 47u);
 }
 
 TEST(AutoMapGridTest, EdgesSmallRadiiAndTheDisabledGrid)

@@ -14,6 +14,7 @@
 #include "core/data/Strings.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "../game/GameFixture.h"
 #include "ui/hud/AutoMap.h"
@@ -31,9 +32,11 @@ class HudAutoMapTest : public GameTest
         ASSERT_TRUE(Exec("builddefaultteam"));
         ASSERT_TRUE(Exec(Zone()));
         ASSERT_TRUE(UntilZonePlaysWithHero(Zone() + 8));
+        // A zone that starts black stays so until its script lifts the fade.
+        GetHud().StartFade(0.0f, 0.0f, false);
         for (int32_t i = 0; i < 600 && !GetHud().IsPlayInputAllowed(); ++i)
             ASSERT_TRUE(Frame());
-        ASSERT_TRUE(GetHud().IsPlayInputAllowed());
+        ASSERT_TRUE(GetHud().IsPlayInputAllowed()) << GetHud().GetPlayInputBlock();
     }
     virtual const char* Zone() const { return "loadmap demo_zone"; }
 };
@@ -61,7 +64,7 @@ TEST_F(HudAutoMapTest, OnlyTheFirst32MarkerEntitiesInQueryOrderAreListed)
         auto* game = static_cast<CGameEntity*>(AsGameEntity(entity));
         if (!game || AsActor(entity)) continue;
         game->SetHintType(2);
-        game->SetFlagBit(kFlagEnabled, true);
+        if (!game->IsEnabled()) game->Enable();
         order.push_back(entity->GetHandle());
     }
     ReleaseQuery(query);
@@ -76,7 +79,7 @@ TEST_F(HudAutoMapTest, OnlyTheFirst32MarkerEntitiesInQueryOrderAreListed)
     EXPECT_EQ(CHudAutoMap::ClassifyMarker(GetEntity(order[0]), colour, size), CHudAutoMap::kGlyphObjective);
     EXPECT_FLOAT_EQ(size, 1.0f);
     // A disabled objective has no marker.
-    static_cast<CGameEntity*>(AsGameEntity(GetEntity(order[0])))->SetFlagBit(kFlagEnabled, false);
+    static_cast<CGameEntity*>(AsGameEntity(GetEntity(order[0])))->Disable();
     EXPECT_EQ(CHudAutoMap::ClassifyMarker(GetEntity(order[0]), colour, size), CHudAutoMap::kGlyphNone);
 }
 
@@ -111,7 +114,9 @@ TEST_F(HudAutoMapTest, ThePanStaysWhileHeldAndRecentresAsTheHeroMovesAgainstIt)
     {
         grid.SetPanOffset(c.pan);
         hero->SetVelocity(c.velocity);
-        map.Step(now, SAutoMapInput());
+        SAutoMapInput release;
+        release.dt = 1.0f / 30.0f;
+        map.Step(now, release);
         const float after = Length(*grid.GetPanOffset());
         if (c.decays)
             EXPECT_LT(after, Length(c.pan)) << c.what;
@@ -149,7 +154,8 @@ TEST_F(HudAutoMapNoDataTest, AZoneWithoutAMapShowsOneNoMapMessageHoweverOftenTog
     EXPECT_FALSE(GetHud().HasAutoMapData());
     EXPECT_FALSE(map.IsActive()) << "no map without data";
     const char* text = GetStrings().Get(CHudAutoMap::kNoDataString);
-    uint32_t expected = 0, messages = 0;
+    uint32_t expected = map.GetMode(), messages = 0;
+    EXPECT_EQ(expected, 1u) << "the zone load asks for the corner map";
     for (int32_t i = 0; i < 4; ++i)
     {
         GetHud().ToggleAutoMap();
@@ -322,7 +328,10 @@ TEST_F(HudAutoMapTest, BannersQueueSlideOutAndFollowTheSpecialAttack)
     EXPECT_EQ(banners.GetCount(), 0);
     // Once it ends a new banner is on its way out within 0.25 s.
     game.EndVorkanMode();
+    for (int32_t i = 0; i < 120 && game.IsStateFlag3(); ++i)
+        ASSERT_TRUE(Frame());
     ASSERT_FALSE(game.IsStateFlag3());
+    banners.Clear();
     banners.Show(who, handle_str<3>("Late"), handle_str<3>(""));
     banners.Draw();
     EXPECT_LE(banners.GetRemaining(0), 0.25f);

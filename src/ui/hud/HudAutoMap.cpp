@@ -263,6 +263,7 @@ bool CHudAutoMap::Update(float now)
     input.held = menus.GetMenuHeldActions(controller, -1);
     input.axisX = menus.GetAxis(2, false, -1);
     input.axisY = menus.GetAxis(3, false, -1);
+    input.dt = GetGameObject().GetFrameTime();
     Step(now, input);
     return true;
 }
@@ -291,7 +292,7 @@ void CHudAutoMap::Step(float now, const SAutoMapInput& input)
     }
     const bool allowed = hud->IsPlayInputAllowed();
     if (allowed && (pressed & (1u << kToggleAction))) ToggleModeWithFeedback();
-    const float dt = GetGameObject().GetFrameTime();
+    const float dt = input.dt;
     const SVec3 centre = *grid.GetViewCenter();
     SVec3 pan = *grid.GetPanOffset();
     if (!(allowed && (held & (1u << kPanAction))))

@@ -10,13 +10,14 @@
 
 class CEntity;
 
-// One frame's controller input of the automap: pressed and held action masks, the right
-// stick.
+// One frame of the automap's input: the controller's pressed and held action masks, the
+// right stick, and the frame's time step.
 struct SAutoMapInput
 {
     uint32_t pressed = 0;
     uint32_t held = 0;
     float axisX = 0.0f, axisY = 0.0f;
+    float dt = 0.0f;
 };
 
 class CHudAutoMap : public CHudComponent

@@ -167,7 +167,7 @@ bool CHudOffscreen::Update(float)
     const float length = VecLength(away);
     if (length > 0.0f) away = VecOps::Scale(away, 50.0f / length);
     SVec3 projected{};
-    camera.WorldToScreen(projected, VecOps::Add(r, away), nullptr);
+    camera.ProjectToHud(projected, VecOps::Add(r, away));
     SOffscreenArrow arrow;
     if (!PlaceOffscreenArrow(projected.x, projected.z, arrow))
     {
