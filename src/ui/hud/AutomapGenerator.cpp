@@ -29,24 +29,55 @@ enum EZoneState : uint8_t
     kZoneOpen = 2,
 };
 
-uint8_t CellState(CAutoMap& grid, int32_t x, int32_t y)
+// The explored grid's rows as bit masks (bit x of row y set: cell hidden) and, beside them,
+// the rows of cells with a hidden cell within Manhattan distance 2; cells outside the grid
+// count as explored.
+using URow = unsigned __int128;
+struct SGridRows
 {
-    if (grid.IsCellHidden(x, y)) return kZoneHidden;
-    for (int32_t dy = -2; dy <= 2; ++dy)
-        for (int32_t dx = -2; dx <= 2; ++dx)
-        {
-            const int32_t manhattan = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
-            if (manhattan == 0 || manhattan > 2) continue;
-            if (grid.IsCellHidden(x + dx, y + dy)) return kZoneBorder;
-        }
-    return kZoneOpen;
-}
+    URow hidden[CAutoMap::kCells];
+    URow nearHidden[CAutoMap::kCells];
 
-// 0..2: which of the tile's three zones along one axis a local coordinate falls in.
-int32_t ZoneOf(float local)
-{
-    return local < 60.0f ? 0 : local < 180.0f ? 1 : 2;
-}
+    explicit SGridRows(const uint8_t* grid)
+    {
+        uint32_t words[CAutoMap::kWords];
+        std::memcpy(words, grid, sizeof(words));
+        const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
+        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        {
+            const int32_t start = y * CAutoMap::kCells;
+            URow row = 0;
+            for (int32_t w = start / 32, shift = -(start % 32); shift < CAutoMap::kCells && w < CAutoMap::kWords;
+                 ++w, shift += 32)
+                row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
+            hidden[y] = row & rowMask;
+        }
+        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        {
+            const URow h = hidden[y];
+            URow n = (h << 1) | (h >> 1) | (h << 2) | (h >> 2);
+            for (int32_t dy : {-1, 1})
+                if (y + dy >= 0 && y + dy < CAutoMap::kCells)
+                {
+                    const URow v = hidden[y + dy];
+                    n |= v | (v << 1) | (v >> 1);
+                }
+            for (int32_t dy : {-2, 2})
+                if (y + dy >= 0 && y + dy < CAutoMap::kCells) n |= hidden[y + dy];
+            nearHidden[y] = n & rowMask;
+        }
+    }
+    // The rows' bits from cell x0 on, for the tiles of one frame (at most 43 cells wide).
+    void Window(int32_t x0, uint64_t (&h)[CAutoMap::kCells], uint64_t (&n)[CAutoMap::kCells]) const
+    {
+        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        {
+            h[y] = uint64_t(hidden[y] >> x0);
+            n[y] = uint64_t(nearHidden[y] >> x0);
+        }
+    }
+};
+
 } // namespace
 
 SAutoMapShared& GetAutoMapShared()
@@ -131,11 +162,26 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     auto* lists = static_cast<int32_t*>(
         table && layout.listCount ? PoolAllocUncleared(uint32_t(layout.listCount * 4), kPool, "automap lists")
                                   : nullptr);
-    if (!table || (layout.listCount && !lists))
+    // The vertices as floats, read once here rather than every frame.
+    const int32_t points = layout.vertexCount > 0 ? layout.vertexCount : 1;
+    auto* point = static_cast<SPoint*>(
+        table ? PoolAllocUncleared(uint32_t(points * int32_t(sizeof(SPoint))), kPool, "automap vertices")
+              : nullptr);
+    auto* inside = static_cast<uint8_t*>(table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside")
+                                               : nullptr);
+    if (!table || !point || !inside || (layout.listCount && !lists))
     {
+        PoolFree(inside, kPool);
+        PoolFree(point, kPool);
+        PoolFree(lists, kPool);
         PoolFree(table, kPool);
         PoolFree(data, kPool);
         return false;
+    }
+    for (int32_t i = 0; i < layout.vertexCount; ++i)
+    {
+        const uint8_t* v = data + SZamLayout::kHeaderBytes + 6 * i;
+        point[i] = {float(ReadI16(v)), float(ReadI16(v + 2)), v[4]};
     }
     for (int32_t k = 0, at = layout.listsOffset; k < layout.listCount; ++k)
     {
@@ -146,11 +192,23 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     {
         const int32_t entry = ReadI32(data + layout.tableOffset + 4 * t);
         table[t] = entry >= 0 ? data + lists[entry] : nullptr;
+        if (!table[t]) continue;
+        const float left = float((int32_t(layout.originX) + t / SZamLayout::kTiles) * 240);
+        const float bottom = float((int32_t(layout.originY) + t % SZamLayout::kTiles) * 240);
+        const int32_t n = ReadI16(table[t]);
+        bool within = true;
+        for (int32_t k = 0; k < n && within; ++k)
+        {
+            const SPoint& v = point[ReadI16(table[t] + 2 + 2 * k)];
+            within = v.x >= left && v.x <= left + kTileSize && v.y >= bottom && v.y <= bottom + kTileSize;
+        }
+        inside[t] = within ? 1 : 0;
     }
     PoolFree(lists, kPool);
     m_pData = data;
     m_ppTiles = table;
-    m_pVertices = data + SZamLayout::kHeaderBytes;
+    m_puInside = inside;
+    m_pPoints = point;
     m_layout = layout;
     GetAutoMap().SetOrigin(float(layout.originX) * kTileSize, float(layout.originY) * kTileSize);
     return true;
@@ -158,11 +216,14 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
 
 void CAutomapGenerator::Free()
 {
+    PoolFree(m_puInside, kPool);
+    PoolFree(m_pPoints, kPool);
     PoolFree(m_ppTiles, kPool);
     PoolFree(m_pData, kPool);
+    m_puInside = nullptr;
+    m_pPoints = nullptr;
     m_ppTiles = nullptr;
     m_pData = nullptr;
-    m_pVertices = nullptr;
     m_layout = SZamLayout();
 }
 
@@ -180,103 +241,123 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     float* uvs = nullptr;
     int32_t positionStride = 0, colourStride = 0, uvStride = 0, room = 0;
     builder.GetWritePointers(positions, colours, uvs, positionStride, colourStride, uvStride, room);
-    if (!positions || !colours || room <= 0)
+    const SAutoMapShared& view = GetAutoMapShared();
+    const float cx = view.centre.x, cy = view.centre.y;
+    const float ftx = cx / kTileSize - float(m_layout.originX), fty = cy / kTileSize - float(m_layout.originY);
+    if (!positions || !colours || room <= 0 || !(std::fabs(ftx) < 1.0e6f) || !(std::fabs(fty) < 1.0e6f))
     {
         builder.EndRaw(1, 0);
         return;
     }
-    const SAutoMapShared& view = GetAutoMapShared();
-    CAutoMap& grid = GetAutoMap();
-    const float cx = view.centre.x, cy = view.centre.y;
     const float R = view.radius, fadeStart = R - kTileSize;
+    const float R2 = R * R, fadeStart2 = fadeStart > 0.0f ? fadeStart * fadeStart : 0.0f;
     const float scale = view.scale;
     const bool fade = view.mode == 1;
     const int32_t zoom = view.zoom;
-    const float ox = float(m_layout.originX), oy = float(m_layout.originY);
-    const float ftx = cx / kTileSize - ox, fty = cy / kTileSize - oy;
-    if (!(std::fabs(ftx) < 1.0e6f) || !(std::fabs(fty) < 1.0e6f))
-    {
-        builder.EndRaw(1, 0);
-        return;
-    }
     const int32_t tcx = int32_t(ftx), tcy = int32_t(fty);
     const int32_t x0 = tcx - zoom > 0 ? tcx - zoom : 0, x1 = tcx + zoom < 40 ? tcx + zoom : 40;
     const int32_t y0 = tcy - zoom > 0 ? tcy - zoom : 0, y1 = tcy + zoom < 40 ? tcy + zoom : 40;
+    // The explored rows from the window's first cell: every cell a drawn tile reads lies
+    // within 43 cells of it (tiles below 40 read cells below 82).
+    uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
+    SGridRows(GetAutoMap().GetExploredGrid()).Window(2 * x0, hiddenBits, nearBits);
     auto* p = reinterpret_cast<unsigned char*>(positions);
     auto* c = reinterpret_cast<unsigned char*>(colours);
-    auto* w = reinterpret_cast<unsigned char*>(uvs);
     int32_t count = 0;
+    // One vertex into the streams; the colour is already in the stream's order.
     auto emit = [&](float x, float y, uint32_t colour)
     {
-        if (count >= room) return;
         float* at = reinterpret_cast<float*>(p + std::ptrdiff_t(count) * positionStride);
         at[0] = x;
         at[1] = 0.0f;
         at[2] = y;
-        // The stream keeps the builder's own order (alpha, red, green, blue from the top).
-        *reinterpret_cast<uint32_t*>(c + std::ptrdiff_t(count) * colourStride) = SwapRedBlue(colour);
-        if (w)
-        {
-            float* uv = reinterpret_cast<float*>(w + std::ptrdiff_t(count) * uvStride);
-            uv[0] = uv[1] = 0.0f;
-        }
+        *reinterpret_cast<uint32_t*>(c + std::ptrdiff_t(count) * colourStride) = colour;
         ++count;
     };
-    const float R2 = R * R;
+    // By zone state: the colour's low bytes in the stream's order (blue, green, red from
+    // the bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha
+    // shows.
+    static constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
+    static constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
     const uint8_t* previousLast = nullptr;
     for (int32_t tx = x0; tx < x1; ++tx)
         for (int32_t ty = y0; ty < y1; ++ty)
         {
             const uint8_t* list = m_ppTiles[tx * SZamLayout::kTiles + ty];
             if (!list) continue;
-            const float left = (ox + float(tx)) * kTileSize, bottom = (oy + float(ty)) * kTileSize;
-            bool near = false;
-            for (int32_t k = 0; k < 4 && !near; ++k)
+            const float leftWorld = float((int32_t(m_layout.originX) + tx) * 240);
+            const float bottomWorld = float((int32_t(m_layout.originY) + ty) * 240);
+            const float left = leftWorld - cx, bottom = bottomWorld - cy;
+            float nearest = 0.0f, farthest = 0.0f;
+            for (int32_t k = 0; k < 4; ++k)
             {
-                const float dx = left + ((k & 1) ? kTileSize : 0.0f) - cx;
-                const float dy = bottom + ((k & 2) ? kTileSize : 0.0f) - cy;
-                near = dx * dx + dy * dy <= R2;
+                const float dx = left + ((k & 1) ? kTileSize : 0.0f), dy = bottom + ((k & 2) ? kTileSize : 0.0f);
+                const float d2 = dx * dx + dy * dy;
+                nearest = k == 0 || d2 < nearest ? d2 : nearest;
+                farthest = d2 > farthest ? d2 : farthest;
             }
-            if (!near) continue;
-            const int32_t n = ReadI16(list);
+            if (nearest > R2) continue;
+            int32_t n = ReadI16(list);
             if (n <= 0) continue;
             const uint8_t* indices = list + 2;
             // Two degenerate triangles join this strip to the one before.
-            if (previousLast)
+            if (previousLast && count + 2 <= room)
             {
-                const uint8_t* a = m_pVertices + 6 * ReadI16(previousLast);
-                const uint8_t* b = m_pVertices + 6 * ReadI16(indices);
-                emit((float(ReadI16(a)) - cx) * scale, (float(ReadI16(a + 2)) - cy) * scale, 0);
-                emit((float(ReadI16(b)) - cx) * scale, (float(ReadI16(b + 2)) - cy) * scale, 0);
+                const SPoint& a = m_pPoints[ReadI16(previousLast)];
+                const SPoint& b = m_pPoints[ReadI16(indices)];
+                emit((a.x - cx) * scale, (a.y - cy) * scale, 0);
+                emit((b.x - cx) * scale, (b.y - cy) * scale, 0);
             }
             previousLast = indices + 2 * (n - 1);
-            uint8_t states[3][3];
-            for (int32_t i = 0; i < 3; ++i)
-                for (int32_t j = 0; j < 3; ++j)
-                    states[i][j] = CellState(grid, 2 * tx + i, 2 * ty + j);
+            // Zone (i, j) of the tile is explored cell (2 tx + i, 2 ty + j).
+            // 16-bit, so that the stream's 32-bit colour stores cannot alias them.
+            uint16_t states[3][3];
+            const int32_t offset = 2 * (tx - x0);
+            for (int32_t j = 0; j < 3; ++j)
+            {
+                const uint32_t h = uint32_t(hiddenBits[2 * ty + j] >> offset) & 7u;
+                const uint32_t b = uint32_t(nearBits[2 * ty + j] >> offset) & 7u;
+                for (int32_t i = 0; i < 3; ++i)
+                    states[i][j] = ((h >> i) & 1u) ? kZoneHidden : ((b >> i) & 1u) ? kZoneBorder : kZoneOpen;
+            }
+            if (n > room - count) n = room - count;
+            const SPoint* const points = m_pPoints;
+            // A tile whose strip lies inside it, in one state and clear of the fade ring
+            // takes one colour but for the vertices' own alpha.
+            const uint16_t first = states[0][0];
+            bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] && (!fade || farthest <= fadeStart2);
+            for (int32_t i = 0; i < 9 && uniform; ++i)
+                uniform = states[i / 3][i % 3] == first;
+            if (uniform)
+            {
+                const uint32_t show = kShowAlpha[first], rgb = kRgb[first];
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    const SPoint& v = points[ReadI16(indices + 2 * k)];
+                    emit((v.x - cx) * scale, (v.y - cy) * scale, ((v.alpha & show) << 24) | rgb);
+                }
+                continue;
+            }
             for (int32_t k = 0; k < n; ++k)
             {
-                const uint8_t* v = m_pVertices + 6 * ReadI16(indices + 2 * k);
-                const float vx = float(ReadI16(v)), vy = float(ReadI16(v + 2));
-                float alpha = float(v[4]);
+                const SPoint& v = points[ReadI16(indices + 2 * k)];
+                const float dx = v.x - cx, dy = v.y - cy;
+                uint32_t alpha = v.alpha;
                 if (fade)
                 {
-                    const float dx = vx - cx, dy = vy - cy;
-                    const float d = std::sqrt(dx * dx + dy * dy);
-                    if (d > R)
-                        alpha = 0.0f;
-                    else if (d > fadeStart)
+                    const float d2 = dx * dx + dy * dy;
+                    if (d2 > R2)
+                        alpha = 0;
+                    else if (d2 > fadeStart2)
                     {
-                        const float x = (d - fadeStart) / kTileSize, x2 = x * x, x4 = x2 * x2;
-                        alpha *= 1.0f - x4 * x4;
+                        const float x = (std::sqrt(d2) - fadeStart) / kTileSize, x2 = x * x, x4 = x2 * x2;
+                        alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
                     }
                 }
-                const uint8_t state = states[ZoneOf(vx - left)][ZoneOf(vy - bottom)];
-                const uint32_t a = uint32_t(alpha) << 24;
-                const uint32_t colour = state == kZoneHidden   ? 0x00FF0000u
-                                        : state == kZoneBorder ? (a | 0x00770000u)
-                                                               : (a | 0x00FFFFFFu);
-                emit((vx - cx) * scale, (vy - cy) * scale, colour);
+                const float lx = v.x - leftWorld, ly = v.y - bottomWorld;
+                const uint16_t state = states[int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)]
+                                            [int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f)];
+                emit(dx * scale, dy * scale, ((alpha & kShowAlpha[state]) << 24) | kRgb[state]);
             }
         }
     builder.EndRaw(1, count);

@@ -61,7 +61,7 @@ class CAutomapGenerator final : public IProcGeometryGenerator
     // The same from bytes in memory (copied into the pool).
     bool LoadFromMemory(const uint8_t* data, int32_t size);
     void Free();
-    bool HasData() const { return m_pVertices != nullptr; }
+    bool HasData() const { return m_pData != nullptr; }
     int16_t GetOriginX() const { return m_layout.originX; }
     int16_t GetOriginY() const { return m_layout.originY; }
     int32_t GetVertexCount() const { return m_layout.vertexCount; }
@@ -76,8 +76,16 @@ class CAutomapGenerator final : public IProcGeometryGenerator
     // Checks and expands a file's bytes held in the pool (freed when damaged).
     bool Adopt(uint8_t* data, int32_t size);
 
+    // A vertex as the generator reads it.
+    struct SPoint
+    {
+        float x, y;
+        uint32_t alpha;
+    };
     uint8_t* m_pData = nullptr;
     const uint8_t** m_ppTiles = nullptr;
-    const uint8_t* m_pVertices = nullptr;
+    // Per tile: 1 when every vertex of its strip lies within the tile's square.
+    uint8_t* m_puInside = nullptr;
+    SPoint* m_pPoints = nullptr;
     SZamLayout m_layout;
 };

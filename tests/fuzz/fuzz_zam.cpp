@@ -1,0 +1,67 @@
+// Fuzz target of the automap file reader: any bytes either load, and then the strips drawn
+// around any centre stay inside the builder's room, or are refused whole; never a crash.
+// The reader and the checks agree on every input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "render/ProcGeometry.h"
+#include "ui/hud/AutoMap.h"
+#include "ui/hud/AutomapGenerator.h"
+
+namespace
+{
+class CStreamBuilder final : public IProcGeometryBuilder
+{
+  public:
+    void BeginPrimitive(int32_t, const SVec3*, int32_t) override {}
+    void AddVertex(const SProcVertex&) override {}
+    void EndPrimitive() override {}
+    void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& ps, int32_t& cs, int32_t& us,
+                          int32_t& room) override
+    {
+        position = &store[0].m_vPosition.x;
+        colour = &store[0].m_uColour;
+        uv = &store[0].m_fU;
+        ps = cs = us = int32_t(sizeof(SProcVertex));
+        room = kRoom;
+    }
+    bool EndRaw(int32_t, int32_t count) override
+    {
+        if (count < 0 || count > kRoom) abort();
+        return true;
+    }
+    static constexpr int32_t kRoom = 512;
+    SProcVertex store[kRoom];
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > size_t(CAutomapGenerator::kMaxFileBytes)) return 0;
+    static CAutomapGenerator s_generator;
+    static CStreamBuilder s_builder;
+    SZamLayout layout;
+    const bool sound = ParseZamLayout(data, int32_t(size), layout);
+    const bool loaded = s_generator.LoadFromMemory(data, int32_t(size));
+    if (sound != loaded || loaded != s_generator.HasData()) abort();
+    if (!loaded) return 0;
+    // The corner map and the large map over the map's middle and over a far corner.
+    CAutoMap& grid = GetAutoMap();
+    grid.SetEnabled(true);
+    grid.RevealAll();
+    SAutoMapShared& view = GetAutoMapShared();
+    for (uint32_t mode : {1u, 2u})
+        for (const float k : {20.5f, 0.0f, 45.0f})
+        {
+            view.mode = mode;
+            view.zoom = mode == 1 ? 8 : 10;
+            view.radius = float(view.zoom - 1) * 240.0f;
+            view.scale = 0.05f;
+            view.centre = {(float(layout.originX) + k) * 240.0f, (float(layout.originY) + k) * 240.0f, 0.0f};
+            s_generator.Generate(s_builder, 0.0f, nullptr, false);
+        }
+    return 0;
+}
