@@ -271,6 +271,7 @@ bool CHudAutoMap::Update(float now)
 void CHudAutoMap::Step(float now, const SAutoMapInput& input)
 {
     IHud* hud = m_pOwner;
+    m_iDrawn = 0;
     if (!hud) return;
     CAutoMap& grid = GetAutoMap();
     SAutoMapShared& view = GetAutoMapShared();
@@ -354,7 +355,14 @@ void CHudAutoMap::DrawArrow(const SVec3& at, float size, float angle, float alph
     MenuRgba(0, colour);
     colour[3] = alpha;
     const float p[3] = {at.x, at.y, at.z};
-    m_pOwner->DrawGlyphRect(p, size, colour, angle, kGlyphArrow, 1, -1);
+    Glyph(p, size, colour, angle, kGlyphArrow);
+}
+
+void CHudAutoMap::Glyph(const float (&at)[3], float size, const float (&colour)[4], float angle, int32_t glyph)
+{
+    if (!m_pOwner) return;
+    m_pOwner->DrawGlyphRect(at, size, colour, angle, uint16_t(glyph), 1, -1);
+    if (m_iDrawn < kDrawnGlyphs) m_aDrawn[m_iDrawn++] = {uint16_t(glyph), at[0], at[2]};
 }
 
 void CHudAutoMap::DrawMarker(CEntity* entity, int32_t glyph, const float (&colour)[4], float sizeFactor, float now)
@@ -383,7 +391,7 @@ void CHudAutoMap::DrawMarker(CEntity* entity, int32_t glyph, const float (&colou
     if (inside)
     {
         const float p[3] = {at.x + offset.x, at.y, at.z + offset.z};
-        m_pOwner->DrawGlyphRect(p, view.markerSize * sizeFactor, tint, angle, uint16_t(glyph), 1, -1);
+        Glyph(p, view.markerSize * sizeFactor, tint, angle, glyph);
         if (glyph == kGlyphObjective)
         {
             const float phase = std::fmod(float(entity->GetHandle() % 5u) + now, 5.0f);
@@ -391,8 +399,7 @@ void CHudAutoMap::DrawMarker(CEntity* entity, int32_t glyph, const float (&colou
             {
                 const float a = 0.75f * (1.0f - phase);
                 const float grey[4] = {a, a, a, a};
-                m_pOwner->DrawGlyphRect(p, view.markerSize * phase * 4.0f * sizeFactor * sizeFactor, grey, 0.0f,
-                                        kGlyphPing, 1, -1);
+                Glyph(p, view.markerSize * phase * 4.0f * sizeFactor * sizeFactor, grey, 0.0f, kGlyphPing);
             }
         }
         return;
@@ -446,7 +453,6 @@ void CHudAutoMap::Draw()
         colour[3] = view.alpha;
         const float p[3] = {view.screenPosition.x + (dx * c - dy * s) * view.scale, view.screenPosition.y,
                             view.screenPosition.z + (dx * s + dy * c) * view.scale};
-        m_pOwner->DrawGlyphRect(p, view.markerSize, colour, kPi / 2.0f - (hero->GetAngles().z - view.rotation),
-                                kGlyphPlayer, 1, -1);
+        Glyph(p, view.markerSize, colour, kPi / 2.0f - (hero->GetAngles().z - view.rotation), kGlyphPlayer);
     }
 }

@@ -76,11 +76,22 @@ class CHudAutoMap : public CHudComponent
     IModel* GetModel() const { return m_model; }
     CAutomapGenerator& GetGenerator() { return m_generator; }
     int32_t GetMessageId() const { return m_iMessage; }
+    // The glyphs the latest update and draw put on the HUD (markers, arrows, players).
+    struct SDrawnGlyph
+    {
+        uint16_t glyph;
+        float x, y;
+    };
+    static constexpr int32_t kDrawnGlyphs = kMarkers * 2 + 8;
+    int32_t GetDrawnGlyphCount() const { return m_iDrawn; }
+    const SDrawnGlyph* GetDrawnGlyph(int32_t i) const { return i >= 0 && i < m_iDrawn ? &m_aDrawn[i] : nullptr; }
 
   private:
     void PlaceModel();
     void DrawMarker(CEntity* entity, int32_t glyph, const float (&colour)[4], float sizeFactor, float now);
     void DrawArrow(const SVec3& at, float size, float angle, float alpha);
+    // Draws a glyph through the HUD and notes it.
+    void Glyph(const float (&at)[3], float size, const float (&colour)[4], float angle, int32_t glyph);
 
     CSafePtr<IModel> m_model;
     CAutomapGenerator m_generator;
@@ -89,4 +100,6 @@ class CHudAutoMap : public CHudComponent
     int32_t m_iMessage = 0;
     uint32_t m_auMarkers[kMarkers] = {};
     int32_t m_iMarkers = 0;
+    SDrawnGlyph m_aDrawn[kDrawnGlyphs] = {};
+    int32_t m_iDrawn = 0;
 };
