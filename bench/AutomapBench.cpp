@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "GameBringUp.h"
+#include "FrameBuilder.h"
 #include "Ratio.h"
-#include "gap/SceneData.h"
 #include "render/ProcGeometryBuilder.h"
 #include "ui/hud/AutoMap.h"
 #include "ui/hud/AutomapGenerator.h"
@@ -15,19 +15,9 @@
 namespace
 {
 constexpr int32_t kRoom = 8192;
-struct SBuilder
+struct SBuilder : bench::SFrameBuilder
 {
-    SBuilder() : m_builder(kRoom, 1, 16, 1), m_out(Gap::Sg::igAttrList::instantiateFromPool(nullptr)) {}
-    void Start()
-    {
-        StartProcGeometryFrame();
-        m_builder.Reset();
-        m_out->clear();
-        m_builder.SetOutput(m_out.get(), false);
-    }
-    int32_t Count() const { return m_builder.State().m_iUsed; }
-    CProcGeometryBuilder m_builder;
-    Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
+    SBuilder() : SFrameBuilder(kRoom) {}
 };
 
 struct SMap

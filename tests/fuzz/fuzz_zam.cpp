@@ -10,39 +10,14 @@
 #include "render/ProcGeometry.h"
 #include "ui/hud/AutoMap.h"
 #include "ui/hud/AutomapGenerator.h"
+#include "../support/StreamBuilder.h"
 
-namespace
-{
-class CStreamBuilder final : public IProcGeometryBuilder
-{
-  public:
-    void BeginPrimitive(int32_t, const SVec3*, int32_t) override {}
-    void AddVertex(const SProcVertex&) override {}
-    void EndPrimitive() override {}
-    void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& ps, int32_t& cs, int32_t& us,
-                          int32_t& room) override
-    {
-        position = &store[0].m_vPosition.x;
-        colour = &store[0].m_uColour;
-        uv = &store[0].m_fU;
-        ps = cs = us = int32_t(sizeof(SProcVertex));
-        room = kRoom;
-    }
-    bool EndRaw(int32_t, int32_t count) override
-    {
-        if (count < 0 || count > kRoom) abort();
-        return true;
-    }
-    static constexpr int32_t kRoom = 512;
-    SProcVertex store[kRoom];
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > size_t(CAutomapGenerator::kMaxFileBytes)) return 0;
     static CAutomapGenerator s_generator;
-    static CStreamBuilder s_builder;
+    static CStreamBuilder s_builder(512);
     SZamLayout layout;
     const bool sound = ParseZamLayout(data, int32_t(size), layout);
     const bool loaded = s_generator.LoadFromMemory(data, int32_t(size));
@@ -62,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             view.scale = 0.05f;
             view.centre = {(float(layout.originX) + k) * 240.0f, (float(layout.originY) + k) * 240.0f, 0.0f};
             s_generator.Generate(s_builder, 0.0f, nullptr, false);
+            if (s_builder.count < 0 || s_builder.count > int32_t(s_builder.store.size())) abort();
         }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "ui/hud/AutoMap.h"
 #include "ui/hud/AutomapGenerator.h"
 #include "ZamBytes.h"
+#include "support/StreamBuilder.h"
 
 namespace
 {
@@ -164,34 +165,6 @@ SZamSpec ThreeTiles()
     spec.strips = {{10, 10, {0, 1, 2, 3}}, {11, 10, {1, 2, 4}}, {10, 11, {0, 4, 3, 2}}};
     return spec;
 }
-
-// Records what the generator writes straight into its streams.
-class CStreamBuilder final : public IProcGeometryBuilder
-{
-  public:
-    explicit CStreamBuilder(int32_t capacity) : store(size_t(capacity)) {}
-    void BeginPrimitive(int32_t, const SVec3*, int32_t) override {}
-    void AddVertex(const SProcVertex&) override {}
-    void EndPrimitive() override {}
-    void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& ps, int32_t& cs, int32_t& us,
-                          int32_t& room) override
-    {
-        position = &store[0].m_vPosition.x;
-        colour = &store[0].m_uColour;
-        uv = &store[0].m_fU;
-        ps = cs = us = int32_t(sizeof(SProcVertex));
-        room = int32_t(store.size());
-    }
-    bool EndRaw(int32_t kindIn, int32_t countIn) override
-    {
-        kind = kindIn;
-        count = countIn;
-        ++commits;
-        return true;
-    }
-    std::vector<SProcVertex> store;
-    int32_t kind = -1, count = -1, commits = 0;
-};
 
 uint32_t Alpha(uint32_t colour)
 {

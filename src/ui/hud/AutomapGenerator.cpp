@@ -1,6 +1,7 @@
 // The ".zam" reader with its checks and the automap's strip generator.
 #include "ui/hud/AutomapGenerator.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,17 @@ int16_t ReadI16(const uint8_t* p)
 int32_t ReadI32(const uint8_t* p)
 {
     return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+// Vertex index k of a strip whose indices start at p (2-byte aligned in the pool's buffer):
+// read as 16-bit values on a little-endian machine, so that the stream's stores, which
+// cannot alias them, do not hold the reads back.
+int32_t Index(const uint8_t* p, int32_t k)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return int16_t(reinterpret_cast<const uint16_t*>(p)[k]);
+    else
+        return ReadI16(p + 2 * k);
 }
 
 // Explored states of a tile's zones.
@@ -333,14 +345,14 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
                 const uint32_t show = kShowAlpha[first], rgb = kRgb[first];
                 for (int32_t k = 0; k < n; ++k)
                 {
-                    const SPoint& v = points[ReadI16(indices + 2 * k)];
+                    const SPoint& v = points[Index(indices, k)];
                     emit((v.x - cx) * scale, (v.y - cy) * scale, ((v.alpha & show) << 24) | rgb);
                 }
                 continue;
             }
             for (int32_t k = 0; k < n; ++k)
             {
-                const SPoint& v = points[ReadI16(indices + 2 * k)];
+                const SPoint& v = points[Index(indices, k)];
                 const float dx = v.x - cx, dy = v.y - cy;
                 uint32_t alpha = v.alpha;
                 if (fade)
