@@ -90,6 +90,65 @@ struct SGridRows
     }
 };
 
+// By zone state: the colour's low bytes in the stream's order (blue, green, red from the
+// bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha shows.
+constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
+constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
+
+// What one frame's strips share, and the tile a strip belongs to.
+struct SStripFrame
+{
+    using TStates = uint16_t[3][3];
+    const CAutomapGenerator::SPoint* points = nullptr;
+    float cx = 0.0f, cy = 0.0f, scale = 0.0f;
+    float R2 = 0.0f, fadeStart = 0.0f, fadeStart2 = 0.0f;
+    unsigned char* positions = nullptr;
+    unsigned char* colours = nullptr;
+    int32_t positionStride = 0, colourStride = 0;
+    const uint8_t* indices = nullptr;
+    float left = 0.0f, bottom = 0.0f;
+    const TStates* states = nullptr;
+};
+
+// Writes n vertices of the strip from stream slot count on; the count after them. With
+// kFade the corner map's rim fades; with kZones each vertex takes its zone's state, else
+// the tile's one state.
+template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32_t n, int32_t count)
+{
+    const SStripFrame::TStates& states = *f.states;
+    const uint16_t only = states[0][0];
+    for (int32_t k = 0; k < n; ++k, ++count)
+    {
+        const CAutomapGenerator::SPoint& v = f.points[Index(f.indices, k)];
+        const float dx = v.x - f.cx, dy = v.y - f.cy;
+        uint32_t alpha = v.alpha;
+        if constexpr (kFade)
+        {
+            const float d2 = dx * dx + dy * dy;
+            if (d2 > f.R2)
+                alpha = 0;
+            else if (d2 > f.fadeStart2)
+            {
+                const float x = (std::sqrt(d2) - f.fadeStart) / CAutomapGenerator::kTileSize, x2 = x * x,
+                            x4 = x2 * x2;
+                alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
+            }
+        }
+        uint16_t state = only;
+        if constexpr (kZones)
+        {
+            const float lx = v.x - f.left, ly = v.y - f.bottom;
+            state = states[int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)][int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f)];
+        }
+        float* at = reinterpret_cast<float*>(f.positions + std::ptrdiff_t(count) * f.positionStride);
+        at[0] = dx * f.scale;
+        at[1] = 0.0f;
+        at[2] = dy * f.scale;
+        *reinterpret_cast<uint32_t*>(f.colours + std::ptrdiff_t(count) * f.colourStride) =
+            ((alpha & kShowAlpha[state]) << 24) | kRgb[state];
+    }
+    return count;
+}
 } // namespace
 
 SAutoMapShared& GetAutoMapShared()
@@ -286,11 +345,18 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
         *reinterpret_cast<uint32_t*>(c + std::ptrdiff_t(count) * colourStride) = colour;
         ++count;
     };
-    // By zone state: the colour's low bytes in the stream's order (blue, green, red from
-    // the bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha
-    // shows.
-    static constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
-    static constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
+    SStripFrame strip;
+    strip.points = m_pPoints;
+    strip.cx = cx;
+    strip.cy = cy;
+    strip.scale = scale;
+    strip.R2 = R2;
+    strip.fadeStart = fadeStart;
+    strip.fadeStart2 = fadeStart2;
+    strip.positions = p;
+    strip.colours = c;
+    strip.positionStride = positionStride;
+    strip.colourStride = colourStride;
     const uint8_t* previousLast = nullptr;
     for (int32_t tx = x0; tx < x1; ++tx)
         for (int32_t ty = y0; ty < y1; ++ty)
@@ -300,14 +366,11 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             const float leftWorld = float((int32_t(m_layout.originX) + tx) * 240);
             const float bottomWorld = float((int32_t(m_layout.originY) + ty) * 240);
             const float left = leftWorld - cx, bottom = bottomWorld - cy;
-            float nearest = 0.0f, farthest = 0.0f;
-            for (int32_t k = 0; k < 4; ++k)
-            {
-                const float dx = left + ((k & 1) ? kTileSize : 0.0f), dy = bottom + ((k & 2) ? kTileSize : 0.0f);
-                const float d2 = dx * dx + dy * dy;
-                nearest = k == 0 || d2 < nearest ? d2 : nearest;
-                farthest = d2 > farthest ? d2 : farthest;
-            }
+            // The nearest and farthest of the four corners.
+            const float l2 = left * left, r2 = (left + kTileSize) * (left + kTileSize);
+            const float b2 = bottom * bottom, t2 = (bottom + kTileSize) * (bottom + kTileSize);
+            const float nearest = (l2 < r2 ? l2 : r2) + (b2 < t2 ? b2 : t2);
+            const float farthest = (l2 > r2 ? l2 : r2) + (b2 > t2 ? b2 : t2);
             if (nearest > R2) continue;
             int32_t n = ReadI16(list);
             if (n <= 0) continue;
@@ -324,53 +387,36 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             // Zone (i, j) of the tile is explored cell (2 tx + i, 2 ty + j).
             // 16-bit, so that the stream's 32-bit colour stores cannot alias them.
             uint16_t states[3][3];
+            static_assert(sizeof(states) == sizeof(SStripFrame::TStates));
             const int32_t offset = 2 * (tx - x0);
+            uint32_t hidden9 = 0, near9 = 0;
             for (int32_t j = 0; j < 3; ++j)
             {
-                const uint32_t h = uint32_t(hiddenBits[2 * ty + j] >> offset) & 7u;
-                const uint32_t b = uint32_t(nearBits[2 * ty + j] >> offset) & 7u;
-                for (int32_t i = 0; i < 3; ++i)
-                    states[i][j] = ((h >> i) & 1u) ? kZoneHidden : ((b >> i) & 1u) ? kZoneBorder : kZoneOpen;
+                hidden9 |= (uint32_t(hiddenBits[2 * ty + j] >> offset) & 7u) << (3 * j);
+                near9 |= (uint32_t(nearBits[2 * ty + j] >> offset) & 7u) << (3 * j);
             }
             if (n > room - count) n = room - count;
-            const SPoint* const points = m_pPoints;
-            // A tile whose strip lies inside it, in one state and clear of the fade ring
-            // takes one colour but for the vertices' own alpha.
-            const uint16_t first = states[0][0];
-            bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] && (!fade || farthest <= fadeStart2);
-            for (int32_t i = 0; i < 9 && uniform; ++i)
-                uniform = states[i / 3][i % 3] == first;
+            // A strip inside its tile in one state takes that state's colour; one whose
+            // vertices all lie within R - 240 of the centre needs no fade.
+            const bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] &&
+                                 (hidden9 == 0x1FFu || (hidden9 == 0 && (near9 == 0 || near9 == 0x1FFu)));
             if (uniform)
-            {
-                const uint32_t show = kShowAlpha[first], rgb = kRgb[first];
-                for (int32_t k = 0; k < n; ++k)
-                {
-                    const SPoint& v = points[Index(indices, k)];
-                    emit((v.x - cx) * scale, (v.y - cy) * scale, ((v.alpha & show) << 24) | rgb);
-                }
-                continue;
-            }
-            for (int32_t k = 0; k < n; ++k)
-            {
-                const SPoint& v = points[Index(indices, k)];
-                const float dx = v.x - cx, dy = v.y - cy;
-                uint32_t alpha = v.alpha;
-                if (fade)
-                {
-                    const float d2 = dx * dx + dy * dy;
-                    if (d2 > R2)
-                        alpha = 0;
-                    else if (d2 > fadeStart2)
-                    {
-                        const float x = (std::sqrt(d2) - fadeStart) / kTileSize, x2 = x * x, x4 = x2 * x2;
-                        alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
-                    }
-                }
-                const float lx = v.x - leftWorld, ly = v.y - bottomWorld;
-                const uint16_t state = states[int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)]
-                                            [int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f)];
-                emit(dx * scale, dy * scale, ((alpha & kShowAlpha[state]) << 24) | kRgb[state]);
-            }
+                states[0][0] = hidden9 ? kZoneHidden : near9 ? kZoneBorder : kZoneOpen;
+            else
+                for (int32_t j = 0; j < 3; ++j)
+                    for (int32_t i = 0; i < 3; ++i)
+                        states[i][j] = ((hidden9 >> (3 * j + i)) & 1u)  ? kZoneHidden
+                                       : ((near9 >> (3 * j + i)) & 1u) ? kZoneBorder
+                                                                        : kZoneOpen;
+            const bool fading = fade && !(m_puInside[tx * SZamLayout::kTiles + ty] && farthest <= fadeStart2);
+            strip.indices = indices;
+            strip.left = leftWorld;
+            strip.bottom = bottomWorld;
+            strip.states = &states;
+            if (fading)
+                count = uniform ? EmitStrip<true, false>(strip, n, count) : EmitStrip<true, true>(strip, n, count);
+            else
+                count = uniform ? EmitStrip<false, false>(strip, n, count) : EmitStrip<false, true>(strip, n, count);
         }
     builder.EndRaw(1, count);
 }

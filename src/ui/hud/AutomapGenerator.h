@@ -72,16 +72,17 @@ class CAutomapGenerator final : public IProcGeometryGenerator
                   bool lit) override;
     const char* GetName() const override { return "CAutomapGenerator"; }
 
-  private:
-    // Checks and expands a file's bytes held in the pool (freed when damaged).
-    bool Adopt(uint8_t* data, int32_t size);
-
     // A vertex as the generator reads it.
     struct SPoint
     {
         float x, y;
         uint32_t alpha;
     };
+
+  private:
+    // Checks and expands a file's bytes held in the pool (freed when damaged).
+    bool Adopt(uint8_t* data, int32_t size);
+
     uint8_t* m_pData = nullptr;
     const uint8_t** m_ppTiles = nullptr;
     // Per tile: 1 when every vertex of its strip lies within the tile's square.

@@ -256,6 +256,8 @@ void CHudAutoMap::RefreshMarkers()
 bool CHudAutoMap::Update(float now)
 {
     // The menu controller's pressed and held actions and its right stick.
+    // TODO(online): in an online session the local network player's controller gives its
+    // pressed mask, its current action mask and its axes 2 and 3 instead.
     IMenuMgr& menus = GetMenuMgr();
     SAutoMapInput input;
     input.pressed = menus.GetMenuButtons(false);
