@@ -129,8 +129,8 @@ template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32
                 alpha = 0;
             else if (d2 > f.fadeStart2)
             {
-                const float x = (std::sqrt(d2) - f.fadeStart) / CAutomapGenerator::kTileSize, x2 = x * x,
-                            x4 = x2 * x2;
+                const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize),
+                            x2 = x * x, x4 = x2 * x2;
                 alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
             }
         }
