@@ -5,30 +5,20 @@
 #include <vector>
 
 #include "GameBringUp.h"
+#include "FrameBuilder.h"
 #include "Ratio.h"
 #include "core/Command.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/WaterEnt.h"
-#include "gap/SceneData.h"
 #include "render/ProcGeometryBuilder.h"
 
 namespace
 {
 // The drawing builder, with room for both layers; each frame starts it again.
 constexpr int32_t kRoom = CWaterGeometryGenerator::kMaxLayerVertices * 2 + 8;
-struct SBuilder
+struct SBuilder : bench::SFrameBuilder
 {
-    SBuilder() : m_builder(kRoom, 1, 16, 1), m_out(Gap::Sg::igAttrList::instantiateFromPool(nullptr)) {}
-    void Start()
-    {
-        StartProcGeometryFrame();
-        m_builder.Reset();
-        m_out->clear();
-        m_builder.SetOutput(m_out.get(), false);
-    }
-    int32_t Count() const { return m_builder.State().m_iUsed; }
-    CProcGeometryBuilder m_builder;
-    Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
+    SBuilder() : SFrameBuilder(kRoom) {}
 };
 
 struct SPond

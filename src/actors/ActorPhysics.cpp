@@ -28,6 +28,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "ui/hud/AutoMap.h"
 #include "powerups/PowerupSystem.h"
 
 using namespace Pelox;
@@ -484,7 +485,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         }
     }
     if (moved) SetOrigin(position);
-    // TODO(game/automap): CAutoMap::RevealAt marks the current hero's surroundings explored.
+    // A player's hero uncovers the automap around where it now stands.
+    if (moved && !IsAiControlled() && GetPlayerIndex() >= 0)
+        GetAutoMap().RevealAt(GetOrigin(), CAutoMap::kHeroRevealRadius);
 }
 
 void CActor::StartFalling(float probeFree)

@@ -25,6 +25,7 @@ constexpr SPoolSpec kGeneralPools[] = {
     {2, "pool2", 0},          {3, "permanent", 21606400}, {4, "game", 2457600}, {5, "pool5", 16777216},
     {6, "pool6", 3072000},    {7, "pool7", 2560000},      {8, "hero0", 6656000}, {9, "hero1", 6656000},
     {10, "hero2", 6656000},   {11, "hero3", 6656000},     {12, "zone", 51200000}, {14, "menu", 2539520},
+    {21, "automap", 2097152},
 };
 constexpr uint32_t kSystemBudget = 5120000;
 constexpr uint32_t kBootstrapBudget = 3435520;

@@ -96,6 +96,32 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
         m_pCurrent = nullptr;
     }
     IProcGeometryBuilderLit* GetLitBuilder() override { return this; }
+    // Direct writes go straight into the frame's vertex table; EndRaw records them as one
+    // primitive.
+    void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& positionStride,
+                          int32_t& colourStride, int32_t& uvStride, int32_t& room) override
+    {
+        SProcVertex* at = s_aVertices + s_iVertices;
+        room = kMaxRecordedVertices - s_iVertices;
+        position = room > 0 ? &at->m_vPosition.x : nullptr;
+        colour = room > 0 ? &at->m_uColour : nullptr;
+        uv = room > 0 ? &at->m_fU : nullptr;
+        positionStride = colourStride = uvStride = int32_t(sizeof(SProcVertex));
+        m_iRawRoom = room;
+    }
+    bool EndRaw(int32_t kind, int32_t count) override
+    {
+        const bool fits = m_iRawRoom >= 0 && count >= 0 && count <= m_iRawRoom;
+        m_iRawRoom = -1;
+        if (!fits) return false;
+        Begin(kind, false);
+        if (!m_pCurrent) return false;
+        m_pCurrent->m_iVertexCount = count;
+        m_pCurrent->m_bEnded = true;
+        s_iVertices += count;
+        m_pCurrent = nullptr;
+        return count >= 3;
+    }
     // The drawing builders' vertex forms are recorded as plain vertices (colour as given).
     void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override
     {
@@ -139,6 +165,7 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     const SProcComponent& m_component;
     int32_t m_iPlayfield;
     SRecordedProcPrimitive* m_pCurrent = nullptr;
+    int32_t m_iRawRoom = -1;
 };
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
         {"actorskin", [] { return GetAnimMotionCache().HasMotionSet("hero_a", kPoolZone); }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
-        {"zam", [] { return strcmp(GetHud().GetAutoMap().GetDataPath(), "maps/demo.zam") == 0; }},
+        {"zam loads the automap data", [] { return GetHud().HasAutoMapData(); }},
         {"characters: the listed character gets its record",
          [] { return GetCharacters().HasRecord(GetCharacters().FindCharacter("brute", -1)); }},
         {"script is filed under its key",

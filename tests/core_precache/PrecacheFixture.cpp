@@ -48,6 +48,14 @@ Bytes Xmlb(const std::string& xml)
     return Bytes(bytes.begin(), bytes.end());
 }
 
+// An automap file with no vertices and no strips: version 10, origin (1, 2), every tile -1.
+Bytes EmptyAutomap()
+{
+    Bytes bytes = {10, 0, 1, 0, 2, 0, 0, 0};
+    bytes.resize(bytes.size() + 41 * 41 * 4, uint8_t(0xFF));
+    return bytes;
+}
+
 SZipEntrySpec File(const std::string& name, const Bytes& data)
 {
     SZipEntrySpec spec;
@@ -121,6 +129,7 @@ std::vector<SZipEntrySpec> FixtureFiles()
             <xml_resident filename="data/menu.xmlb"/></packagedef>)")),
         File("actors/hero_a.igb", MotionSceneFile({"hero_a_idle"})),
         File("shaders/water.igb", WaterShaderFile()),
+        File("maps/demo.zam", EmptyAutomap()),
         File("tex_off.igb", TextureFileBytes(4, 4)),
         File("tex_capital.igb", TextureFileBytes(4, 4)),
         File("tex_plain.igb", TextureFileBytes(4, 4)),

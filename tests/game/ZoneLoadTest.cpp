@@ -264,7 +264,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "sound_brazier_1",
                                  "ember_pit_1",
                                  "pylon_1",
-                                 "brazier_1"};
+                                 "brazier_1",
+                                 "map_elder",
+                                 "map_way_out",
+                                 "map_stash"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -279,6 +279,7 @@ void CZephraCamera::Place(const SVec3& eye, const SVec3& lookAt)
     m_camera.makeIdentity();
     m_viewProjection.makeIdentity();
     m_inverseViewProjection.makeIdentity();
+    m_bPlayfieldProjection = false;
     BuildViewMatrix();
     m_pPath = nullptr;
     m_fPathStart = m_fPathEnd = m_fPathLastSample = 0.0f;
@@ -431,6 +432,7 @@ void CZephraCamera::Update(float lookX, float lookY, uint8_t, uint8_t, uint8_t, 
         if (!m_camera.invert(view)) view.makeIdentity();
         igMatrix44f::multiply(m_viewProjection, view, projection);
         if (!m_viewProjection.invert(m_inverseViewProjection)) m_inverseViewProjection.makeIdentity();
+        m_bPlayfieldProjection = true;
         igMatrix44f::multiply(m_fixedViewProjection, view, m_fixedProjection);
         if (!m_fixedViewProjection.invert(m_inverseFixedViewProjection))
             m_inverseFixedViewProjection.makeIdentity();
@@ -516,6 +518,28 @@ SVec3& CZephraCamera::WorldToScreen(SVec3& out, const SVec3& point, const igMatr
     out.y = p.z;
     out.z = height * (p.y + 1.0f) * 0.5f;
     return out;
+}
+
+SVec3& CZephraCamera::ProjectToHud(SVec3& out, const SVec3& point)
+{
+    return WorldToScreen(out, point, m_bPlayfieldProjection ? &m_viewProjection : &m_fixedViewProjection);
+}
+
+bool CZephraCamera::IsEntityOnScreen(uint32_t handle, float margin, SVec3* out)
+{
+    CEntity* entity = GetEntity(handle);
+    if (!entity || !GetCameraServices().IsActor(entity)) return true;
+    const igMatrix44f& matrix = m_bPlayfieldProjection ? m_viewProjection : m_fixedViewProjection;
+    float w = 0.0f;
+    TransformProjective(matrix, entity->GetOrigin(), w);
+    SVec3 s;
+    WorldToScreen(s, entity->GetOrigin(), &matrix);
+    if (out) *out = s;
+    if (!(w > 0.0f)) return false;
+    float left, right, bottom, top, height;
+    GetCameraServices().GetScreenMetrics(left, right, bottom, top, height);
+    const float lowY = top < bottom ? top : bottom, highY = top < bottom ? bottom : top;
+    return left - margin <= s.x && s.x <= right + margin && lowY - margin <= s.z && s.z <= highY + margin;
 }
 
 bool CZephraCamera::IsSphereVisible(const SVec3& point, float radius, int32_t)

@@ -157,6 +157,16 @@ class ICamera
     virtual void ClearMagnets() = 0;
     virtual void RefreshMagnets() = 0;
     virtual SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) = 0;
+    // The point on the HUD's virtual screen (x, depth, y) through the playfield's projection,
+    // or the camera's fixed one while no playfield gave a projection.
+    virtual SVec3& ProjectToHud(SVec3& out, const SVec3& point) = 0;
+    // True when the entity projects (as ProjectToHud) inside the screen edges widened by the
+    // margin, its projection to out when given, or when the handle is not an actor; a point
+    // behind the eye is off screen.
+    virtual bool IsEntityOnScreen(uint32_t handle, float margin, SVec3* out) = 0;
+    // The point the camera looks at: the automap's centre without a hero and the origin
+    // of the off-screen indicators' directions.
+    virtual const SVec3* GetReferencePoint() = 0;
     // Whether any of the sphere of that radius around the point is in view (unused: 0).
     virtual bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) = 0;
     virtual void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) = 0;
@@ -313,6 +323,9 @@ class CZephraCamera final : public ICamera
     void ClearMagnets() override;
     void RefreshMagnets() override;
     SVec3& WorldToScreen(SVec3& out, const SVec3& point, const Gap::Math::igMatrix44f* matrix) override;
+    SVec3& ProjectToHud(SVec3& out, const SVec3& point) override;
+    bool IsEntityOnScreen(uint32_t handle, float margin, SVec3* out) override;
+    const SVec3* GetReferencePoint() override { return &m_vLookAt; }
     bool IsSphereVisible(const SVec3& point, float radius, int32_t unused) override;
     void GetOffscreenPoint(uint32_t handle, float margin, SVec3& out) override;
     int32_t GetVisibleCount() override { return m_iVisibleCount; }
@@ -453,6 +466,8 @@ class CZephraCamera final : public ICamera
           m_fInverseRange = 0, m_fZoomPitch = 0;
     Gap::Math::igMatrix44f m_camera, m_viewProjection, m_inverseViewProjection, m_fixedViewProjection,
         m_inverseFixedViewProjection, m_fixedProjection;
+    // Whether the playfield gave the view its projection (else the fixed one stands in).
+    bool m_bPlayfieldProjection = false;
     SVec3 m_vForward{1, 0, 0}, m_vRight{0, 1, 0}, m_vUp{0, 0, 1};
     float m_fYaw = 0, m_fYawGoal = 0, m_fBasePitch = 0, m_fDesiredPitch = 0, m_fPitch = 0,
           m_fObstructionPitch = 0, m_fRollGoal = 0, m_fRoll = 0, m_fAutoYawHold = 0;

@@ -79,6 +79,7 @@
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/AutoMap.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SurfaceMaterials.h"
@@ -574,7 +575,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
         ForgetZoneStates(singleFrame);
     else
         RememberDepartingZone();
-    // TODO(ui/hud): CAutoMap::Reset.
+    GetAutoMap().Reset();
     ResetMaterials();
     Frame();
 
@@ -1052,7 +1053,9 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     CGame& game = GetGameObject();
     ResetTeamOrderCooldowns();
     GetMultiplayer().SetZoneStartTime();
-    // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.
+    // The explored-area grid is on again; a combat-locked zone is explored from the start.
+    GetAutoMap().SetEnabled(true);
+    if (IsZoneCombatLocked()) GetAutoMap().RevealAll();
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
@@ -1091,7 +1094,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     CEntity* lead = nullptr;
     for (int32_t i = 0; i < game.GetHeroCount() && !lead; ++i)
         lead = GetEntity(game.GetHero(i));
-    // TODO(ui/hud): CAutoMap::RevealAt a radius of 480 around the lead hero.
+    if (lead) GetAutoMap().RevealAt(lead->GetOrigin(), CAutoMap::kHeroRevealRadius);
     if (lead)
         camera.PlaceBehindEntity(lead);
     else if (origin)

@@ -13,6 +13,7 @@
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
 #include "script/ConversationSystem.h"
+#include "ui/hud/AutoMap.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
@@ -25,14 +26,17 @@ constexpr int32_t kZonesBytes = int32_t(EntityStateStore::kSavedZonesBytes);
 constexpr int32_t kStatCoop = 4;
 constexpr int32_t kStatFullCoop = 5;
 
-// What the store asks of the map: the no-save flag and the mission state capture. The
-// automap and conversation states stay zero until their systems exist.
+// What the store asks of the map: the no-save flag, the explored-area grid, the
+// conversations' run-once starts and the mission state capture.
 class CZoneStoreHost final : public IZoneStateHost
 {
   public:
     bool IsNoStore() override { return GetMap().IsNoSave(); }
-    void GetAutomapState(uint8_t* out) override { std::memset(out, 0, ZoneStateRecord::kAutomapBytes); }
-    void SetAutomapState(const uint8_t*) override {}
+    void GetAutomapState(uint8_t* out) override
+    {
+        std::memcpy(out, GetAutoMap().GetExploredGrid(), ZoneStateRecord::kAutomapBytes);
+    }
+    void SetAutomapState(const uint8_t* state) override { GetAutoMap().SetExploredGrid(state); }
     // The conversation block: the run-once starts of the zone's conversations.
     void GetConversationState(uint8_t* out) override
     {

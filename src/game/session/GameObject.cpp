@@ -77,6 +77,7 @@
 #include "fx/FxManager.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/hud/AutoMap.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/MenuReviewPaths.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -302,7 +303,7 @@ void CGame::Shutdown()
     InstallGameNavWorld(false);
     ReleaseEntityAllocator();
     GetValues().Unload();
-    // TODO(ui/hud): CAutoMap::Close.
+    GetAutoMap().Close();
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }

@@ -1,5 +1,6 @@
 // The draw log: a header naming the font table and the loaded fonts, one line per
-// primitive recorded in the last frame and one per string a text generator drew in it.
+// primitive recorded in the last frame, the automap's state with the glyphs it drew, and one
+// per string a text generator drew in it.
 #include "ui/hud/DrawLog.h"
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "core/Report.h"
 #include "render/ProcGeometry.h"
 #include "ui/hud/FontMgr.h"
+#include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
 
 namespace
@@ -48,6 +50,14 @@ void WriteLog(FILE* out)
                     double(v.m_vPosition.y), double(v.m_vPosition.z), v.m_uColour);
         }
         fputc('\n', out);
+    }
+    const CHudAutoMap& automap = GetHud().GetAutoMap();
+    fprintf(out, "automap: mode=%u data=%d active=%d glyphs=%d\n", automap.GetMode(), automap.HasData() ? 1 : 0,
+            automap.IsActive() ? 1 : 0, automap.GetDrawnGlyphCount());
+    for (int32_t i = 0; i < automap.GetDrawnGlyphCount(); ++i)
+    {
+        const CHudAutoMap::SDrawnGlyph* g = automap.GetDrawnGlyph(i);
+        fprintf(out, "automap glyph=%u x=%.2f y=%.2f\n", unsigned(g->glyph), double(g->x), double(g->y));
     }
     const int32_t strings = GetDrawnTextStringCount();
     fprintf(out, "strings: %d\n", strings);

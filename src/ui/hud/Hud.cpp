@@ -238,6 +238,9 @@ void CHud::UnloadZone()
     m_textLayer.Release(m_pHudPlayfield);
     m_fade.Release();
     GetPopupDialog().Release();
+    // The next zone brings its own automap data, or has none.
+    m_autoMap.SetActive(false);
+    m_autoMap.GetGenerator().Free();
 }
 
 void CHud::LoadZone()
@@ -346,32 +349,47 @@ float CHud::GetGameTime()
     return GetGame()->GetGameTime();
 }
 
+namespace
+{
+// The overlay's place: a negative coordinate or size is the visible screen's edge or extent.
+void PlaceOverlay(CHudOverlay& overlay, const float (&position)[2], const float (&size)[2])
+{
+    const CDisplay& display = GetDisplay();
+    const float x = position[0] < 0.0f ? display.GetScreenLeft() : position[0];
+    const float y = position[1] < 0.0f ? display.GetScreenTop() : position[1];
+    const float w = size[0] < 0.0f ? display.GetHalfWidth() : size[0];
+    const float h = size[1] < 0.0f ? display.GetHalfHeight() : size[1];
+    overlay.m_vAnchor = {x, 100.0f, y};
+    overlay.SetSize(w, h);
+}
+} // namespace
+
 void CHud::SetOverlayModelByName(const char* image, const float (&position)[2], const float (&size)[2],
                                  int32_t index)
 {
     if (index != 0) return;
-    const CDisplay& display = GetDisplay();
-    const float x = position[0] < 0.0f ? display.GetScreenLeft() : position[0];
-    const float y = position[1] < 0.0f ? display.GetScreenTop() : position[1];
-    const float w = size[0] < 0.0f ? display.GetHalfWidth() : size[0];
-    const float h = size[1] < 0.0f ? display.GetHalfHeight() : size[1];
-    m_overlay.Place({x, 100.0f, y}, w, h);
-    snprintf(m_overlay.image, sizeof(m_overlay.image), "%s", image ? image : "");
-    m_overlay.SetActive(image && image[0]);
+    PlaceOverlay(m_overlay, position, size);
+    if (image && image[0])
+    {
+        m_overlay.SetTextureByName(image);
+        m_overlay.SetActive(true);
+    }
+    else
+        m_overlay.SetActive(false);
 }
 
-uint32_t CHud::SetOverlayModel(uint32_t texture, uint32_t, const float (&position)[2], const float (&size)[2],
-                               int32_t index)
+uint32_t CHud::SetOverlayModel(uint32_t texture, uint32_t value, const float (&position)[2],
+                               const float (&size)[2], int32_t index)
 {
     if (index != 0) return ~0u;
-    const CDisplay& display = GetDisplay();
-    const float x = position[0] < 0.0f ? display.GetScreenLeft() : position[0];
-    const float y = position[1] < 0.0f ? display.GetScreenTop() : position[1];
-    const float w = size[0] < 0.0f ? display.GetHalfWidth() : size[0];
-    const float h = size[1] < 0.0f ? display.GetHalfHeight() : size[1];
-    m_overlay.Place({x, 100.0f, y}, w, h);
-    m_overlay.texture = texture;
-    m_overlay.SetActive(texture != 0);
+    PlaceOverlay(m_overlay, position, size);
+    if (texture)
+    {
+        m_overlay.SetTexture(texture, value != 0);
+        m_overlay.SetActive(true);
+    }
+    else
+        m_overlay.SetActive(false);
     return 0;
 }
 
@@ -443,15 +461,7 @@ bool CHud::IsPlayInputAllowed()
 
 void CHud::ToggleAutoMap()
 {
-    static int32_t s_iMessage = 0;
-    m_autoMap.Toggle();
-    if (m_autoMap.HasData())
-        GetMenuMgr().PlayUISound(0);
-    else
-    {
-        const float colour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-        s_iMessage = SetMessage(s_iMessage, GetStrings().Get(142), 3.0f, colour, 0);
-    }
+    m_autoMap.ToggleModeWithFeedback();
 }
 
 void CHud::StartFade(float alpha, float seconds, bool keepOverPopup)

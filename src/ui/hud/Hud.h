@@ -7,7 +7,9 @@
 
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
+#include "ui/hud/HudAutoMap.h"
 #include "ui/hud/HudComponents.h"
+#include "ui/hud/HudIndicators.h"
 #include "ui/hud/HudSheets.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/TextLayer.h"
@@ -33,74 +35,6 @@ struct SHudPopup
     float createdAt = 0.0f;
     float amount = 0.0f;
     uint8_t flags = 0;
-};
-
-// A fixed pool of N entries with an intrusive list of those in use, in insertion order.
-template <class T, int32_t N> class THudPoolList
-{
-  public:
-    THudPoolList() { Clear(); }
-    void Clear()
-    {
-        m_iFirst = m_iLast = -1;
-        m_iCount = 0;
-        for (int32_t i = 0; i < N; ++i)
-        {
-            m_aFree[i] = int8_t(i);
-            m_abUsed[i] = false;
-            m_aNext[i] = m_aPrev[i] = -1;
-        }
-        m_iFreeHead = 0;
-    }
-    // A fresh entry linked at the end; -1 when full.
-    int32_t Add()
-    {
-        if (m_iCount >= N) return -1;
-        const int32_t i = m_aFree[m_iFreeHead];
-        if (i < 0 || i >= N) return -1;
-        m_iFreeHead = (m_iFreeHead + 1) % N;
-        m_aEntries[i] = T();
-        m_abUsed[i] = true;
-        m_aPrev[i] = int8_t(m_iLast);
-        m_aNext[i] = -1;
-        if (m_iLast >= 0)
-            m_aNext[m_iLast] = int8_t(i);
-        else
-            m_iFirst = i;
-        m_iLast = i;
-        ++m_iCount;
-        return i;
-    }
-    void Remove(int32_t i)
-    {
-        if (i < 0 || i >= N || !m_abUsed[i]) return;
-        if (m_aPrev[i] >= 0)
-            m_aNext[m_aPrev[i]] = m_aNext[i];
-        else
-            m_iFirst = m_aNext[i];
-        if (m_aNext[i] >= 0)
-            m_aPrev[m_aNext[i]] = m_aPrev[i];
-        else
-            m_iLast = m_aPrev[i];
-        m_abUsed[i] = false;
-        m_aNext[i] = m_aPrev[i] = -1;
-        // The index goes back at the tail of the free ring.
-        m_aFree[(m_iFreeHead + (N - m_iCount)) % N] = int8_t(i);
-        --m_iCount;
-    }
-    int32_t First() const { return m_iFirst; }
-    int32_t Next(int32_t i) const { return i >= 0 && i < N ? m_aNext[i] : -1; }
-    int32_t Count() const { return m_iCount; }
-    T& operator[](int32_t i) { return m_aEntries[i < 0 || i >= N ? 0 : i]; }
-    const T& operator[](int32_t i) const { return m_aEntries[i < 0 || i >= N ? 0 : i]; }
-
-  private:
-    T m_aEntries[N];
-    bool m_abUsed[N];
-    int8_t m_aNext[N], m_aPrev[N];
-    int8_t m_aFree[N];
-    int32_t m_iFreeHead = 0;
-    int32_t m_iFirst = -1, m_iLast = -1, m_iCount = 0;
 };
 
 class IHud

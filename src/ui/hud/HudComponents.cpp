@@ -1,6 +1,5 @@
 // The HUD components' behaviour: the timed message (fade, motion, drawing), the hero
-// frames' state (tabs, rewards, orders, target panels, slots), the combo announcement,
-// the special-attack banners and the automap's data note.
+// frames' state (tabs, rewards, orders, target panels, slots) and the combo announcement.
 #include "ui/hud/HudComponents.h"
 
 #include <cmath>
@@ -459,64 +458,4 @@ void CHudFrames::ShowPowerChoices(const SPowerList* list, uint32_t entity)
     if (!actor) return;
     for (SHudHeroRecord& hero : heroes)
         if (hero.inputMap.player == actor->GetPlayerIndex()) hero.inputMap.ShowPowerChoices(list);
-}
-
-// ---- CHudTeamVorkan ----
-
-void CHudTeamVorkan::Init(IHud* owner)
-{
-    m_pOwner = owner;
-    m_bActive = false;
-}
-
-void CHudTeamVorkan::Clear()
-{
-    m_bActive = false;
-    m_iCount = 0;
-    for (SBanner& banner : m_aBanners)
-        banner = SBanner();
-}
-
-void CHudTeamVorkan::Shutdown(bool)
-{
-    Clear();
-}
-
-void CHudTeamVorkan::SetActive(bool on)
-{
-    if (on)
-        m_bActive = true;
-    else
-        Clear();
-}
-
-void CHudTeamVorkan::Show(uint32_t entity, handle_str<3> title, handle_str<3> subtitle)
-{
-    const float now = GetMenuMgr().GetMenuTime();
-    if (m_iCount == kBanners)
-    {
-        m_aBanners[0] = m_aBanners[1];
-        m_iCount = 1;
-    }
-    for (int32_t i = 0; i < m_iCount; ++i)
-        if (m_aBanners[i].startTime > now - 3.75f) m_aBanners[i].startTime = now - 3.75f;
-    SBanner& banner = m_aBanners[m_iCount++];
-    banner = SBanner();
-    banner.entity = entity;
-    const CActor* actor = GetActor(entity);
-    if (actor && actor->GetStatRecord())
-    {
-        banner.title = title;
-        banner.subtitle = subtitle;
-        banner.startTime = now;
-    }
-    m_bActive = true;
-}
-
-// ---- CHudAutoMap ----
-
-void CHudAutoMap::LoadData(const char* path)
-{
-    snprintf(m_path, sizeof(m_path), "%s", path ? path : "");
-    ++m_iLoads;
 }

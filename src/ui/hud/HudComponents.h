@@ -1,7 +1,7 @@
 // The HUD's components: the base every HUD element with its own state derives from, the
-// timed message, the button hint, and the elements the HUD owns and forwards to (hero
-// frames with their target panels and input maps, combo, special-attack display,
-// automap, off-screen indicators, overlay, button help).
+// pooled list the HUD keeps entries in, the timed message, the button hint, and the
+// elements the HUD owns and forwards to (hero frames with their target panels and input
+// maps, combo, button help).
 #pragma once
 #include <cstdint>
 
@@ -13,6 +13,74 @@
 class IHud;
 class CActor;
 class CCombatNode;
+
+// A fixed pool of N entries with an intrusive list of those in use, in insertion order.
+template <class T, int32_t N> class THudPoolList
+{
+  public:
+    THudPoolList() { Clear(); }
+    void Clear()
+    {
+        m_iFirst = m_iLast = -1;
+        m_iCount = 0;
+        for (int32_t i = 0; i < N; ++i)
+        {
+            m_aFree[i] = int8_t(i);
+            m_abUsed[i] = false;
+            m_aNext[i] = m_aPrev[i] = -1;
+        }
+        m_iFreeHead = 0;
+    }
+    // A fresh entry linked at the end; -1 when full.
+    int32_t Add()
+    {
+        if (m_iCount >= N) return -1;
+        const int32_t i = m_aFree[m_iFreeHead];
+        if (i < 0 || i >= N) return -1;
+        m_iFreeHead = (m_iFreeHead + 1) % N;
+        m_aEntries[i] = T();
+        m_abUsed[i] = true;
+        m_aPrev[i] = int8_t(m_iLast);
+        m_aNext[i] = -1;
+        if (m_iLast >= 0)
+            m_aNext[m_iLast] = int8_t(i);
+        else
+            m_iFirst = i;
+        m_iLast = i;
+        ++m_iCount;
+        return i;
+    }
+    void Remove(int32_t i)
+    {
+        if (i < 0 || i >= N || !m_abUsed[i]) return;
+        if (m_aPrev[i] >= 0)
+            m_aNext[m_aPrev[i]] = m_aNext[i];
+        else
+            m_iFirst = m_aNext[i];
+        if (m_aNext[i] >= 0)
+            m_aPrev[m_aNext[i]] = m_aPrev[i];
+        else
+            m_iLast = m_aPrev[i];
+        m_abUsed[i] = false;
+        m_aNext[i] = m_aPrev[i] = -1;
+        // The index goes back at the tail of the free ring.
+        m_aFree[(m_iFreeHead + (N - m_iCount)) % N] = int8_t(i);
+        --m_iCount;
+    }
+    int32_t First() const { return m_iFirst; }
+    int32_t Next(int32_t i) const { return i >= 0 && i < N ? m_aNext[i] : -1; }
+    int32_t Count() const { return m_iCount; }
+    T& operator[](int32_t i) { return m_aEntries[i < 0 || i >= N ? 0 : i]; }
+    const T& operator[](int32_t i) const { return m_aEntries[i < 0 || i >= N ? 0 : i]; }
+
+  private:
+    T m_aEntries[N];
+    bool m_abUsed[N];
+    int8_t m_aNext[N], m_aPrev[N];
+    int8_t m_aFree[N];
+    int32_t m_iFreeHead = 0;
+    int32_t m_iFirst = -1, m_iLast = -1, m_iCount = 0;
+};
 
 class CHudComponent
 {
@@ -383,32 +451,6 @@ class CHudCombo : public CHudComponent
     char nameB[64] = {};
 };
 
-// The special-attack banners of the hero team, at most two.
-class CHudTeamVorkan : public CHudComponent
-{
-  public:
-    static constexpr int32_t kBanners = 2;
-    struct SBanner
-    {
-        uint32_t entity = 0;
-        handle_str<3> title;
-        handle_str<3> subtitle;
-        float startTime = 0.0f;
-    };
-    void Init(IHud* owner) override;
-    void Shutdown(bool keep) override;
-    void SetActive(bool on) override;
-    void Show(uint32_t entity, handle_str<3> title, handle_str<3> subtitle);
-    void Clear();
-    int32_t GetCount() const { return m_iCount; }
-    // Banner i in the order they were shown (0 the oldest); null outside the list.
-    const SBanner* GetBanner(int32_t i) const { return i >= 0 && i < m_iCount ? &m_aBanners[i] : nullptr; }
-
-  private:
-    SBanner m_aBanners[kBanners];
-    int32_t m_iCount = 0;
-};
-
 // The button-help component; it has no behaviour of its own.
 class CHudButtonHelp : public CHudComponent
 {
@@ -419,67 +461,3 @@ class CHudButtonHelp : public CHudComponent
 // Draws one controller-button prompt for this frame over the hero (null: around the screen
 // centre) in a style 0..6 at a rate; large puts it in place of the hero's input map.
 void DrawButtonPrompt(IHud& hud, CActor* hero, uint32_t button, int32_t style, float rate, bool large);
-
-// The automap: its mode (0 off, 1 corner map, 2 large map), view and data file.
-class CHudAutoMap : public CHudComponent
-{
-  public:
-    void SetMode(uint32_t mode) { m_uMode = mode > 2 ? 0 : mode; }
-    uint32_t GetMode() const { return m_uMode; }
-    void Toggle() { m_uMode = m_uMode == 0 ? 1 : 0; }
-    void SetView(const SVec3& centre, float rotation)
-    {
-        m_vCentre = centre;
-        m_fRotation = rotation;
-    }
-    void GetView(SVec3& centre, float& rotation) const
-    {
-        centre = m_vCentre;
-        rotation = m_fRotation;
-    }
-    // Notes the zone's automap file; reading it belongs to the explored-area grid.
-    void LoadData(const char* path);
-    bool HasData() const { return false; }
-    const char* GetDataPath() const { return m_path; }
-    int32_t GetDataLoads() const { return m_iLoads; }
-    void ReleaseModel() {}
-
-  private:
-    uint32_t m_uMode = 0;
-    SVec3 m_vCentre{};
-    float m_fRotation = 0.0f;
-    char m_path[128] = {};
-    int32_t m_iLoads = 0;
-};
-
-// An off-screen indicator: the entity it points at and its kind (0 hero, 1 target, 2 goal).
-class CHudOffscreen : public CHudComponent
-{
-  public:
-    void SetTarget(uint32_t entity, int32_t kind)
-    {
-        m_uEntity = entity;
-        m_iKind = kind;
-    }
-    uint32_t GetEntity() const { return m_uEntity; }
-    int32_t GetKind() const { return m_iKind; }
-
-  private:
-    uint32_t m_uEntity = 0;
-    int32_t m_iKind = 0;
-};
-
-// The overlay image rectangle.
-class CHudOverlay : public CHudComponent
-{
-  public:
-    void Place(const SVec3& position, float w, float h)
-    {
-        m_vAnchor = position;
-        size[0] = w;
-        size[1] = h;
-    }
-    float size[2] = {};
-    char image[64] = {};
-    uint32_t texture = 0;
-};

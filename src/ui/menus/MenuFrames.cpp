@@ -27,6 +27,7 @@
 #include "render/Scene.h"
 #include "render/UIExtension.h"
 #include "ui/hud/Hud.h"
+#include "ui/hud/AutoMap.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -605,7 +606,7 @@ void CMenuMgr::ReleaseRectListModel()
 void CMenuMgr::InitZoneUI()
 {
     LoadUISounds();
-    // TODO(ui/hud): reset the automap (CAutoMap::Init).
+    GetAutoMap().Init();
 }
 
 void CMenuMgr::InitMenuEffects(int32_t i)
