@@ -41,6 +41,10 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
 
     igVisualContext* context = GetDisplay().GetRootGroup().get();
     ASSERT_NE(context, nullptr);
+    // The interface playfields draw after the zone and bind their own lights into the same
+    // constants; this frame leaves them out, so that the constants read back are the zone's.
+    for (int32_t i = 1; i < CScene::kPlayfieldCount; ++i)
+        GetScene().GetPlayfield(i)->Disable();
     ASSERT_TRUE(Frame());
     const int32_t atlas = GetDisplay().GetTargetId(4);
     ASSERT_GE(atlas, 0);
