@@ -231,6 +231,45 @@ TEST_F(TeamMenuTest, SlotsWrapAndFeedbackModelsKeepTheirTime)
     EXPECT_FLOAT_EQ(team.GetSlotFxTime(7), -1.0f) << "slots from 4 up are ignored";
 }
 
+TEST_F(TeamMenuTest, OnlineTheAcceptedTeamKeepsEveryModeChangeOnTheOverview)
+{
+    CMenuTeam& team = *m_team;
+    STeamMenuShared& shared = GetTeamMenuShared();
+    STeamTestSession session(2);
+    ASSERT_TRUE(session.m_bStarted);
+    ASSERT_NE(session.m_pHost, nullptr);
+    shared.mSlotNetId[2] = 1; // this machine's slot
+    const uint32_t touched = shared.mSlotTouchedMask & ~4u;
+    shared.mSlotTouchedMask = touched;
+    team.SetMode(5);
+    EXPECT_FALSE(team.IsTeamAccepted());
+
+    // The host has loaded: the accept sends this machine's slot as a join request, goes
+    // back to the overview and takes the team as accepted.
+    session.m_pHost->AddFlags(CNetPlayer::kFlagMenuPause);
+    EXPECT_EQ(team.Confirm(), 0);
+    EXPECT_TRUE(team.IsTeamAccepted());
+    EXPECT_EQ(shared.mSlotTouchedMask, touched | 4u);
+    EXPECT_EQ(GetMenuMgr().GetLastUISound(), 6);
+    ASSERT_TRUE(team.IsModeTransitionActive());
+    team.FinishModeTransition();
+    EXPECT_EQ(team.GetCurrentMode(), 0);
+
+    // Every later change, asked as a transition or set at once, stays on the overview.
+    for (int32_t mode : {1, 2, 5, 10, 11, 13})
+    {
+        EXPECT_FALSE(team.ChangeMode(mode)) << mode;
+        EXPECT_FALSE(team.IsModeTransitionActive()) << mode;
+        team.SetMode(mode);
+        EXPECT_EQ(team.GetCurrentMode(), 0) << mode;
+    }
+    // The rule holds only while the session is active.
+    session.End();
+    EXPECT_TRUE(team.ChangeMode(5));
+    team.FinishModeTransition();
+    EXPECT_EQ(team.GetCurrentMode(), 5);
+}
+
 TEST_F(TeamMenuTest, ClosingSwitchesTheArmedCheatsOff)
 {
     const int32_t cheats[] = {0, 5, 6, 8, 14, 15, 2};

@@ -201,6 +201,8 @@ class CMenuTeam : public CMenu
     static constexpr uint8_t kFromRoster = 1u << 0;
     static constexpr uint8_t kInputFirst = 1u << 1;
     static constexpr uint8_t kClosed = 1u << 2;
+    // mNetFlags
+    static constexpr uint8_t kNetTeamAccepted = 1u << 2; // mode changes go to the overview
 
     CMenuTeam();
     ~CMenuTeam() override;
@@ -228,6 +230,10 @@ class CMenuTeam : public CMenu
     // Confirm, close and the goodbye.
     int32_t Confirm();
     int32_t CloseSelf();
+    // Online, once a player has loaded: the local slots' heroes go out as join requests
+    // and the team counts as accepted.
+    void SendTeamAccepted();
+    bool IsTeamAccepted() const { return (mNetFlags & kNetTeamAccepted) != 0; }
     void BeginExit();
     void UpdateExit();
     bool IsExitRunning() const { return mExitEndTime > 0.0f; }
@@ -300,6 +306,9 @@ class CMenuTeam : public CMenu
     // The party member shown on a pad number, -1 when none (numbers outside the table too).
     int32_t GetPadPartyIndex(int32_t pad) const;
     CMenuItem* GetFocusedPad() const { return mFocusedPad; }
+    // The party record standing on the focused pad, null when none or the pad number of
+    // the item's name lies outside the pad table.
+    SCharacterRecord* GetFocusedPadRecord() const;
     CTeamStageActor* GetStageActor(int32_t slot);
     uint32_t GetStageTransition() const { return mStageTransition; }
     const SVec3& GetCamTarget() const { return mCamTarget; }

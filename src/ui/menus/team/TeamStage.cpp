@@ -378,12 +378,16 @@ void CMenuTeam::ReleaseSelectedSlot()
     AssignSlotHero(GetTeamMenuShared().mSelPlayer, nullptr, true, false, false);
 }
 
+SCharacterRecord* CMenuTeam::GetFocusedPadRecord() const
+{
+    if (!mFocusedPad) return nullptr;
+    const int32_t index = GetPadPartyIndex(ItemNumber(mFocusedPad->GetName(), 3));
+    return index >= 0 && index < GetPartyCount() ? GetPartyRecord(index) : nullptr;
+}
+
 void CMenuTeam::ChooseHeroFromPad()
 {
-    if (!mFocusedPad) return;
-    const int32_t index = GetPadPartyIndex(ItemNumber(mFocusedPad->GetName(), 3));
-    if (index < 0 || index >= GetPartyCount()) return;
-    ChooseHeroRecord(GetPartyRecord(index));
+    ChooseHeroRecord(GetFocusedPadRecord());
 }
 
 void CMenuTeam::ChooseHeroRecord(SCharacterRecord* record)
