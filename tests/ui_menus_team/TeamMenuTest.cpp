@@ -86,6 +86,24 @@ TEST(TeamPagingTest, PagesBetweenThePanels)
         EXPECT_EQ(GetTeamPageTarget(c.m_iMode, c.m_iDx), c.m_iTarget) << c.m_iMode << " " << c.m_iDx;
 }
 
+TEST(TeamItemNumberTest, TheNumberOfAStageItemsName)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        size_t m_uPrefix;
+        int32_t m_iNumber;
+    };
+    const SCase cases[] = {
+        {"pad07_model", 3, 7},  {"pad23_model", 3, 23},       {"pad200_model", 3, 200},
+        {"actor01_model", 5, 1}, {"pad_model", 3, -1},        {"pad", 3, -1},
+        {"pad-3_model", 3, -1},  {"pad4294967299_model", 3, -1}, {"actor4294967297_model", 5, -1},
+        {nullptr, 3, -1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ParseTeamItemNumber(c.m_pszName, c.m_uPrefix), c.m_iNumber) << (c.m_pszName ? c.m_pszName : "null");
+}
+
 TEST(TeamExitTest, GoodbyeLastsTwoSecondsOrHalfTheLongest)
 {
     EXPECT_FLOAT_EQ(ComputeExitEnd(10.0f, 0.0f), 12.0f);

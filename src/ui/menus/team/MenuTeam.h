@@ -3,6 +3,7 @@
 // menu keeps once per program (the shown hero, the selected slot, the animation queue, the
 // command to run after the menu closes) lives in STeamMenuShared.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/HandleStr.h"
@@ -144,6 +145,10 @@ STeamMenuShared& GetTeamMenuShared();
 // that holds a command separator or a control character, or a zone that is no safe
 // command argument.
 bool BuildTeamPendingCommand(char* out, int32_t size, const char* text, bool script);
+
+// The number after the prefix of a stage item's name ("pad07_model" gives 7); -1 when the
+// name has no digits there or more than fit a number of six digits.
+int32_t ParseTeamItemNumber(const char* name, size_t prefix);
 
 // The panel a left or right page from a panel mode leads to.
 int32_t GetTeamPageTarget(int32_t mode, int32_t dx);
