@@ -194,6 +194,9 @@ TEST_F(TeamMenuGame, TheHeroChoiceLooksOnlyAtPadsOfTheTableAndFailedSlotSwitches
     }
     for (int32_t slot = 0; slot < 4; ++slot)
         ASSERT_EQ(game.GetPlayerCharacterRecord(slot), nullptr) << slot;
+    // Past the guard that keeps one sound from repeating at once.
+    for (int i = 0; i < 60; ++i)
+        Frame();
     sounds = menus.GetUISoundCount();
     Press(D::kSignalRightTrigger1);
     EXPECT_EQ(menus.GetUISoundCount(), sounds);
