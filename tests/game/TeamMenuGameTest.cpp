@@ -165,6 +165,71 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
         EXPECT_FALSE(team->GetStageActor(slot)->HasModel()) << slot;
 }
 
+TEST_F(TeamMenuGame, TheHeroChoiceLooksOnlyAtPadsOfTheTableAndFailedSlotSwitchesAreSilent)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
+        Press(D::kSignalRightPadDown);
+    ASSERT_FALSE(GetPopupDialog().IsOpen());
+    CGame& game = GetGameObject();
+    CMenuMgr& menus = GetMenuMgr();
+
+    // The next button steps to the next slot with a hero and sounds; with no player
+    // holding a hero, its five tries all fail and nothing sounds.
+    const uint8_t before = GetTeamMenuShared().mSelPlayer;
+    int32_t sounds = menus.GetUISoundCount();
+    Press(D::kSignalRightTrigger1);
+    EXPECT_NE(GetTeamMenuShared().mSelPlayer, before);
+    EXPECT_EQ(menus.GetUISoundCount(), sounds + 1);
+    EXPECT_EQ(menus.GetLastUISound(), 0);
+    handle_str<0> heroes[4];
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        heroes[slot] = game.GetPlayerCharacter(slot);
+        game.ChangeActivatingHero(slot, handle_str<0>());
+    }
+    for (int32_t slot = 0; slot < 4; ++slot)
+        ASSERT_EQ(game.GetPlayerCharacterRecord(slot), nullptr) << slot;
+    // Past the guard that keeps one sound from repeating at once.
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    sounds = menus.GetUISoundCount();
+    Press(D::kSignalRightTrigger1);
+    EXPECT_EQ(menus.GetUISoundCount(), sounds);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        game.ChangeActivatingHero(slot, heroes[slot]);
+    ASSERT_EQ(team->GetCurrentMode(), 0);
+
+    // The look at the focused pad's hero (the other button on the stage): a pad whose hero
+    // record holds a number outside the pad table shows no hero and the stage stays; a
+    // pad of the table opens the hero's panel.
+    SCharacterRecord* tavi = CMenuTeam::GetPartyRecord(team->GetPadPartyIndex(23));
+    ASSERT_NE(tavi, nullptr);
+    struct SCase
+    {
+        uint8_t m_uPad;
+        bool m_bLooks;
+    };
+    team->OpenHeroChoice();
+    team = UntilTeamMenu();
+    ASSERT_EQ(team->GetCurrentMode(), 1);
+    ASSERT_NE(team->GetFocusedPad(), nullptr);
+    EXPECT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
+    for (const SCase& c : {SCase{200, false}, SCase{23, true}})
+    {
+        tavi->m_uMenuLocation = c.m_uPad;
+        team->UpdateStageEffects(-1);
+        EXPECT_EQ(team->GetFocusedPadRecord() != nullptr, c.m_bLooks) << int(c.m_uPad);
+        Press(D::kSignalRightPadUp);
+        team = UntilTeamMenu();
+        EXPECT_EQ(team->GetCurrentMode(), c.m_bLooks ? int32_t(team->GetPanelMode()) : 1) << int(c.m_uPad);
+    }
+}
+
 TEST_F(TeamMenuGame, AVisitFromPlayGoesBackToTheRunningZone)
 {
     ASSERT_TRUE(Exec("builddefaultteam"));

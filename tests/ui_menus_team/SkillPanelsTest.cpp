@@ -20,6 +20,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "render/Scene.h"
 #include "support/SessionTestSupport.h"
 #include "ui/menus/ListSkills.h"
@@ -344,6 +345,28 @@ TEST_F(SkillPanelsTest, HelpBar)
         EXPECT_NE(last(), closing);
     }
     EXPECT_LE(m_team->GetHelpBar().m_iCount, STeamHelpBar::kEntries);
+}
+
+TEST_F(SkillPanelsTest, AClientWaitingInTheMenuPauseSeesOnlyTheWayBack)
+{
+    STeamTestSession session(4); // the network menu flow runs
+    ASSERT_TRUE(session.m_bStarted);
+    for (int32_t mode : {0, 2, 5, 10})
+    {
+        m_team->SetMode(mode);
+        GetNetMenuManager().SetPlayerMenuState(1, 0);
+        m_team->OnFocusChange(mode, nullptr);
+        EXPECT_GT(m_team->GetHelpBar().m_iCount, 1) << mode << ": not waiting, the mode's own entries";
+        GetNetMenuManager().SetPlayerMenuState(1, 2);
+        m_team->OnFocusChange(mode, nullptr);
+        EXPECT_EQ(m_team->GetHelpBar().m_iCount, 1) << mode;
+        const std::string back = m_team->GetHelpBar().Get(0);
+        EXPECT_EQ(back.rfind("$MENU_BACK ", 0), 0u) << mode << ": " << back;
+        EXPECT_EQ(back, m_team->GetDescText(0)) << mode;
+        for (int32_t i = 1; i < STeamHelpBar::kEntries; ++i)
+            EXPECT_STREQ(m_team->GetDescText(i), "") << mode << " " << i;
+    }
+    GetNetMenuManager().SetPlayerMenuState(1, 0);
 }
 
 TEST_F(SkillPanelsTest, StatisticsDescriptionsAndRoster)

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/data/XmlbDocument.h"
+#include "online/session/NetPlayManager.h"
+#include "online_net/NetPipe.h"
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -33,3 +35,33 @@ inline std::unique_ptr<CMenuTeam> LoadTeamMenuFile(const std::string& xml, std::
     team->CMenu::Load(document.GetRoot("MENU"));
     return team;
 }
+
+// An online session that sends nowhere, for as long as it lives: this machine's player 1
+// and the host, player 0, with the given session state bits.
+struct STeamTestSession
+{
+    explicit STeamTestSession(uint32_t state)
+    {
+        CNetPlayManager& net = GetNetPlayManager();
+        net.SetModule(&m_module);
+        m_bStarted = net.StartSession();
+        m_pHost = net.AddPlayer(0);
+        m_pLocal = net.AddPlayer(1);
+        if (m_pHost) m_pHost->AddFlags(CNetPlayer::kFlagHost);
+        if (m_pLocal) m_pLocal->AddFlags(CNetPlayer::kFlagLocal);
+        net.SetStateForTest(state);
+    }
+    ~STeamTestSession() { End(); }
+    void End()
+    {
+        CNetPlayManager& net = GetNetPlayManager();
+        if (!net.IsSessionActive()) return;
+        net.EndSession(false, false);
+        net.SetModule(nullptr);
+    }
+
+    nettest::CPipeModule m_module{SNetModuleConfig{}};
+    bool m_bStarted = false;
+    CNetPlayer* m_pHost = nullptr;
+    CNetPlayer* m_pLocal = nullptr;
+};

@@ -86,6 +86,24 @@ TEST(TeamPagingTest, PagesBetweenThePanels)
         EXPECT_EQ(GetTeamPageTarget(c.m_iMode, c.m_iDx), c.m_iTarget) << c.m_iMode << " " << c.m_iDx;
 }
 
+TEST(TeamItemNumberTest, TheNumberOfAStageItemsName)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        size_t m_uPrefix;
+        int32_t m_iNumber;
+    };
+    const SCase cases[] = {
+        {"pad07_model", 3, 7},  {"pad23_model", 3, 23},       {"pad200_model", 3, 200},
+        {"actor01_model", 5, 1}, {"pad_model", 3, -1},        {"pad", 3, -1},
+        {"pad-3_model", 3, -1},  {"pad4294967299_model", 3, -1}, {"actor4294967297_model", 5, -1},
+        {nullptr, 3, -1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ParseTeamItemNumber(c.m_pszName, c.m_uPrefix), c.m_iNumber) << (c.m_pszName ? c.m_pszName : "null");
+}
+
 TEST(TeamExitTest, GoodbyeLastsTwoSecondsOrHalfTheLongest)
 {
     EXPECT_FLOAT_EQ(ComputeExitEnd(10.0f, 0.0f), 12.0f);
@@ -229,6 +247,45 @@ TEST_F(TeamMenuTest, SlotsWrapAndFeedbackModelsKeepTheirTime)
     EXPECT_GT(team.GetSlotFxTime(1), 0.0f);
     team.SetSlotFx(7, "ui/models/m_invis.igb", 1.0f);
     EXPECT_FLOAT_EQ(team.GetSlotFxTime(7), -1.0f) << "slots from 4 up are ignored";
+}
+
+TEST_F(TeamMenuTest, OnlineTheAcceptedTeamKeepsEveryModeChangeOnTheOverview)
+{
+    CMenuTeam& team = *m_team;
+    STeamMenuShared& shared = GetTeamMenuShared();
+    STeamTestSession session(2);
+    ASSERT_TRUE(session.m_bStarted);
+    ASSERT_NE(session.m_pHost, nullptr);
+    shared.mSlotNetId[2] = 1; // this machine's slot
+    const uint32_t touched = shared.mSlotTouchedMask & ~4u;
+    shared.mSlotTouchedMask = touched;
+    team.SetMode(5);
+    EXPECT_FALSE(team.IsTeamAccepted());
+
+    // The host has loaded: the accept sends this machine's slot as a join request, goes
+    // back to the overview and takes the team as accepted.
+    session.m_pHost->AddFlags(CNetPlayer::kFlagMenuPause);
+    EXPECT_EQ(team.Confirm(), 0);
+    EXPECT_TRUE(team.IsTeamAccepted());
+    EXPECT_EQ(shared.mSlotTouchedMask, touched | 4u);
+    EXPECT_EQ(GetMenuMgr().GetLastUISound(), 6);
+    ASSERT_TRUE(team.IsModeTransitionActive());
+    team.FinishModeTransition();
+    EXPECT_EQ(team.GetCurrentMode(), 0);
+
+    // Every later change, asked as a transition or set at once, stays on the overview.
+    for (int32_t mode : {1, 2, 5, 10, 11, 13})
+    {
+        EXPECT_FALSE(team.ChangeMode(mode)) << mode;
+        EXPECT_FALSE(team.IsModeTransitionActive()) << mode;
+        team.SetMode(mode);
+        EXPECT_EQ(team.GetCurrentMode(), 0) << mode;
+    }
+    // The rule holds only while the session is active.
+    session.End();
+    EXPECT_TRUE(team.ChangeMode(5));
+    team.FinishModeTransition();
+    EXPECT_EQ(team.GetCurrentMode(), 5);
 }
 
 TEST_F(TeamMenuTest, ClosingSwitchesTheArmedCheatsOff)

@@ -3,6 +3,7 @@
 // menu keeps once per program (the shown hero, the selected slot, the animation queue, the
 // command to run after the menu closes) lives in STeamMenuShared.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/HandleStr.h"
@@ -145,6 +146,10 @@ STeamMenuShared& GetTeamMenuShared();
 // command argument.
 bool BuildTeamPendingCommand(char* out, int32_t size, const char* text, bool script);
 
+// The number after the prefix of a stage item's name ("pad07_model" gives 7); -1 when the
+// name has no digits there or more than fit a number of six digits.
+int32_t ParseTeamItemNumber(const char* name, size_t prefix);
+
 // The panel a left or right page from a panel mode leads to.
 int32_t GetTeamPageTarget(int32_t mode, int32_t dx);
 
@@ -201,6 +206,8 @@ class CMenuTeam : public CMenu
     static constexpr uint8_t kFromRoster = 1u << 0;
     static constexpr uint8_t kInputFirst = 1u << 1;
     static constexpr uint8_t kClosed = 1u << 2;
+    // mNetFlags
+    static constexpr uint8_t kNetTeamAccepted = 1u << 2; // mode changes go to the overview
 
     CMenuTeam();
     ~CMenuTeam() override;
@@ -228,6 +235,10 @@ class CMenuTeam : public CMenu
     // Confirm, close and the goodbye.
     int32_t Confirm();
     int32_t CloseSelf();
+    // Online, once a player has loaded: the local slots' heroes go out as join requests
+    // and the team counts as accepted.
+    void SendTeamAccepted();
+    bool IsTeamAccepted() const { return (mNetFlags & kNetTeamAccepted) != 0; }
     void BeginExit();
     void UpdateExit();
     bool IsExitRunning() const { return mExitEndTime > 0.0f; }
@@ -300,6 +311,9 @@ class CMenuTeam : public CMenu
     // The party member shown on a pad number, -1 when none (numbers outside the table too).
     int32_t GetPadPartyIndex(int32_t pad) const;
     CMenuItem* GetFocusedPad() const { return mFocusedPad; }
+    // The party record standing on the focused pad, null when none or the pad number of
+    // the item's name lies outside the pad table.
+    SCharacterRecord* GetFocusedPadRecord() const;
     CTeamStageActor* GetStageActor(int32_t slot);
     uint32_t GetStageTransition() const { return mStageTransition; }
     const SVec3& GetCamTarget() const { return mCamTarget; }

@@ -399,20 +399,9 @@ void CMenuTeam::HandleStageAccept()
 void CMenuTeam::LookAtPadHero()
 {
     STeamMenuShared& shared = GetTeamMenuShared();
-    if (!mFocusedPad) return;
-    // The pad number comes from the item's name; the bounded lookup gives no hero for a
-    // number outside the pad table.
-    const char* name = mFocusedPad->GetName();
-    int32_t pad = -1;
-    if (name && std::strlen(name) > 3)
-    {
-        pad = 0;
-        for (const char* p = name + 3; *p >= '0' && *p <= '9' && pad < 1000; ++p)
-            pad = pad * 10 + (*p - '0');
-    }
-    const int32_t index = GetPadPartyIndex(pad);
-    if (index < 0 || index >= GetPartyCount()) return;
-    SCharacterRecord* record = GetPartyRecord(index);
+    // The pad number comes from the focused item's name; a number outside the pad table
+    // looks at no hero.
+    SCharacterRecord* record = GetFocusedPadRecord();
     if (!record) return;
     // TODO(game/options): only a character unlocked in the options (COptions::IsCharacterUnlocked).
     const int32_t player = shared.mSelPlayer & 3;

@@ -33,6 +33,8 @@ bool IsSingleLevel(const ITalent* talent);
 SCharacterRecord* TeamCharacter();
 // The network menu flow keeps the menus of a session's machines in step.
 bool NetFlowRuns();
+// Some session player has finished loading (carries the menu-pause flag).
+bool AnyPlayerLoaded();
 // Skill levels bought with money are counted by the hero stats' training offer counter.
 int32_t GetBoughtLevels(const SCharacterRecord* hero);
 void SetBoughtLevels(SCharacterRecord* hero, int32_t count);

@@ -22,6 +22,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/ZoneExtension.h"
 #include "simulator/Simulator.h"
@@ -29,6 +30,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "ui/menus/team/TeamInternal.h"
 
 namespace
 {
@@ -197,7 +199,7 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
     for (int32_t cheat : kMenuCheats)
         GetCheats().SetCheatActive(cheat, true);
     shared.mStaticFlags &= uint8_t(~(STeamMenuShared::kClosing | STeamMenuShared::kExitClosed));
-    mNetFlags &= uint8_t(~4u);
+    mNetFlags &= uint8_t(~kNetTeamAccepted);
     mExitStartTime = mExitEndTime = 0.0f;
     shared.mAnimQueue.Reset();
     if (CountNamedPlayers() == 0) GetCommand().Execute("builddefaultteam");
@@ -342,6 +344,7 @@ int32_t CMenuTeam::Confirm()
     if (IsModeTransitionActive() || IsExitRunning()) return 0;
     STeamMenuShared& shared = GetTeamMenuShared();
     CMenuMgr& menus = GetMenuMgr();
+    const bool online = GetNetPlayManager().HasState(2);
     if (shared.mStaticFlags & STeamMenuShared::kNamedTeam)
     {
         if (CountChosenHeroes() <= 0)
@@ -350,18 +353,51 @@ int32_t CMenuTeam::Confirm()
             return 0;
         }
         if (!GetTeamTravelRequest().m_szDestination[0]) return 0;
-        // TODO(online): with the network menu flow, the local slots' heroes are sent as join
-        // requests (CNetMenuManager::SendHeroSheet with spawn) once some player has loaded.
+        if (online && TeamMenu::AnyPlayerLoaded())
+        {
+            shared.mStaticFlags |= STeamMenuShared::kLeave;
+            SendTeamAccepted();
+            return 0;
+        }
         shared.mStaticFlags |= STeamMenuShared::kLeave;
         BeginExit();
         return 3;
     }
     shared.mStaticFlags |= STeamMenuShared::kLeave;
-    if (GetCurrentMode() != 0)
+    if (online && TeamMenu::AnyPlayerLoaded())
+    {
+        SendTeamAccepted();
+        return 0;
+    }
+    if (online)
+    {
+        ChangeMode(0);
+        menus.CloseMenu(GetName(), "");
+    }
+    else if (GetCurrentMode() != 0)
         ChangeMode(0);
     else
         menus.CloseMenu(GetName(), "");
     return 0;
+}
+
+void CMenuTeam::SendTeamAccepted()
+{
+    STeamMenuShared& shared = GetTeamMenuShared();
+    CNetPlayManager& net = GetNetPlayManager();
+    const int32_t local = net.GetLocalPlayerId();
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        if (local < 0 || shared.mSlotNetId[slot] != uint32_t(local)) continue;
+        GetNetMenuManager().SendHeroSheet(slot, GetGameObject().GetPlayerCharacter(slot).c_str(), true, false);
+        shared.mSlotTouchedMask |= 1u << slot;
+    }
+    // TODO(online): the network menu manager's two team-confirm calls, and its check of the
+    // loaded players with a broadcast (CNetMenuManager::CheckPlayersLoaded with true).
+    ChangeMode(0);
+    GetMenuMgr().PlayUISound(6);
+    // From here on every mode change of this visit goes to the overview.
+    mNetFlags |= kNetTeamAccepted;
 }
 
 int32_t CMenuTeam::CloseSelf()

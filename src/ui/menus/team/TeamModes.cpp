@@ -66,7 +66,7 @@ int32_t GetTeamPageTarget(int32_t mode, int32_t dx)
 bool CMenuTeam::ChangeMode(int32_t mode)
 {
     mFeedbackState = kNoMode;
-    if (GetNetPlayManager().IsSessionActive() && (mNetFlags & 4u)) mode = 0;
+    if (GetNetPlayManager().IsSessionActive() && IsTeamAccepted()) mode = 0;
     if (mode == m_iCurrentMode) return false;
     m_iPendingMode = mode;
     if (mode != 2 && mode != 7)
@@ -108,7 +108,7 @@ void CMenuTeam::FinishModeTransition()
 bool CMenuTeam::SetMode(int32_t mode)
 {
     STeamMenuShared& shared = GetTeamMenuShared();
-    if (GetNetPlayManager().IsSessionActive() && (mNetFlags & 4u)) mode = 0;
+    if (GetNetPlayManager().IsSessionActive() && IsTeamAccepted()) mode = 0;
     m_iPendingMode = -1;
     if (mode != 6)
     {

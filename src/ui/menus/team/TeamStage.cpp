@@ -31,15 +31,6 @@ SVec3 Normalised(const SVec3& v)
     return {v.x / length, v.y / length, v.z / length};
 }
 
-// The number after the prefix of an item name ("pad07_model" gives 7), -1 when the name
-// has no digits there.
-int32_t ItemNumber(const char* name, size_t prefix)
-{
-    if (!name || std::strlen(name) <= prefix || !std::isdigit(static_cast<unsigned char>(name[prefix])))
-        return -1;
-    return int32_t(std::strtol(name + prefix, nullptr, 10));
-}
-
 void BlendToward(SVec3& value, const SVec3& target, float rate, float dt)
 {
     const float t = 1.0f - std::pow(1.0f - rate, dt * 30.0f);
@@ -48,6 +39,20 @@ void BlendToward(SVec3& value, const SVec3& target, float rate, float dt)
     value.z += (target.z - value.z) * t;
 }
 } // namespace
+
+int32_t ParseTeamItemNumber(const char* name, size_t prefix)
+{
+    if (!name || std::strlen(name) <= prefix || !std::isdigit(static_cast<unsigned char>(name[prefix])))
+        return -1;
+    // Digits past what any item table holds would wrap when narrowed; such a name has none.
+    int32_t number = 0;
+    for (const char* p = name + prefix; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+    {
+        if (number > 99999) return -1;
+        number = number * 10 + (*p - '0');
+    }
+    return number;
+}
 
 SVec3 ComputePadLookDirection(const SVec3& pad, const SVec3& centre, const SVec3& forward, float lowering,
                               const SVec3& rightLimit, const SVec3& leftLimit)
@@ -187,14 +192,14 @@ void CMenuTeam::SelectStageItem(const char* name)
     const SCharacterRecord* record = nullptr;
     if (strncasecmp(item->GetName(), "actor", 5) == 0)
     {
-        const int32_t n = ItemNumber(item->GetName(), 5);
+        const int32_t n = ParseTeamItemNumber(item->GetName(), 5);
         // An actor item numbered 0 (or above 4) stands for no player.
         if (n < 1 || n > 4) return;
         record = PlayerRecord(n - 1);
     }
     else if (strncasecmp(item->GetName(), "pad", 3) == 0)
     {
-        const int32_t index = GetPadPartyIndex(ItemNumber(item->GetName(), 3));
+        const int32_t index = GetPadPartyIndex(ParseTeamItemNumber(item->GetName(), 3));
         if (index < 0 || index >= GetPartyCount()) return;
         mFocusedPad = item;
         record = GetPartyRecord(index);
@@ -378,12 +383,16 @@ void CMenuTeam::ReleaseSelectedSlot()
     AssignSlotHero(GetTeamMenuShared().mSelPlayer, nullptr, true, false, false);
 }
 
+SCharacterRecord* CMenuTeam::GetFocusedPadRecord() const
+{
+    if (!mFocusedPad) return nullptr;
+    const int32_t index = GetPadPartyIndex(ParseTeamItemNumber(mFocusedPad->GetName(), 3));
+    return index >= 0 && index < GetPartyCount() ? GetPartyRecord(index) : nullptr;
+}
+
 void CMenuTeam::ChooseHeroFromPad()
 {
-    if (!mFocusedPad) return;
-    const int32_t index = GetPadPartyIndex(ItemNumber(mFocusedPad->GetName(), 3));
-    if (index < 0 || index >= GetPartyCount()) return;
-    ChooseHeroRecord(GetPartyRecord(index));
+    ChooseHeroRecord(GetFocusedPadRecord());
 }
 
 void CMenuTeam::ChooseHeroRecord(SCharacterRecord* record)
