@@ -18,6 +18,7 @@
 #include "render/ModelProcGeometry.h"
 #include "render/NodeCaches.h"
 #include "render/Scene.h"
+#include "render/UIFrame.h"
 #include "render/scenelib/DataPumpDriver.h"
 #include "render/scenelib/ShaderFx.h"
 #include "render/scenelib/SorterSwitcher.h"
@@ -507,7 +508,47 @@ void CZonePlayfield::ClearLights()
 }
 
 // ---------------------------------------------------------------------------------------
-// Interface lights
+// Interface frames and lights
+
+void CZonePlayfield::ShowFrame(IUIFrame* frame)
+{
+    Sg::igAttrSet* root = frame ? frame->GetRoot() : nullptr;
+    if (!root || root->getParent() || m_zoneRoot || !m_sceneSwitch || !m_shadowAttrSet) return;
+    // A node hangs under one parent: the frame's scene is the switch's second child, drawn
+    // by the scene pass and, with the caster set (child 0) empty, by the shadow pass.
+    m_sceneSwitch->removeAllChildren();
+    m_sceneSwitch->setChildOn(0, true);
+    m_sceneSwitch->setChildOn(1, true);
+    if (!m_sceneSwitch->appendChild(m_shadowAttrSet.get()) || !m_sceneSwitch->appendChild(root))
+    {
+        m_sceneSwitch->removeAllChildren();
+        return;
+    }
+    m_zoneRoot = root;
+    m_shadowCasterRoot = root;
+    m_pZoneEntry = nullptr;
+    m_pZoneFileLights = nullptr;
+    m_bZoneRootDetached = false;
+    if (const Sg::igGraphPathList* views = frame->GetObjectList())
+        for (int32_t i = 0; i < views->getCount(); ++i)
+            AddView(views->get(i));
+}
+
+void CZonePlayfield::HideFrame(IUIFrame* frame)
+{
+    if (!frame) return;
+    SelectView(0);
+    if (const Sg::igGraphPathList* views = frame->GetObjectList())
+        for (int32_t i = 0; i < views->getCount(); ++i)
+            RemoveView(views->get(i));
+    const bool shown = m_zoneRoot && m_zoneRoot.get() == frame->GetRoot();
+    DetachFrameRoot(frame);
+    if (!shown) return;
+    if (m_sceneSwitch) m_sceneSwitch->removeAllChildren();
+    m_shadowCasterRoot = nullptr;
+    m_zoneRoot = nullptr;
+    m_bZoneRootDetached = true;
+}
 
 void CZonePlayfield::DisableAllUIOmni()
 {
@@ -516,7 +557,7 @@ void CZonePlayfield::DisableAllUIOmni()
     m_iUIOmniCount = 0;
 }
 
-void CZonePlayfield::SetUIOmni(int32_t index, const float (&values)[10])
+void CZonePlayfield::SetUIOmni(int32_t index, const float (&values)[kOmniValues])
 {
     if (index < 0 || index >= kMaxUILights) return;
     while (index >= m_iUIOmniCount)
@@ -543,7 +584,7 @@ void CZonePlayfield::SetUIOmni(int32_t index, const float (&values)[10])
     SetOmniLight(m_aiUIOmniIds[index], light);
 }
 
-void CZonePlayfield::GetUIOmni(int32_t index, float (&out)[10]) const
+void CZonePlayfield::GetUIOmni(int32_t index, float (&out)[kOmniValues])
 {
     SZoneLight light;
     if (index < 0 || index >= m_iUIOmniCount || !GetOmniLight(m_aiUIOmniIds[index], light)) return;
@@ -561,7 +602,7 @@ void CZonePlayfield::DisableAllUIDirectional()
     m_iUIDirectionalCount = 0;
 }
 
-void CZonePlayfield::SetUIDirectional(int32_t index, const float (&values)[12])
+void CZonePlayfield::SetUIDirectional(int32_t index, const float (&values)[kDirectionalValues])
 {
     if (index < 0 || index >= kMaxUILights) return;
     while (index >= m_iUIDirectionalCount)
@@ -584,7 +625,7 @@ void CZonePlayfield::SetUIDirectional(int32_t index, const float (&values)[12])
     SetDirectionalLight(m_aiUIDirectionalIds[index], light);
 }
 
-void CZonePlayfield::GetUIDirectional(int32_t index, float (&out)[12]) const
+void CZonePlayfield::GetUIDirectional(int32_t index, float (&out)[kDirectionalValues])
 {
     SZoneDirectionalLight light;
     if (index < 0 || index >= m_iUIDirectionalCount || !GetDirectionalLight(m_aiUIDirectionalIds[index], light))

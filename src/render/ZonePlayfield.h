@@ -9,6 +9,7 @@
 
 #include "render/LightCaches.h"
 #include "render/Playfield.h"
+#include "render/UIExtension.h"
 #include "render/ZoneExtension.h"
 
 struct SIGBInfo;
@@ -21,7 +22,7 @@ namespace Tolan::VyrnSharedODL
 class igCollideHull;
 }
 
-class CZonePlayfield final : public CPlayfield, public IZoneExtension
+class CZonePlayfield final : public CPlayfield, public IZoneExtension, public IUIExtension
 {
   public:
     static constexpr int32_t kCapacity = 8192;
@@ -35,6 +36,7 @@ class CZonePlayfield final : public CPlayfield, public IZoneExtension
     ~CZonePlayfield() override;
 
     IZoneExtension* GetZoneExtension() override { return this; }
+    IUIExtension* GetUIExtension() override { return this; }
 
     // The zone extension.
     bool LoadZoneScene(const char* zoneName) override;
@@ -111,21 +113,29 @@ class CZonePlayfield final : public CPlayfield, public IZoneExtension
     // count. Writes the hemisphere bits of the side mask it culls.
     int32_t BuildShadowViews();
 
+    // The interface extension. A shown frame's scene takes the zone's place in the scene
+    // switch (while no zone or other frame is shown) and casts from there; hiding a frame
+    // that is not the shown one leaves the shown scene alone.
+    void ShowFrame(IUIFrame* frame) override;
+    void HideFrame(IUIFrame* frame) override;
     // The interface lights placed on the registry (at most four omni and four directional
     // lights, by index 0..3; other indices do nothing). Omni values: colour r, g, b, a,
     // position x, y, z and three attenuation values; directional values: ambient r, g, b,
     // a, colour r, g, b, a, direction x, y, z and the kind (its 32 bits as a float's).
-    // TODO(render): these are the zone playfield's IUIExtension slots once the interface
-    // playfields' IUIExtension exists (with ShowFrame and HideFrame of a frame's scene).
+    // Setting a light enables it: the enable and disable slots do nothing here.
     static constexpr int32_t kMaxUILights = 4;
-    int32_t GetUIOmniCount() const { return m_iUIOmniCount; }
-    void DisableAllUIOmni();
-    void SetUIOmni(int32_t index, const float (&values)[10]);
-    void GetUIOmni(int32_t index, float (&out)[10]) const;
-    int32_t GetUIDirectionalCount() const { return m_iUIDirectionalCount; }
-    void DisableAllUIDirectional();
-    void SetUIDirectional(int32_t index, const float (&values)[12]);
-    void GetUIDirectional(int32_t index, float (&out)[12]) const;
+    int32_t GetUIOmniCount() override { return m_iUIOmniCount; }
+    void EnableUIOmni(int32_t) override {}
+    void DisableUIOmni(int32_t) override {}
+    void DisableAllUIOmni() override;
+    void SetUIOmni(int32_t index, const float (&values)[kOmniValues]) override;
+    void GetUIOmni(int32_t index, float (&out)[kOmniValues]) override;
+    int32_t GetUIDirectionalCount() override { return m_iUIDirectionalCount; }
+    void EnableUIDirectional(int32_t) override {}
+    void DisableUIDirectional(int32_t) override {}
+    void DisableAllUIDirectional() override;
+    void SetUIDirectional(int32_t index, const float (&values)[kDirectionalValues]) override;
+    void GetUIDirectional(int32_t index, float (&out)[kDirectionalValues]) override;
 
     // The caster volume of a light seen through the frustum's six planes (pairs (0, 1),
     // (2, 3), (4, 5) opposite): the planes not in the outside mask, then one plane through

@@ -33,9 +33,9 @@ TEST_F(GameTest, TheZonesLightsArePickedNearTheView)
     ASSERT_TRUE(Frame());
     CZonePlayfield& zone = GetZonePlayfieldObject();
     const CLightPicker& picker = zone.GetLightSet();
-    // The torch casts, the lamp and the lantern do not, the sun lights no world and the
-    // moon does; the light sets are gone from the zone's scene.
-    EXPECT_EQ(picker.GetBuiltCastCount(), 1);
+    // The torch and the overlook cast, the lamp and the lantern do not, the sun lights no
+    // world and the moon does; the light sets are gone from the zone's scene.
+    EXPECT_EQ(picker.GetBuiltCastCount(), 2);
     EXPECT_EQ(picker.GetBuiltNoCastCount(), 2);
     EXPECT_EQ(picker.GetBuiltWorldDirCount(), 1);
     EXPECT_EQ(picker.GetDirPool().GetUsed(), 2);

@@ -453,24 +453,33 @@ std::vector<int> DrawCounts(const std::string& out)
 }
 } // namespace
 
-// The demo zone with its heroes: the zone and the omni lights' shadow pass draw well beyond
-// the post-process's four quads, the same count on every line of a fixed-step run; at
-// quality 0 the shadow pass draws nothing, so the count is smaller.
+// The demo zone with its heroes, and loaded alone (the camera then looks from above the
+// zone, where the overlook light is): the zone and the omni lights' shadow pass draw well
+// beyond the post-process's four quads, the same count on every line of a fixed-step run;
+// at quality 0 the shadow pass draws nothing, so the count is smaller.
 TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
 {
-    const std::string args = "--fixed-step --seconds 4 --exec \"newgame 1\"";
-    const SRun shadowed = Run("", args);
-    ASSERT_EQ(shadowed.m_iExitCode, 0) << shadowed.m_err;
-    EXPECT_EQ(shadowed.m_err, "");
-    ASSERT_TRUE(WriteGraphicsOptions(1920, 1080, 0));
-    const SRun plain = Run("QZT_INSTALL_DIR='" + m_folder + "'", args, 1);
-    ASSERT_EQ(plain.m_iExitCode, 0) << plain.m_err;
-    const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
-    ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
-    ASSERT_EQ(b.size(), 4u) << plain.m_out;
-    // The last two seconds: the zone plays with its heroes.
-    EXPECT_EQ(a[2], a[3]);
-    EXPECT_EQ(b[2], b[3]);
-    EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
-    EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
+    for (const char* command : {"newgame 1", "loadmap demo_zone"})
+    {
+        SCOPED_TRACE(command);
+        // The folder is also the user folder: no quality-0 settings are left from before.
+        std::remove((m_folder + "/Settings/graphics_options.xml").c_str());
+        const std::string args = std::string("--fixed-step --seconds 4 --exec \"") + command + "\"";
+        const SRun shadowed = Run("", args);
+        ASSERT_EQ(shadowed.m_iExitCode, 0) << shadowed.m_err;
+        EXPECT_EQ(shadowed.m_err, "");
+        EXPECT_NE(shadowed.m_out.find("zone=demo_zone"), std::string::npos) << shadowed.m_out;
+        ASSERT_TRUE(WriteGraphicsOptions(1920, 1080, 0));
+        const SRun plain = Run("QZT_INSTALL_DIR='" + m_folder + "'", args, 1);
+        ASSERT_EQ(plain.m_iExitCode, 0) << plain.m_err;
+        EXPECT_EQ(plain.m_err, "");
+        const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
+        ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
+        ASSERT_EQ(b.size(), 4u) << plain.m_out;
+        // The last two seconds: the zone plays.
+        EXPECT_EQ(a[2], a[3]);
+        EXPECT_EQ(b[2], b[3]);
+        EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
+        EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
+    }
 }

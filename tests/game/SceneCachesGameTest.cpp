@@ -57,11 +57,11 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     for (const char* scene : {"props/debris_plank", "props/debris_stone.igb", "props/debris_reed"})
         EXPECT_NE(cache.FindFiled(scene, kZoneGroup), nullptr) << scene;
     EXPECT_EQ(cache.FindFiled("models/props/demo_pack.igb", kZoneGroup), nullptr);
-    // The zone's scene lists the lights of its four light sets.
+    // The zone's scene lists the lights of its five light sets.
     const SIGBInfo* zone = cache.FindFiled("maps/demo_zone.igb", kZoneGroup);
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(zone->pLights.get(), nullptr);
-    EXPECT_EQ(zone->pLights->getCount(), 6);
+    EXPECT_EQ(zone->pLights->getCount(), 7);
     // The zone's scene is that record, not a second read of its file: the zone's hull is
     // the record's.
     const CZonePlayfield& extension = GetZonePlayfieldObject();

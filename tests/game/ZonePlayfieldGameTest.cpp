@@ -22,8 +22,11 @@ using namespace Gap::Display;
 TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
 {
     ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
-    // Without heroes the camera looks from far above; it is shown the causeway's south
-    // side, where the torch and the lamps stand.
+    // Without heroes the camera looks from far above the zone, where the overlook light
+    // reaches down to the causeway: its walls cast in that view too.
+    ASSERT_TRUE(Frame());
+    EXPECT_GT(GetZonePlayfieldObject().GetShadowViewCount(), 0) << "the heroless view has shadow views";
+    // It is then shown the causeway's south side, where the torch and the lamps stand.
     GetCamera().ShowLocation({0.0f, -1300.0f, 500.0f}, {0.0f, -600.0f, 0.0f}, 100.0f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     CZonePlayfield& zone = GetZonePlayfieldObject();
@@ -32,7 +35,7 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(zone.GetZoneEntry(), record);
     EXPECT_EQ(zone.GetZoneFileLightSet(), record->pLights.get());
-    EXPECT_EQ(zone.GetZoneOmniCount(), 1) << "the torch";
+    EXPECT_EQ(zone.GetZoneOmniCount(), 2) << "the torch and the overlook";
     EXPECT_EQ(zone.GetZoneDirectionalCount(), 1) << "the moon";
     const SIGBInfo* casters = GetIGBInfoCache().FindFiled("maps/demo_zone.shd", CZonePlayfield::kZoneGroup);
     ASSERT_NE(casters, nullptr);

@@ -14,6 +14,7 @@
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
 #include "render/IGBInfoCache.h"
+#include "render/UIFrame.h"
 #include "render/ZonePlayfield.h"
 #include "render/scenelib/DataPumpDriver.h"
 #include "render/scenelib/ShaderFx.h"
@@ -473,4 +474,90 @@ TEST_F(ZonePlayfield, InterfaceLightsLiveInTheRegistryByIndexZeroToThree)
     EXPECT_EQ(zone->GetUIOmniCount(), 0);
     EXPECT_EQ(zone->GetOmniLightCount(), 0);
     EXPECT_EQ(zone->GetLightSet().GetDirPool().GetUsed(), 0);
+}
+
+namespace
+{
+// Files an interface scene with one camera below a transform; its frame's key.
+std::string FileCameraScene(const char* name)
+{
+    using namespace Gap::Sg;
+    Gap::igSmartPointer<igGroup> root = igGroup::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igTransform> rig = igTransform::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igCamera> camera = igCamera::instantiateFromPool(nullptr);
+    rig->appendChild(camera.get());
+    root->appendChild(rig.get());
+    Gap::igSmartPointer<igSceneInfo> scene = igSceneInfo::instantiateFromPool(nullptr);
+    scene->setSceneGraph(root.get());
+    scene->updateCameraList();
+    if (!GetIGBInfoCache().AddScene(name, 3, scene.get(), nullptr)) return "";
+    return std::string("14:") + name;
+}
+} // namespace
+
+TEST_F(ZonePlayfield, AShownFrameTakesTheZonesPlaceInTheSwitchWithItsCameras)
+{
+    auto zone = Make(2);
+    IPlayfield& playfield = *zone;
+    ASSERT_EQ(playfield.GetUIExtension(), static_cast<IUIExtension*>(zone.get()));
+    IUIFrame* frame = CreateUIFrame(FileCameraScene("ui/zt_first").c_str());
+    IUIFrame* other = CreateUIFrame(FileCameraScene("ui/zt_second").c_str());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(other, nullptr);
+    Gap::Sg::igSwitch* sceneSwitch = zone->GetSceneSwitch();
+
+    zone->ShowFrame(nullptr);
+    zone->HideFrame(nullptr);
+    EXPECT_EQ(sceneSwitch->getChildCount(), 0);
+    zone->ShowFrame(frame);
+    // One parent per node: the frame's scene is the switch's second child only, and the
+    // shadow pass casts from it there (the caster set before it stays empty).
+    ASSERT_EQ(sceneSwitch->getChildCount(), 2);
+    EXPECT_EQ(sceneSwitch->getChild(1), frame->GetRoot());
+    EXPECT_EQ(frame->GetRoot()->getParent(), sceneSwitch);
+    EXPECT_EQ(zone->GetZoneRoot(), frame->GetRoot());
+    EXPECT_EQ(zone->GetShadowCasterRoot(), frame->GetRoot());
+    EXPECT_EQ(zone->GetSceneRoot(), nullptr) << "a frame is no zone: no collision root";
+    EXPECT_EQ(zone->GetViewCount(), 2);
+    zone->SelectView(1);
+    ASSERT_NE(zone->GetCurrentView(), nullptr);
+    EXPECT_NE(zone->GetCurrentView()->m_pCamera, nullptr) << "the frame's camera";
+    zone->OnOverlayPass();
+    EXPECT_FALSE(sceneSwitch->isChildOn(0));
+    EXPECT_TRUE(sceneSwitch->isChildOn(1));
+
+    // While a scene is shown, another frame is not, and no zone loads over it.
+    zone->ShowFrame(other);
+    EXPECT_EQ(other->GetRoot()->getParent(), nullptr);
+    EXPECT_EQ(zone->GetViewCount(), 2);
+    ASSERT_NE(FileZone("maps/zt_under_frame", false), nullptr);
+    EXPECT_FALSE(zone->LoadZoneScene("maps/zt_under_frame"));
+    // Hiding a frame that is not shown here leaves the shown one.
+    zone->HideFrame(other);
+    EXPECT_EQ(zone->GetZoneRoot(), frame->GetRoot());
+    EXPECT_EQ(sceneSwitch->getChildCount(), 2);
+
+    zone->SelectView(1);
+    zone->HideFrame(frame);
+    EXPECT_EQ(frame->GetRoot()->getParent(), nullptr);
+    EXPECT_EQ(sceneSwitch->getChildCount(), 0);
+    EXPECT_EQ(zone->GetZoneRoot(), nullptr);
+    EXPECT_EQ(zone->GetShadowCasterRoot(), nullptr);
+    EXPECT_EQ(zone->GetViewCount(), 1);
+    ASSERT_NE(zone->GetCurrentView(), nullptr);
+    EXPECT_EQ(zone->GetCurrentView()->m_iIndex, 0);
+
+    // With a zone loaded no frame replaces it; hiding that frame leaves the zone loaded.
+    ASSERT_TRUE(zone->LoadZoneScene("maps/zt_under_frame"));
+    Gap::Sg::igNode* zoneRoot = zone->GetZoneRoot();
+    zone->ShowFrame(frame);
+    EXPECT_EQ(frame->GetRoot()->getParent(), nullptr);
+    zone->HideFrame(frame);
+    EXPECT_EQ(zone->GetZoneRoot(), zoneRoot);
+    EXPECT_EQ(sceneSwitch->getChild(1), zoneRoot);
+    EXPECT_TRUE(zone->UnloadZoneScene());
+
+    ReleaseUIFrame(frame);
+    ReleaseUIFrame(other);
+    GetIGBInfoCache().Clear();
 }
