@@ -114,6 +114,21 @@ void CMenuCredits::OnOpen(const SMenuHistoryRecord* record)
     StartMusic();
 }
 
+void CMenuCredits::OnClose()
+{
+    // The next screen's background shows at full colour.
+    m_fBackgroundAlpha = 1.0f;
+    ApplyBackgroundAlpha(1.0f);
+    CMenu::OnClose();
+}
+
+void CMenuCredits::ApplyBackgroundAlpha(float alpha)
+{
+    // The background darkens and fades with the alpha in all four components.
+    const float colour[4] = {alpha, alpha, alpha, alpha};
+    GetMenuMgr().PlaceBackgroundImage(nullptr, nullptr, colour);
+}
+
 void CMenuCredits::RunOpenCommand()
 {
     CMenu::RunOpenCommand();
@@ -266,6 +281,7 @@ void CMenuCredits::StepPage(float dt)
         if (DrawLine(line, y)) break;
         line = after;
     }
+    ApplyBackgroundAlpha(m_fBackgroundAlpha);
 }
 
 void CMenuCredits::UpdateVisuals()
