@@ -225,3 +225,16 @@ TEST_F(CreditsGameTest, TheBackgroundFadesOnlyAroundAChangeOfBackground)
         Frame();
     EXPECT_EQ(colour(), 0xFFFFFFFFu);
 }
+
+TEST_F(CreditsGameTest, ALongParagraphIsDrawnWithoutAnError)
+{
+    CMenuCredits* credits = OpenCredits("credits");
+    ASSERT_NE(credits, nullptr);
+    const std::string paragraph(200, 'w');
+    UseCredits(credits, "<credits><line type=\"paragraph\" text=\"" + paragraph + "\"/></credits>");
+    ::testing::internal::CaptureStderr();
+    credits->StepPage(0.1f);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(credits->GetDrawnCount(), 1);
+    EXPECT_EQ(paragraph.compare(0, 10, credits->GetDrawn(0).m_szText, 10), 0);
+}

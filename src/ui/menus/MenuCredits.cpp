@@ -236,7 +236,8 @@ bool CMenuCredits::DrawLine(const XmlbNode* line, float& y)
             drawn.m_iY = int32_t(y);
             drawn.m_iWidth = int32_t(width);
             drawn.m_uAlign = type.m_uAlign;
-            strcpy_Safe(drawn.m_szText, text, int32_t(sizeof(drawn.m_szText)));
+            // The record keeps the start of a long paragraph; the whole text was drawn.
+            std::snprintf(drawn.m_szText, sizeof(drawn.m_szText), "%s", text);
         }
     }
     if (type.m_bMovesDown) y -= height;
