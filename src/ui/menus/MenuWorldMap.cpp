@@ -284,7 +284,7 @@ void CMenuWorldMap::HandleInput()
 
 CMenuItem* CMenuWorldMap::FindNextFocus(const SNavStep& step)
 {
-    // Every horizontal step (pad, stick or keys) changes the act.
+    // Every horizontal navigation step changes the act, whichever control made it.
     if (step.m_iDx != 0) StepAct(step.m_iDx > 0 ? 1 : -1, m_iAct);
     CMenuItem* next = CMenu::FindNextFocus(step);
     UpdateSelection();
