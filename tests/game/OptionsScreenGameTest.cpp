@@ -233,14 +233,10 @@ TEST_F(OptionsScreenGameTest, AClickOnTheConfigurationSwitchesItOncePerPress)
     CMenuItem* config = options->FindItem("label_config");
     ASSERT_NE(config, nullptr);
     // The demo menus give their items no area: the item is laid under the pointer.
-    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
-    ASSERT_NE(mouse, nullptr);
     const int32_t px = 960, py = 540;
-    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
-    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(px, py));
-    Frame();
     float mx = 0.0f, my = 0.0f;
-    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    ASSERT_TRUE(PointerAt(px, py, mx, my));
+    Gap::Display::igWin32MouseInputDevice* mouse = Mouse();
     config->m_iX = int16_t(mx - 50.0f);
     config->m_iY = int16_t(my + 10.0f);
     config->m_iWidth = 100;
