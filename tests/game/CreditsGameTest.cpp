@@ -178,3 +178,63 @@ TEST_F(CreditsGameTest, BackAtTheEndOfTheGameGivesTheRewardsOffersTheSaveAndLoad
     EXPECT_TRUE(UntilZonePlaysWithHero(CMenuCredits::kFinalZoneName));
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("endgame_credits"));
 }
+
+TEST_F(CreditsGameTest, TheBackgroundFadesOnlyAroundAChangeOfBackground)
+{
+    CMenuCredits* credits = OpenCredits("credits");
+    ASSERT_NE(credits, nullptr);
+    GetMenuMgr().SetBackgroundImage("textures/loading/causeway.png", 12);
+    UseCredits(credits, R"(<credits><line type="header" text="One"/><line type="pagebreak"/>
+<line type="header" text="Two"/><line type="texture" texture="textures/loading/keep.png"/>
+<line type="pagebreak"/><line type="header" text="Three"/></credits>)");
+    const auto colour = [] { return GetMenuMgr().GetBackgroundImageRect().colour; };
+    const auto grey = [](float a) { return PackColor(a, a, a, a); };
+    // Page by page: the shown background stays at full colour through a page that keeps
+    // it, fades out with the page before the new one and comes back with the next page.
+    struct
+    {
+        const char* page;
+        bool fadesOut;
+    } const pages[] = {{"One", false}, {"Two", true}, {"Three", false}};
+    for (const auto& page : pages)
+    {
+        ASSERT_STREQ(LineText(credits->GetPageStart()), page.page);
+        // In, held, and halfway out.
+        for (int i = 0; i < 80 && !(credits->GetFadeDirection() < 0 && credits->GetPageAlpha() <= 0.5f); ++i)
+        {
+            credits->StepPage(0.25f);
+            if (credits->GetFadeDirection() == 0)
+            {
+                EXPECT_EQ(colour(), 0xFFFFFFFFu) << page.page;
+            }
+        }
+        ASSERT_LT(credits->GetFadeDirection(), 0) << page.page;
+        EXPECT_EQ(colour(), page.fadesOut ? grey(credits->GetPageAlpha()) : 0xFFFFFFFFu) << page.page;
+        // Out, and the next page begins.
+        for (int i = 0; i < 10 && credits->GetFadeDirection() < 0; ++i)
+            credits->StepPage(0.25f);
+    }
+    // Closed halfway through such a fade, the next screen's background is at full colour.
+    UseCredits(credits, R"(<credits><line type="header" text="A"/>
+<line type="texture" texture="textures/loading/causeway.png"/><line type="pagebreak"/><line type="header" text="B"/></credits>)");
+    for (int i = 0; i < 80 && !(credits->GetFadeDirection() < 0 && credits->GetPageAlpha() <= 0.5f); ++i)
+        credits->StepPage(0.25f);
+    EXPECT_EQ(colour(), grey(credits->GetPageAlpha()));
+    GetMenuMgr().CloseAllMenus();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(colour(), 0xFFFFFFFFu);
+}
+
+TEST_F(CreditsGameTest, ALongParagraphIsDrawnWithoutAnError)
+{
+    CMenuCredits* credits = OpenCredits("credits");
+    ASSERT_NE(credits, nullptr);
+    const std::string paragraph(200, 'w');
+    UseCredits(credits, "<credits><line type=\"paragraph\" text=\"" + paragraph + "\"/></credits>");
+    ::testing::internal::CaptureStderr();
+    credits->StepPage(0.1f);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(credits->GetDrawnCount(), 1);
+    EXPECT_EQ(paragraph.compare(0, 10, credits->GetDrawn(0).m_szText, 10), 0);
+}

@@ -92,13 +92,8 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
 
     // The mouse: a click selects the row under the pointer; on the selected row, without
     // the accept action or on a locked box it answers false.
-    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
-    ASSERT_NE(mouse, nullptr);
-    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
-    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(960, 540));
-    Frame();
     float mx = 0.0f, my = 0.0f;
-    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    ASSERT_TRUE(PointerAt(960, 540, mx, my));
     box->m_iX = int16_t(mx - 100.0f);
     box->m_iY = int16_t(my + 50.0f);
     box->m_iWidth = 200;

@@ -5,6 +5,7 @@
 
 #include "GameFixture.h"
 #include "app/engine/InputContext.h"
+#include "input/Input.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -37,6 +38,18 @@ class MenuScreenGameTest : public GameTest
     void Right() { Press(Gap::Display::igInputDevice::kSignalLeftPadRight); }
     void Left() { Press(Gap::Display::igInputDevice::kSignalLeftPadLeft); }
     void Down() { Press(Gap::Display::igInputDevice::kSignalLeftPadDown); }
+    static Gap::Display::igWin32MouseInputDevice* Mouse() { return GetInput().GetEngineInputManager()->getMouse(); }
+    // Brings the pointer in at a window pixel; false when the menus see no pointer there.
+    // Its interface position goes to x, y.
+    bool PointerAt(int32_t px, int32_t py, float& x, float& y)
+    {
+        Gap::Display::igWin32MouseInputDevice* mouse = Mouse();
+        if (!mouse) return false;
+        mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+        mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(px, py));
+        Frame();
+        return GetMenuMgr().GetMousePosition(x, y);
+    }
     void Wait(float seconds)
     {
         const float until = GameSeconds() + seconds;

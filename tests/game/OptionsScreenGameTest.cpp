@@ -3,6 +3,7 @@
 // change, and leaving by back, which saves the options.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -218,4 +219,39 @@ TEST_F(OptionsScreenGameTest, AStepOfBrightnessThenBackSavesTheOptions)
     EXPECT_EQ(stat(install.Path("SavesDir/game.sav").c_str(), &info), 0);
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("options"));
     unsetenv("QZT_INSTALL_DIR");
+}
+
+TEST_F(OptionsScreenGameTest, AClickOnTheConfigurationSwitchesItOncePerPress)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    GetInput().SetKeyBindingSet(0);
+    // The key set shows for the tab's player holding the keyboard.
+    GetInput().SetKeyboardPlayer(options->GetTab());
+    options->SetMode(CMenuOptions::kControlsMode);
+    Wait(1.0f);
+    CMenuItem* config = options->FindItem("label_config");
+    ASSERT_NE(config, nullptr);
+    // The demo menus give their items no area: the item is laid under the pointer.
+    const int32_t px = 960, py = 540;
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(PointerAt(px, py, mx, my));
+    Gap::Display::igWin32MouseInputDevice* mouse = Mouse();
+    config->m_iX = int16_t(mx - 50.0f);
+    config->m_iY = int16_t(my + 10.0f);
+    config->m_iWidth = 100;
+    config->m_iHeight = 20;
+    ASSERT_EQ(options->FindItemUnderMouse(), config);
+    ASSERT_TRUE(GetInput().IsMouseAssigned());
+    // Each press, held for many frames, switches the configuration once.
+    for (const int32_t expected : {1, 0, 1})
+    {
+        mouse->handleMessage(Gap::Display::kMsgLButtonDown, 0, Gap::Display::igMakePointParam(px, py));
+        for (int i = 0; i < 20; ++i)
+            Frame();
+        mouse->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(px, py));
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        EXPECT_EQ(GetInput().GetKeyBindingSet(), expected);
+    }
 }

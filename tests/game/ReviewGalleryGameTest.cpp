@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MenuScreensFixture.h"
+#include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
@@ -148,5 +149,33 @@ TEST_F(ReviewGalleryGameTest, AnEpilogueRowPlaysItWithItsValuePushed)
     EXPECT_EQ(*GetGameObject().GetSpecialValueAddress(), 7u);
     // The epilogue script brings up the demo's ending zone.
     EXPECT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    GetMenuMgr().SetReviewMode(-1);
+}
+
+TEST_F(ReviewGalleryGameTest, BackAfterASideMissionReturnsToTheSavedZone)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    const std::string zone = GetMap().GetZoneName();
+    for (const bool pushed : {false, true})
+    {
+        CMenuReviewPaths* gallery = OpenGallery(-1);
+        ASSERT_NE(gallery, nullptr);
+        // What opening a cut scene from the gallery does during a game.
+        if (pushed)
+        {
+            ASSERT_TRUE(GetReviewPaths().PushSideMission(false));
+        }
+        Back();
+        // Without a side mission back closes the gallery; with one it queues the return,
+        // which takes the mark and brings the saved zone back.
+        if (!pushed)
+        {
+            EXPECT_FALSE(GetMenuMgr().IsLiveMenu("review"));
+        }
+        EXPECT_FALSE(GetReviewPaths().PopSideMission()) << pushed;
+        GetMenuMgr().CloseAllMenus();
+        EXPECT_TRUE(UntilZonePlaysWithHero(zone.c_str())) << pushed;
+        EXPECT_EQ(zone, GetMap().GetZoneName()) << pushed;
+    }
     GetMenuMgr().SetReviewMode(-1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MenuScreensFixture.h"
+#include "app/Display.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
@@ -98,6 +99,13 @@ TEST_F(WorldMapGameTest, TheScreenshotWaitsForTheSelectionToRest)
     Wait(0.1f);
     EXPECT_STREQ(map->GetRequestedScreenshot(), "");
     EXPECT_STREQ(GetMenuMgr().GetBackgroundImageName(), "demo_zone");
+    // It shows in the map's frame; once the map closes, backgrounds span the screen again.
+    const SProcRect& shown = GetMenuMgr().GetBackgroundImageRect();
+    EXPECT_EQ(shown.width, CMenuWorldMap::kScreenshotSize[0]);
+    EXPECT_EQ(shown.height, CMenuWorldMap::kScreenshotSize[1]);
+    GetMenuMgr().CloseAllMenus();
+    Wait(0.5f);
+    EXPECT_EQ(GetMenuMgr().GetBackgroundImageRect().width, GetDisplay().GetHalfWidth());
 }
 
 TEST_F(WorldMapGameTest, ChoosingThePointOfTheOtherActTravelsThere)
@@ -141,4 +149,40 @@ TEST_F(WorldMapGameTest, APointWhoseZoneNameHoldsASeparatorIsRefused)
     EXPECT_STREQ(CMenuWorldMap::GetPendingTravel(), "");
     Wait(0.5f);
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
+}
+
+TEST_F(WorldMapGameTest, TheDpadAndTheStickBothStepTheAct)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    GetExtractionPointSystem().LockAll();
+    Unlock("demo_zone2", true);
+    Unlock("demo_arena", true);
+    CMenuWorldMap* map = OpenMap();
+    ASSERT_NE(map, nullptr);
+    using Device = Gap::Display::igInputDevice;
+    struct
+    {
+        const char* what;
+        int32_t signal;
+        float value;
+        int32_t act, rows;
+    } const steps[] = {
+        {"dpad right", Device::kSignalLeftPadRight, 1.0f, 2, 1},
+        {"stick left", Device::kSignalLeftStickX, -1.0f, 1, 2},
+        {"stick right", Device::kSignalLeftStickX, 1.0f, 2, 1},
+        {"dpad left", Device::kSignalLeftPadLeft, 1.0f, 1, 2},
+    };
+    for (const auto& step : steps)
+    {
+        // One step per press: held for several frames, the act moves once.
+        Pad()->setSignal(step.signal, step.value);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        Pad()->setSignal(step.signal, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            Frame();
+        EXPECT_EQ(map->GetAct(), step.act) << step.what;
+        // The list shows the act's points.
+        EXPECT_EQ(List(map)->GetCount(), step.rows) << step.what;
+    }
 }

@@ -159,7 +159,7 @@ class CMenu
 
     // Focus, input and modes.
     void DispatchFocusInput();
-    CMenuItem* FindNextFocus(const SNavStep& step);
+    virtual CMenuItem* FindNextFocus(const SNavStep& step);
     CMenuItem* FindItemUnderMouse() const;
     bool CanMouseFocus(const CMenuItem* item) const;
     bool ShowModeItems(int32_t mode, bool show);
@@ -184,8 +184,8 @@ class CMenu
     virtual int32_t GetAcceptResult() { return 0; }
     int32_t OnAccept();
     int32_t OnCancel();
-    // The back operation (GoBack); 2 when the menu closed.
-    int32_t CloseSelf(int32_t how);
+    // The back operation (GoBack); 2 when the menu closed or the screen handled it.
+    virtual int32_t CloseSelf(int32_t how);
     // What back does: the plain menu asks the menu manager to close it; 2. Screens with
     // a back of their own override it.
     virtual int32_t GoBack();

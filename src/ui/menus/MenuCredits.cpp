@@ -114,6 +114,21 @@ void CMenuCredits::OnOpen(const SMenuHistoryRecord* record)
     StartMusic();
 }
 
+void CMenuCredits::OnClose()
+{
+    // The next screen's background shows at full colour.
+    m_fBackgroundAlpha = 1.0f;
+    ApplyBackgroundAlpha(1.0f);
+    CMenu::OnClose();
+}
+
+void CMenuCredits::ApplyBackgroundAlpha(float alpha)
+{
+    // The background darkens and fades with the alpha in all four components.
+    const float colour[4] = {alpha, alpha, alpha, alpha};
+    GetMenuMgr().PlaceBackgroundImage(nullptr, nullptr, colour);
+}
+
 void CMenuCredits::RunOpenCommand()
 {
     CMenu::RunOpenCommand();
@@ -221,7 +236,8 @@ bool CMenuCredits::DrawLine(const XmlbNode* line, float& y)
             drawn.m_iY = int32_t(y);
             drawn.m_iWidth = int32_t(width);
             drawn.m_uAlign = type.m_uAlign;
-            strcpy_Safe(drawn.m_szText, text, int32_t(sizeof(drawn.m_szText)));
+            // The record keeps the start of a long paragraph; the whole text was drawn.
+            std::snprintf(drawn.m_szText, sizeof(drawn.m_szText), "%s", text);
         }
     }
     if (type.m_bMovesDown) y -= height;
@@ -266,6 +282,7 @@ void CMenuCredits::StepPage(float dt)
         if (DrawLine(line, y)) break;
         line = after;
     }
+    ApplyBackgroundAlpha(m_fBackgroundAlpha);
 }
 
 void CMenuCredits::UpdateVisuals()

@@ -43,6 +43,7 @@ class CMenuCredits final : public CMenu
     ~CMenuCredits() override;
     bool Load(const XmlbNode* root) override;
     void OnOpen(const SMenuHistoryRecord* record) override;
+    void OnClose() override;
     void RunOpenCommand() override;
     void UpdateVisuals() override;
     void HandleInput() override;
@@ -57,6 +58,8 @@ class CMenuCredits final : public CMenu
     void StepPage(float dt);
     // Takes the credits from a document's bytes in place of the file (tools and tests).
     bool LoadCredits(const void* bytes, int32_t size);
+    // Gives the menu manager's background the alpha as its colour.
+    static void ApplyBackgroundAlpha(float alpha);
 
     int32_t GetState() const { return m_iState; }
     uint8_t GetFlags() const { return m_uFlags; }
@@ -65,6 +68,7 @@ class CMenuCredits final : public CMenu
     int32_t GetFadeDirection() const { return m_iDirection; }
     const XmlbNode* GetPageStart() const { return m_pPageStart; }
     const char* GetPendingBackground() const { return m_szPendingBackground; }
+    float GetBackgroundAlpha() const { return m_fBackgroundAlpha; }
     int32_t GetDrawnCount() const { return m_iDrawn; }
     const SDrawnText& GetDrawn(int32_t i) const { return m_aDrawn[i < 0 || i >= kMaxDrawn ? 0 : i]; }
 

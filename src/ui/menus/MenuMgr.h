@@ -651,6 +651,8 @@ class CMenuMgr final : public IMenuMgr
     int32_t GetNamedFrameCount() const;
     // How many background images were loaded (a name set again loads nothing).
     int32_t GetBackgroundImageLoads() const { return m_iBackgroundLoads; }
+    // The background image's rectangle: its packed colour and its size.
+    const SProcRect& GetBackgroundImageRect() const { return m_imageRect.Rect(); }
 
   private:
     friend void OnMenuClosed(CMenu* menu);

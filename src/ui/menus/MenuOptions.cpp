@@ -402,9 +402,20 @@ bool CMenuOptions::HandleBindingInput(uint32_t actions)
     return false;
 }
 
+bool CMenuOptions::TakeClickOn(const char* a, const char* b)
+{
+    CInput& input = GetInput();
+    if (m_bMouseGuard || !input.IsMouseAssigned() || !CMenuMgr::HasAcceptAction(input.GetMouseActionMask()))
+        return false;
+    const CMenuItem* under = FindItemUnderMouse();
+    if (!Is(under, a) && !Is(under, b)) return false;
+    m_bMouseGuard = true;
+    return true;
+}
+
 bool CMenuOptions::HandleDeviceInput(uint32_t actions)
 {
-    if (!(actions & (kLeft | kRight))) return false;
+    if (!(actions & (kLeft | kRight)) && !TakeClickOn("device", "label_device")) return false;
     ChangeDevice();
     return true;
 }
@@ -420,7 +431,7 @@ bool CMenuOptions::HandleConfigInput(uint32_t actions)
         }
         return true;
     }
-    if (!(actions & (kLeft | kRight))) return false;
+    if (!(actions & (kLeft | kRight)) && !TakeClickOn("config", "label_config")) return false;
     CInput& input = GetInput();
     input.SetKeyBindingSet(input.GetKeyBindingSet() == 0 ? 1 : 0);
     SetItemString("config", input.GetKeyBindingSet() == 0 ? "$11036" : "$11037");
@@ -475,6 +486,7 @@ void CMenuOptions::HandleInput()
         return;
     }
     const uint32_t actions = menus.PollMenuActions(0, -1);
+    if (!CMenuMgr::HasAcceptAction(input.IsMouseAssigned() ? input.GetMouseActionMask() : 0u)) m_bMouseGuard = false;
     if (actions & kMenuBack)
     {
         OnMenuBack();

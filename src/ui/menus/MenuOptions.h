@@ -72,6 +72,9 @@ class CMenuOptions final : public CMenu
     bool HandleDeviceInput(uint32_t actions);
     bool HandleConfigInput(uint32_t actions);
     bool HandleStepInput(uint32_t actions);
+    // A fresh mouse click on either item; one click acts once, the guard holding until the
+    // button is released.
+    bool TakeClickOn(const char* a, const char* b);
     void UpdateMusicSample();
     void PlayMusicSample();
     void UpdateDescTexts();
@@ -82,6 +85,7 @@ class CMenuOptions final : public CMenu
     uint8_t m_uFlags = 0;
     bool m_bCapture = false;
     bool m_bArmed = false;
+    bool m_bMouseGuard = false;
 };
 
 class CMenuOptionsController final : public CMenu

@@ -413,6 +413,12 @@ void CMenuReviewPaths::OnOpen(const SMenuHistoryRecord* record)
         GetCheats().SetCheatActive(cheat, true);
 }
 
+int32_t CMenuReviewPaths::CloseSelf(int32_t how)
+{
+    if (GetReviewPaths().PopSideMission()) return 2;
+    return CMenu::CloseSelf(how);
+}
+
 void CMenuReviewPaths::OnClose()
 {
     for (int32_t cheat = 9; cheat <= 12; ++cheat)

@@ -34,6 +34,9 @@ class CMenuReviewPaths final : public CMenu
     void OnOpen(const SMenuHistoryRecord* record) override;
     void OnClose() override;
     void HandleInput() override;
+    // Back after a side mission was pushed for an item returns to the saved zone and keeps
+    // the gallery open; otherwise the base closes it.
+    int32_t CloseSelf(int32_t how) override;
 
     // A new game forgets the remembered tab and selections.
     static void ResetRemembered();

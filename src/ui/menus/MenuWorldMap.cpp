@@ -22,8 +22,6 @@
 namespace
 {
 constexpr uint32_t kMenuAccept = 1u << 4;
-constexpr uint32_t kDpadRight = 1u << 16;
-constexpr uint32_t kDpadLeft = 1u << 17;
 constexpr int32_t kMenuBackAction = 21;
 constexpr int32_t kWaitLayer = 2;
 
@@ -163,7 +161,10 @@ void CMenuWorldMap::UpdateScreenshot()
     const float visibility = m_pList->IsHidden() ? 0.0f : m_pList->GetSceneAlpha();
     if (visibility < kScreenshotVisibility) return;
     if (GetMenuMgr().GetMenuTime() - m_fScreenshotTime <= kScreenshotDelay) return;
-    GetMenuMgr().SetBackgroundImage(m_szScreenshot, 12);
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetBackgroundImage(m_szScreenshot, 12);
+    // The screenshot sits in the map's frame rather than across the screen.
+    menus.PlaceBackgroundImage(kScreenshotPosition, kScreenshotSize, nullptr);
     m_szScreenshot[0] = 0;
     m_fScreenshotTime = 0.0f;
 }
@@ -212,6 +213,8 @@ void CMenuWorldMap::OnOpen(const SMenuHistoryRecord* record)
 void CMenuWorldMap::StartClose()
 {
     GetMenuMgr().SetBackgroundImage("", 12);
+    // Later backgrounds take the default placement again.
+    GetMenuMgr().PlaceBackgroundImage(nullptr, nullptr, nullptr);
     m_szScreenshot[0] = 0;
     m_fScreenshotTime = 0.0f;
     CMenu::StartClose();
@@ -273,13 +276,19 @@ void CMenuWorldMap::HandleInput()
         m_iWait = 0;
         if (popup.IsLayerOpen(kWaitLayer)) popup.Close(4);
     }
-    if (actions & kMenuAccept)
-        Accept();
-    else if (actions & (kDpadRight | kDpadLeft))
-        StepAct((actions & kDpadRight) ? 1 : -1, m_iAct);
+    if (actions & kMenuAccept) Accept();
     // The list moves its own selection; a new row asks for its screenshot.
     if (m_pList && m_pList->GetSelectedIndex() != m_iShownRow) UpdateSelection();
     UpdateScreenshot();
+}
+
+CMenuItem* CMenuWorldMap::FindNextFocus(const SNavStep& step)
+{
+    // Every horizontal navigation step changes the act, whichever control made it.
+    if (step.m_iDx != 0) StepAct(step.m_iDx > 0 ? 1 : -1, m_iAct);
+    CMenuItem* next = CMenu::FindNextFocus(step);
+    UpdateSelection();
+    return next;
 }
 
 CMenu* CreateMenuWorldMap(CMenuStore& store)

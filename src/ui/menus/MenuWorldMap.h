@@ -21,11 +21,16 @@ class CMenuWorldMap final : public CMenu
     // The screenshot waits for the selection to rest and the list to be shown.
     static constexpr float kScreenshotDelay = 0.25f;
     static constexpr float kScreenshotVisibility = 0.8f;
+    // Where the screenshot shows: x, y, depth, and its width and height.
+    static constexpr float kScreenshotPosition[3] = {245.0f, -300.0f, 269.0f};
+    static constexpr float kScreenshotSize[2] = {221.0f, 128.0f};
 
     void OnOpen(const SMenuHistoryRecord* record) override;
     void StartClose() override;
     void OnClose() override;
     void HandleInput() override;
+    // A horizontal step moves the act, then the base moves the focus and the selection shows.
+    CMenuItem* FindNextFocus(const SNavStep& step) override;
 
     // Chooses the act (both it and the current choice in 1..5): the act items' looks, the
     // title row and the refilled point list.
