@@ -234,7 +234,7 @@ class CMenuTeam : public CMenu
 
     // Confirm, close and the goodbye.
     int32_t Confirm();
-    int32_t CloseSelf();
+    int32_t CloseSelf(int32_t how) override;
     // Online, once a player has loaded: the local slots' heroes go out as join requests
     // and the team counts as accepted.
     void SendTeamAccepted();

@@ -164,7 +164,7 @@ void CMenuTeam::HandleInput()
             HandleNamedTeamOverviewInput();
         else
             HandleOverviewMouse();
-        if ((pressed & kActBack) && m_iCurrentMode == 0) CloseSelf();
+        if ((pressed & kActBack) && m_iCurrentMode == 0) CloseSelf(0);
         break;
     case 1:
         HandleHeroChoiceInput();

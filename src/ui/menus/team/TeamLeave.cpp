@@ -400,7 +400,7 @@ void CMenuTeam::SendTeamAccepted()
     mNetFlags |= kNetTeamAccepted;
 }
 
-int32_t CMenuTeam::CloseSelf()
+int32_t CMenuTeam::CloseSelf(int32_t)
 {
     STeamMenuShared& shared = GetTeamMenuShared();
     shared.mStaticFlags &= uint8_t(~STeamMenuShared::kLeave);
