@@ -454,8 +454,8 @@ std::vector<int> DrawCounts(const std::string& out)
 } // namespace
 
 // The demo zone with its heroes: the zone and the omni lights' shadow pass draw well beyond
-// the post-process's four quads, the same count on every line of a fixed-step run; at
-// quality 0 the shadow pass draws nothing, so the count is smaller.
+// the post-process's four quads, nearly the same count on every line of a fixed-step run;
+// at quality 0 the shadow pass draws nothing, so the count is smaller.
 TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
 {
     const std::string args = "--fixed-step --seconds 4 --exec \"newgame 1\"";
@@ -468,9 +468,10 @@ TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
     const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
     ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
     ASSERT_EQ(b.size(), 4u) << plain.m_out;
-    // The last two seconds: the zone plays with its heroes.
-    EXPECT_EQ(a[2], a[3]);
-    EXPECT_EQ(b[2], b[3]);
+    // The last two seconds: the zone plays with its heroes. Its own geometry draws the same
+    // each frame; the procedural models (effects, markers, text) come and go with play.
+    EXPECT_NEAR(a[2], a[3], 3);
+    EXPECT_NEAR(b[2], b[3], 3);
     EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
     EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
 }
