@@ -95,6 +95,8 @@ class igGeometryAttr2 : public igAttr
     int32_t getPrimitive() const { return m_primitive; }
     int32_t getFirst() const { return m_first; }
     int32_t getCount() const { return m_count; }
+    // Draws the range from the vertex store; nothing for no primitive or no store.
+    void draw(Display::igVisualContext* context) const;
 
   private:
     const void* m_store = nullptr;

@@ -347,6 +347,9 @@ class igVisualContext : public Core::igObject
 
     virtual bool create(const igVisualContextCreateInfo& info);
     bool isCreated() const { return m_created; }
+    // Advances, process-wide, at every successful create (0 before the first): handles
+    // taken from one device are no good on the next.
+    uint32_t getCreationSerial() const { return m_creationSerial; }
     const igVisualContextCreateInfo& getCreateInfo() const { return m_info; }
 
     // Binds the context to a window's device context; false (failed state) without one.
@@ -432,6 +435,9 @@ class igVisualContext : public Core::igObject
     // Vertex arrays and draws: a draw outside the bound array's vertices is refused.
     void setVertexArray(int32_t slot, igVertexArray* array);
     bool drawPrimitive(int32_t primitive, int32_t first, int32_t count);
+    // A draw of count vertices from first of a vertex store the caller holds (procedural
+    // geometry, written each frame); refused without vertices or for an empty range.
+    bool drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count);
     // Asks the device to drop its copies of textures and buffers; counted.
     void releaseDeviceCopies() { ++m_deviceReleases; }
     uint32_t getDeviceReleaseCount() const { return m_deviceReleases; }
@@ -516,6 +522,8 @@ class igVisualContext : public Core::igObject
         int32_t m_wrapS = 1, m_wrapT = 1;
     };
     void record(igDrawCallKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
+    // Records a draw whose range was checked, with the state it is drawn under.
+    bool recordDraw(int32_t primitive, int32_t first, int32_t count);
 
     igVisualContextCreateInfo m_info;
     bool m_created = false;
@@ -544,6 +552,7 @@ class igVisualContext : public Core::igObject
     uint32_t m_drawCallCount = 0;
     bool m_failCreate = false;
     bool m_failBegin = false;
+    uint32_t m_creationSerial = 0;
     int32_t m_refusedTarget = -1;
     int32_t m_refusedAfter = 0;
     SConstant m_constants[kMaxShaderConstants];

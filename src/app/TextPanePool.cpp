@@ -8,6 +8,7 @@
 
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 
@@ -56,10 +57,8 @@ void CTextPane::MakeTextModel()
     CreateModel(m_pTextModel, GetProceduralModelPolicy());
     if (!m_pTextModel) return;
     // The model's generators are replaced by this pane's, drawn with font 0's texture.
-    // TODO(render): hang the pane on the model's procedural geometry component once the
-    // interface playfields cull their own procedural models (the HUD's text moves with it).
     const bool hasFont = GetFontMgr().GetFontCount() > 0;
-    SetModelProcGeometry(m_pTextModel, &m_text, hasFont ? GetFontMgr().GetTexture(0) : 0);
+    SetProcModelGenerator(m_pTextModel, &m_text, hasFont ? GetFontMgr().GetTexture(0) : 0);
     m_pTextModel->SetBounds({-1000.0f, 0.0f, -1000.0f}, {1000.0f, 0.0f, 1000.0f});
     Gap::Math::igMatrix44f transform;
     transform.makeIdentity(); // scale 1
@@ -73,7 +72,7 @@ CTextPane::~CTextPane()
     if (m_pBackgroundModel) ReleaseModel(m_pBackgroundModel);
     if (m_pTextModel)
     {
-        ClearModelProcGeometry(m_pTextModel);
+        ClearProcModelGenerators(m_pTextModel);
         ReleaseModel(m_pTextModel);
     }
     GiveBackPaneText(m_text);
@@ -109,7 +108,7 @@ void SetTextPaneFont(CTextPane* pane, int32_t font)
 {
     if (!pane) return;
     pane->m_text.SetFont(font);
-    if (pane->m_pTextModel) SetModelProcTexture(pane->m_pTextModel, GetFontMgr().GetTexture(font));
+    if (pane->m_pTextModel) SetProcModelTexture(pane->m_pTextModel, GetFontMgr().GetTexture(font));
 }
 
 CTextPaneMgr& GetTextPaneMgr()

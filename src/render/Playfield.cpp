@@ -28,10 +28,11 @@ constexpr float kDefaultFar = 4096.0f;
 // The scene-copy texture is a device texture of the size of display target 1.
 constexpr int32_t kSceneCopyFormat = 7;
 
-// Shared by all playfields: the scene-copy texture and the bloom constants.
+// Shared by all playfields: the scene-copy texture and the bloom constants, made for one
+// device (the context's creation serial) and made again when the display makes another.
 struct SPlayfieldStatics
 {
-    bool m_bMade = false;
+    uint32_t m_uSerial = 0;
     int32_t m_iSceneCopy = -1;
     int32_t m_iSceneCopyWidth = 0, m_iSceneCopyHeight = 0;
     int32_t m_iBloom = -1;
@@ -57,10 +58,14 @@ int32_t SetConstant(Display::igVisualContext* context, const char* name, const f
     return handle;
 }
 
+void ResetListDrawHandles();
+
 void MakeStatics(Display::igVisualContext* context)
 {
-    if (g_statics.m_bMade || !context) return;
-    g_statics.m_bMade = true;
+    if (!context || g_statics.m_uSerial == context->getCreationSerial()) return;
+    g_statics = {};
+    g_statics.m_uSerial = context->getCreationSerial();
+    ResetListDrawHandles();
     int32_t width = 0, height = 0;
     GetDisplay().GetTargetSize(1, width, height);
     if (width > 0 && height > 0)
@@ -477,6 +482,7 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
     Tolan::SceneLib::SetProcGeometryBuilder(nullptr);
     GetDisplay().ClearDepth();
     Display::igVisualContext* context = Context();
+    MakeStatics(context);
     if (Sg::igAttrList* list = m_renderView.cullResult)
     {
         BeginListDraw(context, list);
@@ -520,6 +526,15 @@ struct SListDrawCaches
     int32_t m_iLightingEnabled = -2;
 };
 SListDrawCaches g_caches;
+} // namespace
+
+namespace
+{
+void ResetListDrawHandles()
+{
+    g_caches.m_iPackedMaterials = -1;
+    g_caches.m_iLightingEnabled = -2;
+}
 
 float GetConstantX(Display::igVisualContext* context, int32_t handle)
 {
@@ -538,7 +553,7 @@ void SetConstantX(Display::igVisualContext* context, int32_t handle, float x)
 
 // Draws a drawable of lit drawing so that it writes the bloom mask into the target's alpha
 // as its blending asks, then undoes exactly what it changed.
-void DrawLit(Display::igVisualContext* context, const Sg::igDrawableAttr* drawable)
+template <class Drawable> void DrawLit(Display::igVisualContext* context, const Drawable* drawable)
 {
     using namespace Display;
     const uint32_t mask = context->getColorMask();
@@ -607,6 +622,44 @@ void DrawLit(Display::igVisualContext* context, const Sg::igDrawableAttr* drawab
     context->setSwitch(kSwitchBlend, blend);
     context->setBlendFunction(source, dest);
 }
+// Draws one drawable (a scene drawable or a procedural geometry range): in lit drawing
+// with the variants the feature state selects and the bloom mask its blending asks for,
+// otherwise leaving the target's alpha (the bloom mask) alone.
+template <class Drawable>
+void DrawDrawable(Display::igVisualContext* context, const Drawable* drawable, bool litMode)
+{
+    if (!litMode)
+    {
+        const uint32_t mask = context->getColorMask();
+        context->setColorMask(Display::kColorMaskRgb);
+        drawable->draw(context);
+        context->setColorMask(mask);
+        return;
+    }
+    Sg::igVertexShaderBindAttr* vertex = nullptr;
+    Sg::igPixelShaderBindAttr* pixel = nullptr;
+    if (GetLitShaderTable().SelectVariants(vertex, pixel))
+    {
+        if (vertex != g_caches.m_pLastVertex) vertex->apply(context);
+        g_caches.m_pLastVertex = vertex;
+        if (pixel != g_caches.m_pLastPixel)
+        {
+            pixel->apply(context);
+            g_caches.m_bMaterialChanged = true;
+        }
+        g_caches.m_pLastPixel = pixel;
+    }
+    if (g_caches.m_bMaterialChanged)
+    {
+        if (g_caches.m_iPackedMaterials < 0)
+            g_caches.m_iPackedMaterials = context->getShaderConstantHandle("zephra.packedMaterials");
+        const float packed[4] = {g_caches.m_bFlagA ? 1.0f : 0.0f, g_caches.m_bFlagB ? 1.0f : 0.0f,
+                                 g_caches.m_bFlagC ? 1.0f : 0.0f, 1.0f};
+        context->setShaderConstantVector(g_caches.m_iPackedMaterials, packed);
+        g_caches.m_bMaterialChanged = false;
+    }
+    DrawLit(context, drawable);
+}
 } // namespace
 
 void CPlayfield::ResetListDrawCaches()
@@ -620,46 +673,19 @@ void CPlayfield::DrawList(Sg::igAttrList* list, int32_t depth)
 {
     Display::igVisualContext* context = Context();
     if (!list || !context || depth > 8) return;
+    MakeStatics(context);
     for (int i = 0; i < list->getCount(); ++i)
     {
         const Sg::igAttr* attr = list->get(i);
+        // Procedural geometry the cull gathered draws as the scene's drawables do.
+        if (attr->isOfType(&Sg::igGeometryAttr2::s_meta))
+        {
+            DrawDrawable(context, static_cast<const Sg::igGeometryAttr2*>(attr), m_bLitMode);
+            continue;
+        }
         if (attr->isOfType(&Sg::igDrawableAttr::s_meta))
         {
-            const auto* drawable = static_cast<const Sg::igDrawableAttr*>(attr);
-            if (m_bLitMode)
-            {
-                Sg::igVertexShaderBindAttr* vertex = nullptr;
-                Sg::igPixelShaderBindAttr* pixel = nullptr;
-                if (GetLitShaderTable().SelectVariants(vertex, pixel))
-                {
-                    if (vertex != g_caches.m_pLastVertex) vertex->apply(context);
-                    g_caches.m_pLastVertex = vertex;
-                    if (pixel != g_caches.m_pLastPixel)
-                    {
-                        pixel->apply(context);
-                        g_caches.m_bMaterialChanged = true;
-                    }
-                    g_caches.m_pLastPixel = pixel;
-                }
-                if (g_caches.m_bMaterialChanged)
-                {
-                    if (g_caches.m_iPackedMaterials < 0)
-                        g_caches.m_iPackedMaterials =
-                            context->getShaderConstantHandle("zephra.packedMaterials");
-                    const float packed[4] = {g_caches.m_bFlagA ? 1.0f : 0.0f, g_caches.m_bFlagB ? 1.0f : 0.0f,
-                                             g_caches.m_bFlagC ? 1.0f : 0.0f, 1.0f};
-                    context->setShaderConstantVector(g_caches.m_iPackedMaterials, packed);
-                    g_caches.m_bMaterialChanged = false;
-                }
-                DrawLit(context, drawable);
-                continue;
-            }
-            // The alpha channel of the target carries the bloom mask: ordinary drawing
-            // leaves it alone.
-            const uint32_t mask = context->getColorMask();
-            context->setColorMask(Display::kColorMaskRgb);
-            drawable->draw(context);
-            context->setColorMask(mask);
+            DrawDrawable(context, static_cast<const Sg::igDrawableAttr*>(attr), m_bLitMode);
             continue;
         }
         if (attr->isOfType(&Sg::igMaterialModeAttr::s_meta))

@@ -245,6 +245,10 @@ void CScene::Reset()
 
 void CScene::Render(bool)
 {
+    // The placed procedural models of the recorded table generate their geometry once per
+    // rendered frame, first, so that what the playfields' culls generate belongs to the
+    // same frame.
+    DrawProcGeometryFrame();
     CDisplay& display = GetDisplay();
     display.BeginFrame();
     Display::igVisualContext* context = Context();
@@ -276,8 +280,6 @@ void CScene::Render(bool)
         RunPostProcess();
         display.EndFrame();
     }
-    // The placed procedural models generate their geometry once per rendered frame.
-    DrawProcGeometryFrame();
     ++m_uRenders;
     if (m_pfnPostRender) m_pfnPostRender();
 }

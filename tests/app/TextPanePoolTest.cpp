@@ -1,5 +1,6 @@
 // The text pane pool: ten panes at once, an eleventh refused, a freed slot handed out
 // again with a new generation, and a second free through the same holder harmless.
+#include "support/ProcModelDraw.h"
 #include "app/DebugScreen.h"
 #include "app/TextPanePool.h"
 #include "render/Model.h"
@@ -101,7 +102,9 @@ TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(pane->m_pBackgroundModel, nullptr);
     EXPECT_EQ(&model->GetPolicy(), &GetProceduralModelPolicy());
-    EXPECT_TRUE(HasModelProcGeometry(model));
+    ASSERT_NE(proctest::Component(model), nullptr);
+    EXPECT_EQ(proctest::Component(model)->GetGenerator(0), &pane->m_text)
+        << "the pane's text draws the model";
     const Gap::Math::igMatrix44f& m = ModelMatrixOf(model);
     EXPECT_EQ(m.m[3][0], 0.0f);
     EXPECT_EQ(m.m[3][1], -800.0f);
@@ -117,7 +120,7 @@ TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
     ASSERT_NE(pane->m_pBackgroundModel, nullptr);
     FreeTextPane(pane);
     EXPECT_EQ(GetModelMgr().GetCount(), modelsBefore);
-    EXPECT_FALSE(HasModelProcGeometry(model));
+    EXPECT_EQ(GetModelNode(model), nullptr) << "the model is released";
 }
 
 TEST(DebugScreen, IsOneOverlayWhoseOperationsDoNothing)

@@ -70,6 +70,18 @@ bool DrewSheetQuad(float depth, uint32_t colour)
     return false;
 }
 
+// The draws of the frame last ended that bound the texture at unit 0.
+int32_t DrawsWithTexture(uint32_t texture)
+{
+    const Gap::Display::igVisualContext* context = GetDisplay().GetRootGroup().get();
+    int32_t count = 0;
+    for (int32_t i = 0; context && i < context->getLastFrameDrawCount(); ++i)
+        if (const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
+            draw && draw->m_textures[0] == int32_t(texture) && draw->m_count >= 6)
+            ++count;
+    return count;
+}
+
 class MenuOverlaysGame : public GameTest
 {
 };
@@ -114,9 +126,15 @@ TEST_F(MenuOverlaysGame, AScriptsDialogFileHangsOverTheMenuOrInTheHudAndPadPress
     EXPECT_TRUE(popup.GetDialogModel()->IsPlaced());
     ASSERT_TRUE(Frame());
     EXPECT_NE(DrawnStrings().find("Which way to the ferry, traveller?"), std::string::npos) << DrawnStrings();
+    // The pane's text reaches the device: its glyph strip drawn with the pane's font.
+    ASSERT_NE(popup.GetTextPane(), nullptr);
+    const uint32_t paneFont = GetFontMgr().GetTexture(popup.GetTextPane()->m_text.GetFont());
+    EXPECT_EQ(DrawsWithTexture(paneFont), 1);
     popup.CloseAll();
     EXPECT_EQ(popup.GetPlacement(), 0) << "closed: detached";
     EXPECT_FALSE(popup.GetDialogModel()->IsPlaced());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(DrawsWithTexture(paneFont), 0) << "a closed dialog draws no text";
 
     ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));

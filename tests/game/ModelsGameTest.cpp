@@ -105,7 +105,8 @@ TEST_F(GameTest, TheDemoZonesModelsComeFromThePoolsAndAReloadLeavesTheSameCounts
     EXPECT_EQ(pane->m_pTextModel.Get(), nullptr);
     IModel* paneModel = pane->GetTextModel();
     ASSERT_NE(paneModel, nullptr);
-    EXPECT_TRUE(HasModelProcGeometry(paneModel));
+    ASSERT_NE(proctest::Component(paneModel), nullptr);
+    EXPECT_EQ(proctest::Component(paneModel)->GetGenerator(0), &pane->m_text);
     FreeTextPane(pane);
     if (style)
     {

@@ -151,6 +151,19 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
         if (order[k].second == 4) interfacePass = int32_t(k);
     EXPECT_EQ(square.m_iCalls, 1);
     EXPECT_EQ(clearsBeforeItem, interfacePass) << "the frame's item is culled in the interface layer's pass";
+    // What the cull generated is drawn in that pass, after its depth clear: the square's
+    // strip of four on target 1.
+    int32_t squareDraws = 0;
+    clears = 0;
+    for (size_t k = square.m_uCallsBefore; k < calls.size(); ++k)
+    {
+        const igDrawCall& call = calls[k];
+        if (call.m_kind == kDrawClear && call.m_values[1] == target1 && (call.m_values[0] & kClearDepth)) ++clears;
+        if (clears == 1 && call.m_kind == kDrawPrimitive && call.m_values[0] == target1 &&
+            call.m_values[1] == IG_GFX_DRAW_TRIANGLE_STRIP && call.m_values[3] == 4)
+            ++squareDraws;
+    }
+    EXPECT_EQ(squareDraws, 1) << "the square is drawn once, in the interface layer's pass";
 
     placeholder->ClearGenerators();
     GetMenuMgr().ReleaseFrontEndScenes();

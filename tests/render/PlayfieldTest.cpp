@@ -246,6 +246,85 @@ TEST_F(LitListDraw, BlendingDecidesTheBloomMaskAndAllIsUndoneAfter)
     }
 }
 
+TEST_F(LitListDraw, ProceduralGeometryRangesDrawFromTheirStoreAsDrawablesDo)
+{
+    const float store[16] = {};
+    const struct
+    {
+        const char* what;
+        bool lit, hasStore;
+        int32_t primitive, first, count;
+        bool drawn;
+    } cases[] = {
+        {"a strip", false, true, IG_GFX_DRAW_TRIANGLE_STRIP, 2, 5, true},
+        {"a fan in lit drawing", true, true, IG_GFX_DRAW_TRIANGLE_FAN, 0, 3, true},
+        {"no primitive", false, true, 0, 0, 3, false},
+        {"no vertex store", false, false, IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4, false},
+        {"a range before the store", false, true, IG_GFX_DRAW_TRIANGLE_STRIP, -1, 4, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        igSmartPointer<Sg::igGeometryAttr2> geometry = Sg::igGeometryAttr2::instantiateFromPool(nullptr);
+        geometry->setVertexStore(c.hasStore ? store : nullptr);
+        geometry->setPrimitive(c.primitive, c.first, c.count);
+        igSmartPointer<Sg::igAttrList> list = Sg::igAttrList::instantiateFromPool(nullptr);
+        if (c.lit)
+        {
+            list->append(m_vertex.get());
+            list->append(m_pixel.get());
+        }
+        list->append(geometry.get());
+        m_context->setColorMask(kColorMaskAll);
+        m_context->beginScene();
+        m_playfield->ResetListDrawCaches();
+        m_playfield->DrawList(list.get());
+        ASSERT_EQ(m_context->getFrameDrawCount(), c.drawn ? 1 : 0);
+        if (c.drawn)
+        {
+            const igDrawRecord* draw = m_context->getFrameDraw(0);
+            EXPECT_EQ(draw->m_primitive, c.primitive);
+            EXPECT_EQ(draw->m_first, c.first);
+            EXPECT_EQ(draw->m_count, c.count);
+            // Lit drawing selects its variant; ordinary drawing keeps the bloom mask.
+            EXPECT_STREQ(draw->m_pixelShader, c.lit ? "lit_.ps" : "");
+            EXPECT_EQ(draw->m_colorMask, c.lit ? kColorMaskAll : kColorMaskRgb);
+        }
+        EXPECT_EQ(m_context->getColorMask(), kColorMaskAll);
+        m_context->endScene();
+    }
+}
+
+TEST_F(LitListDraw, TheBloomConstantFollowsTheDisplayThroughARestart)
+{
+    const int32_t kOne = IG_GFX_BLENDING_FUNCTION_ONE;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        if (round == 1)
+        {
+            // A new device whose constants are made in another order than the first's.
+            m_playfield.reset();
+            GetDisplay().Shutdown();
+            ASSERT_TRUE(GetDisplay().Init());
+            m_context = GetDisplay().GetRootGroup().get();
+            const float value[4] = {0.75f, 0, 0, 0};
+            m_context->setShaderConstantVector(m_context->getShaderConstantHandle("another.constant"), value);
+            m_playfield = std::make_unique<CPlayfield>(0, 1);
+        }
+        // Additive blending writes the bloom mask at the draw.
+        m_context->beginScene();
+        igSmartPointer<Sg::igAttrList> list = MakeList(true, false, true, kOne, kOne);
+        m_playfield->ResetListDrawCaches();
+        m_playfield->DrawList(list.get());
+        ASSERT_EQ(m_context->getFrameDrawCount(), 1);
+        EXPECT_FLOAT_EQ(m_context->getFrameDraw(0)->m_bloom, 1.0f);
+        EXPECT_FLOAT_EQ(Constant("lighting.bloom"), 0.0f) << "undone after the draw";
+        EXPECT_FLOAT_EQ(Constant("another.constant"), round == 1 ? 0.75f : 0.0f) << "left alone";
+        m_context->endScene();
+    }
+}
+
 TEST_F(LitListDraw, TheSameVariantMetTwiceIsAppliedOnce)
 {
     igSmartPointer<Sg::igAttrList> list =
@@ -462,6 +541,13 @@ TEST(PlayfieldBuilders, ProceduralGeometryInTheSceneIsWrittenThroughThePlayfield
         EXPECT_EQ(Tolan::SceneLib::GetProcGeometryBuilder(), nullptr)
             << "the builder is set only during the cull";
         EXPECT_EQ(GetProcGeometryStore(false).GetHandedOutCount(), 1);
+        // The strip reaches the context in the playfield's draw.
+        igVisualContext* context = GetDisplay().GetRootGroup().get();
+        ASSERT_GE(context->getFrameDrawCount(), 1);
+        const igDrawRecord* draw = context->getFrameDraw(context->getFrameDrawCount() - 1);
+        EXPECT_EQ(draw->m_primitive, IG_GFX_DRAW_TRIANGLE_STRIP);
+        EXPECT_EQ(draw->m_first, 0);
+        EXPECT_EQ(draw->m_count, 4);
         playfield.GetRoot()->removeChild(node.get());
     }
     GetDisplay().Shutdown();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/ProcModelDraw.h"
 #include "app/TextPanePool.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
@@ -242,7 +243,7 @@ TEST_F(TextPaneTest, APaneTakenBeforeTheFontsDrawsWithFontZeroOnceGivenAndAppend
     Start(720);
     SetTextPaneFont(pane, 0);
     EXPECT_EQ(pane->m_text.GetFont(), 0);
-    EXPECT_EQ(GetModelProcTexture(pane->m_pTextModel), GetFontMgr().GetTexture(0));
+    EXPECT_EQ(proctest::Texture(pane->m_pTextModel), GetFontMgr().GetTexture(0));
 
     pane->m_uLineCount = 0;
     pane->m_fTextHeight = 0.0f;

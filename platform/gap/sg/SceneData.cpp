@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gap/Window.h"
+
 namespace Gap::Sg
 {
 using Gfx::igImage;
@@ -28,6 +30,11 @@ igGeometryAttr* igGeometryAttr::instantiateFromPool(Core::igMemoryPool* pool)
 igGeometryAttr2* igGeometryAttr2::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igGeometryAttr2>(pool);
+}
+
+void igGeometryAttr2::draw(Display::igVisualContext* context) const
+{
+    if (context && m_store && m_primitive) context->drawUserPrimitive(m_primitive, m_store, m_first, m_count);
 }
 
 bool igGeometryAttr::setVertices(const Vertex* vertices, int count)

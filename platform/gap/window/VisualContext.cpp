@@ -96,6 +96,8 @@ bool igVisualContext::create(const igVisualContextCreateInfo& info)
     }
     m_info = info;
     m_created = true;
+    static uint32_t s_serial = 0;
+    m_creationSerial = ++s_serial;
     m_swapChainFullScreen = info.m_fullScreen;
     return true;
 }
@@ -471,6 +473,17 @@ bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t co
 {
     if (!m_vertexArray || first < 0 || count <= 0 || first + count > m_vertexArray->getVertexCount())
         return false;
+    return recordDraw(primitive, first, count);
+}
+
+bool igVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count)
+{
+    if (!vertices || first < 0 || count <= 0) return false;
+    return recordDraw(primitive, first, count);
+}
+
+bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count)
+{
     if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN) return false;
     record(kDrawPrimitive, m_boundTarget, primitive, first, count);
     if (m_frameDraws < kMaxFrameDraws)
