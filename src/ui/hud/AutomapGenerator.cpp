@@ -50,12 +50,15 @@ struct SGridRows
     URow hidden[CAutoMap::kCells];
     URow nearHidden[CAutoMap::kCells];
 
-    explicit SGridRows(const uint8_t* grid)
+
+    // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
+    SGridRows(const uint8_t* grid, int32_t r0, int32_t r1)
     {
         uint32_t words[CAutoMap::kWords];
         std::memcpy(words, grid, sizeof(words));
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0, h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
+        for (int32_t y = h0; y <= h1; ++y)
         {
             const int32_t start = y * CAutoMap::kCells;
             URow row = 0;
@@ -64,30 +67,29 @@ struct SGridRows
                 row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
             hidden[y] = row & rowMask;
         }
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        for (int32_t y = r0; y <= r1; ++y)
         {
             const URow h = hidden[y];
             URow n = (h << 1) | (h >> 1) | (h << 2) | (h >> 2);
-            for (int32_t dy : {-1, 1})
-                if (y + dy >= 0 && y + dy < CAutoMap::kCells)
-                {
-                    const URow v = hidden[y + dy];
-                    n |= v | (v << 1) | (v >> 1);
-                }
-            for (int32_t dy : {-2, 2})
-                if (y + dy >= 0 && y + dy < CAutoMap::kCells) n |= hidden[y + dy];
+            if (y >= 1) n |= hidden[y - 1] | (hidden[y - 1] << 1) | (hidden[y - 1] >> 1);
+            if (y + 1 < CAutoMap::kCells) n |= hidden[y + 1] | (hidden[y + 1] << 1) | (hidden[y + 1] >> 1);
+            if (y >= 2) n |= hidden[y - 2];
+            if (y + 2 < CAutoMap::kCells) n |= hidden[y + 2];
             nearHidden[y] = n & rowMask;
         }
+        first = r0;
+        last = r1;
     }
     // The rows' bits from cell x0 on, for the tiles of one frame (at most 43 cells wide).
     void Window(int32_t x0, uint64_t (&h)[CAutoMap::kCells], uint64_t (&n)[CAutoMap::kCells]) const
     {
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        for (int32_t y = first; y <= last; ++y)
         {
             h[y] = uint64_t(hidden[y] >> x0);
             n[y] = uint64_t(nearHidden[y] >> x0);
         }
     }
+    int32_t first = 0, last = -1;
 };
 
 // By zone state: the colour's low bytes in the stream's order (blue, green, red from the
@@ -331,7 +333,7 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     // The explored rows from the window's first cell: every cell a drawn tile reads lies
     // within 43 cells of it (tiles below 40 read cells below 82).
     uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
-    SGridRows(GetAutoMap().GetExploredGrid()).Window(2 * x0, hiddenBits, nearBits);
+    SGridRows(GetAutoMap().GetExploredGrid(), 2 * y0, 2 * y1).Window(2 * x0, hiddenBits, nearBits);
     auto* p = reinterpret_cast<unsigned char*>(positions);
     auto* c = reinterpret_cast<unsigned char*>(colours);
     int32_t count = 0;
