@@ -96,11 +96,17 @@ struct SGridRows
 // bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha shows.
 constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
 constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
+constexpr uint32_t Shade(EZoneState state)
+{
+    return (kShowAlpha[state] << 24) | kRgb[state];
+}
+// A zone's colour by its bits (hidden << 1 | near hidden), with the alpha byte as a mask of
+// the vertex's alpha.
+constexpr uint32_t kShade[4] = {Shade(kZoneOpen), Shade(kZoneBorder), Shade(kZoneHidden), Shade(kZoneHidden)};
 
 // What one frame's strips share, and the tile a strip belongs to.
 struct SStripFrame
 {
-    using TStates = uint16_t[3][3];
     const CAutomapGenerator::SPoint* points = nullptr;
     float cx = 0.0f, cy = 0.0f, scale = 0.0f;
     float R2 = 0.0f, fadeStart = 0.0f, fadeStart2 = 0.0f;
@@ -109,7 +115,9 @@ struct SStripFrame
     int32_t positionStride = 0, colourStride = 0;
     const uint8_t* indices = nullptr;
     float left = 0.0f, bottom = 0.0f;
-    const TStates* states = nullptr;
+    // The tile's one shade, or its zones' bits (zone i + 3 j at bit i + 3 j).
+    uint32_t only = 0;
+    uint32_t hidden9 = 0, near9 = 0;
 };
 
 // Writes n vertices of the strip from stream slot count on; the count after them. With
@@ -117,8 +125,6 @@ struct SStripFrame
 // the tile's one state.
 template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32_t n, int32_t count)
 {
-    const SStripFrame::TStates& states = *f.states;
-    const uint16_t only = states[0][0];
     for (int32_t k = 0; k < n; ++k, ++count)
     {
         const CAutomapGenerator::SPoint& v = f.points[Index(f.indices, k)];
@@ -136,18 +142,20 @@ template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32
                 alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
             }
         }
-        uint16_t state = only;
+        uint32_t shade = f.only;
         if constexpr (kZones)
         {
             const float lx = v.x - f.left, ly = v.y - f.bottom;
-            state = states[int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)][int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f)];
+            const uint32_t zone = uint32_t(int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)) +
+                                  3u * uint32_t(int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f));
+            shade = kShade[(((f.hidden9 >> zone) & 1u) << 1) | ((f.near9 >> zone) & 1u)];
         }
         float* at = reinterpret_cast<float*>(f.positions + std::ptrdiff_t(count) * f.positionStride);
         at[0] = dx * f.scale;
         at[1] = 0.0f;
         at[2] = dy * f.scale;
         *reinterpret_cast<uint32_t*>(f.colours + std::ptrdiff_t(count) * f.colourStride) =
-            ((alpha & kShowAlpha[state]) << 24) | kRgb[state];
+            shade & ((alpha << 24) | 0x00FFFFFFu);
     }
     return count;
 }
@@ -387,9 +395,6 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             }
             previousLast = indices + 2 * (n - 1);
             // Zone (i, j) of the tile is explored cell (2 tx + i, 2 ty + j).
-            // 16-bit, so that the stream's 32-bit colour stores cannot alias them.
-            uint16_t states[3][3];
-            static_assert(sizeof(states) == sizeof(SStripFrame::TStates));
             const int32_t offset = 2 * (tx - x0);
             uint32_t hidden9 = 0, near9 = 0;
             for (int32_t j = 0; j < 3; ++j)
@@ -402,19 +407,13 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             // vertices all lie within R - 240 of the centre needs no fade.
             const bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] &&
                                  (hidden9 == 0x1FFu || (hidden9 == 0 && (near9 == 0 || near9 == 0x1FFu)));
-            if (uniform)
-                states[0][0] = hidden9 ? kZoneHidden : near9 ? kZoneBorder : kZoneOpen;
-            else
-                for (int32_t j = 0; j < 3; ++j)
-                    for (int32_t i = 0; i < 3; ++i)
-                        states[i][j] = ((hidden9 >> (3 * j + i)) & 1u)  ? kZoneHidden
-                                       : ((near9 >> (3 * j + i)) & 1u) ? kZoneBorder
-                                                                        : kZoneOpen;
+            strip.only = kShade[hidden9 ? 2 : near9 ? 1 : 0];
+            strip.hidden9 = hidden9;
+            strip.near9 = near9;
             const bool fading = fade && !(m_puInside[tx * SZamLayout::kTiles + ty] && farthest <= fadeStart2);
             strip.indices = indices;
             strip.left = leftWorld;
             strip.bottom = bottomWorld;
-            strip.states = &states;
             if (fading)
                 count = uniform ? EmitStrip<true, false>(strip, n, count) : EmitStrip<true, true>(strip, n, count);
             else
