@@ -132,15 +132,14 @@ template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32
         uint32_t alpha = v.alpha;
         if constexpr (kFade)
         {
+            // Chosen without branches, as the rim's vertices take either side at random:
+            // beyond R nothing, within R - 240 the whole alpha (times 1, exactly).
             const float d2 = dx * dx + dy * dy;
-            if (d2 > f.R2)
-                alpha = 0;
-            else if (d2 > f.fadeStart2)
-            {
-                const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize),
-                            x2 = x * x, x4 = x2 * x2;
-                alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
-            }
+            const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize),
+                        x2 = x * x, x4 = x2 * x2;
+            float keep = d2 > f.fadeStart2 ? 1.0f - x4 * x4 : 1.0f;
+            keep = d2 > f.R2 ? 0.0f : keep;
+            alpha = uint32_t(int32_t(float(alpha) * keep));
         }
         uint32_t shade = f.only;
         if constexpr (kZones)
