@@ -54,18 +54,35 @@ struct SGridRows
     // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
     SGridRows(const uint8_t* grid, int32_t r0, int32_t r1)
     {
-        uint32_t words[CAutoMap::kWords];
-        std::memcpy(words, grid, sizeof(words));
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
         const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0, h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
-        for (int32_t y = h0; y <= h1; ++y)
+        if constexpr (std::endian::native == std::endian::little)
         {
-            const int32_t start = y * CAutoMap::kCells;
-            URow row = 0;
-            for (int32_t w = start / 32, shift = -(start % 32); shift < CAutoMap::kCells && w < CAutoMap::kWords;
-                 ++w, shift += 32)
-                row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
-            hidden[y] = row & rowMask;
+            // The words' bytes hold the cells in order: a row is 16 bytes from its first
+            // cell's byte, shifted by that cell's bit (the copy is padded for the last row).
+            uint8_t bytes[CAutoMap::kGridBytes + sizeof(URow)] = {};
+            std::memcpy(bytes, grid, CAutoMap::kGridBytes);
+            for (int32_t y = h0; y <= h1; ++y)
+            {
+                const int32_t start = y * CAutoMap::kCells;
+                URow row;
+                std::memcpy(&row, bytes + start / 8, sizeof(row));
+                hidden[y] = (row >> (start % 8)) & rowMask;
+            }
+        }
+        else
+        {
+            uint32_t words[CAutoMap::kWords];
+            std::memcpy(words, grid, sizeof(words));
+            for (int32_t y = h0; y <= h1; ++y)
+            {
+                const int32_t start = y * CAutoMap::kCells;
+                URow row = 0;
+                for (int32_t w = start / 32, shift = -(start % 32); shift < CAutoMap::kCells && w < CAutoMap::kWords;
+                     ++w, shift += 32)
+                    row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
+                hidden[y] = row & rowMask;
+            }
         }
         for (int32_t y = r0; y <= r1; ++y)
         {
