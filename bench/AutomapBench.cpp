@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <cstring>
 // One frame of the automap's strips over the demo zone's file at zoom 10 with the explored
 // grid's shading and the corner map's fade, against writing the same vertex positions into
 // the builder's stream with neither; the generator must stay within 2.5 times the copy.
@@ -17,41 +15,6 @@
 namespace
 {
 constexpr int32_t kRoom = 8192;
-static void DumpAll(CAutomapGenerator& g)
-{
-    FILE* out = fopen(getenv("QZT_AMB_DUMP"), "w");
-    CAutoMap& grid = GetAutoMap();
-    SAutoMapShared& view = GetAutoMapShared();
-    for (int gs = 0; gs < 5; ++gs)
-    {
-        grid.HideAll();
-        if (gs == 1) grid.RevealAll();
-        if (gs == 2) grid.RevealAt({-600.0f, 0.0f, 0.0f}, 1440.0f);
-        if (gs == 3) { grid.RevealAt({300.0f, 500.0f, 0.0f}, 700.0f); grid.RevealAt({-1700.0f, -900.0f, 0.0f}, 400.0f); }
-        if (gs == 4) for (int k = 0; k < 30; ++k) grid.RevealAt({float((k * 7919) % 4000 - 2000), float((k * 104729) % 4000 - 2000), 0.0f}, 130.0f + 37.0f * (k % 5));
-        for (uint32_t mode : {1u, 2u})
-            for (int zoom : {4, 10, 25})
-                for (float cx = -2700.0f; cx <= 2700.0f; cx += 333.0f)
-                    for (float cy = -2700.0f; cy <= 2700.0f; cy += 417.0f)
-                    {
-                        view.mode = mode; view.zoom = zoom; view.radius = (zoom == 10 ? 9.0f : 5.5f) * 240.0f;
-                        view.scale = 0.05f; view.centre = {cx, cy, 0.0f};
-                        bench::SFrameBuilder b(kRoom);
-                        b.Start();
-                        g.Generate(b.m_builder, 0.0f, nullptr, false);
-                        fprintf(out, "%d %u %d %g %g n=%d\n", gs, mode, zoom, cx, cy, b.Count());
-                        for (int32_t i = 0; i < b.Count(); ++i)
-                        {
-                            const auto& v = b.m_builder.GetVertices()[i];
-                            uint32_t bits[3];
-                            memcpy(bits, v.m_afPosition, 12);
-                            fprintf(out, "%08x %08x %08x %08x\n", bits[0], bits[1], bits[2], v.m_uColour);
-                        }
-                    }
-    }
-    fclose(out);
-}
-
 struct SBuilder : bench::SFrameBuilder
 {
     SBuilder() : SFrameBuilder(kRoom) {}
@@ -68,7 +31,6 @@ struct SMap
         bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
         fclose(f);
         if (!m_generator.LoadFromMemory(bytes.data(), int32_t(bytes.size()))) return;
-        if (getenv("QZT_AMB_DUMP")) DumpAll(m_generator);
         // Half the ground explored, so that every shading state occurs.
         CAutoMap& grid = GetAutoMap();
         grid.SetEnabled(true);
