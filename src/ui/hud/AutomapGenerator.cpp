@@ -50,12 +50,12 @@ struct SGridRows
     URow hidden[CAutoMap::kCells];
     URow nearHidden[CAutoMap::kCells];
 
-
     // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
     SGridRows(const uint8_t* grid, int32_t r0, int32_t r1)
     {
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
-        const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0, h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
+        const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0,
+                      h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
         if constexpr (std::endian::native == std::endian::little)
         {
             // The words' bytes hold the cells in order: a row is 16 bytes from its first
@@ -78,8 +78,8 @@ struct SGridRows
             {
                 const int32_t start = y * CAutoMap::kCells;
                 URow row = 0;
-                for (int32_t w = start / 32, shift = -(start % 32); shift < CAutoMap::kCells && w < CAutoMap::kWords;
-                     ++w, shift += 32)
+                for (int32_t w = start / 32, shift = -(start % 32);
+                     shift < CAutoMap::kCells && w < CAutoMap::kWords; ++w, shift += 32)
                     row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
                 hidden[y] = row & rowMask;
             }
@@ -97,7 +97,7 @@ struct SGridRows
         first = r0;
         last = r1;
     }
-    // The rows' bits from cell x0 on, for the tiles of one frame (at most 43 cells wide).
+    // The rows' bits from cell x0 on: those of the next 31 tiles.
     void Window(int32_t x0, uint64_t (&h)[CAutoMap::kCells], uint64_t (&n)[CAutoMap::kCells]) const
     {
         for (int32_t y = first; y <= last; ++y)
@@ -152,8 +152,8 @@ template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32
             // Chosen without branches, as the rim's vertices take either side at random:
             // beyond R nothing, within R - 240 the whole alpha (times 1, exactly).
             const float d2 = dx * dx + dy * dy;
-            const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize),
-                        x2 = x * x, x4 = x2 * x2;
+            const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize), x2 = x * x,
+                        x4 = x2 * x2;
             float keep = d2 > f.fadeStart2 ? 1.0f - x4 * x4 : 1.0f;
             keep = d2 > f.R2 ? 0.0f : keep;
             alpha = uint32_t(int32_t(float(alpha) * keep));
@@ -192,7 +192,8 @@ bool ParseZamLayout(const uint8_t* data, int32_t size, SZamLayout& out)
     layout.originY = ReadI16(data + 4);
     layout.vertexCount = ReadI16(data + 6);
     if (layout.vertexCount < 0) return false;
-    layout.tableOffset = SZamLayout::kHeaderBytes + layout.vertexCount * 6 + ((layout.vertexCount & 1) ? 2 : 0);
+    layout.tableOffset =
+        SZamLayout::kHeaderBytes + layout.vertexCount * 6 + ((layout.vertexCount & 1) ? 2 : 0);
     layout.listsOffset = layout.tableOffset + SZamLayout::kTableBytes;
     if (layout.listsOffset > size) return false;
     // The lists: each a count and that many vertex indices, to the end of the file.
@@ -252,8 +253,8 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     SZamLayout layout;
     const int32_t tiles = SZamLayout::kTiles * SZamLayout::kTiles;
     auto** table = ParseZamLayout(data, size, layout)
-                       ? static_cast<const uint8_t**>(
-                             PoolAllocZeroed(uint32_t(tiles * sizeof(const uint8_t*)), kPool, "automap tiles"))
+                       ? static_cast<const uint8_t**>(PoolAllocZeroed(
+                             uint32_t(tiles * sizeof(const uint8_t*)), kPool, "automap tiles"))
                        : nullptr;
     // The list starts, found by one walk, so that each tile takes its list's address.
     auto* lists = static_cast<int32_t*>(
@@ -264,8 +265,8 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     auto* point = static_cast<SPoint*>(
         table ? PoolAllocUncleared(uint32_t(points * int32_t(sizeof(SPoint))), kPool, "automap vertices")
               : nullptr);
-    auto* inside = static_cast<uint8_t*>(table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside")
-                                               : nullptr);
+    auto* inside = static_cast<uint8_t*>(
+        table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside") : nullptr);
     if (!table || !point || !inside || (layout.listCount && !lists))
     {
         PoolFree(inside, kPool);
@@ -326,7 +327,8 @@ void CAutomapGenerator::Free()
 
 const uint8_t* CAutomapGenerator::GetTileList(int32_t tx, int32_t ty) const
 {
-    if (!m_ppTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles) return nullptr;
+    if (!m_ppTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles)
+        return nullptr;
     return m_ppTiles[tx * SZamLayout::kTiles + ty];
 }
 
@@ -340,7 +342,8 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     builder.GetWritePointers(positions, colours, uvs, positionStride, colourStride, uvStride, room);
     const SAutoMapShared& view = GetAutoMapShared();
     const float cx = view.centre.x, cy = view.centre.y;
-    const float ftx = cx / kTileSize - float(m_layout.originX), fty = cy / kTileSize - float(m_layout.originY);
+    const float ftx = cx / kTileSize - float(m_layout.originX),
+                fty = cy / kTileSize - float(m_layout.originY);
     if (!positions || !colours || room <= 0 || !(std::fabs(ftx) < 1.0e6f) || !(std::fabs(fty) < 1.0e6f))
     {
         builder.EndRaw(1, 0);
@@ -354,10 +357,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     const int32_t tcx = int32_t(ftx), tcy = int32_t(fty);
     const int32_t x0 = tcx - zoom > 0 ? tcx - zoom : 0, x1 = tcx + zoom < 40 ? tcx + zoom : 40;
     const int32_t y0 = tcy - zoom > 0 ? tcy - zoom : 0, y1 = tcy + zoom < 40 ? tcy + zoom : 40;
-    // The explored rows from the window's first cell: every cell a drawn tile reads lies
-    // within 43 cells of it (tiles below 40 read cells below 82).
+    // The explored rows from the window's first tile on (tiles below 40 read rows below 82);
+    // a zoom wider than 31 tiles takes the window again further on.
     uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
-    SGridRows(GetAutoMap().GetExploredGrid(), 2 * y0, 2 * y1).Window(2 * x0, hiddenBits, nearBits);
+    const SGridRows rows(GetAutoMap().GetExploredGrid(), 2 * y0, 2 * y1);
+    int32_t windowTile = x0;
+    rows.Window(2 * x0, hiddenBits, nearBits);
     auto* p = reinterpret_cast<unsigned char*>(positions);
     auto* c = reinterpret_cast<unsigned char*>(colours);
     int32_t count = 0;
@@ -385,6 +390,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     strip.colourStride = colourStride;
     const uint8_t* previousLast = nullptr;
     for (int32_t tx = x0; tx < x1; ++tx)
+    {
+        if (2 * (tx - windowTile) + 3 > 64)
+        {
+            windowTile = tx;
+            rows.Window(2 * tx, hiddenBits, nearBits);
+        }
         for (int32_t ty = y0; ty < y1; ++ty)
         {
             const uint8_t* list = m_ppTiles[tx * SZamLayout::kTiles + ty];
@@ -411,7 +422,7 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             }
             previousLast = indices + 2 * (n - 1);
             // Zone (i, j) of the tile is explored cell (2 tx + i, 2 ty + j).
-            const int32_t offset = 2 * (tx - x0);
+            const int32_t offset = 2 * (tx - windowTile);
             uint32_t hidden9 = 0, near9 = 0;
             for (int32_t j = 0; j < 3; ++j)
             {
@@ -431,9 +442,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             strip.left = leftWorld;
             strip.bottom = bottomWorld;
             if (fading)
-                count = uniform ? EmitStrip<true, false>(strip, n, count) : EmitStrip<true, true>(strip, n, count);
+                count = uniform ? EmitStrip<true, false>(strip, n, count)
+                                : EmitStrip<true, true>(strip, n, count);
             else
-                count = uniform ? EmitStrip<false, false>(strip, n, count) : EmitStrip<false, true>(strip, n, count);
+                count = uniform ? EmitStrip<false, false>(strip, n, count)
+                                : EmitStrip<false, true>(strip, n, count);
         }
+    }
     builder.EndRaw(1, count);
 }
