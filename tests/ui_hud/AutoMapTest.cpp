@@ -371,3 +371,52 @@ TEST(AutomapGeneratorTest, ExploredStatesShadeTheZonesAndStripsAreJoined)
     generator.Generate(small, 0.0f, nullptr, false);
     EXPECT_EQ(small.count, 4);
 }
+
+TEST(AutomapGeneratorTest, TheGridsLastRowsShadeTheTilesAtItsFarEdge)
+{
+    // Tiles (0, 39) and (39, 39) of an origin at 0 read the grid's rows 78 to 80, and their
+    // border states the hidden cells of rows 80 and 81 at both ends of the rows.
+    SZamSpec spec;
+    spec.vertices = {{10, 9590, 255},   {230, 9590, 255},  {10, 9370, 255},  {9370, 9370, 255},
+                     {9480, 9480, 255}, {9590, 9590, 255}, {9480, 9590, 255}};
+    spec.strips = {{0, 39, {0, 1, 2}}, {39, 39, {3, 4, 5, 6}}};
+    const std::vector<uint8_t> bytes = MakeZam(spec);
+    CAutomapGenerator generator;
+    ASSERT_TRUE(generator.LoadFromMemory(bytes.data(), int32_t(bytes.size())));
+    uint32_t words[CAutoMap::kWords] = {};
+    for (const auto& [x, y] : {std::pair{0, 81}, std::pair{81, 81}, std::pair{79, 80}})
+    {
+        const int32_t bit = y * CAutoMap::kCells + x;
+        words[bit / 32] |= 1u << (bit % 32);
+    }
+    CAutoMap& grid = GetAutoMap();
+    grid.SetEnabled(true);
+    grid.SetExploredGrid(reinterpret_cast<const uint8_t*>(words));
+    CornerMapAt(4800.0f, 4800.0f);
+    SAutoMapShared& view = GetAutoMapShared();
+    view.mode = 2;
+    view.zoom = 40;
+    view.radius = 100000.0f;
+    CStreamBuilder builder(64);
+    generator.Generate(builder, 0.0f, nullptr, false);
+    const uint32_t open = 0xFFFFFFFFu, border = SwapRedBlue(0xFF770000u), hidden = SwapRedBlue(0x00FF0000u);
+    const struct
+    {
+        const char* what;
+        uint32_t colour;
+    } cases[] = {
+        {"cell (0, 80), beside hidden (0, 81)", border},
+        {"cell (2, 80), three from (0, 81)", open},
+        {"cell (0, 78), three from (0, 81)", open},
+        {"joining pair", 0u},
+        {"joining pair", 0u},
+        {"cell (78, 78), three from (79, 80)", open},
+        {"cell (79, 79), beside hidden (79, 80)", border},
+        {"cell (80, 80), two from (81, 81)", border},
+        {"cell (79, 80), hidden", hidden},
+    };
+    ASSERT_EQ(builder.count, int32_t(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(builder.store[i].m_uColour, cases[i].colour) << i << ": " << cases[i].what;
+    view.mode = 1;
+}

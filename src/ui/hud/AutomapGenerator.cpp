@@ -50,55 +50,80 @@ struct SGridRows
     URow hidden[CAutoMap::kCells];
     URow nearHidden[CAutoMap::kCells];
 
-    explicit SGridRows(const uint8_t* grid)
+    // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
+    SGridRows(const uint8_t* grid, int32_t r0, int32_t r1)
     {
-        uint32_t words[CAutoMap::kWords];
-        std::memcpy(words, grid, sizeof(words));
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0,
+                      h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
+        if constexpr (std::endian::native == std::endian::little)
         {
-            const int32_t start = y * CAutoMap::kCells;
-            URow row = 0;
-            for (int32_t w = start / 32, shift = -(start % 32); shift < CAutoMap::kCells && w < CAutoMap::kWords;
-                 ++w, shift += 32)
-                row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
-            hidden[y] = row & rowMask;
+            // The words' bytes hold the cells in order: a row is 16 bytes from its first
+            // cell's byte, shifted by that cell's bit (the copy is padded for the last row).
+            uint8_t bytes[CAutoMap::kGridBytes + sizeof(URow)] = {};
+            std::memcpy(bytes, grid, CAutoMap::kGridBytes);
+            for (int32_t y = h0; y <= h1; ++y)
+            {
+                const int32_t start = y * CAutoMap::kCells;
+                URow row;
+                std::memcpy(&row, bytes + start / 8, sizeof(row));
+                hidden[y] = (row >> (start % 8)) & rowMask;
+            }
         }
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        else
+        {
+            uint32_t words[CAutoMap::kWords];
+            std::memcpy(words, grid, sizeof(words));
+            for (int32_t y = h0; y <= h1; ++y)
+            {
+                const int32_t start = y * CAutoMap::kCells;
+                URow row = 0;
+                for (int32_t w = start / 32, shift = -(start % 32);
+                     shift < CAutoMap::kCells && w < CAutoMap::kWords; ++w, shift += 32)
+                    row |= shift >= 0 ? URow(words[w]) << shift : URow(words[w] >> -shift);
+                hidden[y] = row & rowMask;
+            }
+        }
+        for (int32_t y = r0; y <= r1; ++y)
         {
             const URow h = hidden[y];
             URow n = (h << 1) | (h >> 1) | (h << 2) | (h >> 2);
-            for (int32_t dy : {-1, 1})
-                if (y + dy >= 0 && y + dy < CAutoMap::kCells)
-                {
-                    const URow v = hidden[y + dy];
-                    n |= v | (v << 1) | (v >> 1);
-                }
-            for (int32_t dy : {-2, 2})
-                if (y + dy >= 0 && y + dy < CAutoMap::kCells) n |= hidden[y + dy];
+            if (y >= 1) n |= hidden[y - 1] | (hidden[y - 1] << 1) | (hidden[y - 1] >> 1);
+            if (y + 1 < CAutoMap::kCells) n |= hidden[y + 1] | (hidden[y + 1] << 1) | (hidden[y + 1] >> 1);
+            if (y >= 2) n |= hidden[y - 2];
+            if (y + 2 < CAutoMap::kCells) n |= hidden[y + 2];
             nearHidden[y] = n & rowMask;
         }
+        first = r0;
+        last = r1;
     }
-    // The rows' bits from cell x0 on, for the tiles of one frame (at most 43 cells wide).
+    // The rows' bits from cell x0 on: those of the next 31 tiles.
     void Window(int32_t x0, uint64_t (&h)[CAutoMap::kCells], uint64_t (&n)[CAutoMap::kCells]) const
     {
-        for (int32_t y = 0; y < CAutoMap::kCells; ++y)
+        for (int32_t y = first; y <= last; ++y)
         {
             h[y] = uint64_t(hidden[y] >> x0);
             n[y] = uint64_t(nearHidden[y] >> x0);
         }
     }
+    int32_t first = 0, last = -1;
 };
 
 // By zone state: the colour's low bytes in the stream's order (blue, green, red from the
 // bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha shows.
 constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
 constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
+constexpr uint32_t Shade(EZoneState state)
+{
+    return (kShowAlpha[state] << 24) | kRgb[state];
+}
+// A zone's colour by its bits (hidden << 1 | near hidden), with the alpha byte as a mask of
+// the vertex's alpha.
+constexpr uint32_t kShade[4] = {Shade(kZoneOpen), Shade(kZoneBorder), Shade(kZoneHidden), Shade(kZoneHidden)};
 
 // What one frame's strips share, and the tile a strip belongs to.
 struct SStripFrame
 {
-    using TStates = uint16_t[3][3];
     const CAutomapGenerator::SPoint* points = nullptr;
     float cx = 0.0f, cy = 0.0f, scale = 0.0f;
     float R2 = 0.0f, fadeStart = 0.0f, fadeStart2 = 0.0f;
@@ -107,7 +132,9 @@ struct SStripFrame
     int32_t positionStride = 0, colourStride = 0;
     const uint8_t* indices = nullptr;
     float left = 0.0f, bottom = 0.0f;
-    const TStates* states = nullptr;
+    // The tile's one shade, or its zones' bits (zone i + 3 j at bit i + 3 j).
+    uint32_t only = 0;
+    uint32_t hidden9 = 0, near9 = 0;
 };
 
 // Writes n vertices of the strip from stream slot count on; the count after them. With
@@ -115,8 +142,6 @@ struct SStripFrame
 // the tile's one state.
 template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32_t n, int32_t count)
 {
-    const SStripFrame::TStates& states = *f.states;
-    const uint16_t only = states[0][0];
     for (int32_t k = 0; k < n; ++k, ++count)
     {
         const CAutomapGenerator::SPoint& v = f.points[Index(f.indices, k)];
@@ -124,28 +149,29 @@ template <bool kFade, bool kZones> int32_t EmitStrip(const SStripFrame& f, int32
         uint32_t alpha = v.alpha;
         if constexpr (kFade)
         {
+            // Chosen without branches, as the rim's vertices take either side at random:
+            // beyond R nothing, within R - 240 the whole alpha (times 1, exactly).
             const float d2 = dx * dx + dy * dy;
-            if (d2 > f.R2)
-                alpha = 0;
-            else if (d2 > f.fadeStart2)
-            {
-                const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize),
-                            x2 = x * x, x4 = x2 * x2;
-                alpha = uint32_t(float(alpha) * (1.0f - x4 * x4));
-            }
+            const float x = (std::sqrt(d2) - f.fadeStart) * (1.0f / CAutomapGenerator::kTileSize), x2 = x * x,
+                        x4 = x2 * x2;
+            float keep = d2 > f.fadeStart2 ? 1.0f - x4 * x4 : 1.0f;
+            keep = d2 > f.R2 ? 0.0f : keep;
+            alpha = uint32_t(int32_t(float(alpha) * keep));
         }
-        uint16_t state = only;
+        uint32_t shade = f.only;
         if constexpr (kZones)
         {
             const float lx = v.x - f.left, ly = v.y - f.bottom;
-            state = states[int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)][int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f)];
+            const uint32_t zone = uint32_t(int32_t(lx >= 60.0f) + int32_t(lx >= 180.0f)) +
+                                  3u * uint32_t(int32_t(ly >= 60.0f) + int32_t(ly >= 180.0f));
+            shade = kShade[(((f.hidden9 >> zone) & 1u) << 1) | ((f.near9 >> zone) & 1u)];
         }
         float* at = reinterpret_cast<float*>(f.positions + std::ptrdiff_t(count) * f.positionStride);
         at[0] = dx * f.scale;
         at[1] = 0.0f;
         at[2] = dy * f.scale;
         *reinterpret_cast<uint32_t*>(f.colours + std::ptrdiff_t(count) * f.colourStride) =
-            ((alpha & kShowAlpha[state]) << 24) | kRgb[state];
+            shade & ((alpha << 24) | 0x00FFFFFFu);
     }
     return count;
 }
@@ -166,7 +192,8 @@ bool ParseZamLayout(const uint8_t* data, int32_t size, SZamLayout& out)
     layout.originY = ReadI16(data + 4);
     layout.vertexCount = ReadI16(data + 6);
     if (layout.vertexCount < 0) return false;
-    layout.tableOffset = SZamLayout::kHeaderBytes + layout.vertexCount * 6 + ((layout.vertexCount & 1) ? 2 : 0);
+    layout.tableOffset =
+        SZamLayout::kHeaderBytes + layout.vertexCount * 6 + ((layout.vertexCount & 1) ? 2 : 0);
     layout.listsOffset = layout.tableOffset + SZamLayout::kTableBytes;
     if (layout.listsOffset > size) return false;
     // The lists: each a count and that many vertex indices, to the end of the file.
@@ -226,8 +253,8 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     SZamLayout layout;
     const int32_t tiles = SZamLayout::kTiles * SZamLayout::kTiles;
     auto** table = ParseZamLayout(data, size, layout)
-                       ? static_cast<const uint8_t**>(
-                             PoolAllocZeroed(uint32_t(tiles * sizeof(const uint8_t*)), kPool, "automap tiles"))
+                       ? static_cast<const uint8_t**>(PoolAllocZeroed(
+                             uint32_t(tiles * sizeof(const uint8_t*)), kPool, "automap tiles"))
                        : nullptr;
     // The list starts, found by one walk, so that each tile takes its list's address.
     auto* lists = static_cast<int32_t*>(
@@ -238,8 +265,8 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     auto* point = static_cast<SPoint*>(
         table ? PoolAllocUncleared(uint32_t(points * int32_t(sizeof(SPoint))), kPool, "automap vertices")
               : nullptr);
-    auto* inside = static_cast<uint8_t*>(table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside")
-                                               : nullptr);
+    auto* inside = static_cast<uint8_t*>(
+        table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside") : nullptr);
     if (!table || !point || !inside || (layout.listCount && !lists))
     {
         PoolFree(inside, kPool);
@@ -300,7 +327,8 @@ void CAutomapGenerator::Free()
 
 const uint8_t* CAutomapGenerator::GetTileList(int32_t tx, int32_t ty) const
 {
-    if (!m_ppTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles) return nullptr;
+    if (!m_ppTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles)
+        return nullptr;
     return m_ppTiles[tx * SZamLayout::kTiles + ty];
 }
 
@@ -314,7 +342,8 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     builder.GetWritePointers(positions, colours, uvs, positionStride, colourStride, uvStride, room);
     const SAutoMapShared& view = GetAutoMapShared();
     const float cx = view.centre.x, cy = view.centre.y;
-    const float ftx = cx / kTileSize - float(m_layout.originX), fty = cy / kTileSize - float(m_layout.originY);
+    const float ftx = cx / kTileSize - float(m_layout.originX),
+                fty = cy / kTileSize - float(m_layout.originY);
     if (!positions || !colours || room <= 0 || !(std::fabs(ftx) < 1.0e6f) || !(std::fabs(fty) < 1.0e6f))
     {
         builder.EndRaw(1, 0);
@@ -328,10 +357,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     const int32_t tcx = int32_t(ftx), tcy = int32_t(fty);
     const int32_t x0 = tcx - zoom > 0 ? tcx - zoom : 0, x1 = tcx + zoom < 40 ? tcx + zoom : 40;
     const int32_t y0 = tcy - zoom > 0 ? tcy - zoom : 0, y1 = tcy + zoom < 40 ? tcy + zoom : 40;
-    // The explored rows from the window's first cell: every cell a drawn tile reads lies
-    // within 43 cells of it (tiles below 40 read cells below 82).
+    // The explored rows from the window's first tile on (tiles below 40 read rows below 82);
+    // a zoom wider than 31 tiles takes the window again further on.
     uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
-    SGridRows(GetAutoMap().GetExploredGrid()).Window(2 * x0, hiddenBits, nearBits);
+    const SGridRows rows(GetAutoMap().GetExploredGrid(), 2 * y0, 2 * y1);
+    int32_t windowTile = x0;
+    rows.Window(2 * x0, hiddenBits, nearBits);
     auto* p = reinterpret_cast<unsigned char*>(positions);
     auto* c = reinterpret_cast<unsigned char*>(colours);
     int32_t count = 0;
@@ -359,6 +390,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     strip.colourStride = colourStride;
     const uint8_t* previousLast = nullptr;
     for (int32_t tx = x0; tx < x1; ++tx)
+    {
+        if (2 * (tx - windowTile) + 3 > 64)
+        {
+            windowTile = tx;
+            rows.Window(2 * tx, hiddenBits, nearBits);
+        }
         for (int32_t ty = y0; ty < y1; ++ty)
         {
             const uint8_t* list = m_ppTiles[tx * SZamLayout::kTiles + ty];
@@ -385,10 +422,7 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             }
             previousLast = indices + 2 * (n - 1);
             // Zone (i, j) of the tile is explored cell (2 tx + i, 2 ty + j).
-            // 16-bit, so that the stream's 32-bit colour stores cannot alias them.
-            uint16_t states[3][3];
-            static_assert(sizeof(states) == sizeof(SStripFrame::TStates));
-            const int32_t offset = 2 * (tx - x0);
+            const int32_t offset = 2 * (tx - windowTile);
             uint32_t hidden9 = 0, near9 = 0;
             for (int32_t j = 0; j < 3; ++j)
             {
@@ -400,23 +434,20 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             // vertices all lie within R - 240 of the centre needs no fade.
             const bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] &&
                                  (hidden9 == 0x1FFu || (hidden9 == 0 && (near9 == 0 || near9 == 0x1FFu)));
-            if (uniform)
-                states[0][0] = hidden9 ? kZoneHidden : near9 ? kZoneBorder : kZoneOpen;
-            else
-                for (int32_t j = 0; j < 3; ++j)
-                    for (int32_t i = 0; i < 3; ++i)
-                        states[i][j] = ((hidden9 >> (3 * j + i)) & 1u)  ? kZoneHidden
-                                       : ((near9 >> (3 * j + i)) & 1u) ? kZoneBorder
-                                                                        : kZoneOpen;
+            strip.only = kShade[hidden9 ? 2 : near9 ? 1 : 0];
+            strip.hidden9 = hidden9;
+            strip.near9 = near9;
             const bool fading = fade && !(m_puInside[tx * SZamLayout::kTiles + ty] && farthest <= fadeStart2);
             strip.indices = indices;
             strip.left = leftWorld;
             strip.bottom = bottomWorld;
-            strip.states = &states;
             if (fading)
-                count = uniform ? EmitStrip<true, false>(strip, n, count) : EmitStrip<true, true>(strip, n, count);
+                count = uniform ? EmitStrip<true, false>(strip, n, count)
+                                : EmitStrip<true, true>(strip, n, count);
             else
-                count = uniform ? EmitStrip<false, false>(strip, n, count) : EmitStrip<false, true>(strip, n, count);
+                count = uniform ? EmitStrip<false, false>(strip, n, count)
+                                : EmitStrip<false, true>(strip, n, count);
         }
+    }
     builder.EndRaw(1, count);
 }
