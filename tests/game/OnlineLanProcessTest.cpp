@@ -431,7 +431,12 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
         const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
         return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 3 && (bits & 6) == 6;
     };
-    EXPECT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    // Lock-step play runs on: the game clock of every copy (the status line's seconds,
+    // set back to 1 s at the start) passes ten seconds with the three players still in
+    // the game, whose desync detection would have dropped a copy that went its own way.
+    const auto played = [&](const CCopy& copy) { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
+    EXPECT_TRUE(WaitFor([&] { return played(host) && played(m_copies[1]) && played(m_copies[2]); }));
 }
 } // namespace
 
