@@ -220,22 +220,25 @@ Bytes ReadEngineFile(const char* path, bool* archived)
     return out;
 }
 
+uint32_t WriteLoopingAnimation(Gap::Core::igSceneWriter& writer, const char* name)
+{
+    writer.beginObject("igAnimation");
+    writer.addBytes("_name", name, uint32_t(std::strlen(name)));
+    writer.addFloat("_duration", 1.0f);
+    writer.addInt("_loop", 1);
+    writer.addFloat("_speed", 0.0f);
+    writer.addFloat("_rootX", 0.0f);
+    writer.addFloat("_rootY", 0.0f);
+    writer.addFloat("_rootZ", 0.0f);
+    writer.addInt("_root", 0);
+    return writer.endObject();
+}
+
 Bytes MotionSceneFile(const std::vector<const char*>& names)
 {
     Gap::Core::igSceneWriter writer;
     for (const char* name : names)
-    {
-        writer.beginObject("igAnimation");
-        writer.addBytes("_name", name, uint32_t(std::strlen(name)));
-        writer.addFloat("_duration", 1.0f);
-        writer.addInt("_loop", 1);
-        writer.addFloat("_speed", 0.0f);
-        writer.addFloat("_rootX", 0.0f);
-        writer.addFloat("_rootY", 0.0f);
-        writer.addFloat("_rootZ", 0.0f);
-        writer.addInt("_root", 0);
-        writer.endObject();
-    }
+        WriteLoopingAnimation(writer, name);
     const std::vector<uint8_t> bytes = writer.finish();
     return Bytes(bytes.begin(), bytes.end());
 }

@@ -10,6 +10,13 @@
 
 using Bytes = std::vector<uint8_t>;
 
+namespace Gap::Core
+{
+class igSceneWriter;
+}
+// A one-second looping animation record with no root motion; answers its object id.
+uint32_t WriteLoopingAnimation(Gap::Core::igSceneWriter& writer, const char* name);
+
 Bytes ToBytes(const std::string& text);
 // Mixed test content: text-like runs and noise, size bytes, repeatable by seed.
 Bytes MixedBytes(size_t size, uint32_t seed);

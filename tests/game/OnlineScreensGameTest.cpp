@@ -194,7 +194,14 @@ TEST_F(OnlineScreensGameTest, HostAndGameOptionScreens)
         session.GetGameDesc().m_uGameType = type;
         FocusAndAccept(*options, "text_inviteslots");
         EXPECT_EQ(session.GetGameDesc().m_uGameType, 4);
-        EXPECT_FALSE(options->ReleasesResultOnClose());
+        // "setuphost" may already have put the host's screen in the menu slot, which ends
+        // the options menu; while it stands it keeps the lobby's result for the host.
+        CMenu* live = GetMenuMgr().GetLiveMenu();
+        ASSERT_NE(live, nullptr);
+        if (std::string(live->GetName()) == "game_options")
+            EXPECT_FALSE(static_cast<CMenuGameOptions*>(live)->ReleasesResultOnClose());
+        else
+            EXPECT_STREQ(live->GetName(), "host");
         GetNetLobbyMgr().Reset(true);
         GetMenuMgr().CloseAllMenus();
         Frame();

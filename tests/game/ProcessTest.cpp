@@ -230,11 +230,12 @@ TEST_F(ProcessTest, AMinuteOfTheDemoZoneAtAFixedStepTakesSeconds)
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 60) << run.m_out;
     EXPECT_NE(run.m_out.find("qzt: 60s frames=7200 "), std::string::npos) << run.m_out;
     EXPECT_NE(run.m_out.find(" zone=demo_zone "), std::string::npos);
-    // The frames take well under two seconds; the sound system holds the main thread for
-    // about 1.5 s of real time besides (its update pumps after the resets and the fades of
-    // the zone load), which a fixed step does not shorten. A run paced in real time would
-    // take the whole minute.
-    EXPECT_LT(run.m_dSeconds, 6.0);
+    // The frames take a few seconds (more in the sanitizer build, with the zone's shadow
+    // pass and procedural models drawn); the sound system holds the main thread for about
+    // 1.5 s of real time besides (its update pumps after the resets and the fades of the
+    // zone load), which a fixed step does not shorten. A run paced in real time would take
+    // the whole minute.
+    EXPECT_LT(run.m_dSeconds, 10.0);
 }
 
 // The main loop sleeps its idle time away; start-up and the frames of the demo zone take the

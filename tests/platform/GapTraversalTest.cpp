@@ -76,11 +76,11 @@ TEST(GapTraversal, AFullListRefusesANewClassButReplacesAKnownOne)
     igSmartPointer<igTraversalFunctionList> list = Make<igTraversalFunctionList>();
     // Classes of their own, kept for the program's life as registered types are.
     static char names[igTraversalFunctionList::kCapacity + 1][32];
-    const Core::igMetaObject* metas[igTraversalFunctionList::kCapacity + 1];
+    static const Core::igMetaObject* metas[igTraversalFunctionList::kCapacity + 1];
     for (int i = 0; i <= igTraversalFunctionList::kCapacity; ++i)
     {
         std::snprintf(names[i], sizeof(names[i]), "testTraversalClass%d", i);
-        metas[i] = new Core::igMetaObject(names[i], &igNode::s_meta, sizeof(igNode), nullptr);
+        if (!metas[i]) metas[i] = new Core::igMetaObject(names[i], &igNode::s_meta, sizeof(igNode), nullptr);
     }
     for (int i = 0; i < igTraversalFunctionList::kCapacity; ++i)
         ASSERT_TRUE(list->setFunction(metas[i], Mark)) << i;

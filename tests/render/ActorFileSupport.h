@@ -14,21 +14,6 @@ struct SBoneAt
     float m_afAt[3];
 };
 
-// A one-second looping animation record with no root motion; answers its object id.
-inline uint32_t WriteLoopingAnimation(Gap::Core::igSceneWriter& writer, const char* name)
-{
-    writer.beginObject("igAnimation");
-    writer.addBytes("_name", name, uint32_t(std::strlen(name)));
-    writer.addFloat("_duration", 1.0f);
-    writer.addInt("_loop", 1);
-    writer.addFloat("_speed", 0.0f);
-    writer.addFloat("_rootX", 0.0f);
-    writer.addFloat("_rootY", 0.0f);
-    writer.addFloat("_rootZ", 0.0f);
-    writer.addInt("_root", 0);
-    return writer.endObject();
-}
-
 // A translation sequence of two keys (time, x, y, z and three unused values each).
 inline uint32_t WriteTranslationKeys(Gap::Core::igSceneWriter& writer, const float (&keys)[14])
 {

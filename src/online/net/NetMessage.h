@@ -39,6 +39,17 @@ struct CNetMessage
 };
 static_assert(sizeof(CNetMessage) <= 24);
 
+// A message of the id over the payload, ready for CNetModule::Send.
+inline CNetMessage MakeNetMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable = true)
+{
+    CNetMessage message;
+    message.m_uId = id;
+    message.m_pData = data;
+    message.m_uSize = size;
+    message.m_uReliable = reliable ? 1 : 0;
+    return message;
+}
+
 namespace netmsg
 {
 // The fixed payload size of an id (0: the size travels on the wire, or no such id).

@@ -67,15 +67,6 @@ uint64_t GetU64(const uint8_t* in)
     return value;
 }
 
-CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable = true)
-{
-    CNetMessage message;
-    message.m_uId = id;
-    message.m_pData = data;
-    message.m_uSize = size;
-    message.m_uReliable = reliable ? 1 : 0;
-    return message;
-}
 
 CNetLobbyMgr& Self(CNetMsgHandler& handler)
 {
@@ -397,7 +388,7 @@ bool CNetLobbyMgr::ConnectToHost(NetAddress address, uint16_t port)
     PutU32(payload, kVersion);
     PutU32(payload + 4, 0);
     PutU32(payload + 8, 1);
-    Session().SendToPlayer(node->GetId(), MakeMessage(kMsgJoinRequest, payload, 12), 0);
+    Session().SendToPlayer(node->GetId(), MakeNetMessage(kMsgJoinRequest, payload, 12), 0);
     if (!m_pJoinTimeout)
         m_pJoinTimeout = GetNetManager().RegisterNetProcess(JoinTimeoutFn, this, kProcessPriority);
     m_fJoinDeadline = Seconds() + kJoinSeconds;
@@ -421,14 +412,14 @@ uint32_t CNetLobbyMgr::OnJoinRequest(SNetMsgArgs& args, CNetMsgHandler& handler)
         refusal = kMsgNotMember;
     if (refusal != 0)
     {
-        session.SendToPlayer(node, MakeMessage(refusal, nullptr, 0), 2);
+        session.SendToPlayer(node, MakeNetMessage(refusal, nullptr, 0), 2);
         // The sweep removes the node.
         args.m_pNode->SetAccepted(false);
         return kHandlerDone;
     }
     args.m_pNode->SetAccepted(true);
     uint8_t payload[12] = {};
-    session.SendToPlayer(node, MakeMessage(kMsgJoinAccepted, payload, 12), 2);
+    session.SendToPlayer(node, MakeNetMessage(kMsgJoinAccepted, payload, 12), 2);
     return kHandlerPass;
 }
 
@@ -445,7 +436,7 @@ uint32_t CNetLobbyMgr::OnJoinAccepted(SNetMsgArgs& args, CNetMsgHandler& handler
     args.m_pNode->SetAccepted(true);
     session.SendToPlayer(
         args.m_pNode->GetId(),
-        MakeMessage(kMsgPlayerBlock, reinterpret_cast<const uint8_t*>(&block), sizeof(block)), 0);
+        MakeNetMessage(kMsgPlayerBlock, reinterpret_cast<const uint8_t*>(&block), sizeof(block)), 0);
     return kHandlerPass;
 }
 
@@ -470,7 +461,7 @@ uint32_t CNetLobbyMgr::OnPlayerBlock(SNetMsgArgs& args, CNetMsgHandler& handler)
     PutU32(payload, uint32_t(player->GetId()));
     PutU16(payload + 4, player->GetPort());
     PutU64(payload + 8, block.m_uUserId);
-    session.SendToPlayer(args.m_pNode->GetId(), MakeMessage(kMsgJoinConfirmed, payload, 16), 0);
+    session.SendToPlayer(args.m_pNode->GetId(), MakeNetMessage(kMsgJoinConfirmed, payload, 16), 0);
     self.PostEvent(kEventPlayerAdded, nullptr);
     return kHandlerPass;
 }
@@ -500,7 +491,7 @@ uint32_t CNetLobbyMgr::OnJoinConfirmed(SNetMsgArgs& args, CNetMsgHandler& handle
     PutU32(payload, id);
     payload[5] = session.HasOptions(1u << 16) ? 1 : 0;
     PutU32(payload + 8, 7);
-    session.SendToPlayer(args.m_pNode->GetId(), MakeMessage(kMsgJoinerReady, payload, 12), 0);
+    session.SendToPlayer(args.m_pNode->GetId(), MakeNetMessage(kMsgJoinerReady, payload, 12), 0);
     self.RemoveProcess(self.m_pJoinTimeout);
     return kHandlerPass;
 }
@@ -542,7 +533,7 @@ void CNetLobbyMgr::AdmitPlayer(CNetPlayer& player)
     CNetPlayManager& session = Session();
     uint8_t record[kPlayerRecordSize];
     FillRecord(record, player, true);
-    session.SendToPlayers(MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), player.GetId(), true, 0,
+    session.SendToPlayers(MakeNetMessage(kMsgPlayerRecord, record, kPlayerRecordSize), player.GetId(), true, 0,
                           true);
     CNetNode* node = player.GetNode();
     const CNetPlayer* primary = session.GetLocalPlayer(true);
@@ -557,7 +548,7 @@ void CNetLobbyMgr::AdmitPlayer(CNetPlayer& player)
         }
         if (!other->IsInGame()) continue;
         FillRecord(record, *other, !other->IsHost());
-        session.SendToPlayer(node->GetId(), MakeMessage(kMsgPlayerRecord, record, kPlayerRecordSize), 0);
+        session.SendToPlayer(node->GetId(), MakeNetMessage(kMsgPlayerRecord, record, kPlayerRecordSize), 0);
         // The pairing masks: which players each joiner has been told of besides the host.
         if (other->IsHost())
             SetPairingMask(*other, 0);
@@ -710,7 +701,7 @@ uint32_t CNetLobbyMgr::OnGameQuery(SNetMsgArgs& args, CNetMsgHandler& handler)
     std::memcpy(payload, &desc, sizeof(desc));
     std::memcpy(payload + sizeof(desc), args.m_pData, kNameBlockSize);
     self.Session().SendDirect(args.m_pNode->GetAddress(), args.m_pNode->GetPort(),
-                              MakeMessage(kMsgGameDesc, payload, kGameDescMsgSize, false));
+                              MakeNetMessage(kMsgGameDesc, payload, kGameDescMsgSize, false));
     return kHandlerDone;
 }
 
@@ -760,7 +751,7 @@ void CNetLobbyMgr::SetLocalReady(uint8_t value)
     uint8_t payload[8] = {};
     PutU32(payload, uint32_t(local->GetId()));
     payload[4] = value;
-    session.SendToPlayers(MakeMessage(kMsgReady, payload, 8), -1, false, 0, true);
+    session.SendToPlayers(MakeNetMessage(kMsgReady, payload, 8), -1, false, 0, true);
 }
 
 // Saved-game transfer -------------------------------------------------------------------
@@ -805,7 +796,7 @@ bool CNetLobbyMgr::SendSave()
     PutU32(header + 4, uint32_t(int32_t(int8_t(session.GetGameDesc().m_uSubGameType))));
     header[8] = m_bKind5 ? 1 : 0;
     header[9] = session.GetGameDesc().m_uGameType;
-    session.SendToPlayers(MakeMessage(kMsgSaveHeader, header, 12), -1, false, 0, true);
+    session.SendToPlayers(MakeNetMessage(kMsgSaveHeader, header, 12), -1, false, 0, true);
     for (int32_t& cursor : m_aiCursor)
         cursor = 0;
     for (const CLinkedNode<CNetPlayer>* it = session.GetPlayerList().Head(); it; it = it->Next())
@@ -831,7 +822,7 @@ void CNetLobbyMgr::SendStartGame()
     PutU32(payload, GetGameObject().GetDifficulty());
     PutU32(payload + 4, uint32_t(int32_t(int8_t(session.GetGameDesc().m_uSubGameType))));
     payload[9] = session.GetGameDesc().m_uGameType;
-    session.SendToPlayers(MakeMessage(CNetPlayManager::kMsgStartGame, payload, 12), -1, false, 2, true);
+    session.SendToPlayers(MakeNetMessage(CNetPlayManager::kMsgStartGame, payload, 12), -1, false, 2, true);
     RemoveProcess(m_pSaveSender);
     GetNetManager().FlushFor(1.0f);
     StartSelectedGame();
@@ -853,7 +844,7 @@ void CNetLobbyMgr::SendSaveChunks()
             const int32_t left = kSaveBytes - m_aiCursor[id];
             const uint16_t size = uint16_t(left < kChunkBytes ? left : kChunkBytes);
             if (!session.SendToPlayer(node->GetId(),
-                                      MakeMessage(kMsgSaveChunk, m_auSave + m_aiCursor[id], size), 0))
+                                      MakeNetMessage(kMsgSaveChunk, m_auSave + m_aiCursor[id], size), 0))
                 break;
             m_aiCursor[id] += size;
         }
@@ -893,7 +884,7 @@ uint32_t CNetLobbyMgr::OnSaveData(SNetMsgArgs& args, CNetMsgHandler& handler)
     if (at + int32_t(args.m_uSize) >= kSaveBytes)
     {
         self.m_bSaveAnswered = true;
-        self.Session().SendToPlayer(args.m_pNode->GetId(), MakeMessage(kMsgSaveAck, nullptr, 0), 0);
+        self.Session().SendToPlayer(args.m_pNode->GetId(), MakeNetMessage(kMsgSaveAck, nullptr, 0), 0);
     }
     return kHandlerPass;
 }

@@ -49,19 +49,10 @@ uint32_t GetU32(const uint8_t* in)
     return value;
 }
 
-// Fills the first "%s" of a localized text with a name; every other "%" is kept as it
-// stands, so a translated text cannot read arguments that were never given.
-CNetMessage MakeMessage(uint8_t id, const uint8_t* data, uint16_t size, bool reliable)
-{
-    CNetMessage message;
-    message.m_uId = id;
-    message.m_pData = data;
-    message.m_uSize = size;
-    message.m_uReliable = reliable ? 1 : 0;
-    return message;
-}
 } // namespace
 
+// Fills the first "%s" of a localized text with a name; every other "%" is kept as it
+// stands, so a translated text cannot read arguments that were never given.
 void FillNameText(char* out, int32_t size, const char* text, const char* name)
 {
     if (!out || size <= 0) return;
@@ -431,7 +422,7 @@ uint32_t CNetPlayManager::OnLateJoinRequest(SNetMsgArgs& args, CNetMsgHandler& h
     CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
     if (!args.m_pNode || !self.m_pModule || !self.m_pModule->FindNode(args.m_pNode->GetId()))
         return kHandlerDone;
-    const CNetMessage refusal = MakeMessage(kMsgJoinRefused, nullptr, 0, false);
+    const CNetMessage refusal = MakeNetMessage(kMsgJoinRefused, nullptr, 0, false);
     self.SendToPlayer(args.m_pNode->GetId(), refusal, 2);
     // The sweep removes the node.
     args.m_pNode->SetAccepted(false);
@@ -488,7 +479,7 @@ void CNetPlayManager::BroadcastReadyState()
 {
     if (m_pModule)
     {
-        const CNetMessage message = MakeMessage(kMsgBackAfterHalt, nullptr, 0, true);
+        const CNetMessage message = MakeNetMessage(kMsgBackAfterHalt, nullptr, 0, true);
         for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
         {
             const CNetPlayer* player = node->Get();
@@ -698,7 +689,7 @@ void CNetPlayManager::SendDropNotice(int32_t id, int32_t ownText, int32_t others
         PutU32(data, uint32_t(id));
         PutU32(data + 4, uint32_t(dropped ? ownText : othersText));
         PutU32(data + 8, dropped ? flag : 0);
-        const CNetMessage message = MakeMessage(kMsgDropNotice, data, 12, true);
+        const CNetMessage message = MakeNetMessage(kMsgDropNotice, data, 12, true);
         if (m_pModule->Send(player->GetNode()->GetId(), message))
             m_pModule->AssemblePacket(*player->GetNode());
     }
@@ -783,7 +774,7 @@ void CNetPlayManager::BroadcastJoinRecord(const SNetJoinRecord& record, uint32_t
     out.m_uType = type;
     out.m_uReason = reason;
     const CNetMessage message =
-        MakeMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
+        MakeNetMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
     SendToPlayers(message, -1, false, 0, true);
 }
 
@@ -793,7 +784,7 @@ void CNetPlayManager::SendJoinRefusal(const SNetJoinRecord& record, uint32_t nod
     out.m_uType = SNetJoinRecord::kRefusal;
     out.m_uReason = reason;
     const CNetMessage message =
-        MakeMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
+        MakeNetMessage(kMsgJoinRecord, reinterpret_cast<const uint8_t*>(&out), uint16_t(sizeof(out)), true);
     SendToPlayer(nodeId, message, 0);
 }
 
@@ -1037,7 +1028,7 @@ void CNetPlayManager::CheckConnections()
                     uint8_t data[4] = {uint8_t(player->GetId()), 0, 0, 0};
                     const uint16_t frame = GetNetWaitState().GetExpectedFrame();
                     std::memcpy(data + 2, &frame, 2);
-                    const CNetMessage message = MakeMessage(kMsgInputControl, data, 4, true);
+                    const CNetMessage message = MakeNetMessage(kMsgInputControl, data, 4, true);
                     SendToPlayers(message, player->GetId(), false, 0, true);
                     node->SetLastReceiveTime(moduleTime - 13.0f);
                 }
@@ -1092,7 +1083,7 @@ void CNetPlayManager::LostPlayerStep(CNetPlayer* player)
         {
             uint8_t data[4] = {};
             PutU32(data, uint32_t(player->GetId()));
-            m_pModule->Send(host->GetNode()->GetId(), MakeMessage(kMsgSilenceReport, data, 4, true));
+            m_pModule->Send(host->GetNode()->GetId(), MakeNetMessage(kMsgSilenceReport, data, 4, true));
         }
         m_fGraceDeadline = clock + 10.0f;
         return;
