@@ -68,7 +68,7 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     }
     void BeginPrimitive(int32_t kind, const SVec3* corners, int32_t cornerCount) override
     {
-        Begin(kind, false);
+        BeginRecord(kind, false);
         for (int32_t i = 0; m_pCurrent && corners && i < cornerCount && i < kMaxCorners; ++i)
             m_pCurrent->m_avCorners[m_pCurrent->m_iCornerCount++] = corners[i];
     }
@@ -114,7 +114,7 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
         const bool fits = m_iRawRoom >= 0 && count >= 0 && count <= m_iRawRoom;
         m_iRawRoom = -1;
         if (!fits) return false;
-        Begin(kind, false);
+        BeginRecord(kind, false);
         if (!m_pCurrent) return false;
         m_pCurrent->m_iVertexCount = count;
         m_pCurrent->m_bEnded = true;
@@ -141,14 +141,14 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     {
         AddVertex(position, uv, colour);
     }
-    void BeginPrimitive(int32_t kind) override { Begin(kind, true); }
+    void BeginPrimitive(int32_t kind) override { BeginRecord(kind, true); }
     void AddVertex(const SProcLitVertex& vertex) override
     {
         AddVertex(SProcVertex{vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
     }
 
   private:
-    void Begin(int32_t kind, bool lit)
+    void BeginRecord(int32_t kind, bool lit)
     {
         m_pCurrent = s_iRecorded < kMaxRecordedPrimitives ? &s_aRecorded[s_iRecorded++] : nullptr;
         if (!m_pCurrent) return;

@@ -111,10 +111,12 @@ void MakeSlotModel(const Sg::igUserInfo& info, uint32_t poolId, CSafePtr<IModel>
     {
         const Sg::igStringValue* value = GetStringEntryValue(entry);
         if (!value || !value->getText()[0] || strcasecmp(value->getText(), "NULL") == 0) return;
+        // A name too long for the path gives no item rather than another file's model.
+        char path[128];
+        const int length = std::snprintf(path, sizeof(path), "ui/models/%s", value->getText());
+        if (length < 0 || length >= int(sizeof(path))) return;
         CreateModel(out, GetRigidModelPolicy());
         if (!out) return;
-        char path[128];
-        std::snprintf(path, sizeof(path), "ui/models/%s", value->getText());
         char key[kPoolKeyBufferSize];
         if (FormatPoolKey(poolId, path, key) > 0)
             if (IModelIGB* scene = out->GetIGB()) scene->Load(key, 0, true);

@@ -215,7 +215,11 @@ TEST_F(MenuOverlaysGame, ACinematicShowsEachSubtitleLineAtItsTimeAboveItsPanel)
         {
             // No subtitle text at all (past the speaker token of each item).
             for (int32_t i = 0; i < list.GetCount(); ++i)
-                EXPECT_EQ(drawn.find(list.GetText(i) + 6), std::string::npos) << c.time << ": " << drawn;
+            {
+                const std::string text = list.GetText(i);
+                EXPECT_EQ(drawn.find(text.size() > 6 ? text.substr(6) : text), std::string::npos)
+                    << c.time << ": " << drawn;
+            }
         }
         EXPECT_EQ(DrewSheetQuad(-600.0f, 0xff000000u), c.line[0] != 0)
             << "the black backing panel at " << c.time;

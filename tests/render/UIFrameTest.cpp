@@ -218,7 +218,10 @@ TEST_F(UIFrameTest, ModelEntriesAsATable)
             EXPECT_EQ(model->GetProceduralGeometry() != nullptr, c.procedural);
             SVec3 lo, hi;
             model->GetBounds(lo, hi);
-            if (c.procedural) EXPECT_FLOAT_EQ(hi.z, 4.0f);
+            if (c.procedural)
+            {
+                EXPECT_FLOAT_EQ(hi.z, 4.0f);
+            }
         }
         ReleaseUIFrame(frame);
     }

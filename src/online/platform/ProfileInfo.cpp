@@ -49,7 +49,8 @@ void CProfileInfo::BuildDisplayName(int32_t controller, char* out, int32_t size)
     for (int32_t c = 0; c < controller && c < kSlots; ++c)
         if (c != primary) ++number;
     char name[kNameSize];
-    snprintf(name, sizeof(name), "%s (%d)", text, number);
+    // The persona name is cut to leave room for the number.
+    snprintf(name, sizeof(name), "%.*s (%d)", int(sizeof(name)) - 15, text, number);
     strcpy_Safe(out, name, limit);
 }
 

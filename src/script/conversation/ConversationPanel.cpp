@@ -220,7 +220,7 @@ float CConversationSystem::DisplayResponse(CResponseBlock& response, int32_t pos
     const char* code = selected ? (chosen ? "~89" : "~88") : (chosen ? "~42" : "~43");
     char row[kTextChars + 1];
     if (strlen(code) + strlen(text) <= size_t(kTextChars))
-        snprintf(row, sizeof(row), "%s%s", code, text);
+        snprintf(row, sizeof(row), "%s%.*s", code, kTextChars - 3, text);
     else
         snprintf(row, sizeof(row), "%s", code);
     AppendTextPaneLine(m_pResponsePane, row, 0);

@@ -177,9 +177,9 @@ CVariable* LoadSparhallCourseFn(SScriptArgs* args)
             list[used] = 0;
         }
     }
-    char message[512];
     char format[64];
     FormatDataText(format, Text(kTextCourses), "");
+    char message[sizeof(format) + 3 + sizeof(list)];
     std::snprintf(message, sizeof(message), "%s:\n\n%s", format, list);
     GetPopupDialog().ShowTimed(message, -1.0f, 0, true);
     return nullptr;

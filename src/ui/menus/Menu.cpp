@@ -509,7 +509,7 @@ bool CMenu::Load(const XmlbNode* root)
     if (const char* text = root->FindAttribute("desctext")) m_aDefaultDescTexts[0] = handle_str<2>(text);
     for (int32_t i = 1; i <= kDescTexts; ++i)
     {
-        char attribute[16];
+        char attribute[24];
         std::snprintf(attribute, sizeof(attribute), "desctext%d", int(i));
         if (const char* text = root->FindAttribute(attribute))
             m_aDefaultDescTexts[i - 1] = handle_str<2>(text);

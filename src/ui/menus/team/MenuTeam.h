@@ -227,7 +227,7 @@ class CMenuTeam : public CMenu
     void FinishModeTransition();
     void UpdateModeTransition();
     bool SetMode(int32_t mode);
-    CMenuItem* FindNextFocus(const SNavStep& step);
+    CMenuItem* FindNextFocus(const SNavStep& step) override;
     int32_t PopMode();
     uint32_t GetPanelMode() const;
     uint32_t GetMyTeamMode() const;
