@@ -21,6 +21,7 @@
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "online/session/NetPlayManager.h"
 #include "render/ModelComponents.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
@@ -602,5 +603,54 @@ TEST_F(ConversationGame, ThePanelHangsItsModelsInTheHudAndDrawsItsPrompt)
     talks.SelectResponse(0);
     ASSERT_TRUE(talks.IsActive());
     EXPECT_EQ(talks.GetPortraitModel(), nullptr) << "the hero's instance has no model";
+    talks.EndConversation();
+}
+
+TEST_F(ConversationGame, AnOnlineClientWaitsForTheHostsChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    auto glyph = []
+    {
+        const CProcText& text = Talks().GetLinePane()->m_text;
+        for (int32_t i = 0; i < text.GetStringCount(); ++i)
+            if (text.GetString(i) && strstr(text.GetString(i)->text, "$MENU_ACCEPT")) return true;
+        return false;
+    };
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    talks.SelectResponse(1);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(talks.IsActive());
+    // The panes are drawn and emptied with each rendered frame: the updates below are read
+    // before the next one.
+    talks.Update(GameSeconds());
+    EXPECT_TRUE(glyph()) << "this machine chooses: the accept glyph";
+    EXPECT_STREQ(talks.GetPrompt(), "\tScroll for more");
+
+    // A client of a session with a host: no glyph, no scroll hint, the host's turn shown.
+    CNetPlayManager& net = GetNetPlayManager();
+    ASSERT_TRUE(net.StartSession());
+    CNetPlayer* host = net.AddPlayer(0);
+    CNetPlayer* local = net.AddPlayer(1);
+    ASSERT_TRUE(host && local);
+    host->SetFlags(CNetPlayer::kFlagHost);
+    local->SetFlags(CNetPlayer::kFlagLocal);
+    talks.Update(GameSeconds() + 2.0f);
+    EXPECT_FALSE(glyph());
+    EXPECT_STREQ(talks.GetPrompt(), "\t[The host chooses]");
+    EXPECT_TRUE(talks.GetLinePane()->m_bEnabled && talks.GetResponsePane()->m_bEnabled);
+    EXPECT_TRUE(talks.IsSelectionShown());
+    // The host itself chooses as alone.
+    net.EndSession(false, false);
+    ASSERT_TRUE(net.StartSession());
+    host = net.AddPlayer(0);
+    local = net.AddPlayer(1);
+    ASSERT_TRUE(host && local);
+    host->SetFlags(CNetPlayer::kFlagHost | CNetPlayer::kFlagLocal);
+    talks.Update(GameSeconds() + 2.0f);
+    EXPECT_TRUE(glyph());
+    EXPECT_STREQ(talks.GetPrompt(), "\tScroll for more");
+    net.EndSession(false, false);
     talks.EndConversation();
 }
