@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "quib/string.h"
+#include "render/Model.h"
 #include "script/conversation/ConversationFile.h"
 
 class CActor;
@@ -119,6 +120,14 @@ class CConversationSystem final : public IConversationSystem
     CTextPane* GetLinePane() const { return m_pLinePane; }
     CTextPane* GetResponsePane() const { return m_pResponsePane; }
     const char* GetPrompt() const { return m_szPrompt; }
+    const char* GetPlayerTag() const { return m_szTag; }
+    // The panel's models: the background, the selection background and the speaker's
+    // portrait (each null when it could not be made), and whether each is shown.
+    IModel* GetBackgroundModel() const { return m_pBackground; }
+    IModel* GetSelectionModel() const { return m_pSelectionBackground; }
+    IModel* GetPortraitModel() const { return m_pPortrait; }
+    bool IsBackgroundShown() const { return (m_uFlagsA & kPanelBackground) != 0; }
+    bool IsSelectionShown() const { return (m_uFlagsA & kSelectionBackground) != 0; }
     // The last start request (name and the handles given), whether or not it started.
     const char* GetLastStarted() const { return m_lastStarted.c_str(); }
     uint32_t GetLastStartedActivator() const { return m_uLastStartedActivator; }
@@ -168,6 +177,11 @@ class CConversationSystem final : public IConversationSystem
     void SuspendActors();
     void RestoreActors();
     void ClearPanes();
+    // Shows or hides a panel model (attached to the HUD while shown) with its shown bit.
+    void ShowPanelModel(IModel* model, uint8_t bit, bool shown);
+    void ReleasePortrait();
+    void MakePortrait(const char* speaker);
+    void PlacePanelBackgrounds();
     void ReadControls(bool& accept, int32_t& step);
     void ZeroAxes();
     bool IsChooser() const;
@@ -217,6 +231,12 @@ class CConversationSystem final : public IConversationSystem
     int32_t m_iPanelLineCount = 0;
     SVec3 m_vGlyphAnchor{0.0f, 0.0f, 0.0f};
     char m_szPrompt[kTextChars + 1] = {};
+    char m_szTag[kTextChars + 1] = {};
+    // The controller the latest reads made primary; -1 when they kept the primary one.
+    int32_t m_iReadController = -1;
+    CSafePtr<IModel> m_pBackground;
+    CSafePtr<IModel> m_pSelectionBackground;
+    CSafePtr<IModel> m_pPortrait;
 
     quib::string_vs<48> m_lastStarted;
     uint32_t m_uLastStartedActivator = 0;

@@ -21,10 +21,14 @@
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "online/session/NetPlayManager.h"
+#include "render/ModelComponents.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "script/ScriptValue.h"
+#include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -520,4 +524,133 @@ TEST_F(ConversationGame, AnObjectivesStateWithdrawsAResponseAndADisplayNameIsIns
     for (int32_t i = 0; i < count; ++i)
         if (const CActor* hero = GetActor(heroes[i]); hero && hero->GetStatRecord())
             hero->GetStatRecord()->m_alternateName.assign("");
+}
+
+TEST_F(ConversationGame, ThePanelHangsItsModelsInTheHudAndDrawsItsPrompt)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    IModel* background = talks.GetBackgroundModel();
+    IModel* selection = talks.GetSelectionModel();
+    ASSERT_NE(background, nullptr) << "the zone load made the panel's background";
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(talks.GetLinePane() && talks.GetResponsePane());
+    EXPECT_TRUE(talks.GetLinePane()->GetTextModel()->IsPlaced()) << "the panes hang in the HUD";
+    EXPECT_TRUE(talks.GetResponsePane()->GetTextModel()->IsPlaced());
+    EXPECT_FALSE(background->IsPlaced()) << "no conversation: no background";
+    auto at = [](IModel* model, float x, float depth, float y, float scale)
+    {
+        const Gap::Math::igMatrix44f m = ModelMatrixOf(model);
+        EXPECT_FLOAT_EQ(m.m[3][0], x);
+        EXPECT_FLOAT_EQ(m.m[3][1], depth);
+        EXPECT_FLOAT_EQ(m.m[3][2], y);
+        EXPECT_FLOAT_EQ(m.m[0][0], scale);
+    };
+    auto drawn = [](const char* text)
+    {
+        for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+            if (strstr(GetDrawnTextString(i)->text, text)) return true;
+        return false;
+    };
+
+    // A running conversation shows the background; one player and a short line need no
+    // prompt strip.
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(talks.IsActive());
+    EXPECT_TRUE(background->IsPlaced());
+    at(background, 255.0f, 0.0f, 110.0f, 1.0f);
+    EXPECT_FALSE(selection->IsPlaced());
+    EXPECT_STREQ(talks.GetPlayerTag(), "") << "one player has no tag";
+    // The long line's scroll hint is drawn on the HUD's text layer over the prompt strip.
+    talks.SelectResponse(1);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(selection->IsPlaced());
+    EXPECT_TRUE(drawn("Scroll for more")) << "text 1066 on the HUD";
+    talks.SelectResponse(0);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_FALSE(talks.IsActive());
+    EXPECT_FALSE(background->IsPlaced());
+    EXPECT_FALSE(selection->IsPlaced());
+    // The HUD's conversation states 2 and 3 keep the background without a conversation.
+    for (const int32_t mode : {2, 3, 1, 0})
+    {
+        SCOPED_TRACE(mode);
+        GetHud().SetFakeMode(mode);
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(background->IsPlaced(), mode == 2 || mode == 3);
+    }
+
+    // The speaker's portrait: the guard has a model, the hero's own instance none; the
+    // end of the conversation releases it.
+    ASSERT_NO_FATAL_FAILURE(Wait(0.5f));
+    ASSERT_NO_FATAL_FAILURE(LoadCrafted("crafted_portrait", R"(<c><startCondition><participant name="default">
+        <line text="%stage_guard%: Halt."><response text="a"><line text="%PLAYER%, go on.">
+          <response text="b" conversationEnd="true"/></line></response></line>
+        </participant></startCondition></c>)"));
+    talks.StartConversation("crafted_portrait", nullptr, nullptr);
+    ASSERT_TRUE(talks.IsActive());
+    IModel* portrait = talks.GetPortraitModel();
+    ASSERT_NE(portrait, nullptr) << "models/stage_guard";
+    EXPECT_TRUE(portrait->IsPlaced());
+    at(portrait, 41.0f, -30.0f, 180.0f, 1.6f);
+    talks.EndConversation();
+    EXPECT_EQ(talks.GetPortraitModel(), nullptr);
+    talks.StartConversation("crafted_portrait", nullptr, nullptr);
+    ASSERT_NE(talks.GetPortraitModel(), nullptr);
+    talks.SelectResponse(0);
+    ASSERT_TRUE(talks.IsActive());
+    EXPECT_EQ(talks.GetPortraitModel(), nullptr) << "the hero's instance has no model";
+    talks.EndConversation();
+}
+
+TEST_F(ConversationGame, AnOnlineClientWaitsForTheHostsChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CConversationSystem& talks = Talks();
+    auto glyph = []
+    {
+        const CProcText& text = Talks().GetLinePane()->m_text;
+        for (int32_t i = 0; i < text.GetStringCount(); ++i)
+            if (text.GetString(i) && strstr(text.GetString(i)->text, "$MENU_ACCEPT")) return true;
+        return false;
+    };
+    ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+    ASSERT_TRUE(Frame());
+    talks.SelectResponse(1);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(talks.IsActive());
+    // The panes are drawn and emptied with each rendered frame: the updates below are read
+    // before the next one.
+    talks.Update(GameSeconds());
+    EXPECT_TRUE(glyph()) << "this machine chooses: the accept glyph";
+    EXPECT_STREQ(talks.GetPrompt(), "\tScroll for more");
+
+    // A client of a session with a host: no glyph, no scroll hint, the host's turn shown.
+    CNetPlayManager& net = GetNetPlayManager();
+    ASSERT_TRUE(net.StartSession());
+    CNetPlayer* host = net.AddPlayer(0);
+    CNetPlayer* local = net.AddPlayer(1);
+    ASSERT_TRUE(host && local);
+    host->SetFlags(CNetPlayer::kFlagHost);
+    local->SetFlags(CNetPlayer::kFlagLocal);
+    talks.Update(GameSeconds() + 2.0f);
+    EXPECT_FALSE(glyph());
+    EXPECT_STREQ(talks.GetPrompt(), "\t[The host chooses]");
+    EXPECT_TRUE(talks.GetLinePane()->m_bEnabled && talks.GetResponsePane()->m_bEnabled);
+    EXPECT_TRUE(talks.IsSelectionShown());
+    // The host itself chooses as alone.
+    net.EndSession(false, false);
+    ASSERT_TRUE(net.StartSession());
+    host = net.AddPlayer(0);
+    local = net.AddPlayer(1);
+    ASSERT_TRUE(host && local);
+    host->SetFlags(CNetPlayer::kFlagHost | CNetPlayer::kFlagLocal);
+    talks.Update(GameSeconds() + 2.0f);
+    EXPECT_TRUE(glyph());
+    EXPECT_STREQ(talks.GetPrompt(), "\tScroll for more");
+    net.EndSession(false, false);
+    talks.EndConversation();
 }

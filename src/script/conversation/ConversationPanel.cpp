@@ -11,13 +11,36 @@
 #include "characters/CharacterRecord.h"
 #include "core/data/Strings.h"
 #include "entities/World.h"
+#include "render/ModelComponents.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/FontMgr.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
 {
 constexpr int32_t kChars = CConversationSystem::kTextChars;
+constexpr int32_t kPanelModelPool = 3;
+constexpr const char* kBackgroundModel = "ui/hud/convo_background";
+constexpr const char* kSelectionModel = "ui/hud/convo_background_select";
+
+void LoadPanelModel(CSafePtr<IModel>& model, const char* name)
+{
+    if (model) return;
+    if (!GetMenuMgr().LoadModel(model, name, kPanelModelPool, 0) && model) ReleaseModel(model);
+}
+
+void PlacePanelModel(IModel* model, const SVec3& position, float scale)
+{
+    if (!model) return;
+    if (IModelTransform* transform = model->GetTransform())
+        transform->SetPositionAnglesScale(position, {0.0f, 0.0f, 0.0f}, scale);
+}
+
+IModel* PaneModel(CTextPane* pane)
+{
+    return pane ? pane->GetTextModel() : nullptr;
+}
 
 // Replaces every occurrence of the token in text (kChars characters at most). The search
 // goes on after each replacement, so a replacement holding the token ends; with once, only
@@ -90,13 +113,16 @@ void CConversationSystem::InitPanel()
     m_uPendingChoice = 0;
     m_bLargeStoreWanted = false;
     m_iStoreRequests = 0;
-    // TODO(ui/hud): the two background models ("ui/hud/convo_background",
-    // "ui/hud/convo_background_select") and both panes' models attached to the HUD.
+    LoadPanelModel(m_pBackground, kBackgroundModel);
+    LoadPanelModel(m_pSelectionBackground, kSelectionModel);
     if (!m_pLinePane) AllocTextPane(m_pLinePane, 70, 160, 400, 300);
     if (!m_pResponsePane) AllocTextPane(m_pResponsePane, 70, 160, 400, 300);
     ClearPanes();
     SetTextPaneFont(m_pLinePane, 0);
     SetTextPaneFont(m_pResponsePane, 0);
+    IHud& hud = GetHud();
+    hud.AttachModel(PaneModel(m_pLinePane), false, false);
+    hud.AttachModel(PaneModel(m_pResponsePane), false, false);
     SetFlagA(kPanelReady, true);
     ClearRunOnceBits();
 }
@@ -107,9 +133,48 @@ void CConversationSystem::ReleasePanel()
     m_bLargeStoreWanted = false;
     m_iStoreRequests = 0;
     SetConversationShown(false);
+    IHud& hud = GetHud();
+    hud.DetachModel(PaneModel(m_pLinePane), false);
+    hud.DetachModel(PaneModel(m_pResponsePane), false);
+    ShowPanelModel(m_pBackground, kPanelBackground, false);
+    ShowPanelModel(m_pSelectionBackground, kSelectionBackground, false);
+    ReleasePortrait();
+    if (m_pBackground) ReleaseModel(m_pBackground);
+    if (m_pSelectionBackground) ReleaseModel(m_pSelectionBackground);
     FreeTextPane(m_pLinePane);
     FreeTextPane(m_pResponsePane);
     SetFlagA(kPanelReady, false);
+}
+
+void CConversationSystem::ShowPanelModel(IModel* model, uint8_t bit, bool shown)
+{
+    const bool was = (m_uFlagsA & bit) != 0;
+    SetFlagA(bit, shown);
+    if (!model || was == shown) return;
+    if (shown)
+        GetHud().AttachModel(model, false, false);
+    else
+        GetHud().DetachModel(model, false);
+}
+
+void CConversationSystem::ReleasePortrait()
+{
+    if (!m_pPortrait) return;
+    GetHud().DetachModel(m_pPortrait, false);
+    ReleaseModel(m_pPortrait);
+}
+
+void CConversationSystem::MakePortrait(const char* speaker)
+{
+    ReleasePortrait();
+    if (!speaker || !speaker[0]) return;
+    if (GetMenuMgr().CreateModelInstance(m_pPortrait, speaker, 1)) GetHud().AttachModel(m_pPortrait, false, false);
+}
+
+void CConversationSystem::PlacePanelBackgrounds()
+{
+    PlacePanelModel(m_pBackground, {255.0f, 0.0f, 110.0f}, 1.0f);
+    PlacePanelModel(m_pSelectionBackground, {255.0f, 0.0f, 110.0f}, 1.0f);
 }
 
 void CConversationSystem::ClearPanes()
@@ -171,6 +236,7 @@ void CConversationSystem::LayoutPanel()
         rowsBefore += m_aiResponseLines[i];
     m_vGlyphAnchor = {57.0f, 0.0f,
                       130.0f - float(m_iPanelLineCount) * kRowHeight - float(rowsBefore) * rowHeight};
+    PlacePanelModel(m_pPortrait, {41.0f, -30.0f, 180.0f}, 1.6f);
 }
 
 void CConversationSystem::DisplayLine(CLineBlock& line)

@@ -23,12 +23,14 @@
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -271,12 +273,23 @@ void CConversationSystem::ZeroAxes()
                 pad->SetAxis(axis, 0.0f);
 }
 
+static bool IsPanelKeptByHud()
+{
+    const int32_t mode = GetHud().GetFakeMode();
+    return mode == 2 || mode == 3;
+}
+
 void CConversationSystem::SetConversationShown(bool active)
 {
-    // TODO(ui/hud): shown also while the HUD's conversation state is 2 or 3; the panel
-    // background and the speaker portrait attach to and detach from the HUD with it.
-    if (!active && IsActive()) ClearPanes();
-    SetFlagA(kPanelBackground, active);
+    // The HUD's conversation states 2 and 3 keep the panel shown without a conversation.
+    const bool shown = active || IsPanelKeptByHud();
+    if (shown && !IsActive()) ReleasePortrait();
+    if (!shown && IsActive())
+    {
+        ReleasePortrait();
+        ClearPanes();
+    }
+    ShowPanelModel(m_pBackground, kPanelBackground, shown);
     GetInput().SetAllControllersValue(0);
     SetFlagA(kActive, active);
 }
@@ -298,7 +311,7 @@ void CConversationSystem::StartConversation(const char* name, CEntity* activator
     m_uLastStartedOwner = owner ? owner->GetHandle() : 0u;
     m_fNow = GetGameObject().GetGameTime();
     if (m_fNow < m_fNextStartTime || IsActive()) return;
-    SetFlagA(kSelectionBackground, false);
+    ShowPanelModel(m_pSelectionBackground, kSelectionBackground, false);
     ClearPanes();
     SetFlagA(kEndPending, false);
     m_iChoiceCount = 0;
@@ -417,8 +430,10 @@ void CConversationSystem::PresentLine(CLineBlock& line)
     // The text and speaker: the page lines and the visible rows.
     char text[kTextChars + 1], speaker[kTextChars + 1];
     FormatConversationText(line, text, speaker);
-    // TODO(ui/hud): the speaker's portrait (a menu model instance of the speaker, "Corvan"
-    // standing for the hero's instance name) attached to the HUD.
+    // The portrait: a model instance of the speaker, the hero's own for "Corvan".
+    if (strcmp(speaker, "Corvan") == 0)
+        if (const CActor* hero = GetHero()) snprintf(speaker, sizeof(speaker), "%s", hero->GetName().c_str());
+    MakePortrait(speaker);
     GetFontMgr().LayoutText(400.0f, text, 0, true, 1.0f);
     SplitPageLines(text);
     int32_t responseRows = 0;
@@ -656,6 +671,7 @@ void CConversationSystem::ReadControls(bool& accept, int32_t& step)
     const int32_t controller =
         slot >= 0 && !GetNetPlayManager().HasState(2) ? input.GetMappedController(slot) : -1;
     if (controller >= 0) input.SetPrimaryController(controller);
+    m_iReadController = controller;
     CMenuMgr& menus = GetMenuMgr();
     accept = menus.IsMenuActionPressed(4, true);
     SNavStep nav;
@@ -683,10 +699,11 @@ void CConversationSystem::Update(float gameTime)
     m_fNow = gameTime;
     if (!IsPanelReady()) return;
     ClearPanes();
+    PlacePanelBackgrounds();
     if (!IsActive())
     {
-        // TODO(ui/hud): the background shows while the HUD's conversation state is 2 or 3.
-        SetFlagA(kSelectionBackground, false);
+        ShowPanelModel(m_pBackground, kPanelBackground, IsPanelKeptByHud());
+        ShowPanelModel(m_pSelectionBackground, kSelectionBackground, false);
         return;
     }
     CConversationFile* file = GetCurrentFile();
@@ -805,9 +822,20 @@ void CConversationSystem::UpdatePrompt(float gameTime)
         GetPopupDialog().Close(2);
         SetPanesVisible(true);
     }
-    // TODO(ui/hud): the prompt and the player tag (CMultiplayer::FormatControllerTag) on
-    // row 0 of the HUD text layer.
-    SetFlagA(kSelectionBackground, m_szPrompt[0] != 0);
+    // The tag of the player whose controller the reads used.
+    m_szTag[0] = 0;
+    IInput& input = GetInput();
+    const int32_t controller = m_iReadController >= 0 ? m_iReadController : input.GetPrimaryController();
+    const int32_t player = controller >= 0 ? input.GetPlayerForController(controller) : -1;
+    if (player >= 0) GetMultiplayer().GetPlayerTag(m_szTag, int32_t(sizeof(m_szTag)), player);
+    const bool shown = m_szPrompt[0] != 0 || m_szTag[0] != 0;
+    ShowPanelModel(m_pSelectionBackground, kSelectionBackground, shown);
+    if (!shown) return;
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    CTextLayer* layer = GetHud().GetTextLayer();
+    if (!layer) return;
+    if (m_szPrompt[0]) layer->DrawText(0, 55, 40, 415, 20, 1.0f, 18, kWhite, m_szPrompt);
+    if (m_szTag[0]) layer->DrawText(0, 55, 40, 415, 20, 1.0f, 16, kWhite, m_szTag);
 }
 
 void CConversationSystem::EndConversation()

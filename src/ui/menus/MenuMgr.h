@@ -616,6 +616,10 @@ class CMenuMgr final : public IMenuMgr
 
     // A procedural model holding the generator (MenuProcModel.cpp).
     CSafePtr<IModel>& CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator);
+    // A model instance of the named model (a scene of the model cache; a name without a
+    // folder is under "models/"); the handle stays empty when the scene is not there. A
+    // loadWhenMissing of 0 only takes a scene the cache holds already.
+    bool CreateModelInstance(CSafePtr<IModel>& out, const char* name, int32_t loadWhenMissing);
     // A hero's head portrait model.
     bool LoadHeroHeadModel(CSafePtr<IModel>& out, const char* hero, bool classify, uint8_t spare);
     // A texture of a hero's skin: the hero's own under its pool, else the named one.

@@ -59,6 +59,16 @@ void CMenuMgr::ReleaseObject(CSafePtr<IModel>& reference)
     if (reference) ReleaseModel(reference);
 }
 
+bool CMenuMgr::CreateModelInstance(CSafePtr<IModel>& out, const char* name, int32_t loadWhenMissing)
+{
+    if (!name || !name[0] || !CanCreateModel(GetRigidModelPolicy())) return false;
+    CreateModel(out, GetRigidModelPolicy());
+    if (!out) return false;
+    if (out->HasSceneComponent() && out->GetIGB()->Load(name, 0, loadWhenMissing != 0)) return true;
+    ReleaseModel(out);
+    return false;
+}
+
 bool CMenuMgr::LoadHeroHeadModel(CSafePtr<IModel>& out, const char* hero, bool classify, uint8_t spare)
 {
     CreateModel(out, GetRigidModelPolicy());
