@@ -6,11 +6,14 @@
 #include <utility>
 
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "game/session/GameState.h"
 #include "app/engine/InputContext.h"
+#include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -248,4 +251,88 @@ TEST_F(TeamMenuGame, AVisitFromPlayGoesBackToTheRunningZone)
     EXPECT_EQ(GetLiveTeamMenu(), nullptr);
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());
     EXPECT_EQ(GetGameObject().GetHeroCount(), heroes);
+}
+
+TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    CCharacters& characters = GetCharacters();
+    SCharacterRecord* brannoc = characters.GetRecordByName("brannoc", -1);
+    SCharacterRecord* sela = characters.GetRecordByName("sela", -1);
+    SCharacterRecord* odo = characters.GetRecordByName("odo", -1);
+    SCharacterRecord* teamCharacter = characters.GetRecordByName("team_character", -1);
+    ASSERT_TRUE(brannoc && sela && odo && teamCharacter);
+    // Two knocked-out heroes: one whose knock-out time has run out (controlled by player 2)
+    // and one with 5 s still to wait.
+    brannoc->m_pStats->OnDeath();
+    brannoc->m_pStats->SetReviveCountdown(0.0f);
+    brannoc->m_pStats->SetStoredPlayer(2);
+    sela->m_pStats->OnDeath();
+    sela->m_pStats->SetReviveCountdown(5.0f);
+
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
+        Press(D::kSignalRightPadDown);
+    ASSERT_FALSE(GetPopupDialog().IsOpen());
+    ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
+    EXPECT_FALSE(brannoc->m_pStats->IsTimerExpired()) << "its knock-out time had run out";
+    EXPECT_EQ(brannoc->m_pStats->GetStoredPlayer(), 2) << "it keeps its controlling player";
+    EXPECT_TRUE(sela->m_pStats->IsTimerExpired()) << "a single local player waits out the time";
+    EXPECT_FLOAT_EQ(sela->m_pStats->GetReviveCountdown(), 5.0f);
+    sela->m_pStats->ClearStoredState(true);
+
+    // A hero given to a slot is played with that slot's controller.
+    STeamMenuShared& shared = GetTeamMenuShared();
+    shared.mSlotController[1] = 3;
+    odo->m_pStats->SetStoredPlayer(-1);
+    team->AssignSlotHero(1, "odo", false, false, false);
+    EXPECT_EQ(odo->m_pStats->GetStoredPlayer(), 3);
+    shared.mSlotController[1] = ~0u;
+    team->AssignSlotHero(1, "odo", false, false, false);
+    EXPECT_EQ(odo->m_pStats->GetStoredPlayer(), -1) << "a slot without a controller gives none";
+
+    // The roster: a filled place given to another hero costs the team 50 of its team value
+    // (never below 0); an empty place costs nothing.
+    STeamRecord* roster = GetGameObject().GetSavedState();
+    // The live menu once no popup (the roster's first-visit tip) holds it.
+    auto settle = [this]() {
+        Frame();
+        for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
+            Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+        return UntilTeamMenu();
+    };
+    struct SCase
+    {
+        bool m_bFilled;
+        int32_t m_iBefore;
+        int32_t m_iAfter;
+    };
+    for (const SCase& c : {SCase{true, 120, 70}, SCase{true, 30, 0}, SCase{false, 120, 120}})
+    {
+        roster->ClearRoster();
+        if (c.m_bFilled) roster->SetRosterName("sela", 0);
+        teamCharacter->m_pStats->SetTeamExperience(c.m_iBefore);
+        ASSERT_TRUE(Exec("menusetmode 11"));
+        team = settle();
+        ASSERT_NE(team, nullptr);
+        ASSERT_EQ(team->GetCurrentMode(), 11);
+        team->Refresh();
+        CMenuItemList* list = team->FindItem("myteam_roster_list")->AsList();
+        ASSERT_NE(list, nullptr);
+        list->SetSelectedIndex(0);
+        ASSERT_EQ(list->GetSelectedValue(), c.m_bFilled ? 1 : -1);
+        team->ChooseRosterEntry();
+        team = settle();
+        ASSERT_NE(team, nullptr);
+        ASSERT_EQ(team->GetCurrentMode(), 1) << c.m_iBefore;
+        team->ChooseHeroRecord(odo);
+        EXPECT_STREQ(roster->GetRosterName(0), "odo");
+        EXPECT_EQ(int32_t(teamCharacter->m_pStats->GetTeamExperience()), c.m_iAfter) << c.m_iBefore;
+        team = settle();
+        ASSERT_NE(team, nullptr);
+        EXPECT_EQ(team->GetCurrentMode(), 11);
+    }
 }

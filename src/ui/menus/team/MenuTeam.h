@@ -265,6 +265,9 @@ class CMenuTeam : public CMenu
     bool SelectTeamSlot(int32_t slot);
     void SetCurrentHero(SCharacterRecord* record, SCharacterRecord* previous);
     void AssignSlotControllers();
+    // Brings back the knocked-out party members whose knock-out time has run out (any, in a
+    // local game of several players), keeping each one's controlling player.
+    void ReviveWaitedOutHeroes();
     bool IsSlotOpen(int32_t slot) const;
     bool HasSlotController(int32_t slot) const;
     int32_t CountChosenHeroes() const;
