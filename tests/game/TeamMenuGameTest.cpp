@@ -9,7 +9,9 @@
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "game/GameFixture.h"
+#include "app/Cheats.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "game/session/GameState.h"
 #include "app/engine/InputContext.h"
@@ -334,5 +336,60 @@ TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
         team = settle();
         ASSERT_NE(team, nullptr);
         EXPECT_EQ(team->GetCurrentMode(), 11);
+    }
+}
+
+TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedAt)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
+        Press(D::kSignalRightPadDown);
+    CCharacters& characters = GetCharacters();
+    COptions& options = GetOptions();
+    const int16_t sela = characters.FindCharacter("sela", -1);
+    const int16_t odo = characters.FindCharacter("odo", -1);
+    ASSERT_GT(sela, 0);
+    ASSERT_GT(odo, 0);
+
+    // Cheat 14 unlocks the first cheat character (sela in this build), cheat 8 every party
+    // member; each only while armed by the open menu and enabled.
+    struct SCase
+    {
+        int32_t m_iCheat;
+        bool m_bSela;
+        bool m_bOdo;
+    };
+    for (const SCase& c : {SCase{14, true, false}, SCase{8, true, true}})
+    {
+        characters.LockCharacter(sela);
+        characters.LockCharacter(odo);
+        ASSERT_FALSE(options.IsCharacterUnlocked(sela, false));
+        GetCheats().SetCheatEnabled(c.m_iCheat, true);
+        team->TakeCheats();
+        GetCheats().SetCheatEnabled(c.m_iCheat, false);
+        EXPECT_EQ(options.IsCharacterUnlocked(sela, false), c.m_bSela) << c.m_iCheat;
+        EXPECT_EQ(options.IsCharacterUnlocked(odo, false), c.m_bOdo) << c.m_iCheat;
+    }
+
+    // The other button on a locked hero's pad looks at nothing; once unlocked it opens the
+    // hero's panel.
+    const int32_t tavi = characters.FindCharacter("tavi", -1);
+    team->OpenHeroChoice();
+    team = UntilTeamMenu();
+    ASSERT_EQ(team->GetCurrentMode(), 1);
+    ASSERT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
+    for (const bool locked : {true, false})
+    {
+        if (locked)
+            characters.LockCharacter(int16_t(tavi));
+        else
+            characters.UnlockCharacter(int16_t(tavi));
+        Press(D::kSignalRightPadUp);
+        team = UntilTeamMenu();
+        EXPECT_EQ(team->GetCurrentMode(), locked ? 1 : int32_t(team->GetPanelMode())) << locked;
     }
 }
