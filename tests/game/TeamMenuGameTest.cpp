@@ -30,6 +30,23 @@ class TeamMenuGame : public GameTest
   protected:
     void Press(int32_t signal) { PressTeamPad(*this, signal); }
     CMenuTeam* UntilTeamMenu() { return UntilTeamMenuSettled(*this); }
+    // The live team menu once nothing is busy, answering any popup (the first-visit tips)
+    // with the accept button on the way.
+    CMenuTeam* UntilTeamMenuPastPopups()
+    {
+        for (int i = 0; i < 480; ++i)
+        {
+            if (GetPopupDialog().IsOpen())
+            {
+                Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+                continue;
+            }
+            CMenuTeam* team = GetLiveTeamMenu();
+            if (team && !GetMenuMgr().IsMenuBusy() && !team->IsModeTransitionActive()) return team;
+            if (!Step()) return nullptr;
+        }
+        return nullptr;
+    }
 };
 } // namespace
 
@@ -175,10 +192,8 @@ TEST_F(TeamMenuGame, TheHeroChoiceLooksOnlyAtPadsOfTheTableAndFailedSlotSwitches
     using D = Gap::Display::igInputDevice;
     ASSERT_TRUE(Exec("builddefaultteam"));
     ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
-    CMenuTeam* team = UntilTeamMenu();
+    CMenuTeam* team = UntilTeamMenuPastPopups();
     ASSERT_NE(team, nullptr);
-    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
-        Press(D::kSignalRightPadDown);
     ASSERT_FALSE(GetPopupDialog().IsOpen());
     CGame& game = GetGameObject();
     CMenuMgr& menus = GetMenuMgr();
@@ -257,7 +272,6 @@ TEST_F(TeamMenuGame, AVisitFromPlayGoesBackToTheRunningZone)
 
 TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
 {
-    using D = Gap::Display::igInputDevice;
     ASSERT_TRUE(Exec("builddefaultteam"));
     CCharacters& characters = GetCharacters();
     SCharacterRecord* brannoc = characters.GetRecordByName("brannoc", -1);
@@ -274,10 +288,8 @@ TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
     sela->m_pStats->SetReviveCountdown(5.0f);
 
     ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
-    CMenuTeam* team = UntilTeamMenu();
+    CMenuTeam* team = UntilTeamMenuPastPopups();
     ASSERT_NE(team, nullptr);
-    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
-        Press(D::kSignalRightPadDown);
     ASSERT_FALSE(GetPopupDialog().IsOpen());
     ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
     EXPECT_FALSE(brannoc->m_pStats->IsTimerExpired()) << "its knock-out time had run out";
@@ -299,13 +311,6 @@ TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
     // The roster: a filled place given to another hero costs the team 50 of its team value
     // (never below 0); an empty place costs nothing.
     STeamRecord* roster = GetGameObject().GetSavedState();
-    // The live menu once no popup (the roster's first-visit tip) holds it.
-    auto settle = [this]() {
-        Frame();
-        for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
-            Press(Gap::Display::igInputDevice::kSignalRightPadDown);
-        return UntilTeamMenu();
-    };
     struct SCase
     {
         bool m_bFilled;
@@ -318,7 +323,7 @@ TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
         if (c.m_bFilled) roster->SetRosterName("sela", 0);
         teamCharacter->m_pStats->SetTeamExperience(c.m_iBefore);
         ASSERT_TRUE(Exec("menusetmode 11"));
-        team = settle();
+        team = UntilTeamMenuPastPopups();
         ASSERT_NE(team, nullptr);
         ASSERT_EQ(team->GetCurrentMode(), 11);
         team->Refresh();
@@ -327,13 +332,13 @@ TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
         list->SetSelectedIndex(0);
         ASSERT_EQ(list->GetSelectedValue(), c.m_bFilled ? 1 : -1);
         team->ChooseRosterEntry();
-        team = settle();
+        team = UntilTeamMenuPastPopups();
         ASSERT_NE(team, nullptr);
         ASSERT_EQ(team->GetCurrentMode(), 1) << c.m_iBefore;
         team->ChooseHeroRecord(odo);
         EXPECT_STREQ(roster->GetRosterName(0), "odo");
         EXPECT_EQ(int32_t(teamCharacter->m_pStats->GetTeamExperience()), c.m_iAfter) << c.m_iBefore;
-        team = settle();
+        team = UntilTeamMenuPastPopups();
         ASSERT_NE(team, nullptr);
         EXPECT_EQ(team->GetCurrentMode(), 11);
     }
@@ -344,10 +349,8 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
     using D = Gap::Display::igInputDevice;
     ASSERT_TRUE(Exec("builddefaultteam"));
     ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
-    CMenuTeam* team = UntilTeamMenu();
+    CMenuTeam* team = UntilTeamMenuPastPopups();
     ASSERT_NE(team, nullptr);
-    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
-        Press(D::kSignalRightPadDown);
     CCharacters& characters = GetCharacters();
     COptions& options = GetOptions();
     const int16_t sela = characters.FindCharacter("sela", -1);
