@@ -200,8 +200,13 @@ TEST_F(OptionsScreenGameTest, AStepOfBrightnessThenBackSavesTheOptions)
     ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
     CMenuOptions* options = OpenOptions();
     ASSERT_NE(options, nullptr);
+    // The menus are told while the controls page is shown.
+    options->SetMode(CMenuOptions::kControlsMode);
+    Frame();
+    EXPECT_TRUE(GetMenuMgr().IsOptionsDirty());
     options->SetMode(2);
     Frame();
+    EXPECT_FALSE(GetMenuMgr().IsOptionsDirty());
     ASSERT_STREQ(options->GetFocusItem()->GetName(), "label_gamma");
     const float gamma = GetOptions().GetGamma();
     Right();

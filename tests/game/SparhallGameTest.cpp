@@ -111,3 +111,20 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
 }
+
+TEST_F(SparhallGameTest, BackOnTheResultsTabShowsTheCoursesAndOnTheCoursesLeavesTheRoom)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    room->StepTab(1);
+    ASSERT_EQ(room->GetMode(), 1);
+    Press(Signal::kSignalRightPadRight);
+    EXPECT_EQ(room->GetMode(), 0);
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("sparhall"));
+    // No course was started, so no side mission waits: back leaves for the main menu.
+    ASSERT_FALSE(CMenuSparhall::IsSideMissionPushed());
+    Press(Signal::kSignalRightPadRight);
+    EXPECT_TRUE(UntilMenu("main", 600)) << GetMenuMgr().GetLiveMenuName();
+}

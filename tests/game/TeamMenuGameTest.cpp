@@ -6,11 +6,16 @@
 #include <utility>
 
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "game/GameFixture.h"
+#include "app/Cheats.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "game/session/GameState.h"
 #include "app/engine/InputContext.h"
+#include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -25,6 +30,23 @@ class TeamMenuGame : public GameTest
   protected:
     void Press(int32_t signal) { PressTeamPad(*this, signal); }
     CMenuTeam* UntilTeamMenu() { return UntilTeamMenuSettled(*this); }
+    // The live team menu once nothing is busy, answering any popup (the first-visit tips)
+    // with the accept button on the way.
+    CMenuTeam* UntilTeamMenuPastPopups()
+    {
+        for (int i = 0; i < 480; ++i)
+        {
+            if (GetPopupDialog().IsOpen())
+            {
+                Press(Gap::Display::igInputDevice::kSignalRightPadDown);
+                continue;
+            }
+            CMenuTeam* team = GetLiveTeamMenu();
+            if (team && !GetMenuMgr().IsMenuBusy() && !team->IsModeTransitionActive()) return team;
+            if (!Step()) return nullptr;
+        }
+        return nullptr;
+    }
 };
 } // namespace
 
@@ -170,10 +192,8 @@ TEST_F(TeamMenuGame, TheHeroChoiceLooksOnlyAtPadsOfTheTableAndFailedSlotSwitches
     using D = Gap::Display::igInputDevice;
     ASSERT_TRUE(Exec("builddefaultteam"));
     ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
-    CMenuTeam* team = UntilTeamMenu();
+    CMenuTeam* team = UntilTeamMenuPastPopups();
     ASSERT_NE(team, nullptr);
-    for (int i = 0; i < 3 && GetPopupDialog().IsOpen(); ++i)
-        Press(D::kSignalRightPadDown);
     ASSERT_FALSE(GetPopupDialog().IsOpen());
     CGame& game = GetGameObject();
     CMenuMgr& menus = GetMenuMgr();
@@ -248,4 +268,131 @@ TEST_F(TeamMenuGame, AVisitFromPlayGoesBackToTheRunningZone)
     EXPECT_EQ(GetLiveTeamMenu(), nullptr);
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());
     EXPECT_EQ(GetGameObject().GetHeroCount(), heroes);
+}
+
+TEST_F(TeamMenuGame, KnockOutsRosterCostsAndSlotControllersOnOpeningAndChoosing)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    CCharacters& characters = GetCharacters();
+    SCharacterRecord* brannoc = characters.GetRecordByName("brannoc", -1);
+    SCharacterRecord* sela = characters.GetRecordByName("sela", -1);
+    SCharacterRecord* odo = characters.GetRecordByName("odo", -1);
+    SCharacterRecord* teamCharacter = characters.GetRecordByName("team_character", -1);
+    ASSERT_TRUE(brannoc && sela && odo && teamCharacter);
+    // Two knocked-out heroes: one whose knock-out time has run out (controlled by player 2)
+    // and one with 5 s still to wait.
+    brannoc->m_pStats->OnDeath();
+    brannoc->m_pStats->SetReviveCountdown(0.0f);
+    brannoc->m_pStats->SetStoredPlayer(2);
+    sela->m_pStats->OnDeath();
+    sela->m_pStats->SetReviveCountdown(5.0f);
+
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenuPastPopups();
+    ASSERT_NE(team, nullptr);
+    ASSERT_FALSE(GetPopupDialog().IsOpen());
+    ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
+    EXPECT_FALSE(brannoc->m_pStats->IsTimerExpired()) << "its knock-out time had run out";
+    EXPECT_EQ(brannoc->m_pStats->GetStoredPlayer(), 2) << "it keeps its controlling player";
+    EXPECT_TRUE(sela->m_pStats->IsTimerExpired()) << "a single local player waits out the time";
+    EXPECT_FLOAT_EQ(sela->m_pStats->GetReviveCountdown(), 5.0f);
+    sela->m_pStats->ClearStoredState(true);
+
+    // A hero given to a slot is played with that slot's controller.
+    STeamMenuShared& shared = GetTeamMenuShared();
+    shared.mSlotController[1] = 3;
+    odo->m_pStats->SetStoredPlayer(-1);
+    team->AssignSlotHero(1, "odo", false, false, false);
+    EXPECT_EQ(odo->m_pStats->GetStoredPlayer(), 3);
+    shared.mSlotController[1] = ~0u;
+    team->AssignSlotHero(1, "odo", false, false, false);
+    EXPECT_EQ(odo->m_pStats->GetStoredPlayer(), -1) << "a slot without a controller gives none";
+
+    // The roster: a filled place given to another hero costs the team 50 of its team value
+    // (never below 0); an empty place costs nothing.
+    STeamRecord* roster = GetGameObject().GetSavedState();
+    struct SCase
+    {
+        bool m_bFilled;
+        int32_t m_iBefore;
+        int32_t m_iAfter;
+    };
+    for (const SCase& c : {SCase{true, 120, 70}, SCase{true, 30, 0}, SCase{false, 120, 120}})
+    {
+        roster->ClearRoster();
+        if (c.m_bFilled) roster->SetRosterName("sela", 0);
+        teamCharacter->m_pStats->SetTeamExperience(c.m_iBefore);
+        ASSERT_TRUE(Exec("menusetmode 11"));
+        team = UntilTeamMenuPastPopups();
+        ASSERT_NE(team, nullptr);
+        ASSERT_EQ(team->GetCurrentMode(), 11);
+        team->Refresh();
+        CMenuItemList* list = team->FindItem("myteam_roster_list")->AsList();
+        ASSERT_NE(list, nullptr);
+        list->SetSelectedIndex(0);
+        ASSERT_EQ(list->GetSelectedValue(), c.m_bFilled ? 1 : -1);
+        team->ChooseRosterEntry();
+        team = UntilTeamMenuPastPopups();
+        ASSERT_NE(team, nullptr);
+        ASSERT_EQ(team->GetCurrentMode(), 1) << c.m_iBefore;
+        team->ChooseHeroRecord(odo);
+        EXPECT_STREQ(roster->GetRosterName(0), "odo");
+        EXPECT_EQ(int32_t(teamCharacter->m_pStats->GetTeamExperience()), c.m_iAfter) << c.m_iBefore;
+        team = UntilTeamMenuPastPopups();
+        ASSERT_NE(team, nullptr);
+        EXPECT_EQ(team->GetCurrentMode(), 11);
+    }
+}
+
+TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedAt)
+{
+    using D = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenuPastPopups();
+    ASSERT_NE(team, nullptr);
+    CCharacters& characters = GetCharacters();
+    COptions& options = GetOptions();
+    const int16_t sela = characters.FindCharacter("sela", -1);
+    const int16_t odo = characters.FindCharacter("odo", -1);
+    ASSERT_GT(sela, 0);
+    ASSERT_GT(odo, 0);
+
+    // Cheat 14 unlocks the first cheat character (sela in this build), cheat 8 every party
+    // member; each only while armed by the open menu and enabled.
+    struct SCase
+    {
+        int32_t m_iCheat;
+        bool m_bSela;
+        bool m_bOdo;
+    };
+    for (const SCase& c : {SCase{14, true, false}, SCase{8, true, true}})
+    {
+        characters.LockCharacter(sela);
+        characters.LockCharacter(odo);
+        ASSERT_FALSE(options.IsCharacterUnlocked(sela, false));
+        GetCheats().SetCheatEnabled(c.m_iCheat, true);
+        team->TakeCheats();
+        GetCheats().SetCheatEnabled(c.m_iCheat, false);
+        EXPECT_EQ(options.IsCharacterUnlocked(sela, false), c.m_bSela) << c.m_iCheat;
+        EXPECT_EQ(options.IsCharacterUnlocked(odo, false), c.m_bOdo) << c.m_iCheat;
+    }
+
+    // The other button on a locked hero's pad looks at nothing; once unlocked it opens the
+    // hero's panel.
+    const int32_t tavi = characters.FindCharacter("tavi", -1);
+    team->OpenHeroChoice();
+    team = UntilTeamMenu();
+    ASSERT_EQ(team->GetCurrentMode(), 1);
+    ASSERT_STREQ(team->GetFocusedPad()->GetName(), "pad23_model");
+    for (const bool locked : {true, false})
+    {
+        if (locked)
+            characters.LockCharacter(int16_t(tavi));
+        else
+            characters.UnlockCharacter(int16_t(tavi));
+        Press(D::kSignalRightPadUp);
+        team = UntilTeamMenu();
+        EXPECT_EQ(team->GetCurrentMode(), locked ? 1 : int32_t(team->GetPanelMode())) << locked;
+    }
 }

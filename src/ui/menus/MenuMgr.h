@@ -657,6 +657,9 @@ class CMenuMgr final : public IMenuMgr
     int32_t GetBackgroundImageLoads() const { return m_iBackgroundLoads; }
     // The background image's rectangle: its packed colour and its size.
     const SProcRect& GetBackgroundImageRect() const { return m_imageRect.Rect(); }
+    // Set while the options screen shows its controls page.
+    bool IsOptionsDirty() const { return m_bOptionsDirty; }
+    void SetOptionsDirty(bool on) { m_bOptionsDirty = on; }
 
   private:
     friend void OnMenuClosed(CMenu* menu);
@@ -790,6 +793,7 @@ class CMenuMgr final : public IMenuMgr
     uint16_t m_uBackgroundPool = 14;
     uint32_t m_uBackgroundTexture = 0;
     int32_t m_iBackgroundLoads = 0;
+    bool m_bOptionsDirty = false;
     float m_fLastInputTime = 0.0f;
     bool m_bAllControllers = false;
 };

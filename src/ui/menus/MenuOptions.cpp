@@ -163,6 +163,7 @@ void CMenuOptions::OnOpen(const SMenuHistoryRecord* record)
 
 int32_t CMenuOptions::OnMenuBack()
 {
+    GetMenuMgr().SetOptionsDirty(false);
     GetCommand().Queue("saveoptions");
     GetMenuMgr().CloseMenu(nullptr, nullptr);
     return 2;
@@ -466,6 +467,7 @@ void CMenuOptions::HandleInput()
     {
         m_iSeenMode = GetCurrentMode();
         if (m_iSeenMode == kControlsMode) RefreshControlsPage();
+        GetMenuMgr().SetOptionsDirty(m_iSeenMode == kControlsMode);
     }
     CInput& input = GetInput();
     if (m_bCapture)

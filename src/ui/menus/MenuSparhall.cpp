@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
+#include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/TextLayer.h"
@@ -111,9 +112,24 @@ void CMenuSparhall::HandleInput()
         m_uWait = 0;
         StartSelectedCourse();
     }
-    else if ((actions & (1u << 21)) && m_iMode == 1)
+    else if ((actions & (1u << 21)) && (m_iMode == 0 || m_iMode == 1))
+        CloseSelf(2);
+}
+
+int32_t CMenuSparhall::CloseSelf(int32_t how)
+{
+    (void)how;
+    // Offline the primary controller goes back to the one stored before the room opened.
+    CInput& input = GetInput();
+    if (!GetNetPlayManager().HasState(2) && input.GetSecondaryController() >= 0)
+        input.SetPrimaryController(input.GetSecondaryController());
+    if (m_iMode == 1)
+    {
         SetMode(0);
-    // TODO(ui/menus): MENU_BACK in mode 0 leaves through the menu's CloseSelf.
+        return 2;
+    }
+    LeaveSparhall(GetSimulator().IsMapLoadIssued() ? 1 : 0);
+    return 2;
 }
 
 void CMenuSparhall::ShowTexts()

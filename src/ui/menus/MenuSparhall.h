@@ -30,6 +30,9 @@ class CMenuSparhall : public CMenu
     void OnOpen(const SMenuHistoryRecord* record) override;
     // Up and down choose a course, left and right the tab, MENU_ACCEPT starts the course.
     void HandleInput() override;
+    // MENU_BACK: the results tab goes back to the course tab; otherwise the training room is
+    // left (with 1 when a course map load was issued). The answer is always 2.
+    int32_t CloseSelf(int32_t how) override;
     // The screen's state: no remembered course; in training-room mode 0 the course tab,
     // and the first course start pushes a side mission.
     bool Prepare();

@@ -265,6 +265,12 @@ class CMenuTeam : public CMenu
     bool SelectTeamSlot(int32_t slot);
     void SetCurrentHero(SCharacterRecord* record, SCharacterRecord* previous);
     void AssignSlotControllers();
+    // Brings back the knocked-out party members whose knock-out time has run out (any, in a
+    // local game of several players), keeping each one's controlling player.
+    void ReviveWaitedOutHeroes();
+    // The cheat character of the id becomes playable; with its course, the simulator course
+    // "CM<ID>" is unlocked and its hero's cover image in the gallery.
+    void UnlockCheatCharacter(const char* id, bool withCourse);
     bool IsSlotOpen(int32_t slot) const;
     bool HasSlotController(int32_t slot) const;
     int32_t CountChosenHeroes() const;

@@ -1,6 +1,7 @@
 // The team menu's input: the per-frame step with its online waits, the overview, the
 // hero choice on the stage, the statistics, the roster and the team details, the
 // team-slot switching of every panel and the cheats taken while the menu is open.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -10,12 +11,15 @@
 #include "characters/StatsData.h"
 #include "characters/items/InventorySystem.h"
 #include "core/Command.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
+#include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
+#include "simulator/Simulator.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuMgr.h"
@@ -402,8 +406,7 @@ void CMenuTeam::LookAtPadHero()
     // The pad number comes from the focused item's name; a number outside the pad table
     // looks at no hero.
     SCharacterRecord* record = GetFocusedPadRecord();
-    if (!record) return;
-    // TODO(game/options): only a character unlocked in the options (COptions::IsCharacterUnlocked).
+    if (!record || !GetOptions().IsCharacterUnlocked(record->m_uTableIndex, false)) return;
     const int32_t player = shared.mSelPlayer & 3;
     mPendingHeroPlayer = player;
     mPendingHeroName = handle_str<0>(GetGameObject().GetPlayerCharacter(player).c_str());
@@ -480,6 +483,29 @@ void CMenuTeam::BackToRememberedMode()
     ChangeMode(PopMode());
 }
 
+void CMenuTeam::UnlockCheatCharacter(const char* id, bool withCourse)
+{
+    CCharacters& characters = GetCharacters();
+    const int16_t index = characters.FindCharacter(id, -1);
+    if (index > 0) characters.UnlockCharacter(index);
+    if (!withCourse) return;
+    // The character's own course is named "CM" and its id in capitals; index 0 is none.
+    char key[64];
+    std::snprintf(key, sizeof(key), "CM%s", id);
+    for (char* c = key; *c; ++c)
+        *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    ISimulator& simulator = GetSimulator();
+    const uint8_t course = simulator.FindCourseByName(handle_str<0>(key));
+    SSimulatorCourse* record = course ? simulator.GetCourse(course) : nullptr;
+    if (!record) return;
+    record->m_uState |= SSimulatorCourse::kStateUnlocked;
+    const handle_str<0>* hero = record->m_uHero ? characters.GetEntryName(int16_t(record->m_uHero)) : nullptr;
+    if (!hero || hero->empty()) return;
+    char cover[128];
+    std::snprintf(cover, sizeof(cover), "textures/comic/%s_cov", hero->c_str());
+    GetReviewPaths().UnlockByName(2, cover);
+}
+
 void CMenuTeam::TakeCheats()
 {
     STeamMenuShared& shared = GetTeamMenuShared();
@@ -541,8 +567,11 @@ void CMenuTeam::TakeCheats()
     }
     if (cheats.TakeCheat(8))
     {
-        // TODO(characters): every party member whose stats are not hidden is selected
-        // (CCharacters::SelectCharacter).
+        // Every party member whose stats are not hidden becomes playable.
+        for (int32_t i = 0; i < GetPartyCount(); ++i)
+            if (const SCharacterRecord* record = GetPartyRecord(i);
+                record && !(record->m_pStats && record->m_pStats->IsPlatformHidden()))
+                characters.UnlockCharacter(int16_t(record->m_uTableIndex));
         UpdateStageEffects(-1);
         Refresh();
         OnFocusChange(-1, nullptr);
@@ -551,10 +580,7 @@ void CMenuTeam::TakeCheats()
     for (int32_t i = 0; i < 2; ++i)
         if (cheats.TakeCheat(14 + i))
         {
-            // TODO(characters): the configured character is selected (CCharacters::SelectCharacter
-            // of CCharacters::FindCharacter) and, for the first, its simulator course
-            // "CM<ID>" is unlocked with its hero's cover image.
-            (void)unlockable[i];
+            UnlockCheatCharacter(unlockable[i], i == 0);
             UpdateStageEffects(-1);
             changed = true;
         }

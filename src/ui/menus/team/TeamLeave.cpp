@@ -159,7 +159,11 @@ bool CMenuTeam::LoadTeamPackages()
     CMultiplayer& players = GetMultiplayer();
     if (game.IsRuntimeFlag11() && players.GetActivePlayerCount() > 1)
     {
-        CCharacters& characters = GetCharacters();
+        // The controller cursor starts at the primary controller and carries over from slot
+        // to slot, so two slots may be given the same controller.
+        const int32_t primary = GetInput().GetPrimaryController();
+        int32_t cursor = primary;
+        const bool online = GetNetPlayManager().HasState(2);
         for (int32_t slot = 0; slot < 4; ++slot)
         {
             if (IsSlotOpen(slot))
@@ -177,9 +181,23 @@ bool CMenuTeam::LoadTeamPackages()
                 game.ChangeActivatingHero(slot, handle_str<0>(record->m_name.c_str()));
                 break;
             }
-            (void)characters;
-            // TODO(characters): the slot's hero takes its controlling player
-            // (IStatsData::SetLinkedId): the next local controller after the primary one.
+            SCharacterRecord* hero = PlayerRecord(slot);
+            if (!hero || !hero->m_pStats) continue;
+            if (online)
+            {
+                hero->m_pStats->SetStoredPlayer(slot);
+                continue;
+            }
+            for (int32_t step = 0; step < 4; ++step)
+            {
+                cursor = (cursor + 1) % 4;
+                if (cursor == primary) break;
+                if (GetInput().IsPlayerControllerActive(cursor) && players.IsControllerActive(cursor))
+                {
+                    hero->m_pStats->SetStoredPlayer(cursor);
+                    break;
+                }
+            }
         }
         game.BuildTeam();
     }
@@ -213,9 +231,7 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
         shared.mHero = nullptr;
         AssignSlotControllers();
         SelectLocalSlot();
-        // TODO(characters): a knocked-out party member whose knock-out time has run out (or
-        // any, with several local players) is brought back, keeping its controlling player
-        // (IStatsData::GetLinkedId, ResetTimers, SetTimerSeconds, SetLinkedId).
+        ReviveWaitedOutHeroes();
     }
     else
     {
@@ -271,6 +287,23 @@ void CMenuTeam::AssignSlotControllers()
     const int32_t primary = GetMultiplayer().GetPrimaryController();
     for (uint32_t& id : shared.mSlotNetId)
         if (id == ~0u || id == ~1u) id = online ? 0u : uint32_t(primary < 0 ? 0 : primary);
+}
+
+void CMenuTeam::ReviveWaitedOutHeroes()
+{
+    const bool severalLocal = !GetNetPlayManager().HasState(2) && GetMultiplayer().GetActivePlayerCount() > 1;
+    for (int32_t i = 0; i < GetPartyCount(); ++i)
+    {
+        SCharacterRecord* record = GetPartyRecord(i);
+        if (!IsKnockedOut(record)) continue;
+        IStatsData* stats = record->m_pStats;
+        if (!severalLocal && stats->GetReviveCountdown() > 0.0f) continue;
+        // Clearing the stored state also forgets the controlling player: it is put back.
+        const int32_t linked = stats->GetStoredPlayer();
+        stats->ClearStoredState(true);
+        stats->SetReviveCountdown(0.0f);
+        stats->SetStoredPlayer(linked);
+    }
 }
 
 bool CMenuTeam::IsSlotOpen(int32_t slot) const

@@ -157,8 +157,8 @@ void CMenuTeam::RaiseOrLowerSkill(uint32_t pressed)
             if (!attributes.SetTalentLevel(id, uint8_t(learned + 1))) return;
             menus.PlayUISound(4);
             points -= need;
-            // TODO(game/session): CGame::ShowPowerHint, the game told that the hero's skills
-            // changed.
+            // The game hears of the learned skill (its one-time hint about three powers).
+            GetGameObject().ShowTalentHint(hero);
             if (net.HasState(2)) shared.mSlotDirtyMask |= 1u << (shared.mSelPlayer & 3u);
         }
         else if (training >= 1)

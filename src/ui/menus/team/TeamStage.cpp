@@ -15,12 +15,14 @@
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "game/session/GameState.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "ui/menus/team/TeamInternal.h"
 
 namespace
 {
@@ -350,7 +352,11 @@ void CMenuTeam::AssignSlotHero(int32_t slot, const char* name, bool clearActor, 
     if (hero[0]) menus.PlayUISound(6);
     mPendingHeroPlayer = -1;
     mPendingHeroName = handle_str<0>();
+    // The new hero is played with the slot's controller (none when the slot has none).
+    const uint32_t controller = shared.mSlotController[slot];
     ApplyPlayerHero(slot, hero, false);
+    if (SCharacterRecord* record = PlayerRecord(slot); record && record->m_pStats)
+        record->m_pStats->SetStoredPlayer(controller < 4 ? int32_t(controller) : -1);
     QueueActorAnim(slot, "menu_action", 0.0f, 0.1f);
     SetNameSelected(PlayerRecord(slot));
     if (voice && hero[0])
@@ -362,7 +368,6 @@ void CMenuTeam::AssignSlotHero(int32_t slot, const char* name, bool clearActor, 
         menus.PlaySoundByName(sound);
     }
     if (m_iCurrentMode != 3) ChangeMode(0);
-    (void)shared;
     Refresh();
     RunAnimQueue(false);
 }
@@ -429,9 +434,19 @@ void CMenuTeam::ChooseHeroRecord(SCharacterRecord* record)
         }
         const int32_t row = list->GetSelectedIndex();
         if (row < 0 || row >= STeamRecord::kRosterPlaces) return;
+        const bool replaced = list->GetRowValue(row) == 1;
         team->SetRosterName(record->m_name.c_str(), uint32_t(row));
-        // TODO(characters): a filled place replaced costs the "team_character" record 50 of
-        // its team value (IStatsData::GetTeamValue, SetTeamValue), which the stats lack.
+        // A filled place given to another hero costs the team 50 of its team value (the team
+        // character's team experience, which its setter keeps at 0 and above).
+        SCharacterRecord* teamCharacter = TeamMenu::TeamCharacter();
+        if (replaced && teamCharacter && teamCharacter->m_pStats)
+        {
+            IStatsData* stats = teamCharacter->m_pStats;
+            stats->SetTeamExperience(int32_t(int64_t(stats->GetTeamExperience()) - 50));
+            if (GetNetPlayManager().HasState(2))
+                GetNetMenuManager().SendHeroSheet(int32_t(teamCharacter->m_uTableIndex), "team_character",
+                                                  true, false);
+        }
         ChangeMode(11);
         SetCurrentHero(GetCharacters().GetRecordByName("team_character", -1), shared.mHero);
         return;
