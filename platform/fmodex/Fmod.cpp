@@ -238,6 +238,11 @@ FMOD_RESULT FMOD_Debug_SetLevel(uint32_t level)
 
 namespace FMOD
 {
+const char* GetOutputName()
+{
+    return "null";
+}
+
 FMOD_RESULT System_Create(System** system)
 {
     if (!system) return FMOD_ERR_INVALID_PARAM;

@@ -54,6 +54,9 @@ class Channel;
 class ChannelGroup;
 class Sound;
 
+// The sound output in use: "null" (no sound card; what is played is recorded).
+const char* GetOutputName();
+
 class System
 {
   public:

@@ -140,8 +140,14 @@ class igWindowBackend
 // ("null", the default). An unknown name is reported and the null backend used.
 igWindowBackend* igGetWindowBackend();
 igWindowBackend* igGetNullWindowBackend();
-// Chooses a backend by name; false (and no change) for an unknown one.
+// Chooses a backend by name ("null", "sdl"); false (and no change) for an unknown one. A
+// screen backend that cannot start (no display) is reported once and the null one used.
 bool igSelectWindowBackend(const char* name);
+// The SDL2 screen backend, started on first use; null (with the reason) when the build has
+// no SDL2 or there is no display. Its windows can carry an OpenGL 3.3 core context.
+igWindowBackend* igStartSdlWindowBackend(const char*& reason);
+// The SDL window behind a window of the SDL backend (an SDL_Window*); null for others.
+void* igGetSdlNativeWindow(igWindowHandle window);
 
 // Posts a message to a window of the backend in use; with no window (no screen) the
 // message is recorded instead: the first 16 since the last clear are kept in order.

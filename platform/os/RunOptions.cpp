@@ -33,6 +33,15 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
                 return false;
             }
         }
+        else if (strcmp(arg, "--video") == 0 && hasValue)
+        {
+            options.m_pszVideo = argv[++i];
+            if (strcmp(options.m_pszVideo, "null") != 0 && strcmp(options.m_pszVideo, "sdl") != 0)
+            {
+                fprintf(stderr, "qzt: --video takes \"null\" or \"sdl\", not \"%s\"\n", options.m_pszVideo);
+                return false;
+            }
+        }
         else if (strcmp(arg, "--headless") == 0)
             options.m_bHeadless = true;
         else if (strcmp(arg, "--fixed-step") == 0)
@@ -47,7 +56,7 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
                 stderr,
                 "qzt: unknown option \"%s\"\n"
                 "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n"
-                "           [--input FILE] [--draw-log FILE]\n",
+                "           [--input FILE] [--draw-log FILE] [--video null|sdl]\n",
                 arg);
             return false;
         }

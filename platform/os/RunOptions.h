@@ -1,7 +1,8 @@
 // The program's command-line options of a run: the data folder, headless running, a
 // time limit in game seconds, console lines to queue at start, the fixed time step and
-// an input script to play into the null input devices, and the file the last rendered
-// frame's drawing is written to.
+// an input script to play into the null input devices, the file the last rendered
+// frame's drawing is written to, and the window backend ("--video", over the "backend" of
+// engine.ini's "Display"; headless always runs on the null one).
 // They belong to the platform, not to gameplay: the entry parses them once.
 #pragma once
 
@@ -13,6 +14,7 @@ struct SRunOptions
     const char* m_pszExec = nullptr; // "line;line", run once the game is up
     const char* m_pszInput = nullptr; // input script file, played frame by frame
     const char* m_pszDrawLog = nullptr; // file the last rendered frame is written to at the end
+    const char* m_pszVideo = nullptr;   // "null" or "sdl"; null: engine.ini decides
     double m_dSeconds = -1.0;        // game seconds before the run ends; below 0: no limit
     bool m_bHeadless = false;
     bool m_bFixedStep = false;

@@ -11,6 +11,7 @@
 #include "game/players/Multiplayer.h"
 
 #include "Engine/Sound/FModSoundSystem.h"
+#include "fmodex/Fmod.h"
 #include "Engine/Sound/GameSound.h"
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
@@ -170,6 +171,11 @@ bool StartUpServices()
     SetFatalReadErrorHook(OnFatalReadError);
 
     Gap::Display::igLoadEngineSettings(options.m_pszData);
+    // A headless run has no screen whatever the settings say; --video overrides them.
+    if (options.m_bHeadless)
+        Gap::Display::igSelectWindowBackend("null");
+    else if (options.m_pszVideo)
+        Gap::Display::igSelectWindowBackend(options.m_pszVideo);
     const char* installDir = GetSteamWrapper().GetInstallDir();
     GetGraphicsOptions().SetInstallFolder(installDir ? installDir : "");
     GetGraphicsOptions().Read();
@@ -227,13 +233,14 @@ void PrintStatusLine(int second, unsigned frames)
     char popup[8] = "-";
     if (dialog.IsOpen()) FormatToStringBuffer(popup, int32_t(sizeof(popup)), "%d", int(dialog.GetLayer()));
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d sounds=%d models=%u online=%u:%d music=%u popup=%s fx=%d\n",
+           "draws=%d sounds=%d models=%u online=%u:%d music=%u popup=%s fx=%d video=%s audio=%s\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
            unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()),
-           popup, GetWorldFxManager().CountLive());
+           popup, GetWorldFxManager().CountLive(), Gap::Display::igGetWindowBackend()->getName(),
+           FMOD::GetOutputName());
     fflush(stdout);
     if (session.IsSessionActive()) PrintNetReport();
 }

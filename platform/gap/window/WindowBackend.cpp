@@ -177,8 +177,17 @@ igWindowBackend* igGetNullWindowBackend()
 
 bool igSelectWindowBackend(const char* name)
 {
-    if (!name || strcmp(name, "null") != 0) return false;
-    SelectedBackend() = igGetNullWindowBackend();
+    if (!name) return false;
+    if (strcmp(name, "null") == 0)
+    {
+        SelectedBackend() = igGetNullWindowBackend();
+        return true;
+    }
+    if (strcmp(name, "sdl") != 0) return false;
+    const char* reason = "";
+    igWindowBackend* sdl = igStartSdlWindowBackend(reason);
+    if (!sdl) Core::igReportPrintf("Display: the \"sdl\" window backend cannot start (%s), using \"null\"\n", reason);
+    SelectedBackend() = sdl ? sdl : igGetNullWindowBackend();
     return true;
 }
 

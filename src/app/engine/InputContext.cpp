@@ -1,6 +1,8 @@
 // The engine input context and its null backend.
 #include "app/engine/InputContext.h"
 
+#include <cstring>
+
 #include "app/engine/Win32Window.h"
 
 namespace Gap
@@ -94,7 +96,11 @@ bool igInputContext::open(igInputBackend* backend)
 {
     if (m_open) close();
     if (!m_mouse || !m_keyboard) setWindow(m_window.get());
-    m_backend = backend ? backend : &igGetNullInputBackend();
+    // Screen windows come with the real controllers; the null windows with the null pads.
+    if (!backend)
+        backend = strcmp(igGetWindowBackend()->getName(), "sdl") == 0 ? &igGetSdlInputBackend()
+                                                                        : static_cast<igInputBackend*>(&igGetNullInputBackend());
+    m_backend = backend;
     if (!m_backend->open())
     {
         Core::igReportPrintf("input: the %s input backend did not open\n", m_backend->getName());

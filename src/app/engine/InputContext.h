@@ -1,8 +1,8 @@
 // The engine input context: the game controller devices of a window in a stable order
 // with their ids and kinds, one keyboard and one mouse. A backend opens the platform
 // input, enumerates the controllers and polls them; the null backend offers pads whose
-// signals and connected state tests and the input script set. A real backend (pads,
-// keyboard and mouse through SDL2) sits beside it later.
+// signals and connected state tests and the input script set; the SDL2 backend reads the
+// attached game controllers (its windows bring the keyboard and mouse as messages).
 #pragma once
 #include <cstdint>
 
@@ -63,6 +63,9 @@ class igNullInputBackend final : public igInputBackend
 };
 
 igNullInputBackend& igGetNullInputBackend();
+// The game controllers through SDL2 (the backend a context opens while the window backend
+// in use is "sdl").
+igInputBackend& igGetSdlInputBackend();
 
 // The devices the input system reads.
 class igInputContext : public Core::igObject

@@ -1,0 +1,373 @@
+// The screen backend of the system windows, on SDL2: real windows (ready for an OpenGL
+// context), and SDL's events turned into the window messages the game's window procedure
+// reads (keys as virtual keys, the mouse, focus, moves, sizes, close, device changes).
+#include "gap/Window.h"
+
+#include <SDL.h>
+#include <cstring>
+
+namespace Gap
+{
+namespace Display
+{
+namespace
+{
+constexpr int32_t kMaxWindows = 8;
+constexpr int32_t kQueueSize = 256;
+
+// Windows virtual keys of the SDL keys the game reads; 0 for a key it does not.
+int32_t VirtualKeyOf(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + int32_t(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + int32_t(key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + int32_t(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + int32_t(key - SDLK_KP_1);
+    static constexpr struct
+    {
+        SDL_Keycode m_key;
+        int32_t m_virtual;
+    } kKeys[] = {
+        {SDLK_SPACE, 0x20},     {SDLK_ESCAPE, 0x1B},   {SDLK_TAB, 0x09},          {SDLK_RETURN, 0x0D},
+        {SDLK_KP_ENTER, 0x0D},  {SDLK_BACKSPACE, 0x08}, {SDLK_LEFT, 0x25},        {SDLK_UP, 0x26},
+        {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},     {SDLK_LSHIFT, 0x10},       {SDLK_RSHIFT, 0x10},
+        {SDLK_LCTRL, 0x11},     {SDLK_RCTRL, 0x11},    {SDLK_LALT, 0x12},         {SDLK_RALT, 0x12},
+        {SDLK_PAGEUP, 0x21},    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},          {SDLK_HOME, 0x24},
+        {SDLK_INSERT, 0x2D},    {SDLK_DELETE, 0x2E},   {SDLK_LGUI, kKeyLeftWindows}, {SDLK_RGUI, kKeyRightWindows},
+        {SDLK_KP_0, 0x60},      {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},      {SDLK_COMMA, 0xBC},
+        {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE},   {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},
+        {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    };
+    for (const auto& entry : kKeys)
+        if (entry.m_key == key) return entry.m_virtual;
+    return 0;
+}
+
+// The button bits a mouse message carries in its first parameter.
+uint64_t ButtonBits(uint32_t state)
+{
+    return (state & SDL_BUTTON_LMASK ? 0x01u : 0u) | (state & SDL_BUTTON_RMASK ? 0x02u : 0u) |
+           (state & SDL_BUTTON_MMASK ? 0x10u : 0u);
+}
+
+class CSdlWindowBackend final : public igWindowBackend
+{
+  public:
+    const char* getName() const override { return "sdl"; }
+
+    // Starts SDL's video; false (with SDL's reason) when there is no display to use.
+    bool start(const char*& reason)
+    {
+        if (m_started) return true;
+        // The game installs its own stop signals; SDL must not turn them into quit events.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        {
+            reason = SDL_GetError();
+            return false;
+        }
+        m_started = true;
+        return true;
+    }
+
+    // Window classes are the system's bookkeeping, the same for every backend.
+    bool registerClass(const char* className) override { return igGetNullWindowBackend()->registerClass(className); }
+    void unregisterClass(const char* className) override { igGetNullWindowBackend()->unregisterClass(className); }
+    bool isClassRegistered(const char* className) const override
+    {
+        return igGetNullWindowBackend()->isClassRegistered(className);
+    }
+
+    igWindowHandle createWindow(const char* className, const char* title, int32_t x, int32_t y, int32_t width,
+                                int32_t height, uint32_t style) override
+    {
+        if (!m_started || !isClassRegistered(className) || width <= 0 || height <= 0) return 0;
+        for (int32_t i = 0; i < kMaxWindows; ++i)
+        {
+            if (m_windows[i].m_window) continue;
+            // A popup window is the full-screen game: it covers the desktop.
+            uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+            if (style == kStylePopup) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+            if (!window)
+            {
+                Core::igReportPrintf("Display: no window of %dx%d: %s\n", width, height, SDL_GetError());
+                return 0;
+            }
+            m_windows[i] = SWindow{};
+            m_windows[i].m_window = window;
+            m_windows[i].m_id = SDL_GetWindowID(window);
+            return igWindowHandle(i + 1);
+        }
+        return 0;
+    }
+    void destroyWindow(igWindowHandle handle) override
+    {
+        if (SWindow* w = find(handle))
+        {
+            SDL_DestroyWindow(w->m_window);
+            *w = SWindow{};
+        }
+    }
+    bool isWindow(igWindowHandle handle) const override { return find(handle) != nullptr; }
+    bool hasDeviceContext(igWindowHandle handle) const override { return isWindow(handle); }
+
+    bool takeMessage(igWindowHandle handle, igMessage& out) override
+    {
+        SWindow* w = find(handle);
+        if (!w) return false;
+        if (w->m_queueCount == 0) pumpEvents();
+        if (w->m_queueCount == 0) return false;
+        out = w->m_queue[w->m_queueHead];
+        w->m_queueHead = (w->m_queueHead + 1) % kQueueSize;
+        --w->m_queueCount;
+        return true;
+    }
+    bool postMessage(igWindowHandle handle, const igMessage& message) override
+    {
+        SWindow* w = find(handle);
+        return w && push(*w, message);
+    }
+    void moveWindow(igWindowHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        if (SWindow* w = find(handle))
+        {
+            SDL_SetWindowPosition(w->m_window, x, y);
+            SDL_SetWindowSize(w->m_window, width, height);
+        }
+    }
+    void showWindow(igWindowHandle handle, igShowState state) override
+    {
+        SWindow* w = find(handle);
+        if (!w) return;
+        if (state == kShowHidden)
+            SDL_HideWindow(w->m_window);
+        else if (state == kShowMinimized)
+            SDL_MinimizeWindow(w->m_window);
+        else
+        {
+            SDL_ShowWindow(w->m_window);
+            SDL_RestoreWindow(w->m_window);
+        }
+    }
+    igShowState getShowState(igWindowHandle handle) const override
+    {
+        const SWindow* w = find(handle);
+        if (!w) return kShowHidden;
+        const uint32_t flags = SDL_GetWindowFlags(w->m_window);
+        if (flags & SDL_WINDOW_MINIMIZED) return kShowMinimized;
+        return flags & SDL_WINDOW_SHOWN ? kShowNormal : kShowHidden;
+    }
+    void setTitle(igWindowHandle handle, const char* title) override
+    {
+        if (SWindow* w = find(handle)) SDL_SetWindowTitle(w->m_window, title ? title : "");
+    }
+    // SDL places and sizes the client area itself: the outer rectangle is the client's.
+    bool getWindowRect(igWindowHandle handle, os::SRect& rect) const override
+    {
+        int32_t x = 0, y = 0;
+        if (!getClientOrigin(handle, x, y)) return false;
+        int32_t width = 0, height = 0;
+        SDL_GetWindowSize(find(handle)->m_window, &width, &height);
+        rect = {x, y, x + width, y + height};
+        return true;
+    }
+    bool getClientRect(igWindowHandle handle, os::SRect& rect) const override
+    {
+        const SWindow* w = find(handle);
+        if (!w) return false;
+        int32_t width = 0, height = 0;
+        SDL_GetWindowSize(w->m_window, &width, &height);
+        rect = {0, 0, width, height};
+        return true;
+    }
+    bool getClientOrigin(igWindowHandle handle, int32_t& x, int32_t& y) const override
+    {
+        const SWindow* w = find(handle);
+        if (!w) return false;
+        SDL_GetWindowPosition(w->m_window, &x, &y);
+        return true;
+    }
+    void adjustRect(os::SRect&, uint32_t) const override {}
+
+    SDL_Window* nativeWindow(igWindowHandle handle) const
+    {
+        const SWindow* w = find(handle);
+        return w ? w->m_window : nullptr;
+    }
+
+  private:
+    struct SWindow
+    {
+        SDL_Window* m_window = nullptr;
+        uint32_t m_id = 0;
+        igMessage m_queue[kQueueSize];
+        int32_t m_queueHead = 0;
+        int32_t m_queueCount = 0;
+    };
+
+    SWindow* find(igWindowHandle handle)
+    {
+        return handle >= 1 && handle <= igWindowHandle(kMaxWindows) && m_windows[handle - 1].m_window
+                   ? &m_windows[handle - 1]
+                   : nullptr;
+    }
+    const SWindow* find(igWindowHandle handle) const { return const_cast<CSdlWindowBackend*>(this)->find(handle); }
+    SWindow* findById(uint32_t id)
+    {
+        for (SWindow& w : m_windows)
+            if (w.m_window && w.m_id == id) return &w;
+        return nullptr;
+    }
+    // The window that takes events no window owns (devices): the first one open.
+    SWindow* first()
+    {
+        for (SWindow& w : m_windows)
+            if (w.m_window) return &w;
+        return nullptr;
+    }
+
+    // A full queue drops the newest message: the window procedure reads every frame, so
+    // only a stalled game fills it, and old input is not worth more than new.
+    static bool push(SWindow& w, const igMessage& message)
+    {
+        if (w.m_queueCount >= kQueueSize) return false;
+        w.m_queue[(w.m_queueHead + w.m_queueCount) % kQueueSize] = message;
+        ++w.m_queueCount;
+        return true;
+    }
+
+    void pumpEvents()
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            translate(event);
+    }
+
+    void translate(const SDL_Event& event)
+    {
+        switch (event.type)
+        {
+        case SDL_WINDOWEVENT:
+            if (SWindow* w = findById(event.window.windowID)) translateWindowEvent(*w, event.window);
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (SWindow* w = findById(event.key.windowID))
+            {
+                const int32_t key = VirtualKeyOf(event.key.keysym.sym);
+                if (!key) return;
+                const bool down = event.type == SDL_KEYDOWN;
+                // With alt held (or alt itself) the system sees a system key.
+                const bool system = (event.key.keysym.mod & KMOD_ALT) || key == 0x12;
+                const uint32_t message =
+                    down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
+                push(*w, igMessage{message, uint64_t(key), int64_t(event.key.repeat ? 0x40000000 : 0)});
+            }
+            return;
+        case SDL_MOUSEMOTION:
+            if (SWindow* w = findById(event.motion.windowID))
+            {
+                push(*w, igMessage{kMsgSetCursor, 0, 1});
+                push(*w, igMessage{kMsgMouseMove, ButtonBits(event.motion.state),
+                                   igMakePointParam(event.motion.x, event.motion.y)});
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (SWindow* w = findById(event.button.windowID))
+            {
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                uint32_t message = 0;
+                if (event.button.button == SDL_BUTTON_LEFT) message = down ? kMsgLButtonDown : kMsgLButtonUp;
+                if (event.button.button == SDL_BUTTON_RIGHT) message = down ? kMsgRButtonDown : kMsgRButtonUp;
+                if (event.button.button == SDL_BUTTON_MIDDLE) message = down ? kMsgMButtonDown : kMsgMButtonUp;
+                if (message)
+                    push(*w, igMessage{message, ButtonBits(SDL_GetMouseState(nullptr, nullptr)),
+                                       igMakePointParam(event.button.x, event.button.y)});
+            }
+            return;
+        case SDL_MOUSEWHEEL:
+            if (SWindow* w = findById(event.wheel.windowID))
+            {
+                int32_t steps = event.wheel.y;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                const int32_t delta = steps * kWheelDelta;
+                push(*w, igMessage{kMsgMouseWheel, uint64_t(uint16_t(int16_t(delta))) << 16, 0});
+            }
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+            if (SWindow* w = first()) push(*w, igMessage{kMsgDeviceChange, kDeviceNodesChanged, 0});
+            return;
+        default:
+            return;
+        }
+    }
+
+    static void translateWindowEvent(SWindow& w, const SDL_WindowEvent& event)
+    {
+        switch (event.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE:
+            push(w, igMessage{kMsgClose, 0, 0});
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            push(w, igMessage{kMsgActivateApp, 1, 0});
+            push(w, igMessage{kMsgSetFocus, 0, 0});
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            push(w, igMessage{kMsgActivateApp, 0, 0});
+            push(w, igMessage{kMsgKillFocus, 0, 0});
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            push(w, igMessage{kMsgMove, 0, igMakePointParam(event.data1, event.data2)});
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(event.data1, event.data2)});
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            push(w, igMessage{kMsgSize, kSizeMinimized, 0});
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+        {
+            int32_t width = 0, height = 0;
+            SDL_GetWindowSize(SDL_GetWindowFromID(event.windowID), &width, &height);
+            push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(width, height)});
+            return;
+        }
+        case SDL_WINDOWEVENT_LEAVE:
+            push(w, igMessage{kMsgMouseLeave, 0, 0});
+            return;
+        default:
+            return;
+        }
+    }
+
+    bool m_started = false;
+    SWindow m_windows[kMaxWindows];
+};
+
+CSdlWindowBackend& Backend()
+{
+    static CSdlWindowBackend s_backend;
+    return s_backend;
+}
+} // namespace
+
+igWindowBackend* igStartSdlWindowBackend(const char*& reason)
+{
+    reason = "";
+    return Backend().start(reason) ? &Backend() : nullptr;
+}
+
+void* igGetSdlNativeWindow(igWindowHandle window)
+{
+    return Backend().nativeWindow(window);
+}
+} // namespace Display
+} // namespace Gap

@@ -1,0 +1,180 @@
+// The SDL2 screen backend under a virtual display: the game's window opens a real window
+// of its size, and SDL's key, mouse, wheel, focus and close events reach the keyboard's
+// key states, the mouse's signals and the window procedure as the null backend's do.
+#include "app/engine/InputContext.h"
+#include "app/engine/Win32Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace Gap::Display;
+using Gap::igSmartPointer;
+
+namespace
+{
+class SdlWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(igSelectWindowBackend("sdl"));
+        ASSERT_STREQ(igGetWindowBackend()->getName(), "sdl") << "no display: run the test under xvfb-run";
+        m_window = Gap::Core::instantiateFromPool<igWin32Window>(nullptr);
+        ASSERT_TRUE(m_window->open("SDL test", 640, 448));
+        m_native = static_cast<SDL_Window*>(igGetSdlNativeWindow(m_window->getHandle()));
+        ASSERT_NE(m_native, nullptr);
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (m_window) m_window->close();
+        igSelectWindowBackend("null");
+    }
+    void Pump() { m_window->processMessages(nullptr); }
+    void PushKey(SDL_Keycode key, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = SDL_GetWindowID(m_native);
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+    void PushWindowEvent(SDL_WindowEventID id)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(m_native);
+        event.window.event = uint8_t(id);
+        SDL_PushEvent(&event);
+    }
+    igSmartPointer<igWin32Window> m_window;
+    SDL_Window* m_native = nullptr;
+};
+
+TEST_F(SdlWindow, OpensARealWindowOfTheGamesSize)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_native, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 448);
+    EXPECT_TRUE(SDL_GetWindowFlags(m_native) & SDL_WINDOW_SHOWN);
+    EXPECT_TRUE(SDL_GetWindowFlags(m_native) & SDL_WINDOW_OPENGL);
+    os::SRect client;
+    ASSERT_TRUE(igGetWindowBackend()->getClientRect(m_window->getHandle(), client));
+    EXPECT_EQ(client.m_right, 640);
+    EXPECT_EQ(client.m_bottom, 448);
+    EXPECT_TRUE(m_window->hasSystemWindow());
+}
+
+TEST_F(SdlWindow, KeysReachTheKeyboardAsVirtualKeys)
+{
+    igKeyboardInputDevice* keyboard = m_window->getInputContext()->getKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    const struct
+    {
+        SDL_Keycode m_key;
+        int32_t m_virtual;
+    } cases[] = {{SDLK_a, 'A'}, {SDLK_7, '7'}, {SDLK_SPACE, 0x20}, {SDLK_ESCAPE, 0x1B},
+                 {SDLK_LEFT, 0x25}, {SDLK_LSHIFT, 0x10}, {SDLK_F3, 0x72}};
+    for (const auto& c : cases)
+    {
+        PushKey(c.m_key, true);
+        Pump();
+        EXPECT_TRUE(keyboard->isKeyDown(c.m_virtual)) << SDL_GetKeyName(c.m_key);
+        PushKey(c.m_key, false);
+        Pump();
+        EXPECT_FALSE(keyboard->isKeyDown(c.m_virtual)) << SDL_GetKeyName(c.m_key);
+    }
+}
+
+TEST_F(SdlWindow, MouseMovesButtonsAndTheWheelBecomeTheMousesSignals)
+{
+    igWin32MouseInputDevice* mouse = m_window->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    mouse->handleMessage(kMsgSetFocus, 0, 0);
+    const uint32_t id = SDL_GetWindowID(m_native);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = id;
+    event.motion.x = 100;
+    event.motion.y = 50;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = id;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 101;
+    event.button.y = 51;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = id;
+    event.wheel.y = 2;
+    SDL_PushEvent(&event);
+    Pump();
+    mouse->update();
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalLeftButton), 1.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalWheelForward), 2.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalMouseX), 101.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalMouseY), 51.0f);
+
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.windowID = id;
+    event.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&event);
+    Pump();
+    mouse->update();
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalLeftButton), 0.0f);
+}
+
+TEST_F(SdlWindow, FocusChangesAndTheCloseButtonReachTheWindowProcedure)
+{
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    EXPECT_FALSE(igWin32Window::isApplicationActive());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Pump();
+    EXPECT_TRUE(igWin32Window::isApplicationActive());
+
+    // With no receiver, a close request closes the window.
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    Pump();
+    EXPECT_FALSE(m_window->hasSystemWindow());
+}
+
+TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)
+{
+    ASSERT_TRUE(igSelectWindowBackend("sdl"));
+    igSmartPointer<igInputContext> context = Gap::Core::instantiateFromPool<igInputContext>(nullptr);
+    ASSERT_TRUE(context->open());
+    // The virtual display has no controllers attached: no pads, and a poll is harmless.
+    EXPECT_EQ(context->getDeviceCount(), 0);
+    context->update();
+    context->close();
+    igSelectWindowBackend("null");
+    ASSERT_TRUE(context->open());
+    EXPECT_EQ(context->getDeviceCount(), igNullInputBackend::kDefaultPads);
+    context->close();
+}
+
+TEST(SdlSelection, WithoutADisplayTheSdlChoiceFallsBackToNull)
+{
+    // The variable is read when video starts, so this holds only before any test above
+    // started it; the other tests run in their own processes under ctest.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "video already started in this process";
+    const char* display = getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    EXPECT_TRUE(igSelectWindowBackend("sdl"));
+    EXPECT_STREQ(igGetWindowBackend()->getName(), "null");
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    igSelectWindowBackend("null");
+}
+} // namespace
