@@ -26,9 +26,14 @@ SVec3 InCameraSpace(const SVec3& v)
 
 void ViewAxes(const Gap::Math::igMatrix44f* view, SVec3 (&axes)[3])
 {
+    if (view)
+    {
+        CFxProcPrimitiveBase::GetViewAxes(*view, axes);
+        return;
+    }
     Gap::Math::igMatrix44f identity;
     identity.makeIdentity();
-    CFxProcPrimitiveBase::GetViewAxes(view ? *view : identity, axes);
+    CFxProcPrimitiveBase::GetViewAxes(identity, axes);
 }
 
 // |a|² above the limit: a normalised and its length; else 0.
