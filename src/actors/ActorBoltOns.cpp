@@ -159,7 +159,7 @@ uint32_t CActor::PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const ch
     SVec3 towards = AnglesToDirection(m_vAngles);
     if (bolt != -1) GetBonePositionAndDirection(bolt, at, towards, false, false);
     const uint32_t self = m_uHandle;
-    SFxRequest request;
+    SFxPlayParams request;
     FillEffectRequest(request, templateId, valueA, name, &at, &towards, level, bolt >= 0 ? &self : nullptr, bolt,
                       point, 0.0f, scale);
     if (secondEntity && IsEntityHandleValid(secondEntity))
@@ -167,13 +167,13 @@ uint32_t CActor::PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const ch
         // The bolt is the effect's first attachment and the far end its second.
         if (bolt >= 0)
         {
-            request.m_uOwner = self;
-            request.m_uValueA = uint32_t(bolt);
-            request.m_name = MakeHandleStr3(point);
+            request.m_uFirstEntity = self;
+            request.m_uFirstBone = uint32_t(bolt);
+            request.m_firstNode = MakeHandleStr3(point);
         }
-        request.m_uAttachTo = secondEntity;
-        request.m_iAttachIndex = secondBolt;
-        request.m_attachName = MakeHandleStr3(secondPoint);
+        request.m_uSecondEntity = secondEntity;
+        request.m_iSecondBone = secondBolt;
+        request.m_secondNode = MakeHandleStr3(secondPoint);
     }
     return SendEffectRequest(request, handleOut);
 }

@@ -168,17 +168,17 @@ void CActor::Think()
             if (cold || underwater)
             {
                 const uint32_t effect = uint32_t(cold ? map.GetColdEffect() : map.GetUnderwaterEffect());
-                SFxRequest request = {};
+                SFxPlayParams request = {};
                 request.m_uTemplateId = effect;
                 request.m_vPosition = GetOrigin();
                 request.m_vDirection = AnglesToDirection(GetAngles());
-                request.m_uOwner = m_uHandle;
-                request.m_uAttachTo = m_uHandle;
-                request.m_iAttachIndex = cold ? kBoneHead : kBoneNeck;
-                request.m_attachName.Assign(GetBoneName(request.m_iAttachIndex));
-                request.m_fScale = GetScale();
-                request.m_fUnset0 = -1.0f;
-                request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+                request.m_uFirstEntity = m_uHandle;
+                request.m_uSecondEntity = m_uHandle;
+                request.m_iSecondBone = cold ? kBoneHead : kBoneNeck;
+                request.m_secondNode.Assign(GetBoneName(request.m_iSecondBone));
+                request.m_fTimeScale = GetScale();
+                request.m_fLifeOverride = -1.0f;
+                request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
                 GetFxManager()->PlayEffect(request);
                 const float loop = GetFxManager()->GetLoopTime(effect, true);
                 Extras().m_fNextZoneEffect = cold ? now + loop + 0.5f - RandomFloat(true) * 0.25f
@@ -423,16 +423,16 @@ void CActor::PlayWeaponLoopFx()
 {
     SCombatState* state = m_pCombatState;
     if (m_iCurrentWeapon < 0 || !state || state->m_uWeaponLoopFx == 0) return;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = state->m_uWeaponLoopFx;
     request.m_vPosition = GetOrigin();
     request.m_vDirection = AnglesToDirection(GetAngles());
-    request.m_uOwner = m_uHandle;
+    request.m_uFirstEntity = m_uHandle;
     // The effect rides the weapon's "fx" point on the bone the weapon hangs from.
     const CWeaponInfo* weapon = GetWeapons().GetWeapon(m_iCurrentWeapon);
-    request.m_uAttachTo = m_uHandle;
-    request.m_iAttachIndex = weapon ? weapon->GetActorBolt() : -1;
-    request.m_attachName = handle_str<3>("fx");
+    request.m_uSecondEntity = m_uHandle;
+    request.m_iSecondBone = weapon ? weapon->GetActorBolt() : -1;
+    request.m_secondNode = handle_str<3>("fx");
     state->m_uWeaponLoopHandle = GetFxManager()->AllocPrimitive(request);
     ScheduleWeaponLoopFx(GetFxManager()->GetLoopTime(state->m_uWeaponLoopFx, true));
 }

@@ -48,8 +48,8 @@ bool IsTile(CEntity* entity)
 void Play(uint32_t effect, const SVec3& position, const SVec3& direction, uint32_t level, uint32_t owner)
 {
     if (!effect || !GetFxManager()) return;
-    SFxRequest request = MakeFxRequest(effect, position, direction, level);
-    request.m_uOwner = owner;
+    SFxPlayParams request = MakeFxRequest(effect, position, direction, level);
+    request.m_uFirstEntity = owner;
     GetFxManager()->PlayEffect(request);
 }
 

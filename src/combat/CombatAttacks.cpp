@@ -175,8 +175,8 @@ void CCombatSystem::AttackArea(CEntity* attacker, SAttackInfo& attack, float cos
             const uint32_t effect = attack.iHitEnemyEffect ? attack.iHitEnemyEffect : attack.iHitEffect;
             if (landed && effect)
             {
-                SFxRequest request = MakeFxRequest(effect, copy.vHitPoint, copy.vHitNormal, attack.uFxLevel);
-                request.m_uOwner = attacker->GetHandle();
+                SFxPlayParams request = MakeFxRequest(effect, copy.vHitPoint, copy.vHitNormal, attack.uFxLevel);
+                request.m_uFirstEntity = attacker->GetHandle();
                 const SCollisionHit* hit = query->GetHitOf(entity);
                 if (!hit || LengthSquared(copy.vHitNormal) == 0.0f)
                 {

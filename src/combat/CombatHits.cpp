@@ -108,9 +108,9 @@ bool CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& a
         }
         if (attack.uDamageMods & kModCritical)
         {
-            SFxRequest request = MakeFxRequest(m_auEffects[kEffectCritical], attack.vHitPoint,
+            SFxPlayParams request = MakeFxRequest(m_auEffects[kEffectCritical], attack.vHitPoint,
                                                FacingOfNormal(attack.vHitNormal), attack.uFxLevel);
-            request.m_uOwner = attacker ? attacker->GetHandle() : 0;
+            request.m_uFirstEntity = attacker ? attacker->GetHandle() : 0;
             if (request.m_uTemplateId) GetFxManager()->PlayEffect(request);
         }
     }

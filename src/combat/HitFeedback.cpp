@@ -313,8 +313,8 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
     const uint32_t custom = work.iHitEnemyEffect ? work.iHitEnemyEffect : work.iHitEffect;
     if (work.iAttackType != 6 && custom)
     {
-        SFxRequest request = MakeFxRequest(custom, at, dir, work.uFxLevel);
-        request.m_uOwner = victim;
+        SFxPlayParams request = MakeFxRequest(custom, at, dir, work.uFxLevel);
+        request.m_uFirstEntity = victim;
         GetFxManager()->PlayEffect(request);
     }
 

@@ -41,18 +41,18 @@ inline SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
 }
 
 // An effect start at the position facing the direction with the level, owned by nobody.
-inline SFxRequest MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction,
+inline SFxPlayParams MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction,
                                 uint32_t level)
 {
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = effect;
     request.m_vPosition = position;
     request.m_vDirection = direction;
-    request.m_iAttachIndex = -1;
-    request.m_uValueB = level;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_iSecondBone = -1;
+    request.m_uPlayerNumber = level;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     return request;
 }
 } // namespace combat

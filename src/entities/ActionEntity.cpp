@@ -680,16 +680,16 @@ float CActionEntity::StartEffect(const uint32_t* templateId, uint32_t* instance,
     }
     if (instance)
     {
-        SFxRequest request = {};
+        SFxPlayParams request = {};
         request.m_uTemplateId = *templateId;
-        request.m_uOwner = m_uHandle;
+        request.m_uFirstEntity = m_uHandle;
         request.m_vPosition = position ? *position : m_vOrigin;
         request.m_vDirection = AnglesToDirection(m_vAngles);
-        request.m_iAttachIndex = -1;
-        request.m_uValueB = m_uEffectLevel;
-        request.m_fScale = scale;
-        request.m_fUnset0 = -1.0f;
-        request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+        request.m_iSecondBone = -1;
+        request.m_uPlayerNumber = m_uEffectLevel;
+        request.m_fTimeScale = scale;
+        request.m_fLifeOverride = -1.0f;
+        request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
         fx->UpdateEffect(request, instance);
     }
     return 0.0f;

@@ -300,19 +300,20 @@ uint32_t CEntity::PlayEffect(uint32_t templateId, uint32_t valueA, const char* n
                              const uint32_t* attachEntity, int32_t attachIndex, const char* attachName,
                              float valueC, float scale)
 {
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     FillEffectRequest(request, templateId, valueA, name, position, direction, valueB, attachEntity, attachIndex,
                       attachName, valueC, scale);
     return SendEffectRequest(request, handleOut);
 }
 
-uint32_t CEntity::SendEffectRequest(const SFxRequest& request, uint32_t* handleOut)
+uint32_t CEntity::SendEffectRequest(const SFxPlayParams& request, uint32_t* handleOut)
 {
     if (handleOut) return *handleOut = GetFxManager()->AllocPrimitive(request);
-    return GetFxManager()->PlayEffect(request);
+    GetFxManager()->PlayEffect(request);
+    return 0;
 }
 
-void CEntity::FillEffectRequest(SFxRequest& request, uint32_t templateId, uint32_t valueA, const char* name,
+void CEntity::FillEffectRequest(SFxPlayParams& request, uint32_t templateId, uint32_t valueA, const char* name,
                                 const SVec3* position, const SVec3* direction, uint32_t valueB,
                                 const uint32_t* attachEntity, int32_t attachIndex, const char* attachName,
                                 float valueC, float scale) const
@@ -321,32 +322,32 @@ void CEntity::FillEffectRequest(SFxRequest& request, uint32_t templateId, uint32
     request.m_uTemplateId = templateId;
     request.m_vPosition = position ? *position : m_vOrigin;
     request.m_vDirection = direction ? *direction : AnglesToDirection(m_vAngles);
-    request.m_uOwner = m_uHandle;
-    request.m_uValueA = valueA;
-    request.m_name = MakeHandleStr3(name);
-    request.m_uValueB = valueB;
-    request.m_fValueC = valueC;
-    request.m_fScale = scale == -1.0f ? 1.0f : scale;
-    request.m_fUnset0 = -1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
-    request.m_uOptions &= static_cast<uint8_t>(~7u);
+    request.m_uFirstEntity = m_uHandle;
+    request.m_uFirstBone = valueA;
+    request.m_firstNode = MakeHandleStr3(name);
+    request.m_uPlayerNumber = valueB;
+    request.m_fSizeScale = valueC;
+    request.m_fTimeScale = scale == -1.0f ? 1.0f : scale;
+    request.m_fLifeOverride = -1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
+    request.m_uAttachModes &= static_cast<uint8_t>(~7u);
     if (attachEntity && *attachEntity && IsEntityHandleValid(*attachEntity))
     {
-        request.m_uAttachTo = *attachEntity;
-        request.m_iAttachIndex = attachIndex;
-        request.m_attachName = MakeHandleStr3(attachName);
+        request.m_uSecondEntity = *attachEntity;
+        request.m_iSecondBone = attachIndex;
+        request.m_secondNode = MakeHandleStr3(attachName);
     }
     else if (attachIndex != -1)
     {
-        request.m_uAttachTo = m_uHandle;
-        request.m_iAttachIndex = attachIndex;
-        request.m_attachName = MakeHandleStr3(attachName);
+        request.m_uSecondEntity = m_uHandle;
+        request.m_iSecondBone = attachIndex;
+        request.m_secondNode = MakeHandleStr3(attachName);
     }
     else
     {
-        request.m_uAttachTo = 0;
-        request.m_iAttachIndex = -1;
-        request.m_attachName = {};
+        request.m_uSecondEntity = 0;
+        request.m_iSecondBone = -1;
+        request.m_secondNode = {};
     }
 }
 

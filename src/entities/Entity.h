@@ -22,7 +22,7 @@ class igMatrix44f;
 }
 } // namespace Gap
 struct EntityStateRecord;
-struct SFxRequest;
+struct SFxPlayParams;
 
 // Flag bits of the root entity.
 enum EEntityFlag : int
@@ -138,11 +138,11 @@ class CEntity
                                 float valueC, float scale);
     // The request PlayEffect sends, for a caller that adds to it (a second attachment)
     // before sending it with SendEffectRequest.
-    void FillEffectRequest(SFxRequest& request, uint32_t templateId, uint32_t valueA, const char* name,
+    void FillEffectRequest(SFxPlayParams& request, uint32_t templateId, uint32_t valueA, const char* name,
                            const SVec3* position, const SVec3* direction, uint32_t valueB,
                            const uint32_t* attachEntity, int32_t attachIndex, const char* attachName, float valueC,
                            float scale) const;
-    static uint32_t SendEffectRequest(const SFxRequest& request, uint32_t* handleOut);
+    static uint32_t SendEffectRequest(const SFxPlayParams& request, uint32_t* handleOut);
     virtual void PlaySoundByName(const char* name, int32_t ignored, float volume);
     virtual void PlaySound(int32_t soundId, float volume);
     virtual uint32_t GetPoolId() const { return m_uPoolId; }

@@ -258,20 +258,20 @@ bool EntityFxRecord::PlayEffect(uint32_t field, uint32_t owner, const SVec3& pos
 {
     const EntityFxRecord* record = Lookup(field);
     if (!record || !record->m_uEffect) return false;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = record->m_uEffect;
     request.m_vPosition = position;
     request.m_vDirection = direction;
-    request.m_uOwner = owner;
-    request.m_uValueA = static_cast<uint32_t>(-1);
-    request.m_uAttachTo = owner;
-    request.m_iAttachIndex = -1;
-    request.m_uValueB = effectLevel;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_fValueC = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
-    request.m_uOptions = 0;
+    request.m_uFirstEntity = owner;
+    request.m_uFirstBone = static_cast<uint32_t>(-1);
+    request.m_uSecondEntity = owner;
+    request.m_iSecondBone = -1;
+    request.m_uPlayerNumber = effectLevel;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_fSizeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
+    request.m_uAttachModes = 0;
     GetFxManager()->PlayEffect(request);
     return true;
 }

@@ -162,7 +162,7 @@ void CFxManager::SpawnOne(uint32_t group, const SFxElement* element, const SVec3
         SpawnElement(*this, group, *element, position, frame, params);
 }
 
-uint32_t CFxManager::PlayEffect(const SFxPlayParams& p)
+void CFxManager::PlayEffect(const SFxPlayParams& p)
 {
     const SFxTemplate* effect = HasNoStep(m_fStep) || !p.m_uTemplateId
                                     ? nullptr
@@ -172,8 +172,8 @@ uint32_t CFxManager::PlayEffect(const SFxPlayParams& p)
     {
         SVec3 baseFrame[3];
         FrameOf(p.m_vDirection, baseFrame);
-        const uint32_t mask = p.m_uValueB >= 1 && p.m_uValueB <= 8 ? 0x01000000u << (p.m_uValueB - 1) : 0u;
-        const float scale = p.m_fScale;
+        const uint32_t mask = p.m_uPlayerNumber >= 1 && p.m_uPlayerNumber <= 8 ? 0x01000000u << (p.m_uPlayerNumber - 1) : 0u;
+        const float scale = p.m_fTimeScale;
         for (const SFxElement* element = effect->elements; element; element = element->next)
         {
             if (element->primitiveFlags & mask) continue;
@@ -209,7 +209,6 @@ uint32_t CFxManager::PlayEffect(const SFxPlayParams& p)
     }
     m_uCurrentEffect = 0;
     m_uCurrentPrimitive = 0;
-    return 0;
 }
 
 void CFxManager::UpdateEffect(const SFxPlayParams& params, uint32_t* handle)
@@ -360,18 +359,18 @@ void CFxManager::QueueDelayedSpawn(uint32_t group, const SFxElement* element, co
         record.m_avFrame[i] = frame[i];
     record.m_pElement = element;
     record.m_uGroup = group;
-    record.m_uFirstEntity = p.m_uOwner;
-    record.m_iFirstBone = int32_t(p.m_uValueA);
-    record.m_firstNode = p.m_name;
-    record.m_uSecondEntity = p.m_uAttachTo;
-    record.m_iSecondBone = p.m_iAttachIndex;
-    record.m_secondNode = p.m_attachName;
-    record.m_fLifeOverride = p.m_fUnset0;
-    record.m_fTimeScale = p.m_fScale;
-    record.m_fSizeScale = p.m_fValueC;
+    record.m_uFirstEntity = p.m_uFirstEntity;
+    record.m_iFirstBone = int32_t(p.m_uFirstBone);
+    record.m_firstNode = p.m_firstNode;
+    record.m_uSecondEntity = p.m_uSecondEntity;
+    record.m_iSecondBone = p.m_iSecondBone;
+    record.m_secondNode = p.m_secondNode;
+    record.m_fLifeOverride = p.m_fLifeOverride;
+    record.m_fTimeScale = p.m_fTimeScale;
+    record.m_fSizeScale = p.m_fSizeScale;
     for (int32_t i = 0; i < 3; ++i)
-        record.m_afColour[i] = p.m_afUnset[i];
-    record.m_uFlags = p.m_uOptions;
+        record.m_afColour[i] = p.m_afColourOverride[i];
+    record.m_uFlags = p.m_uAttachModes;
     m_heap.Push({m_fClock + delay, index});
 }
 
@@ -410,18 +409,18 @@ void CFxManager::RunDueSpawns(float t)
         if (run && record.m_pElement)
         {
             SFxPlayParams p = {};
-            p.m_uOwner = record.m_uFirstEntity;
-            p.m_uValueA = uint32_t(record.m_iFirstBone);
-            p.m_name = record.m_firstNode;
-            p.m_uAttachTo = record.m_uSecondEntity;
-            p.m_iAttachIndex = record.m_iSecondBone;
-            p.m_attachName = record.m_secondNode;
-            p.m_fUnset0 = record.m_fLifeOverride;
-            p.m_fScale = record.m_fTimeScale;
-            p.m_fValueC = record.m_fSizeScale;
+            p.m_uFirstEntity = record.m_uFirstEntity;
+            p.m_uFirstBone = uint32_t(record.m_iFirstBone);
+            p.m_firstNode = record.m_firstNode;
+            p.m_uSecondEntity = record.m_uSecondEntity;
+            p.m_iSecondBone = record.m_iSecondBone;
+            p.m_secondNode = record.m_secondNode;
+            p.m_fLifeOverride = record.m_fLifeOverride;
+            p.m_fTimeScale = record.m_fTimeScale;
+            p.m_fSizeScale = record.m_fSizeScale;
             for (int32_t i = 0; i < 3; ++i)
-                p.m_afUnset[i] = record.m_afColour[i];
-            p.m_uOptions = record.m_uFlags;
+                p.m_afColourOverride[i] = record.m_afColour[i];
+            p.m_uAttachModes = record.m_uFlags;
             SpawnElement(*this, record.m_uGroup, *record.m_pElement, record.m_vPosition, record.m_avFrame, p);
         }
         m_uCurrentEffect = 0;
@@ -548,13 +547,13 @@ void CFxManager::SpawnFromPrimitive(IFxPrimitive* primitive, uint32_t templateId
     SFxPlayParams p = {};
     handle_str<3> node;
     int32_t bone = -1;
-    primitive->GetAttachment(p.m_uOwner, bone, node);
-    p.m_uValueA = uint32_t(bone);
-    primitive->GetEndAttachment(p.m_uAttachTo, p.m_iAttachIndex, node);
-    p.m_fUnset0 = -1.0f;
-    p.m_fScale = 1.0f;
-    p.m_fValueC = 1.0f;
-    p.m_afUnset[0] = p.m_afUnset[1] = p.m_afUnset[2] = -1.0f;
+    primitive->GetAttachment(p.m_uFirstEntity, bone, node);
+    p.m_uFirstBone = uint32_t(bone);
+    primitive->GetEndAttachment(p.m_uSecondEntity, p.m_iSecondBone, node);
+    p.m_fLifeOverride = -1.0f;
+    p.m_fTimeScale = 1.0f;
+    p.m_fSizeScale = 1.0f;
+    p.m_afColourOverride[0] = p.m_afColourOverride[1] = p.m_afColourOverride[2] = -1.0f;
     SVec3 position;
     primitive->GetPosition(position);
     const uint32_t group = primitive->GetGroup();

@@ -12,34 +12,33 @@ class IFxPrimitive;
 
 // The parameter block of one effect play: twenty 4-byte fields and a flag byte, copied
 // field by field.
-struct SFxRequest
+struct SFxPlayParams
 {
     uint32_t m_uTemplateId;
     SVec3 m_vPosition;
     // The spawn frame's forward axis; a zero vector gives the identity frame.
     SVec3 m_vDirection;
     // The first attachment, the entity the effect plays on: entity, bone (-1 none), node.
-    uint32_t m_uOwner;
-    uint32_t m_uValueA;
-    handle_str<3> m_name;
+    uint32_t m_uFirstEntity;
+    uint32_t m_uFirstBone;
+    handle_str<3> m_firstNode;
     // The second attachment, the far end of lines and beams: entity (0 none), bone, node.
-    uint32_t m_uAttachTo;
-    int32_t m_iAttachIndex;
-    handle_str<3> m_attachName;
+    uint32_t m_uSecondEntity;
+    int32_t m_iSecondBone;
+    handle_str<3> m_secondNode;
     // The player number, 1 to 8 select the per-player elements; any other filters nothing.
-    uint32_t m_uValueB;
+    uint32_t m_uPlayerNumber;
     // The life override in seconds; negative keeps the elements' own lives.
-    float m_fUnset0;
+    float m_fLifeOverride;
     // The time scale: element delays are divided by it.
-    float m_fScale;
+    float m_fTimeScale;
     // The size scale of the elements that ask for it.
-    float m_fValueC;
+    float m_fSizeScale;
     // The colour override (red, green, blue); used where red is above -1.
-    float m_afUnset[3];
+    float m_afColourOverride[3];
     // Three bits handed to the primitives' attach modes.
-    uint8_t m_uOptions;
+    uint8_t m_uAttachModes;
 };
-using SFxPlayParams = SFxRequest;
 
 class IPlayfield;
 
@@ -67,9 +66,9 @@ class IFxManager
     // The template's loop time plus a random share of its random loop time.
     virtual float GetLoopTime(uint32_t, bool) { return 0.3f; }
     virtual bool IsPersistLoop(uint32_t) { return false; }
-    // Spawns the template's elements; the primitives live their own lives. The answer is
-    // always 0: a play that the caller keeps goes through UpdateEffect or AllocPrimitive.
-    virtual uint32_t PlayEffect(const SFxPlayParams& params) = 0;
+    // Spawns the template's elements; the primitives live their own lives. A play that the
+    // caller keeps goes through UpdateEffect or AllocPrimitive.
+    virtual void PlayEffect(const SFxPlayParams& params) = 0;
     // Starts the effect under a new effect handle written to the caller's, unless the
     // caller's is still valid; its effect-bound elements live until StopEffect.
     virtual void UpdateEffect(const SFxPlayParams&, uint32_t*) {}

@@ -202,7 +202,7 @@ class CFxManager final : public IFxManager
     void UnloadEffectGroup(uint32_t group) override;
     float GetLoopTime(uint32_t id, bool synchronised) override;
     bool IsPersistLoop(uint32_t id) override;
-    uint32_t PlayEffect(const SFxPlayParams& params) override;
+    void PlayEffect(const SFxPlayParams& params) override;
     void UpdateEffect(const SFxPlayParams& params, uint32_t* handle) override;
     void StopEffect(uint32_t handle) override;
     uint32_t AllocPrimitive(const SFxPlayParams& params) override;

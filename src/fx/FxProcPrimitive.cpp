@@ -99,9 +99,6 @@ bool CFxProcModelPool::MakeModel(SEntry& entry, const SFxProcModelKey& key, IPla
     }
     geometry->ClearGenerators();
     geometry->AddGenerator(&entry);
-    // The null backend's recording of drawn frames lists the entry too, where it has room.
-    SetModelProcGeometry(model, &entry, 0);
-    SetModelProcLit(model, key.m_bLit);
     geometry->SetAutoStitch(true);
     if (key.m_bLit)
         geometry->SetLit();
@@ -255,7 +252,6 @@ void CFxProcPrimitiveBase::Deactivate(IPlayfield** holder)
                 if (holder && *holder) (*holder)->DetachModel(model);
                 if (auto* geometry = static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()))
                     geometry->ClearGenerators();
-                ClearModelProcGeometry(model);
                 ReleaseModel(m_model);
             }
             pool.Remove(m_key);

@@ -636,9 +636,9 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     p->ClearAttachment();
     p->SetPrimitiveFlags2(element.primitiveFlags2);
     p->ClearEndAttachment();
-    p->SetTimeScale(params.m_fScale);
+    p->SetTimeScale(params.m_fTimeScale);
     MapSpawnFlags(*p, sf);
-    p->SetAttachModes(params.m_uOptions & 1u, params.m_uOptions & 2u, params.m_uOptions & 4u);
+    p->SetAttachModes(params.m_uAttachModes & 1u, params.m_uAttachModes & 2u, params.m_uAttachModes & 4u);
     p->SetDeathEffect(element.deathFx);
     p->SetIntervalEffect(element.intervalFx);
     p->SetInterval(element.interval);
@@ -666,14 +666,14 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
             pool.Return(p);
             return;
         }
-        cloud->SetCount(element.numsegments, (element.primitiveFlags2 & (1u << 7)) != 0, params.m_fValueC);
+        cloud->SetCount(element.numsegments, (element.primitiveFlags2 & (1u << 7)) != 0, params.m_fSizeScale);
         float emitterLife;
         // As for the other primitives, only the effect-bound clouds of a persistent start
         // live on; an interval or death effect spawned meanwhile keeps its life.
         if (manager.GetCurrentEffectHandle() && (element.primitiveFlags & 2u))
             emitterLife = 1000000.0f;
-        else if (params.m_fUnset0 >= 0.0f && (sf & (1u << 18)))
-            emitterLife = params.m_fUnset0;
+        else if (params.m_fLifeOverride >= 0.0f && (sf & (1u << 18)))
+            emitterLife = params.m_fLifeOverride;
         else
             emitterLife = Draw(element.life);
         if (element.primitiveFlags2 & (1u << 25))
@@ -692,8 +692,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
             manager.GetMode() == 0 ? GetGame()->GetEffectiveTimeScale() : GetMenuMgr().GetMenuTimeScale();
         p->SetTiming(t, Draw(element.life) * scale);
     }
-    else if (params.m_fUnset0 >= 0.0f && (sf & (1u << 18)))
-        p->SetTiming(t, params.m_fUnset0);
+    else if (params.m_fLifeOverride >= 0.0f && (sf & (1u << 18)))
+        p->SetTiming(t, params.m_fLifeOverride);
     else
     {
         // A persistent start keeps what its handle holds: the effect-bound primitives. Others
@@ -703,8 +703,8 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     }
 
     // 6. First attachment.
-    const uint32_t firstEntity = params.m_uOwner;
-    const int32_t firstBone = int32_t(params.m_uValueA);
+    const uint32_t firstEntity = params.m_uFirstEntity;
+    const int32_t firstBone = int32_t(params.m_uFirstBone);
     const bool attached = ((sf & ((1u << 24) | (1u << 29))) && firstEntity) || (sf & (1u << 27));
     // A particle cloud may be carried by its emitter instead: started at the origin of the
     // bone it hangs on when it is activated.
@@ -714,7 +714,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
                           (sf & (1u << 27)));
     if (attached && !carried)
     {
-        p->SetAttachment(firstEntity, firstBone, t, params.m_name);
+        p->SetAttachment(firstEntity, firstBone, t, params.m_firstNode);
         SVec3 facing;
         p->GetAttachState(pos, facing);
         Gap::Math::igMatrix44f m;
@@ -732,7 +732,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     SFxRange radius = element.radius, radius2 = element.radius2, height = element.height;
     if (element.primitiveFlags2 & (1u << 7))
     {
-        const float s = params.m_fValueC;
+        const float s = params.m_fSizeScale;
         radius = {radius.base * s, radius.spread * s};
         radius2 = {radius2.base * s, radius2.spread * s};
         height = {height.base * s, height.spread * s};
@@ -810,7 +810,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
             return;
         }
     // 16. Second attachment.
-    const uint32_t secondEntity = params.m_uAttachTo;
+    const uint32_t secondEntity = params.m_uSecondEntity;
     const bool second = ((pf2 & 5u) && secondEntity) || (pf2 & (1u << 4));
     SVec3 endAnchor = pos;
     if (second)
@@ -822,14 +822,14 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         else if (sf & (1u << 20))
             for (int32_t i = 0; i < 3; ++i)
                 frame[i] = givenFrame[i];
-        p->SetEndAttachment(secondEntity, params.m_iAttachIndex, t, params.m_attachName);
+        p->SetEndAttachment(secondEntity, params.m_iSecondBone, t, params.m_secondNode);
         SVec3 facing;
         p->GetEndAttachState(endAnchor, facing);
         Gap::Math::igMatrix44f m;
         m.makeIdentity();
         if (p->GetEndAttachMatrix(m, t, false))
             FrameFromMatrix(
-                m, !HasModelInstance(secondEntity) || (pf2 & (1u << 3)) || params.m_iAttachIndex == -1,
+                m, !HasModelInstance(secondEntity) || (pf2 & (1u << 3)) || params.m_iSecondBone == -1,
                 frame);
     }
     // 17. End point.
@@ -867,21 +867,21 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
     }
     // 20. Curves.
     const float blend = RandomFloat(false);
-    const bool overridden = (pf2 & (1u << 26)) && params.m_afUnset[0] > -1.0f;
+    const bool overridden = (pf2 & (1u << 26)) && params.m_afColourOverride[0] > -1.0f;
     if (cloudy)
     {
         // Each particle draws its own blend of the colour pairs.
         SParticleRange rgb[3];
         for (int32_t channel = 0; channel < 3; ++channel)
-            rgb[channel] = overridden ? SParticleRange{{0.0f, 0.0f, params.m_afUnset[channel]},
+            rgb[channel] = overridden ? SParticleRange{{0.0f, 0.0f, params.m_afColourOverride[channel]},
                                                        {10000.0f, -10000.0f},
                                                        {0.0f, 0.0f, 0.0f}}
                                       : RangeOf(BuildColourCurvePair(element, channel));
         cloud->SetColors(rgb[0], rgb[1], rgb[2], RangeOf(GetFxQuadTable().Get(element.alpha)));
     }
     else if (overridden)
-        p->SetColors(Constant(params.m_afUnset[0]), Constant(params.m_afUnset[1]),
-                     Constant(params.m_afUnset[2]));
+        p->SetColors(Constant(params.m_afColourOverride[0]), Constant(params.m_afColourOverride[1]),
+                     Constant(params.m_afColourOverride[2]));
     else
     {
         SFxCurve rgb[3];
@@ -893,13 +893,13 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         p->SetColors(rgb[0], rgb[1], rgb[2]);
     }
     p->SetAlpha(CurveOf(element.alpha));
-    p->SetSize(CurveOf(element.size), params.m_fValueC);
+    p->SetSize(CurveOf(element.size), params.m_fSizeScale);
     p->SetRotation(CurveOf(element.rotation));
     p->SetRotationRadius(CurveOf(element.rotationRadius));
     p->SetLength(CurveOf(element.length));
     p->SetChaos(CurveOf(element.chaos), uint32_t(RandomInt(0, 65536, false)));
     p->SetAttenuation(CurveOf(element.attenuation));
-    p->SetEndWidth(CurveOf(element.size2), params.m_fValueC);
+    p->SetEndWidth(CurveOf(element.size2), params.m_fSizeScale);
     p->SetArc(CurveOf(element.startarc), CurveOf(element.endarc), element.numsegments);
     p->SetUVAnimation(CurveOf(element.uvscroll), CurveOf(element.uvscale));
     p->SetOffsetCurve(CurveOf(element.offset));
@@ -917,7 +917,7 @@ void SpawnElement(CFxManager& manager, uint32_t group, const SFxElement& element
         else
             angles = InWorld(element.transformRotation);
         cloud->SetSizes(RangeOf(GetFxQuadTable().Get(element.size)),
-                        (pf2 & (1u << 7)) ? params.m_fValueC : 1.0f);
+                        (pf2 & (1u << 7)) ? params.m_fSizeScale : 1.0f);
         cloud->SetRotations(RangeOf(GetFxQuadTable().Get(element.rotation)));
         SVec3 basis[3];
         if (sf & 1u)

@@ -11,8 +11,8 @@
 class CFxManager;
 class IFxPrimitive;
 struct SFxElement;
-struct SFxRequest;
-using SFxPlayParams = SFxRequest;
+struct SFxPlayParams;
+using SFxPlayParams = SFxPlayParams;
 struct SFxVectorRange;
 
 class CFxPrimitivePool

@@ -26,9 +26,14 @@ SVec3 InCameraSpace(const SVec3& v)
 
 void ViewAxes(const Gap::Math::igMatrix44f* view, SVec3 (&axes)[3])
 {
+    if (view)
+    {
+        CFxProcPrimitiveBase::GetViewAxes(*view, axes);
+        return;
+    }
     Gap::Math::igMatrix44f identity;
     identity.makeIdentity();
-    CFxProcPrimitiveBase::GetViewAxes(view ? *view : identity, axes);
+    CFxProcPrimitiveBase::GetViewAxes(identity, axes);
 }
 
 // |a|² above the limit: a normalised and its length; else 0.
@@ -89,20 +94,23 @@ void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, S
 {
     float angle = m_rotation.Evaluate(t);
     const float radius = m_rotationRadius.Evaluate(t);
+    c[0] = Sub(Scale(right, -1.0f), up);
+    c[1] = Sub(up, right);
+    c[2] = Sub(right, up);
+    c[3] = Add(right, up);
+    // Neither a turn nor an orbit: the plain square, with no axis to measure.
+    if (angle == 0.0f && radius == 0.0f) return;
     SVec3 axis = RotationAxisNow();
     const float length = UnitAbove(axis, 0.0001);
     if (length < 1e-7f) angle = 0.0f;
-    SVec3 orbit = {0.0f, 0.0f, 0.0f};
     if (radius != 0.0f && length > 1e-7f)
     {
         SVec3 side, sideUp;
         BuildBasisFromForward(axis, side, sideUp);
-        orbit = Scale(side, radius);
+        const SVec3 orbit = Scale(side, radius);
+        for (SVec3& corner : c)
+            corner = Add(corner, orbit);
     }
-    c[0] = Add(Sub(Scale(right, -1.0f), up), orbit);
-    c[1] = Add(Sub(up, right), orbit);
-    c[2] = Add(Sub(right, up), orbit);
-    c[3] = Add(Add(right, up), orbit);
     if (angle != 0.0f)
     {
         Gap::Math::igMatrix44f rotation;

@@ -68,7 +68,11 @@ struct SFxEmitter
     {
         const float position[3] = {p.x, p.y, p.z};
         const float uv[2] = {u, v};
-        m_builder.AddVertexTurned(position, uv, m_uColour, m_bTurned);
+        // The plain form is the builders' fast path; it is the turned form with no turn.
+        if (m_bTurned)
+            m_builder.AddVertexTurned(position, uv, m_uColour, true);
+        else
+            m_builder.AddVertex(position, uv, m_uColour);
     }
     void LitVertex(const SVec3& p, float u, float v, const SVec3& n, const SVec3& t, const SVec3& b)
     {

@@ -75,18 +75,18 @@ void CPUTrailReplace::OnTrail(const TAttachedRef& attached, void* trail)
         return;
     }
     if (!event->IsA(EEventKind::CCEEffectTrail)) return;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = templateId;
     request.m_vPosition = carrier->GetOrigin();
-    request.m_uOwner = carrier->GetHandle();
+    request.m_uFirstEntity = carrier->GetHandle();
     const CCEEffectTrail* trailEvent = static_cast<const CCEEffectTrail*>(event);
-    request.m_uValueA = uint32_t(int32_t(int16_t(trailEvent->GetBone())));
-    request.m_uValueB = EvalEffectLevel(trailEvent, carrier);
-    request.m_iAttachIndex = -1;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = carrier->GetAnimTimeScale();
-    request.m_fValueC = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_uFirstBone = uint32_t(int32_t(int16_t(trailEvent->GetBone())));
+    request.m_uPlayerNumber = EvalEffectLevel(trailEvent, carrier);
+    request.m_iSecondBone = -1;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = carrier->GetAnimTimeScale();
+    request.m_fSizeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     GetFxManager()->PlayEffect(request);
 }
 

@@ -168,17 +168,17 @@ void CPUAbsorb::React(const TAttachedRef& attached, const SAttackInfo* attack)
     CActor* start = m_bInflicted ? ActorOf(attack->hVictim) : CarrierActor(attached);
     if (!start || start == beneficiary) return;
     const SVec3 from = CenterOf(start), to = CenterOf(beneficiary);
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = m_uBeamEffectId;
     request.m_vPosition = from;
     request.m_vDirection = {to.x - from.x, to.y - from.y, to.z - from.z};
-    request.m_uOwner = start->GetHandle();
-    request.m_iAttachIndex = m_uBeamBolt != 0xFFFF ? int32_t(m_uBeamBolt) : -1;
-    request.m_uAttachTo = m_uBeamBolt2 != 0xFFFF ? beneficiary->GetHandle() : 0;
-    request.m_uValueA = m_uBeamBolt2 != 0xFFFF ? m_uBeamBolt2 : 0;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = start->GetAnimTimeScale();
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_uFirstEntity = start->GetHandle();
+    request.m_iSecondBone = m_uBeamBolt != 0xFFFF ? int32_t(m_uBeamBolt) : -1;
+    request.m_uSecondEntity = m_uBeamBolt2 != 0xFFFF ? beneficiary->GetHandle() : 0;
+    request.m_uFirstBone = m_uBeamBolt2 != 0xFFFF ? m_uBeamBolt2 : 0;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = start->GetAnimTimeScale();
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     GetFxManager()->PlayEffect(request);
 }
 
@@ -231,15 +231,15 @@ void CPUForceField::OnTouch(const TAttachedRef& attached, uint32_t other)
         if (length > 0.0f) dir = {dir.x / length, dir.y / length, dir.z / length};
         SVec3 half;
         carrier->GetHalfExtents(half);
-        SFxRequest request = {};
+        SFxPlayParams request = {};
         request.m_uTemplateId = m_uEffectId;
         request.m_vPosition = {centre.x + dir.x * half.x, centre.y + dir.y * half.x, centre.z + dir.z * half.x};
         request.m_vDirection = dir;
-        request.m_iAttachIndex = -1;
-        request.m_uValueB = m_uFxLevel;
-        request.m_fUnset0 = -1.0f;
-        request.m_fScale = carrier->GetAnimTimeScale();
-        request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+        request.m_iSecondBone = -1;
+        request.m_uPlayerNumber = m_uFxLevel;
+        request.m_fLifeOverride = -1.0f;
+        request.m_fTimeScale = carrier->GetAnimTimeScale();
+        request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
         GetFxManager()->PlayEffect(request);
     }
     CPUSound::OnTouch(attached, other);

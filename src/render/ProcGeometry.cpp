@@ -9,6 +9,7 @@
 #include "core/files/FileMgr.h"
 #include "gap/Sg.h"
 #include "quib/string.h"
+#include "render/CulledProcGeometry.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
@@ -43,18 +44,10 @@ SProcComponent* FindComponent(const IModel* model)
     return nullptr;
 }
 
-// The scene playfield whose graph holds the model's node (under any of its groups: the
-// zone playfield sorts models into render groups below its draw groups); -1 when none does.
+// The scene playfield whose graph holds the model's node; -1 when none does.
 int32_t FindPlayfieldOf(const IModel* model)
 {
-    Gap::Sg::igTransform* node = GetModelNode(model);
-    for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
-        for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
-        {
-            auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
-            if (playfield && playfield->GetRoot() == above) return i;
-        }
-    return -1;
+    return FindPlayfieldOfNode(GetModelNode(model));
 }
 
 // Records one generator's primitives into the frame's tables; what does not fit them is

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Memory.h"
+#include "render/CulledProcGeometry.h"
 #include "gap/Window.h"
 
 Gap::Sg::igGeometryAttr2* CProcGeometryStore::MakeAndNext()
@@ -40,6 +41,7 @@ void StartProcGeometryFrame()
 {
     GetProcGeometryStore(false).StartFrame();
     GetProcGeometryStore(true).StartFrame();
+    StartCulledProcGeometryFrame();
 }
 
 namespace

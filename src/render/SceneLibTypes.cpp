@@ -2,6 +2,7 @@
 // nodes, and the traversals of procedural geometry and movie nodes.
 #include "render/SceneLibTypes.h"
 
+#include "render/CulledProcGeometry.h"
 #include "render/MovieManager.h"
 #include "render/ProcGeometry.h"
 #include "render/ProcGeometryBuilder.h"
@@ -89,6 +90,13 @@ int TraverseProcGeometry(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode*
         if (auto* generator = static_cast<IProcGeometryGenerator*>(generators->get(i)))
             generator->Generate(builder, seconds, &view, geometry->m_bIsLit);
     builder.FinishOutput();
+    int32_t vertices = 0;
+    for (int i = 0; i < geometry->getAttributes().getCount(); ++i)
+        if (const Gap::Sg::igAttr* attr = geometry->getAttributes().get(i);
+            attr && attr->isOfType(&Gap::Sg::igGeometryAttr2::s_meta))
+            vertices += static_cast<const Gap::Sg::igGeometryAttr2*>(attr)->getCount();
+    NoteCulledProcGeometry(geometry, static_cast<IProcGeometryGenerator*>(generators->get(0)),
+                           generators->getCount(), lit, geometry->getAttributes().getCount(), vertices);
     // Drawn as the node's attribute set with the filled geometry attributes as its drawables.
     const int pushed = traversal->pushAttrs(geometry);
     for (int i = 0; i < geometry->getAttributes().getCount(); ++i)

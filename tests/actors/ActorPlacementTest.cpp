@@ -447,13 +447,16 @@ namespace
 class CLastEffect final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_last = request;
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
-    SFxRequest m_last = {};
+    SFxPlayParams m_last = {};
 };
 } // namespace
 
@@ -487,7 +490,8 @@ TEST_F(ActorPlacementTest, ANodesEffectAtABoneStartsThereAndFacesAlongIt)
         actor->SetAngles({0.0f, 0.0f, 0.0f});
         ASSERT_EQ(node.Node()->SpawnEffect(actor, 5, c.m_iBone, nullptr, c.m_pPosition, nullptr, 0, 0.0f, 0, -1,
                                            nullptr, 0.0f, 1.0f),
-                  1u);
+                  0u)
+            << "a play keeps no handle";
         EXPECT_NEAR(fx.m_last.m_vPosition.x, c.m_vAt.x, 1e-3f) << c.m_iBone;
         EXPECT_NEAR(fx.m_last.m_vPosition.z, c.m_vAt.z, 1e-3f) << c.m_iBone;
         EXPECT_NEAR(fx.m_last.m_vDirection.x, c.m_vTowards.x, 1e-4f) << c.m_iBone;

@@ -495,12 +495,15 @@ class CStatEffectFx final : public IFxManager
 {
   public:
     static constexpr uint32_t kGlow = 71, kWings = 72;
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         ++m_aiPlayed[request.m_uTemplateId == kGlow ? 0 : request.m_uTemplateId == kWings ? 1 : 2];
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         const std::string n(name);

@@ -21,8 +21,8 @@ namespace
 class CLoopFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest&) override { return 0; }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams&) override {}
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_started.push_back(request.m_uTemplateId);
         return 41;

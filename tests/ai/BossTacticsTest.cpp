@@ -25,16 +25,16 @@ constexpr uint32_t kPower = 1u << 7, kAttack = 1u << 4, kSmash = 1u << 5, kMove 
 class CCountingFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_last = request;
-        return ++m_iPlays;
+        ++m_iPlays;
     }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t) override { return name && name[0] ? 17u : 0u; }
     float GetLoopTime(uint32_t, bool) override { return 2.0f; }
     uint32_t m_iPlays = 0;
-    SFxRequest m_last = {};
+    SFxPlayParams m_last = {};
 };
 
 // A box body that sweeps meet.

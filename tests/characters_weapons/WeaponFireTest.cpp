@@ -52,12 +52,11 @@ class CAttackLog final : public CCombatSystem
 class CEffectLog final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request.m_uTemplateId);
-        return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         const std::string n = name;

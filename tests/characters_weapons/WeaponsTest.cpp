@@ -24,8 +24,8 @@ void WriteWeapon(const std::string& file, const std::string& attributes)
 class CEffectIds final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest&) override { return 1; }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    void PlayEffect(const SFxPlayParams&) override {}
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t category) override
     {
         m_names.push_back(name);

@@ -33,7 +33,7 @@ class BeamAttack : public CombatFixture
     std::vector<std::pair<SVec3, SVec3>> Beams() const
     {
         std::vector<std::pair<SVec3, SVec3>> out;
-        for (const SFxRequest& r : m_effects.m_played)
+        for (const SFxPlayParams& r : m_effects.m_played)
             if (r.m_uTemplateId == kBeamFx)
                 out.push_back({r.m_vPosition,
                                {r.m_vPosition.x + r.m_vDirection.x, r.m_vPosition.y + r.m_vDirection.y,

@@ -139,11 +139,11 @@ TEST_F(CombatHits, ACriticalRaisesTheLevelOverTheThresholdAndDoublesTheDamage)
     EXPECT_FLOAT_EQ(m_victim->GetHealth(), 80.0f);
     // The critical effect plays at the hit, facing along the normal, owned by the attacker.
     bool critical = false;
-    for (const SFxRequest& r : m_effects.m_played)
+    for (const SFxPlayParams& r : m_effects.m_played)
         if (m_effects.Name(r.m_uTemplateId) == "base/hit/hit_critical")
         {
             critical = true;
-            EXPECT_EQ(r.m_uOwner, m_attacker->GetHandle());
+            EXPECT_EQ(r.m_uFirstEntity, m_attacker->GetHandle());
             EXPECT_FLOAT_EQ(r.m_vDirection.x, -1.0f);
         }
     EXPECT_TRUE(critical);

@@ -185,12 +185,11 @@ class CNamedSounds final : public ISoundSystem
 class CNamedEffects final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
-        return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t flags) override
     {
         m_uFlags = flags;
@@ -204,12 +203,12 @@ class CNamedEffects final : public IFxManager
     std::vector<std::string> Names() const
     {
         std::vector<std::string> out;
-        for (const SFxRequest& r : m_played)
+        for (const SFxPlayParams& r : m_played)
             out.push_back(Name(r.m_uTemplateId));
         return out;
     }
     std::vector<std::string> m_names;
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
     uint32_t m_uFlags = 0;
 };
 

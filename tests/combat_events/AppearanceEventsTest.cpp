@@ -44,12 +44,15 @@ CombatEventPool& Pool()
 class CEffects final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     // The surface materials' effects count as loaded.
     bool IsEffectLoaded(const char* name, uint32_t) override
     {
@@ -59,7 +62,7 @@ class CEffects final : public IFxManager
     size_t CountPlayed(const std::string& prefix) const
     {
         size_t n = 0;
-        for (const SFxRequest& r : m_played)
+        for (const SFxPlayParams& r : m_played)
             n += r.m_uTemplateId >= 1 && r.m_uTemplateId <= m_names.size() &&
                  m_names[r.m_uTemplateId - 1].rfind(prefix, 0) == 0;
         return n;
@@ -72,7 +75,7 @@ class CEffects final : public IFxManager
         return uint32_t(m_names.size());
     }
     std::vector<std::string> m_names;
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
 };
 
 // Knows every sound name as 100 + the order of first asking; keeps what plays.
@@ -236,17 +239,17 @@ TEST_F(AppearanceEventsTest, BoltOnCameraAndEffectEvents)
     EXPECT_TRUE(m_effects.m_played.empty());
     Make<CCEEffectFile>("ce_effect", R"(effect="fx/a")", node)->Execute(grunt, grunt);
     ASSERT_EQ(m_effects.m_played.size(), 1u);
-    EXPECT_EQ(m_effects.m_played[0].m_uOwner, grunt->GetHandle());
+    EXPECT_EQ(m_effects.m_played[0].m_uFirstEntity, grunt->GetHandle());
     CCEEffectTrail* trail =
         Make<CCEEffectTrail>("ce_trail", R"(effect="fx/trail" bolt2="Bip01 R Forearm" life="0.5")", node);
     EXPECT_EQ(trail->GetBone(), 8) << "the right hand by default";
     trail->Execute(grunt, grunt);
     ASSERT_EQ(m_effects.m_played.size(), 2u);
-    const SFxRequest& stretched = m_effects.m_played[1];
-    EXPECT_EQ(stretched.m_uValueA, 8u);
-    EXPECT_EQ(stretched.m_uAttachTo, grunt->GetHandle());
-    EXPECT_EQ(stretched.m_iAttachIndex, 14);
-    EXPECT_FLOAT_EQ(stretched.m_fUnset0, 0.5f);
+    const SFxPlayParams& stretched = m_effects.m_played[1];
+    EXPECT_EQ(stretched.m_uFirstBone, 8u);
+    EXPECT_EQ(stretched.m_uSecondEntity, grunt->GetHandle());
+    EXPECT_EQ(stretched.m_iSecondBone, 14);
+    EXPECT_FLOAT_EQ(stretched.m_fLifeOverride, 0.5f);
 
     // An override left by an event that stopped early is not played by the next one.
     trail->OverrideEffect(77);
@@ -544,7 +547,7 @@ TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
     ASSERT_TRUE(RunFor(0.05f));
     const uint32_t loop = glowing->GetLoopFxTemplate();
     EXPECT_TRUE(std::any_of(m_effects.m_played.begin() + std::ptrdiff_t(played), m_effects.m_played.end(),
-                            [&](const SFxRequest& r) { return r.m_uTemplateId == loop && r.m_uOwner == bearer->GetHandle(); }));
+                            [&](const SFxPlayParams& r) { return r.m_uTemplateId == loop && r.m_uFirstEntity == bearer->GetHandle(); }));
 
     // The steal takes the victim's weapon, or without a victim the owner's; the taker's
     // own weapon is dropped first.

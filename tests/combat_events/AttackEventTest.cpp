@@ -53,17 +53,20 @@ void Free(CCombatNodeEvent* event)
 class CBeamEffects final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return name && std::string(name) == "beam_fx" ? 5u : 0u;
     }
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
 };
 
 class CAttackRecorder final : public CCombatSystem
@@ -377,8 +380,8 @@ TEST_F(AttackEventCrowdTest, BeamAndBlastsAsATable)
     SetFxManager(previous);
     ASSERT_EQ(effects.m_played.size(), 1u);
     EXPECT_EQ(effects.m_played[0].m_uTemplateId, 5u);
-    EXPECT_EQ(effects.m_played[0].m_uValueA, 6u) << "at the head bone";
-    EXPECT_EQ(effects.m_played[0].m_uOwner, m_pHero->GetHandle());
+    EXPECT_EQ(effects.m_played[0].m_uFirstBone, 6u) << "at the head bone";
+    EXPECT_EQ(effects.m_played[0].m_uFirstEntity, m_pHero->GetHandle());
 
     // Three foes ahead of the hero (which faces +x) at 40, 75 and 110 units: the near sides
     // of their boxes lie 16 units closer.

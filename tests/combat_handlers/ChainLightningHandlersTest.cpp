@@ -52,18 +52,21 @@ class CLightningFx final : public IFxManager
 {
   public:
     static constexpr uint32_t kBolt = 77;
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         if (request.m_uTemplateId == kBolt) m_requests.push_back(request);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return std::string(name) == "fx/lightning" ? kBolt : 0;
     }
     float GetLoopTime(uint32_t, bool) override { return 0.5f; }
-    std::vector<SFxRequest> m_requests;
+    std::vector<SFxPlayParams> m_requests;
 };
 
 class ChainLightningTest : public HandlerStyleTest
@@ -272,7 +275,7 @@ TEST_F(ChainLightningTest, WithNobodyInReachTheBoltRunsAheadToTheFirstObstacle)
         Tick(m_pHero);
         EXPECT_EQ(Links(m_pHero), 0);
         ASSERT_EQ(m_fx.m_requests.size(), 1u) << c.m_bStops;
-        const SFxRequest& bolt = m_fx.m_requests[0];
+        const SFxPlayParams& bolt = m_fx.m_requests[0];
         EXPECT_NEAR(bolt.m_vPosition.x + bolt.m_vDirection.x, c.m_fEndX, 1.0f) << c.m_bStops;
         EXPECT_NEAR(bolt.m_vPosition.y + bolt.m_vDirection.y, centre.y, 1.0f) << c.m_bStops;
         if (obstacle) Put(obstacle, 0.0f, 900.0f);
@@ -363,8 +366,8 @@ TEST_F(ChainLightningTest, TheLoopEffectIsRedrawnOnlyOnceItsLoopHasRun)
     m_fx.m_requests.clear();
     Press(0.0f, 0);
     ASSERT_EQ(m_fx.m_requests.size(), 1u);
-    EXPECT_EQ(m_fx.m_requests[0].m_uOwner, m_pHero->GetHandle());
-    EXPECT_EQ(m_fx.m_requests[0].m_uAttachTo, foe->GetHandle());
+    EXPECT_EQ(m_fx.m_requests[0].m_uFirstEntity, m_pHero->GetHandle());
+    EXPECT_EQ(m_fx.m_requests[0].m_uSecondEntity, foe->GetHandle());
     ASSERT_TRUE(RunFor(0.2f));
     Press(0.0f, 0);
     EXPECT_EQ(m_fx.m_requests.size(), 1u) << "the loop of 0.5 s still runs";

@@ -58,12 +58,15 @@ class CSlideDustFx final : public IFxManager
 {
   public:
     static constexpr uint32_t kDust = 88;
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         if (request.m_uTemplateId == kDust) ++m_iDust;
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return std::string(name) == "base/hit/hit_skid" ? kDust : 0;

@@ -123,12 +123,15 @@ constexpr float kStep = 1.0f / 60.0f;
 class CCountingFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         if (request.m_uTemplateId == 77) m_positions.push_back(request.m_vPosition);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return std::string(name) == "base/hit/hit_collide" ? 77 : 0;

@@ -87,12 +87,11 @@ class CSoundLog final : public ISoundSystem
 class CFxLog final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
-        return 5;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
         return 9;
@@ -105,7 +104,7 @@ class CFxLog final : public IFxManager
     }
     float GetLoopTime(uint32_t, bool) override { return m_fLoopTime; }
     bool IsPersistLoop(uint32_t id) override { return id == 34; }
-    void UpdateEffect(const SFxRequest&, uint32_t* instance) override
+    void UpdateEffect(const SFxPlayParams&, uint32_t* instance) override
     {
         ++m_iUpdates;
         if (instance && !*instance) *instance = 77;
@@ -114,7 +113,7 @@ class CFxLog final : public IFxManager
     void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
     bool IsEffectValid(uint32_t) override { return true; }
 
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
     std::vector<uint32_t> m_stopped;
     std::vector<uint32_t> m_freed;
     uint32_t m_uLastPool = 0;

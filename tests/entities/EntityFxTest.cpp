@@ -90,10 +90,10 @@ TEST_F(EntityFx, PlayingSoundsEffectsAndScripts)
     EXPECT_EQ(m_soundLog.m_log, std::vector<std::string>{"3d 7 100"});
     ASSERT_EQ(m_fxLog.m_played.size(), 2u);
     EXPECT_EQ(m_fxLog.m_played[0].m_uTemplateId, 33u);
-    EXPECT_EQ(m_fxLog.m_played[0].m_uOwner, 300u);
-    EXPECT_EQ(m_fxLog.m_played[0].m_uAttachTo, 300u);
-    EXPECT_EQ(m_fxLog.m_played[0].m_uValueB, 4u);
-    EXPECT_EQ(m_fxLog.m_played[0].m_fScale, 1.0f);
+    EXPECT_EQ(m_fxLog.m_played[0].m_uFirstEntity, 300u);
+    EXPECT_EQ(m_fxLog.m_played[0].m_uSecondEntity, 300u);
+    EXPECT_EQ(m_fxLog.m_played[0].m_uPlayerNumber, 4u);
+    EXPECT_EQ(m_fxLog.m_played[0].m_fTimeScale, 1.0f);
     EXPECT_EQ(m_script.Count("ring()"), 2);
 
     GetSoundDebounce().Reset();

@@ -114,8 +114,10 @@ TEST_F(Entity, EffectRequestsTakeDefaultsFromTheEntity)
 {
     CProbeEntity* probe = MakeProbe("p", {1, 2, 3});
     CProbeEntity* other = MakeProbe("o");
+    // Without a handle out the play answers 0; with one, the primitive handle.
     EXPECT_EQ(probe->PlayEffect(11, 0, "fx", nullptr, nullptr, 2, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f),
-              5u);
+              0u);
+    ASSERT_EQ(m_fx.m_requests.size(), 1u) << "the play reached the manager";
     uint32_t primitive = 0;
     const uint32_t attach = other->GetHandle();
     EXPECT_EQ(
@@ -125,18 +127,18 @@ TEST_F(Entity, EffectRequestsTakeDefaultsFromTheEntity)
     const uint32_t stale = 7;
     probe->PlayEffect(11, 0, nullptr, nullptr, nullptr, 0, nullptr, &stale, -1, nullptr, 0.0f, 2.0f);
     ASSERT_EQ(m_fx.m_requests.size(), 3u);
-    const SFxRequest& first = m_fx.m_requests[0];
-    EXPECT_EQ(first.m_fScale, 1.0f);
+    const SFxPlayParams& first = m_fx.m_requests[0];
+    EXPECT_EQ(first.m_fTimeScale, 1.0f);
     EXPECT_EQ(first.m_vPosition.z, 3.0f);
     EXPECT_EQ(first.m_vDirection.x, 1.0f);
-    EXPECT_EQ(first.m_uOwner, probe->GetHandle());
-    EXPECT_STREQ(first.m_name.c_str(), "fx");
-    EXPECT_EQ(first.m_uAttachTo, 0u);
-    EXPECT_EQ(first.m_iAttachIndex, -1);
-    EXPECT_EQ(m_fx.m_requests[1].m_fScale, -0.5f);
-    EXPECT_EQ(m_fx.m_requests[1].m_uAttachTo, other->GetHandle());
-    EXPECT_STREQ(m_fx.m_requests[1].m_attachName.c_str(), "bone");
-    EXPECT_EQ(m_fx.m_requests[2].m_uAttachTo, 0u);
+    EXPECT_EQ(first.m_uFirstEntity, probe->GetHandle());
+    EXPECT_STREQ(first.m_firstNode.c_str(), "fx");
+    EXPECT_EQ(first.m_uSecondEntity, 0u);
+    EXPECT_EQ(first.m_iSecondBone, -1);
+    EXPECT_EQ(m_fx.m_requests[1].m_fTimeScale, -0.5f);
+    EXPECT_EQ(m_fx.m_requests[1].m_uSecondEntity, other->GetHandle());
+    EXPECT_STREQ(m_fx.m_requests[1].m_secondNode.c_str(), "bone");
+    EXPECT_EQ(m_fx.m_requests[2].m_uSecondEntity, 0u);
 }
 
 TEST_F(Entity, UnknownSoundNamesPlayNothing)

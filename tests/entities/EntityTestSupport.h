@@ -88,17 +88,16 @@ class CRecordingSound final : public ISoundSystem
 class CRecordingFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_requests.push_back(request);
-        return 5;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_requests.push_back(request);
         return 9;
     }
-    std::vector<SFxRequest> m_requests;
+    std::vector<SFxPlayParams> m_requests;
 };
 
 class CCountingClient final : public IClient

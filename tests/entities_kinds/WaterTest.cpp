@@ -151,7 +151,7 @@ TEST_F(Water, AmbientSplashesComeMoreOftenOverLargerWater)
     const size_t later = m_fxLog.m_played.size() - splashes;
     EXPECT_GE(later, 3u);
     EXPECT_LE(later, 6u);
-    const SFxRequest& r = m_fxLog.m_played.back();
+    const SFxPlayParams& r = m_fxLog.m_played.back();
     EXPECT_EQ(r.m_uTemplateId, 33u);
     EXPECT_EQ(r.m_vPosition.z, 0.0f);
     EXPECT_GE(r.m_vPosition.x, 0.0f);

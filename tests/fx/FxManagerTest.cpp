@@ -14,12 +14,24 @@
 #include "fx/FxTemplates.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
+#include "online/net/NetModule.h"
+#include "online/session/NetPlayManager.h"
 #include "render/ZoneExtension.h"
 #include "xmlbc/XmlbCompiler.h"
 #include "FxTestSupport.h"
 
 namespace
 {
+// A network module that sends nowhere, for a session that runs without peers.
+class CIdleNetModule final : public CNetModule
+{
+  public:
+    CIdleNetModule() : CNetModule(SNetModuleConfig{}) {}
+    bool OpenPlatform(bool) override { return true; }
+    int32_t SendRaw(NetAddress, uint16_t, const uint8_t*, uint32_t) override { return 0; }
+    int32_t Receive() override { return 0; }
+};
+
 SFxCurve Constant(float c)
 {
     SFxCurve curve;
@@ -112,7 +124,7 @@ TEST_F(FxManagerTest, APlayerNumberFromOneToEightDropsThatPlayersElements)
         SCOPED_TRACE(player);
         m_fx->StopAllEffects(-1);
         SFxPlayParams p = Params(id);
-        p.m_uValueB = player;
+        p.m_uPlayerNumber = player;
         m_fx->PlayEffect(p);
         EXPECT_EQ(Live(), player == 3 ? 1 : 2);
     }
@@ -149,7 +161,7 @@ TEST_F(FxManagerTest, EvenlySpreadDelaysAreDividedByTheTimeScaleOnce)
         Load("even", R"(<Effect><Empty count="3 3" delay="0 1" spawnFlags="65536" life="9 9"/></Effect>)");
     Step(10.0f);
     SFxPlayParams p = Params(id);
-    p.m_fScale = 0.5f;
+    p.m_fTimeScale = 0.5f;
     m_fx->PlayEffect(p);
     EXPECT_EQ(Live(), 1) << "the first at once";
     Step(10.7f);
@@ -296,6 +308,20 @@ TEST_F(FxManagerTest, TheSpawnerRefusesWhatItsInstanceMayNotShow)
     EXPECT_EQ(GetFxPrimitivePool().CountUsed(CFxPrimitivePool::kGeneralPart), used);
     EXPECT_EQ(GetCamera().GetShakeAmplitude(), amplitude) << "kind 5 shakes nothing";
     EXPECT_EQ(Live(), 1);
+
+    // During online play no shake spawns; once the session ends the same play shakes.
+    const uint32_t quake = Load("rumble", R"(<Effect><CameraShake shaketype="1" shakescale="3" life="1 1"/></Effect>)");
+    CIdleNetModule module;
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetModule(&module);
+    ASSERT_TRUE(session.StartSession());
+    m_fx->PlayEffect(Params(quake));
+    EXPECT_EQ(GetCamera().GetShakeAmplitude(), amplitude) << "online: no shake";
+    session.EndSession(false, false);
+    session.SetModule(nullptr);
+    m_fx->PlayEffect(Params(quake));
+    EXPECT_NE(GetCamera().GetShakeAmplitude(), amplitude) << "offline: the shake";
+    EXPECT_EQ(GetFxPrimitivePool().CountUsed(CFxPrimitivePool::kGeneralPart), used) << "its slot given back";
 }
 
 TEST_F(FxManagerTest, ARingPlacesPointsBetweenItsRadiiOnTheEndDiscs)

@@ -584,7 +584,7 @@ TEST_F(FxShapes, ParticleCloudsFromTheirElements)
         const std::string name = "count" + std::to_string(c.m_iCount);
         SFxPlayParams params =
             Params(Load(name.c_str(), std::string("<Effect>") + c.m_pszElement + "</Effect>"));
-        params.m_fValueC = c.m_fScale;
+        params.m_fSizeScale = c.m_fScale;
         const int32_t at = m_fx->CountLive();
         m_fx->PlayEffect(params);
         CFxParticleCloudPrimitive* cloud = CloudAt(*m_fx, at);

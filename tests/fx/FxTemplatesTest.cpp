@@ -687,12 +687,12 @@ TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
     CFxManager& world = GetWorldFxManager();
     world.StopAllEffects(-1);
     world.UpdateEffects(1.0f, 0.1f);
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_vPosition = {1, 2, 3};
-    request.m_uOwner = 42;
-    request.m_uValueA = 7;
-    request.m_iAttachIndex = -1;
-    request.m_fScale = 1.0f;
+    request.m_uFirstEntity = 42;
+    request.m_uFirstBone = 7;
+    request.m_iSecondBone = -1;
+    request.m_fTimeScale = 1.0f;
     for (uint32_t id : {0u, flash + 256u, fx->GetEffectId("hollow", 12), flash})
     {
         request.m_uTemplateId = id;

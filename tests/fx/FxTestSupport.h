@@ -26,12 +26,12 @@ inline SFxPlayParams FxPlayParams(uint32_t id)
 {
     SFxPlayParams p = {};
     p.m_uTemplateId = id;
-    p.m_uValueA = uint32_t(-1);
-    p.m_iAttachIndex = -1;
-    p.m_fUnset0 = -1.0f;
-    p.m_fScale = 1.0f;
-    p.m_fValueC = 1.0f;
-    p.m_afUnset[0] = p.m_afUnset[1] = p.m_afUnset[2] = -1.0f;
+    p.m_uFirstBone = uint32_t(-1);
+    p.m_iSecondBone = -1;
+    p.m_fLifeOverride = -1.0f;
+    p.m_fTimeScale = 1.0f;
+    p.m_fSizeScale = 1.0f;
+    p.m_afColourOverride[0] = p.m_afColourOverride[1] = p.m_afColourOverride[2] = -1.0f;
     return p;
 }
 

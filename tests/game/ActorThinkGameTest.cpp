@@ -27,17 +27,20 @@ class CRecordingFx final : public IFxManager
 {
   public:
     static constexpr uint32_t kBreath = 77;
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return uint32_t(m_played.size());
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return name && std::strcmp(name, "base/misc/cold_breath") == 0 ? kBreath : 0;
     }
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
 };
 
 std::string NodeName(const CActor* hero)
@@ -139,12 +142,12 @@ TEST_F(ActorThinkGameTest, InTheColdZoneTheHerosBreathPlaysAtItsHead)
     ASSERT_EQ(GetMap().GetColdEffect(), int32_t(CRecordingFx::kBreath));
     Wait(1.5f);
     int32_t breaths = 0;
-    for (const SFxRequest& played : fx.m_played)
-        if (played.m_uTemplateId == CRecordingFx::kBreath && played.m_uOwner == hero->GetHandle())
+    for (const SFxPlayParams& played : fx.m_played)
+        if (played.m_uTemplateId == CRecordingFx::kBreath && played.m_uFirstEntity == hero->GetHandle())
         {
             ++breaths;
-            EXPECT_EQ(played.m_iAttachIndex, 6);
-            EXPECT_STREQ(played.m_attachName.c_str(), "Bip01 Head");
+            EXPECT_EQ(played.m_iSecondBone, 6);
+            EXPECT_STREQ(played.m_secondNode.c_str(), "Bip01 Head");
         }
     EXPECT_GE(breaths, 1);
     SetFxManager(nullptr);

@@ -56,14 +56,17 @@ bool Hidden(CActor* actor, const char* segment)
 class CEffects final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         if (request.m_uTemplateId >= 1 && request.m_uTemplateId <= m_names.size())
             m_played.push_back(m_names[request.m_uTemplateId - 1]);
         m_requests.push_back(request);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         for (size_t i = 0; i < m_names.size(); ++i)
@@ -79,7 +82,7 @@ class CEffects final : public IFxManager
         return n;
     }
     std::vector<std::string> m_names, m_played;
-    std::vector<SFxRequest> m_requests;
+    std::vector<SFxPlayParams> m_requests;
 };
 
 // Knows every sound by the order of asking but the demo zone's own entity sounds; keeps

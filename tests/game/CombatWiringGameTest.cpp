@@ -64,12 +64,11 @@ class CSoundNames final : public ISoundSystem
 class CEffectLog final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
-        return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         for (size_t i = 0; i < m_names.size(); ++i)
@@ -78,7 +77,7 @@ class CEffectLog final : public IFxManager
         return static_cast<uint32_t>(m_names.size());
     }
     std::vector<std::string> m_names;
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
 };
 
 CActor* Named(const char* name)
@@ -190,9 +189,9 @@ TEST_F(CombatWiringGame, AnOrbAHeroReachesPlaysThePickUpEffectAndSound)
         ASSERT_TRUE(Frame());
     ASSERT_FALSE(IsEntityHandleValid(orbHandle)) << "the orb was not collected";
     int onHeroes = 0;
-    for (const SFxRequest& played : m_effects.m_played)
+    for (const SFxPlayParams& played : m_effects.m_played)
         if (played.m_uTemplateId == pickup)
-            if (const CActor* on = GetActor(played.m_uOwner); on && on->GetTeam() == kFlagTeamHero)
+            if (const CActor* on = GetActor(played.m_uFirstEntity); on && on->GetTeam() == kFlagTeamHero)
                 ++onHeroes;
     EXPECT_GE(onHeroes, 1);
     EXPECT_EQ(m_sounds.Count("common/game/pickup_power"), 1);
@@ -455,7 +454,7 @@ TEST_F(CombatWiringGame, ALevelUpPlaysTheSharedEffectOnTheHero)
     int onHero = 0;
     for (size_t i = before; i < m_effects.m_played.size(); ++i)
         onHero += m_effects.m_played[i].m_uTemplateId == levelUp &&
-                  m_effects.m_played[i].m_uOwner == m_pHero->GetHandle();
+                  m_effects.m_played[i].m_uFirstEntity == m_pHero->GetHandle();
     EXPECT_EQ(onHero, 1);
 }
 

@@ -132,12 +132,12 @@ TEST_F(GameTest, ReleasingAnActorsAnimHoldStopsItsEffect)
     SFxPlayParams params = {};
     params.m_uTemplateId = effect;
     params.m_vPosition = grunt->GetOrigin();
-    params.m_uValueA = uint32_t(-1);
-    params.m_iAttachIndex = -1;
-    params.m_fUnset0 = -1.0f;
-    params.m_fScale = 1.0f;
-    params.m_fValueC = 1.0f;
-    params.m_afUnset[0] = params.m_afUnset[1] = params.m_afUnset[2] = -1.0f;
+    params.m_uFirstBone = uint32_t(-1);
+    params.m_iSecondBone = -1;
+    params.m_fLifeOverride = -1.0f;
+    params.m_fTimeScale = 1.0f;
+    params.m_fSizeScale = 1.0f;
+    params.m_afColourOverride[0] = params.m_afColourOverride[1] = params.m_afColourOverride[2] = -1.0f;
     uint32_t handle = 0;
     fx.UpdateEffect(params, &handle);
     ASSERT_TRUE(fx.IsEffectHandleValid(handle));

@@ -42,10 +42,10 @@ class CFxPlayRecorder final : public IFxManager
         return m_pWorld->GetLoopTime(id, synchronised);
     }
     bool IsPersistLoop(uint32_t id) override { return m_pWorld->IsPersistLoop(id); }
-    uint32_t PlayEffect(const SFxPlayParams& params) override
+    void PlayEffect(const SFxPlayParams& params) override
     {
         m_plays.push_back(params);
-        return m_pWorld->PlayEffect(params);
+        m_pWorld->PlayEffect(params);
     }
     void UpdateEffect(const SFxPlayParams& params, uint32_t* handle) override
     {

@@ -1,7 +1,7 @@
 // The demo zone's brazier fire (flame sprites, a ground glow, sparks, an ember trail) and
 // the pylon's charge (lightning, a bowed beam, a tube of light and a screen flash) in the
 // headless game: each family lives in the world's effect manager, hangs in the zone's
-// playfield through its render state's pooled model and is recorded in a drawn frame.
+// playfield through its render state's pooled model and is drawn by the zone's cull.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,6 +21,8 @@
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
+#include "render/CulledProcGeometry.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
 
 namespace
@@ -82,44 +84,50 @@ TEST_F(GameTest, TheBraziersFireAndThePylonsChargeDrawInTheZone)
     for (int32_t type : kTypes)
         ASSERT_FALSE(LiveOf(type).empty()) << "type " << type;
 
-    // Every family's primitives are recorded under its render state's model, placed in the
-    // zone's playfield (scene index 0), with the vertex count of its shape.
-    DrawProcGeometryFrame(GameSeconds());
-    std::map<const IModel*, std::vector<int32_t>> counts;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-    {
-        const SRecordedProcPrimitive* r = GetRecordedProcPrimitive(i);
-        if (r->m_iVertexCount) counts[r->m_pModel].push_back(r->m_iVertexCount);
-    }
-    std::set<const IModel*> models;
+    // Every family's primitives draw through its render state's pooled model, placed in the
+    // zone's playfield (scene index 0): the frame's cull writes each model's primitives,
+    // stitched into one strip of at least as many vertices as they write apart.
+    ASSERT_TRUE(Frame());
+    std::set<IModel*> models;
+    std::map<IModel*, int32_t> written;
+    Gap::Math::igMatrix44f view;
+    GetCamera().GetViewMatrix(view);
     for (int32_t type : kTypes)
         for (CFxProcPrimitiveBase* p : LiveOf(type))
         {
-            const IModel* model = p->GetPooledModel();
+            IModel* model = p->GetPooledModel();
             ASSERT_NE(model, nullptr) << "type " << type;
             models.insert(model);
-            const std::vector<int32_t>& drawn = counts[model];
             int32_t expected = 4;
             if (type == 14) expected = 2 * (4 * static_cast<CFxTrailPrimitive*>(p)->GetCount() - 9);
             if (type == 8) expected = 2 * static_cast<CFxLightningPrimitive*>(p)->CountPoints(160.0f);
             if (type == 15) expected = 2 * 16;
             if (type == 9) expected = 2 * (12 + 1);
+            CStrips alone;
+            p->Generate(alone, GameSeconds(), &view, false);
             bool found = false;
-            for (int32_t n : drawn)
-                found = found || n == expected;
+            for (const std::vector<SVec3>& strip : alone.m_strips)
+            {
+                found = found || int32_t(strip.size()) == expected;
+                written[model] += int32_t(strip.size());
+            }
             EXPECT_TRUE(found) << "type " << type << " draws " << expected << " vertices";
         }
-    int32_t zone = 0;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        if (models.count(GetRecordedProcPrimitive(i)->m_pModel))
-            zone += GetRecordedProcPrimitive(i)->m_iPlayfield == 0;
-    EXPECT_GE(zone, 8) << "the effects hang in the zone's playfield";
+    for (IModel* model : models)
+    {
+        auto* component = static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry());
+        ASSERT_NE(component, nullptr);
+        const SCulledProcGeometry* drawn = FindCulledProcGeometry(component->GetNode());
+        ASSERT_NE(drawn, nullptr) << "the zone's cull draws every effect model";
+        EXPECT_EQ(drawn->m_iPlayfield, 0) << "the effects hang in the zone's playfield";
+        EXPECT_EQ(drawn->m_iStrips, 1) << drawn->m_pszGenerator << ": one stitched strip per render state";
+        EXPECT_GE(drawn->m_iVertices, written[model]) << drawn->m_pszGenerator;
+    }
     EXPECT_LT(models.size(), LiveOf(3).size() + LiveOf(5).size() + LiveOf(6).size() + 5)
         << "primitives of one render state share one model";
     EXPECT_GE(static_cast<CFxTrailPrimitive*>(LiveOf(14)[0])->GetCount(), 3) << "the ember trail circles";
 
     // The flash is one quad 100 units in front of the camera.
-    Gap::Math::igMatrix44f view;
     GetCamera().GetViewMatrix(view);
     CStrips strips;
     LiveOf(12)[0]->Generate(strips, GameSeconds(), &view, false);

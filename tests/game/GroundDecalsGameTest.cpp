@@ -7,6 +7,7 @@
 #include "game/session/GameObject.h"
 #include "gap/SceneData.h"
 #include "gap/Window.h"
+#include "render/CulledProcGeometry.h"
 #include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
@@ -47,9 +48,7 @@ TEST_F(GameTest, HeroesCarryGroundDecalsThatTheMainPlayfieldDraws)
     }
     EXPECT_EQ(ringed, 1);
 
-    // The main playfield is still a plain playfield whose view record collects nothing;
-    // the zone playfield's set-up gives it the plain cull, as done here.
-    main->GetRenderView().SetKind(1, nullptr, nullptr);
+    // The zone playfield's own cull runs the generator once per drawn frame.
     const uint32_t before = shadows.GetGenerateCount();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());
@@ -62,6 +61,14 @@ TEST_F(GameTest, HeroesCarryGroundDecalsThatTheMainPlayfieldDraws)
     EXPECT_EQ(strip->getPrimitive(), Gap::Display::IG_GFX_DRAW_TRIANGLE_STRIP);
     // The player's ring alone: the square (4), ring A (50), ring B (26) and their joins.
     EXPECT_GE(strip->getCount(), 80);
+    // The frame's record of what the playfields drew lists the strip in playfield 0 with
+    // the ring sheet.
+    const SCulledProcGeometry* culled = FindCulledProcGeometry(geometry->GetNode());
+    ASSERT_NE(culled, nullptr);
+    EXPECT_EQ(culled->m_iPlayfield, 0);
+    EXPECT_EQ(culled->m_iStrips, 1);
+    EXPECT_EQ(culled->m_iVertices, strip->getCount());
+    EXPECT_EQ(culled->m_uTexture, shadows.GetTexture());
 
     // A zone change releases the model and makes a new one in the new main playfield; the
     // heroes come back with live decals.

@@ -90,11 +90,11 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     EXPECT_TRUE(GetFxTemplateManager().IsLoaded(
         "effects/ash_trail", GetFxTemplateManager().GetTemplate(trail.m_uTemplateId)->group));
     // The trail stretches from the hand to the forearm of the hero.
-    EXPECT_EQ(trail.m_uOwner, hero->GetHandle());
-    EXPECT_EQ(trail.m_uAttachTo, hero->GetHandle());
-    EXPECT_NE(int32_t(trail.m_uValueA), -1);
-    EXPECT_NE(trail.m_iAttachIndex, -1);
-    EXPECT_NE(trail.m_iAttachIndex, int32_t(trail.m_uValueA));
+    EXPECT_EQ(trail.m_uFirstEntity, hero->GetHandle());
+    EXPECT_EQ(trail.m_uSecondEntity, hero->GetHandle());
+    EXPECT_NE(int32_t(trail.m_uFirstBone), -1);
+    EXPECT_NE(trail.m_iSecondBone, -1);
+    EXPECT_NE(trail.m_iSecondBone, int32_t(trail.m_uFirstBone));
     const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark.m_uTemplateId);
     ASSERT_NE(sparkTemplate, nullptr);
     ASSERT_NE(sparkTemplate->elements->next, nullptr);

@@ -37,12 +37,11 @@ constexpr uint32_t kGlowEffect = 40;
 class CFxCount final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
-        return 0;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
         return ++m_uNext;
@@ -51,10 +50,10 @@ class CFxCount final : public IFxManager
     int32_t Count(uint32_t templateId) const
     {
         int32_t n = 0;
-        for (const SFxRequest& r : m_played) n += r.m_uTemplateId == templateId;
+        for (const SFxPlayParams& r : m_played) n += r.m_uTemplateId == templateId;
         return n;
     }
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
     uint32_t m_uNext = 100;
 };
 

@@ -43,8 +43,8 @@ constexpr int32_t kHandBolt = 8; // "Bip01 R Hand"
 class CFxRecorder final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest&) override { return 0; }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams&) override {}
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_played.push_back(request);
         return ++m_uNext;
@@ -57,7 +57,7 @@ class CFxRecorder final : public IFxManager
     float GetLoopTime(uint32_t, bool) override { return 100.0f; }
     void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
 
-    std::vector<SFxRequest> m_played;
+    std::vector<SFxPlayParams> m_played;
     std::vector<uint32_t> m_freed;
     uint32_t m_uNext = 100;
 };
@@ -194,7 +194,7 @@ class PowerupEffectsGame : public GameTest
     int32_t HandPlays() const
     {
         int32_t n = 0;
-        for (const SFxRequest& r : m_fx.m_played) n += r.m_iAttachIndex == kHandBolt ? 1 : 0;
+        for (const SFxPlayParams& r : m_fx.m_played) n += r.m_iSecondBone == kHandBolt ? 1 : 0;
         return n;
     }
 
@@ -356,8 +356,8 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     EXPECT_FALSE(a.Get()->HasSlotEffects(kHandBolt));
     EXPECT_EQ(HandPlays(), 2);
     // The frost glow plays at its level with its hum.
-    EXPECT_EQ(m_fx.m_played.back().m_uValueB, 2u);
-    EXPECT_EQ(m_fx.m_played.front().m_uValueB, 0u);
+    EXPECT_EQ(m_fx.m_played.back().m_uPlayerNumber, 2u);
+    EXPECT_EQ(m_fx.m_played.front().m_uPlayerNumber, 0u);
     EXPECT_EQ(sounds.m_plays, std::vector<int32_t>{7});
     EXPECT_EQ(m_fx.m_freed.size(), 1u);
     // Then they alternate on every cycle of 1.1 s.
@@ -626,20 +626,20 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
             continue;
         }
         ASSERT_EQ(m_fx.m_played.size(), before + 1);
-        const SFxRequest& played = m_fx.m_played.back();
+        const SFxPlayParams& played = m_fx.m_played.back();
         // The bolt is the first attachment once a far end is given, which is the second.
         if (c.m_uSecond)
         {
-            EXPECT_EQ(played.m_uOwner, m_pHero->GetHandle());
-            EXPECT_EQ(int32_t(played.m_uValueA), kHandBolt);
-            EXPECT_EQ(played.m_uAttachTo, c.m_uSecond);
-            EXPECT_EQ(played.m_iAttachIndex, c.m_iSecondBone);
-            EXPECT_STREQ(played.m_attachName.c_str(), c.m_pszPoint);
+            EXPECT_EQ(played.m_uFirstEntity, m_pHero->GetHandle());
+            EXPECT_EQ(int32_t(played.m_uFirstBone), kHandBolt);
+            EXPECT_EQ(played.m_uSecondEntity, c.m_uSecond);
+            EXPECT_EQ(played.m_iSecondBone, c.m_iSecondBone);
+            EXPECT_STREQ(played.m_secondNode.c_str(), c.m_pszPoint);
         }
         else
         {
-            EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
-            EXPECT_EQ(played.m_iAttachIndex, kHandBolt);
+            EXPECT_EQ(played.m_uSecondEntity, m_pHero->GetHandle());
+            EXPECT_EQ(played.m_iSecondBone, kHandBolt);
         }
         RemovePowerupsBulk(m_pHero, true, false);
         GetPowerupAllocation().ReleasePowerupDef(definition);
@@ -655,7 +655,7 @@ TEST_F(PowerupEffectsGame, TheSkulkerWearsItsTalentsGlowUntilItDies)
     // The glow its character's talent grants shows on its left hand once it is in the world.
     uint32_t instance = 0;
     for (size_t i = 0; i < m_fx.m_played.size(); ++i)
-        if (m_fx.m_played[i].m_uAttachTo == skulker->GetHandle() && m_fx.m_played[i].m_iAttachIndex == kLeftHand)
+        if (m_fx.m_played[i].m_uSecondEntity == skulker->GetHandle() && m_fx.m_played[i].m_iSecondBone == kLeftHand)
             instance = uint32_t(101 + i);
     ASSERT_NE(instance, 0u);
     ASSERT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) == m_fx.m_freed.end());

@@ -371,6 +371,25 @@ TEST_F(ProcessTest, TheDrawLogNamesTheFontsAndAnUnwritableOneIsReportedOnce)
     EXPECT_EQ(CountLines(refused.m_out, "qzt: "), 2);
 }
 
+// The draw log lists what the zone playfield's cull drew: the heroes' ground decals as one
+// strip of the shadow manager in playfield 0, and the demo zone's effects there too.
+TEST_F(ProcessTest, TheDrawLogListsTheDecalsAndEffectsTheZonePlayfieldDrew)
+{
+    const std::string log = m_folder + "/drawn.txt";
+    SRun run = Run("", "--fixed-step --seconds 3 --exec 'newgame 1' --draw-log '" + log + "'");
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(run.m_err, "");
+    const std::string text = ReadFile(log);
+    const size_t decals = text.find("cull playfield=0 generator=ShadowMgr generators=1 ");
+    ASSERT_NE(decals, std::string::npos) << text;
+    const std::string line = text.substr(decals, text.find('\n', decals) - decals);
+    EXPECT_NE(line.find(" strips=1 "), std::string::npos) << line;
+    const size_t at = line.find(" vertices=");
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_GE(std::atoi(line.c_str() + at + 10), 80) << "the player's ring: " << line;
+    EXPECT_NE(text.find("cull playfield=0 generator=FX "), std::string::npos) << text;
+}
+
 TEST_F(ProcessTest, TwoLanCopiesWithTheTwoSampleIdentitiesRunTogetherLikeANullRun)
 {
     SRun plain = Run("", "--fixed-step --seconds 3", 0);

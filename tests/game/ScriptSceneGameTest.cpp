@@ -55,17 +55,16 @@ const char* Text(uint16_t id)
 class CRecordingFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_plays.push_back(request);
-        return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         return name && strcmp(name, "known_fx") == 0 ? 7u : 0u;
     }
-    std::vector<SFxRequest> m_plays;
+    std::vector<SFxPlayParams> m_plays;
 };
 
 constexpr char kOpenMenu[] = "openmenu";
@@ -226,21 +225,21 @@ TEST_F(ScriptSceneGame, PlacementSpawningAndEffectsAsATableOfCases)
     EXPECT_TRUE(fx.m_plays.empty()) << "an effect that cannot load plays nothing";
     Call("spawnEffect", {"scene_m1", "known_fx", "0 0 5", "0 0 0"});
     ASSERT_EQ(fx.m_plays.size(), 1u);
-    const SFxRequest& at = fx.m_plays[0];
+    const SFxPlayParams& at = fx.m_plays[0];
     EXPECT_EQ(at.m_uTemplateId, 7u);
     EXPECT_NEAR(at.m_vPosition.x, 300.0f, 0.01f);
     EXPECT_NEAR(at.m_vPosition.z, 5.0f, 0.01f);
-    EXPECT_EQ(at.m_uOwner, 0u);
-    EXPECT_EQ(at.m_uValueA, uint32_t(-1));
-    EXPECT_EQ(at.m_uAttachTo, 0u);
-    EXPECT_EQ(at.m_iAttachIndex, -1);
-    EXPECT_EQ(at.m_uValueB, 0u);
-    EXPECT_FLOAT_EQ(at.m_fUnset0, -1.0f);
-    EXPECT_FLOAT_EQ(at.m_fScale, 1.0f);
-    EXPECT_FLOAT_EQ(at.m_fValueC, 1.0f);
-    for (float v : at.m_afUnset)
+    EXPECT_EQ(at.m_uFirstEntity, 0u);
+    EXPECT_EQ(at.m_uFirstBone, uint32_t(-1));
+    EXPECT_EQ(at.m_uSecondEntity, 0u);
+    EXPECT_EQ(at.m_iSecondBone, -1);
+    EXPECT_EQ(at.m_uPlayerNumber, 0u);
+    EXPECT_FLOAT_EQ(at.m_fLifeOverride, -1.0f);
+    EXPECT_FLOAT_EQ(at.m_fTimeScale, 1.0f);
+    EXPECT_FLOAT_EQ(at.m_fSizeScale, 1.0f);
+    for (float v : at.m_afColourOverride)
         EXPECT_FLOAT_EQ(v, -1.0f);
-    EXPECT_EQ(at.m_uOptions & 7u, 0u);
+    EXPECT_EQ(at.m_uAttachModes & 7u, 0u);
 
     fx.m_plays.clear();
     const std::string owner = Name(Hero(0)), target = Name(Hero(2));
@@ -248,14 +247,14 @@ TEST_F(ScriptSceneGame, PlacementSpawningAndEffectsAsATableOfCases)
     EXPECT_TRUE(fx.m_plays.empty()) << "a bone missing from the table plays nothing";
     Call("spawnEffectBone", {owner.c_str(), "Bip01 Head", target.c_str(), "no_such_bone", "known_fx", "2"});
     ASSERT_EQ(fx.m_plays.size(), 1u);
-    EXPECT_EQ(fx.m_plays[0].m_uOwner, Hero(0)->GetHandle());
-    EXPECT_EQ(fx.m_plays[0].m_uAttachTo, 0u) << "the target's missing bone leaves no target";
-    EXPECT_EQ(fx.m_plays[0].m_iAttachIndex, -1);
-    EXPECT_EQ(fx.m_plays[0].m_uValueB, 2u);
+    EXPECT_EQ(fx.m_plays[0].m_uFirstEntity, Hero(0)->GetHandle());
+    EXPECT_EQ(fx.m_plays[0].m_uSecondEntity, 0u) << "the target's missing bone leaves no target";
+    EXPECT_EQ(fx.m_plays[0].m_iSecondBone, -1);
+    EXPECT_EQ(fx.m_plays[0].m_uPlayerNumber, 2u);
     Call("spawnEffectBone", {owner.c_str(), "Bip01 Head", target.c_str(), "Bip01 Head", "known_fx", "0"});
     ASSERT_EQ(fx.m_plays.size(), 2u);
-    EXPECT_EQ(fx.m_plays[1].m_uAttachTo, Hero(2)->GetHandle());
-    EXPECT_GE(fx.m_plays[1].m_iAttachIndex, 0);
+    EXPECT_EQ(fx.m_plays[1].m_uSecondEntity, Hero(2)->GetHandle());
+    EXPECT_GE(fx.m_plays[1].m_iSecondBone, 0);
 }
 
 TEST_F(ScriptSceneGame, TheDemoCutSceneLocksFadesWaitsAndGivesTheControlsBack)

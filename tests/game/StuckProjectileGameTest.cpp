@@ -86,8 +86,8 @@ TEST_F(GameTest, AStuckArrowKeepsItsPlaceAtTheNearestBoneOfItsVictim)
         ASSERT_TRUE(Frame());
     bool played = false;
     for (const SFxPlayParams& play : recorder.m_plays)
-        if (play.m_uOwner == victim->GetHandle() && play.m_uTemplateId == arrow->GetLoopFxTemplate())
+        if (play.m_uFirstEntity == victim->GetHandle() && play.m_uTemplateId == arrow->GetLoopFxTemplate())
             played =
-                played || (play.m_uAttachTo == victim->GetHandle() && play.m_iAttachIndex == d->m_iStuckBone);
+                played || (play.m_uSecondEntity == victim->GetHandle() && play.m_iSecondBone == d->m_iStuckBone);
     EXPECT_TRUE(played) << victim->TestFlag(kFlagInView);
 }

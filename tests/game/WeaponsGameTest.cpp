@@ -39,13 +39,12 @@ class CHitLog final : public CCombatSystem
 class CEffectNames final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request.m_uTemplateId);
         m_at.push_back(request.m_vPosition);
-        return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
     {
         m_allocated.push_back(request);
         return 0;
@@ -57,7 +56,7 @@ class CEffectNames final : public IFxManager
     }
     std::vector<uint32_t> m_played;
     std::vector<SVec3> m_at;
-    std::vector<SFxRequest> m_allocated;
+    std::vector<SFxPlayParams> m_allocated;
 };
 
 // Knows every name as 100 + the order of first asking and notes what plays where.
@@ -332,11 +331,11 @@ TEST_F(WeaponsGame, AWeaponsLoopEffectRidesItsFxPoint)
     gunner->SetWeaponLoopFx(700u);
     gunner->ScheduleWeaponLoopFx(0.0f);
     ASSERT_TRUE(Frame());
-    const SFxRequest* loop = nullptr;
-    for (const SFxRequest& request : m_effects.m_allocated)
+    const SFxPlayParams* loop = nullptr;
+    for (const SFxPlayParams& request : m_effects.m_allocated)
         if (request.m_uTemplateId == 700u) loop = &request;
     ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(loop->m_uAttachTo, gunner->GetHandle());
-    EXPECT_EQ(loop->m_iAttachIndex, gun->GetActorBolt());
-    EXPECT_STREQ(loop->m_attachName.c_str(), "fx");
+    EXPECT_EQ(loop->m_uSecondEntity, gunner->GetHandle());
+    EXPECT_EQ(loop->m_iSecondBone, gun->GetActorBolt());
+    EXPECT_STREQ(loop->m_secondNode.c_str(), "fx");
 }

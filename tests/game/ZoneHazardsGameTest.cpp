@@ -34,12 +34,15 @@ namespace
 class CHazardFx final : public IFxManager
 {
   public:
-    uint32_t PlayEffect(const SFxRequest& request) override
+    void PlayEffect(const SFxPlayParams& request) override
     {
         m_played.push_back(request.m_uTemplateId);
+    }
+    uint32_t AllocPrimitive(const SFxPlayParams& request) override
+    {
+        PlayEffect(request);
         return 1;
     }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         const std::string n = name ? name : "";

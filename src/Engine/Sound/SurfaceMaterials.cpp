@@ -120,15 +120,15 @@ void PlayEffect(uint32_t templateId, const SVec3& position, const SVec3& directi
 {
     IFxManager* fx = GetFxManager();
     if (!templateId || !fx) return;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = templateId;
     request.m_vPosition = position;
     request.m_vDirection = direction;
-    request.m_iAttachIndex = -1;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_fValueC = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_iSecondBone = -1;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_fSizeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     fx->PlayEffect(request);
 }
 } // namespace

@@ -233,15 +233,15 @@ void PlayEffectAt(uint32_t effect, uint32_t owner, const SVec3& at, const SVec3&
 {
     IFxManager* fx = GetFxManager();
     if (!fx || effect == 0) return;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = effect;
     request.m_vPosition = at;
     request.m_vDirection = direction;
-    request.m_uOwner = owner;
-    request.m_iAttachIndex = -1;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_uFirstEntity = owner;
+    request.m_iSecondBone = -1;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     fx->PlayEffect(request);
 }
 

@@ -70,12 +70,12 @@ void PlayAt(uint32_t effect, const SVec3& at)
 {
     IFxManager* fx = GetFxManager();
     if (!fx || effect == 0) return;
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = effect;
     request.m_vPosition = at;
     request.m_vDirection = {0.0f, 0.0f, 1.0f};
-    request.m_iAttachIndex = -1;
-    request.m_fScale = 1.0f;
+    request.m_iSecondBone = -1;
+    request.m_fTimeScale = 1.0f;
     fx->PlayEffect(request);
 }
 

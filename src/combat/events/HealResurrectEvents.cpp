@@ -308,17 +308,17 @@ void CCERemovePowerups::Execute(CActor* owner, CActor* sponsor)
         CActor* target = targets[i];
         if (m_uBeamEffect)
         {
-            SFxRequest request = {};
+            SFxPlayParams request = {};
             request.m_uTemplateId = m_uBeamEffect;
             request.m_vPosition = target->GetOrigin();
             const SVec3& from = target->GetOrigin();
             const SVec3& to = owner->GetOrigin();
             request.m_vDirection = {to.x - from.x, to.y - from.y, to.z - from.z};
-            request.m_uOwner = owner->GetHandle();
-            request.m_iAttachIndex = -1;
-            request.m_fUnset0 = -1.0f;
-            request.m_fScale = owner->GetScale();
-            request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+            request.m_uFirstEntity = owner->GetHandle();
+            request.m_iSecondBone = -1;
+            request.m_fLifeOverride = -1.0f;
+            request.m_fTimeScale = owner->GetScale();
+            request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
             GetFxManager()->PlayEffect(request);
         }
         if (!m_powerupClass.empty()) RemovePowerupsByClass(target, m_powerupClass);

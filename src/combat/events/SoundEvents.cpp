@@ -265,15 +265,15 @@ void CCEFootStep::Execute(CActor* owner, CActor*)
     { sound->Play3D(m_sound.iSoundId, owner->GetOrigin(), 1.0f, 0.0f, 1300.0f, 150.0f); };
     if (effect)
     {
-        SFxRequest request = {};
+        SFxPlayParams request = {};
         request.m_uTemplateId = effect;
         request.m_vPosition = foot;
         request.m_vDirection = direction;
-        request.m_iAttachIndex = -1;
-        request.m_fUnset0 = -1.0f;
-        request.m_fScale = owner->GetScale();
-        request.m_fValueC = 1.0f;
-        request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+        request.m_iSecondBone = -1;
+        request.m_fLifeOverride = -1.0f;
+        request.m_fTimeScale = owner->GetScale();
+        request.m_fSizeScale = 1.0f;
+        request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
         GetFxManager()->PlayEffect(request);
         if (m_sound.iSoundId > 0) eventSound();
         return;

@@ -85,10 +85,10 @@ void PlayBolt(CActor* actor, const CCEEffectFile* effect, const SVec3& from, con
 {
     IFxManager* fx = GetFxManager();
     if (!fx || !effect) return;
-    SFxRequest request = combat::MakeFxRequest(effect->GetEffectId(), from, Sub(to, from), 0);
-    request.m_uValueA = 0xFFFFFFFFu; // no owner bone
-    request.m_fScale = actor->GetAnimTimeScale();
-    request.m_fValueC = 1.0f;
+    SFxPlayParams request = combat::MakeFxRequest(effect->GetEffectId(), from, Sub(to, from), 0);
+    request.m_uFirstBone = 0xFFFFFFFFu; // no owner bone
+    request.m_fTimeScale = actor->GetAnimTimeScale();
+    request.m_fSizeScale = 1.0f;
     fx->PlayEffect(request);
 }
 
@@ -317,16 +317,16 @@ bool CCHBrannocChainLightning::ChooseNextNode(CActor* actor, const SActorControl
             CPhysicalEntity* target = AsPhysicalEntity(GetEntity(handle));
             if (!draw || !fx || !target) continue;
             const SVec3 from = Centre(actor);
-            SFxRequest request = combat::MakeFxRequest(effect->GetEffectId(), from, Sub(Centre(target), from),
+            SFxPlayParams request = combat::MakeFxRequest(effect->GetEffectId(), from, Sub(Centre(target), from),
                                                        EvalEffectLevel(effect, actor));
-            request.m_uOwner = actor->GetHandle();
-            request.m_uValueA = uint32_t(int32_t(int16_t(effect->GetBone())));
-            request.m_name.Assign(effect->GetPointName());
-            request.m_uAttachTo = handle;
-            request.m_iAttachIndex = int32_t(int16_t(effect->GetBone2()));
-            request.m_attachName.Assign(effect->GetPoint2Name());
-            request.m_fScale = actor->GetAnimTimeScale();
-            request.m_fValueC = 1.0f;
+            request.m_uFirstEntity = actor->GetHandle();
+            request.m_uFirstBone = uint32_t(int32_t(int16_t(effect->GetBone())));
+            request.m_firstNode.Assign(effect->GetPointName());
+            request.m_uSecondEntity = handle;
+            request.m_iSecondBone = int32_t(int16_t(effect->GetBone2()));
+            request.m_secondNode.Assign(effect->GetPoint2Name());
+            request.m_fTimeScale = actor->GetAnimTimeScale();
+            request.m_fSizeScale = 1.0f;
             fx->PlayEffect(request);
         }
     }

@@ -332,7 +332,7 @@ uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bo
     CActor* actor = AsActor(entity);
     if (actor && !ActorFxEnabled(actor)) return 0;
     if (scale == -1.0f && actor) scale = actor->GetScale();
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = effectId;
     // An actor's bone gives the position and direction; given ones replace them.
     SVec3 at = entity->GetOrigin(), towards = AnglesToDirection(entity->GetAngles());
@@ -345,27 +345,28 @@ uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bo
     }
     request.m_vPosition = position ? *position : at;
     request.m_vDirection = direction ? *direction : towards;
-    request.m_uOwner = entity->GetHandle();
-    request.m_uValueA = uint32_t(bone);
-    request.m_name.Assign(sourceName);
-    request.m_iAttachIndex = -1;
+    request.m_uFirstEntity = entity->GetHandle();
+    request.m_uFirstBone = uint32_t(bone);
+    request.m_firstNode.Assign(sourceName);
+    request.m_iSecondBone = -1;
     if (target && GetEntity(target))
     {
-        request.m_uAttachTo = target;
-        request.m_iAttachIndex = targetBone;
-        request.m_attachName.Assign(targetName);
+        request.m_uSecondEntity = target;
+        request.m_iSecondBone = targetBone;
+        request.m_secondNode.Assign(targetName);
     }
     else if (targetBone != -1)
     {
-        request.m_uAttachTo = entity->GetHandle();
-        request.m_iAttachIndex = targetBone;
-        request.m_attachName.Assign(targetName);
+        request.m_uSecondEntity = entity->GetHandle();
+        request.m_iSecondBone = targetBone;
+        request.m_secondNode.Assign(targetName);
     }
-    request.m_uValueB = value;
-    request.m_fUnset0 = number1;
-    request.m_fScale = scale;
-    request.m_fValueC = number2;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
-    request.m_uOptions = 0;
-    return GetFxManager()->PlayEffect(request);
+    request.m_uPlayerNumber = value;
+    request.m_fLifeOverride = number1;
+    request.m_fTimeScale = scale;
+    request.m_fSizeScale = number2;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
+    request.m_uAttachModes = 0;
+    GetFxManager()->PlayEffect(request);
+    return 0;
 }

@@ -352,13 +352,13 @@ float CSentryEntity::SpawnAttackFx()
     if (!TestFlag(kFlagInView) && !fx->IsEffectValid(d.m_uAttackFx)) return r;
     if (fx->IsPersistLoop(d.m_uAttackFx) && d.m_uAttackFxInstance)
     {
-        SFxRequest request = {};
+        SFxPlayParams request = {};
         request.m_uTemplateId = d.m_uAttackFx;
-        request.m_uOwner = m_uHandle;
+        request.m_uFirstEntity = m_uHandle;
         request.m_vPosition = m_vOrigin;
         request.m_vDirection = AnglesToDirection(m_vAngles);
-        request.m_iAttachIndex = -1;
-        request.m_fScale = 1.0f;
+        request.m_iSecondBone = -1;
+        request.m_fTimeScale = 1.0f;
         fx->UpdateEffect(request, &d.m_uAttackFxInstance);
         return r;
     }

@@ -42,22 +42,22 @@ void SettleActor(CActor* actor)
 }
 
 // A play request with the defaults every script effect uses.
-SFxRequest MakeRequest(uint32_t templateId, const SVec3& position, const SVec3& direction)
+SFxPlayParams MakeRequest(uint32_t templateId, const SVec3& position, const SVec3& direction)
 {
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = templateId;
     request.m_vPosition = position;
     request.m_vDirection = direction;
-    request.m_uOwner = 0;
-    request.m_uValueA = uint32_t(-1);
-    request.m_uAttachTo = 0;
-    request.m_iAttachIndex = -1;
-    request.m_uValueB = 0;
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_fValueC = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
-    request.m_uOptions = 0;
+    request.m_uFirstEntity = 0;
+    request.m_uFirstBone = uint32_t(-1);
+    request.m_uSecondEntity = 0;
+    request.m_iSecondBone = -1;
+    request.m_uPlayerNumber = 0;
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_fSizeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
+    request.m_uAttachModes = 0;
     return request;
 }
 
@@ -179,21 +179,21 @@ CVariable* SpawnEffectBoneFn(SScriptArgs* args)
         position = owner->GetOrigin();
         direction = AnglesToDirection(owner->GetAngles());
     }
-    SFxRequest request = MakeRequest(id, position, direction);
-    request.m_uOwner = owner->GetHandle();
-    request.m_uValueA = bone;
+    SFxPlayParams request = MakeRequest(id, position, direction);
+    request.m_uFirstEntity = owner->GetHandle();
+    request.m_uFirstBone = bone;
     if (target)
     {
         bool targetFound = false;
         const uint32_t targetBone = GetBoneIndex(GetScriptArgText(args, 3), &targetFound);
         if (targetFound)
         {
-            request.m_uAttachTo = target->GetHandle();
-            request.m_iAttachIndex = int32_t(targetBone);
+            request.m_uSecondEntity = target->GetHandle();
+            request.m_iSecondBone = int32_t(targetBone);
         }
     }
     const int32_t count = GetScriptArgInt(args, 5);
-    request.m_uValueB = count > 0 ? uint32_t(count) : 0u;
+    request.m_uPlayerNumber = count > 0 ? uint32_t(count) : 0u;
     fx->PlayEffect(request);
     return nullptr;
 }

@@ -1,6 +1,6 @@
 // The draw log: a header naming the font table and the loaded fonts, one line per
-// primitive recorded in the last frame, the automap's state with the glyphs it drew, and one
-// per string a text generator drew in it.
+// primitive recorded in the last frame, one per procedural node the playfields' culls drew,
+// the automap's state with the glyphs it drew, and one per string a text generator drew.
 #include "ui/hud/DrawLog.h"
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/Report.h"
+#include "render/CulledProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
@@ -50,6 +51,16 @@ void WriteLog(FILE* out)
                     double(v.m_vPosition.y), double(v.m_vPosition.z), v.m_uColour);
         }
         fputc('\n', out);
+    }
+    // What the playfields' culls wrote and drew: one line per procedural node reached.
+    const int32_t culled = GetCulledProcGeometryCount();
+    fprintf(out, "culled: %d\n", culled);
+    for (int32_t i = 0; i < culled; ++i)
+    {
+        const SCulledProcGeometry* c = GetCulledProcGeometry(i);
+        fprintf(out, "cull playfield=%d generator=%s generators=%d texture=%u lit=%d strips=%d vertices=%d\n",
+                c->m_iPlayfield, c->m_pszGenerator ? c->m_pszGenerator : "?", c->m_iGenerators, c->m_uTexture,
+                c->m_bLit ? 1 : 0, c->m_iStrips, c->m_iVertices);
     }
     const CHudAutoMap& automap = GetHud().GetAutoMap();
     fprintf(out, "automap: mode=%u data=%d active=%d glyphs=%d\n", automap.GetMode(), automap.HasData() ? 1 : 0,

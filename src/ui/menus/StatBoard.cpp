@@ -401,14 +401,14 @@ bool StatBoard::PlayEffect(int32_t variant, float depth)
     if (!id) return false;
     // TODO(ui/menus): the board's layout places the effect at the value column's centre or
     // the bar's end; until the board is drawn on its panel it starts at the panel's origin.
-    SFxRequest request = {};
+    SFxPlayParams request = {};
     request.m_uTemplateId = id;
     request.m_vPosition = SVec3{0.0f, depth, 0.0f};
     request.m_vDirection = SVec3{0.0f, 0.0f, 1.0f};
-    request.m_uValueB = uint32_t(variant);
-    request.m_fUnset0 = -1.0f;
-    request.m_fScale = 1.0f;
-    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    request.m_uPlayerNumber = uint32_t(variant);
+    request.m_fLifeOverride = -1.0f;
+    request.m_fTimeScale = 1.0f;
+    request.m_afColourOverride[0] = request.m_afColourOverride[1] = request.m_afColourOverride[2] = -1.0f;
     effects->PlayEffect(request);
     ++m_iEffects;
     return true;
