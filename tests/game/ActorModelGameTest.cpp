@@ -1,8 +1,14 @@
 // Heroes as actor models in the headless game: their motion sets come from the compiled
-// motion files, whose root motion the component answers from the motions' records.
+// motion files, whose root motion the component answers from the motions' records; a
+// powerup's skin is drawn with the bearer's own while the powerup lasts.
+#include <string>
+
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "entities/World.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "render/ActorMotion.h"
 
 namespace
@@ -97,4 +103,33 @@ TEST_F(GameTest, SetSkinKeepsTheAnimationAndItsTime)
     EXPECT_EQ(model->GetCurrentAnimId(), walk);
     EXPECT_STREQ(model->GetCurrentAnimName(), "walk");
     EXPECT_NEAR(model->GetAnimTime(GameSeconds()), before, 1e-3f);
+}
+
+TEST_F(GameTest, APowerupsSkinIsDrawnWithTheBearersOwnWhileItLasts)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    ASSERT_NE(hero, nullptr);
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    Gap::Sg::igAppearance* appearance = model->GetNodes().GetAppearance();
+    ASSERT_NE(appearance, nullptr);
+    const char* own = hero->GetSkinName();
+    const std::string before = own ? own : "";
+    EXPECT_EQ(appearance->getAttachedSkinCount(), 0);
+
+    // The warden's guard names the armour skin "wardn" (not a swap): it is added.
+    const TPowerupRef ward = GetPowerupAllocation().FindPowerupDef("demo_warden_guard");
+    ASSERT_TRUE(ward.IsValid());
+    uint32_t source = hero->GetHandle();
+    TAttachedRef attached;
+    ASSERT_TRUE(AddPowerup(hero, ward, &attached, source, 0, false, false, 0.0f));
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(appearance->getAttachedSkinCount(), 1);
+    EXPECT_STREQ(appearance->getAttachedSkin(0)->getName(), "wardn");
+    EXPECT_EQ(before, hero->GetSkinName()) << "the hero keeps its own skin";
+
+    ASSERT_TRUE(RemovePowerup(hero, attached));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(appearance->getAttachedSkinCount(), 0) << "the skin leaves with the powerup";
 }

@@ -552,8 +552,7 @@ void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathL
         }
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
         {
             // The path is rebuilt up to this node for each child.
             igSmartPointer<igGraphPath> below = igGraphPath::instantiateFromPool(pool);
@@ -584,21 +583,19 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
         any = true;
         animated = animated || keys > 1;
     };
-    // Depth first; each level keeps the next node to visit there, so a group of any
-    // number of children is walked whole.
+    // Depth first; each level keeps its group and the index of the next child to visit
+    // there, so a group of any number of children is walked whole.
     constexpr int kMaxDepth = 64;
-    const igNode* next[kMaxDepth];
-    int depth = 0;
-    if (root) next[depth++] = root;
-    while (depth > 0)
+    struct SLevel
     {
-        const igNode* node = next[depth - 1];
-        if (!node)
-        {
-            --depth;
-            continue;
-        }
-        next[depth - 1] = depth > 1 ? node->getNextSibling() : nullptr;
+        const igGroup* m_group;
+        int m_next;
+    };
+    SLevel levels[kMaxDepth];
+    int depth = 0;
+    const igNode* node = root;
+    while (node)
+    {
         if (node->isOfType(&igAnimatedTransform::s_meta))
             if (const igTransformSequence1_5* sequence =
                     static_cast<const igAnimatedTransform*>(node)->getSource();
@@ -609,8 +606,14 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
                 morph && morph->getKeyCount() > 0)
                 take(morph->getStartTime(), morph->getEndTime(), morph->getKeyCount());
         if (node->isOfType(&igGroup::s_meta) && depth < kMaxDepth)
-            if (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild())
-                next[depth++] = child;
+            levels[depth++] = {static_cast<const igGroup*>(node), 0};
+        node = nullptr;
+        while (!node && depth > 0)
+        {
+            SLevel& level = levels[depth - 1];
+            node = level.m_group->getChild(level.m_next++);
+            if (!node) --depth;
+        }
     }
 }
 
@@ -620,7 +623,7 @@ igTransform* FindNamedTransform(igNode* root, const char* name)
     if (root->isOfType(&igTransform::s_meta) && std::strcmp(root->getName(), name) == 0)
         return static_cast<igTransform*>(root);
     if (!root->isOfType(&igGroup::s_meta)) return nullptr;
-    for (igNode* child = static_cast<igGroup*>(root)->getFirstChild(); child; child = child->getNextSibling())
+    for (igNode* child : static_cast<igGroup*>(root)->getChildren())
         if (igTransform* found = FindNamedTransform(child, name)) return found;
     return nullptr;
 }
@@ -649,8 +652,7 @@ void GrowBox(const igNode* node, const Math::igMatrix44f& toRoot, Math::igVec3f&
     Math::igMatrix44f below = toRoot;
     if (node->isOfType(&igTransform::s_meta))
         Math::igMatrix44f::multiply(below, static_cast<const igTransform*>(node)->getMatrix(), toRoot);
-    for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild(); child;
-         child = child->getNextSibling())
+    for (const igNode* child : static_cast<const igGroup*>(node)->getChildren())
         GrowBox(child, below, minimum, maximum, any, depth + 1);
 }
 } // namespace
