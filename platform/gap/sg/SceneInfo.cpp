@@ -14,6 +14,9 @@ namespace Gap::Sg
 Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", nullptr,
                                                   sizeof(igTransformSequence1_5),
                                                   Core::igCreateMetaInstance<igTransformSequence1_5>);
+Core::igMetaObject igEnbayaTransformSource::s_meta("igEnbayaTransformSource", &igTransformSequence1_5::s_meta,
+                                                   sizeof(igEnbayaTransformSource),
+                                                   Core::igCreateMetaInstance<igEnbayaTransformSource>);
 Core::igMetaObject igCompressedAnimationSequenceQS::s_meta(
     "igCompressedAnimationSequenceQS", &igTransformSequence1_5::s_meta,
     sizeof(igCompressedAnimationSequenceQS), Core::igCreateMetaInstance<igCompressedAnimationSequenceQS>);
@@ -284,6 +287,24 @@ void igRegisterSceneGraphFields()
     igTransformSequence1_5::s_meta.addField(flag);
     igCompressedAnimationSequenceQS::s_meta.addField(f);
     igCompressedAnimationSequenceQS::s_meta.addField(flag);
+    {
+        Core::igMetaField value = {};
+        value.m_kind = Core::kFieldFloat;
+        value.m_name = "_frameTime";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igEnbayaTransformSource*>(o)->setFrameTime(v); };
+        igEnbayaTransformSource::s_meta.addField(value);
+        value.m_name = "_translationScale";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igEnbayaTransformSource*>(o)->setTranslationScale(v); };
+        igEnbayaTransformSource::s_meta.addField(value);
+        Core::igMetaField frames = {};
+        frames.m_kind = Core::kFieldBytes;
+        frames.m_name = "_frames";
+        frames.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return static_cast<igEnbayaTransformSource*>(o)->setFrames(bytes, size); };
+        igEnbayaTransformSource::s_meta.addField(frames);
+    }
     f.m_name = "_scaleKeys";
     f.m_setBytes = SetScaleKeysField;
     igCompressedAnimationSequenceQS::s_meta.addField(f);
@@ -402,6 +423,34 @@ igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemo
 igTransformSequence* igTransformSequence::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTransformSequence>(pool);
+}
+
+igEnbayaTransformSource* igEnbayaTransformSource::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igEnbayaTransformSource>(pool);
+}
+
+bool igEnbayaTransformSource::setFrames(const uint8_t* bytes, uint32_t size)
+{
+    constexpr uint32_t kFrameSize = 6 * sizeof(int16_t);
+    constexpr float kAngleStep = 3.14159265f / 32767.0f;
+    if (getKeyCount() != 0 || !bytes || size % kFrameSize != 0 || size / kFrameSize > uint32_t(kMaxKeys))
+        return false;
+    const float count = float(size / kFrameSize);
+    if (!(std::isfinite(m_frameTime) && m_frameTime > 0.0f && m_frameTime * count <= 1.0e6f)) return false;
+    if (!(std::isfinite(m_translationScale) && m_translationScale > 0.0f && m_translationScale < 1.0e6f))
+        return false;
+    for (uint32_t at = 0, index = 0; at < size; at += kFrameSize, ++index)
+    {
+        float v[6];
+        for (int i = 0; i < 6; ++i)
+            v[i] = float(int16_t(uint16_t(bytes[at + 2 * i] | bytes[at + 2 * i + 1] << 8)));
+        const int64_t time = int64_t(double(m_frameTime) * double(index) * 1e9);
+        if (!appendKey(time, {v[0] * m_translationScale, v[1] * m_translationScale, v[2] * m_translationScale},
+                       {v[3] * kAngleStep, v[4] * kAngleStep, v[5] * kAngleStep}))
+            return false;
+    }
+    return true;
 }
 
 igCompressedAnimationSequenceQS*
