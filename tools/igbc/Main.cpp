@@ -20,6 +20,7 @@
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
+//   morph NAME PARENT SECONDS...                  a morph instance and its key times
 //   camera NAME PARENT FOV [NEAR FAR]             a camera of the scene
 //   libobject CLASS                               an object of a scene-library class
 //   scene NAME                                    the lines after it make a named scene
