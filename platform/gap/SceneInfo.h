@@ -96,6 +96,32 @@ class igCompressedAnimationSequenceQS : public igTransformSequence1_5
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 
+// A compressed key sequence: keys a fixed frame time apart, from 0, each stored as six
+// 16-bit integers (translation in steps of the translation scale, Euler angles in steps of
+// pi / 32767), decoded into the sequence's keys as the file is read. Scene-file fields,
+// in this order: "_frameTime" (seconds, above 0), "_translationScale" (units per step,
+// above 0) and "_frames" (bytes: per key six little-endian int16: tx, ty, tz, roll,
+// pitch, yaw). A file with the frames before the two scales, frames of a broken size,
+// more keys than the sequence holds or keys past a million seconds is refused.
+class igEnbayaTransformSource : public igTransformSequence1_5
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igEnbayaTransformSource* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setFrameTime(float seconds) { m_frameTime = seconds; }
+    float getFrameTime() const { return m_frameTime; }
+    void setTranslationScale(float scale) { m_translationScale = scale; }
+    float getTranslationScale() const { return m_translationScale; }
+    // Decodes the frames into keys; false (nothing kept) for frames the rules refuse or
+    // a sequence that holds keys already.
+    bool setFrames(const uint8_t* bytes, uint32_t size);
+
+  private:
+    float m_frameTime = 0.0f;
+    float m_translationScale = 0.0f;
+};
+
 // A transform whose matrix a key sequence sets for a time. Scene-file fields: "_name",
 // "_parent", "_matrix" (as igTransform's) and "_source" (the sequence).
 class igAnimatedTransform : public igTransform

@@ -84,54 +84,92 @@ class igAABox : public Core::igObject
 
 namespace Gap::Sg
 {
-// A node of the graph. A node hangs under at most one group, which holds a reference to
-// it while it is there.
+// A node of the graph. A node can hang under several groups (a scene shared by several
+// models): each group holds a reference to it while it is there, and the node lists its
+// parents in the order they took it.
 class igNode : public Core::igNamedObject
 {
   public:
+    static constexpr int kMaxParents = 4096;
     static Core::igMetaObject s_meta;
+    ~igNode() override;
     virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
     bool isOfType(const Core::igMetaObject* meta) const { return getMeta()->isOfType(meta); }
-    igGroup* getParent() const { return m_parent; }
-    igNode* getNextSibling() const { return m_next; }
+    // The first parent (null for none), the number of parents and parent index (null
+    // outside 0 .. count - 1).
+    igGroup* getParent() const { return m_parentCount > 0 ? m_parents[0] : nullptr; }
+    int getParentCount() const { return m_parentCount; }
+    igGroup* getParent(int index) const
+    {
+        return index >= 0 && index < m_parentCount ? m_parents[index] : nullptr;
+    }
+    bool hasParent(const igGroup* group) const;
+    // The child after this one in its first parent; null for the last one or no parent.
+    // A walk over a group that may share its children goes by the group's index instead.
+    igNode* getNextSibling() const;
     // The bounding volume the node culls with; null for none.
     Math::igAABox* getBound() const { return m_bound.get(); }
     void setBound(Math::igAABox* box) { m_bound = box; }
 
   private:
     friend class igGroup;
+    bool addParent(igGroup* group);
+    void removeParent(igGroup* group);
     igSmartPointer<Math::igAABox> m_bound;
-    igGroup* m_parent = nullptr;
-    igNode* m_prev = nullptr;
-    igNode* m_next = nullptr;
+    // The parents: the first in place, the array grown on a second one.
+    igGroup* m_firstParent = nullptr;
+    igGroup** m_parents = &m_firstParent;
+    int m_parentCount = 0;
+    int m_parentRoom = 1;
+    // Where this node last was in its first parent's children (a hint for the sibling walk).
+    mutable int m_indexHint = 0;
 };
 
 // A node with children in order.
 class igGroup : public igNode
 {
   public:
+    static constexpr int kMaxChildren = 65536;
     static Core::igMetaObject s_meta;
     static igGroup* instantiateFromPool(Core::igMemoryPool* pool);
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
 
     // Appends the child as the last one and takes a reference to it. False for null, for
-    // a node that already has a parent, and for this group or one above it (a cycle).
+    // a child of this group already, for this group or one above it (a cycle), and when
+    // the group's children or the child's parents are full.
     bool appendChild(igNode* child);
     // Takes the child out and drops the group's reference; false when it is not a child.
     bool removeChild(igNode* child);
+    // Takes child index out and hands the group's reference to the caller (null outside
+    // 0 .. count - 1).
+    igSmartPointer<igNode> removeChildAt(int index);
     void removeAllChildren();
     int getChildCount() const { return m_count; }
-    igNode* getFirstChild() const { return m_first; }
+    igNode* getFirstChild() const { return m_count > 0 ? m_children[0] : nullptr; }
     // Null outside 0 .. count - 1.
-    igNode* getChild(int index) const;
+    igNode* getChild(int index) const { return index >= 0 && index < m_count ? m_children[index] : nullptr; }
+    // The index of the child, or -1.
+    int indexOfChild(const igNode* child) const;
+    // The children in order, for a range-for that does not change the group.
+    struct ChildRange
+    {
+        igNode* const* m_begin;
+        igNode* const* m_end;
+        igNode* const* begin() const { return m_begin; }
+        igNode* const* end() const { return m_end; }
+    };
+    ChildRange getChildren() const { return {m_children, m_children + m_count}; }
 
   protected:
     ~igGroup() override;
 
   private:
-    igNode* m_first = nullptr;
-    igNode* m_last = nullptr;
+    // Takes index out and gives the caller the group's reference.
+    igNode* takeAt(int index);
+    bool isAbove(const igNode* node) const;
+    igNode** m_children = nullptr;
     int m_count = 0;
+    int m_room = 0;
 };
 
 // What drives a transform's matrix over time (an animation source): the matrix at a time

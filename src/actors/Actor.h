@@ -1231,6 +1231,10 @@ class CActor : public CPhysicalEntity
     bool ApplySkin(const char* name, uint32_t pool) override;
     // Applies a skin (index 24: the character's own pool) and keeps the animation time.
     bool SetSkin(const char* name, int32_t skinIndex);
+    // A further skin (a pool key) drawn with the model's own, and its removal; false
+    // without an actor model or for a skin the model cannot take.
+    bool AddModelSkin(const char* key);
+    bool RemoveModelSkin(const char* key);
     const char* GetSkinName() const { return m_skinName.c_str(); }
     void RefreshMultipartSkin();
     bool HasModelAnim(const char* name);

@@ -178,6 +178,18 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
     return m_pModel->ApplySkinKey(key);
 }
 
+bool CActor::AddModelSkin(const char* key)
+{
+    CModelActor* model = GetModelActor();
+    return model && key && key[0] && model->AttachSkin(key);
+}
+
+bool CActor::RemoveModelSkin(const char* key)
+{
+    CModelActor* model = GetModelActor();
+    return model && key && key[0] && model->DetachSkin(key);
+}
+
 bool CActor::SetSkin(const char* name, int32_t skinIndex)
 {
     // The animation playing and its time carry over the change of the model's scene.

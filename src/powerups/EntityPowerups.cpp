@@ -311,10 +311,7 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
             {
                 // A swap keeps the skin it replaces, to put it back when the powerup goes.
                 if (!definition->IsSkinSwap())
-                {
-                    // TODO(render): the skin MakeSkinKey(skin) names is added to the model as
-                    // a further skin (CActor::AddModelSkin).
-                }
+                    actor->AddModelSkin(powerup->MakeSkinKey(skin));
                 else if (strcasecmp(definition->GetSkin(), powerup->GetSavedSkin().c_str()) != 0)
                 {
                     powerup->SetSavedSkin(actor->GetSkinName());
@@ -376,10 +373,7 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
                 if (saved[0]) AsActor(entity)->SetSkin(saved, int32_t(CActor::kOwnPool));
             }
             else if (definition->GetSkin()[0] && skin[0])
-            {
-                // TODO(render): the added skin MakeSkinKey(skin) names leaves the model
-                // (CActor::RemoveModelSkin).
-            }
+                AsActor(entity)->RemoveModelSkin(powerup->MakeSkinKey(skin));
         }
         if (definition->GetRenderFx() && !definition->DefersRenderFx())
             entity->UpdateModel(0, definition->GetRenderFx());

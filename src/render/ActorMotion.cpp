@@ -349,13 +349,9 @@ void PruneOutlineGeometry(Gap::Sg::igNode* node, Gap::Sg::igGroup* parent)
     }
     if (!node->isOfType(&igGroup::s_meta)) return;
     auto* group = static_cast<igGroup*>(node);
-    // The next child is taken before the walk of this one, which may remove it.
-    for (igNode* child = group->getFirstChild(); child;)
-    {
-        igNode* next = child->getNextSibling();
-        PruneOutlineGeometry(child, group);
-        child = next;
-    }
+    // From the last child: a walk that removes its child moves none still to be walked.
+    for (int i = group->getChildCount() - 1; i >= 0; --i)
+        PruneOutlineGeometry(group->getChild(i), group);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -937,11 +933,11 @@ bool CModelActor::AttachSkin(const char* name)
     if (!StripPoolPrefix(name, skinName, int32_t(sizeof(skinName))))
         std::snprintf(skinName, sizeof(skinName), "%s", name);
     if (std::strlen(skinName) > size_t(igSkin::kMaxName)) return false;
-    igSkin* skin = igSkin::instantiateFromPool(nullptr);
+    // Held here until the appearance takes it, so a full list frees it again.
+    Gap::igSmartPointer<igSkin> skin = igSkin::instantiateFromPool(nullptr);
     if (!skin) return false;
     skin->setName(skinName);
-    appearance->addAttachedSkin(skin);
-    return true;
+    return appearance->addAttachedSkin(skin.get());
 }
 
 bool CModelActor::DetachSkin(const char* name)

@@ -33,8 +33,7 @@ void CollectLights(Gap::Sg::igNode* node, igObjectList& lights, int depth)
             if (lights.find(set->getLight(i)) < 0) lights.append(set->getLight(i));
     }
     if (node->isOfType(&Gap::Sg::igGroup::s_meta))
-        for (Gap::Sg::igNode* child = static_cast<Gap::Sg::igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (Gap::Sg::igNode* child : static_cast<Gap::Sg::igGroup*>(node)->getChildren())
             CollectLights(child, lights, depth + 1);
 }
 
@@ -44,8 +43,7 @@ void ClearLightStates(Gap::Sg::igNode* node, int depth)
     if (node->isOfType(&Gap::Sg::igLightStateSet::s_meta))
         static_cast<Gap::Sg::igLightStateSet*>(node)->clearLights();
     if (node->isOfType(&Gap::Sg::igGroup::s_meta))
-        for (Gap::Sg::igNode* child = static_cast<Gap::Sg::igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (Gap::Sg::igNode* child : static_cast<Gap::Sg::igGroup*>(node)->getChildren())
             ClearLightStates(child, depth + 1);
 }
 

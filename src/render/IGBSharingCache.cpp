@@ -198,8 +198,7 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
         }
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
             if (igTextureAttr* found = ShareNode(child, lists, stats, depth + 1)) result = found;
     return result;
 }
@@ -217,8 +216,7 @@ igTextureAttr* FindFirstTexture(igNode* node, int depth)
     }
     igTextureAttr* result = nullptr;
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
             if (igTextureAttr* found = FindFirstTexture(child, depth + 1)) result = found;
     return result;
 }

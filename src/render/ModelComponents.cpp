@@ -14,7 +14,7 @@ const Gap::Sg::igTransform* FindNamedTransform(const Gap::Sg::igNode* node, cons
 {
     if (!node || !node->isOfType(&Gap::Sg::igGroup::s_meta)) return nullptr;
     const auto* group = static_cast<const Gap::Sg::igGroup*>(node);
-    for (const Gap::Sg::igNode* child = group->getFirstChild(); child; child = child->getNextSibling())
+    for (const Gap::Sg::igNode* child : group->getChildren())
     {
         if (child->isOfType(&Gap::Sg::igTransform::s_meta) && std::strcmp(child->getName(), name) == 0)
             return static_cast<const Gap::Sg::igTransform*>(child);

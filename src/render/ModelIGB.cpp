@@ -41,13 +41,22 @@ CModelIGB::CModelIGB()
 CModelIGB::~CModelIGB()
 {
     // The record's scene root leaves the model's chain: other models may show it.
-    if (m_root && m_root.get() != m_empty.get() && m_root->getParent())
-        m_root->getParent()->removeChild(m_root.get());
+    if (m_root && m_root.get() != m_empty.get())
+        if (Gap::Sg::igGroup* parent = RootParent()) parent->removeChild(m_root.get());
     m_root = nullptr;
     m_anim.Clear();
     // The driver leaves the chain and lets go of the scene as it goes back to its pool.
     GiveBack(GetDataPumpDriverPool(), m_driver);
     GiveBack(GetGroupPool(), m_empty);
+}
+
+Gap::Sg::igGroup* CModelIGB::RootParent() const
+{
+    if (!m_root) return nullptr;
+    if (m_bSharedRoot) return m_pAbove && m_root->hasParent(m_pAbove) ? m_pAbove : nullptr;
+    // A root of the model's own (the empty group, the driver, the time transform) hangs
+    // under this model only.
+    return m_root->getParent();
 }
 
 void CModelIGB::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const
@@ -80,7 +89,7 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     if (!record) return false;
 
     KeepAlive();
-    Gap::Sg::igGroup* parent = m_root ? m_root->getParent() : nullptr;
+    Gap::Sg::igGroup* parent = RootParent();
     // The old root leaves its parent first, so that a second load does not leave the
     // scene shown before beside the new one.
     if (parent) parent->removeChild(m_root.get());
@@ -101,19 +110,21 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     Gap::Sg::igNode* below = scene;
     if (m_driver)
     {
-        if (scene && !scene->getParent()) m_driver->appendChild(scene);
+        if (scene) m_driver->appendChild(scene);
         below = m_driver.get();
     }
     if (record->iAnimEnd != 0 || record->iAnimStart != record->iAnimEnd)
     {
         Gap::Sg::igTimeTransform1_5* time =
             m_anim.Setup(record->iAnimStart, record->iAnimEnd, record->bAnimated != 0);
-        if (time && below && !below->getParent()) time->appendChild(below);
+        if (time && below) time->appendChild(below);
         m_root = time ? static_cast<Gap::Sg::igNode*>(time) : below;
     }
     else
         m_root = below;
-    if (parent && m_root) parent->appendChild(m_root.get());
+    m_bSharedRoot = m_root && m_root.get() == scene;
+    // The record's scene can hang under several models at once: each shows it.
+    m_pAbove = parent && m_root && parent->appendChild(m_root.get()) ? parent : nullptr;
     // The name without its pool prefix.
     const char* colon = std::strchr(path, ':');
     std::snprintf(m_szName, sizeof(m_szName), "%s", colon ? colon + 1 : path);

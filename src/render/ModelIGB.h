@@ -62,7 +62,15 @@ class CModelIGB final : public IModelIGB
     Gap::Sg::igNode* GetRoot() const { return m_root.get(); }
 
   private:
+    // The group the root hangs under in this model's chain, null for none. The record's
+    // scene root may hang under other models too, so its first parent is not the answer.
+    Gap::Sg::igGroup* RootParent() const;
+
     Gap::igSmartPointer<Gap::Sg::igNode> m_root;
+    // Where the last load hung the root, and whether the root is the record's own scene
+    // root (shared) rather than a node of this model's.
+    Gap::Sg::igGroup* m_pAbove = nullptr;
+    bool m_bSharedRoot = false;
     SIGBInfo* m_pRecord = nullptr;
     CRigidAnimCtrl m_anim;
     Gap::igSmartPointer<Gap::Sg::igGroup> m_empty;

@@ -244,8 +244,7 @@ uint32_t CMotionPathCache::ScanMotionPaths(Gap::Sg::igNode* node, const char* fo
     }
     uint32_t first = 0;
     if (node->getMeta()->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
         {
             const uint32_t handle = ScanMotionPaths(child, folder, prefix, group);
             if (!first) first = handle;

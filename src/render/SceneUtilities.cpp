@@ -38,8 +38,7 @@ void Scan(const Gap::Sg::igNode* node, SRange& range, int depth)
         if (const igMorphSequence* morph = static_cast<const igMorphInstance*>(node)->getMorphSequence())
             range.Take(morph->getStartTime(), morph->getEndTime(), morph->getPlayMode());
     if (node->isOfType(&igGroup::s_meta))
-        for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (const igNode* child : static_cast<const igGroup*>(node)->getChildren())
             Scan(child, range, depth + 1);
 }
 } // namespace

@@ -1,8 +1,18 @@
 // Heroes as actor models in the headless game: their motion sets come from the compiled
-// motion files, whose root motion the component answers from the motions' records.
+// motion files, whose root motion the component answers from the motions' records; a
+// powerup's skin is drawn with the bearer's own while the powerup lasts; a motion whose
+// root keys are stored compressed moves its actor's root as the plain keys would.
+#include <memory>
+#include <string>
+
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "entities/World.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
+#include "gap/SceneFile.h"
+#include "gap/SceneInfo.h"
 #include "render/ActorMotion.h"
 
 namespace
@@ -97,4 +107,61 @@ TEST_F(GameTest, SetSkinKeepsTheAnimationAndItsTime)
     EXPECT_EQ(model->GetCurrentAnimId(), walk);
     EXPECT_STREQ(model->GetCurrentAnimName(), "walk");
     EXPECT_NEAR(model->GetAnimTime(GameSeconds()), before, 1e-3f);
+}
+
+TEST_F(GameTest, APowerupsSkinIsDrawnWithTheBearersOwnWhileItLasts)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    ASSERT_NE(hero, nullptr);
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    Gap::Sg::igAppearance* appearance = model->GetNodes().GetAppearance();
+    ASSERT_NE(appearance, nullptr);
+    const char* own = hero->GetSkinName();
+    const std::string before = own ? own : "";
+    EXPECT_EQ(appearance->getAttachedSkinCount(), 0);
+
+    // The warden's guard names the armour skin "wardn" (not a swap): it is added.
+    const TPowerupRef ward = GetPowerupAllocation().FindPowerupDef("demo_warden_guard");
+    ASSERT_TRUE(ward.IsValid());
+    uint32_t source = hero->GetHandle();
+    TAttachedRef attached;
+    ASSERT_TRUE(AddPowerup(hero, ward, &attached, source, 0, false, false, 0.0f));
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(appearance->getAttachedSkinCount(), 1);
+    EXPECT_STREQ(appearance->getAttachedSkin(0)->getName(), "wardn");
+    EXPECT_EQ(before, hero->GetSkinName()) << "the hero keeps its own skin";
+
+    ASSERT_TRUE(RemovePowerup(hero, attached));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(appearance->getAttachedSkinCount(), 0) << "the skin leaves with the powerup";
+}
+
+TEST_F(GameTest, AWardensWalkRootComesFromItsCompressedKeys)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    CActor* warden = Named("warden_1");
+    ASSERT_NE(warden, nullptr);
+    CModelActor* model = warden->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    // The skin's file stores the walk's root as a compressed source.
+    const std::string path = std::string(QZT_DATA_DIR) + "/actors/0501.igb";
+    auto file = std::make_unique<Gap::Core::igSceneFile>();
+    ASSERT_TRUE(file->readFromFile(path.c_str())) << file->getError();
+    int compressed = 0;
+    for (int i = 0; i < file->getObjectCount(); ++i)
+        compressed += file->getMeta(i) == &Gap::Sg::igEnbayaTransformSource::s_meta;
+    EXPECT_EQ(compressed, 1) << "the walk's root only";
+    // The warden's skin file as the motion cache holds it: the walk travels 100 along x
+    // over its second, half of it at 0.5 s, and a cycle and a half at 1.5 s.
+    CAnimMotion* motion = GetAnimMotionCache().Find("2:actors/0501");
+    ASSERT_NE(motion, nullptr);
+    const int32_t walk = motion->Find("walk");
+    ASSERT_GE(walk, 0);
+    SVec3 at;
+    ASSERT_TRUE(motion->SampleRootMotion(walk, 0.5f, at, nullptr));
+    EXPECT_FLOAT_EQ(at.x, 50.0f);
+    ASSERT_TRUE(motion->SampleRootMotion(walk, 1.5f, at, nullptr));
+    EXPECT_NEAR(at.x, 150.0f, 1e-3f);
 }

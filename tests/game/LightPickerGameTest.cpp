@@ -19,8 +19,7 @@ int32_t CountLightSets(const Gap::Sg::igNode* node)
     if (!node) return 0;
     int32_t count = node->getMeta()->isOfType(&Gap::Sg::igLightSet::s_meta) ? 1 : 0;
     if (node->getMeta()->isOfType(&Gap::Sg::igGroup::s_meta))
-        for (const Gap::Sg::igNode* child = static_cast<const Gap::Sg::igGroup*>(node)->getFirstChild();
-             child; child = child->getNextSibling())
+        for (const Gap::Sg::igNode* child : static_cast<const Gap::Sg::igGroup*>(node)->getChildren())
             count += CountLightSets(child);
     return count;
 }

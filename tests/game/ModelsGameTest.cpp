@@ -1,7 +1,7 @@
 // The demo zone's models come from the model manager's pools: every actor has its model
 // within 32 actor models, loading the zone again leaves the same counts, a handle kept
 // from before the reload resolves to null, and a text pane and the fight-style icons show
-// their models again after it.
+// their models again after it. Entities of one scene file each show that scene.
 #include <cstdio>
 
 #include "support/ProcModelDraw.h"
@@ -12,7 +12,9 @@
 #include "combat/nodes/FightStyle.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
+#include "render/IGBInfoCache.h"
 #include "render/Model.h"
+#include "render/ModelIGB.h"
 #include "render/ProcGeometry.h"
 
 namespace
@@ -54,6 +56,17 @@ SZoneModels CountZoneModels()
         }
     }
     return counts;
+}
+
+// True when the node is the target or has it somewhere below.
+bool Reaches(const Gap::Sg::igNode* node, const Gap::Sg::igNode* target, int depth = 0)
+{
+    if (!node || depth > 64) return false;
+    if (node == target) return true;
+    if (!node->isOfType(&Gap::Sg::igGroup::s_meta)) return false;
+    for (const Gap::Sg::igNode* child : static_cast<const Gap::Sg::igGroup*>(node)->getChildren())
+        if (Reaches(child, target, depth + 1)) return true;
+    return false;
 }
 
 CFightStyle* StyleWithIcon()
@@ -116,4 +129,39 @@ TEST_F(GameTest, TheDemoZonesModelsComeFromThePoolsAndAReloadLeavesTheSameCounts
     EXPECT_EQ(GetModelMgr().GetCount(), used) << "nothing leaks across the reload";
     for (int32_t kind = 0; kind < kCompKinds; ++kind)
         EXPECT_EQ(GetModelMgr().GetComponentUsed(kind), componentsUsed[kind]) << kind;
+}
+
+TEST_F(GameTest, EveryRigidModelOfOneSceneFileShowsThatScene)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    struct SShared
+    {
+        const SIGBInfo* m_pRecord;
+        int32_t m_iModels;
+    };
+    SShared shared[64] = {};
+    int32_t records = 0, scenes = 0;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+    {
+        CGameEntity* entity = ToGameEntity(GetWorld()->GetEntityByIndex(i));
+        IModel* model = entity ? entity->GetModel() : nullptr;
+        auto* igb = model ? static_cast<CModelIGB*>(model->GetIGB()) : nullptr;
+        if (!igb || !igb->GetRecord() || !igb->GetRecord()->pRoot) continue;
+        ++scenes;
+        SCOPED_TRACE(igb->GetName());
+        EXPECT_TRUE(Reaches(GetModelNode(model), igb->GetRecord()->pRoot.get())) << "the scene under the model";
+        int32_t at = 0;
+        while (at < records && shared[at].m_pRecord != igb->GetRecord())
+            ++at;
+        if (at == records && records < 64) shared[records++] = {igb->GetRecord(), 0};
+        if (at < records) ++shared[at].m_iModels;
+    }
+    ASSERT_GT(scenes, 0);
+    int32_t most = 0;
+    for (int32_t i = 0; i < records; ++i)
+        if (shared[i].m_iModels > most) most = shared[i].m_iModels;
+    EXPECT_GE(most, 2) << "the demo zone places one scene file more than once";
+    std::printf("scene models=%d records=%d most on one record=%d\n", scenes, records, most);
 }

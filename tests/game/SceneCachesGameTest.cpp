@@ -10,6 +10,7 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "gap/SceneData.h"
+#include "gap/SceneInfo.h"
 #include "render/IGBInfoCache.h"
 #include "render/IGBSharingCache.h"
 #include "render/Model.h"
@@ -74,6 +75,20 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     const SIGBInfo* lidRecord = cache.FindFiled("models/props/demo_lid", kZoneGroup);
     ASSERT_NE(lidRecord, nullptr);
     const uint32_t lidHandle = lidRecord->uHandle;
+    // Its glow's shape is a morph instance read back with its key times, within the lid's
+    // two seconds.
+    {
+        const Gap::Sg::igNode* lidNode = Gap::Sg::FindNamedTransform(lidRecord->pRoot.get(), "lid");
+        ASSERT_NE(lidNode, nullptr);
+        const Gap::Sg::igNode* shape = static_cast<const Gap::Sg::igGroup*>(lidNode)->getFirstChild();
+        ASSERT_NE(shape, nullptr);
+        ASSERT_TRUE(shape->isOfType(&Gap::Sg::igMorphInstance::s_meta));
+        const Gap::Sg::igMorphSequence* morph = static_cast<const Gap::Sg::igMorphInstance*>(shape)->getMorphSequence();
+        ASSERT_NE(morph, nullptr);
+        EXPECT_EQ(morph->getKeyCount(), 3);
+        EXPECT_EQ(morph->getEndTime(), 2000000000);
+        EXPECT_EQ(lidRecord->iAnimEnd, 2000000000);
+    }
 
     // One texture object for both crates; the group's line keeps it.
     IModelIGB* crateA = SceneOf("supply_crate_1");

@@ -133,6 +133,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "crate_1",
                                  "statue_1",
                                  "glow_lamp_1",
+                                 "glow_lamp_2",
                                  "chest_lid_1",
                                  "supply_crate_1",
                                  "supply_crate_2",

@@ -17,7 +17,7 @@ template <class T> Gap::igSmartPointer<T> Make()
 }
 } // namespace
 
-TEST(GapSgTest, ANodeHangsUnderOneGroupAtATimeAndTheGroupHoldsIt)
+TEST(GapSgTest, GroupsHoldTheirChildrenAndANodeCanHangUnderSeveral)
 {
     auto root = Make<igGroup>();
     auto other = Make<igGroup>();
@@ -38,18 +38,42 @@ TEST(GapSgTest, ANodeHangsUnderOneGroupAtATimeAndTheGroupHoldsIt)
     EXPECT_TRUE(bone->isOfType(&igModelViewMatrixBoneSelect::s_meta));
     EXPECT_FALSE(root->isOfType(&igModelViewMatrixBoneSelect::s_meta));
 
-    // Refused: a second parent, a cycle, the group itself, null.
-    EXPECT_FALSE(other->appendChild(first.get()));
+    // Refused: the same group twice, a cycle (also through a second parent), the group
+    // itself, null.
+    EXPECT_FALSE(bone->appendChild(first.get()));
     EXPECT_FALSE(first->appendChild(root.get()));
     EXPECT_FALSE(root->appendChild(root.get()));
     EXPECT_FALSE(root->appendChild(nullptr));
     EXPECT_FALSE(other->removeChild(first.get())) << "not its child";
 
+    // A second parent: both groups hold the node and list it; the first parent stays first.
+    EXPECT_TRUE(other->appendChild(first.get()));
+    EXPECT_EQ(first->getRefCount(), 3);
+    ASSERT_EQ(first->getParentCount(), 2);
+    EXPECT_EQ(first->getParent(), bone.get());
+    EXPECT_EQ(first->getParent(1), other.get());
+    EXPECT_EQ(first->getParent(2), nullptr);
+    EXPECT_FALSE(first->appendChild(other.get())) << "a cycle through the second parent";
+
     EXPECT_TRUE(bone->removeChild(first.get()));
+    EXPECT_EQ(first->getParent(), other.get()) << "the other parent keeps it";
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_EQ(bone->getFirstChild(), second.get());
+    EXPECT_EQ(second->getNextSibling(), nullptr);
+    EXPECT_TRUE(other->removeChild(first.get()));
     EXPECT_EQ(first->getParent(), nullptr);
     EXPECT_EQ(first->getRefCount(), 1);
-    EXPECT_EQ(bone->getFirstChild(), second.get());
     EXPECT_TRUE(other->appendChild(first.get())) << "free to hang elsewhere";
+
+    // removeChildAt hands the group's reference to the caller.
+    {
+        Gap::igSmartPointer<igNode> taken = other->removeChildAt(0);
+        EXPECT_EQ(taken.get(), first.get());
+        EXPECT_EQ(first->getRefCount(), 2) << "the holder and the one handed back";
+        EXPECT_EQ(first->getParentCount(), 0);
+        EXPECT_EQ(other->removeChildAt(0).get(), nullptr);
+    }
+    EXPECT_EQ(first->getRefCount(), 1);
 
     // A group that goes lets its children go.
     root->removeChild(bone.get());

@@ -1,8 +1,12 @@
 // The scene file component and its rigid animation controller: the controller's operations
 // on its time transform, names looked up under "models/", a scene without animation as the
 // component's own top node, a second load hung where the first hung (the first taken out),
-// and named nodes' matrices accumulated up to the scene's root at a time.
+// one scene shown under several models, and named nodes' matrices accumulated up to the
+// scene's root at a time.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 #include "gap/ObjectList.h"
 #include "gap/SceneInfo.h"
@@ -155,6 +159,62 @@ TEST_F(ModelIGBTest, NamesRootsAndASecondLoad)
     EXPECT_EQ(igb.GetRecord()->pRoot->getParent(), top);
     EXPECT_EQ(igb.GetAnimCtrl()->GetDuration(), 2.0f);
     EXPECT_EQ(igb.GetCollideHull(), nullptr);
+}
+
+// One record shown by several components: each hangs the record's scene (or its own time
+// transform above it) under its own parent, and one going leaves the others' in place.
+TEST_F(ModelIGBTest, OneSceneShowsUnderEveryModelThatLoadsIt)
+{
+    SNullSceneDesc plain = {};
+    plain.m_vMax = {4, 4, 4};
+    ASSERT_TRUE(DescribeNullScene("models/crate_s", plain));
+    SNullSceneDesc animated = plain;
+    animated.m_fAnimDuration = 2.0f;
+    ASSERT_TRUE(DescribeNullScene("models/door_s", animated));
+    using Gap::Sg::igGroup;
+    for (const char* name : {"crate_s", "door_s"})
+    {
+        SCOPED_TRACE(name);
+        Gap::igSmartPointer<igGroup> parents[3];
+        auto first = std::make_unique<CModelIGB>();
+        auto second = std::make_unique<CModelIGB>();
+        auto third = std::make_unique<CModelIGB>();
+        CModelIGB* components[3] = {first.get(), second.get(), third.get()};
+        for (int i = 0; i < 3; ++i)
+        {
+            parents[i] = igGroup::instantiateFromPool(nullptr);
+            Gap::Sg::igNode* top = nullptr;
+            Gap::Sg::igGroup* lower = nullptr;
+            components[i]->GetNodes(top, lower);
+            ASSERT_TRUE(parents[i]->appendChild(top));
+            ASSERT_TRUE(components[i]->Load(name, 0, true));
+        }
+        Gap::Sg::igNode* scene = first->GetRecord()->pRoot.get();
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_EQ(parents[i]->getChildCount(), 1);
+            Gap::Sg::igNode* top = parents[i]->getFirstChild();
+            EXPECT_EQ(top, components[i]->GetRoot());
+            if (top != scene)
+            {
+                EXPECT_TRUE(top->isOfType(&Gap::Sg::igTimeTransform1_5::s_meta));
+                EXPECT_EQ(static_cast<igGroup*>(top)->getFirstChild(), scene) << "a time transform each";
+            }
+        }
+        EXPECT_EQ(scene->getParentCount(), 3);
+        // The second goes (its parent is not the scene's first): the others keep theirs.
+        second.reset();
+        EXPECT_EQ(parents[1]->getChildCount(), 0);
+        EXPECT_EQ(parents[0]->getChildCount(), 1);
+        EXPECT_EQ(parents[2]->getChildCount(), 1);
+        EXPECT_EQ(scene->getParentCount(), 2);
+        // A load of another scene into the third takes the shared one out of its parent only.
+        ASSERT_TRUE(third->Load(std::strcmp(name, "crate_s") == 0 ? "door_s" : "crate_s", 0, true));
+        EXPECT_EQ(parents[2]->getChildCount(), 1);
+        EXPECT_NE(parents[2]->getFirstChild(), components[0]->GetRoot());
+        EXPECT_EQ(parents[0]->getFirstChild(), first->GetRoot());
+        EXPECT_EQ(scene->getParentCount(), 1);
+    }
 }
 
 // The time transform over an animated scene and the data-pump driver over a scene with

@@ -20,13 +20,15 @@
 //   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
+//   morph NAME PARENT SECONDS...                  a morph instance and its key times
 //   camera NAME PARENT FOV [NEAR FAR]             a camera of the scene
 //   libobject CLASS                               an object of a scene-library class
 //   scene NAME                                    the lines after it make a named scene
 //                                                 of a package file
 // An actor's motion set holds motions instead (a file has a scene or motions):
-//   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z] [notrack]
-// (notrack: the motion has no track of the "Motion" root), and an actor file adds its
+//   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z] [notrack] [compressed]
+// (notrack: the motion has no track of the "Motion" root; compressed: the root's keys are
+// stored as 16-bit frames of an igEnbayaTransformSource), and an actor file adds its
 // skeleton and skin (a group of the name over NAME_body and NAME_outline geometry):
 //   bone X Y Z NAME...                            a bone at its place (the name may hold blanks)
 //   skin NAME
@@ -36,6 +38,7 @@
 //   shader NAME PROGRAM [PROGRAM [PROGRAM [PROGRAM]]]
 // A PNG image (a source named NAME.png) becomes a texture scene file instead.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +97,7 @@ struct SMotion
     bool m_bRoot = false;
     float m_afRoot[3] = {};
     bool m_bMotionTrack = true;
+    bool m_bCompressed = false;
 };
 
 struct SBone
@@ -188,11 +192,39 @@ void WriteMotions(const SMotionFile& file, Gap::Core::igSceneWriter& writer)
         if (!motion.m_bMotionTrack) continue;
         // Keys: seconds, translation, angles.
         const float* root = motion.m_afRoot;
-        const float keys[14] = {0, 0, 0, 0, 0, 0, 0, motion.m_fSeconds, root[0], root[1], root[2], 0, 0, 0};
-        writer.beginObject("igTransformSequence1_5");
-        writer.addBytes("_keys", keys, motion.m_bRoot ? sizeof(keys) : sizeof(keys) / 2);
-        writer.addInt("_hasTranslation", 1);
-        const uint32_t sequence = writer.endObject();
+        uint32_t sequence = 0;
+        if (motion.m_bCompressed)
+        {
+            // Two frames a motion's length apart (one without travel). The scale is the
+            // smallest power of two that holds the travel's largest component, so that
+            // travels in whole steps of it come back exactly.
+            float most = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                most = std::fabs(root[k]) > most ? std::fabs(root[k]) : most;
+            float scale = 1.0f / 65536.0f;
+            while (most / scale > 32767.0f)
+                scale *= 2.0f;
+            uint8_t frames[24] = {};
+            for (int k = 0; k < 3; ++k)
+            {
+                const auto step = uint16_t(int16_t(std::lround(root[k] / scale)));
+                frames[12 + 2 * k] = uint8_t(step & 0xff);
+                frames[13 + 2 * k] = uint8_t(step >> 8);
+            }
+            writer.beginObject("igEnbayaTransformSource");
+            writer.addFloat("_frameTime", motion.m_fSeconds);
+            writer.addFloat("_translationScale", scale);
+            writer.addBytes("_frames", frames, motion.m_bRoot ? sizeof(frames) : sizeof(frames) / 2);
+            sequence = writer.endObject();
+        }
+        else
+        {
+            const float keys[14] = {0, 0, 0, 0, 0, 0, 0, motion.m_fSeconds, root[0], root[1], root[2], 0, 0, 0};
+            writer.beginObject("igTransformSequence1_5");
+            writer.addBytes("_keys", keys, motion.m_bRoot ? sizeof(keys) : sizeof(keys) / 2);
+            writer.addInt("_hasTranslation", 1);
+            sequence = writer.endObject();
+        }
         const float quaternion[4] = {root[0], root[1], root[2], motion.m_bRoot ? -999.0f : 1.0f};
         const float translation[3] = {0, 0, 0};
         writer.beginObject("igAnimationTrack");
@@ -260,6 +292,11 @@ bool ParseMotion(const std::vector<std::string>& words, std::vector<SMotion>& mo
         else if (words[i] == "notrack")
         {
             motion.m_bMotionTrack = false;
+            ++i;
+        }
+        else if (words[i] == "compressed")
+        {
+            motion.m_bCompressed = true;
             ++i;
         }
         else

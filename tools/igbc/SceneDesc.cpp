@@ -73,7 +73,8 @@ bool AddNode(SSceneDesc& desc, SNode node, std::string& error)
     if (!node.m_parent.empty() && node.m_parent != "root")
     {
         const SNode* parent = FindNode(scene, node.m_parent);
-        if (!parent || parent->m_eKind == SNode::kGeometry || parent->m_eKind == SNode::kCamera)
+        if (!parent || parent->m_eKind == SNode::kGeometry || parent->m_eKind == SNode::kCamera ||
+            parent->m_eKind == SNode::kMorph)
         {
             error = "no group node '" + node.m_parent + "' before this line";
             return false;
@@ -179,6 +180,33 @@ bool ParseAnimated(const std::vector<std::string>& words, SSceneDesc& desc, std:
     node.m_name = words[1];
     node.m_parent = words[2];
     node.m_iPlayMode = mode;
+    return AddNode(desc, node, error);
+}
+
+// "morph NAME PARENT SECONDS...": a morph instance with the key times of its sequence (1 to
+// 64 of them, from 0, none before the one before it).
+bool ParseMorph(const std::vector<std::string>& words, SSceneDesc& desc, std::string& error)
+{
+    if (words.size() < 4 || words.size() > 3 + 64)
+    {
+        error = "'morph' takes a name, a parent and 1 to 64 key times";
+        return false;
+    }
+    SNode node;
+    node.m_eKind = SNode::kMorph;
+    node.m_name = words[1];
+    node.m_parent = words[2];
+    for (size_t i = 3; i < words.size(); ++i)
+    {
+        char* end = nullptr;
+        const float time = std::strtof(words[i].c_str(), &end);
+        if (!end || *end || !(time >= 0.0f && time <= 1.0e6f) || (!node.m_keys.empty() && time < node.m_keys.back()))
+        {
+            error = "morph key time '" + words[i] + "' is not a time from 0 after the one before";
+            return false;
+        }
+        node.m_keys.push_back(time);
+    }
     return AddNode(desc, node, error);
 }
 
@@ -344,6 +372,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
     }
     if (kind == "animated") return ParseAnimated(words, desc, error);
     if (kind == "userinfo") return ParseUserInfo(words, desc, error);
+    if (kind == "morph") return ParseMorph(words, desc, error);
     if (kind == "key")
     {
         // "key NODE SECONDS x y z [yaw [fov]]", in time order.
@@ -711,6 +740,21 @@ void WriteContent(const SSceneDesc& desc, Gap::Core::igSceneWriter& writer, cons
                 writer.addRef("_attr1", geometry);
                 writer.addRef("_attr2", 0);
                 writer.addRef("_attr3", 0);
+                nodes.push_back({node.m_name, writer.endObject()});
+                continue;
+            }
+            if (node.m_eKind == SNode::kMorph)
+            {
+                std::vector<uint8_t> times;
+                PutFloats(times, node.m_keys.data(), node.m_keys.size());
+                writer.beginObject("igMorphSequence");
+                writer.addBytes("_keyTimes", times.data(), static_cast<uint32_t>(times.size()));
+                const uint32_t sequence = writer.endObject();
+                writer.beginObject("igMorphInstance");
+                writer.addBytes("_name", node.m_name.data(), static_cast<uint32_t>(node.m_name.size()));
+                writer.addRef("_parent", parent);
+                writer.addRef("_bound", 0);
+                writer.addRef("_morphSequence", sequence);
                 nodes.push_back({node.m_name, writer.endObject()});
                 continue;
             }

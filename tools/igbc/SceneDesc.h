@@ -22,12 +22,13 @@ struct SNode
         kLightState,
         kCamera,
         kUserInfo,
+        kMorph,
     };
     EKind m_eKind = kTransform;
     std::string m_name;
     std::string m_parent; // "" for the scene's root
     Gap::Math::igMatrix44f m_transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    std::vector<float> m_keys;                    // animated: 7 floats a key
+    std::vector<float> m_keys;                    // animated: 7 floats a key; morph: key times
     std::vector<float> m_fovs;                    // animated: each key's field of view in degrees
     bool m_bFov = false;                          // animated: some key gives a field of view
     std::string m_texture;                        // geometry: a texture name or ""

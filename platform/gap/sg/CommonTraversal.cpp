@@ -215,11 +215,11 @@ int igCommonTraversal::traverseChildren(igGroup* group)
     if (!group) return kTraverseContinue;
     const igSwitch* switched =
         group->isOfType(&igSwitch::s_meta) ? static_cast<const igSwitch*>(group) : nullptr;
-    int index = 0;
-    for (igNode* child = group->getFirstChild(); child; child = child->getNextSibling(), ++index)
+    // By index: a child shared with other groups has its siblings in each of them.
+    for (int index = 0; index < group->getChildCount(); ++index)
     {
         if (switched && !switched->isChildOn(index)) continue;
-        const int result = visitNode(child);
+        const int result = visitNode(group->getChild(index));
         if (result == kTraverseAbort) return kTraverseAbort;
         if (result == kTraverseStopSiblings) break;
     }

@@ -103,7 +103,7 @@ int MakeDrawablesBelow(igNode* node, Core::igMemoryPool* pool, int depth)
     if (!node || depth > 64) return 0;
     int made = node->isOfType(&igGeometry::s_meta) ? MakeDrawablesOf(*static_cast<igGeometry*>(node), pool) : 0;
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
             made += MakeDrawablesBelow(child, pool, depth + 1);
     return made;
 }

@@ -1,6 +1,6 @@
-// The reflected node types of the scene graph: groups with their children, transforms,
-// bone-select nodes, skins, appearances with their segment overrides and attached graphs,
-// and skinned-actor nodes.
+// The reflected node types of the scene graph: nodes with their parents, groups with their
+// children, transforms, bone-select nodes, skins, appearances with their segment overrides
+// and attached graphs, and skinned-actor nodes.
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -64,62 +64,154 @@ igActor* igActor::instantiateFromPool(Core::igMemoryPool* pool)
 }
 
 // ---------------------------------------------------------------------------------
+// Nodes and their parents
+
+igNode::~igNode()
+{
+    if (m_parents != &m_firstParent) delete[] m_parents;
+}
+
+bool igNode::hasParent(const igGroup* group) const
+{
+    for (int i = 0; i < m_parentCount; ++i)
+        if (m_parents[i] == group) return true;
+    return false;
+}
+
+bool igNode::addParent(igGroup* group)
+{
+    if (m_parentCount == m_parentRoom)
+    {
+        if (m_parentRoom >= kMaxParents) return false;
+        const int room = m_parentRoom * 4 < kMaxParents ? m_parentRoom * 4 : kMaxParents;
+        igGroup** grown = new (std::nothrow) igGroup*[size_t(room)];
+        if (!grown) return false;
+        for (int i = 0; i < m_parentCount; ++i)
+            grown[i] = m_parents[i];
+        if (m_parents != &m_firstParent) delete[] m_parents;
+        m_parents = grown;
+        m_parentRoom = room;
+    }
+    m_parents[m_parentCount++] = group;
+    return true;
+}
+
+void igNode::removeParent(igGroup* group)
+{
+    for (int i = 0; i < m_parentCount; ++i)
+        if (m_parents[i] == group)
+        {
+            for (int j = i; j + 1 < m_parentCount; ++j)
+                m_parents[j] = m_parents[j + 1];
+            --m_parentCount;
+            if (i == 0) m_indexHint = 0;
+            return;
+        }
+}
+
+igNode* igNode::getNextSibling() const
+{
+    const igGroup* parent = getParent();
+    if (!parent) return nullptr;
+    int at = m_indexHint;
+    if (parent->getChild(at) != this) at = parent->indexOfChild(this);
+    if (at < 0) return nullptr;
+    igNode* next = parent->getChild(at + 1);
+    if (next && next->getParent() == parent) next->m_indexHint = at + 1;
+    return next;
+}
+
+// ---------------------------------------------------------------------------------
 // Groups
 
 igGroup::~igGroup()
 {
     removeAllChildren();
+    delete[] m_children;
+}
+
+int igGroup::indexOfChild(const igNode* child) const
+{
+    for (int i = 0; child && i < m_count; ++i)
+        if (m_children[i] == child) return i;
+    return -1;
+}
+
+bool igGroup::isAbove(const igNode* node) const
+{
+    // Every path up from this group, through every parent; a graph too wide to search
+    // counts as a cycle (the append is refused rather than risked).
+    constexpr int kStack = 512, kMaxVisits = 16384;
+    const igNode* stack[kStack];
+    int depth = 0, visits = 0;
+    stack[depth++] = this;
+    while (depth > 0)
+    {
+        const igNode* at = stack[--depth];
+        if (at == node || ++visits > kMaxVisits) return true;
+        for (int i = 0; i < at->getParentCount(); ++i)
+        {
+            if (depth == kStack) return true;
+            stack[depth++] = at->getParent(i);
+        }
+    }
+    return false;
 }
 
 bool igGroup::appendChild(igNode* child)
 {
-    if (!child || child->m_parent) return false;
-    for (const igNode* above = this; above; above = above->m_parent)
-        if (above == child) return false;
+    if (!child || child->hasParent(this) || isAbove(child)) return false;
+    if (m_count == m_room)
+    {
+        if (m_room >= kMaxChildren) return false;
+        const int room = m_room < 4 ? 4 : (m_room * 2 < kMaxChildren ? m_room * 2 : kMaxChildren);
+        igNode** grown = new (std::nothrow) igNode*[size_t(room)];
+        if (!grown) return false;
+        for (int i = 0; i < m_count; ++i)
+            grown[i] = m_children[i];
+        delete[] m_children;
+        m_children = grown;
+        m_room = room;
+    }
+    if (!child->addParent(this)) return false;
     child->addRef();
-    child->m_parent = this;
-    child->m_prev = m_last;
-    child->m_next = nullptr;
-    if (m_last)
-        m_last->m_next = child;
-    else
-        m_first = child;
-    m_last = child;
-    ++m_count;
+    if (child->getParent() == this) child->m_indexHint = m_count;
+    m_children[m_count++] = child;
     return true;
+}
+
+igNode* igGroup::takeAt(int index)
+{
+    igNode* child = m_children[index];
+    for (int i = index; i + 1 < m_count; ++i)
+        m_children[i] = m_children[i + 1];
+    --m_count;
+    child->removeParent(this);
+    return child;
 }
 
 bool igGroup::removeChild(igNode* child)
 {
-    if (!child || child->m_parent != this) return false;
-    if (child->m_prev)
-        child->m_prev->m_next = child->m_next;
-    else
-        m_first = child->m_next;
-    if (child->m_next)
-        child->m_next->m_prev = child->m_prev;
-    else
-        m_last = child->m_prev;
-    child->m_parent = nullptr;
-    child->m_prev = child->m_next = nullptr;
-    --m_count;
-    child->release();
+    const int at = indexOfChild(child);
+    if (at < 0) return false;
+    takeAt(at)->release();
     return true;
+}
+
+igSmartPointer<igNode> igGroup::removeChildAt(int index)
+{
+    if (index < 0 || index >= m_count) return nullptr;
+    igNode* child = takeAt(index);
+    igSmartPointer<igNode> held = child;
+    child->release();
+    return held;
 }
 
 void igGroup::removeAllChildren()
 {
-    while (m_first)
-        removeChild(m_first);
-}
-
-igNode* igGroup::getChild(int index) const
-{
-    if (index < 0 || index >= m_count) return nullptr;
-    igNode* node = m_first;
-    while (index-- > 0)
-        node = node->m_next;
-    return node;
+    // From the last child: nothing shifts.
+    while (m_count > 0)
+        takeAt(m_count - 1)->release();
 }
 
 // ---------------------------------------------------------------------------------

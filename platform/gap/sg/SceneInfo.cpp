@@ -14,6 +14,9 @@ namespace Gap::Sg
 Core::igMetaObject igTransformSequence1_5::s_meta("igTransformSequence1_5", nullptr,
                                                   sizeof(igTransformSequence1_5),
                                                   Core::igCreateMetaInstance<igTransformSequence1_5>);
+Core::igMetaObject igEnbayaTransformSource::s_meta("igEnbayaTransformSource", &igTransformSequence1_5::s_meta,
+                                                   sizeof(igEnbayaTransformSource),
+                                                   Core::igCreateMetaInstance<igEnbayaTransformSource>);
 Core::igMetaObject igCompressedAnimationSequenceQS::s_meta(
     "igCompressedAnimationSequenceQS", &igTransformSequence1_5::s_meta,
     sizeof(igCompressedAnimationSequenceQS), Core::igCreateMetaInstance<igCompressedAnimationSequenceQS>);
@@ -284,6 +287,24 @@ void igRegisterSceneGraphFields()
     igTransformSequence1_5::s_meta.addField(flag);
     igCompressedAnimationSequenceQS::s_meta.addField(f);
     igCompressedAnimationSequenceQS::s_meta.addField(flag);
+    {
+        Core::igMetaField value = {};
+        value.m_kind = Core::kFieldFloat;
+        value.m_name = "_frameTime";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igEnbayaTransformSource*>(o)->setFrameTime(v); };
+        igEnbayaTransformSource::s_meta.addField(value);
+        value.m_name = "_translationScale";
+        value.m_setFloat = [](Core::igObject* o, float v)
+        { static_cast<igEnbayaTransformSource*>(o)->setTranslationScale(v); };
+        igEnbayaTransformSource::s_meta.addField(value);
+        Core::igMetaField frames = {};
+        frames.m_kind = Core::kFieldBytes;
+        frames.m_name = "_frames";
+        frames.m_setBytes = [](Core::igObject* o, const uint8_t* bytes, uint32_t size)
+        { return static_cast<igEnbayaTransformSource*>(o)->setFrames(bytes, size); };
+        igEnbayaTransformSource::s_meta.addField(frames);
+    }
     f.m_name = "_scaleKeys";
     f.m_setBytes = SetScaleKeysField;
     igCompressedAnimationSequenceQS::s_meta.addField(f);
@@ -402,6 +423,34 @@ igTransformSequence1_5* igTransformSequence1_5::instantiateFromPool(Core::igMemo
 igTransformSequence* igTransformSequence::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTransformSequence>(pool);
+}
+
+igEnbayaTransformSource* igEnbayaTransformSource::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igEnbayaTransformSource>(pool);
+}
+
+bool igEnbayaTransformSource::setFrames(const uint8_t* bytes, uint32_t size)
+{
+    constexpr uint32_t kFrameSize = 6 * sizeof(int16_t);
+    constexpr float kAngleStep = 3.14159265f / 32767.0f;
+    if (getKeyCount() != 0 || !bytes || size % kFrameSize != 0 || size / kFrameSize > uint32_t(kMaxKeys))
+        return false;
+    const float count = float(size / kFrameSize);
+    if (!(std::isfinite(m_frameTime) && m_frameTime > 0.0f && m_frameTime * count <= 1.0e6f)) return false;
+    if (!(std::isfinite(m_translationScale) && m_translationScale > 0.0f && m_translationScale < 1.0e6f))
+        return false;
+    for (uint32_t at = 0, index = 0; at < size; at += kFrameSize, ++index)
+    {
+        float v[6];
+        for (int i = 0; i < 6; ++i)
+            v[i] = float(int16_t(uint16_t(bytes[at + 2 * i] | bytes[at + 2 * i + 1] << 8)));
+        const int64_t time = int64_t(double(m_frameTime) * double(index) * 1e9);
+        if (!appendKey(time, {v[0] * m_translationScale, v[1] * m_translationScale, v[2] * m_translationScale},
+                       {v[3] * kAngleStep, v[4] * kAngleStep, v[5] * kAngleStep}))
+            return false;
+    }
+    return true;
 }
 
 igCompressedAnimationSequenceQS*
@@ -552,8 +601,7 @@ void CollectCameras(igNode* node, igGraphPath& path, igSmartPointer<igGraphPathL
         }
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
         {
             // The path is rebuilt up to this node for each child.
             igSmartPointer<igGraphPath> below = igGraphPath::instantiateFromPool(pool);
@@ -584,21 +632,19 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
         any = true;
         animated = animated || keys > 1;
     };
-    // Depth first; each level keeps the next node to visit there, so a group of any
-    // number of children is walked whole.
+    // Depth first; each level keeps its group and the index of the next child to visit
+    // there, so a group of any number of children is walked whole.
     constexpr int kMaxDepth = 64;
-    const igNode* next[kMaxDepth];
-    int depth = 0;
-    if (root) next[depth++] = root;
-    while (depth > 0)
+    struct SLevel
     {
-        const igNode* node = next[depth - 1];
-        if (!node)
-        {
-            --depth;
-            continue;
-        }
-        next[depth - 1] = depth > 1 ? node->getNextSibling() : nullptr;
+        const igGroup* m_group;
+        int m_next;
+    };
+    SLevel levels[kMaxDepth];
+    int depth = 0;
+    const igNode* node = root;
+    while (node)
+    {
         if (node->isOfType(&igAnimatedTransform::s_meta))
             if (const igTransformSequence1_5* sequence =
                     static_cast<const igAnimatedTransform*>(node)->getSource();
@@ -609,8 +655,14 @@ void ComputeAnimationTimeRange(const igNode* root, int64_t& start, int64_t& end,
                 morph && morph->getKeyCount() > 0)
                 take(morph->getStartTime(), morph->getEndTime(), morph->getKeyCount());
         if (node->isOfType(&igGroup::s_meta) && depth < kMaxDepth)
-            if (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild())
-                next[depth++] = child;
+            levels[depth++] = {static_cast<const igGroup*>(node), 0};
+        node = nullptr;
+        while (!node && depth > 0)
+        {
+            SLevel& level = levels[depth - 1];
+            node = level.m_group->getChild(level.m_next++);
+            if (!node) --depth;
+        }
     }
 }
 
@@ -620,7 +672,7 @@ igTransform* FindNamedTransform(igNode* root, const char* name)
     if (root->isOfType(&igTransform::s_meta) && std::strcmp(root->getName(), name) == 0)
         return static_cast<igTransform*>(root);
     if (!root->isOfType(&igGroup::s_meta)) return nullptr;
-    for (igNode* child = static_cast<igGroup*>(root)->getFirstChild(); child; child = child->getNextSibling())
+    for (igNode* child : static_cast<igGroup*>(root)->getChildren())
         if (igTransform* found = FindNamedTransform(child, name)) return found;
     return nullptr;
 }
@@ -649,8 +701,7 @@ void GrowBox(const igNode* node, const Math::igMatrix44f& toRoot, Math::igVec3f&
     Math::igMatrix44f below = toRoot;
     if (node->isOfType(&igTransform::s_meta))
         Math::igMatrix44f::multiply(below, static_cast<const igTransform*>(node)->getMatrix(), toRoot);
-    for (const igNode* child = static_cast<const igGroup*>(node)->getFirstChild(); child;
-         child = child->getNextSibling())
+    for (const igNode* child : static_cast<const igGroup*>(node)->getChildren())
         GrowBox(child, below, minimum, maximum, any, depth + 1);
 }
 } // namespace

@@ -106,8 +106,7 @@ igTextureAttr* FindIn(igNode* node, int depth)
             if (igTextureAttr* texture = TextureOf(set->getAttr(i))) return texture;
     }
     if (node->isOfType(&igGroup::s_meta))
-        for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
-             child = child->getNextSibling())
+        for (igNode* child : static_cast<igGroup*>(node)->getChildren())
             if (igTextureAttr* texture = FindIn(child, depth + 1)) return texture;
     return nullptr;
 }
