@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -59,7 +60,7 @@ struct SChannel
 
 EOutput g_selected = EOutput::Null;
 EOutput g_open = EOutput::Null;
-bool g_bReported = false;
+bool g_bReported = false; // a device that cannot open is reported once a process
 ALCdevice* g_pDevice = nullptr;
 ALCcontext* g_pContext = nullptr;
 SSound g_sounds[kSounds];
@@ -244,7 +245,6 @@ bool SelectOutput(const char* name)
         g_selected = EOutput::OpenAl;
     else
         return false;
-    g_bReported = false;
     return true;
 }
 
@@ -259,6 +259,9 @@ bool Open()
 {
     if (On() || g_selected == EOutput::Null) return true;
     const char* reason = nullptr;
+    // OpenAL's own error lines would follow ours on standard error; a level the user set
+    // is kept.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     g_pDevice = alcOpenDevice(nullptr);
     if (!g_pDevice)
         reason = "no sound device can be opened";
