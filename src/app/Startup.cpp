@@ -22,6 +22,7 @@
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
 #include "core/Random.h"
+#include "core/Report.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -67,7 +68,7 @@ void SelectSoundOutput(const os::SRunOptions& options)
     if (options.m_bHeadless) name = "null";
     if (!FMOD::SelectOutput(name))
     {
-        Gap::Core::igReportPrintf("Audio: unknown sound output \"%s\", using \"null\"\n", name);
+        ReportError("engine.ini: unknown sound output \"%s\" in \"Audio\", using \"null\"", name);
         FMOD::SelectOutput("null");
     }
 }
