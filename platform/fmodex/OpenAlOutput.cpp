@@ -30,7 +30,7 @@ struct SSub
     uint32_t m_uRate = 0;
     uint32_t m_uChannels = 0;
     uint32_t m_uFrames = 0;
-    size_t m_uOffset = 0;          // of its first sample in the file
+    size_t m_uOffset = 0;             // of its first sample in the file
     ALuint m_auBuffers[kVoices] = {}; // one a voice; none for a streamed sound
 };
 
@@ -137,8 +137,9 @@ bool ReadChunk(SChannel& channel, const SSub& sub, bool looping, ALuint* buffers
         if (!looping) return false;
         channel.m_uNextFrame = 0;
     }
-    const uint32_t frames =
-        sub.m_uFrames - channel.m_uNextFrame < kStreamFrames ? sub.m_uFrames - channel.m_uNextFrame : kStreamFrames;
+    const uint32_t frames = sub.m_uFrames - channel.m_uNextFrame < kStreamFrames
+                                ? sub.m_uFrames - channel.m_uNextFrame
+                                : kStreamFrames;
     const size_t frameBytes = size_t(sub.m_uChannels) * sizeof(int16_t);
     const long at = long(sub.m_uOffset + size_t(channel.m_uNextFrame) * frameBytes);
     uint8_t* raw = reinterpret_cast<uint8_t*>(g_aiChunk);
@@ -373,7 +374,8 @@ void MixChannel(int32_t index, const SChannelMix& mix)
     if (!sound.m_bUsed || mix.m_iSub < 0 || mix.m_iSub >= sound.m_iSubs) return;
     const SSub& sub = sound.m_pSubs[mix.m_iSub];
     SChannel& channel = g_channels[index];
-    if (channel.m_bUsed && (channel.m_iSound != mix.m_iSound || channel.m_iSub != mix.m_iSub)) FreeChannel(channel);
+    if (channel.m_bUsed && (channel.m_iSound != mix.m_iSound || channel.m_iSub != mix.m_iSub))
+        FreeChannel(channel);
     if (!channel.m_bUsed)
     {
         channel.m_bUsed = true;
@@ -399,7 +401,8 @@ void MixChannel(int32_t index, const SChannelMix& mix)
         ALfloat at[3];
         ToAl(mix.m_vPosition, at);
         const float dx = at[0] - listener[0], dy = at[1] - listener[1], dz = at[2] - listener[2];
-        level *= DistanceLevel(std::sqrt(dx * dx + dy * dy + dz * dz), mix.m_fMinDistance, mix.m_fMaxDistance);
+        level *=
+            DistanceLevel(std::sqrt(dx * dx + dy * dy + dz * dz), mix.m_fMinDistance, mix.m_fMaxDistance);
     }
     for (int32_t v = 0; v < channel.m_iVoices; ++v)
     {

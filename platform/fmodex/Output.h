@@ -18,12 +18,12 @@ constexpr int32_t kMixLevels = int32_t(File::kMaxChannels);
 // What a live channel sounds like at a system update.
 struct SChannelMix
 {
-    int32_t m_iSound;  // the sound slot
-    int32_t m_iSub;    // the sub-sound played
+    int32_t m_iSound; // the sound slot
+    int32_t m_iSub;   // the sub-sound played
     bool m_bPaused;
     bool m_bLooping;
     bool m_b3D;
-    float m_fGain;     // the channel's volume under its group and the groups above it
+    float m_fGain; // the channel's volume under its group and the groups above it
     FMOD_VECTOR m_vPosition;
     float m_fMinDistance, m_fMaxDistance;
     float m_afMix[kMixLevels]; // the level of each input channel

@@ -47,7 +47,8 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
             options.m_pszAudio = argv[++i];
             if (strcmp(options.m_pszAudio, "null") != 0 && strcmp(options.m_pszAudio, "openal") != 0)
             {
-                fprintf(stderr, "qzt: --audio takes \"null\" or \"openal\", not \"%s\"\n", options.m_pszAudio);
+                fprintf(stderr, "qzt: --audio takes \"null\" or \"openal\", not \"%s\"\n",
+                        options.m_pszAudio);
                 return false;
             }
         }

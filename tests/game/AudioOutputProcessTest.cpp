@@ -50,7 +50,8 @@ bool MakeDataFolder(const std::string& folder, const std::string& engineIni)
     std::filesystem::create_directories(folder, error);
     for (const auto& entry : std::filesystem::directory_iterator(QZT_DATA_DIR, error))
         if (entry.path().filename() != "engine.ini")
-            std::filesystem::create_symlink(entry.path(), folder + "/" + entry.path().filename().string(), error);
+            std::filesystem::create_symlink(entry.path(), folder + "/" + entry.path().filename().string(),
+                                            error);
     if (error) return false;
     if (engineIni.empty()) return true;
     FILE* file = std::fopen((folder + "/engine.ini").c_str(), "wb");
@@ -73,8 +74,8 @@ TEST(AudioOutputProcess, TheChosenOutputPlaysTheZone)
         {"headless over both", openal, "--headless --audio openal", 0, "null", "", false},
         {"unknown engine.ini name", "[Audio]\nbackend = loud\n", "", 0, "null",
          "qzt: engine.ini: unknown sound output \"loud\" in \"Audio\", using \"null\"\n", false},
-        {"unknown --audio name", "", "--audio loud", 2, "", "qzt: --audio takes \"null\" or \"openal\", not \"loud\"\n",
-         false},
+        {"unknown --audio name", "", "--audio loud", 2, "",
+         "qzt: --audio takes \"null\" or \"openal\", not \"loud\"\n", false},
     };
     std::vector<pid_t> children;
     for (size_t i = 0; i < cases.size(); ++i)
@@ -82,9 +83,10 @@ TEST(AudioOutputProcess, TheChosenOutputPlaysTheZone)
         const std::string run = scratch.Path("run" + std::to_string(i));
         ASSERT_TRUE(MakeDataFolder(run + "/data", cases[i].m_pszEngineIni)) << cases[i].m_pszName;
         ASSERT_TRUE(std::filesystem::copy_file(QZT_EXE, run + "/qzt"));
-        const std::string line = "env QZT_USER_DATA='" + run + "' QZT_WAVE_FILE='" + run + "/out.wav' '" + run +
-                                 "/qzt' --data '" + run + "/data' --seconds 2 --exec 'loadmap demo_zone' " +
-                                 cases[i].m_pszArgs + " >'" + run + "/out' 2>'" + run + "/err'";
+        const std::string line = "env QZT_USER_DATA='" + run + "' QZT_WAVE_FILE='" + run + "/out.wav' '" +
+                                 run + "/qzt' --data '" + run +
+                                 "/data' --seconds 2 --exec 'loadmap demo_zone' " + cases[i].m_pszArgs +
+                                 " >'" + run + "/out' 2>'" + run + "/err'";
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -105,7 +107,8 @@ TEST(AudioOutputProcess, TheChosenOutputPlaysTheZone)
         {
             const int lines = Count(out, " audio=");
             EXPECT_GT(lines, 0) << c.m_pszName << "\n" << out;
-            EXPECT_EQ(Count(out, std::string(" audio=") + c.m_pszAudio + "\n"), lines) << c.m_pszName << "\n" << out;
+            EXPECT_EQ(Count(out, std::string(" audio=") + c.m_pszAudio + "\n"), lines) << c.m_pszName << "\n"
+                                                                                       << out;
         }
         if (*c.m_pszError)
         {

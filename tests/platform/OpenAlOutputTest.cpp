@@ -38,9 +38,10 @@ constexpr float kMin = 5.0f, kMax = 20.0f;
 {
     setenv("QZT_WAVE_FILE", wave.c_str(), 1);
     std::freopen((wave + ".err").c_str(), "w", stderr);
-    const std::string sound = c.m_pszSound == std::string("demo")
-                                  ? std::string(QZT_DATA_DIR "/sounds/eng/x/_/x_common.pak/demo.bell_toll.fsb")
-                                  : folder + "/" + c.m_pszSound;
+    const std::string sound =
+        c.m_pszSound == std::string("demo")
+            ? std::string(QZT_DATA_DIR "/sounds/eng/x/_/x_common.pak/demo.bell_toll.fsb")
+            : folder + "/" + c.m_pszSound;
     FMOD::System* system = nullptr;
     FMOD::ChannelGroup *sfx = nullptr, *master = nullptr;
     FMOD::Sound* s = nullptr;
@@ -72,6 +73,12 @@ constexpr float kMin = 5.0f, kMax = 20.0f;
         system->update();
         usleep(10000);
     }
+    // As without a device: the play is recorded, and a short one (0.3 s, every run is
+    // longer) has ended unless it loops.
+    bool playing = false;
+    if (channel) channel->isPlaying(&playing);
+    if (c.m_pszSound == std::string("short.fsb")) failed |= playing != ((c.m_uMode & FMOD_LOOP_NORMAL) != 0);
+    failed |= FMOD::Null::CountPlays() != 1;
     system->release();
     std::fflush(stderr);
     _exit(failed);
@@ -119,8 +126,10 @@ class OpenAlOutput : public ::testing::Test
         ASSERT_NE(std::getenv("ALSOFT_CONF"), nullptr) << "the test's OpenAL configuration is not set";
         // A short tone, a long one to stream, and a layered track: 440 Hz on its first pair
         // of channels, 660 Hz on its second.
-        ASSERT_TRUE(m_scratch.Write("short.fsb", Bytes({sndpack::MakeSub("tone", 440, 0.3, 0.5, 22050, 1, 0, 0)})));
-        ASSERT_TRUE(m_scratch.Write("long.fsb", Bytes({sndpack::MakeSub("tone", 440, 1.5, 0.5, 22050, 1, 0, 0)})));
+        ASSERT_TRUE(
+            m_scratch.Write("short.fsb", Bytes({sndpack::MakeSub("tone", 440, 0.3, 0.5, 22050, 1, 0, 0)})));
+        ASSERT_TRUE(
+            m_scratch.Write("long.fsb", Bytes({sndpack::MakeSub("tone", 440, 1.5, 0.5, 22050, 1, 0, 0)})));
         sndpack::SSub layered = sndpack::MakeSub("tone", 440, 1.0, 0.5, 22050, 4, 0, 0);
         const sndpack::SSub high = sndpack::MakeSub("tone", 660, 1.0, 0.5, 22050, 1, 0, 0);
         for (size_t f = 0; f < high.m_samples.size(); ++f)
@@ -167,9 +176,8 @@ TEST_F(OpenAlOutput, WhatIsPlayedIsWhatTheFileHolds)
         EXPECT_EQ(r[i].m_wave.m_uChannels, 2u) << cases[i].m_pszName;
     }
     // Both ears at once, in the stretch where every short play sounds.
-    auto level = [&](size_t i, double hz = 440, double from = 0.1, double to = 0.25) {
-        return ToneLevel(r[i].m_wave, 0, hz, from, to) + ToneLevel(r[i].m_wave, 1, hz, from, to);
-    };
+    auto level = [&](size_t i, double hz = 440, double from = 0.1, double to = 0.25)
+    { return ToneLevel(r[i].m_wave, 0, hz, from, to) + ToneLevel(r[i].m_wave, 1, hz, from, to); };
     const double demo = level(0, 440, 0.1, 0.5), tone = level(2);
     ASSERT_GT(demo, 0.1);
     ASSERT_GT(tone, 0.1);
@@ -177,7 +185,8 @@ TEST_F(OpenAlOutput, WhatIsPlayedIsWhatTheFileHolds)
     EXPECT_NEAR(level(3) / tone, 1.0, 0.03) << "3D within the minimum distance";
     EXPECT_NEAR(level(4) / tone, 0.5, 0.05) << "3D half way between the distances";
     EXPECT_LT(level(5) / tone, 0.01) << "3D beyond the maximum distance";
-    const double left = ToneLevel(r[6].m_wave, 0, 440, 0.1, 0.25), right = ToneLevel(r[6].m_wave, 1, 440, 0.1, 0.25);
+    const double left = ToneLevel(r[6].m_wave, 0, 440, 0.1, 0.25),
+                 right = ToneLevel(r[6].m_wave, 1, 440, 0.1, 0.25);
     EXPECT_GT(right, 2.0 * left) << "a sound on the listener's right";
     EXPECT_GT(level(7), 0.5 * tone) << "the first pair of the layered track";
     EXPECT_LT(level(7, 660), 0.01 * level(7)) << "the second pair of the layered track";
@@ -203,7 +212,8 @@ TEST_F(OpenAlOutput, AMissingDeviceFallsBackToNull)
             failed |= std::string(FMOD::GetOutputName()) != "null";
             FMOD::Sound* s = nullptr;
             FMOD::Channel* channel = nullptr;
-            failed |= system->createSound(m_scratch.Path("short.fsb").c_str(), FMOD_DEFAULT, nullptr, &s) != FMOD_OK;
+            failed |= system->createSound(m_scratch.Path("short.fsb").c_str(), FMOD_DEFAULT, nullptr, &s) !=
+                      FMOD_OK;
             failed |= system->playSound(FMOD_CHANNEL_FREE, s, false, &channel) != FMOD_OK;
             failed |= system->update() != FMOD_OK;
             failed |= FMOD::Null::CountPlays() != i + 1;
