@@ -175,24 +175,29 @@ TEST_F(OpenAlOutput, WhatIsPlayedIsWhatTheFileHolds)
         EXPECT_EQ(r[i].m_iExit, 0) << cases[i].m_pszName;
         EXPECT_EQ(r[i].m_wave.m_uChannels, 2u) << cases[i].m_pszName;
     }
-    // Both ears at once, in the stretch where every short play sounds.
-    auto level = [&](size_t i, double hz = 440, double from = 0.1, double to = 0.25)
-    { return ToneLevel(r[i].m_wave, 0, hz, from, to) + ToneLevel(r[i].m_wave, 1, hz, from, to); };
-    const double demo = level(0, 440, 0.1, 0.5), tone = level(2);
+    // Both ears at once, timed from where the play is first heard (a silent file gives
+    // nothing), in the stretch where every short play sounds.
+    auto ear = [&](size_t i, uint32_t channel, double hz, double from, double to)
+    {
+        const double onset = Onset(r[i].m_wave);
+        return ToneLevel(r[i].m_wave, channel, hz, onset + from, onset + to);
+    };
+    auto level = [&](size_t i, double hz = 440, double from = 0.05, double to = 0.2)
+    { return ear(i, 0, hz, from, to) + ear(i, 1, hz, from, to); };
+    const double demo = level(0, 440, 0.05, 0.45), tone = level(2);
     ASSERT_GT(demo, 0.1);
     ASSERT_GT(tone, 0.1);
-    EXPECT_NEAR(level(1, 440, 0.1, 0.5) / demo, 0.4, 0.03) << "the sfx group's volume";
+    EXPECT_NEAR(level(1, 440, 0.05, 0.45) / demo, 0.4, 0.03) << "the sfx group's volume";
     EXPECT_NEAR(level(3) / tone, 1.0, 0.03) << "3D within the minimum distance";
     EXPECT_NEAR(level(4) / tone, 0.5, 0.05) << "3D half way between the distances";
     EXPECT_LT(level(5) / tone, 0.01) << "3D beyond the maximum distance";
-    const double left = ToneLevel(r[6].m_wave, 0, 440, 0.1, 0.25),
-                 right = ToneLevel(r[6].m_wave, 1, 440, 0.1, 0.25);
-    EXPECT_GT(right, 2.0 * left) << "a sound on the listener's right";
+    EXPECT_GT(ear(6, 1, 440, 0.05, 0.2), 2.0 * ear(6, 0, 440, 0.05, 0.2))
+        << "a sound on the listener's right";
     EXPECT_GT(level(7), 0.5 * tone) << "the first pair of the layered track";
     EXPECT_LT(level(7, 660), 0.01 * level(7)) << "the second pair of the layered track";
-    EXPECT_GT(level(8, 440, 0.8, 1.1), 0.5 * tone) << "a looping sound after its length";
-    EXPECT_LT(level(9, 440, 0.8, 1.1), 0.01 * tone) << "a plain sound after its length";
-    EXPECT_GT(level(10, 440, 0.9, 1.2), 0.5 * tone) << "a streamed sound past its first chunks";
+    EXPECT_GT(level(8, 440, 0.7, 1.0), 0.5 * tone) << "a looping sound after its length";
+    EXPECT_LT(level(9, 440, 0.7, 1.0), 0.01 * tone) << "a plain sound after its length";
+    EXPECT_GT(level(10, 440, 0.8, 1.1), 0.5 * tone) << "a streamed sound past its first chunks";
 }
 
 // A device that cannot open (its file cannot be made) is reported once; the null output

@@ -73,6 +73,15 @@ inline double ToneLevel(const SWave& wave, uint32_t channel, double hz, double f
     return 2.0 * std::sqrt(re * re + im * im) / double(last - first);
 }
 
+// When the file first carries sound (seconds; its length when it never does).
+inline double Onset(const SWave& wave, double threshold = 0.01)
+{
+    const int32_t above = int32_t(threshold * 32768.0);
+    for (size_t i = 0; i < wave.m_samples.size(); ++i)
+        if (std::abs(int32_t(wave.m_samples[i])) > above) return double(i / wave.m_uChannels) / wave.m_uRate;
+    return wave.m_uRate ? double(wave.Frames()) / wave.m_uRate : 0.0;
+}
+
 // The largest sample (0 to 1) of the whole file.
 inline double PeakLevel(const SWave& wave)
 {
