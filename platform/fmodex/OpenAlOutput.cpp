@@ -73,7 +73,8 @@ bool On()
     return g_open == EOutput::OpenAl;
 }
 
-// Our coordinates have z forward; OpenAL's look down -z: the mirror keeps left and right.
+// Our coordinates are left-handed (the camera's right is its up crossed with its forward),
+// OpenAL's right-handed: mirroring one axis keeps what is on the listener's left and right.
 void ToAl(const FMOD_VECTOR& v, ALfloat out[3])
 {
     out[0] = v.x;
