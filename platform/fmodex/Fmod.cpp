@@ -8,6 +8,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "fmodex/Output.h"
 #include "fmodex/SoundFile.h"
 
 namespace
@@ -51,6 +52,12 @@ struct SChannel
     int32_t m_iPlay = -1;   // number of its play record
     int32_t m_iHandle = -1; // its handle in g_channels
     double m_dStart = 0.0;
+    // What the output mixes it by.
+    float m_fVolume = 1.0f;
+    FMOD_VECTOR m_vPosition = {};
+    float m_fMinDistance = 1.0f;
+    float m_fMaxDistance = 10000.0f;
+    float m_afMix[FMOD::Output::kMixLevels] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 FMOD::System g_system;
@@ -123,8 +130,8 @@ void RecordCreate(const char* path, FMOD_MODE mode, FMOD_RESULT result)
     create.m_eResult = result;
 }
 
-// Reads the sound file at the path into the sub-sound lengths.
-FMOD_RESULT ReadFile(const char* path, SSound& sound)
+// Reads the sound file at the path into the sub-sound lengths (and the output's copy).
+FMOD_RESULT ReadFile(const char* path, FMOD_MODE mode, int32_t slot, SSound& sound)
 {
     g_szFileError[0] = 0;
     struct stat info;
@@ -149,6 +156,7 @@ FMOD_RESULT ReadFile(const char* path, SSound& sound)
     static FMOD::File::SSoundFile s_file;
     char error[128];
     const bool ok = got == size && FMOD::File::ReadSoundFile(bytes, size, s_file, error, sizeof(error));
+    if (ok) FMOD::Output::SoundRead(slot, path, mode, bytes, size, s_file);
     delete[] bytes;
     if (!ok)
     {
@@ -183,6 +191,7 @@ bool Ready()
         std::snprintf(g_groupState[kGroups].m_szName, sizeof(g_groupState[kGroups].m_szName), "master");
         g_listener = {};
         g_bSystem = true;
+        FMOD::Output::Open();
     }
     return true;
 }
@@ -224,9 +233,40 @@ void EndChannel(int32_t index, bool stopped)
         play->m_bStopped = stopped;
     }
     g_iStops += stopped;
+    FMOD::Output::ChannelEnded(index);
     channel = SChannel();
     g_aiFreeChannels[(g_iFreeHead + g_iFreeCount) % kChannels] = index;
     ++g_iFreeCount;
+}
+// The channel's volume under its group and every group above it (the master group when it
+// has none); the walk stops after as many steps as there are groups.
+float GainOf(const SChannel& channel)
+{
+    float gain = channel.m_fVolume;
+    int32_t g = channel.m_iGroup >= 0 ? channel.m_iGroup : kGroups;
+    for (int32_t step = 0; g >= 0 && step <= kGroups && g_groupState[g].m_bUsed; ++step)
+    {
+        gain *= g_groupState[g].m_fVolume;
+        g = g_groupState[g].m_iParent;
+    }
+    return gain;
+}
+
+FMOD::Output::SChannelMix MixOf(const SChannel& channel)
+{
+    const SSound& sound = g_soundState[channel.m_iSound];
+    FMOD::Output::SChannelMix mix = {};
+    mix.m_iSound = channel.m_iSound;
+    mix.m_iSub = channel.m_iSub;
+    mix.m_bPaused = channel.m_bPaused;
+    mix.m_bLooping = (sound.m_uMode & FMOD_LOOP_NORMAL) != 0;
+    mix.m_b3D = (sound.m_uMode & FMOD_3D) != 0;
+    mix.m_fGain = GainOf(channel);
+    mix.m_vPosition = channel.m_vPosition;
+    mix.m_fMinDistance = channel.m_fMinDistance;
+    mix.m_fMaxDistance = channel.m_fMaxDistance;
+    std::memcpy(mix.m_afMix, channel.m_afMix, sizeof(mix.m_afMix));
+    return mix;
 }
 } // namespace
 
@@ -238,11 +278,6 @@ FMOD_RESULT FMOD_Debug_SetLevel(uint32_t level)
 
 namespace FMOD
 {
-const char* GetOutputName()
-{
-    return "null";
-}
-
 FMOD_RESULT System_Create(System** system)
 {
     if (!system) return FMOD_ERR_INVALID_PARAM;
@@ -298,6 +333,8 @@ FMOD_RESULT System::update()
         const double length = channel.m_iSub < sound.m_iSubSounds ? sound.m_afLength[channel.m_iSub] : 0.0;
         if (now - channel.m_dStart >= length) EndChannel(i, false);
     }
+    for (int32_t i = 0; i < kChannels; ++i)
+        if (g_channelState[i].m_bUsed) FMOD::Output::MixChannel(i, MixOf(g_channelState[i]));
     return FMOD_OK;
 }
 
@@ -310,6 +347,7 @@ FMOD_RESULT System::set3DListenerAttributes(int32_t listener, const FMOD_VECTOR*
     if (velocity) g_listener.m_vVelocity = *velocity;
     if (forward) g_listener.m_vForward = *forward;
     if (up) g_listener.m_vUp = *up;
+    Output::SetListener(g_listener.m_vPosition, g_listener.m_vForward, g_listener.m_vUp);
     if (g_listener.m_iSets++ == 0)
     {
         g_listener.m_vFirstPosition = g_listener.m_vPosition;
@@ -332,7 +370,7 @@ FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOU
         if (i == g_iSoundsMade || !g_soundState[i].m_bUsed)
         {
             SSound& state = g_soundState[i];
-            const FMOD_RESULT read = ReadFile(name, state);
+            const FMOD_RESULT read = ReadFile(name, mode, i, state);
             RecordCreate(name, mode, read);
             if (read != FMOD_OK)
             {
@@ -396,10 +434,14 @@ FMOD_RESULT System::release()
 {
     for (int32_t i = 0; i < kChannels; ++i)
         if (g_channelState[i].m_bUsed) EndChannel(i, true);
-    for (SSound& sound : g_soundState)
-        sound = SSound();
+    for (int32_t i = 0; i < kSounds; ++i)
+    {
+        Output::SoundReleased(i);
+        g_soundState[i] = SSound();
+    }
     for (int32_t i = 0; i < kGroups; ++i)
         g_groupState[i] = SGroup();
+    Output::Close();
     g_bSystem = false;
     g_uDebugLevel = 0;
     g_uStreamBuffer = 0;
@@ -493,6 +535,7 @@ FMOD_RESULT Sound::release()
     if (s < 0 || !g_soundState[s].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
     for (int32_t i = 0; i < kChannels; ++i)
         if (g_channelState[i].m_bUsed && g_channelState[i].m_iSound == s) EndChannel(i, true);
+    Output::SoundReleased(s);
     g_soundState[s] = SSound();
     return FMOD_OK;
 }
@@ -512,6 +555,7 @@ FMOD_RESULT Channel::setVolume(float volume)
 {
     SChannel* channel = ChannelOf(this);
     if (!channel) return FMOD_ERR_INVALID_HANDLE;
+    channel->m_fVolume = volume;
     if (Null::SPlay* play = PlayOf(*channel)) play->m_fVolume = volume;
     return FMOD_OK;
 }
@@ -520,6 +564,7 @@ FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* position, const FMOD_VEC
 {
     SChannel* channel = ChannelOf(this);
     if (!channel) return FMOD_ERR_INVALID_HANDLE;
+    if (position) channel->m_vPosition = *position;
     if (Null::SPlay* play = PlayOf(*channel))
         if (position) play->m_vPosition = *position;
     return FMOD_OK;
@@ -529,6 +574,8 @@ FMOD_RESULT Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     SChannel* channel = ChannelOf(this);
     if (!channel) return FMOD_ERR_INVALID_HANDLE;
+    channel->m_fMinDistance = minDistance;
+    channel->m_fMaxDistance = maxDistance;
     if (Null::SPlay* play = PlayOf(*channel))
     {
         play->m_fMinDistance = minDistance;
@@ -570,6 +617,8 @@ FMOD_RESULT Channel::setInputChannelMix(float* levels, int32_t count)
     if (!levels || count < 0) return FMOD_ERR_INVALID_PARAM;
     SChannel* channel = ChannelOf(this);
     if (!channel) return FMOD_ERR_INVALID_HANDLE;
+    for (int32_t i = 0; i < count && i < Output::kMixLevels; ++i)
+        channel->m_afMix[i] = levels[i];
     if (Null::SPlay* play = PlayOf(*channel))
     {
         ++play->m_iMixes;

@@ -1,6 +1,7 @@
 // The sound library layer: one system with channel groups, sounds read from our own sound
 // files (SoundFile.h) with their sub-sounds, played on channels, 3D placement and the
-// listener. The null backend makes no sound: a sound is its file's sub-sound lengths and a
+// listener, heard through the output chosen (SelectOutput). The layer's own clock rules the
+// channels whatever the output: a sound is its file's sub-sound lengths and a
 // mode, a looping sound's channel plays until it is stopped and any other channel plays for
 // its sub-sound's length on the layer's clock (Null::SetClock) and ends at the first system
 // update after that. What was created, played, mixed and stopped, the group volumes, the
@@ -54,7 +55,12 @@ class Channel;
 class ChannelGroup;
 class Sound;
 
-// The sound output in use: "null" (no sound card; what is played is recorded).
+// The sound output: "null" (no sound card) or "openal" (OpenAL Soft's default device); what
+// is played is recorded with either. The choice takes effect when the system is next made;
+// false for another name. A device that cannot be opened is reported once on standard error
+// and the null output is used.
+bool SelectOutput(const char* name);
+// The output in use (or, before the system is made, the one selected).
 const char* GetOutputName();
 
 class System

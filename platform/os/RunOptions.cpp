@@ -42,6 +42,16 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
                 return false;
             }
         }
+        else if (strcmp(arg, "--audio") == 0 && hasValue)
+        {
+            options.m_pszAudio = argv[++i];
+            if (strcmp(options.m_pszAudio, "null") != 0 && strcmp(options.m_pszAudio, "openal") != 0)
+            {
+                fprintf(stderr, "qzt: --audio takes \"null\" or \"openal\", not \"%s\"\n",
+                        options.m_pszAudio);
+                return false;
+            }
+        }
         else if (strcmp(arg, "--headless") == 0)
             options.m_bHeadless = true;
         else if (strcmp(arg, "--fixed-step") == 0)
@@ -56,7 +66,8 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
                 stderr,
                 "qzt: unknown option \"%s\"\n"
                 "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n"
-                "           [--input FILE] [--draw-log FILE] [--video null|sdl]\n",
+                "           [--input FILE] [--draw-log FILE] [--video null|sdl]\n"
+                "           [--audio null|openal]\n",
                 arg);
             return false;
         }

@@ -2,7 +2,8 @@
 // time limit in game seconds, console lines to queue at start, the fixed time step and
 // an input script to play into the null input devices, the file the last rendered
 // frame's drawing is written to, and the window backend ("--video", over the "backend" of
-// engine.ini's "Display"; headless always runs on the null one).
+// engine.ini's "Display"; headless always runs on the null one) and the sound output
+// ("--audio", over the "backend" of engine.ini's "Audio"; headless is always "null").
 // They belong to the platform, not to gameplay: the entry parses them once.
 #pragma once
 
@@ -15,6 +16,7 @@ struct SRunOptions
     const char* m_pszInput = nullptr; // input script file, played frame by frame
     const char* m_pszDrawLog = nullptr; // file the last rendered frame is written to at the end
     const char* m_pszVideo = nullptr;   // "null" or "sdl"; null: engine.ini decides
+    const char* m_pszAudio = nullptr;   // "null" or "openal"; null: engine.ini decides
     double m_dSeconds = -1.0;        // game seconds before the run ends; below 0: no limit
     bool m_bHeadless = false;
     bool m_bFixedStep = false;

@@ -22,6 +22,7 @@
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
 #include "core/Random.h"
+#include "core/Report.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -55,6 +56,22 @@
 
 namespace
 {
+// The sound output: "backend" of engine.ini's "Audio" ("null" when absent), over it
+// --audio; a headless run is always silent. An unknown name is reported and "null" used.
+void SelectSoundOutput(const os::SRunOptions& options)
+{
+    const char* name = "null";
+    Gap::Core::igRegistry& settings = Gap::Display::igGetEngineSettings();
+    const int section = settings.findSection("Audio");
+    if (section >= 0) settings.getString(section, "backend", name);
+    if (options.m_pszAudio) name = options.m_pszAudio;
+    if (options.m_bHeadless) name = "null";
+    if (!FMOD::SelectOutput(name))
+    {
+        ReportError("engine.ini: unknown sound output \"%s\" in \"Audio\", using \"null\"", name);
+        FMOD::SelectOutput("null");
+    }
+}
 constexpr float kFixedStepRate = 120.0f;
 constexpr uint32_t kFixedStepLocalSeed = 9834734;
 constexpr uint32_t kDarkGreen = 0xFF001100u;
@@ -176,6 +193,7 @@ bool StartUpServices()
         Gap::Display::igSelectWindowBackend("null");
     else if (options.m_pszVideo)
         Gap::Display::igSelectWindowBackend(options.m_pszVideo);
+    SelectSoundOutput(options);
     const char* installDir = GetSteamWrapper().GetInstallDir();
     GetGraphicsOptions().SetInstallFolder(installDir ? installDir : "");
     GetGraphicsOptions().Read();
