@@ -14,6 +14,7 @@
 #include "core/data/Strings.h"
 #include "actors/Actor.h"
 #include "app/Cheats.h"
+#include "characters/Characters.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/UICommands.h"
 #include "entities/World.h"
@@ -279,6 +280,29 @@ TEST_F(UICommandsGame, TravelRequestsGoToTheTeamMenu)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetGameObject().IsZoneLoaded());
     travel.Reset();
+}
+
+TEST_F(UICommandsGame, ResetGameUnlocksTheThirdSkinOfTheHeroesTheCharacterDataMarks)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_FALSE(GetOptions().AreAllSkinsUnlocked());
+    ICharacters& characters = GetCharacters();
+    struct SCase
+    {
+        const char* m_pszHero;
+        bool m_bUnlocked;
+    };
+    // charinfo marks tavi, brannoc and sela; odo is not marked.
+    const SCase cases[] = {{"tavi", true}, {"brannoc", true}, {"sela", true}, {"odo", false}};
+    for (const SCase& c : cases)
+    {
+        SCharacterRecord* record = characters.GetRecordByName(c.m_pszHero, -1);
+        ASSERT_NE(record, nullptr) << c.m_pszHero;
+        record->LockSkin(3);
+    }
+    ASSERT_TRUE(Exec("resetgame"));
+    for (const SCase& c : cases)
+        EXPECT_EQ(characters.GetRecordByName(c.m_pszHero, -1)->IsSkinUnlocked(3), c.m_bUnlocked) << c.m_pszHero;
 }
 
 TEST_F(UICommandsGame, MenusDrivenFromTheConsoleAndByQueuedPresses)
