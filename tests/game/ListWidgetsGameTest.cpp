@@ -61,6 +61,7 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
     ASSERT_EQ(box->GetCount(), 12);
     ASSERT_EQ(box->GetColumnCount(), 3);
     ASSERT_EQ(menu->GetFocusItem(), box);
+    EXPECT_FALSE(box->m_uBoxFlags & CMenuItemListBox::kHighlightPending) << "its list_focus record's model";
     // The rectangles come from scene nodes the demo menus do not have yet: a box of five
     // rows of 20.
     box->m_iHeight = 100;
@@ -92,6 +93,8 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
 
     // The mouse: a click selects the row under the pointer; on the selected row, without
     // the accept action or on a locked box it answers false.
+    // The mouse acts only once a player holds the keyboard and mouse (none does yet).
+    ASSERT_FALSE(GetInput().IsMouseAssigned());
     float mx = 0.0f, my = 0.0f;
     ASSERT_TRUE(PointerAt(960, 540, mx, my));
     box->m_iX = int16_t(mx - 100.0f);
@@ -99,6 +102,8 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
     box->m_iWidth = 200;
     box->SetSelectedIndex(0);
     const uint32_t accept = 1u << 4;
+    EXPECT_FALSE(box->HandleMouse(accept)) << "no player holds the mouse";
+    GetInput().SetKeyboardPlayer(0);
     EXPECT_FALSE(box->HandleMouse(0));
     ASSERT_TRUE(box->HandleMouse(accept));
     const int32_t hovered = box->GetSelectedIndex();

@@ -282,9 +282,14 @@ TEST_F(UICommandsGame, TravelRequestsGoToTheTeamMenu)
     travel.Reset();
 }
 
-TEST_F(UICommandsGame, ResetGameUnlocksTheThirdSkinOfTheHeroesTheCharacterDataMarks)
+TEST_F(UICommandsGame, ResetGameClearsTheLoadingScreenAndUnlocksTheMarkedHeroesThirdSkin)
 {
     ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetLoadingTitle("Old Title");
+    menus.SetLoadingText("old text");
+    menus.SetLoadingImage("textures/ui/old");
+    menus.SetLoadingFlag(3);
     ASSERT_FALSE(GetOptions().AreAllSkinsUnlocked());
     ICharacters& characters = GetCharacters();
     struct SCase
@@ -301,6 +306,10 @@ TEST_F(UICommandsGame, ResetGameUnlocksTheThirdSkinOfTheHeroesTheCharacterDataMa
         record->LockSkin(3);
     }
     ASSERT_TRUE(Exec("resetgame"));
+    EXPECT_STREQ(menus.GetLoadingTitle(), "");
+    EXPECT_STREQ(menus.GetLoadingText(), "");
+    EXPECT_STREQ(menus.GetLoadingImage(), "");
+    EXPECT_EQ(menus.GetLoadingFlag(), 0);
     for (const SCase& c : cases)
         EXPECT_EQ(characters.GetRecordByName(c.m_pszHero, -1)->IsSkinUnlocked(3), c.m_bUnlocked) << c.m_pszHero;
 }

@@ -16,6 +16,7 @@
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -128,14 +129,15 @@ void CMenuItemListBox::ReadAttributes(const XmlbNode* element)
 {
     CMenuItemList::ReadAttributes(element);
     if (!element) return;
-    // TODO(ui/menus): the item's first CMenuFocus record of type "list_focus" gives the
-    // highlight model (SetHighlightModel) while the highlight is pending.
-    if (const char* model = element->FindAttribute("list_focus"))
-        if (m_uBoxFlags & kHighlightPending)
-        {
-            SetHighlightModel(model);
-            m_uBoxFlags &= uint8_t(~kHighlightPending);
-        }
+    // The model of the item's first "list_focus" animation record is the highlight.
+    for (int32_t sequence = 0; (m_uBoxFlags & kHighlightPending); ++sequence)
+    {
+        const CMenuFocus* record = FindMenuAnim(this, sequence);
+        if (!record) break;
+        if (record->m_uType != kAnimListFocus) continue;
+        if (!record->m_modelName.empty()) SetHighlightModel(record->m_modelName.c_str());
+        m_uBoxFlags &= uint8_t(~kHighlightPending);
+    }
     m_uColumnCount = 1;
     m_aColumns[0].m_iWidth = m_iWidth;
     m_aColumns[0].m_iAlign = int16_t(m_uAlignX);
@@ -408,16 +410,14 @@ CMenuItem* CMenuItemListBox::Step(const SNavStep& direction)
 
 bool CMenuItemListBox::HandleMouse(uint32_t actions)
 {
-    // TODO(ui/menus): mouse input acts only while the owner menu's profile is ready
-    // (IsActiveProfileReady).
     float mx = 0.0f, my = 0.0f;
+    if (!IsActiveProfileReady(GetOwner(), true)) return false;
     if (!GetMenuMgr().GetMousePosition(mx, my) || !HitTest(mx, my)) return false;
     if (m_iElementHeight <= 0 || m_iHeight <= 0) return false;
     m_iHoverRow = int32_t((float(m_iY) - my)) * m_uPageSize / m_iHeight + m_iTop;
     if (!CMenuMgr::HasAcceptAction(actions) || (m_uBoxFlags2 & kLocked)) return false;
     if (m_iHoverRow == GetSelectedIndex()) return false;
-    // TODO(online): the selection is announced to the other players of an online session
-    // (CMenu::SendListSelection with the item's name and the row).
+    if (CMenu* owner = GetOwner()) owner->SendListSelection(GetName(), m_iHoverRow);
     const int32_t previous = GetSelectedIndex();
     SetSelectedIndex(m_iHoverRow);
     if (GetSelectedIndex() == previous) return false;

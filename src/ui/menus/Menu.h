@@ -229,6 +229,10 @@ class CMenu
     // the network menu flow does not run (nothing to send).
     bool SendFocusChange(const char* itemName);
     bool SendModeChange(int32_t mode);
+    bool SendListSelection(const char* itemName, int32_t selection);
+    // The mouse actions the menu answers to: none while mouse input may not act on it
+    // (IsActiveProfileReady).
+    uint32_t GetMouseActions(bool onlineCheck) const;
     // A received event, applied only while the network menu flow runs and only from a
     // player of the online game; false when it was ignored.
     bool ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId);
@@ -382,3 +386,8 @@ void ExpandMenuText(char* text, int32_t size);
 const char* GetScreenTypeName(int32_t screen);
 // Adds a screen class for a type (at most 16 types); false when the table is full.
 bool RegisterMenuType(const char* type, MenuCreateFn create);
+// Whether mouse input may act on the menu: the mouse is in use and, once the players have
+// a primary controller, the keyboard player's profile is signed in with a controller;
+// online the keyboard player must be a local player of the session, and with onlineCheck
+// only the host acts while the network menus run unpaused.
+bool IsActiveProfileReady(const CMenu* menu, bool onlineCheck);

@@ -155,7 +155,11 @@ void ResetGame()
     GetCharInfoSystem().ApplyToRoster();
     game.SetStateFlag0(false);
     game.SetStateFlag1(false);
-    // TODO(ui/menus): the loading screen's title, text and image emptied, its loading flag 0.
+    IMenuMgr& menus = GetMenuMgr();
+    menus.SetLoadingTitle("");
+    menus.SetLoadingText("");
+    menus.SetLoadingImage("");
+    menus.SetLoadingFlag(0);
     KeepScreenAlive();
     GetAi().Shutdown();
     GetAi().Init();
