@@ -115,3 +115,43 @@ TEST_F(ListWidgetsGameTest, ListBoxWalksPagesAndRunsARowOnAccept)
     EXPECT_FALSE(box->HandleMouse(accept));
     EXPECT_EQ(box->GetSelectedIndex(), 0);
 }
+
+TEST_F(ListWidgetsGameTest, ABarRowDrawsItsMeterAndASecondColourItsRowBar)
+{
+    CMenu* menu = OpenMenu("lists");
+    ASSERT_NE(menu, nullptr);
+    CMenuItemListBox* box = menu->FindItem("demo_box")->AsListBox();
+    ASSERT_NE(box, nullptr);
+    box->m_iWidth = 300;
+    box->m_iHeight = 100;
+    box->SetElementHeight(20);
+    box->SetSelectedIndex(0);
+    CMenuMgr& menus = GetMenuMgr();
+    CProcHUD& bars = menus.GetHudSheets().lists[1];
+    // A row value of 50 % against a previous 80 %: the frame, the track and both fills.
+    box->m_uBoxFlags |= CMenuItemListBox::k3DBar;
+    box->SetRowIcon(0, 50, 1);
+    box->SetRowIcon(0, 80, 2);
+    bars.Clear();
+    box->Update();
+    EXPECT_EQ(bars.GetCount(), 10);
+    // Without a value the row draws no bar.
+    box->SetRowIcon(0, -1, 1);
+    bars.Clear();
+    box->Update();
+    EXPECT_EQ(bars.GetCount(), 0);
+    box->m_uBoxFlags &= uint8_t(~CMenuItemListBox::k3DBar);
+
+    // With a frame texture, a second colour puts a bar behind the row.
+    box->SetFrameTexture("textures/ui/button_highlight");
+    const int32_t rects = box->GetFrameRectCount();
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    box->SetRowColor2(0, blue);
+    box->Update();
+    EXPECT_EQ(box->GetFrameRectCount(), rects + 1);
+    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    box->SetRowColor2(0, none);
+    box->Update();
+    EXPECT_EQ(box->GetFrameRectCount(), rects + 1) << "a black second colour adds none";
+    bars.Clear();
+}

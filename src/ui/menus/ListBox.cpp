@@ -433,6 +433,10 @@ void CMenuItemListBox::Update()
         GetMenuMgr().DetachModel(m_pParts->m_highlight, 0);
         m_uBoxFlags &= uint8_t(~kHighlightAttached);
     }
+    // Every row's frame model out of sight; the rows drawn below place theirs again.
+    if (m_pParts)
+        for (int32_t i = 0; i < m_pParts->m_iRowModels; ++i)
+            PlaceMenuModel(m_pParts->m_aRowModels[i], -9999.0f, -9999.0f, -9999.0f);
     if (IsHidden())
     {
         SetScrollArrows(false, false);
@@ -522,8 +526,36 @@ void CMenuItemListBox::DrawRow(int32_t position, float x, float y, float width, 
         else
             cursor += m_aColumns[c].m_iWidth;
     }
-    // TODO(ui/menus): the 3D bar of a use3dbar row (CMenuMgr::DrawMeterBar), the row bar in
-    // the second row colour and the placing of the row's frame model.
+    const bool framed = m_frameModelName.value() != 0;
+    const float half = float(m_iElementHeight) * 0.5f;
+    // A 3D bar row shows its value (icon 1) against its previous value (icon 2) in percent,
+    // its fill chosen by the row's colour.
+    if ((m_uBoxFlags & k3DBar) && GetRowIcon(position, 1) >= 0)
+    {
+        const int32_t left = int32_t(x) + (framed ? 6 : 0);
+        const float at[3] = {float(m_iX + left), 1.0f, half + base + 2.0f};
+        float fill[4];
+        GetRowColor(position, fill);
+        GetMenuMgr().DrawMeterBar(at, float(m_iWidth - left), rgba, fill, float(GetRowIcon(position, 1)),
+                                  float(GetRowIcon(position, 2)));
+    }
+    if (!m_pParts) return;
+    // The row bar: a rectangle in the row's second colour behind the row's texts.
+    float second[4];
+    GetRowColor2(position, second);
+    const bool icons = HasIconSheet(0);
+    if (m_pParts->m_frameModel && second[0] * second[0] + second[1] * second[1] + second[2] * second[2] > 0.001f)
+    {
+        const float at[3] = {float(m_iX) + (icons ? float(h) : 0.0f), 0.0f, base - 5.0f};
+        const float size[2] = {float(cursor - 22 - (icons ? h : 0)), float(m_iElementHeight - 2)};
+        m_pParts->m_frameRects.AddRect(at, size, second, 0.0f, 1.0f, 0, 0);
+        PlaceMenuModel(m_pParts->m_frameModel, 0.0f, 20.0f, 0.0f);
+    }
+    // The row's frame model sits at the row's middle, out of sight while the row is faint.
+    const int32_t slot = position - m_iTop;
+    if (slot >= 0 && slot < m_pParts->m_iRowModels)
+        PlaceMenuModel(m_pParts->m_aRowModels[slot], x + float(m_iX), 0.0f,
+                       y + float(m_iY) + half + (rgba[3] < 0.25f ? 9999.0f : 0.0f));
 }
 
 int32_t ListBoxColumnStart(const CMenuItemListBox& box, int32_t column)
