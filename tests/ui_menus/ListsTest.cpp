@@ -558,7 +558,7 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     // Two shared talents the hero holds at one granted level, on skins 0 and 1.
     // Two attack talents, the second on the skin given.
     auto loadTalents = [](int guardSkin) {
-        const std::string talent = R"(<talent power="p" type="attack" descshort="short"><level><tier count="3" cost="1"/></level></talent>)";
+        const std::string talent = R"(<talent power="p" type="attack" descshort="short" icon="2"><level><tier count="3" cost="1"/></level></talent>)";
         auto named = [&](const char* name, int skin) {
             std::string t = talent;
             t.replace(t.find("<talent ") + 8, 0,
@@ -598,6 +598,21 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     skills->OnSelectionChanged(0);
     EXPECT_EQ(std::string(skills->GetRowText(0)), "strike\t~89short~~\t~42" + status + "~~");
     EXPECT_EQ(std::string(skills->GetRowText(1)), "guard\t~88short~~\t~41" + status + "~~");
+    // Each drawn leaf puts its icon into the sheet its texture names, once the sheet has a
+    // model; the row not selected is dimmer.
+    skills->SetElementHeight(20);
+    skills->Update();
+    const int32_t before = skills->GetIconGenerator(0)->GetCount();
+    CTestTexture sheet;
+    ASSERT_TRUE(skills->CreateIconSheet(0, &sheet, 4, 4, 0));
+    skills->Update();
+    ASSERT_EQ(skills->GetIconGenerator(0)->GetCount(), before + 2);
+    const SProcIcon* dim = skills->GetIconGenerator(0)->GetIcon(before);
+    const SProcIcon* lit = skills->GetIconGenerator(0)->GetIcon(before + 1);
+    ASSERT_TRUE(dim && lit);
+    EXPECT_LT(dim->colour & 0xFFu, lit->colour & 0xFFu);
+    EXPECT_EQ(skills->GetIconGenerator(1)->GetCount(), 0);
+    skills->ReleaseResources();
 
     // One leaf: no skin rows.
     tree.m_iCount = 1;
