@@ -275,6 +275,12 @@ class CMenu
     void SetName(const char* name);
     char* GetOpenCommandLine() { return m_szOpenCmdLine; }
     char* GetCloseCommandLine() { return m_szCloseCmdLine; }
+    // The movie behind the menu ("background_movie", or "background_movie_fullscreen" when
+    // that is empty); empty names stop it being tried again.
+    void SetBackgroundMovies(const char* name, const char* fullscreen);
+    const char* GetBackgroundMovie() const { return m_backgroundMovie.c_str(); }
+    // Starts, resumes or stops the background movie (on open and every frame).
+    void UpdateBackgroundMovie();
     const char* GetSceneName() const { return m_szSceneName; }
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }
@@ -292,6 +298,7 @@ class CMenu
     char m_szOpenCmd[kLineSize] = {};
     char m_szOpenCmdLine[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
+    handle_str<2> m_backgroundMovie, m_backgroundMovieFullscreen;
     char m_szSceneName[kNameSize] = {};
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
