@@ -6,6 +6,7 @@
 #include "game/options/Options.h"
 #include "app/engine/InputContext.h"
 #include "input/Input.h"
+#include "render/ModelComponents.h"
 #include "ui/menus/List.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/Menu.h"
@@ -154,4 +155,38 @@ TEST_F(ListWidgetsGameTest, ABarRowDrawsItsMeterAndASecondColourItsRowBar)
     box->Update();
     EXPECT_EQ(box->GetFrameRectCount(), rects + 1) << "a black second colour adds none";
     bars.Clear();
+}
+
+TEST_F(ListWidgetsGameTest, TheHelpLineShowsTheButtonHighlightOverTheHoveredHint)
+{
+    CMenu* menu = OpenMenu("lists");
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* help = menu->FindItem("help");
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(menu->GetHelpHighlightModel(), nullptr) << "made with the menu's items";
+    // The demo menus give their items no area: the help line is laid under the pointer.
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(PointerAt(960, 540, mx, my));
+    help->m_iX = 0;
+    help->m_iY = int16_t(my + 10.0f);
+    help->m_iWidth = 400;
+    help->m_iHeight = 20;
+    menu->UpdateDescriptions();
+    const CMenu::SHelpSegment laid = menu->GetHelpSegment(0);
+    ASSERT_GT(laid.m_fWidth, 2.0f);
+    // Moved so that the first hint's middle lies under the pointer.
+    help->m_iX = int16_t(mx - (laid.m_fX + laid.m_fWidth * 0.5f));
+    menu->UpdateDescriptions();
+    const CMenu::SHelpSegment segment = menu->GetHelpSegment(0);
+    menu->UpdateHighlight();
+    EXPECT_EQ(menu->GetHoveredHelpAction(), segment.m_iAction);
+    EXPECT_FLOAT_EQ(menu->GetHelpHighlight().Rect().width, 24.0f);
+    const Gap::Math::igVec3f over = ModelMatrixOf(menu->GetHelpHighlightModel()).getTranslation();
+    EXPECT_FLOAT_EQ(over.x, segment.m_fX - 5.52f);
+    EXPECT_FLOAT_EQ(over.z, float(help->m_iY) + 5.52f);
+    // Off the line the highlight goes out of sight.
+    ASSERT_TRUE(PointerAt(960, 300, mx, my));
+    menu->UpdateHighlight();
+    EXPECT_EQ(menu->GetHoveredHelpAction(), -1);
+    EXPECT_LT(ModelMatrixOf(menu->GetHelpHighlightModel()).getTranslation().x, -999999.0f);
 }

@@ -29,7 +29,6 @@ constexpr uint32_t kModelPool = 3;
 constexpr const char* kDialogModel = "ui/hud/dialog.igb";
 constexpr const char* kExtensionModel = "ui/hud/dialog_extension.igb";
 constexpr const char* kSelectModel = "ui/hud/dialog_select.igb";
-constexpr const char* kHighlightTexture = "textures/ui/button_highlight.png";
 constexpr uint16_t kTextHostChooses = 1198;
 constexpr uint32_t kHelpColour = 41;
 constexpr const char* kSeparator = "    ";
@@ -61,13 +60,7 @@ void CPopupDialog::InitPresentation()
     LoadDialogModel(m_pDialogModel, kDialogModel);
     LoadDialogModel(m_pExtensionModel, kExtensionModel);
     LoadDialogModel(m_pSelectModel, kSelectModel);
-    if (!m_pHighlightModel)
-    {
-        GetMenuMgr().CreateProcModel(m_pHighlightModel, &m_highlight);
-        ITexture* texture = nullptr;
-        GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(kModelPool, kHighlightTexture));
-        if (m_pHighlightModel) SetModelProcTexture(m_pHighlightModel, GetTextureCache().GetHandle(texture));
-    }
+    if (!m_pHighlightModel) CreateButtonHighlightModel(m_pHighlightModel, &m_highlight);
     if (!m_pTextPane && AllocTextPane(m_pTextPane, 87, 287, uint32_t(m_iTextWidth), 240))
     {
         const float* colour = GetMenuMgr().GetColor(0, 1.0f, 1.0f);

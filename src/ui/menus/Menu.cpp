@@ -129,6 +129,7 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord& record)
 CMenu::~CMenu()
 {
     RemoveMenuAnims(this);
+    if (m_pHighlightModel) ReleaseMenuModel(m_pHighlightModel);
     // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
@@ -556,6 +557,11 @@ bool CMenu::Load(const XmlbNode* root)
     ReadAnimTextKeys(root);
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
+    if (!m_pHighlightModel)
+    {
+        CreateButtonHighlightModel(m_pHighlightModel, &m_highlightRect);
+        if (m_pHighlightModel) GetMenuMgr().AttachModel(m_pHighlightModel, 0);
+    }
     // The first child with an "igb" scene holds menu frame 1's segments.
     for (const XmlbNode* child = first; child; child = child->GetNextSibling())
         if (child->FindAttribute("igb"))

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "core/HandleStr.h"
+#include "render/Model.h"
+#include "ui/hud/ProcRect.h"
 #include "ui/menus/MenuAnims.h"
 
 class CMenuItem;
@@ -225,6 +227,8 @@ class CMenu
         return m_aHelpSegments[i < 0 || i >= kDescTexts ? 0 : i];
     }
     int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
+    const CProcRect& GetHelpHighlight() const { return m_highlightRect; }
+    IModel* GetHelpHighlightModel() const { return m_pHighlightModel; }
     // The payloads of a focus change and a mode change for the other players; false when
     // the network menu flow does not run (nothing to send).
     bool SendFocusChange(const char* itemName);
@@ -299,6 +303,9 @@ class CMenu
     char m_szOpenCmdLine[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
     handle_str<2> m_backgroundMovie, m_backgroundMovieFullscreen;
+    // The help-button highlight over the hovered segment of the help line.
+    CProcRect m_highlightRect;
+    CSafePtr<IModel> m_pHighlightModel;
     char m_szSceneName[kNameSize] = {};
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;

@@ -406,18 +406,24 @@ void CMenu::UpdateDescriptions()
 void CMenu::UpdateHighlight()
 {
     m_iHoveredHelpAction = -1;
+    // Off screen unless a segment of the help line is under the mouse.
+    float at[3] = {-1000000.0f, -800.0f, -1000000.0f};
     float x = 0.0f, y = 0.0f;
-    if (!GetMenuMgr().GetMousePosition(x, y) || !(y > m_fHelpBarBottom && y < m_fHelpBarTop)) return;
-    for (const SHelpSegment& segment : m_aHelpSegments)
-    {
-        if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
-        m_iHoveredHelpAction = segment.m_iAction;
-        if (GetPopupDialog().IsOpen()) return;
-        if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(GetMouseActions(false)))
-            GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
-        // TODO(ui/menus): the highlight model (24 x 24) moves to the hovered segment.
-        return;
-    }
+    if (GetMenuMgr().GetMousePosition(x, y) && y > m_fHelpBarBottom && y < m_fHelpBarTop)
+        for (const SHelpSegment& segment : m_aHelpSegments)
+        {
+            if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
+            m_iHoveredHelpAction = segment.m_iAction;
+            if (GetPopupDialog().IsOpen()) break;
+            if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(GetMouseActions(false)))
+                GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
+            m_highlightRect.SetPosition({0.0f, 0.0f, 0.0f});
+            m_highlightRect.SetSize(24.0f, 24.0f);
+            at[0] = segment.m_fX - 5.52f;
+            at[2] = m_fHelpBarTop + 5.52f;
+            break;
+        }
+    PlaceMenuModel(m_pHighlightModel, at[0], at[1], at[2]);
 }
 
 void SMenuRemoteEvent::Write(uint8_t (&out)[kBytes]) const
