@@ -42,6 +42,8 @@ void CCharInfoSystem::Load()
                 entry.m_unlockedBuilds.Assign(value);
             else if (strcasecmp(key, "start_game") == 0)
                 entry.m_startBuilds.Assign(value);
+            else if (strcasecmp(key, "skin3_at_reset") == 0)
+                entry.m_bSkinThreeAtReset = value && (strcasecmp(value, "yes") == 0 || strcasecmp(value, "true") == 0);
         }
     }
 }
@@ -62,6 +64,13 @@ void CCharInfoSystem::GetStartHeroes(SStartHeroes& out) const
     out = SStartHeroes{};
     for (uint32_t i = 0; i < m_uCount && out.m_iCount < kStartHeroes; ++i)
         if (InRunningBuild(m_aEntries[i].m_startBuilds)) out.m_aNames[out.m_iCount++] = m_aEntries[i].m_name;
+}
+
+void CCharInfoSystem::GetSkinThreeHeroes(SStartHeroes& out) const
+{
+    out = SStartHeroes{};
+    for (uint32_t i = 0; i < m_uCount && out.m_iCount < kStartHeroes; ++i)
+        if (m_aEntries[i].m_bSkinThreeAtReset) out.m_aNames[out.m_iCount++] = m_aEntries[i].m_name;
 }
 
 void CCharInfoSystem::AssignStartHeroes()

@@ -1,5 +1,6 @@
-// Character information: in which builds each hero starts unlocked and in which builds
-// it is one of the starting heroes, read at start-up from "data/charinfo.xmlb".
+// Character information: in which builds each hero starts unlocked, in which builds it is
+// one of the starting heroes and whether a new game unlocks its third skin, read at
+// start-up from "data/charinfo.xmlb".
 #pragma once
 #include <cstdint>
 
@@ -25,6 +26,9 @@ class ICharInfoSystem
     // The heroes, in file order, whose "start_game" list names the running build.
     virtual void GetStartHeroes(SStartHeroes& out) const = 0;
     virtual bool IsUnlockedHero(const char* name) const = 0;
+    // The heroes, in file order, whose third skin every new game unlocks ("skin3_at_reset"
+    // = "yes"); at most kStartHeroes.
+    virtual void GetSkinThreeHeroes(SStartHeroes& out) const = 0;
 };
 
 class CCharInfoSystem final : public ICharInfoSystem
@@ -37,6 +41,7 @@ class CCharInfoSystem final : public ICharInfoSystem
         handle_str<0> m_name;
         handle_str<0> m_unlockedBuilds;
         handle_str<0> m_startBuilds;
+        bool m_bSkinThreeAtReset = false;
     };
 
     void Load() override;
@@ -45,6 +50,7 @@ class CCharInfoSystem final : public ICharInfoSystem
     void AssignStartHeroes() override;
     void GetStartHeroes(SStartHeroes& out) const override;
     bool IsUnlockedHero(const char* name) const override;
+    void GetSkinThreeHeroes(SStartHeroes& out) const override;
 
     uint32_t GetCount() const { return m_uCount; }
     // Tests: forgets every entry.

@@ -919,7 +919,6 @@ void CCharacters::AwardTeamExperience(int32_t amount)
         record->AddTeamExperience(amount);
         if (record->UpdateTeamLevel() < 1) continue;
         static int32_t s_iText = 0;
-        // TODO(ui/menus): colour 69 of the colour table (CMenuMgr::GetColor).
         s_iText = GetHud().SetMessage(s_iText, GetStrings().Get(kTeamLevelText), 3.0f,
                                       GetMenuMgr().GetColor(69, 1.0f, 1.0f), 0);
         SVec3 focus;

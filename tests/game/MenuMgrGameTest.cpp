@@ -23,6 +23,7 @@
 #include "input/Input.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
+#include "render/MovieManager.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
@@ -31,6 +32,7 @@
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
+#include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -470,4 +472,42 @@ TEST_F(GameTest, LeavingForTheMainMenuHandsItThePrimaryController)
     ASSERT_TRUE(Exec("mainmenuexit noboot"));
     EXPECT_EQ(menus.GetMenuController(), GetInput().GetPrimaryController());
     EXPECT_GE(menus.GetMenuController(), 0);
+}
+
+TEST_F(GameTest, AMenusBackgroundMoviePlaysBehindItHoldsUnderADialogAndAMissingOneIsNotRetried)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Exec("openmenu backdrop"));
+    for (int i = 0; i < 120 && !(menus.IsLiveMenu("backdrop") && menus.IsMoviePlaying()); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(menus.IsLiveMenu("backdrop"));
+    EXPECT_TRUE(menus.IsMoviePlaying()) << "the intro plays behind the menu";
+    EXPECT_STREQ(GetMovieManager().GetOpenPath(), "movies/hd/eng/i/n/intro.bk2");
+    CMenu* menu = menus.GetLiveMenu();
+
+    // With no background movie, the menu's update stops the one that plays.
+    menu->SetBackgroundMovies("", "");
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(menus.IsMoviePlaying());
+
+    // Under popup layer 1 a movie does not start; once the layer closes it does.
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText("Wait");
+    popup.Show();
+    menu->SetBackgroundMovies("intro", "");
+    menu->UpdateBackgroundMovie();
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    popup.CloseAll();
+    menu->UpdateBackgroundMovie();
+    EXPECT_TRUE(menus.IsMoviePlaying());
+
+    // A movie that cannot play clears both names, so it is not tried every frame.
+    menus.StopMovie();
+    menu->SetBackgroundMovies("", "no_such_movie");
+    menu->UpdateBackgroundMovie();
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    EXPECT_STREQ(menu->GetBackgroundMovie(), "");
+    ASSERT_TRUE(Exec("closeallmenus"));
 }

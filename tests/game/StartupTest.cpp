@@ -13,7 +13,7 @@
 #include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
-#include "ui/menus/UICommands.h"
+#include "script/Interpreter.h"
 
 namespace
 {
@@ -35,6 +35,13 @@ std::vector<std::string> Steps(int from, int* frames = nullptr)
 }
 
 std::vector<std::string> g_callbackOrder;
+
+// A game variable's integer, -1 when it is not set.
+int32_t GameVar(const char* name)
+{
+    const CVariable* v = GetScriptSystem()->GetGameVar(name);
+    return v ? v->AsInt() : -1;
+}
 } // namespace
 
 TEST_F(StartingGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
@@ -122,38 +129,42 @@ TEST_F(StartingGameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
 
 TEST_F(StartingGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
 {
-    const SUICommandRecord& record = GetUICommandRecord();
+    // A game variable the reset clears and the intro script's own variable show that the
+    // start-up commands ran, in their order.
+    CScriptSystem& scripts = *GetScriptSystem();
     float stamp = GetClientObject().GetStartupStamp();
     ASSERT_TRUE(RunUntil(stamp + 4.9f));
-    EXPECT_EQ(record.m_iResetGame, 0);
+    scripts.SetGameVar("probe", 7);
+    EXPECT_NE(GameVar("probe"), -1) << "no reset yet";
+    EXPECT_EQ(GameVar("intro_mode"), -1) << "no intro script yet";
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "legal_ps2");
 
     ASSERT_TRUE(RunUntil(stamp + 5.1f));
-    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
-    EXPECT_EQ(record.m_iResetGame, 1);
-    EXPECT_EQ(record.m_iRunScript, 1);
-    EXPECT_STREQ(record.m_szLastScript, "menus/intro_normal");
+    EXPECT_EQ(GameVar("probe"), -1) << "the game was reset";
+    EXPECT_EQ(GameVar("intro_mode"), 1) << "menus/intro_normal ran after the reset";
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "start") << "the title road begins";
     EXPECT_TRUE(GetClientObject().IsStartupScriptDone());
 
+    // Nothing runs a second time: no later reset clears the intro's variable.
+    scripts.SetGameVar("probe", 7);
     ASSERT_TRUE(RunUntil(stamp + 7.0f));
-    EXPECT_EQ(record.m_iResetGame, 1);
-    EXPECT_EQ(record.m_iRunScript, 1);
+    EXPECT_EQ(GameVar("probe"), 7);
+    EXPECT_EQ(GameVar("intro_mode"), 1);
 }
 
 TEST_F(StartingGameTest, APopupOpenAtTheScreenCloseGoesWithTheHudsResetAndTheIntroRuns)
 {
-    const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
+    GetScriptSystem()->SetGameVar("probe", 7);
     GetPopupDialog().Begin(0);
     GetPopupDialog().Show();
     // The default options' game reset tears the zone down, and the HUD's reset with it
     // closes every dialog: nothing holds the intro then.
     ASSERT_TRUE(RunUntil(stamp + 6.0f));
-    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "start") << "the title road begins";
     EXPECT_FALSE(GetPopupDialog().IsOpen());
-    EXPECT_EQ(record.m_iResetGame, 1);
+    EXPECT_EQ(GameVar("probe"), -1) << "the game was reset";
+    EXPECT_EQ(GameVar("intro_mode"), 1) << "the intro script ran";
     EXPECT_FALSE(GetClock().IsPaused());
 }
 

@@ -14,6 +14,7 @@
 #include "core/data/Strings.h"
 #include "actors/Actor.h"
 #include "app/Cheats.h"
+#include "characters/Characters.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/UICommands.h"
 #include "entities/World.h"
@@ -279,6 +280,38 @@ TEST_F(UICommandsGame, TravelRequestsGoToTheTeamMenu)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetGameObject().IsZoneLoaded());
     travel.Reset();
+}
+
+TEST_F(UICommandsGame, ResetGameClearsTheLoadingScreenAndUnlocksTheMarkedHeroesThirdSkin)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetLoadingTitle("Old Title");
+    menus.SetLoadingText("old text");
+    menus.SetLoadingImage("textures/ui/old");
+    menus.SetLoadingFlag(3);
+    ASSERT_FALSE(GetOptions().AreAllSkinsUnlocked());
+    ICharacters& characters = GetCharacters();
+    struct SCase
+    {
+        const char* m_pszHero;
+        bool m_bUnlocked;
+    };
+    // charinfo marks tavi, brannoc and sela; odo is not marked.
+    const SCase cases[] = {{"tavi", true}, {"brannoc", true}, {"sela", true}, {"odo", false}};
+    for (const SCase& c : cases)
+    {
+        SCharacterRecord* record = characters.GetRecordByName(c.m_pszHero, -1);
+        ASSERT_NE(record, nullptr) << c.m_pszHero;
+        record->LockSkin(3);
+    }
+    ASSERT_TRUE(Exec("resetgame"));
+    EXPECT_STREQ(menus.GetLoadingTitle(), "");
+    EXPECT_STREQ(menus.GetLoadingText(), "");
+    EXPECT_STREQ(menus.GetLoadingImage(), "");
+    EXPECT_EQ(menus.GetLoadingFlag(), 0);
+    for (const SCase& c : cases)
+        EXPECT_EQ(characters.GetRecordByName(c.m_pszHero, -1)->IsSkinUnlocked(3), c.m_bUnlocked) << c.m_pszHero;
 }
 
 TEST_F(UICommandsGame, MenusDrivenFromTheConsoleAndByQueuedPresses)

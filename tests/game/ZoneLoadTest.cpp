@@ -22,7 +22,8 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
-#include "ui/menus/UICommands.h"
+#include "game/missions/MissionMgr.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -322,12 +323,16 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 0.0f);
     EXPECT_TRUE(!GetHud().IsHidden());
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
-    const int scripts = GetUICommandRecord().m_iRunScript;
+    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    EXPECT_EQ(stack.iCount, 0);
     ASSERT_TRUE(Frame());
     EXPECT_NE(GetWorld()->FindEntityByName("demo_crate"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("demo_barrel"), nullptr);
-    EXPECT_EQ(GetUICommandRecord().m_iRunScript, scripts + 1);
-    EXPECT_STREQ(GetUICommandRecord().m_szLastScript, "checkpointSave()");
+    // "checkpointSave()" ran: the zone's return record is on the side-mission stack.
+    for (int i = 0; i < 3 && stack.iCount == 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(stack.iCount, 1);
+    EXPECT_STREQ(stack.Top()->acZoneName, "demo_zone");
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());
 }
 
@@ -338,15 +343,16 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
     const SZoneLoadRecord& record = GetZoneLoadRecord();
 
     // No zone yet: the main menu is asked for.
-    const int menus = GetUICommandRecord().m_iOpenMainMenu;
+    CMenuMgr& menus = GetMenuMgr();
+    menus.RequestMenu("", "");
     EXPECT_FALSE(GetGameObject().LoadZone("no_such_zone", 0));
-    EXPECT_EQ(GetUICommandRecord().m_iOpenMainMenu, menus + 1);
-    EXPECT_STREQ(GetUICommandRecord().m_szLastMenu, "main");
+    EXPECT_STREQ(menus.GetRequestedMenuName(), "main");
     EXPECT_FALSE(map.IsLoading());
 
     ASSERT_TRUE(GetGameObject().LoadZone("demo_zone", 0));
     const uint32_t lantern = GetWorld()->FindEntityByName("lantern_east")->GetHandle();
     const int tearDowns = record.m_iTearDowns;
+    menus.RequestMenu("", "");
 
     // Unknown, unsafe or package-less zones are refused before anything is torn down.
     // demo_vault is in the zone table but ships neither a package list nor a bundle.
@@ -362,7 +368,8 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
         EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
         EXPECT_TRUE(GetWorld()->IsValid(lantern));
     }
-    EXPECT_EQ(GetUICommandRecord().m_iOpenMainMenu, menus + 1);
+    // With a zone running no menu is asked for.
+    EXPECT_STREQ(menus.GetRequestedMenuName(), "");
     EXPECT_FALSE(map.LinkToZone("link_back", "../../outside", nullptr));
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(map.IsZoneActive());

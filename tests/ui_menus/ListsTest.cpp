@@ -10,6 +10,7 @@
 #include "characters/TalentSystem.h"
 #include "core/Command.h"
 #include "core/UIHandler.h"
+#include "input/Input.h"
 #include "render/Scene.h"
 #include "render/TextureCache.h"
 #include "ui/menus/List.h"
@@ -17,6 +18,7 @@
 #include "ui/menus/ListItems.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui_menus/MenuDataFolder.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -213,6 +215,87 @@ TEST_F(ListsTest, ListRowsStepsAcceptAndValues)
     g_varText = "high";
     cycle->UpdateFromGameVar();
     EXPECT_EQ(cycle->GetSelectedIndex(), 2);
+}
+
+TEST_F(ListsTest, AHeldUpOrDownRepeatsAtDoubleSpeedAfterOnePointFourSecondsOnlyInAList)
+{
+    WriteMenu("lists_fast", R"(<item name="list" type="MENU_ITEM_LIST"><listitem value="a"/></item>
+                               <item name="text" text="T"/>)");
+    CMenu* menu = Open("lists_fast");
+    ASSERT_NE(menu, nullptr);
+    CMenuMgr& menus = GetMenuMgr();
+    IController* pad = GetInput().GetController(0);
+    const struct
+    {
+        const char* m_pszFocus;
+        int32_t m_iAction;
+        int m_iLateSteps; // steps in the 20 frames (1 s) after 2 s of hold
+    } cases[] = {
+        {"list", 15, 20}, // DPAD_DN: one step a frame at double speed
+        {"list", 14, 20}, // DPAD_UP
+        {"list", 16, 10}, // DPAD_RT: sideways keeps its pace
+        {"text", 15, 10}, // not a list
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_pszFocus) + " " + std::to_string(c.m_iAction));
+        menu->SetFocusItem(menu->FindItem(c.m_pszFocus));
+        pad->SetAllActions(false);
+        GetInput().LatchActions(0);
+        menus.AdvanceMenuTime(0.05f);
+        menus.AdvanceMenuTime(0.05f);
+        SNavStep step;
+        menus.GetMenuNavigation(step, nullptr, 0); // the release resets the hold
+        pad->SetAction(c.m_iAction, true);
+        int late = 0;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            GetInput().LatchActions(0);
+            menus.GetMenuNavigation(step, nullptr, 0);
+            if (frame >= 40 && (step.m_iDx != 0 || step.m_iDy != 0)) ++late;
+        }
+        EXPECT_EQ(late, c.m_iLateSteps);
+    }
+    pad->SetAllActions(false);
+    GetInput().LatchActions(0);
+}
+
+TEST_F(ListsTest, AListBoxTakesItsHighlightFromItsListFocusRecordAndItsArrowsFireTheirRecords)
+{
+    WriteMenu("lists_records",
+              R"(<item name="box" type="MENU_ITEM_LISTBOX">
+                   <onfocus type="focus" model="ui/models/m_invis.igb"/>
+                   <onfocus type="list_focus" model="ui/models/m_invis.igb"/>
+                   <onfocus type="list_up_arrow" item="up_arrow"/>
+                   <onfocus type="list_down_arrow" item="down_arrow"/>
+                 </item>
+                 <item name="plain" type="MENU_ITEM_LISTBOX"/>
+                 <item name="up_arrow" text="^"/>
+                 <item name="down_arrow" text="v"/>)");
+    CMenu* menu = Open("lists_records");
+    ASSERT_NE(menu, nullptr);
+    auto* box = Item<CMenuItemListBox>(menu, "box");
+    auto* plain = Item<CMenuItemListBox>(menu, "plain");
+    ASSERT_TRUE(box && plain);
+    // The first "list_focus" record, not the "focus" one before it, gave the highlight.
+    EXPECT_FALSE(box->m_uBoxFlags & CMenuItemListBox::kHighlightPending);
+    EXPECT_TRUE(plain->m_uBoxFlags & CMenuItemListBox::kHighlightPending);
+
+    // Each arrow flag fires its own record when it changes, and only then.
+    auto plays = [&](int32_t sequence)
+    {
+        const CMenuFocus* record = FindMenuAnim(box, sequence);
+        return record ? record->m_iPlays : -1;
+    };
+    const int32_t up = plays(2), down = plays(3);
+    box->SetScrollArrows(true, false);
+    EXPECT_EQ(plays(2), up + 1);
+    EXPECT_EQ(plays(3), down);
+    box->SetScrollArrows(true, false);
+    EXPECT_EQ(plays(2), up + 1) << "no change, no trigger";
+    box->SetScrollArrows(false, true);
+    EXPECT_EQ(plays(2), up + 2);
+    EXPECT_EQ(plays(3), down + 1);
 }
 
 TEST_F(ListsTest, TheRowPoolAndTheTablePoolRefuseWhenFull)
@@ -475,7 +558,7 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     // Two shared talents the hero holds at one granted level, on skins 0 and 1.
     // Two attack talents, the second on the skin given.
     auto loadTalents = [](int guardSkin) {
-        const std::string talent = R"(<talent power="p" type="attack" descshort="short"><level><tier count="3" cost="1"/></level></talent>)";
+        const std::string talent = R"(<talent power="p" type="attack" descshort="short" icon="2"><level><tier count="3" cost="1"/></level></talent>)";
         auto named = [&](const char* name, int skin) {
             std::string t = talent;
             t.replace(t.find("<talent ") + 8, 0,
@@ -515,6 +598,21 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     skills->OnSelectionChanged(0);
     EXPECT_EQ(std::string(skills->GetRowText(0)), "strike\t~89short~~\t~42" + status + "~~");
     EXPECT_EQ(std::string(skills->GetRowText(1)), "guard\t~88short~~\t~41" + status + "~~");
+    // Each drawn leaf puts its icon into the sheet its texture names, once the sheet has a
+    // model; the row not selected is dimmer.
+    skills->SetElementHeight(20);
+    skills->Update();
+    const int32_t before = skills->GetIconGenerator(0)->GetCount();
+    CTestTexture sheet;
+    ASSERT_TRUE(skills->CreateIconSheet(0, &sheet, 4, 4, 0));
+    skills->Update();
+    ASSERT_EQ(skills->GetIconGenerator(0)->GetCount(), before + 2);
+    const SProcIcon* dim = skills->GetIconGenerator(0)->GetIcon(before);
+    const SProcIcon* lit = skills->GetIconGenerator(0)->GetIcon(before + 1);
+    ASSERT_TRUE(dim && lit);
+    EXPECT_LT(dim->colour & 0xFFu, lit->colour & 0xFFu);
+    EXPECT_EQ(skills->GetIconGenerator(1)->GetCount(), 0);
+    skills->ReleaseResources();
 
     // One leaf: no skin rows.
     tree.m_iCount = 1;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include "render/Scene.h"
 #include "ui_menus/MenuDataFolder.h"
+#include "ui/menus/ListBox.h"
 #include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -220,6 +221,7 @@ TEST_F(MenuAnimsTest, RemoteMenuEventsComeOnlyFromThePlayersOfTheOnlineGame)
       <item name="b" text="B" mode="0"/>
       <item name="hidden" text="H" hide="true"/>
       <item name="off" text="O" enabled="false"/>
+      <item name="box" type="MENU_ITEM_LISTBOX"/>
       <mode name="first"/>
       <mode name="second"/>
     </MENU>)");
@@ -272,6 +274,25 @@ TEST_F(MenuAnimsTest, RemoteMenuEventsComeOnlyFromThePlayersOfTheOnlineGame)
     EXPECT_FALSE(menu->ApplyRemoteMenuEvent(mode(2), 2)) << "the mode count";
     EXPECT_TRUE(menu->ApplyRemoteMenuEvent(mode(1), 2));
     EXPECT_EQ(menu->GetPendingMode(), 1);
+    // Kind 4: a list box's selection; a name that is no list box, or no change, does nothing.
+    auto* box = static_cast<CMenuItemListBox*>(menu->FindItem("box"));
+    ASSERT_NE(box, nullptr);
+    for (const char* row : {"r0", "r1", "r2"})
+        box->AddRow(row, false);
+    auto select = [](const char* name, uint32_t row)
+    {
+        SMenuRemoteEvent e;
+        e.m_uKind = 4;
+        e.m_uValue = row;
+        std::strcpy(e.m_szName, name);
+        return e;
+    };
+    EXPECT_TRUE(menu->ApplyRemoteMenuEvent(select("box", 2), 2));
+    EXPECT_EQ(box->GetSelectedIndex(), 2);
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(select("box", 2), 2)) << "already selected";
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(select("b", 1), 2)) << "not a list box";
+    EXPECT_FALSE(menu->ApplyRemoteMenuEvent(select("box", 7), 2)) << "past the rows";
+    EXPECT_EQ(box->GetSelectedIndex(), 2);
     net.RemovePlayer(player, false);
     net.SetStateForTest(0);
 }

@@ -29,17 +29,9 @@ constexpr uint32_t kModelPool = 3;
 constexpr const char* kDialogModel = "ui/hud/dialog.igb";
 constexpr const char* kExtensionModel = "ui/hud/dialog_extension.igb";
 constexpr const char* kSelectModel = "ui/hud/dialog_select.igb";
-constexpr const char* kHighlightTexture = "textures/ui/button_highlight.png";
 constexpr uint16_t kTextHostChooses = 1198;
 constexpr uint32_t kHelpColour = 41;
 constexpr const char* kSeparator = "    ";
-
-void PlaceModel(IModel* model, float x, float depth, float y)
-{
-    if (!model) return;
-    if (IModelTransform* transform = model->GetTransform())
-        transform->SetPositionAnglesScale({x, depth, y}, {0.0f, 0.0f, 0.0f}, 1.0f);
-}
 
 void LoadDialogModel(CSafePtr<IModel>& model, const char* name)
 {
@@ -68,13 +60,7 @@ void CPopupDialog::InitPresentation()
     LoadDialogModel(m_pDialogModel, kDialogModel);
     LoadDialogModel(m_pExtensionModel, kExtensionModel);
     LoadDialogModel(m_pSelectModel, kSelectModel);
-    if (!m_pHighlightModel)
-    {
-        GetMenuMgr().CreateProcModel(m_pHighlightModel, &m_highlight);
-        ITexture* texture = nullptr;
-        GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(kModelPool, kHighlightTexture));
-        if (m_pHighlightModel) SetModelProcTexture(m_pHighlightModel, GetTextureCache().GetHandle(texture));
-    }
+    if (!m_pHighlightModel) CreateButtonHighlightModel(m_pHighlightModel, &m_highlight);
     if (!m_pTextPane && AllocTextPane(m_pTextPane, 87, 287, uint32_t(m_iTextWidth), 240))
     {
         const float* colour = GetMenuMgr().GetColor(0, 1.0f, 1.0f);
@@ -139,12 +125,12 @@ void CPopupDialog::PlaceInHud(bool extended)
     if (extended)
     {
         hud.AttachModel(m_pExtensionModel, true, false);
-        PlaceModel(m_pExtensionModel, 0.0f, -700.0f, 110.0f);
+        PlaceMenuModel(m_pExtensionModel, 0.0f, -700.0f, 110.0f);
         m_uPlacement |= kExtensionInHud;
         m_iYOffset = -32;
     }
     SetPaneBox();
-    PlaceModel(m_pDialogModel, 0.0f, -700.0f, float(m_iYOffset));
+    PlaceMenuModel(m_pDialogModel, 0.0f, -700.0f, float(m_iYOffset));
     m_uPlacement |= kAttachedHud | kPlaceHud;
 }
 
@@ -163,12 +149,12 @@ void CPopupDialog::PlaceInMenu(bool extended)
     if (extended)
     {
         menus.AttachModel(m_pExtensionModel, 0);
-        PlaceModel(m_pExtensionModel, 0.0f, -700.0f, 110.0f);
+        PlaceMenuModel(m_pExtensionModel, 0.0f, -700.0f, 110.0f);
         m_uPlacement |= kExtensionInMenu;
         m_iYOffset = -32;
     }
     SetPaneBox();
-    PlaceModel(m_pDialogModel, 0.0f, -700.0f, float(m_iYOffset));
+    PlaceMenuModel(m_pDialogModel, 0.0f, -700.0f, float(m_iYOffset));
     m_uPlacement = uint8_t((m_uPlacement | kAttachedMenu) & ~kPlaceHud);
 }
 
@@ -245,7 +231,7 @@ void CPopupDialog::LayoutAndDraw()
     const bool bar = m_pSelectModel && m_pSelectModel->HasSceneComponent();
     if (bar)
     {
-        PlaceModel(m_pSelectModel, -9999.0f, 0.0f, -9999.0f);
+        PlaceMenuModel(m_pSelectModel, -9999.0f, 0.0f, -9999.0f);
         if (IModelIGB* igb = m_pSelectModel->GetIGB())
             if (IRigidAnimCtrl* anim = igb->GetAnimCtrl()) anim->SetTime(GetClock().GetSeconds(true));
     }
@@ -254,7 +240,7 @@ void CPopupDialog::LayoutAndDraw()
     {
         const float running = pane ? pane->m_fTextHeight : 0.0f;
         if (i == info.m_iSelected && bar && pane)
-            PlaceModel(m_pSelectModel, float(pane->m_uX) + 1.0f, -720.0f, float(pane->m_uY) - running + 7.0f);
+            PlaceMenuModel(m_pSelectModel, float(pane->m_uX) + 1.0f, -720.0f, float(pane->m_uY) - running + 7.0f);
         info.m_aiOptionTop[i] = int32_t(running);
         AppendTextPaneLine(pane, info.m_aszOptionText[i], 0);
         info.m_aiOptionHeight[i] =
@@ -376,7 +362,7 @@ void CPopupDialog::UpdateMouse()
             float hx = hintLeft - 0.23f * s;
             if (bracketed) hx += fonts.MeasureText("    [", 1.0f, font);
             m_highlight.SetSize(s, s);
-            PlaceModel(m_pHighlightModel, hx, -700.0f, 0.07f * s + info.m_fHelpBottom);
+            PlaceMenuModel(m_pHighlightModel, hx, -700.0f, 0.07f * s + info.m_fHelpBottom);
         }
         right = hintLeft - separator;
     }

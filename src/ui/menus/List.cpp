@@ -11,6 +11,7 @@
 #include "core/UIHandler.h"
 #include "core/data/XmlbDocument.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
 
 // ---------------------------------------------------------------------------------------
@@ -534,9 +535,11 @@ uint8_t CMenuItemList::GetRowId(int32_t i) const
 
 void CMenuItemList::SetScrollArrows(bool above, bool below)
 {
-    // TODO(ui/menus): a changed flag fires the item's "list_up_arrow" / "list_down_arrow"
-    // animation trigger (TriggerMenuAnims) with the new value and the item's filter.
+    // Each flag that changes fires the item's arrow records with its new value.
+    const bool wasAbove = (m_uScrollFlags & 1u) != 0, wasBelow = (m_uScrollFlags & 2u) != 0;
     m_uScrollFlags = uint8_t((above ? 1u : 0u) | (below ? 2u : 0u));
+    if (above != wasAbove) TriggerMenuAnims(GetOwner(), this, kAnimListUpArrow, above, GetAnimFilter());
+    if (below != wasBelow) TriggerMenuAnims(GetOwner(), this, kAnimListDownArrow, below, GetAnimFilter());
 }
 
 // ---------------------------------------------------------------------------------------

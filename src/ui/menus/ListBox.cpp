@@ -16,6 +16,7 @@
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -128,14 +129,15 @@ void CMenuItemListBox::ReadAttributes(const XmlbNode* element)
 {
     CMenuItemList::ReadAttributes(element);
     if (!element) return;
-    // TODO(ui/menus): the item's first CMenuFocus record of type "list_focus" gives the
-    // highlight model (SetHighlightModel) while the highlight is pending.
-    if (const char* model = element->FindAttribute("list_focus"))
-        if (m_uBoxFlags & kHighlightPending)
-        {
-            SetHighlightModel(model);
-            m_uBoxFlags &= uint8_t(~kHighlightPending);
-        }
+    // The model of the item's first "list_focus" animation record is the highlight.
+    for (int32_t sequence = 0; (m_uBoxFlags & kHighlightPending); ++sequence)
+    {
+        const CMenuFocus* record = FindMenuAnim(this, sequence);
+        if (!record) break;
+        if (record->m_uType != kAnimListFocus) continue;
+        if (!record->m_modelName.empty()) SetHighlightModel(record->m_modelName.c_str());
+        m_uBoxFlags &= uint8_t(~kHighlightPending);
+    }
     m_uColumnCount = 1;
     m_aColumns[0].m_iWidth = m_iWidth;
     m_aColumns[0].m_iAlign = int16_t(m_uAlignX);
@@ -408,16 +410,14 @@ CMenuItem* CMenuItemListBox::Step(const SNavStep& direction)
 
 bool CMenuItemListBox::HandleMouse(uint32_t actions)
 {
-    // TODO(ui/menus): mouse input acts only while the owner menu's profile is ready
-    // (IsActiveProfileReady).
     float mx = 0.0f, my = 0.0f;
+    if (!IsActiveProfileReady(GetOwner(), true)) return false;
     if (!GetMenuMgr().GetMousePosition(mx, my) || !HitTest(mx, my)) return false;
     if (m_iElementHeight <= 0 || m_iHeight <= 0) return false;
     m_iHoverRow = int32_t((float(m_iY) - my)) * m_uPageSize / m_iHeight + m_iTop;
     if (!CMenuMgr::HasAcceptAction(actions) || (m_uBoxFlags2 & kLocked)) return false;
     if (m_iHoverRow == GetSelectedIndex()) return false;
-    // TODO(online): the selection is announced to the other players of an online session
-    // (CMenu::SendListSelection with the item's name and the row).
+    if (CMenu* owner = GetOwner()) owner->SendListSelection(GetName(), m_iHoverRow);
     const int32_t previous = GetSelectedIndex();
     SetSelectedIndex(m_iHoverRow);
     if (GetSelectedIndex() == previous) return false;
@@ -433,6 +433,10 @@ void CMenuItemListBox::Update()
         GetMenuMgr().DetachModel(m_pParts->m_highlight, 0);
         m_uBoxFlags &= uint8_t(~kHighlightAttached);
     }
+    // Every row's frame model out of sight; the rows drawn below place theirs again.
+    if (m_pParts)
+        for (int32_t i = 0; i < m_pParts->m_iRowModels; ++i)
+            PlaceMenuModel(m_pParts->m_aRowModels[i], -9999.0f, -9999.0f, -9999.0f);
     if (IsHidden())
     {
         SetScrollArrows(false, false);
@@ -522,8 +526,36 @@ void CMenuItemListBox::DrawRow(int32_t position, float x, float y, float width, 
         else
             cursor += m_aColumns[c].m_iWidth;
     }
-    // TODO(ui/menus): the 3D bar of a use3dbar row (CMenuMgr::DrawMeterBar), the row bar in
-    // the second row colour and the placing of the row's frame model.
+    const bool framed = m_frameModelName.value() != 0;
+    const float half = float(m_iElementHeight) * 0.5f;
+    // A 3D bar row shows its value (icon 1) against its previous value (icon 2) in percent,
+    // its fill chosen by the row's colour.
+    if ((m_uBoxFlags & k3DBar) && GetRowIcon(position, 1) >= 0)
+    {
+        const int32_t left = int32_t(x) + (framed ? 6 : 0);
+        const float at[3] = {float(m_iX + left), 1.0f, half + base + 2.0f};
+        float fill[4];
+        GetRowColor(position, fill);
+        GetMenuMgr().DrawMeterBar(at, float(m_iWidth - left), rgba, fill, float(GetRowIcon(position, 1)),
+                                  float(GetRowIcon(position, 2)));
+    }
+    if (!m_pParts) return;
+    // The row bar: a rectangle in the row's second colour behind the row's texts.
+    float second[4];
+    GetRowColor2(position, second);
+    const bool icons = HasIconSheet(0);
+    if (m_pParts->m_frameModel && second[0] * second[0] + second[1] * second[1] + second[2] * second[2] > 0.001f)
+    {
+        const float at[3] = {float(m_iX) + (icons ? float(h) : 0.0f), 0.0f, base - 5.0f};
+        const float size[2] = {float(cursor - 22 - (icons ? h : 0)), float(m_iElementHeight - 2)};
+        m_pParts->m_frameRects.AddRect(at, size, second, 0.0f, 1.0f, 0, 0);
+        PlaceMenuModel(m_pParts->m_frameModel, 0.0f, 20.0f, 0.0f);
+    }
+    // The row's frame model sits at the row's middle, out of sight while the row is faint.
+    const int32_t slot = position - m_iTop;
+    if (slot >= 0 && slot < m_pParts->m_iRowModels)
+        PlaceMenuModel(m_pParts->m_aRowModels[slot], x + float(m_iX), 0.0f,
+                       y + float(m_iY) + half + (rgba[3] < 0.25f ? 9999.0f : 0.0f));
 }
 
 int32_t ListBoxColumnStart(const CMenuItemListBox& box, int32_t column)

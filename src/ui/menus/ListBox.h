@@ -100,6 +100,7 @@ class CMenuItemListBox : public CMenuItemList
     const SColumn& GetColumn(int32_t c) const { return m_aColumns[c < 0 ? 0 : c >= kMaxColumns ? 3 : c]; }
     int32_t GetHoverRow() const { return m_iHoverRow; }
     int32_t GetRowModelCount() const { return m_pParts ? m_pParts->m_iRowModels : 0; }
+    int32_t GetFrameRectCount() const { return m_pParts ? m_pParts->m_frameRects.GetCount() : 0; }
     IModel* GetVisibleRowModel(int32_t i) const;
     bool HasIconSheet(int32_t sheet) const;
     const CProcIcons* GetIconGenerator(int32_t sheet) const;

@@ -206,6 +206,30 @@ void CMenuItemSkills::OnSelectionChanged(int32_t previous)
     if (CMenuTeam* team = GetLiveTeamMenu()) team->OnFocusChange(-1, this);
 }
 
+void CMenuItemSkills::DrawSkillIcon(const CSkillLeaf& leaf, const float (&position)[3], float size, bool draw,
+                                    float alpha, bool enabled, int32_t row)
+{
+    // The cell is the hero's override or the skill's own; a skill without an icon has none.
+    uint16_t cell = 0;
+    leaf.GetIconIndex(&cell);
+    if (!draw || !m_pParts || cell > 255) return;
+    char texture[64] = {};
+    if (const ITalent* talent = leaf.GetSkill()) talent->GetIconTexture(texture, int32_t(sizeof(texture)));
+    const int32_t sheet = std::strstr(texture, "talent_icons") ? 1 : 0;
+    if (!m_pParts->m_aIconModels[sheet]) return;
+    const float a = alpha < 0.0f ? GetSceneAlpha() : alpha;
+    float rgba[4] = {a, a, a, a};
+    if (!enabled)
+    {
+        rgba[0] = 1.0f;
+        rgba[1] = rgba[2] = 0.0f;
+    }
+    if (row != GetSelectedIndex())
+        for (float& channel : rgba)
+            channel *= 0.666f;
+    m_pParts->m_aIconGen[sheet].AddIcon(position, rgba, size - 1.0f, uint8_t(cell), 0.0f, 255);
+}
+
 void CMenuItemSkills::DrawRow(int32_t position, float x, float y, float width, float height)
 {
     (void)width;
@@ -226,7 +250,20 @@ void CMenuItemSkills::DrawRow(int32_t position, float x, float y, float width, f
     const bool isLeaf = m_pTree && leaf >= 0 && leaf < m_pTree->m_iCount;
     const float rowX = float(m_iX) + x;
     const float rowY = float(m_iY) + y;
-    // TODO(ui/menus): the skill icon (DrawSkillIcon) and the placing of the row's frame model.
+    // The skill's icon and the row's list model beside it, shifted when the leaf has a
+    // talent; then the row's frame model.
+    const CSkillLeaf* node = isLeaf ? &m_pTree->m_aLeaves[leaf] : nullptr;
+    const float shift = node && node->GetSkill() ? 24.0f : 0.0f;
+    const float middle = rowY + float(m_iElementHeight) * 0.5f;
+    if (node)
+    {
+        DrawSkillIcon(*node, {rowX + 16.0f + shift, 1.0f, middle}, 32.0f, true, a, IsRowEnabled(position),
+                      position);
+        if (a > 0.75f) PlaceMenuModel(GetRowModel(position), rowX + 16.0f + shift, -10.0f, middle);
+    }
+    if (m_pParts && position - m_iTop >= 0 && position - m_iTop < m_pParts->m_iRowModels)
+        PlaceMenuModel(m_pParts->m_aRowModels[position - m_iTop], rowX + shift, 0.0f,
+                       middle + (a < 0.25f ? 9999.0f : 0.0f));
     for (int32_t c = 0; c < m_uColumnCount && c < kMaxColumns; ++c)
     {
         if (!parts[c] || !parts[c][0]) continue;

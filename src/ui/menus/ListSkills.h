@@ -26,6 +26,11 @@ class CMenuItemSkills : public CMenuItemListBox
     virtual void SetSkills(const SSkillTree& tree, SCharacterRecord* hero);
     // The frame model's file for the row, null when the row has none.
     virtual const char* GetRowFrameModel(int32_t row, bool focused) const;
+    // The leaf's icon cell into the icon sheet its texture names (the talent sheet when
+    // the name holds "talent_icons"), when that sheet has a model and draw is set; an alpha
+    // below 0 is the item's scene alpha; a disabled row red, a row not selected dimmer.
+    void DrawSkillIcon(const CSkillLeaf& leaf, const float (&position)[3], float size, bool draw, float alpha,
+                       bool enabled, int32_t row);
 
     bool UsesTabbedModels() const { return m_bTabbedModels; }
     SCharacterRecord* GetHero() const { return m_pHero; }

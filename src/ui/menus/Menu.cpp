@@ -19,9 +19,11 @@
 #include "core/data/Values.h"
 #include "input/Input.h"
 #include "core/data/XmlbDocument.h"
+#include "game/map/Map.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 #include "ui/menus/MenuEULA.h"
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
@@ -127,6 +129,7 @@ bool CMenu::RestoreHistory(const SMenuHistoryRecord& record)
 CMenu::~CMenu()
 {
     RemoveMenuAnims(this);
+    if (m_pHighlightModel) ReleaseMenuModel(m_pHighlightModel);
     // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
@@ -154,6 +157,7 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
         else if (m_iCurrentMode == -1)
             SetMode(0);
     }
+    UpdateBackgroundMovie();
     SetInitialFocus(mine ? record : nullptr);
     UpdateDescriptions();
     if (m_uOpenSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uOpenSound), false);
@@ -240,6 +244,36 @@ void CMenu::UpdateItems()
         m_apItems[i]->UpdateState();
     UpdateAnims();
     UpdateModeTransition();
+    UpdateBackgroundMovie();
+}
+
+void CMenu::SetBackgroundMovies(const char* name, const char* fullscreen)
+{
+    m_backgroundMovie = name && name[0] ? handle_str<2>(name) : handle_str<2>();
+    m_backgroundMovieFullscreen = fullscreen && fullscreen[0] ? handle_str<2>(fullscreen) : handle_str<2>();
+}
+
+void CMenu::UpdateBackgroundMovie()
+{
+    CMenuMgr& menus = GetMenuMgr();
+    const bool hasMovie = !m_backgroundMovie.empty() || !m_backgroundMovieFullscreen.empty();
+    const CPopupDialog& popup = GetPopupDialog();
+    const bool blocked = popup.IsLayerOpen(1) || popup.IsLayerOpen(3);
+    const bool inZone = GetMap().IsZoneActive();
+    const bool playing = menus.IsMoviePlaying();
+    if (!hasMovie)
+    {
+        if (playing) menus.StopMovie();
+        return;
+    }
+    if ((!inZone && !blocked && !playing) || (playing && menus.IsMovieFinished()))
+    {
+        const char* name = !m_backgroundMovie.empty() ? m_backgroundMovie.c_str() : m_backgroundMovieFullscreen.c_str();
+        // A movie that cannot play is not tried again.
+        if (!menus.PlayMovie(name, false, true)) SetBackgroundMovies("", "");
+        return;
+    }
+    if (!inZone && !blocked && playing && menus.IsMoviePaused()) menus.ResumeMovie();
 }
 
 void CMenu::UpdateVisuals()
@@ -503,6 +537,8 @@ bool CMenu::Load(const XmlbNode* root)
         strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
     }
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    SetBackgroundMovies(root->FindAttribute("background_movie"), root->FindAttribute("background_movie_fullscreen"));
+    UpdateBackgroundMovie();
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
     // "desctext" and "desctext1" both give text 1, "desctext1" read last.
@@ -521,6 +557,11 @@ bool CMenu::Load(const XmlbNode* root)
     ReadAnimTextKeys(root);
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
+    if (!m_pHighlightModel)
+    {
+        CreateButtonHighlightModel(m_pHighlightModel, &m_highlightRect);
+        if (m_pHighlightModel) GetMenuMgr().AttachModel(m_pHighlightModel, 0);
+    }
     // The first child with an "igb" scene holds menu frame 1's segments.
     for (const XmlbNode* child = first; child; child = child->GetNextSibling())
         if (child->FindAttribute("igb"))

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "core/HandleStr.h"
+#include "render/Model.h"
+#include "ui/hud/ProcRect.h"
 #include "ui/menus/MenuAnims.h"
 
 class CMenuItem;
@@ -225,10 +227,16 @@ class CMenu
         return m_aHelpSegments[i < 0 || i >= kDescTexts ? 0 : i];
     }
     int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
+    const CProcRect& GetHelpHighlight() const { return m_highlightRect; }
+    IModel* GetHelpHighlightModel() const { return m_pHighlightModel; }
     // The payloads of a focus change and a mode change for the other players; false when
     // the network menu flow does not run (nothing to send).
     bool SendFocusChange(const char* itemName);
     bool SendModeChange(int32_t mode);
+    bool SendListSelection(const char* itemName, int32_t selection);
+    // The mouse actions the menu answers to: none while mouse input may not act on it
+    // (IsActiveProfileReady).
+    uint32_t GetMouseActions(bool onlineCheck) const;
     // A received event, applied only while the network menu flow runs and only from a
     // player of the online game; false when it was ignored.
     bool ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId);
@@ -271,6 +279,12 @@ class CMenu
     void SetName(const char* name);
     char* GetOpenCommandLine() { return m_szOpenCmdLine; }
     char* GetCloseCommandLine() { return m_szCloseCmdLine; }
+    // The movie behind the menu ("background_movie", or "background_movie_fullscreen" when
+    // that is empty); empty names stop it being tried again.
+    void SetBackgroundMovies(const char* name, const char* fullscreen);
+    const char* GetBackgroundMovie() const { return m_backgroundMovie.c_str(); }
+    // Starts, resumes or stops the background movie (on open and every frame).
+    void UpdateBackgroundMovie();
     const char* GetSceneName() const { return m_szSceneName; }
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }
@@ -288,6 +302,10 @@ class CMenu
     char m_szOpenCmd[kLineSize] = {};
     char m_szOpenCmdLine[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
+    handle_str<2> m_backgroundMovie, m_backgroundMovieFullscreen;
+    // The help-button highlight over the hovered segment of the help line.
+    CProcRect m_highlightRect;
+    CSafePtr<IModel> m_pHighlightModel;
     char m_szSceneName[kNameSize] = {};
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
@@ -382,3 +400,8 @@ void ExpandMenuText(char* text, int32_t size);
 const char* GetScreenTypeName(int32_t screen);
 // Adds a screen class for a type (at most 16 types); false when the table is full.
 bool RegisterMenuType(const char* type, MenuCreateFn create);
+// Whether mouse input may act on the menu: the mouse is in use and, once the players have
+// a primary controller, the keyboard player's profile is signed in with a controller;
+// online the keyboard player must be a local player of the session, and with onlineCheck
+// only the host acts while the network menus run unpaused.
+bool IsActiveProfileReady(const CMenu* menu, bool onlineCheck);

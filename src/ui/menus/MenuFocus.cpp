@@ -6,12 +6,16 @@
 #include "core/Command.h"
 #include "input/Input.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/ListBox.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "online/session/NetPlayManager.h"
+#include "online/NetMenuManager.h"
+#include "online/platform/ProfileInfo.h"
+#include "game/players/Multiplayer.h"
 #include "core/Text.h"
 
 namespace
@@ -19,14 +23,33 @@ namespace
 constexpr uint32_t kMenuOkBit = 1u << 20;
 constexpr uint32_t kMenuCancelBit = 1u << 21;
 constexpr int32_t kAcceptAction = 4;
-
-// The mouse actions a menu answers to; none while the active profile is not ready.
-uint32_t MouseActions()
-{
-    // TODO(online): none while the active profile is not ready (IsActiveProfileReady).
-    return GetInput().GetMouseActionMask();
-}
 } // namespace
+
+bool IsActiveProfileReady(const CMenu* menu, bool onlineCheck)
+{
+    (void)menu;
+    CInput& input = GetInput();
+    if (!input.IsMouseAssigned()) return false;
+    const int32_t player = input.GetKeyboardPlayer();
+    if (GetMultiplayer().GetPrimaryController() == -1) return true;
+    if (player < 0) return false;
+    const CProfileInfo& profiles = GetProfileInfo();
+    if (!profiles.IsSignedIn(player) || !profiles.HasController(player)) return false;
+    CNetPlayManager& net = GetNetPlayManager();
+    if (!net.HasState(2)) return true;
+    // Online: the keyboard player must be a local player of the session, and then only
+    // the host acts while the network menus run unpaused.
+    const CNetPlayer* own = net.FindPlayer(player);
+    if (!own || !own->IsLocal()) return false;
+    if (!onlineCheck || GetNetMenuManager().IsMenuPaused()) return true;
+    CNetPlayer* local = net.GetLocalPlayer(true);
+    return local && local == net.GetHostPlayer();
+}
+
+uint32_t CMenu::GetMouseActions(bool onlineCheck) const
+{
+    return IsActiveProfileReady(this, onlineCheck) ? GetInput().GetMouseActionMask() : 0u;
+}
 
 CMenuItem* CMenuItem::Step(const SNavStep& step)
 {
@@ -93,7 +116,7 @@ void CMenu::HandleInput()
             target = under;
             byStep = false;
         }
-    const bool click = CMenuMgr::HasAcceptAction(GetInput().IsMouseAssigned() ? MouseActions() : 0u);
+    const bool click = CMenuMgr::HasAcceptAction(GetMouseActions(true));
 
     if (!target)
     {
@@ -143,7 +166,7 @@ void CMenu::DispatchFocusInput()
     CMenuItem* item = m_pFocus;
     if (item)
     {
-        const bool mouse = item->HandleMouse(GetInput().IsMouseAssigned() ? MouseActions() : 0u);
+        const bool mouse = item->HandleMouse(GetMouseActions(true));
         if (mouse)
             m_uFlagsC |= uint8_t(1u << 2);
         else
@@ -383,18 +406,24 @@ void CMenu::UpdateDescriptions()
 void CMenu::UpdateHighlight()
 {
     m_iHoveredHelpAction = -1;
+    // Off screen unless a segment of the help line is under the mouse.
+    float at[3] = {-1000000.0f, -800.0f, -1000000.0f};
     float x = 0.0f, y = 0.0f;
-    if (!GetMenuMgr().GetMousePosition(x, y) || !(y > m_fHelpBarBottom && y < m_fHelpBarTop)) return;
-    for (const SHelpSegment& segment : m_aHelpSegments)
-    {
-        if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
-        m_iHoveredHelpAction = segment.m_iAction;
-        if (GetPopupDialog().IsOpen()) return;
-        if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(MouseActions()))
-            GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
-        // TODO(ui/menus): the highlight model (24 x 24) moves to the hovered segment.
-        return;
-    }
+    if (GetMenuMgr().GetMousePosition(x, y) && y > m_fHelpBarBottom && y < m_fHelpBarTop)
+        for (const SHelpSegment& segment : m_aHelpSegments)
+        {
+            if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
+            m_iHoveredHelpAction = segment.m_iAction;
+            if (GetPopupDialog().IsOpen()) break;
+            if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(GetMouseActions(false)))
+                GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
+            m_highlightRect.SetPosition({0.0f, 0.0f, 0.0f});
+            m_highlightRect.SetSize(24.0f, 24.0f);
+            at[0] = segment.m_fX - 5.52f;
+            at[2] = m_fHelpBarTop + 5.52f;
+            break;
+        }
+    PlaceMenuModel(m_pHighlightModel, at[0], at[1], at[2]);
 }
 
 void SMenuRemoteEvent::Write(uint8_t (&out)[kBytes]) const
@@ -442,6 +471,19 @@ bool CMenu::SendFocusChange(const char* itemName)
     return true;
 }
 
+bool CMenu::SendListSelection(const char* itemName, int32_t selection)
+{
+    if (!MirrorsMenus() || selection < 0) return false;
+    SMenuRemoteEvent event;
+    event.m_uKind = 4;
+    event.m_uValue = uint32_t(selection) & 0xFFFFFFu;
+    strcpy_Safe(event.m_szName, itemName ? itemName : "", SMenuRemoteEvent::kNameBytes);
+    uint8_t payload[SMenuRemoteEvent::kBytes];
+    event.Write(payload);
+    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    return true;
+}
+
 bool CMenu::SendModeChange(int32_t mode)
 {
     if (!MirrorsMenus() || mode < 0) return false;
@@ -471,7 +513,17 @@ bool CMenu::ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId
                 applied = true;
             }
         }
-    // TODO(ui/menus): kind 4, a list box's selection (CMenuItemList::SetSelectedIndex and
-    // CMenuItemListBox::OnSelectionChanged, the list widgets).
+    if ((event.m_uKind & 4u) && event.m_szName[0])
+        if (CMenuItem* item = FindItem(event.m_szName))
+            if (CMenuItemListBox* box = item->AsListBox())
+            {
+                const int32_t previous = box->GetSelectedIndex();
+                box->SetSelectedIndex(int32_t(event.m_uValue));
+                if (box->GetSelectedIndex() != previous)
+                {
+                    box->OnSelectionChanged(previous);
+                    applied = true;
+                }
+            }
     return applied;
 }

@@ -4,6 +4,8 @@
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -46,6 +48,10 @@ struct SNavDirection
     float m_fSign;
     uint8_t m_uOption;
 };
+constexpr int32_t kActionDpadUp = 14;
+constexpr int32_t kActionDpadDown = 15;
+// Seconds an up or down press is held in a list before it repeats at double speed.
+constexpr float kFastRepeatHold = 1.4f;
 constexpr SNavDirection kDirections[10] = {
     {-1, 0, 17, 0, -1.0f, 1}, {1, 0, 16, 0, 1.0f, 1},  {0, -1, 14, 1, 1.0f, 1},  {0, 1, 15, 1, -1.0f, 1},
     {-1, 0, 23, -1, 0.0f, 2}, {1, 0, 22, -1, 0.0f, 2}, {-1, 0, -1, 2, -1.0f, 4}, {1, 0, -1, 2, 1.0f, 4},
@@ -167,9 +173,12 @@ bool CMenuMgr::GetMenuNavigation(SNavStep& out, const SNavOptions* options, int3
             // TODO(online): in online session state 2 every controller but the host's game
             // slot is latched here, so that other players' presses are not seen twice.
             m_afNavHold[i] += frame;
-            // TODO(ui/menus): double speed for up and down held over 1.4 s while the live
-            // menu's focused item is a list.
-            step = frame;
+            // Up and down held over 1.4 s in a list repeat at double speed.
+            const bool vertical = d.m_iAction == kActionDpadUp || d.m_iAction == kActionDpadDown;
+            CMenuItem* focus = m_pLive ? m_pLive->GetFocusItem() : nullptr;
+            const bool fast =
+                m_afNavHold[i] > kFastRepeatHold && (o.m_uFlags & 1) && vertical && focus && focus->AsList();
+            step = fast ? frame * 2.0f : frame;
         }
         else
         {

@@ -830,3 +830,8 @@ bool NamedUIFramePath(const char* name, bool hudFolder, bool permanent, char (&o
 IUIFrame* CreateNamedUIFrame(const char* name, bool hudFolder, bool permanent);
 // Detaches the model from menu frame 0 and releases it.
 void ReleaseMenuModel(CSafePtr<IModel>& model);
+// Puts a menu model at (x, depth, y), unturned and unscaled; nothing for no model.
+void PlaceMenuModel(IModel* model, float x, float depth, float y);
+// The help-button highlight: a procedural model of the rectangle, textured with
+// "textures/ui/button_highlight" (the texture cache's permanent pool).
+void CreateButtonHighlightModel(CSafePtr<IModel>& out, IProcGeometryGenerator* rect);

@@ -9,6 +9,7 @@
 #include "characters/Characters.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "render/ModelIGB.h"
 #include "render/ResourceCaches.h"
 #include "render/TextureCache.h"
@@ -143,4 +144,11 @@ void ReleaseMenuModel(CSafePtr<IModel>& model)
     if (!model) return;
     GetMenuMgr().DetachModel(model, 0);
     ReleaseModel(model);
+}
+
+void PlaceMenuModel(IModel* model, float x, float depth, float y)
+{
+    if (!model) return;
+    if (IModelTransform* transform = model->GetTransform())
+        transform->SetPositionAnglesScale({x, depth, y}, {0.0f, 0.0f, 0.0f}, 1.0f);
 }

@@ -1,6 +1,8 @@
 // The menu manager's procedural models: a model holding one interface generator.
+#include "core/data/CacheHandles.h"
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
+#include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
 
 CSafePtr<IModel>& CMenuMgr::CreateProcModel(CSafePtr<IModel>& out, IProcGeometryGenerator* generator)
@@ -14,4 +16,13 @@ CSafePtr<IModel>& CMenuMgr::CreateProcModel(CSafePtr<IModel>& out, IProcGeometry
     }
     out->SetBounds({-0.01f, -0.01f, -0.01f}, {0.01f, 0.01f, 0.01f});
     return out;
+}
+
+void CreateButtonHighlightModel(CSafePtr<IModel>& out, IProcGeometryGenerator* rect)
+{
+    GetMenuMgr().CreateProcModel(out, rect);
+    if (!out) return;
+    ITexture* texture = nullptr;
+    GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(3, "textures/ui/button_highlight.png"));
+    SetModelProcTexture(out, GetTextureCache().GetHandle(texture));
 }

@@ -67,7 +67,6 @@
 
 namespace
 {
-SUICommandRecord g_record;
 STeamTravelRequest g_travel;
 
 // The side-mission stack as the commands read it: a count outside 0..2 (a stack set
@@ -100,8 +99,6 @@ void KeepScreenAlive()
 {
     if (IClient* client = GetClient()) client->RenderFrame(0);
 }
-// The heroes whose third skin every new game unlocks.
-constexpr const char* kSkinThreeHeroes[] = {"tavi", "brannoc", "sela"};
 
 // "resetgame": every game system back to the state of a fresh start, in this order.
 void ResetGame()
@@ -158,7 +155,11 @@ void ResetGame()
     GetCharInfoSystem().ApplyToRoster();
     game.SetStateFlag0(false);
     game.SetStateFlag1(false);
-    // TODO(ui/menus): the loading screen's title, text and image emptied, its loading flag 0.
+    IMenuMgr& menus = GetMenuMgr();
+    menus.SetLoadingTitle("");
+    menus.SetLoadingText("");
+    menus.SetLoadingImage("");
+    menus.SetLoadingFlag(0);
     KeepScreenAlive();
     GetAi().Shutdown();
     GetAi().Init();
@@ -167,8 +168,12 @@ void ResetGame()
         GetPrecacheMgr().UnloadCategory(category, false);
         KeepScreenAlive();
     }
-    for (const char* hero : kSkinThreeHeroes)
-        if (SCharacterRecord* record = characters.GetRecordByName(hero, -1)) record->UnlockSkin(3);
+    // The heroes whose third skin every new game unlocks are listed in the character data.
+    ICharInfoSystem::SStartHeroes skinThree;
+    GetCharInfoSystem().GetSkinThreeHeroes(skinThree);
+    for (int32_t i = 0; i < skinThree.m_iCount; ++i)
+        if (SCharacterRecord* record = characters.GetRecordByName(skinThree.m_aNames[i].c_str(), -1))
+            record->UnlockSkin(3);
     if (GetSaveLoad().GetState() != 0)
     {
         GetSaveLoad().FinishOperation();
@@ -179,7 +184,6 @@ void ResetGame()
 }
 void ResetGameCommand(const char**)
 {
-    ++g_record.m_iResetGame;
     ResetGame();
     CMenuReviewPaths::ResetRemembered();
 }
@@ -284,7 +288,6 @@ void BuildDefaultTeamCommand(const char** cursor)
 // "savedefaultoptions": a reset, then the options become the copy that "popOptions" restores.
 void SaveDefaultOptionsCommand(const char**)
 {
-    ++g_record.m_iSaveDefaultOptions;
     ResetGame();
     GetOptions().PushOptions(3);
 }
@@ -294,8 +297,6 @@ void RunScriptCommand(const char** cursor)
     // Kept in a buffer of its own: the token buffer is shared with commands the script runs.
     char text[512];
     uicmd::TakeCommandText(cursor, text, int32_t(sizeof(text)));
-    strcpy_Safe(g_record.m_szLastScript, text, int(sizeof(g_record.m_szLastScript)));
-    ++g_record.m_iRunScript;
     if (!text[0]) return;
     // Inline text is unloaded again; a file name names no such key and stays loaded.
     CPythonGameInterface& scripts = GetPythonGameInterface();
@@ -321,9 +322,6 @@ void OpenMenuCommand(const char** cursor)
     char name[64], arguments[CCommand::kLineSize];
     strcpy_Safe(name, GetCommand().NextToken(cursor), int32_t(sizeof(name)));
     uicmd::TakeCommandText(cursor, arguments, int32_t(sizeof(arguments)));
-    ++g_record.m_iOpenMenu;
-    if (std::strcmp(name, "main") == 0) ++g_record.m_iOpenMainMenu;
-    strcpy_Safe(g_record.m_szLastMenu, name, int(sizeof(g_record.m_szLastMenu)));
     GetHud().Hide();
     CPopupDialog& popup = GetPopupDialog();
     if (GetNetPlayManager().IsSessionActive() && popup.IsOpen() && !PopupKeepsOpen())
@@ -713,9 +711,4 @@ void StartSelectedGame()
         GetCommand().Queue("set sparhallmode 1;openmenu sparhall");
     else if (!session.IsSessionActive() || type == 1 || type == 4)
         GetCommand().Queue("runscript startFirstMission()");
-}
-
-const SUICommandRecord& GetUICommandRecord()
-{
-    return g_record;
 }

@@ -1,17 +1,5 @@
-// The user-interface console commands that the menu manager registers at start-up, and
-// what the start-up ones have done (tests, the status line).
+// The user-interface console commands that the menu manager registers at start-up.
 #pragma once
-
-struct SUICommandRecord
-{
-    int m_iResetGame = 0;
-    int m_iSaveDefaultOptions = 0;
-    int m_iRunScript = 0;
-    char m_szLastScript[128] = {};
-    int m_iOpenMenu = 0;
-    int m_iOpenMainMenu = 0;
-    char m_szLastMenu[64] = {};
-};
 
 // Fills the four player slots with the configured or start heroes ("builddefaultteam").
 void BuildDefaultTeam();
@@ -34,5 +22,3 @@ class CUICommands final : public IUICommands
 };
 
 IUICommands& GetUICommands();
-// What the commands have done since start (tests, the status line).
-const SUICommandRecord& GetUICommandRecord();
