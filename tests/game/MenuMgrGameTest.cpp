@@ -509,5 +509,10 @@ TEST_F(GameTest, AMenusBackgroundMoviePlaysBehindItHoldsUnderADialogAndAMissingO
     menu->UpdateBackgroundMovie();
     EXPECT_FALSE(menus.IsMoviePlaying());
     EXPECT_STREQ(menu->GetBackgroundMovie(), "");
+
+    // A script's movie takes the screen: the live menu's background movie is given up.
+    menu->SetBackgroundMovies("intro", "");
+    ASSERT_TRUE(Exec("runscript startMovie('intro','')"));
+    EXPECT_STREQ(menu->GetBackgroundMovie(), "");
     ASSERT_TRUE(Exec("closeallmenus"));
 }

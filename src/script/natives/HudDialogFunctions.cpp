@@ -25,6 +25,7 @@
 #include "script/natives/HudDialogFunctions.h"
 #include "script/natives/NativeTables.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -483,8 +484,8 @@ void StartScriptMovie(const char* movie, const char* second)
 {
     if (!movie || !movie[0]) return;
     IMenuMgr& menus = GetMenuMgr();
-    // TODO(ui/menus): the live menu's background movies cleared (CMenu::SetBackgroundMovies
-    // with two empty names) when a live menu exists.
+    // The script's movie takes the screen: the live menu's background movies stop.
+    if (CMenu* live = menus.GetLiveMenu()) live->SetBackgroundMovies("", "");
     menus.SetNextMovie(movie);
     menus.SetNextMovie2(second ? second : "");
     GetPopupDialog().CloseAll();
