@@ -43,10 +43,11 @@ SProcComponent* FindComponent(const IModel* model)
     return nullptr;
 }
 
-// The scene playfield whose graph holds the node (under any of its groups: the zone
-// playfield sorts models into render groups below its draw groups); -1 when none does.
-int32_t FindPlayfieldAbove(const Gap::Sg::igNode* node)
+// The scene playfield whose graph holds the model's node (under any of its groups: the
+// zone playfield sorts models into render groups below its draw groups); -1 when none does.
+int32_t FindPlayfieldOf(const IModel* model)
 {
+    Gap::Sg::igTransform* node = GetModelNode(model);
     for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
         for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
         {
@@ -54,11 +55,6 @@ int32_t FindPlayfieldAbove(const Gap::Sg::igNode* node)
             if (playfield && playfield->GetRoot() == above) return i;
         }
     return -1;
-}
-
-int32_t FindPlayfieldOf(const IModel* model)
-{
-    return FindPlayfieldAbove(GetModelNode(model));
 }
 
 // Records one generator's primitives into the frame's tables; what does not fit them is
@@ -347,6 +343,18 @@ SProcNodeOwner* FindOwner(const void* node)
     for (SProcNodeOwner& owner : s_aOwners)
         if (node && owner.m_pNode == node) return &owner;
     return nullptr;
+}
+
+// The scene playfield whose graph holds a node the cull reached; -1 when none does.
+int32_t FindPlayfieldAbove(const Gap::Sg::igNode* node)
+{
+    for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
+        for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
+        {
+            auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
+            if (playfield && playfield->GetRoot() == above) return i;
+        }
+    return -1;
 }
 
 } // namespace
