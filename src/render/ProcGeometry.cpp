@@ -146,11 +146,12 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     {
         AddVertex(SProcVertex{vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
     }
-    // Records a primitive that a generator wrote straight into another builder's streams.
+    // Records a primitive that a generator wrote straight into another builder's streams
+    // (without a uv stream the uvs are 0).
     void RecordWritten(int32_t kind, const float* position, int32_t positionStride, const uint32_t* colour,
                        int32_t colourStride, const float* uv, int32_t uvStride, int32_t count)
     {
-        if (!position || !colour || !uv || count <= 0) return;
+        if (!position || !colour || count <= 0) return;
         BeginRecord(kind, false);
         const auto* p = reinterpret_cast<const uint8_t*>(position);
         const auto* c = reinterpret_cast<const uint8_t*>(colour);
@@ -160,8 +161,12 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
             SProcVertex v;
             memcpy(&v.m_vPosition, p + size_t(i) * size_t(positionStride), sizeof(v.m_vPosition));
             memcpy(&v.m_uColour, c + size_t(i) * size_t(colourStride), sizeof(v.m_uColour));
-            memcpy(&v.m_fU, t + size_t(i) * size_t(uvStride), sizeof(float));
-            memcpy(&v.m_fV, t + size_t(i) * size_t(uvStride) + sizeof(float), sizeof(float));
+            v.m_fU = v.m_fV = 0.0f;
+            if (t)
+            {
+                memcpy(&v.m_fU, t + size_t(i) * size_t(uvStride), sizeof(float));
+                memcpy(&v.m_fV, t + size_t(i) * size_t(uvStride) + sizeof(float), sizeof(float));
+            }
             AddVertex(v);
         }
         EndPrimitive();
