@@ -337,7 +337,8 @@ void CClient::DrawButtonHelpIfPaused()
 {
     if (GetPopupDialog().IsOpen() && GetNetMenuManager().IsMenuPaused() && !GetMenuMgr().IsAnyMenuActive())
     {
-        // TODO(ui/hud): the button-help bar (button hints) at (0, -500, 0) with scale 1.
+        // TODO(ui/menus): CMenuMgr::DrawButtonHelp, the menu manager's button-help bar, at
+        // (0, -500, 0) with scale 1 (the menu manager draws no such bar yet).
     }
 }
 

@@ -20,6 +20,7 @@ CModelProceduralGeometry::CModelProceduralGeometry()
 CModelProceduralGeometry::~CModelProceduralGeometry()
 {
     // The pool's reset empties the generator list.
+    ForgetProcNodeOwner(m_node.get());
     GiveBack(GetProcGeometryPool(), m_node);
     GiveBack(GetAABoxPool(), m_box);
 }
@@ -113,13 +114,20 @@ bool SetProcModelGenerator(IModel* model, IProcGeometryGenerator* generator, uin
 
 void ClearProcModelGenerators(IModel* model)
 {
-    if (CModelProceduralGeometry* component = ProcComponent(model)) component->ClearGenerators();
+    if (CModelProceduralGeometry* component = ProcComponent(model))
+    {
+        component->ClearGenerators();
+        ForgetProcNodeOwner(component->GetNode());
+    }
 }
 
 void SetProcModelTexture(IModel* model, uint32_t texture)
 {
     if (IModelAttributes* attributes = model ? model->GetAttributes() : nullptr)
         attributes->SetTexture(texture, 0);
+    // The recording of the playfields' draws names the model and its texture.
+    if (CModelProceduralGeometry* component = ProcComponent(model); component && !component->HasNoGenerators())
+        NoteProcNodeOwner(component->GetNode(), model, texture);
 }
 
 CModelMovie::CModelMovie() : m_node(Tolan::SceneLib::CreateMovieNode(nullptr)) {}

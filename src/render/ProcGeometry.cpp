@@ -139,6 +139,31 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     {
         AddVertex(SProcVertex{vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
     }
+    // Records a primitive that a generator wrote straight into another builder's streams
+    // (without a uv stream the uvs are 0).
+    void RecordWritten(int32_t kind, const float* position, int32_t positionStride, const uint32_t* colour,
+                       int32_t colourStride, const float* uv, int32_t uvStride, int32_t count)
+    {
+        if (!position || !colour || count <= 0) return;
+        BeginRecord(kind, false);
+        const auto* p = reinterpret_cast<const uint8_t*>(position);
+        const auto* c = reinterpret_cast<const uint8_t*>(colour);
+        const auto* t = reinterpret_cast<const uint8_t*>(uv);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SProcVertex v;
+            memcpy(&v.m_vPosition, p + size_t(i) * size_t(positionStride), sizeof(v.m_vPosition));
+            memcpy(&v.m_uColour, c + size_t(i) * size_t(colourStride), sizeof(v.m_uColour));
+            v.m_fU = v.m_fV = 0.0f;
+            if (t)
+            {
+                memcpy(&v.m_fU, t + size_t(i) * size_t(uvStride), sizeof(float));
+                memcpy(&v.m_fV, t + size_t(i) * size_t(uvStride) + sizeof(float), sizeof(float));
+            }
+            AddVertex(v);
+        }
+        EndPrimitive();
+    }
 
   private:
     void BeginRecord(int32_t kind, bool lit)
@@ -161,7 +186,208 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
     int32_t m_iRawRoom = -1;
 };
 
+// Hands every call to the drawing builder and to the recorder, so that what a playfield's
+// cull generates is recorded as the table's models are.
+class CRecordingTeeLit final : public IProcGeometryBuilderLit
+{
+  public:
+    CRecordingTeeLit(IProcGeometryBuilderLit* draw, IProcGeometryBuilderLit& record) : m_pDraw(draw), m_record(record)
+    {
+    }
+    void BeginPrimitive(int32_t kind) override
+    {
+        if (m_pDraw) m_pDraw->BeginPrimitive(kind);
+        m_record.BeginPrimitive(kind);
+    }
+    void AddVertex(const SProcLitVertex& vertex) override
+    {
+        if (m_pDraw) m_pDraw->AddVertex(vertex);
+        m_record.AddVertex(vertex);
+    }
+    void EndPrimitive() override
+    {
+        if (m_pDraw) m_pDraw->EndPrimitive();
+        m_record.EndPrimitive();
+    }
+    void SetAutoStitch(bool on) override
+    {
+        if (m_pDraw) m_pDraw->SetAutoStitch(on);
+    }
+    void Begin(int32_t kind) override
+    {
+        if (m_pDraw) m_pDraw->Begin(kind);
+        m_record.Begin(kind);
+    }
+    void AddVertex(const float (&position)[3], const float (&uv)[2], const float (&normal)[3],
+                   const float (&tangent)[3], const float (&binormal)[3], uint32_t colour) override
+    {
+        if (m_pDraw) m_pDraw->AddVertex(position, uv, normal, tangent, binormal, colour);
+        m_record.AddVertex(position, uv, normal, tangent, binormal, colour);
+    }
+    void AddVertexTurned(const float (&position)[3], const float (&uv)[2], const float (&normal)[3],
+                         const float (&tangent)[3], const float (&binormal)[3], uint32_t colour,
+                         bool turned) override
+    {
+        if (m_pDraw) m_pDraw->AddVertexTurned(position, uv, normal, tangent, binormal, colour, turned);
+        m_record.AddVertexTurned(position, uv, normal, tangent, binormal, colour, turned);
+    }
+    void End() override
+    {
+        if (m_pDraw) m_pDraw->End();
+        m_record.End();
+    }
+
+  private:
+    IProcGeometryBuilderLit* m_pDraw;
+    IProcGeometryBuilderLit& m_record;
+};
+
+class CRecordingTee final : public IProcGeometryBuilder
+{
+  public:
+    CRecordingTee(IProcGeometryBuilder& draw, CRecordingBuilder& record)
+        : m_draw(draw), m_record(record), m_lit(draw.GetLitBuilder(), record)
+    {
+    }
+    void BeginPrimitive(int32_t kind, const SVec3* corners, int32_t cornerCount) override
+    {
+        m_draw.BeginPrimitive(kind, corners, cornerCount);
+        Record().BeginPrimitive(kind, corners, cornerCount);
+    }
+    void AddVertex(const SProcVertex& vertex) override
+    {
+        m_draw.AddVertex(vertex);
+        Record().AddVertex(vertex);
+    }
+    void AddVertices(const SProcVertex* vertices, int32_t count) override
+    {
+        m_draw.AddVertices(vertices, count);
+        Record().AddVertices(vertices, count);
+    }
+    void EndPrimitive() override
+    {
+        m_draw.EndPrimitive();
+        Record().EndPrimitive();
+    }
+    IProcGeometryBuilderLit* GetLitBuilder() override { return &m_lit; }
+    void SetAutoStitch(bool on) override { m_draw.SetAutoStitch(on); }
+    void Begin(int32_t kind) override
+    {
+        m_draw.Begin(kind);
+        Record().Begin(kind);
+    }
+    // Direct writes go into the drawing builder's streams; EndRaw records them from there.
+    void GetWritePointers(float*& position, uint32_t*& colour, float*& uv, int32_t& positionStride,
+                          int32_t& colourStride, int32_t& uvStride, int32_t& room) override
+    {
+        m_draw.GetWritePointers(position, colour, uv, positionStride, colourStride, uvStride, room);
+        m_pPosition = position;
+        m_pColour = colour;
+        m_pUV = uv;
+        m_iPositionStride = positionStride;
+        m_iColourStride = colourStride;
+        m_iUVStride = uvStride;
+        m_iRoom = room;
+    }
+    void AddVertex(const float (&position)[3], const float (&uv)[2], uint32_t colour) override
+    {
+        m_draw.AddVertex(position, uv, colour);
+        Record().AddVertex(position, uv, colour);
+    }
+    void AddVertexTurned(const float (&position)[3], const float (&uv)[2], uint32_t colour, bool turned) override
+    {
+        m_draw.AddVertexTurned(position, uv, colour, turned);
+        Record().AddVertexTurned(position, uv, colour, turned);
+    }
+    void End() override
+    {
+        m_draw.End();
+        Record().End();
+    }
+    bool EndRaw(int32_t kind, int32_t count) override
+    {
+        if (count >= 0 && count <= m_iRoom)
+            m_record.RecordWritten(kind, m_pPosition, m_iPositionStride, m_pColour, m_iColourStride, m_pUV,
+                                   m_iUVStride, count);
+        m_iRoom = -1;
+        return m_draw.EndRaw(kind, count);
+    }
+    int32_t GetVertexCount() const override { return m_draw.GetVertexCount(); }
+
+  private:
+    IProcGeometryBuilder& Record() { return m_record; }
+    IProcGeometryBuilder& m_draw;
+    CRecordingBuilder& m_record;
+    CRecordingTeeLit m_lit;
+    float* m_pPosition = nullptr;
+    uint32_t* m_pColour = nullptr;
+    float* m_pUV = nullptr;
+    int32_t m_iPositionStride = 0, m_iColourStride = 0, m_iUVStride = 0, m_iRoom = -1;
+};
+
+// The models whose procedural components carry generators, by their geometry node, with
+// the stage-0 texture they were given (only compared, never followed).
+struct SProcNodeOwner
+{
+    const void* m_pNode;
+    const IModel* m_pModel;
+    uint32_t m_uTexture;
+};
+constexpr int32_t kMaxProcNodeOwners = 512;
+SProcNodeOwner s_aOwners[kMaxProcNodeOwners] = {};
+
+SProcNodeOwner* FindOwner(const void* node)
+{
+    for (SProcNodeOwner& owner : s_aOwners)
+        if (node && owner.m_pNode == node) return &owner;
+    return nullptr;
+}
+
+// The scene playfield whose graph holds a node the cull reached; -1 when none does.
+int32_t FindPlayfieldAbove(const Gap::Sg::igNode* node)
+{
+    for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
+        for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
+        {
+            auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
+            if (playfield && playfield->GetRoot() == above) return i;
+        }
+    return -1;
+}
+
 } // namespace
+
+void NoteProcNodeOwner(const void* node, const IModel* model, uint32_t texture)
+{
+    if (!node) return;
+    SProcNodeOwner* owner = FindOwner(node);
+    if (!owner) owner = FindOwner(nullptr);
+    for (SProcNodeOwner& free : s_aOwners)
+        if (!owner && !free.m_pNode) owner = &free;
+    if (owner) *owner = {node, model, texture};
+}
+
+void ForgetProcNodeOwner(const void* node)
+{
+    if (SProcNodeOwner* owner = FindOwner(node)) *owner = {};
+}
+
+void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& builder,
+                      const Gap::Sg::igNode* node, float time, const Gap::Math::igMatrix44f* view, bool lit)
+{
+    const SProcNodeOwner* owner = FindOwner(node);
+    const SProcComponent component = {owner ? owner->m_pModel : nullptr,
+                                      &generator,
+                                      owner ? owner->m_uTexture : 0,
+                                      0,
+                                      lit,
+                                      {},
+                                      0,
+                                      false};
+    CRecordingBuilder record(component, FindPlayfieldAbove(node));
+    CRecordingTee tee(builder, record);
+    generator.Generate(tee, time, view, lit);
+}
 
 bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
 {

@@ -8,6 +8,10 @@
 #include "gap/Math.h"
 
 class IModel;
+namespace Gap::Sg
+{
+class igNode;
+}
 struct SModelPolicyBase;
 
 // One vertex of a generated primitive; the colour packs alpha in the top byte, then red,
@@ -159,5 +163,13 @@ int32_t DrawProcGeometryFrame(float time = 0.0f);
 int32_t GetRecordedProcPrimitiveCount();
 // Null for an index outside the latest frame's primitives.
 const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index);
+// Procedural geometry drawn by a playfield's cull is recorded too: the model components
+// note the model (and stage-0 texture) that owns each geometry node, and the traversal
+// runs each generator through GenerateRecorded, which builds into the drawing builder and
+// the frame's records at once.
+void NoteProcNodeOwner(const void* node, const IModel* model, uint32_t texture);
+void ForgetProcNodeOwner(const void* node);
+void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& builder,
+                      const Gap::Sg::igNode* node, float time, const Gap::Math::igMatrix44f* view, bool lit);
 // Advances with every recorded frame (generators that note what they drew tell frames apart).
 uint32_t GetProcFrameSerial();

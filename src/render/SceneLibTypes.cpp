@@ -88,7 +88,7 @@ int TraverseProcGeometry(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode*
     const Gap::Math::igMatrix44f& view = traversal->getViewMatrix();
     for (int i = 0; i < generators->getCount(); ++i)
         if (auto* generator = static_cast<IProcGeometryGenerator*>(generators->get(i)))
-            generator->Generate(builder, seconds, &view, geometry->m_bIsLit);
+            GenerateRecorded(*generator, builder, geometry, seconds, &view, geometry->m_bIsLit);
     builder.FinishOutput();
     int32_t vertices = 0;
     for (int i = 0; i < geometry->getAttributes().getCount(); ++i)

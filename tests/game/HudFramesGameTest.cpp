@@ -9,11 +9,14 @@
 
 #include "actors/Actor.h"
 #include "app/Display.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
 #include "combat/CombatSystem.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "input/Input.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "ui/hud/Hud.h"
@@ -217,4 +220,43 @@ TEST_F(HudFramesGame, ATargetedEnemyAndAButtonHintShowInPlay)
     GetHud().GetFrameValue(anchor, slot);
     EXPECT_GT(GlyphsNear(39, anchor.x, anchor.z, 40.0f), 0) << "the prompt at the map's anchor";
     EXPECT_TRUE(GetHud().GetFrames().heroes[slot].inputMap.IsShowing());
+}
+
+// The keyboard-and-mouse player's power bar: a click on its second button (power slot 1)
+// sets the HUD's player values 7 (POWER) and 5 (the slot's face button), and the next
+// frame the client holds those actions on the player's controller; a held button clicks
+// once.
+TEST_F(HudFramesGame, AClickOnTheMousePowerBarPressesPowerWithTheSlotsButton)
+{
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    UntilPlayAllowed();
+    CInput& input = GetInput();
+    ASSERT_TRUE(input.SetKeyboardPlayer(0));
+    const CDisplay& display = GetDisplay();
+    // The bar's second button, at HUD (233, 26.25), as the window pixel the mouse reports.
+    const float x = 191.0f + 42.0f, y = 26.25f;
+    const int32_t mx =
+        int32_t((x - display.GetScreenLeft()) * float(display.GetWidth()) / display.GetHalfWidth());
+    const int32_t my = int32_t(float(display.GetHeight()) -
+                               (y - display.GetScreenBottom()) * float(display.GetHeight()) / display.GetHalfHeight());
+    const std::string text = "0 mouse move " + std::to_string(mx) + " " + std::to_string(my) + "\n2 mouse left 1\n";
+    Gap::Display::igInputScript script;
+    ASSERT_TRUE(script.parse(text.c_str(), int32_t(text.size())));
+    for (uint32_t frame = 0; frame < 2; ++frame)
+    {
+        script.apply(frame, *input.GetEngineInputManager());
+        ASSERT_TRUE(Frame());
+    }
+    ASSERT_EQ(input.GetMousePlayer(), 0);
+    EXPECT_EQ(GetHud().GetPlayerValue(7), 0.0f) << "no click yet";
+    script.apply(2, *input.GetEngineInputManager());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(GetHud().GetPlayerValue(7), 1.0f);
+    EXPECT_EQ(GetHud().GetPlayerValue(5), 1.0f);
+    EXPECT_EQ(GetHud().GetPlayerValue(4), 0.0f) << "only the clicked slot's button";
+    ASSERT_TRUE(Frame());
+    const IController* controller = input.GetController(0);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetActionMask() & ((1u << 7) | (1u << 5)), (1u << 7) | (1u << 5));
+    EXPECT_EQ(GetHud().GetPlayerValue(7), 0.0f) << "the button still held clicks no more";
 }

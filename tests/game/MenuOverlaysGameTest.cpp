@@ -70,6 +70,15 @@ bool DrewSheetQuad(float depth, uint32_t colour)
     return false;
 }
 
+// The primitives with vertices that the model's generators built in the drawn frame.
+int32_t PrimitivesOf(const IModel* model)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        count += GetRecordedProcPrimitive(i)->m_pModel == model && GetRecordedProcPrimitive(i)->m_iVertexCount > 0;
+    return count;
+}
+
 // The draws of the frame last ended that bound the texture at unit 0.
 int32_t DrawsWithTexture(uint32_t texture)
 {
@@ -129,12 +138,14 @@ TEST_F(MenuOverlaysGame, AScriptsDialogFileHangsOverTheMenuOrInTheHudAndPadPress
     // The pane's text reaches the device: its glyph strip drawn with the pane's font.
     ASSERT_NE(popup.GetTextPane(), nullptr);
     const uint32_t paneFont = GetFontMgr().GetTexture(popup.GetTextPane()->m_text.GetFont());
-    EXPECT_EQ(DrawsWithTexture(paneFont), 1);
+    EXPECT_GE(DrawsWithTexture(paneFont), 1);
+    IModel* paneText = popup.GetTextPane()->GetTextModel();
+    EXPECT_EQ(PrimitivesOf(paneText), 1);
     popup.CloseAll();
     EXPECT_EQ(popup.GetPlacement(), 0) << "closed: detached";
     EXPECT_FALSE(popup.GetDialogModel()->IsPlaced());
     ASSERT_TRUE(Frame());
-    EXPECT_EQ(DrawsWithTexture(paneFont), 0) << "a closed dialog draws no text";
+    EXPECT_EQ(PrimitivesOf(paneText), 0) << "a closed dialog draws no text";
 
     ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));

@@ -80,7 +80,12 @@ TEST_F(GameTest, EveryFrameRunsTheMainAndOverlayPassesAndThePostProcess)
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().m_kind, kDrawEndScene);
     }
-    EXPECT_EQ(context->getLastFrameDrawCount(), 4);
+    // Besides the post process's four quads, the frame draws only what the playfields
+    // gave the overlay pass on target 1 (the first screen's text).
+    int32_t post = 0;
+    for (int32_t i = 0; i < context->getLastFrameDrawCount(); ++i)
+        post += context->getLastFrameDraw(i)->m_target != GetDisplay().GetTargetId(1);
+    EXPECT_EQ(post, 4);
 }
 
 TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)

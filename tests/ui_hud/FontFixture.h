@@ -1,7 +1,7 @@
 // A font fixture: a display of a chosen height on the null backend and test fonts compiled
 // into the scratch data folder. Glyphs advance 10 pixels (width 8, height 20, baseline
 // 16) except: space 5, tab 7, "'" 6, "`" 9, code 12 advances 12, 240/241/191 advance
-// 11/12/13, and 140, 153, 156, 160 are empty.
+// 11/12/13, and 127, 140, 153, 156, 160 are empty.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ inline std::string TestFontXml(int pointSize)
                       std::to_string(pointSize) + ".7\">";
     for (int code = 0; code < 300; ++code)
     {
-        if (code == 140 || code == 153 || code == 156 || code == 160)
+        if (code == 127 || code == 140 || code == 153 || code == 156 || code == 160)
         {
             xml += "<glyph/>";
             continue;

@@ -13,6 +13,7 @@
 #include "input/InputTables.h"
 #include "ui_hud/FontFixture.h"
 #include "ui/hud/ProcText.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -46,6 +47,18 @@ TEST_F(FontLoad, A720DisplayReadsTheHdTable)
     EXPECT_EQ(glyphs[160].horizAdvance, 5);
     EXPECT_EQ(glyphs[400].width, 0);
     EXPECT_FLOAT_EQ(glyphs[400].s2, 1.0f - 0.5f / 256.0f);
+}
+
+// Typed text (the text entry's escape): the button glyphs and the bytes font 0 has no
+// glyph for become 0xC7; a space and a tab, which advance without a width, stay.
+TEST_F(FontLoad, TypedTextMarksTheBytesFontZeroCannotShowAndKeepsSpaces)
+{
+    Start(720);
+    const char source[] = {'a', ' ', '\t', char(127), char(0xC2), char(0xA2), 'b', 0};
+    const char expected[] = {'a', ' ', '\t', char(0xC7), char(0xC2), char(0xC7), 'b', 0};
+    char out[32];
+    EXPECT_EQ(GetMenuMgr().EscapeMenuText(source, out, int32_t(sizeof(out)), 100), 7);
+    EXPECT_STREQ(out, expected);
 }
 
 TEST_F(FontLoad, A721DisplayReadsTheFhdTableAndSkipsOtherLanguages)

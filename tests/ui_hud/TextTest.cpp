@@ -161,18 +161,31 @@ class TextLayerTest : public FontFixture
         GetPopupDialog().CloseAll();
         FontFixture::TearDown();
     }
-    // The text strips recorded in a drawn frame, by playfield.
-    int32_t RecordedTextVertices()
+    // The vertices a placed line's model gives the playfield's cull in one drawn frame (the
+    // cull reaches only placed models).
+    static int32_t DrawnVertices(IModel* model)
     {
+        // A new frame (its serial tells the text's record of drawn strings apart).
         DrawProcGeometryFrame();
+        if (!model || !model->IsPlaced()) return 0;
         int32_t vertices = 0;
-        for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        {
-            const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
-            if (std::string(p->m_pszGenerator) == "Text" && p->m_iPlayfield == 2)
-                vertices += p->m_iVertexCount;
-        }
+        for (const proctest::SStrip& strip : proctest::Draw(model))
+            vertices += int32_t(strip.m_vertices.size());
         return vertices;
+    }
+    // The blend factors in the model's attributes (-1 when it has none).
+    static std::pair<int32_t, int32_t> BlendOf(IModel* model)
+    {
+        auto* attributes = model ? static_cast<CModelAttributes*>(model->GetAttributes()) : nullptr;
+        Gap::Sg::igAttrSet* set = attributes ? attributes->GetAttrSet() : nullptr;
+        for (int i = 0; set && i < set->getAttrCount(); ++i)
+            if (const Gap::Sg::igAttr* attr = set->getAttr(i);
+                attr && attr->isOfType(&Gap::Sg::igBlendFunctionAttr::s_meta))
+            {
+                const auto* blend = static_cast<const Gap::Sg::igBlendFunctionAttr*>(attr);
+                return {blend->getSource(), blend->getDest()};
+            }
+        return {-1, -1};
     }
     IPlayfield* m_frame = nullptr;
     CTextLayer m_layer;
@@ -181,26 +194,31 @@ class TextLayerTest : public FontFixture
 
 TEST_F(TextLayerTest, ALineDrawnBeforeAttachingShowsOnceAttached)
 {
+    using namespace Gap::Display;
     const uint32_t models = GetModelMgr().GetCount();
     m_layer.DrawText(1, 10, 100, 200, 20, 1.0f, 0, m_white, "abc");
     IModel* model = m_layer.GetLineModel(1);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(GetModelProcTexture(model), GetFontMgr().GetTexture(1));
-    EXPECT_EQ(GetModelProcBlendMode(model), 3);
+    // Font 1's texture, added (source alpha, one); font 0 alpha-blended.
+    EXPECT_EQ(proctest::Texture(model), GetFontMgr().GetTexture(1));
+    EXPECT_EQ(BlendOf(model), std::make_pair(int32_t(IG_GFX_BLENDING_FUNCTION_SRC_ALPHA),
+                                             int32_t(IG_GFX_BLENDING_FUNCTION_ONE)));
     EXPECT_EQ(m_layer.GetLine(1)->GetFont(), 1);
     EXPECT_FALSE(model->IsPlaced());
-    EXPECT_EQ(RecordedTextVertices(), 0);
+    EXPECT_EQ(DrawnVertices(model), 0);
 
     m_layer.Attach(m_frame, -800.0f);
     EXPECT_TRUE(model->IsPlaced());
-    EXPECT_EQ(GetModelProcBlendMode(m_layer.GetLineModel(0)), 0);
+    EXPECT_EQ(BlendOf(m_layer.GetLineModel(0)),
+              std::make_pair(int32_t(IG_GFX_BLENDING_FUNCTION_SRC_ALPHA),
+                             int32_t(IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA)));
     EXPECT_EQ(ModelMatrixOf(model).getTranslation().y, -800.0f);
-    EXPECT_EQ(RecordedTextVertices(), 18); // the text queued before attaching
-    EXPECT_EQ(RecordedTextVertices(), 0);  // drawn once
+    EXPECT_EQ(DrawnVertices(model), 18); // the text queued before attaching
+    EXPECT_EQ(DrawnVertices(model), 0);  // drawn once
 
     // The percent sign is kept as it is.
     m_layer.DrawText(0, 10, 100, 200, 20, 1.0f, 0, m_white, "100%");
-    EXPECT_EQ(RecordedTextVertices(), 24);
+    EXPECT_EQ(DrawnVertices(m_layer.GetLineModel(0)), 24);
     ASSERT_EQ(GetDrawnTextStringCount(), 1);
     EXPECT_STREQ(GetDrawnTextString(0)->text, "100%");
 

@@ -579,7 +579,9 @@ void CFightStyle::ReleaseIconModel()
 
 void CFightStyle::SetTalentIcons(int32_t)
 {
-    // TODO(ui/hud): the talent icons of the style's nodes as quads of the icon list.
+    // Nothing is built ahead: the icon list is immediate. The HUD's input maps add each
+    // shown node's icon to it while they draw (CHudInputMap::DrawEntry), and the icon
+    // model's next generation draws and frees them.
 }
 
 void CFightStyle::ReleaseTalentIcons()

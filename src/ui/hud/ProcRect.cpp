@@ -459,7 +459,8 @@ void SFullScreenFade::Init(IPlayfield* frameIn, float depth)
         transform.setTranslation({0.0f, depth, 0.0f});
         if (IModelTransform* place = model->GetTransform()) place->SetMatrix(transform);
         model->SetBounds({-10000.0f, 0.0f, -10000.0f}, {10000.0f, 0.0f, 10000.0f});
-        SetModelProcBlendMode(model, 0);
+        // Ordinary alpha blending, in the model's attributes (what a playfield's cull draws with).
+        if (IModelAttributes* attributes = model->GetAttributes()) attributes->SetBlendMode(0);
     }
     flags |= kCreated;
 }

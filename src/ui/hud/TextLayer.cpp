@@ -6,6 +6,7 @@
 
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
@@ -18,13 +19,15 @@ bool CTextLayer::EnsureLine(int32_t line)
     CSafePtr<IModel> model;
     CreateModel(model, GetProceduralModelPolicy());
     if (!model) return true;
-    if (!SetModelProcGeometry(model, &m_aLines[line], GetFontMgr().GetTexture(line)))
+    // The line draws where the playfield's cull reaches the model: font 0 alpha-blended,
+    // font 1 added (source alpha, one).
+    IModelAttributes* attributes = model->GetAttributes();
+    if (!attributes || !SetProcModelGenerator(model, &m_aLines[line], GetFontMgr().GetTexture(line)))
     {
-        // No procedural component is free: the line stays silent.
         ReleaseModel(model);
         return true;
     }
-    SetModelProcBlendMode(model, line == 0 ? 0 : 3);
+    attributes->SetBlendMode(line == 0 ? 0 : 3);
     m_apModels[line] = model;
     return true;
 }
@@ -59,7 +62,7 @@ void CTextLayer::Release(IPlayfield* frame)
     {
         if (!model) continue;
         if (model->IsPlaced()) frame->DetachModel(model);
-        ClearModelProcGeometry(model);
+        ClearProcModelGenerators(model);
         ReleaseModel(model);
         model = nullptr;
     }

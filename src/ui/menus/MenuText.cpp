@@ -17,6 +17,7 @@
 #include "render/ModelProcGeometry.h"
 #include "render/MovieManager.h"
 #include "render/scenelib/MovieNode.h"
+#include "ui/hud/FontMgr.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -335,9 +336,13 @@ int32_t CMenuMgr::EscapeMenuText(const char* source, char* destination, int32_t 
             destination[written++] = pair[1];
             continue;
         }
-        // The controller button glyphs cannot be typed into a text; 0xC2 is a letter.
-        // TODO(ui/hud): any byte whose glyph in font 0 is narrower than 1 becomes 0xC7 too.
-        const bool glyph = byte >= 0xA2 && byte <= 0xC7 && byte != 0xC2;
+        // The controller button glyphs cannot be typed into a text (0xC2 is a letter), and
+        // neither can a byte that font 0 has no glyph for. A glyph without width that still
+        // advances (a space, a tab) is kept; without a loaded font every other byte is kept.
+        bool glyph = byte >= 0xA2 && byte <= 0xC7 && byte != 0xC2;
+        if (const SFontGlyph* font = GetFontMgr().GetFontCount() > 0 ? GetFontMgr().GetFont(0) : nullptr;
+            font && !glyph)
+            glyph = font[byte].width < 1 && font[byte].horizAdvance < 1;
         destination[written++] = glyph ? char(0xC7) : char(byte);
     }
     destination[written] = 0;
