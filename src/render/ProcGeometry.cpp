@@ -343,17 +343,6 @@ SProcNodeOwner* FindOwner(const void* node)
     return nullptr;
 }
 
-// The scene playfield whose graph holds a node the cull reached; -1 when none does.
-int32_t FindPlayfieldAbove(const Gap::Sg::igNode* node)
-{
-    for (const Gap::Sg::igGroup* above = node ? node->getParent() : nullptr; above; above = above->getParent())
-        for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
-        {
-            auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
-            if (playfield && playfield->GetRoot() == above) return i;
-        }
-    return -1;
-}
 
 } // namespace
 
@@ -384,7 +373,7 @@ void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& b
                                       {},
                                       0,
                                       false};
-    CRecordingBuilder record(component, FindPlayfieldAbove(node));
+    CRecordingBuilder record(component, FindPlayfieldOfNode(node));
     CRecordingTee tee(builder, record);
     generator.Generate(tee, time, view, lit);
 }
