@@ -124,6 +124,10 @@ class igGroup : public igNode
     igNode* getFirstChild() const { return m_first; }
     // Null outside 0 .. count - 1.
     igNode* getChild(int index) const;
+    // The number of children the group is made for. Children are linked, so no room is
+    // set aside and more may be appended; the number is what the maker asked for.
+    void reserveChildren(int count) { m_reserved = count > 0 ? count : 0; }
+    int getReservedChildCount() const { return m_reserved; }
 
   protected:
     ~igGroup() override;
@@ -132,6 +136,7 @@ class igGroup : public igNode
     igNode* m_first = nullptr;
     igNode* m_last = nullptr;
     int m_count = 0;
+    int m_reserved = 0;
 };
 
 // What drives a transform's matrix over time (an animation source): the matrix at a time
@@ -302,6 +307,9 @@ class igAttr : public Core::igObject
     virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
     bool isOfType(const Core::igMetaObject* meta) const { return getMeta()->isOfType(meta); }
     virtual void apply(Display::igVisualContext* context) const;
+    // Whether applying the other attribute (of the same class) sets the same state; an
+    // attribute without a comparison of its own equals only itself.
+    virtual bool isEqual(const igAttr& other) const { return this == &other; }
 };
 
 // A shader program bound by name ("downsample.vs").
@@ -347,6 +355,10 @@ class igLightingStateAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setEnabled(bool on) { m_enabled = on; }
     bool getEnabled() const { return m_enabled; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return m_enabled == static_cast<const igLightingStateAttr&>(other).m_enabled;
+    }
 
   private:
     bool m_enabled = false;
@@ -363,6 +375,11 @@ class igTextureStateAttr : public igAttr
     bool getEnabled() const { return m_enabled; }
     int32_t getUnit() const { return m_unit; }
     void apply(Display::igVisualContext* context) const override;
+    bool isEqual(const igAttr& other) const override
+    {
+        const auto& o = static_cast<const igTextureStateAttr&>(other);
+        return m_unit == o.m_unit && m_enabled == o.m_enabled;
+    }
 
   private:
     int32_t m_unit = 0;
@@ -378,6 +395,10 @@ class igSwitchStateAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setEnabled(bool on) { m_enabled = on; }
     bool getEnabled() const { return m_enabled; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return m_enabled == static_cast<const igSwitchStateAttr&>(other).m_enabled;
+    }
 
   private:
     bool m_enabled = false;
@@ -434,6 +455,11 @@ class igBlendFunctionAttr : public igAttr
     int32_t getSource() const { return m_source; }
     int32_t getDest() const { return m_dest; }
     void apply(Display::igVisualContext* context) const override;
+    bool isEqual(const igAttr& other) const override
+    {
+        const auto& o = static_cast<const igBlendFunctionAttr&>(other);
+        return m_source == o.m_source && m_dest == o.m_dest;
+    }
 
   private:
     int32_t m_source = 1, m_dest = 0;
