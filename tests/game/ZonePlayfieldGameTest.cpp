@@ -65,6 +65,10 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
             EXPECT_EQ(draw->m_colorMask, 0u) << "depth only";
             EXPECT_TRUE(draw->m_depthWrite);
             viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
+            EXPECT_EQ(draw->m_deviceViewportTop,
+                      igVisualContext::deviceTop(4 * GetGraphicsOptions().GetBufferSizeForQuality(),
+                                                 draw->m_viewport[1], draw->m_viewport[3]))
+                << "the device takes the tile's top edge";
         }
         else if (draw->m_target == GetDisplay().GetTargetId(1))
             atlasBound += draw->m_textures[6] == atlasTexture ? 1 : 0;
