@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gap/Math.h"
+#include "gap/Meta.h"
 
 namespace Gap::Gfx
 {
@@ -87,6 +88,18 @@ struct igParticleAttr2
     {
         m_pArray = array, m_count = count, m_offset = offset;
     }
+};
+
+// The base of particle arrays that draw themselves: it has no particles and draws
+// nothing; its time restart does nothing.
+class igParticleArrayCommon : public Core::igObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
+    virtual int32_t getParticleCount() const { return 0; }
+    virtual bool isActive() const { return false; }
+    virtual void restartTime() {}
 };
 
 class igParticleArrayHelper

@@ -198,6 +198,15 @@ class igBoundingBoxesMaker
     igSmartPointer<Math::igAABox> make(const igNode* root, Core::igMemoryPool* pool) const;
 };
 
+// The engine's volume factory: a bounding volume made for a node in a pool. The volumes
+// this engine makes are axis-aligned boxes around what the node holds; null when nothing
+// below it has a bound.
+class igVolumeFactory
+{
+  public:
+    static igSmartPointer<Math::igAABox> makeBoundingVolume(const igNode* node, Core::igMemoryPool* pool);
+};
+
 // A light of a scene. Scene-file field: "_name".
 // A light of a scene file. Scene-file fields: "_name", "_lightType" (0 directional, 1
 // point), "_position" and "_direction" (3 floats each), "_ambient", "_diffuse" and

@@ -159,6 +159,11 @@ class igGroup : public igNode
         igNode* const* end() const { return m_end; }
     };
     ChildRange getChildren() const { return {m_children, m_children + m_count}; }
+    // Sets room aside for this many children (more may still be appended); false when the
+    // room cannot be had.
+    bool reserveChildren(int count);
+    // The children the group holds room for without growing.
+    int getReservedChildCount() const { return m_room; }
 
   protected:
     ~igGroup() override;
@@ -167,6 +172,8 @@ class igGroup : public igNode
     // Takes index out and gives the caller the group's reference.
     igNode* takeAt(int index);
     bool isAbove(const igNode* node) const;
+    // Grows the child array to room entries (at most kMaxChildren).
+    bool growTo(int room);
     igNode** m_children = nullptr;
     int m_count = 0;
     int m_room = 0;
@@ -340,6 +347,9 @@ class igAttr : public Core::igObject
     virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
     bool isOfType(const Core::igMetaObject* meta) const { return getMeta()->isOfType(meta); }
     virtual void apply(Display::igVisualContext* context) const;
+    // Whether applying the other attribute (of the same class) sets the same state; an
+    // attribute without a comparison of its own equals only itself.
+    virtual bool isEqual(const igAttr& other) const { return this == &other; }
 };
 
 // A shader program bound by name ("downsample.vs").
@@ -385,6 +395,10 @@ class igLightingStateAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setEnabled(bool on) { m_enabled = on; }
     bool getEnabled() const { return m_enabled; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return m_enabled == static_cast<const igLightingStateAttr&>(other).m_enabled;
+    }
 
   private:
     bool m_enabled = false;
@@ -401,6 +415,11 @@ class igTextureStateAttr : public igAttr
     bool getEnabled() const { return m_enabled; }
     int32_t getUnit() const { return m_unit; }
     void apply(Display::igVisualContext* context) const override;
+    bool isEqual(const igAttr& other) const override
+    {
+        const auto& o = static_cast<const igTextureStateAttr&>(other);
+        return m_unit == o.m_unit && m_enabled == o.m_enabled;
+    }
 
   private:
     int32_t m_unit = 0;
@@ -416,6 +435,10 @@ class igSwitchStateAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setEnabled(bool on) { m_enabled = on; }
     bool getEnabled() const { return m_enabled; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return m_enabled == static_cast<const igSwitchStateAttr&>(other).m_enabled;
+    }
 
   private:
     bool m_enabled = false;
@@ -472,6 +495,11 @@ class igBlendFunctionAttr : public igAttr
     int32_t getSource() const { return m_source; }
     int32_t getDest() const { return m_dest; }
     void apply(Display::igVisualContext* context) const override;
+    bool isEqual(const igAttr& other) const override
+    {
+        const auto& o = static_cast<const igBlendFunctionAttr&>(other);
+        return m_source == o.m_source && m_dest == o.m_dest;
+    }
 
   private:
     int32_t m_source = 1, m_dest = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gap/Sg.h"
+#include "gap/StateAttrs.h"
 
 namespace Gap::Sg
 {
@@ -72,11 +73,29 @@ class igAttrStack
     // The topmost attribute of exactly the class, or null.
     igAttr* getTopOfClass(const Core::igMetaObject* meta) const;
     int getDepth() const { return m_depth; }
-    void clear() { m_depth = 0; }
+    void clear()
+    {
+        m_depth = 0;
+        m_lightDepth = 0;
+    }
+
+    // Light states add up rather than replace one another: every pushed one lights what
+    // is drawn until it is popped. False for null or a full light stack (nothing pushed).
+    static constexpr int kLightCapacity = 128;
+    bool pushLightState(igLightStateAttr* light);
+    // The light state taken off the top, or null when none is pushed.
+    igLightStateAttr* popLightState();
+    int getLightStateCount() const { return m_lightDepth; }
+    igLightStateAttr* getLightState(int index) const
+    {
+        return index >= 0 && index < m_lightDepth ? m_lights[index] : nullptr;
+    }
 
   private:
     igAttr* m_items[kCapacity] = {};
     int m_depth = 0;
+    igLightStateAttr* m_lights[kLightCapacity] = {};
+    int m_lightDepth = 0;
 };
 
 class igCommonTraversal : public igTraversal
@@ -128,6 +147,9 @@ class igCommonTraversal : public igTraversal
     // Starts a new model-view matrix: matrix × the current one; false when too deep.
     bool pushModelViewMatrix(const Math::igMatrix44f& matrix);
     void popModelViewMatrix();
+    // The model-view matrix of the node being visited as an attribute (made in the
+    // traversal's pool on first use at each depth); null when it cannot be made.
+    igModelViewMatrixAttr* getModelViewMatrixAttr();
 
     void setTime(int64_t nanoseconds) { m_time = nanoseconds; }
     int64_t getTime() const { return m_time; }
@@ -167,6 +189,7 @@ class igCommonTraversal : public igTraversal
     igTraversalFunctionList* m_functions = nullptr;
     igAttrStack m_attrStack;
     Math::igMatrix44f m_modelView[kMaxDepth + 1];
+    igSmartPointer<igModelViewMatrixAttr> m_modelViewAttrs[kMaxDepth + 1];
     int m_matrixDepth = 0;
     int m_depth = 0;
     Math::igMatrix44f m_view;

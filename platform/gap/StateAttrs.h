@@ -36,6 +36,10 @@ class igCullFaceAttr : public igSwitchStateAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setMode(int32_t mode) { m_mode = mode; }
     int32_t getMode() const { return m_mode; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return igSwitchStateAttr::isEqual(other) && m_mode == static_cast<const igCullFaceAttr&>(other).m_mode;
+    }
 
   private:
     int32_t m_mode = 1;
@@ -51,6 +55,10 @@ class igDepthFunctionAttr : public igAttr
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setFunction(int32_t function) { m_function = function; }
     int32_t getFunction() const { return m_function; }
+    bool isEqual(const igAttr& other) const override
+    {
+        return m_function == static_cast<const igDepthFunctionAttr&>(other).m_function;
+    }
 
   private:
     int32_t m_function = 3;
@@ -88,6 +96,21 @@ class igLightStateAttr : public igAttr
   private:
     igSmartPointer<igLightAttr> m_light;
     bool m_enabled = false;
+};
+
+// The model-view matrix (local to view space) that holds for what is drawn below it.
+class igModelViewMatrixAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igModelViewMatrixAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    igModelViewMatrixAttr() { m_matrix.makeIdentity(); }
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setMatrix(const Math::igMatrix44f& matrix) { m_matrix = matrix; }
+    const Math::igMatrix44f& getMatrix() const { return m_matrix; }
+
+  private:
+    Math::igMatrix44f m_matrix;
 };
 
 class igLightList : public Core::igTObjectList<igLightAttr>

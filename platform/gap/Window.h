@@ -309,7 +309,9 @@ struct igDrawRecord
     static constexpr int32_t kUnits = 8;
     static constexpr int32_t kNameSize = 40;
     int32_t m_target = -1;
+    // The engine's viewport (y from the bottom edge) and its top edge on the device.
     int32_t m_viewport[4] = {};
+    int32_t m_deviceViewportTop = 0;
     char m_vertexShader[kNameSize] = {};
     char m_pixelShader[kNameSize] = {};
     // The texture bound at each enabled unit, -1 for a unit that is off.
@@ -470,6 +472,9 @@ class igVisualContext : public Core::igObject
     // The device's top edge of a viewport of the engine's in a target of the height:
     // height - y - viewport height.
     static int32_t deviceTop(int32_t targetHeight, int32_t y, int32_t height) { return targetHeight - y - height; }
+    // The viewport as the device takes it: its top edge in the bound target (the render
+    // destination when none is bound); false, top 0, when that target has no size.
+    bool getDeviceViewport(int32_t& x, int32_t& top, int32_t& width, int32_t& height) const;
     virtual void clear(uint32_t flags);
     void setClearColor(uint32_t color) { m_clearColor = color; }
     uint32_t getClearColor() const { return m_clearColor; }

@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 
+#include "core/Memory.h"
 #include "core/data/CacheHandles.h"
 #include "gap/SceneInfo.h"
 #include "render/IGBInfoCache.h"
@@ -20,6 +21,7 @@ using namespace Gap;
 namespace
 {
 constexpr uint32_t kRootPool = 4;
+constexpr uint32_t kVolumePool = 16;
 constexpr int kMaxDepth = 64;
 
 // Whole units, then half a unit back: 10.2 -> 9.5, -3.2 -> -3.5.
@@ -84,8 +86,8 @@ void FindSlots(Sg::igNode* node, SFoundSlot* found, int32_t& count, int depth)
         FindSlots(group->getChild(i), found, count, depth + 1);
 }
 
-// The box a placeholder of the slot takes: the info node's own bound, else the box around
-// what it holds; false for none.
+// The box a placeholder of the slot takes: the info node's own bound, else the volume the
+// engine's volume factory makes for it in memory pool 16; false for none.
 bool SlotBox(const Sg::igUserInfo& info, SVec3& minimum, SVec3& maximum)
 {
     if (const Math::igAABox* bound = info.getBound())
@@ -94,10 +96,11 @@ bool SlotBox(const Sg::igUserInfo& info, SVec3& minimum, SVec3& maximum)
         maximum = {bound->_max.x, bound->_max.y, bound->_max.z};
         return true;
     }
-    Math::igVec3f lo, hi;
-    if (!Sg::MakeBoundingBox(&info, lo, hi)) return false;
-    minimum = {lo.x, lo.y, lo.z};
-    maximum = {hi.x, hi.y, hi.z};
+    const igSmartPointer<Math::igAABox> volume =
+        Sg::igVolumeFactory::makeBoundingVolume(&info, GetEnginePoolOrDefault(kVolumePool));
+    if (!volume) return false;
+    minimum = {volume->_min.x, volume->_min.y, volume->_min.z};
+    maximum = {volume->_max.x, volume->_max.y, volume->_max.z};
     return true;
 }
 

@@ -649,8 +649,13 @@ void CZonePlayfield::BeginZoneChange()
     CPlayfield::BeginZoneChange();
     SetViewMode(4);
     m_renderView.SetKind(1, nullptr, nullptr);
-    for (auto& group : m_renderGroups)
-        group = Tolan::SceneLib::CreateSorterSwitcher(Pool(kGroupPool));
+    // A and C hold up to 128 models each, B and D 64.
+    static constexpr int32_t kReserved[4] = {128, 64, 128, 64};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        m_renderGroups[i] = Tolan::SceneLib::CreateSorterSwitcher(Pool(kGroupPool));
+        if (m_renderGroups[i]) m_renderGroups[i]->reserveChildren(kReserved[i]);
+    }
     Sg::igAttrSet* parents[4] = {m_worldGroupRoot.get(), m_worldGroupRoot.get(), m_unshadowedGroupRoot.get(),
                                  m_unshadowedGroupRoot.get()};
     for (int32_t i = 0; i < 4; ++i)

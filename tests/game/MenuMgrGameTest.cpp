@@ -28,6 +28,8 @@
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
+#include "render/ModelProcGeometry.h"
+#include "support/ProcModelDraw.h"
 #include "render/Scene.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
@@ -337,6 +339,20 @@ TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
     EXPECT_TRUE(gallery.IsUnlocked(0, keep));
     ASSERT_NE(menus.GetBackgroundImageModel(), nullptr);
     EXPECT_TRUE(menus.GetBackgroundImageModel()->IsPlaced());
+    {
+        // The picture is drawn by its playfield's cull: its rectangle is the generator of the
+        // model's procedural component, not an entry of the recorded table.
+        IModel* image = menus.GetBackgroundImageModel();
+        const auto* component = static_cast<const CModelProceduralGeometry*>(image->GetProceduralGeometry());
+        ASSERT_NE(component, nullptr);
+        ASSERT_EQ(component->GetGeneratorCount(), 1);
+        EXPECT_FALSE(HasModelProcGeometry(image));
+        EXPECT_TRUE(Frame());
+        int32_t strips = 0;
+        for (const proctest::SStrip& strip : proctest::Draw(image))
+            strips += strip.m_vertices.empty() ? 0 : 1;
+        EXPECT_GT(strips, 0) << "the whole-screen picture writes its rectangle";
+    }
     menus.ClearBackgroundImage();
     EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);
     EXPECT_FALSE(menus.PlayMovie("movies/intro.bik", false, false));

@@ -65,6 +65,10 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
             EXPECT_EQ(draw->m_colorMask, 0u) << "depth only";
             EXPECT_TRUE(draw->m_depthWrite);
             viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
+            EXPECT_EQ(draw->m_deviceViewportTop,
+                      igVisualContext::deviceTop(4 * GetGraphicsOptions().GetBufferSizeForQuality(),
+                                                 draw->m_viewport[1], draw->m_viewport[3]))
+                << "the device takes the tile's top edge";
         }
         else if (draw->m_target == GetDisplay().GetTargetId(1))
             atlasBound += draw->m_textures[6] == atlasTexture ? 1 : 0;
@@ -101,6 +105,29 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
     EXPECT_TRUE(xs[0] == first.vPosition.x || xs[1] == first.vPosition.x || xs[2] == first.vPosition.x ||
                 xs[3] == first.vPosition.x)
         << "row 0 holds the bound lights' x";
+}
+
+TEST_F(GameTest, WithoutItsCasterFileTheZoneIsItsOwnShadowCaster)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    ASSERT_GE(GetDisplay().GetTargetId(4), 0);
+    // The same zone loaded again without its ".shd" file casts from its own geometry, which
+    // hangs once, in the scene switch: the shadow set holds no second copy of it.
+    ASSERT_TRUE(zone.UnloadZoneScene());
+    GetIGBInfoCache().RemoveScene("maps/demo_zone.shd", CZonePlayfield::kZoneGroup);
+    ASSERT_EQ(GetIGBInfoCache().FindFiled("maps/demo_zone.shd", CZonePlayfield::kZoneGroup), nullptr);
+    ASSERT_TRUE(zone.LoadZoneScene("maps/demo_zone"));
+    ASSERT_NE(zone.GetZoneRoot(), nullptr);
+    EXPECT_EQ(zone.GetShadowCasterRoot(), zone.GetZoneRoot()) << "no caster file: the zone casts";
+    EXPECT_EQ(zone.GetZoneRoot()->getParent(), static_cast<Gap::Sg::igGroup*>(zone.GetSceneSwitch()));
+    // The overlook light reaches the causeway (its range is past the zone's far corners).
+    ASSERT_TRUE(Frame());
+    ASSERT_GT(zone.GetShadowViewCount(), 0);
+    const SShadowRecord& view = zone.GetShadowRecord(0);
+    ASSERT_GT(view.boundAndSide[0], 0.0f);
+    EXPECT_GT(1.0f / view.boundAndSide[0], 10200.0f) << "the light's range";
 }
 
 TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)

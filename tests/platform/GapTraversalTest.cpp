@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gap/AttrCache.h"
 #include "gap/SgTraversal.h"
 
 using namespace Gap;
@@ -152,6 +153,74 @@ TEST(GapTraversal, TheAttributeStackAnswersByClassAndRefusesBeyondItsRoom)
         << "the same attribute holds again: nothing new to record";
 }
 
+TEST(GapTraversal, LightStatesAddUpOnTheirOwnStackAndPopInReverse)
+{
+    igAttrStack stack;
+    igSmartPointer<igLightStateAttr> first = Make<igLightStateAttr>(), second = Make<igLightStateAttr>();
+    EXPECT_FALSE(stack.pushLightState(nullptr));
+    EXPECT_EQ(stack.popLightState(), nullptr);
+    ASSERT_TRUE(stack.pushLightState(first.get()));
+    ASSERT_TRUE(stack.pushLightState(second.get()));
+    EXPECT_EQ(stack.getLightStateCount(), 2) << "the second adds to the first";
+    EXPECT_EQ(stack.getLightState(0), first.get());
+    EXPECT_EQ(stack.getLightState(2), nullptr);
+    EXPECT_EQ(stack.getDepth(), 0) << "the other states are left alone";
+    EXPECT_EQ(stack.popLightState(), second.get());
+    EXPECT_EQ(stack.popLightState(), first.get());
+    for (int i = 0; i < igAttrStack::kLightCapacity; ++i)
+        ASSERT_TRUE(stack.pushLightState(first.get()));
+    EXPECT_FALSE(stack.pushLightState(second.get())) << "full";
+    stack.clear();
+    EXPECT_EQ(stack.getLightStateCount(), 0);
+}
+
+TEST(GapTraversal, TheAttributeCacheSharesOneAttributePerClassAndState)
+{
+    Attrs::igAttrCache::clear();
+    igSmartPointer<igBlendFunctionAttr> alpha = Make<igBlendFunctionAttr>(), again = Make<igBlendFunctionAttr>(),
+                                        additive = Make<igBlendFunctionAttr>();
+    alpha->setFunctions(4, 5);
+    again->setFunctions(4, 5);
+    additive->setFunctions(4, 1);
+    igSmartPointer<igBlendStateAttr> blendOn = Make<igBlendStateAttr>();
+    igSmartPointer<igAlphaStateAttr> alphaOn = Make<igAlphaStateAttr>();
+    blendOn->setEnabled(true);
+    alphaOn->setEnabled(true);
+    EXPECT_EQ(Attrs::igAttrCache::findShared(nullptr), nullptr);
+    EXPECT_EQ(Attrs::igAttrCache::findShared(alpha.get()), alpha.get()) << "the first becomes the shared one";
+    EXPECT_EQ(Attrs::igAttrCache::findShared(again.get()), alpha.get()) << "an equal state shares it";
+    EXPECT_EQ(Attrs::igAttrCache::findShared(additive.get()), additive.get()) << "another state";
+    EXPECT_EQ(Attrs::igAttrCache::findShared(blendOn.get()), blendOn.get());
+    EXPECT_EQ(Attrs::igAttrCache::findShared(alphaOn.get()), alphaOn.get())
+        << "the same switch of another class is not shared";
+    igSmartPointer<igCullFaceAttr> back = Make<igCullFaceAttr>(), front = Make<igCullFaceAttr>();
+    front->setMode(2);
+    EXPECT_EQ(Attrs::igAttrCache::findShared(back.get()), back.get());
+    EXPECT_EQ(Attrs::igAttrCache::findShared(front.get()), front.get()) << "the mode counts";
+    // A class without a comparison of its own shares only itself.
+    igSmartPointer<igVertexShaderBindAttr> bind = Make<igVertexShaderBindAttr>(),
+                                           bind2 = Make<igVertexShaderBindAttr>();
+    EXPECT_EQ(Attrs::igAttrCache::findShared(bind.get()), bind.get());
+    EXPECT_EQ(Attrs::igAttrCache::findShared(bind2.get()), bind2.get());
+    EXPECT_EQ(Attrs::igAttrCache::getSharedCount(), 8);
+    // A full cache shares nothing new but still answers the attribute.
+    std::vector<igSmartPointer<igDepthFunctionAttr>> many;
+    for (int i = Attrs::igAttrCache::getSharedCount(); i < Attrs::igAttrCache::kCapacity; ++i)
+    {
+        many.push_back(Make<igDepthFunctionAttr>());
+        many.back()->setFunction(100 + i);
+        ASSERT_EQ(Attrs::igAttrCache::findShared(many.back().get()), many.back().get());
+    }
+    igSmartPointer<igDepthFunctionAttr> late = Make<igDepthFunctionAttr>();
+    late->setFunction(100 + Attrs::igAttrCache::kCapacity - 1);
+    EXPECT_EQ(Attrs::igAttrCache::findShared(late.get()), many.back().get()) << "an equal one is still found";
+    late->setFunction(-1);
+    EXPECT_EQ(Attrs::igAttrCache::findShared(late.get()), late.get()) << "full: not shared";
+    EXPECT_EQ(Attrs::igAttrCache::getSharedCount(), Attrs::igAttrCache::kCapacity);
+    Attrs::igAttrCache::clear();
+    EXPECT_EQ(Attrs::igAttrCache::getSharedCount(), 0);
+}
+
 TEST(GapTraversal, StopsAbortsAndSwitchesDecideWhatIsVisited)
 {
     // root: switch { set a (off), set b }, camera, set c
@@ -197,9 +266,12 @@ TEST(GapTraversal, StopsAbortsAndSwitchesDecideWhatIsVisited)
 }
 
 Math::igMatrix44f g_seen;
+Math::igMatrix44f g_seenAttr;
 int SeeModelView(igCommonTraversal* traversal, igNode*)
 {
     g_seen = traversal->getModelViewMatrix();
+    const igModelViewMatrixAttr* attr = traversal->getModelViewMatrixAttr();
+    g_seenAttr = attr ? attr->getMatrix() : Math::igMatrix44f{};
     return kTraverseContinue;
 }
 
@@ -229,6 +301,9 @@ TEST(GapTraversal, TransformsPlaceTheirChildrenInTheViewsSpace)
     EXPECT_FLOAT_EQ(g_seen.m[3][0], 1.0f);
     EXPECT_FLOAT_EQ(g_seen.m[3][1], 2.0f);
     EXPECT_FLOAT_EQ(g_seen.m[3][2], -7.0f) << "the view's translation after the transforms'";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g_seenAttr.m[r][c], g_seen.m[r][c]) << "the model-view attribute holds the same matrix";
     EXPECT_TRUE(traversal->getModelViewMatrix().m[3][2] == -10.0f) << "back to the view after the walk";
 
     traversal->setRenderFlag(8, true);

@@ -96,6 +96,12 @@ TEST(GapVisualContext, RecordsTargetsScenesAndFrames)
     context->setRenderTarget(target, depth);
     ASSERT_TRUE(context->beginScene());
     context->setViewport(1, 2, 3, 4, 0.0f, 1.0f);
+    // The engine's y counts from the bottom edge; the device takes the top edge.
+    int32_t x = 0, top = -1, w = 0, h = 0;
+    EXPECT_TRUE(context->getDeviceViewport(x, top, w, h));
+    EXPECT_EQ(top, 176 - 2 - 4);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(h, 4);
     context->clear(kClearColor | kClearDepth);
     context->endScene();
     EXPECT_EQ(context->getFrameCount(), 1u);

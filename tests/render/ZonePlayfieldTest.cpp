@@ -180,6 +180,10 @@ TEST_F(ZonePlayfield, ModelsGoToTheRenderGroupOfTheirKind)
     Gap::Sg::igGroup* D = zone->GetRenderGroupAt(3);
     ASSERT_TRUE(A && B && C && D);
     EXPECT_EQ(zone->GetDrawListCount(), 4);
+    EXPECT_EQ(A->getReservedChildCount(), 128);
+    EXPECT_EQ(B->getReservedChildCount(), 64);
+    EXPECT_EQ(C->getReservedChildCount(), 128);
+    EXPECT_EQ(D->getReservedChildCount(), 64);
     Gap::Sg::igGroup* omni = zone->GetOmniCache().GetGroup();
     Gap::Sg::igGroup* actors = zone->GetGeneralCache(true).GetGroup();
     Gap::Sg::igGroup* extra = zone->GetExtraSortedGroup();

@@ -17,6 +17,7 @@
 #include "render/scenelib/ShaderFx.h"
 #include "render/scenelib/SorterSwitcher.h"
 #include "render/scenelib/ViewFlags.h"
+#include "render/scenelib/WardrixParticles.h"
 #include "render/scenelib/ZipFile.h"
 
 using namespace Gap::Sg;
@@ -77,6 +78,18 @@ TEST(SceneLibClassesTest, EveryClassHasItsReflectedFieldsInOrderWithDefaultsAndM
           {"_isBinary", kFieldBool, 0, {}, 0},
           {"_fBuf", kFieldMemoryRef, 0, {}, 0}}},
         {igViewFlagAttr::getClassMeta(), {{"_flags", kFieldUnsignedInt, 0, {}, 0}}},
+        {igWardrixParticleArray::getClassMeta(),
+         {{"_internalVertexArray", kFieldObjectRef, 0, {}, kFieldNotStored},
+          {"_context", kFieldObjectRef, 0, {}, kFieldNotStored},
+          {"_modelviewMatrix", kFieldRawRef, 0, {}, kFieldNotStored}}},
+        {igWardrixParticleAttr::getClassMeta(),
+         {{"_bUseCurrentTime", kFieldBool, 0, {}, 0},
+          {"_particleArray", kFieldObjectRef, 0, {}, 0},
+          {"_particleNum", kFieldUnsignedInt, 0, {}, 0},
+          {"_particleOffset", kFieldUnsignedInt, 0, {}, 0},
+          {"_startTime", kFieldLong, -1, {}, kFieldNotStored},
+          {"_time", kFieldFloat, 0, {}, kFieldNotStored},
+          {"_offset", kFieldFloat, 0, {}, 0}}},
         {tolanDataPumpDriver::getClassMeta(), {{"_mTargetDataPumps", kFieldObjectRef, 0, {}, 0}}},
         {tolanFakePointLighter::getClassMeta(),
          {{"_mRealPointLights", kFieldObjectRef, 0, {}, 0},
@@ -114,6 +127,29 @@ TEST(SceneLibClassesTest, EveryClassHasItsReflectedFieldsInOrderWithDefaultsAndM
             EXPECT_EQ(f->m_marks, want.m_marks) << want.m_name;
         }
     }
+}
+
+TEST(SceneLibClassesTest, TheParticleClassesDrawNothingAndTheirTimeRestartOnlySetsTheStart)
+{
+    igSmartPointer<igWardrixParticleAttr> attr = CreateWardrixParticleAttr(nullptr);
+    ASSERT_TRUE(attr);
+    EXPECT_EQ(attr->m_iStartTime, -1);
+    attr->restartTime();
+    EXPECT_EQ(attr->m_iStartTime, 0) << "without an array too";
+    attr->m_particleArray = CreateWardrixParticleArray(nullptr);
+    ASSERT_TRUE(attr->m_particleArray);
+    attr->m_iStartTime = 5;
+    attr->restartTime();
+    EXPECT_EQ(attr->m_iStartTime, 0);
+    EXPECT_EQ(attr->m_particleArray->getParticleCount(), 0);
+    EXPECT_FALSE(attr->m_particleArray->isActive());
+    // Culled like any drawable, it is recorded and draws nothing when applied.
+    igSmartPointer<igAttrSet> set = igAttrSet::instantiateFromPool(nullptr);
+    set->appendAttr(attr.get());
+    igSmartPointer<igCommonTraversal> traversal = igCommonTraversal::instantiateFromPool(nullptr);
+    traversal->traverse(set.get());
+    ASSERT_EQ(traversal->getCollected()->getCount(), 1);
+    traversal->getCollected()->get(0)->apply(nullptr);
 }
 
 TEST(SceneLibClassesTest, MadeObjectsHoldTheDefaultsAndWhatIsCreatedWithThem)
@@ -354,9 +390,11 @@ TEST(SceneLibClassesTest, FakePointLightsAreAttenuatedAndHandedOutUntilTheFrameR
     igSmartPointer<igCommonTraversal> traversal = igCommonTraversal::instantiateFromPool(nullptr);
     ApplyFakePointLights(traversal.get(), *lighter);
     EXPECT_EQ(lighter->m_pushedLightStateAttrs->getCount(), 2) << "the third real light gets none";
-    EXPECT_EQ(traversal->getAttrStack().getDepth(), 2);
+    EXPECT_EQ(traversal->getAttrStack().getLightStateCount(), 2) << "pushed as light states";
+    EXPECT_EQ(traversal->getAttrStack().getLightState(1), lighter->m_pushedLightStateAttrs->get(1));
+    EXPECT_EQ(traversal->getAttrStack().getDepth(), 0) << "no other state pushed";
     RemoveFakePointLights(traversal.get(), *lighter);
-    EXPECT_EQ(traversal->getAttrStack().getDepth(), 0);
+    EXPECT_EQ(traversal->getAttrStack().getLightStateCount(), 0);
     EXPECT_FALSE(AllocFakePointLight(pool)) << "110 handed out";
     // The next frame hands them out again.
     ResetShaderFxPools();

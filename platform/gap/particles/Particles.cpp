@@ -4,6 +4,9 @@
 
 namespace Gap::Gfx
 {
+Core::igMetaObject igParticleArrayCommon::s_meta("igParticleArrayCommon", nullptr, sizeof(igParticleArrayCommon),
+                                                 nullptr);
+
 void igParticleArray2::configure(const igParticleFormat& format, int32_t count, float lifeStart,
                                  float lifeEnd)
 {

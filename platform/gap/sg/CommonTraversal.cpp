@@ -80,6 +80,18 @@ igAttr* igAttrStack::pop()
     return m_depth > 0 ? m_items[--m_depth] : nullptr;
 }
 
+bool igAttrStack::pushLightState(igLightStateAttr* light)
+{
+    if (!light || m_lightDepth >= kLightCapacity) return false;
+    m_lights[m_lightDepth++] = light;
+    return true;
+}
+
+igLightStateAttr* igAttrStack::popLightState()
+{
+    return m_lightDepth > 0 ? m_lights[--m_lightDepth] : nullptr;
+}
+
 igAttr* igAttrStack::getCurrent(const Core::igMetaObject* meta) const
 {
     for (int i = m_depth - 1; i >= 0; --i)
@@ -288,5 +300,13 @@ bool igCommonTraversal::pushModelViewMatrix(const Math::igMatrix44f& matrix)
 void igCommonTraversal::popModelViewMatrix()
 {
     if (m_matrixDepth > 0) --m_matrixDepth;
+}
+
+igModelViewMatrixAttr* igCommonTraversal::getModelViewMatrixAttr()
+{
+    igSmartPointer<igModelViewMatrixAttr>& attr = m_modelViewAttrs[m_matrixDepth];
+    if (!attr) attr = igModelViewMatrixAttr::instantiateFromPool(getPool());
+    if (attr) attr->setMatrix(m_modelView[m_matrixDepth]);
+    return attr.get();
 }
 } // namespace Gap::Sg

@@ -158,21 +158,31 @@ bool igGroup::isAbove(const igNode* node) const
     return false;
 }
 
+bool igGroup::growTo(int room)
+{
+    if (room <= m_room) return true;
+    if (room > kMaxChildren) return false;
+    igNode** grown = new (std::nothrow) igNode*[size_t(room)];
+    if (!grown) return false;
+    for (int i = 0; i < m_count; ++i)
+        grown[i] = m_children[i];
+    delete[] m_children;
+    m_children = grown;
+    m_room = room;
+    return true;
+}
+
+bool igGroup::reserveChildren(int count)
+{
+    return growTo(count);
+}
+
 bool igGroup::appendChild(igNode* child)
 {
     if (!child || child->hasParent(this) || isAbove(child)) return false;
-    if (m_count == m_room)
-    {
-        if (m_room >= kMaxChildren) return false;
-        const int room = m_room < 4 ? 4 : (m_room * 2 < kMaxChildren ? m_room * 2 : kMaxChildren);
-        igNode** grown = new (std::nothrow) igNode*[size_t(room)];
-        if (!grown) return false;
-        for (int i = 0; i < m_count; ++i)
-            grown[i] = m_children[i];
-        delete[] m_children;
-        m_children = grown;
-        m_room = room;
-    }
+    if (m_count == m_room &&
+        !growTo(m_room < 4 ? 4 : (m_room * 2 < kMaxChildren ? m_room * 2 : kMaxChildren)))
+        return false;
     if (!child->addParent(this)) return false;
     child->addRef();
     if (child->getParent() == this) child->m_indexHint = m_count;

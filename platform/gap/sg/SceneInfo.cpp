@@ -726,4 +726,9 @@ igSmartPointer<Math::igAABox> igBoundingBoxesMaker::make(const igNode* root, Cor
     box->_max = maximum;
     return box;
 }
+
+igSmartPointer<Math::igAABox> igVolumeFactory::makeBoundingVolume(const igNode* node, Core::igMemoryPool* pool)
+{
+    return igBoundingBoxesMaker().make(node, pool);
+}
 } // namespace Gap::Sg

@@ -14,6 +14,7 @@ QZT_STATE_ATTR(igCullFaceAttr, igSwitchStateAttr)
 QZT_STATE_ATTR(igDepthFunctionAttr, igAttr)
 QZT_STATE_ATTR(igLightAttr, igAttr)
 QZT_STATE_ATTR(igLightStateAttr, igAttr)
+QZT_STATE_ATTR(igModelViewMatrixAttr, igAttr)
 QZT_STATE_ATTR(igLightList, Core::igObjectList)
 QZT_STATE_ATTR(igLightStateAttrList, Core::igObjectList)
 Core::igMetaObject igSorter::s_meta("igSorter", nullptr, sizeof(igSorter),

@@ -217,6 +217,18 @@ void igVisualContext::getViewport(int32_t& x, int32_t& y, int32_t& width, int32_
     height = m_viewport[3];
 }
 
+bool igVisualContext::getDeviceViewport(int32_t& x, int32_t& top, int32_t& width, int32_t& height) const
+{
+    x = m_viewport[0];
+    width = m_viewport[2];
+    height = m_viewport[3];
+    top = 0;
+    int32_t targetWidth = 0, targetHeight = 0;
+    if (!getTargetSize(m_boundTarget >= 0 ? m_boundTarget : m_destination, targetWidth, targetHeight)) return false;
+    top = deviceTop(targetHeight, m_viewport[1], m_viewport[3]);
+    return true;
+}
+
 void igVisualContext::clear(uint32_t flags)
 {
     record(kDrawClear, int32_t(flags), m_boundTarget);
@@ -492,6 +504,8 @@ bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count
         draw = igDrawRecord{};
         draw.m_target = m_boundTarget;
         memcpy(draw.m_viewport, m_viewport, sizeof(m_viewport));
+        int32_t x = 0, width = 0, height = 0;
+        getDeviceViewport(x, draw.m_deviceViewportTop, width, height);
         memcpy(draw.m_vertexShader, m_vertexShader, sizeof(m_vertexShader));
         memcpy(draw.m_pixelShader, m_pixelShader, sizeof(m_pixelShader));
         for (int32_t i = 0; i < igDrawRecord::kUnits; ++i)

@@ -142,7 +142,9 @@ void ComputeFakePointLight(const igLight& real, const Gap::Math::igVec3f& centre
 void ApplyFakePointLights(igCommonTraversal* traversal, tolanFakePointLighter& lighter)
 {
     Gap::Math::igMatrix44f world;
-    Gap::Math::igMatrix44f::multiply(world, traversal->getModelViewMatrix(), traversal->getCameraMatrix());
+    const igModelViewMatrixAttr* modelView = traversal->getModelViewMatrixAttr();
+    Gap::Math::igMatrix44f::multiply(world, modelView ? modelView->getMatrix() : traversal->getModelViewMatrix(),
+                                     traversal->getCameraMatrix());
     Gap::Math::igVec3f centre = world.getTranslation();
     centre.z += 40.0f;
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)) centre = {0, 0, 0};
@@ -160,8 +162,11 @@ void ApplyFakePointLights(igCommonTraversal* traversal, tolanFakePointLighter& l
         if (fake->getLight()) ComputeFakePointLight(*light, centre, *fake->getLight());
         pushed->append(fake);
     }
+    // Light states add up: each is pushed on the stack's light states and recorded, so
+    // that what is drawn below is lit by all of them.
+    igAttrList* collected = traversal->getCollected();
     for (int i = 0; i < pushed->getCount(); ++i)
-        traversal->applyRecord(pushed->get(i));
+        if (traversal->getAttrStack().pushLightState(pushed->get(i)) && collected) collected->append(pushed->get(i));
 }
 
 void RemoveFakePointLights(igCommonTraversal* traversal, tolanFakePointLighter& lighter)
@@ -169,7 +174,7 @@ void RemoveFakePointLights(igCommonTraversal* traversal, tolanFakePointLighter& 
     igLightStateAttrList* pushed = lighter.m_pushedLightStateAttrs.get();
     if (!pushed) return;
     for (int i = pushed->getCount() - 1; i >= 0; --i)
-        traversal->popRecord();
+        traversal->getAttrStack().popLightState();
     pushed->clear();
 }
 

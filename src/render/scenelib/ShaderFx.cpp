@@ -2,6 +2,9 @@
 // the traversal that draws a subtree's geometry under the node's effects.
 #include "render/scenelib/ShaderFx.h"
 
+#include <type_traits>
+
+#include "gap/AttrCache.h"
 #include "gap/Geometry.h"
 #include "gap/Window.h"
 #include "render/scenelib/FakePointLights.h"
@@ -110,6 +113,22 @@ void InitShaderFxAttrs(Gap::Core::igMemoryPool* pool)
     attrs.m_textureOff = igTextureStateAttr::instantiateFromPool(pool);
     attrs.m_depthAlways = igDepthFunctionAttr::instantiateFromPool(pool);
     if (attrs.m_depthAlways) attrs.m_depthAlways->setFunction(igDepthFunctionAttr::kAlways);
+    // Each is replaced by the engine's shared attribute of the same state, which must be
+    // of its class.
+    const auto share = [](auto& held)
+    {
+        using T = typename std::remove_reference_t<decltype(held)>::element_type;
+        Gap::Sg::igAttr* shared = Gap::Attrs::igAttrCache::findShared(held.get());
+        held = shared && shared->getMeta() == &T::s_meta ? static_cast<T*>(shared) : nullptr;
+    };
+    share(attrs.m_blendOn);
+    share(attrs.m_alphaBlend);
+    share(attrs.m_additiveBlend);
+    share(attrs.m_alphaTestOff);
+    share(attrs.m_cullOff);
+    share(attrs.m_lightingOff);
+    share(attrs.m_textureOff);
+    share(attrs.m_depthAlways);
     // Pooled copies are overwritten when handed out again: no clean-up one by one.
     attrs.m_colorPool = CreateColorAttrPool(pool);
     if (attrs.m_colorPool) attrs.m_colorPool->setPerObjectCleanup(false);

@@ -20,6 +20,7 @@
 #include "online/session/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
@@ -491,7 +492,8 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
             if (!m_pImageModel)
             {
                 CreateModel(m_pImageModel, GetProceduralModelPolicy());
-                if (m_pImageModel && !SetModelProcGeometry(m_pImageModel, &m_imageRect, m_uBackgroundTexture))
+                // Drawn by its playfield's cull, the texture at stage 0 of the model's attributes.
+                if (m_pImageModel && !SetProcModelGenerator(m_pImageModel, &m_imageRect, m_uBackgroundTexture))
                     ReleaseModel(m_pImageModel);
             }
             if (m_pImageModel)
@@ -513,7 +515,7 @@ void CMenuMgr::ClearBackgroundImage()
     if (m_pImageModel)
     {
         DetachModel(m_pImageModel, 0);
-        ClearModelProcGeometry(m_pImageModel);
+        ClearProcModelGenerators(m_pImageModel);
         ReleaseModel(m_pImageModel);
     }
     if (m_szBackgroundImage[0] && m_uBackgroundTexture)
