@@ -432,6 +432,8 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
         return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 3 && (bits & 6) == 6;
     };
     EXPECT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    // The test stops at the zone: on a loaded host the copies' game clocks can still stand
+    // at 1 s after the start (their frames go on), so play itself is not checked here.
 }
 } // namespace
 

@@ -75,7 +75,9 @@ TEST_F(SWaitFixture, TheInputDelayDropsToTheSlowestPeersFramesButNotFromFour)
         wait.Process();
         EXPECT_EQ(wait.GetInputDelay(), c.after);
         EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
-        EXPECT_TRUE(session.m_bRecording);
+        // 12 buffered frames are more than the delay: they play out before more are recorded.
+        EXPECT_FALSE(session.m_bRecording);
+        EXPECT_FALSE(session.m_bHold);
         EXPECT_FALSE(wait.HasFlags(3));
         EXPECT_EQ(wait.GetExpectedFrame(), 40);
     }
@@ -97,6 +99,34 @@ TEST_F(SWaitFixture, MissingRemoteInputHoldsTheGameUntilItComes)
     EXPECT_EQ(wait.GetInputDelay(), delay + 1);
     wait.Process();
     EXPECT_FALSE(wait.HasFlags(3));
+}
+
+// The local buffer against the input delay (4): short of it, the local input goes on
+// being recorded while the game waits, so that the buffer fills; beyond it, recording
+// stops while playback runs, so that the buffer drains. Either way the frames move.
+TEST_F(SWaitFixture, TheLocalBufferFillsToTheInputDelayAndDrainsBackToIt)
+{
+    struct SCase
+    {
+        int32_t buffered;
+        bool recording;
+        bool hold;
+        bool waiting;
+    };
+    for (const SCase c : {SCase{0, true, false, true}, SCase{3, true, false, true}, SCase{4, true, false, false},
+                          SCase{9, false, false, false}, SCase{30, false, false, false}})
+    {
+        SCOPED_TRACE(c.buffered);
+        wait.SetState(CNetWaitState::kChecking);
+        wait.SetInputDelay(4);
+        session.m_buffered[0] = c.buffered;
+        wait.Process();
+        wait.Process(); // a waiting bit noted for clearing goes at the next callback
+        EXPECT_EQ(session.m_bRecording, c.recording);
+        EXPECT_EQ(session.m_bHold, c.hold);
+        EXPECT_EQ(wait.HasFlags(CNetWaitState::kFlagWaiting), c.waiting);
+        EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
+    }
 }
 
 TEST_F(SWaitFixture, AnOutOfStepFramePostsItsNoticeAndIsReported)
