@@ -416,7 +416,8 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
     StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
     StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
-    StartCopy(2, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
+    // The second joiner leaves during play, about 45 s of its own frames after it started.
+    StartCopy(2, "join_ready.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 5400 mainmenuexit 1"});
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -431,9 +432,33 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
         const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
         return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 3 && (bits & 6) == 6;
     };
-    EXPECT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
-    // The test stops at the zone: on a loaded host the copies' game clocks can still stand
-    // at 1 s after the start (their frames go on), so play itself is not checked here.
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    // Lock-step play runs on: the game clock of every copy (the status line's seconds,
+    // set back to 1 s at the start) passes ten seconds with the three players still in
+    // the game, whose desync detection would have dropped a copy that went its own way.
+    const auto played = [&](const CCopy& copy) { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
+    ASSERT_TRUE(WaitFor([&] { return played(host) && played(m_copies[1]) && played(m_copies[2]); }));
+
+    // The leaver is back in the main menu outside any session; the two others hold two
+    // players, still in the online game, and their clocks go on.
+    ASSERT_TRUE(WaitFor([&] { return m_copies[2].LastHas({" menu=main ", " online=0:0 "}); }));
+    const auto playsOnWithTwo = [](const CCopy& copy)
+    {
+        const std::string last = copy.Last();
+        const size_t at = last.find(" online=");
+        const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
+        return copy.LastHas({" zone=demo_zone "}) && copy.Players() == 2 && (bits & 2) == 2;
+    };
+    ASSERT_TRUE(WaitFor([&] { return playsOnWithTwo(host) && playsOnWithTwo(m_copies[1]); }));
+    const int hostSecond = std::atoi(host.Last().c_str() + 5);
+    const int joinerSecond = std::atoi(m_copies[1].Last().c_str() + 5);
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return playsOnWithTwo(host) && playsOnWithTwo(m_copies[1]) &&
+                   std::atoi(host.Last().c_str() + 5) >= hostSecond + 3 &&
+                   std::atoi(m_copies[1].Last().c_str() + 5) >= joinerSecond + 3;
+        }));
 }
 } // namespace
 

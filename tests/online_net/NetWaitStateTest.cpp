@@ -31,6 +31,7 @@ class CFakeSession final : public INetWaitHost
     float GetFrameTime() override { return m_fFrameTime; }
     float GetGameSeconds() override { return m_fSeconds; }
     const char* GetText(uint16_t id) override { return id == 4057 ? "Out of step" : ""; }
+    bool AllPlayersBack() override { return m_bAllBack; }
 
     int32_t m_iLocal = 0;
     std::map<int32_t, int32_t> m_buffered;
@@ -41,6 +42,7 @@ class CFakeSession final : public INetWaitHost
     int32_t m_iMismatch = -1;
     bool m_bRecording = false;
     bool m_bHold = true;
+    bool m_bAllBack = true;
 };
 
 struct SWaitFixture : ::testing::Test
@@ -127,6 +129,24 @@ TEST_F(SWaitFixture, TheLocalBufferFillsToTheInputDelayAndDrainsBackToIt)
         EXPECT_EQ(wait.HasFlags(CNetWaitState::kFlagWaiting), c.waiting);
         EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
     }
+}
+
+// Until every peer has come back from the halt nothing is recorded, sent or played, even
+// with the local buffer short of the delay: a peer whose queue has not started would drop
+// the frames and number the later ones wrongly.
+TEST_F(SWaitFixture, NothingIsRecordedUntilEveryPeerIsBack)
+{
+    session.m_bAllBack = false;
+    session.m_buffered[0] = 0;
+    wait.Process();
+    EXPECT_FALSE(session.m_bRecording);
+    EXPECT_TRUE(session.m_bHold);
+    EXPECT_TRUE(wait.HasFlags(CNetWaitState::kFlagWaiting));
+    EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
+    session.m_bAllBack = true;
+    wait.Process();
+    EXPECT_TRUE(session.m_bRecording);
+    EXPECT_TRUE(wait.HasFlags(CNetWaitState::kFlagWaiting)) << "the buffer fills to the delay first";
 }
 
 TEST_F(SWaitFixture, AnOutOfStepFramePostsItsNoticeAndIsReported)

@@ -323,6 +323,31 @@ TEST_F(SessionFixture, BackAfterHaltRestoresTheTimeoutWhenEveryoneIsBack)
     EXPECT_TRUE(session->IsRefreshPending());
 }
 
+// A peer that halted after this machine's notice came cleared it: its own first notice is
+// answered once, so that both ends count each other back; only then does the lock-step
+// wait let input be recorded and sent.
+TEST_F(SessionFixture, APeersFirstBackNoticeIsAnsweredOnceAndLetsTheLockStepStart)
+{
+    Local(0, CNetPlayer::kFlagHost);
+    Remote(1, &pipe.NodeA());
+    SSeen seen;
+    pipe.b->RegisterMsgHandler(87, SSeen::Handler, &seen, 0);
+    session->RestartTimeout(60.0f);
+    EXPECT_FALSE(session->AllPlayersBack());
+    session->BroadcastReadyState();
+    pipe.Frame(pipe.time + 0.05f);
+    ASSERT_EQ(seen.entries.size(), 1u);
+    EXPECT_FALSE(session->AllPlayersBack());
+    for (int i = 0; i < 2; ++i)
+    {
+        pipe.b->Send(pipe.NodeB().GetId(), Message(87, {}, true));
+        pipe.Frame(pipe.time + 0.05f);
+        pipe.Frame(pipe.time + 0.05f);
+    }
+    EXPECT_TRUE(session->AllPlayersBack());
+    EXPECT_EQ(seen.entries.size(), 2u) << "one answer to the first notice, none to the repeat";
+}
+
 TEST_F(SessionFixture, WaitNoticesPostClearAndDrop)
 {
     CNetPlayer* local = Local(0, CNetPlayer::kFlagHost);

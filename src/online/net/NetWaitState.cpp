@@ -47,6 +47,7 @@ class CGameWaitHost final : public INetWaitHost
     float GetFrameTime() override { return GetClientObject().GetFrameDelta(); }
     float GetGameSeconds() override { return GetClock().GetSeconds(true); }
     const char* GetText(uint16_t id) override { return GetStrings().Get(id); }
+    bool AllPlayersBack() override { return GetNetPlayManager().AllPlayersBack(); }
 };
 } // namespace
 
@@ -138,6 +139,14 @@ void CNetWaitState::Process()
 
 void CNetWaitState::Check(INetWaitHost& host)
 {
+    if (!host.AllPlayersBack())
+    {
+        // Nothing is recorded or played until every queue runs.
+        m_uFlags |= kFlagWaiting;
+        host.SetRecording(false);
+        host.SetHold(true);
+        return;
+    }
     const int32_t local = host.GetLocalPlayer();
     const int32_t buffered = local >= 0 ? host.GetBuffered(local) : 0;
     bool behind = false;
