@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -252,6 +253,20 @@ class CCopy
         }
         return ids;
     }
+    // Every "sync=FRAME:SUM" of the reports so far: the checksums this copy sent, by input
+    // frame.
+    std::map<int, std::string> Syncs() const
+    {
+        std::map<int, std::string> syncs;
+        for (const std::string& line : m_lines)
+        {
+            const size_t at = line.rfind(" sync=");
+            if (line.rfind("qzt: net ", 0) != 0 || at == std::string::npos) continue;
+            const size_t colon = line.find(':', at);
+            if (colon != std::string::npos) syncs[std::atoi(line.c_str() + at + 6)] = line.substr(colon + 1);
+        }
+        return syncs;
+    }
     std::string Log() const
     {
         std::string text;
@@ -438,6 +453,17 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
     // the game, whose desync detection would have dropped a copy that went its own way.
     const auto played = [&](const CCopy& copy) { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
     ASSERT_TRUE(WaitFor([&] { return played(host) && played(m_copies[1]) && played(m_copies[2]); }));
+    // The copies print their reports at the same seconds of the game clock, which steps
+    // alike on each: the checksums they sent for the same frames are the same.
+    int common = 0;
+    for (const auto& [frame, sum] : host.Syncs())
+        if (m_copies[1].Syncs().count(frame) && m_copies[2].Syncs().count(frame))
+        {
+            ++common;
+            EXPECT_EQ(m_copies[1].Syncs().at(frame), sum) << frame;
+            EXPECT_EQ(m_copies[2].Syncs().at(frame), sum) << frame;
+        }
+    EXPECT_GE(common, 3);
 
     // The leaver is back in the main menu outside any session; the two others hold two
     // players, still in the online game, and their clocks go on.
