@@ -348,9 +348,9 @@ class OnlineLanProcessTest : public ::testing::Test
     }
 
     // Waits (reading every copy) until the condition holds; false after the time-out.
-    bool WaitFor(const std::function<bool()>& condition)
+    bool WaitFor(const std::function<bool()>& condition, double seconds = kWaitSeconds)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until)
         {
             for (CCopy& copy : m_copies)
@@ -467,7 +467,9 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
 
     // The leaver is back in the main menu outside any session; the two others hold two
     // players, still in the online game, and their clocks go on.
-    ASSERT_TRUE(WaitFor([&] { return m_copies[2].LastHas({" menu=main ", " online=0:0 "}); }));
+    // The leave comes at a frame count, and lock-step frames run at the slowest copy's pace:
+    // on a slow host it can take longer than one step's usual bound.
+    ASSERT_TRUE(WaitFor([&] { return m_copies[2].LastHas({" menu=main ", " online=0:0 "}); }, 3 * kWaitSeconds));
     const auto playsOnWithTwo = [](const CCopy& copy)
     {
         const std::string last = copy.Last();
