@@ -273,6 +273,7 @@ void CClient::ResetFrameTimes()
     m_fRawFrameDelta = 0.0f;
     m_fFrameDelta = 0.0f;
     m_fFrameDelay = 0.0f;
+    m_fDelayWaited = 0.0f;
 }
 
 void CClient::RunStartupCommands()
@@ -383,11 +384,13 @@ bool CClient::Update()
         if (m_fFrameDelay > kMaxFrameDelay) m_fFrameDelay = kMaxFrameDelay;
         WaitUntilRealTime(t + m_fFrameDelay);
         float now = RealTime();
+        m_fDelayWaited = now - t;
         m_fFrameDelta = now - m_fLastFrameStamp;
         m_fLastFrameStamp = now;
     }
     else
     {
+        m_fDelayWaited = 0.0f;
         m_fFrameDelta = RealTime() - m_fLastFrameStamp;
         m_fLastFrameStamp = t;
     }

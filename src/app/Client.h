@@ -25,6 +25,9 @@ class IClient
     virtual bool IsWithinStartupGrace() const { return false; }
     virtual float GetRawFrameDelta() const { return 0.0f; }
     virtual float GetFrameDelta() const { return 0.0f; }
+    // The frame time less the frame delay waited at its start: the machine's own pace, which
+    // its lock-step input records carry.
+    virtual float GetUndelayedFrameDelta() const { return GetFrameDelta(); }
     virtual void ResetFrameTimes() {}
     // Extra busy-wait per frame; a negative value stores 0.
     virtual void SetFrameDelay(float) {}

@@ -30,6 +30,10 @@ class CClient final : public IClient
     bool IsWithinStartupGrace() const override;
     float GetRawFrameDelta() const override { return m_fRawFrameDelta; }
     float GetFrameDelta() const override { return m_fFrameDelta; }
+    float GetUndelayedFrameDelta() const override
+    {
+        return m_fFrameDelta > m_fDelayWaited ? m_fFrameDelta - m_fDelayWaited : 0.0f;
+    }
     void ResetFrameTimes() override;
     void SetFrameDelay(float seconds) override { m_fFrameDelay = seconds < 0.0f ? 0.0f : seconds; }
     void RequestQuit() override { m_uFlags |= kFlagQuit; }
@@ -79,6 +83,7 @@ class CClient final : public IClient
     float m_fRawFrameDelta = 0.0f;
     float m_fFrameDelta = 0.0f;
     float m_fFrameDelay = 0.0f;
+    float m_fDelayWaited = 0.0f;
     bool m_bWaitFrame = false;
     float m_fMinFrameTime = 0.0f;
     float m_fLastFrameStart = 0.0f;

@@ -98,7 +98,9 @@ class CGameNetInputHost final : public INetInputHost
     void DisableInput() override { GetInput().Disable(); }
     void ScheduleInputEnable() override { GetInput().ScheduleEnable(); }
     void ResetControllers() override { GetInput().ResetControllers(); }
-    float GetFrameTime() override { return GetClient()->GetFrameDelta(); }
+    // Without the frame delay: a machine that waited for a slower one and sent the wait on
+    // would make the others wait as long in turn, until every frame waited the longest delay.
+    float GetFrameTime() override { return GetClient()->GetUndelayedFrameDelta(); }
     void SetFrameDelay(float seconds) override { GetClient()->SetFrameDelay(seconds); }
     void SetPendingStep(float seconds) override { GetClock().SetPendingStep(seconds); }
 };

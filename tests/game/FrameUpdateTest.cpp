@@ -37,6 +37,8 @@ TEST_F(GameTest, TheFrameDelayIsHeldTo50MillisecondsAndStoredBack)
         EXPECT_FLOAT_EQ(client.GetFrameDelay(), c.m_fStored);
         EXPECT_GE(took, double(c.m_fStored) * 0.99);
         EXPECT_GE(client.GetFrameDelta(), c.m_fStored * 0.99f);
+        // The pace the input records carry leaves the delay out.
+        EXPECT_LE(client.GetUndelayedFrameDelta(), client.GetFrameDelta() - c.m_fStored * 0.99f);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -252,6 +253,20 @@ class CCopy
         }
         return ids;
     }
+    // Every "sync=FRAME:SUM" of the reports so far: the checksums this copy sent, by input
+    // frame.
+    std::map<int, std::string> Syncs() const
+    {
+        std::map<int, std::string> syncs;
+        for (const std::string& line : m_lines)
+        {
+            const size_t at = line.rfind(" sync=");
+            if (line.rfind("qzt: net ", 0) != 0 || at == std::string::npos) continue;
+            const size_t colon = line.find(':', at);
+            if (colon != std::string::npos) syncs[std::atoi(line.c_str() + at + 6)] = line.substr(colon + 1);
+        }
+        return syncs;
+    }
     std::string Log() const
     {
         std::string text;
@@ -333,9 +348,9 @@ class OnlineLanProcessTest : public ::testing::Test
     }
 
     // Waits (reading every copy) until the condition holds; false after the time-out.
-    bool WaitFor(const std::function<bool()>& condition)
+    bool WaitFor(const std::function<bool()>& condition, double seconds = kWaitSeconds)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until)
         {
             for (CCopy& copy : m_copies)
@@ -416,7 +431,8 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
     StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
     StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
-    StartCopy(2, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
+    // The second joiner leaves during play, about 45 s of its own frames after it started.
+    StartCopy(2, "join_ready.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 5400 mainmenuexit 1"});
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -431,7 +447,46 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
         const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
         return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 3 && (bits & 6) == 6;
     };
-    EXPECT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(m_copies[1]) && inPlay(m_copies[2]); }));
+    // Lock-step play runs on: the game clock of every copy (the status line's seconds,
+    // set back to 1 s at the start) passes ten seconds with the three players still in
+    // the game, whose desync detection would have dropped a copy that went its own way.
+    const auto played = [&](const CCopy& copy) { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
+    ASSERT_TRUE(WaitFor([&] { return played(host) && played(m_copies[1]) && played(m_copies[2]); }));
+    // The copies print their reports at the same seconds of the game clock, which steps
+    // alike on each: the checksums they sent for the same frames are the same.
+    int common = 0;
+    for (const auto& [frame, sum] : host.Syncs())
+        if (m_copies[1].Syncs().count(frame) && m_copies[2].Syncs().count(frame))
+        {
+            ++common;
+            EXPECT_EQ(m_copies[1].Syncs().at(frame), sum) << frame;
+            EXPECT_EQ(m_copies[2].Syncs().at(frame), sum) << frame;
+        }
+    EXPECT_GE(common, 3);
+
+    // The leaver is back in the main menu outside any session; the two others hold two
+    // players, still in the online game, and their clocks go on.
+    // The leave comes at a frame count, and lock-step frames run at the slowest copy's pace:
+    // on a slow host it can take longer than one step's usual bound.
+    ASSERT_TRUE(WaitFor([&] { return m_copies[2].LastHas({" menu=main ", " online=0:0 "}); }, 3 * kWaitSeconds));
+    const auto playsOnWithTwo = [](const CCopy& copy)
+    {
+        const std::string last = copy.Last();
+        const size_t at = last.find(" online=");
+        const int bits = at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 8);
+        return copy.LastHas({" zone=demo_zone "}) && copy.Players() == 2 && (bits & 2) == 2;
+    };
+    ASSERT_TRUE(WaitFor([&] { return playsOnWithTwo(host) && playsOnWithTwo(m_copies[1]); }));
+    const int hostSecond = std::atoi(host.Last().c_str() + 5);
+    const int joinerSecond = std::atoi(m_copies[1].Last().c_str() + 5);
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return playsOnWithTwo(host) && playsOnWithTwo(m_copies[1]) &&
+                   std::atoi(host.Last().c_str() + 5) >= hostSecond + 3 &&
+                   std::atoi(m_copies[1].Last().c_str() + 5) >= joinerSecond + 3;
+        }));
 }
 } // namespace
 

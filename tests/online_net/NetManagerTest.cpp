@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "online/net/NetManager.h"
 #include "online_net/NetPipe.h"
 
@@ -301,4 +302,23 @@ TEST(NetManagerTest, PlatformRequestsCarryTheirSlotsGenerationAndTheTableStaysBo
     EXPECT_NE(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 500), nullptr);
     EXPECT_EQ(core.FindPlatformRequest(CNetManager::kRequestLocalUser, 1000 + CNetManager::kPlatformRequests),
               nullptr);
+}
+
+// The game clock is set back when online play starts and when a zone loads; the core's
+// time carries on from where it was, so that the nodes' packet and resend times, taken
+// before, do not lie in its future and hold every packet back.
+TEST(NetManagerTest, TheCoresTimeCarriesOnWhenTheGameClockIsSetBack)
+{
+    CNetManager& core = GetNetManager();
+    core.SetTimeSource(nullptr);
+    CClock& clock = GetClock();
+    clock.SetTime(30.0f, true);
+    const float before = core.Now();
+    EXPECT_GE(before, 30.0f);
+    clock.SetTime(1.0f, true); // the network menu flow's start
+    const float after = core.Now();
+    EXPECT_GE(after, before);
+    EXPECT_LT(after - before, 1.0f);
+    clock.SetTime(2.0f, true); // a zone load: a step forward counts as it is
+    EXPECT_GE(core.Now(), after + 0.9f);
 }

@@ -31,6 +31,7 @@ class CFakeSession final : public INetWaitHost
     float GetFrameTime() override { return m_fFrameTime; }
     float GetGameSeconds() override { return m_fSeconds; }
     const char* GetText(uint16_t id) override { return id == 4057 ? "Out of step" : ""; }
+    bool AllPlayersBack() override { return m_bAllBack; }
 
     int32_t m_iLocal = 0;
     std::map<int32_t, int32_t> m_buffered;
@@ -41,6 +42,7 @@ class CFakeSession final : public INetWaitHost
     int32_t m_iMismatch = -1;
     bool m_bRecording = false;
     bool m_bHold = true;
+    bool m_bAllBack = true;
 };
 
 struct SWaitFixture : ::testing::Test
@@ -75,7 +77,9 @@ TEST_F(SWaitFixture, TheInputDelayDropsToTheSlowestPeersFramesButNotFromFour)
         wait.Process();
         EXPECT_EQ(wait.GetInputDelay(), c.after);
         EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
-        EXPECT_TRUE(session.m_bRecording);
+        // 12 buffered frames are more than the delay: they play out before more are recorded.
+        EXPECT_FALSE(session.m_bRecording);
+        EXPECT_FALSE(session.m_bHold);
         EXPECT_FALSE(wait.HasFlags(3));
         EXPECT_EQ(wait.GetExpectedFrame(), 40);
     }
@@ -97,6 +101,52 @@ TEST_F(SWaitFixture, MissingRemoteInputHoldsTheGameUntilItComes)
     EXPECT_EQ(wait.GetInputDelay(), delay + 1);
     wait.Process();
     EXPECT_FALSE(wait.HasFlags(3));
+}
+
+// The local buffer against the input delay (4): short of it, the local input goes on
+// being recorded while the game waits, so that the buffer fills; beyond it, recording
+// stops while playback runs, so that the buffer drains. Either way the frames move.
+TEST_F(SWaitFixture, TheLocalBufferFillsToTheInputDelayAndDrainsBackToIt)
+{
+    struct SCase
+    {
+        int32_t buffered;
+        bool recording;
+        bool hold;
+        bool waiting;
+    };
+    for (const SCase c : {SCase{0, true, false, true}, SCase{3, true, false, true}, SCase{4, true, false, false},
+                          SCase{9, false, false, false}, SCase{30, false, false, false}})
+    {
+        SCOPED_TRACE(c.buffered);
+        wait.SetState(CNetWaitState::kChecking);
+        wait.SetInputDelay(4);
+        session.m_buffered[0] = c.buffered;
+        wait.Process();
+        wait.Process(); // a waiting bit noted for clearing goes at the next callback
+        EXPECT_EQ(session.m_bRecording, c.recording);
+        EXPECT_EQ(session.m_bHold, c.hold);
+        EXPECT_EQ(wait.HasFlags(CNetWaitState::kFlagWaiting), c.waiting);
+        EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
+    }
+}
+
+// Until every peer has come back from the halt nothing is recorded, sent or played, even
+// with the local buffer short of the delay: a peer whose queue has not started would drop
+// the frames and number the later ones wrongly.
+TEST_F(SWaitFixture, NothingIsRecordedUntilEveryPeerIsBack)
+{
+    session.m_bAllBack = false;
+    session.m_buffered[0] = 0;
+    wait.Process();
+    EXPECT_FALSE(session.m_bRecording);
+    EXPECT_TRUE(session.m_bHold);
+    EXPECT_TRUE(wait.HasFlags(CNetWaitState::kFlagWaiting));
+    EXPECT_EQ(wait.GetState(), uint32_t(CNetWaitState::kChecking));
+    session.m_bAllBack = true;
+    wait.Process();
+    EXPECT_TRUE(session.m_bRecording);
+    EXPECT_TRUE(wait.HasFlags(CNetWaitState::kFlagWaiting)) << "the buffer fills to the delay first";
 }
 
 TEST_F(SWaitFixture, AnOutOfStepFramePostsItsNoticeAndIsReported)

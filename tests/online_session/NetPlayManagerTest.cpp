@@ -316,11 +316,19 @@ TEST_F(SessionFixture, BackAfterHaltRestoresTheTimeoutWhenEveryoneIsBack)
     pipe.Frame(pipe.time + 0.05f);
     EXPECT_EQ(seen.entries.size(), 1u) << "message 87 reaches the other machine";
     EXPECT_EQ(session->GetTimeout(), 60.0f) << "player 1 is not back yet";
-    pipe.b->Send(pipe.NodeB().GetId(), Message(87, {}, true));
-    pipe.Frame(pipe.time + 0.05f);
-    pipe.Frame(pipe.time + 0.05f);
+    EXPECT_FALSE(session->AllPlayersBack()) << "the lock-step wait records nothing yet";
+    // The peer may have cleared this machine's notice at its own halt: its first notice is
+    // answered once, a repeat is not.
+    for (int i = 0; i < 2; ++i)
+    {
+        pipe.b->Send(pipe.NodeB().GetId(), Message(87, {}, true));
+        pipe.Frame(pipe.time + 0.05f);
+        pipe.Frame(pipe.time + 0.05f);
+    }
     EXPECT_EQ(session->GetTimeout(), 21.0f);
     EXPECT_TRUE(session->IsRefreshPending());
+    EXPECT_TRUE(session->AllPlayersBack());
+    EXPECT_EQ(seen.entries.size(), 2u);
 }
 
 TEST_F(SessionFixture, WaitNoticesPostClearAndDrop)

@@ -14,7 +14,11 @@ CNetManager::CNetManager() = default;
 
 float CNetManager::Now() const
 {
-    return m_pTime ? m_pTime() : GetClock().GetSeconds(false);
+    if (m_pTime) return m_pTime();
+    const float reading = GetClock().GetSeconds(false);
+    if (reading + m_fClockRewound < m_fLastClockTime) m_fClockRewound = m_fLastClockTime - reading;
+    m_fLastClockTime = reading + m_fClockRewound;
+    return m_fLastClockTime;
 }
 
 bool CNetManager::Init()

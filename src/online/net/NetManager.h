@@ -129,7 +129,10 @@ class CNetManager
     bool GetShowLatency() const { return m_bShowLatency; }
     bool GetShowBandwidth() const { return m_bShowBandwidth; }
 
-    // The clock the core reads (real seconds); tests put their own in place.
+    // The clock the core reads (real seconds); tests put their own in place. The game
+    // clock's real timer is set back when a session starts its play or loads a zone; the
+    // core's time carries on from where it was instead, so that the nodes' packet, resend
+    // and receive times stay in one time base.
     using TimeFn = float (*)();
     void SetTimeSource(TimeFn source) { m_pTime = source; }
     float Now() const;
@@ -174,6 +177,10 @@ class CNetManager
     bool m_bShowBandwidth = false;
     INetModuleFactory* m_pFactory = nullptr;
     TimeFn m_pTime = nullptr;
+    // The last time the core read from the game clock and what it has added to the
+    // clock's readings since the clock was first set back.
+    mutable float m_fLastClockTime = 0.0f;
+    mutable float m_fClockRewound = 0.0f;
     static constexpr int32_t kRequestSlots = 4;
     SPlatformRequest m_aRequests[kPlatformRequests];
     uint32_t m_auRequestGeneration[kRequestSlots] = {};

@@ -47,6 +47,7 @@ class CGameWaitHost final : public INetWaitHost
     float GetFrameTime() override { return GetClientObject().GetFrameDelta(); }
     float GetGameSeconds() override { return GetClock().GetSeconds(true); }
     const char* GetText(uint16_t id) override { return GetStrings().Get(id); }
+    bool AllPlayersBack() override { return GetNetPlayManager().AllPlayersBack(); }
 };
 } // namespace
 
@@ -138,6 +139,14 @@ void CNetWaitState::Process()
 
 void CNetWaitState::Check(INetWaitHost& host)
 {
+    if (!host.AllPlayersBack())
+    {
+        // Nothing is recorded or played until every queue runs.
+        m_uFlags |= kFlagWaiting;
+        host.SetRecording(false);
+        host.SetHold(true);
+        return;
+    }
     const int32_t local = host.GetLocalPlayer();
     const int32_t buffered = local >= 0 ? host.GetBuffered(local) : 0;
     bool behind = false;
@@ -187,12 +196,18 @@ void CNetWaitState::Check(INetWaitHost& host)
     if (wait)
     {
         m_uFlags |= kFlagWaiting;
+        if (behind)
+        {
+            // The local player has fewer frames than the input delay: its input goes on
+            // being recorded (and sent) while the game waits, or the buffer would never
+            // fill and every machine would wait for good.
+            host.SetRecording(true);
+            host.SetHold(false);
+            return;
+        }
         host.SetRecording(false);
         host.SetHold(true);
-        if (behind)
-            host.SetHold(false);
-        else
-            m_uState = kWaitingForPeers;
+        m_uState = kWaitingForPeers;
         return;
     }
     host.SetRecording(true);
@@ -206,7 +221,9 @@ void CNetWaitState::Check(INetWaitHost& host)
         if (m_iInputDelay >= 5 && m_iInputDelay - frames >= 2) m_iInputDelay = frames < 1 ? 4 : frames;
         m_fNextLatencyCheck = now + 30.0f;
     }
-    if (buffered > kMaxDelay || buffered > m_iInputDelay) host.SetHold(true);
+    // More local frames than the delay asks for: recording stops while the frames play
+    // out. Holding the queue instead would keep the frames coming with none consumed.
+    if (buffered > kMaxDelay || buffered > m_iInputDelay) host.SetRecording(false);
 }
 
 void CNetWaitState::WaitForPeers(INetWaitHost& host)

@@ -28,6 +28,10 @@ class INetWaitHost
     virtual float GetFrameTime() = 0;
     virtual float GetGameSeconds() = 0;
     virtual const char* GetText(uint16_t id) = 0;
+    // Whether every player of the game has come back from the halt (its input queue runs).
+    // A machine counts the input messages it receives to number their frames, so no
+    // input may be sent to one whose queue has not started yet.
+    virtual bool AllPlayersBack() { return true; }
 };
 
 class CNetWaitState

@@ -20,6 +20,7 @@ void CChecksumTracker::Start(CNetModule* module)
     m_bStarted = true;
     m_uState = kIdle;
     m_uResumeFrame = 0;
+    m_bSent = false;
     m_uDueFrame = kInterval;
     m_uInterval = kInterval;
     ClearLists();
@@ -159,6 +160,9 @@ void CChecksumTracker::SendChecksum()
     message.m_uReliable = 1;
     if (session.SendToPlayers(message, -1, false, 0, true))
     {
+        m_lastSent.m_uFrame = frame;
+        m_lastSent.m_uChecksum = checksum;
+        m_bSent = true;
         m_uState = kComparing;
         m_uDueFrame = uint16_t(m_uDueFrame + m_uInterval);
     }

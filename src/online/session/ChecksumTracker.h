@@ -49,6 +49,9 @@ class CChecksumTracker
     bool IsStarted() const { return m_bStarted; }
     bool IsArmed() const { return m_bArmed; }
     uint16_t GetDueFrame() const { return m_uDueFrame; }
+    // The last checksum this machine sent and its frame (null before the first since the
+    // start), for the online report: copies in step print the same sum for a frame.
+    const ChecksumType* GetLastSent() const { return m_bSent ? &m_lastSent : nullptr; }
     uint32_t CountRecords(uint32_t player) const { return player < kPlayers ? m_aLists[player].Count() : 0; }
     // The checksum of this machine's game state now.
     static uint32_t ComputeChecksum();
@@ -78,6 +81,8 @@ class CChecksumTracker
     bool m_bStarted = false;
     bool m_bArmed = false;
     uint16_t m_uResumeFrame = 0;
+    ChecksumType m_lastSent;
+    bool m_bSent = false;
     FrameFn m_pFrame = nullptr;
 };
 

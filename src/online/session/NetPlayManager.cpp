@@ -475,6 +475,17 @@ void CNetPlayManager::SetTimeout(float seconds, bool refresh)
     if (refresh) m_bRefresh = true;
 }
 
+bool CNetPlayManager::AllPlayersBack() const
+{
+    for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
+    {
+        const CNetPlayer* player = node->Get();
+        if (player->IsLocal() || player->IsGuest() || !player->GetNode()) continue;
+        if ((player->GetFlags() & CNetPlayer::kFlagBack) == 0) return false;
+    }
+    return true;
+}
+
 void CNetPlayManager::BroadcastReadyState()
 {
     if (m_pModule)
@@ -558,6 +569,13 @@ uint32_t CNetPlayManager::OnBackAfterHalt(SNetMsgArgs& args, CNetMsgHandler& han
     CNetPlayManager& self = *static_cast<CNetPlayManager*>(handler.m_pContext);
     CNetPlayer* sender = self.FindPlayerByNode(args.m_pNode);
     if (!sender) return kHandlerPass;
+    // A machine that clears the flags at its own halt after a fast peer's notice came
+    // would never hear it again: the first notice of a sender is answered with this
+    // machine's own, once it is back itself.
+    const CNetPlayer* local = self.GetLocalPlayer(true);
+    if ((sender->GetFlags() & CNetPlayer::kFlagBack) == 0 && local && (local->GetFlags() & CNetPlayer::kFlagBack) &&
+        self.m_pModule && sender->GetNode())
+        self.m_pModule->Send(sender->GetNode()->GetId(), MakeNetMessage(kMsgBackAfterHalt, nullptr, 0, true));
     sender->AddFlags(CNetPlayer::kFlagBack);
     for (const CLinkedNode<CNetPlayer>* node = self.m_players.Head(); node; node = node->Next())
         if ((node->Get()->GetFlags() & CNetPlayer::kFlagBack) == 0) return kHandlerPass;

@@ -257,6 +257,8 @@ class CNetPlayManager
     CNetPlayer* GetHostPlayer();
     int32_t GetHostPlayerId();
     int32_t GetPlayerCount() const { return int32_t(m_players.Count()); }
+    // Whether every remote player has told this machine that it came back from the halt.
+    bool AllPlayersBack() const;
     int32_t GetRemotePlayerCount() const;
     CNetPlayer* FirstPlayer() { return m_players.FirstElement(); }
     CLinkedList<CNetPlayer>& GetPlayerList() { return m_players; }

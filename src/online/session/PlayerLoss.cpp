@@ -112,7 +112,8 @@ void CNetPlayManager::LosePlayingPlayer(CNetPlayer* player, SLoss& loss)
 
 void CNetPlayManager::LoseLobbyPlayer(CNetPlayer* player, SLoss& loss)
 {
-    // TODO(online/lobby): a pending pairing of the lost local player is forgotten.
+    // A pending pairing of a lost local player would be forgotten here; the lobby's
+    // pairing between joiners never starts in this program, so it keeps none.
     const bool remote = !loss.m_bLostLocal;
     if ((m_bHost && remote) || (!m_bHost && remote && !player->IsHost() && GetPlayerCount() >= 3))
     {
