@@ -12,4 +12,6 @@ void main()
     v_uv = a_uv;
     v_color = a_color;
     gl_Position = u_projection * u_view * vec4(a_position, 1.0);
+    // The engine's projections give depth from 0 to 1; the device's runs from -1 to 1.
+    gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
 }

@@ -626,6 +626,8 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     glDepthFunc(GL_LEQUAL);
     glDepthMask(getSwitch(kSwitchDepthWrite) ? GL_TRUE : GL_FALSE);
     SetSwitch(GL_CULL_FACE, getSwitch(kSwitchFaceCull));
+    // The engine's front faces wind clockwise.
+    glFrontFace(GL_CW);
 
     // The frame's vertices are written to the stream buffer for each draw.
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices) + size_t(first) * size_t(stride);
