@@ -4,6 +4,7 @@
 // record is the null context's; a program that does not compile stops the device.
 #include "app/engine/Win32Window.h"
 #include "gap/GlVisualContext.h"
+#include "render/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,61 @@ TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
     m_context->setVertexArray(0, quad.get());
     ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
     EXPECT_EQ(EndAndRead(kWidth / 2, kHeight / 2), 0x0000FFu);
+}
+
+// The final pass of the post-process: the scene plus its glow, then the game's gamma
+// option, 0 darker and 1 brighter than the middle setting, which leaves the picture as it is.
+TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
+{
+    Open();
+    igRenderTargetDesc desc;
+    desc.m_width = kWidth;
+    desc.m_height = kHeight;
+    const int32_t scene = m_context->createRenderTarget(desc), glow = m_context->createRenderTarget(desc),
+                  overlay = m_context->createRenderTarget(desc);
+    igVertexArray2Helper helper;
+    ASSERT_TRUE(helper.begin(igVertexArray::kFormatPosition | igVertexArray::kFormatTexCoord0, 4));
+    const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        helper.setPosition(i, corners[i][0], corners[i][1], 0);
+        helper.setTexCoord(i, corners[i][2], corners[i][3]);
+    }
+    igSmartPointer<igVertexArray> quad = helper.finish();
+    const float fxaa[4] = {0.5f, 0.75f, 0.166f, 0.0833f};
+    m_context->setShaderConstantVector(m_context->getShaderConstantHandle("fxaa.params"), fxaa);
+    uint32_t grey[3] = {};
+    const float options[3] = {0.5f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(m_context->beginScene());
+        const uint32_t clears[3][2] = {{uint32_t(scene), 0xFF606060u}, {uint32_t(glow), 0xFF101010u},
+                                       {uint32_t(overlay), 0x00000000u}};
+        for (const auto& clear : clears)
+        {
+            m_context->setRenderTarget(int32_t(clear[0]), -1);
+            m_context->setViewport(0, 0, kWidth, kHeight, 0, 1);
+            m_context->setClearColor(clear[1]);
+            m_context->clear(kClearColor);
+        }
+        m_context->setRenderTarget(m_context->getRenderDestination(), -1);
+        const int32_t units[3] = {glow, scene, overlay};
+        for (int32_t unit = 0; unit < 3; ++unit)
+        {
+            m_context->setTextureEnabled(unit, true);
+            m_context->bindTexture(unit, m_context->getRenderTargetTexture(units[unit]));
+        }
+        const float gamma[4] = {GammaConstantFor(options[i]), 0, 0, 0};
+        m_context->setShaderConstantVector(m_context->getShaderConstantHandle("gamma"), gamma);
+        m_context->setVertexShader("add2tex.vs");
+        m_context->setPixelShader("add2tex.ps");
+        m_context->setVertexArray(0, quad.get());
+        ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
+        grey[i] = EndAndRead(kWidth / 2, kHeight / 2) & 0xFF;
+    }
+    EXPECT_NEAR(int32_t(grey[0]), 0x70, 2) << "the middle setting keeps scene plus glow";
+    EXPECT_LT(grey[1], grey[0]);
+    EXPECT_GT(grey[2], grey[0]);
 }
 
 // The same calls on the null context and on the OpenGL one record the same draws.

@@ -622,6 +622,9 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     const uint32_t mask = getColorMask();
     glColorMask((mask & kColorMaskRed) != 0, (mask & kColorMaskGreen) != 0, (mask & kColorMaskBlue) != 0,
                 (mask & kColorMaskAlpha) != 0);
+    // The engine's projections differ in their depth range; nothing is cut at the near or
+    // far plane, depth is clamped to the range instead.
+    glEnable(GL_DEPTH_CLAMP);
     SetSwitch(GL_DEPTH_TEST, getSwitch(kSwitchDepthTest));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(getSwitch(kSwitchDepthWrite) ? GL_TRUE : GL_FALSE);
