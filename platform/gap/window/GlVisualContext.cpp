@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -90,34 +91,44 @@ void SetSwitch(GLenum cap, bool on)
         glDisable(cap);
 }
 
-// Reads "<folder>/<name>.glsl" through the game's files; a variant name
-// ("lit_L1W0D1100.ps") without a file of its own takes its family's ("lit_.ps"). False
-// when neither is there or the file is too big.
-bool ReadSource(const char* name, char* out, int32_t capacity)
+// Reads "<folder>/<name>.glsl" through the game's files into out; false when there is no
+// such file or it does not fit.
+bool ReadFile(const char* name, char* out, int32_t capacity)
 {
     const char* folder = g_shaderFolder[0] ? g_shaderFolder : "shaders/glsl";
-    for (int32_t attempt = 0; attempt < 2; ++attempt)
+    char path[700];
+    snprintf(path, sizeof(path), "%s/%s.glsl", folder, name);
+    igSmartPointer<Core::igFile> source = Core::igFileContext::get().instantiateFile(nullptr);
+    if (!source || !source->open(path, "rb")) return false;
+    const int64_t n = source->read(out, 1, size_t(capacity));
+    source->close();
+    if (n < 0 || n >= capacity) return false;
+    out[n] = 0;
+    return true;
+}
+
+// The source of a program name. A variant name ("lit_L1W0D1100.ps") without a file of its
+// own takes its family's ("lit_.ps"); a file that is only "#same NAME" (letters, digits,
+// '_' and '.') stands for that file, so that programs share one text.
+bool ReadSource(const char* name, char* out, int32_t capacity)
+{
+    char file[igDrawRecord::kNameSize + 8];
+    snprintf(file, sizeof(file), "%s", name);
+    bool found = ReadFile(file, out, capacity);
+    const char* underscore = strchr(name, '_');
+    const char* dot = strrchr(name, '.');
+    if (!found && underscore && dot && dot > underscore + 1)
     {
-        char file[igDrawRecord::kNameSize + 8];
-        const char* underscore = strchr(name, '_');
-        const char* dot = strrchr(name, '.');
-        if (attempt == 0)
-            snprintf(file, sizeof(file), "%s", name);
-        else if (underscore && dot && dot > underscore + 1)
-            snprintf(file, sizeof(file), "%.*s%s", int(underscore - name + 1), name, dot);
-        else
-            break;
-        char path[700];
-        snprintf(path, sizeof(path), "%s/%s.glsl", folder, file);
-        igSmartPointer<Core::igFile> source = Core::igFileContext::get().instantiateFile(nullptr);
-        if (!source || !source->open(path, "rb")) continue;
-        const int64_t n = source->read(out, 1, size_t(capacity));
-        source->close();
-        if (n < 0 || n >= capacity) return false;
-        out[n] = 0;
-        return true;
+        snprintf(file, sizeof(file), "%.*s%s", int(underscore - name + 1), name, dot);
+        found = ReadFile(file, out, capacity);
     }
-    return false;
+    if (!found || strncmp(out, "#same ", 6) != 0) return found;
+    char same[igDrawRecord::kNameSize] = {};
+    int32_t n = 0;
+    for (const char* at = out + 6; n + 1 < int32_t(sizeof(same)) && (isalnum(uint8_t(*at)) || *at == '_' || *at == '.');
+         ++at)
+        same[n++] = *at;
+    return n > 0 && ReadFile(same, out, capacity) && strncmp(out, "#same ", 6) != 0;
 }
 
 // Compiles one stage; 0 with the compiler's message in log.
