@@ -102,6 +102,20 @@ class GlContext : public ::testing::Test
     std::vector<uint8_t> m_pixels;
 };
 
+// The post-process's screen quad: positions over the whole view, texture rows from the top.
+igSmartPointer<igVertexArray> ScreenQuad()
+{
+    igVertexArray2Helper helper;
+    if (!helper.begin(igVertexArray::kFormatPosition | igVertexArray::kFormatTexCoord0, 4)) return nullptr;
+    const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        helper.setPosition(i, corners[i][0], corners[i][1], 0);
+        helper.setTexCoord(i, corners[i][2], corners[i][3]);
+    }
+    return helper.finish();
+}
+
 // Each channel within two steps.
 bool Near(uint32_t a, uint32_t b)
 {
@@ -183,15 +197,8 @@ TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
     m_context->setClearColor(0xFF0000FFu);
     m_context->clear(kClearColor);
     // The screen quad of the post-process samples the target into the window.
-    igVertexArray2Helper helper;
-    ASSERT_TRUE(helper.begin(igVertexArray::kFormatPosition | igVertexArray::kFormatTexCoord0, 4));
-    const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        helper.setPosition(i, corners[i][0], corners[i][1], 0);
-        helper.setTexCoord(i, corners[i][2], corners[i][3]);
-    }
-    igSmartPointer<igVertexArray> quad = helper.finish();
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
     m_context->setRenderTarget(m_context->getRenderDestination(), -1);
     m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
     m_context->setTextureEnabled(0, true);
@@ -213,15 +220,8 @@ TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
     desc.m_height = kHeight;
     const int32_t scene = m_context->createRenderTarget(desc), glow = m_context->createRenderTarget(desc),
                   overlay = m_context->createRenderTarget(desc);
-    igVertexArray2Helper helper;
-    ASSERT_TRUE(helper.begin(igVertexArray::kFormatPosition | igVertexArray::kFormatTexCoord0, 4));
-    const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
-    for (int32_t i = 0; i < 4; ++i)
-    {
-        helper.setPosition(i, corners[i][0], corners[i][1], 0);
-        helper.setTexCoord(i, corners[i][2], corners[i][3]);
-    }
-    igSmartPointer<igVertexArray> quad = helper.finish();
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
     const float fxaa[4] = {0.5f, 0.75f, 0.166f, 0.0833f};
     m_context->setShaderConstantVector(m_context->getShaderConstantHandle("fxaa.params"), fxaa);
     uint32_t grey[3] = {};
