@@ -392,9 +392,9 @@ class igVisualContext : public Core::igObject
     static constexpr int32_t kTargetTextureBase = 1000;
     int32_t getRenderTargetTexture(int32_t id) const;
     // Copies the current target into a texture; false without a current target.
-    bool copyRenderTargetToTexture(int32_t texture);
+    virtual bool copyRenderTargetToTexture(int32_t texture);
     // Makes a texture of the size (format ignored by the null context); its id.
-    int32_t createTexture(int32_t width, int32_t height, int32_t format);
+    virtual int32_t createTexture(int32_t width, int32_t height, int32_t format);
 
     // Shader constants by name: a handle made on first use (-1 when the table is full or
     // the name empty); find gives -1 for a name never made.
@@ -405,7 +405,15 @@ class igVisualContext : public Core::igObject
     bool getShaderConstantVector(int32_t handle, float value[4]) const;
     void setShaderConstantBool(int32_t handle, bool value);
     bool getShaderConstantBool(int32_t handle) const;
+    int32_t getShaderConstantCount() const { return m_constantCount; }
+    // The name of a handle's constant; null for an unknown handle.
+    const char* getShaderConstantName(int32_t handle) const
+    {
+        return handle >= 0 && handle < m_constantCount ? m_constants[handle].m_name : nullptr;
+    }
     void setShaderConstantMatrix(int32_t handle, const float value[16]);
+    // All sixteen values a constant holds (a vector's in the first four).
+    bool getShaderConstantMatrix(int32_t handle, float value[16]) const;
 
     // The projection and view matrices the next draws use (16 floats, row-major, row
     // vectors); identity until set.
@@ -421,6 +429,8 @@ class igVisualContext : public Core::igObject
     int32_t getBoundTexture(int32_t unit) const;
     void setTextureFilter(int32_t unit, int32_t minFilter, int32_t magFilter);
     void setTextureWrap(int32_t unit, int32_t wrapS, int32_t wrapT);
+    // A unit's filters (minification, magnification) and wraps (s, t); false outside the units.
+    bool getTextureSampling(int32_t unit, int32_t filters[2], int32_t wraps[2]) const;
 
     // Switches, blending and the colour mask.
     void setSwitch(igRenderSwitch which, bool on);
@@ -433,8 +443,8 @@ class igVisualContext : public Core::igObject
     uint32_t getColorMask() const { return m_colorMask; }
 
     // Shader programs by name (the bind attributes apply them); null or empty unbinds.
-    void setVertexShader(const char* program);
-    void setPixelShader(const char* program);
+    virtual void setVertexShader(const char* program);
+    virtual void setPixelShader(const char* program);
     const char* getVertexShader() const { return m_vertexShader; }
     const char* getPixelShader() const { return m_pixelShader; }
     // How many times a shader program was bound.
@@ -442,12 +452,22 @@ class igVisualContext : public Core::igObject
 
     // Vertex arrays and draws: a draw outside the bound array's vertices is refused.
     void setVertexArray(int32_t slot, igVertexArray* array);
-    bool drawPrimitive(int32_t primitive, int32_t first, int32_t count);
+    igVertexArray* getVertexArray() const { return m_vertexArray.get(); }
+    virtual bool drawPrimitive(int32_t primitive, int32_t first, int32_t count);
     // A draw of count vertices from first of a vertex store the caller holds (procedural
-    // geometry, written each frame); refused without vertices or for an empty range.
-    bool drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count);
+    // geometry, written each frame); refused without vertices or for an empty range. The
+    // layout is the builders' plain vertex (position, colour, uv: 24 bytes) or its lit one
+    // (with normal, tangent and binormal after them: 60 bytes).
+    static constexpr int32_t kUserLayoutPlain = 0, kUserLayoutLit = 1;
+    virtual bool drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count,
+                                   int32_t layout = kUserLayoutPlain);
     // Asks the device to drop its copies of textures and buffers; counted.
-    void releaseDeviceCopies() { ++m_deviceReleases; }
+    virtual void releaseDeviceCopies() { ++m_deviceReleases; }
+    // The drawing backend behind the context: "null" here, "sdl" for a live OpenGL one.
+    virtual const char* getBackendName() const { return "null"; }
+    // Copies the last presented frame as rows of RGBA bytes, top row first, into out (of
+    // capacity bytes); false when the backend keeps no pixels or out is too small.
+    virtual bool readBackPresentation(uint8_t* out, int32_t capacity, int32_t& width, int32_t& height);
     uint32_t getDeviceReleaseCount() const { return m_deviceReleases; }
 
     // The draws of the frame in progress and of the last frame ended (at most
@@ -586,8 +606,12 @@ class igVisualContext : public Core::igObject
     int32_t m_current = 0;
 };
 
-// A visual context of the selected backend, created in the pool (default when null).
+// A visual context of the selected backend, created in the pool (default when null): the
+// OpenGL one when the window backend is "sdl", else the null one.
 igVisualContext* igCreateVisualContext(Core::igMemoryPool* pool);
+// The drawing backend of the contexts made last: "sdl" while an OpenGL context draws,
+// "null" otherwise (no screen, or the OpenGL layer fell back).
+const char* igGetVideoBackendName();
 
 // ---------------------------------------------------------------------------------
 // Windows and their events

@@ -257,7 +257,7 @@ void PrintStatusLine(int second, unsigned frames)
            int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
            int(GetSoundSystem()->GetInstanceCount()), unsigned(GetModelMgr().GetCount()),
            unsigned(session.GetState()), session.GetPlayerCount(), unsigned(GetGameSound().GetMusicState()),
-           popup, GetWorldFxManager().CountLive(), Gap::Display::igGetWindowBackend()->getName(),
+           popup, GetWorldFxManager().CountLive(), Gap::Display::igGetVideoBackendName(),
            FMOD::GetOutputName());
     fflush(stdout);
     if (session.IsSessionActive()) PrintNetReport();

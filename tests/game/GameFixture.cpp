@@ -40,9 +40,17 @@ void GameTest::SetUp()
     unsetenv("QZT_INSTALL_DIR");
 
     static char arg0[] = "qzt", data[] = "--data", headless[] = "--headless", fixed[] = "--fixed-step";
-    static char dataDir[] = QZT_DATA_DIR;
+    static char dataDir[] = QZT_DATA_DIR, video[] = "--video";
+    static char backend[16] = {};
     char* argv[] = {arg0, data, dataDir, headless, fixed};
+    if (VideoBackend())
+    {
+        snprintf(backend, sizeof(backend), "%s", VideoBackend());
+        argv[3] = video;
+        argv[4] = backend;
+    }
     ASSERT_TRUE(os::ParseRunOptions(5, argv, os::GetRunOptions()));
+    if (VideoBackend()) os::GetRunOptions().m_bFixedStep = true;
     EnableClientTrace(true);
     ClearClientTrace();
     ASSERT_TRUE(StartUpServices());

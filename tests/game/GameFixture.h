@@ -10,6 +10,9 @@ class GameTest : public ::testing::Test
     // Whether SetUp runs the program past its start-up commands (which reset the game),
     // skipping the start-up screens as a run given console lines does; start-up tests say no.
     virtual bool WaitsForStartup() const { return true; }
+    // The window backend the program runs on: null runs headless; "sdl" opens a window
+    // (under a display) drawn by OpenGL.
+    virtual const char* VideoBackend() const { return nullptr; }
     void SetUp() override;
     void TearDown() override;
 

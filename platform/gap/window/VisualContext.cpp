@@ -368,6 +368,13 @@ bool igVisualContext::getShaderConstantVector(int32_t handle, float value[4]) co
     return true;
 }
 
+bool igVisualContext::getShaderConstantMatrix(int32_t handle, float value[16]) const
+{
+    if (handle < 0 || handle >= m_constantCount || !value) return false;
+    memcpy(value, m_constants[handle].m_value, 16 * sizeof(float));
+    return true;
+}
+
 void igVisualContext::setShaderConstantBool(int32_t handle, bool on)
 {
     const float value[4] = {on ? 1.0f : 0.0f, 0, 0, 0};
@@ -418,6 +425,22 @@ void igVisualContext::setTextureWrap(int32_t unit, int32_t wrapS, int32_t wrapT)
     if (unit < 0 || unit >= igDrawRecord::kUnits) return;
     m_units[unit].m_wrapS = wrapS;
     m_units[unit].m_wrapT = wrapT;
+}
+
+bool igVisualContext::getTextureSampling(int32_t unit, int32_t filters[2], int32_t wraps[2]) const
+{
+    if (unit < 0 || unit >= igDrawRecord::kUnits) return false;
+    filters[0] = m_units[unit].m_minFilter;
+    filters[1] = m_units[unit].m_magFilter;
+    wraps[0] = m_units[unit].m_wrapS;
+    wraps[1] = m_units[unit].m_wrapT;
+    return true;
+}
+
+bool igVisualContext::readBackPresentation(uint8_t*, int32_t, int32_t& width, int32_t& height)
+{
+    width = height = 0;
+    return false;
 }
 
 void igVisualContext::setSwitch(igRenderSwitch which, bool on)
@@ -488,7 +511,8 @@ bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t co
     return recordDraw(primitive, first, count);
 }
 
-bool igVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count)
+bool igVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count,
+                                        int32_t)
 {
     if (!vertices || first < 0 || count <= 0) return false;
     return recordDraw(primitive, first, count);
@@ -588,9 +612,5 @@ igSmartPointer<igVertexArray> igVertexArray2Helper::finish()
     return done;
 }
 
-igVisualContext* igCreateVisualContext(Core::igMemoryPool* pool)
-{
-    return Core::instantiateFromPool<igVisualContext>(pool);
-}
 } // namespace Display
 } // namespace Gap

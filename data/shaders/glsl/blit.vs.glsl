@@ -1,0 +1,1 @@
+#same quad.vs

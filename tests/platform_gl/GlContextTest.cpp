@@ -1,0 +1,325 @@
+// The OpenGL visual context on a window of the SDL backend under a virtual display:
+// clears and draws reach the read-back picture under the blend, mask, alpha-test and
+// viewport states; targets are framebuffers whose textures later draws sample; the draw
+// record is the null context's; a program that does not compile stops the device.
+#include "app/engine/Win32Window.h"
+#include "gap/GlVisualContext.h"
+#include "render/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Gap::Display;
+using Gap::igSmartPointer;
+
+namespace
+{
+constexpr int32_t kWidth = 64, kHeight = 48;
+
+// One vertex of the builders' plain layout.
+struct SVertex
+{
+    float m_position[3];
+    uint32_t m_colour; // 0xAARRGGBB
+    float m_uv[2];
+};
+static_assert(sizeof(SVertex) == 24, "the plain layout");
+
+// A strip over the rectangle, all in one colour.
+void Quad(SVertex out[4], float x0, float y0, float x1, float y1, uint32_t colour)
+{
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (int32_t i = 0; i < 4; ++i)
+        out[i] = SVertex{{corners[i][0], corners[i][1], 0.5f}, colour, {0.0f, 0.0f}};
+}
+
+class GlContext : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(igSelectWindowBackend("sdl"));
+        ASSERT_STREQ(igGetWindowBackend()->getName(), "sdl") << "no display: run the test under xvfb-run";
+        igGlVisualContext::setShaderFolder(QZT_SOURCE_DIR "/data/shaders/glsl");
+        m_window = Gap::Core::instantiateFromPool<igWin32Window>(nullptr);
+        m_context = igCreateVisualContext(nullptr);
+        ASSERT_NE(dynamic_cast<igGlVisualContext*>(m_context.get()), nullptr);
+        ASSERT_TRUE(m_context->create(igVisualContextCreateInfo{}));
+        m_window->setVisualContext(m_context.get());
+    }
+    void Open()
+    {
+        ASSERT_TRUE(m_window->open("GL test", kWidth, kHeight));
+        m_window->processMessages(nullptr);
+    }
+    void TearDown() override
+    {
+        igGlVisualContext::setShaderFolder("");
+        if (m_window) m_window->close();
+        m_context = nullptr;
+        igSelectWindowBackend("null");
+    }
+    // Starts a frame on the window's surface cleared to the colour.
+    void Begin(uint32_t clearColour)
+    {
+        ASSERT_TRUE(m_context->beginScene());
+        m_context->setRenderTarget(m_context->getRenderDestination(), -1);
+        m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        m_context->setClearColor(clearColour);
+        m_context->clear(kClearColor | kClearDepth);
+    }
+    void Draw(float x0, float y0, float x1, float y1, uint32_t colour)
+    {
+        Quad(m_quad, x0, y0, x1, y1, colour);
+        ASSERT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, m_quad, 0, 4));
+    }
+    // Ends the frame and gives the pixel at (x, y), y from the top, as 0xRRGGBB.
+    uint32_t EndAndRead(int32_t x, int32_t y)
+    {
+        m_context->endScene();
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        int32_t width = 0, height = 0;
+        EXPECT_TRUE(m_context->readBackPresentation(pixels.data(), int32_t(pixels.size()), width, height));
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        m_pixels = pixels;
+        return Pixel(x, y);
+    }
+    uint32_t Pixel(int32_t x, int32_t y) const
+    {
+        const uint8_t* p = &m_pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    igSmartPointer<igWin32Window> m_window;
+    igSmartPointer<igVisualContext> m_context;
+    SVertex m_quad[4];
+    std::vector<uint8_t> m_pixels;
+};
+
+// The post-process's screen quad: positions over the whole view, texture rows from the top.
+igSmartPointer<igVertexArray> ScreenQuad()
+{
+    igVertexArray2Helper helper;
+    if (!helper.begin(igVertexArray::kFormatPosition | igVertexArray::kFormatTexCoord0, 4)) return nullptr;
+    const float corners[4][4] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        helper.setPosition(i, corners[i][0], corners[i][1], 0);
+        helper.setTexCoord(i, corners[i][2], corners[i][3]);
+    }
+    return helper.finish();
+}
+
+// Each channel within two steps.
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int32_t shift = 0; shift < 24; shift += 8)
+    {
+        const int32_t d = int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF);
+        if (d < -2 || d > 2) return false;
+    }
+    return true;
+}
+
+TEST_F(GlContext, DrawsUnderTheBlendMaskAndAlphaTestStates)
+{
+    Open();
+    ASSERT_STREQ(m_context->getBackendName(), "sdl");
+    ASSERT_STREQ(igGetVideoBackendName(), "sdl");
+    struct SCase
+    {
+        const char* m_what;
+        bool m_blend;
+        int32_t m_source, m_dest;
+        uint32_t m_mask;
+        bool m_alphaTest;
+        uint32_t m_colour, m_expected;
+    };
+    const int32_t kOne = IG_GFX_BLENDING_FUNCTION_ONE, kSrcAlpha = IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                  kInvSrcAlpha = IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA;
+    const SCase cases[] = {
+        {"opaque", false, kOne, kOne, kColorMaskAll, false, 0xFF00FF00u, 0x00FF00u},
+        {"additive over the grey", true, kOne, kOne, kColorMaskAll, false, 0xFF400000u, 0xC08080u},
+        {"half alpha over the grey", true, kSrcAlpha, kInvSrcAlpha, kColorMaskAll, false, 0x80FFFFFFu, 0xC0C0C0u},
+        {"red and alpha masked off", false, kOne, kOne, kColorMaskGreen | kColorMaskBlue, false, 0xFF0000FFu,
+         0x8000FFu},
+        {"alpha test drops a faint pixel", false, kOne, kOne, kColorMaskAll, true, 0x20FF0000u, 0x808080u},
+        {"alpha test keeps a strong one", false, kOne, kOne, kColorMaskAll, true, 0xF0FF0000u, 0xFF0000u},
+    };
+    for (const SCase& c : cases)
+    {
+        Begin(0xFF808080u);
+        m_context->setSwitch(kSwitchBlend, c.m_blend);
+        m_context->setBlendFunction(c.m_source, c.m_dest);
+        m_context->setColorMask(c.m_mask);
+        m_context->setSwitch(kSwitchAlphaTest, c.m_alphaTest);
+        Draw(-1, -1, 1, 1, c.m_colour);
+        const uint32_t got = EndAndRead(kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(Near(got, c.m_expected)) << c.m_what << ": 0x" << std::hex << got;
+    }
+}
+
+TEST_F(GlContext, ViewportYCountsFromTheBottomAndStripsAndFansFillIt)
+{
+    Open();
+    for (int32_t primitive : {int32_t(IG_GFX_DRAW_TRIANGLE_STRIP), int32_t(IG_GFX_DRAW_TRIANGLE_FAN)})
+    {
+        Begin(0xFF000000u);
+        m_context->setViewport(0, 0, kWidth, kHeight / 2, 0.0f, 1.0f);
+        // A fan takes the corners around; a strip zig-zags.
+        Quad(m_quad, -1, -1, 1, 1, 0xFFFFFFFFu);
+        if (primitive == IG_GFX_DRAW_TRIANGLE_FAN) std::swap(m_quad[2], m_quad[3]);
+        ASSERT_TRUE(m_context->drawUserPrimitive(primitive, m_quad, 0, 4));
+        EXPECT_EQ(EndAndRead(2, kHeight - 2), 0xFFFFFFu) << "bottom left of primitive " << primitive;
+        EXPECT_EQ(Pixel(kWidth - 2, kHeight * 3 / 4), 0xFFFFFFu);
+        EXPECT_EQ(Pixel(2, 2), 0u) << "top left stays clear";
+        EXPECT_EQ(Pixel(kWidth / 2, kHeight / 4), 0u);
+    }
+}
+
+TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
+{
+    Open();
+    igRenderTargetDesc desc;
+    desc.m_width = 16;
+    desc.m_height = 16;
+    const int32_t target = m_context->createRenderTarget(desc);
+    ASSERT_GE(target, 0);
+    ASSERT_TRUE(m_context->beginScene());
+    ASSERT_TRUE(m_context->setRenderTarget(target, -1));
+    m_context->setViewport(0, 0, 16, 16, 0.0f, 1.0f);
+    m_context->setClearColor(0xFF0000FFu);
+    m_context->clear(kClearColor);
+    // The screen quad of the post-process samples the target into the window.
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
+    m_context->setRenderTarget(m_context->getRenderDestination(), -1);
+    m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    m_context->setTextureEnabled(0, true);
+    m_context->bindTexture(0, m_context->getRenderTargetTexture(target));
+    m_context->setVertexShader("blit.vs");
+    m_context->setPixelShader("blit.ps");
+    m_context->setVertexArray(0, quad.get());
+    ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
+    EXPECT_EQ(EndAndRead(kWidth / 2, kHeight / 2), 0x0000FFu);
+}
+
+// The final pass of the post-process: the scene plus its glow, then the game's gamma
+// option, 0 darker and 1 brighter than the middle setting, which leaves the picture as it is.
+TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
+{
+    Open();
+    igRenderTargetDesc desc;
+    desc.m_width = kWidth;
+    desc.m_height = kHeight;
+    const int32_t scene = m_context->createRenderTarget(desc), glow = m_context->createRenderTarget(desc),
+                  overlay = m_context->createRenderTarget(desc);
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
+    const float fxaa[4] = {0.5f, 0.75f, 0.166f, 0.0833f};
+    m_context->setShaderConstantVector(m_context->getShaderConstantHandle("fxaa.params"), fxaa);
+    uint32_t grey[3] = {};
+    const float options[3] = {0.5f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(m_context->beginScene());
+        const uint32_t clears[3][2] = {{uint32_t(scene), 0xFF606060u}, {uint32_t(glow), 0xFF101010u},
+                                       {uint32_t(overlay), 0x00000000u}};
+        for (const auto& clear : clears)
+        {
+            m_context->setRenderTarget(int32_t(clear[0]), -1);
+            m_context->setViewport(0, 0, kWidth, kHeight, 0, 1);
+            m_context->setClearColor(clear[1]);
+            m_context->clear(kClearColor);
+        }
+        m_context->setRenderTarget(m_context->getRenderDestination(), -1);
+        const int32_t units[3] = {glow, scene, overlay};
+        for (int32_t unit = 0; unit < 3; ++unit)
+        {
+            m_context->setTextureEnabled(unit, true);
+            m_context->bindTexture(unit, m_context->getRenderTargetTexture(units[unit]));
+        }
+        const float gamma[4] = {GammaConstantFor(options[i]), 0, 0, 0};
+        m_context->setShaderConstantVector(m_context->getShaderConstantHandle("gamma"), gamma);
+        m_context->setVertexShader("add2tex.vs");
+        m_context->setPixelShader("add2tex.ps");
+        m_context->setVertexArray(0, quad.get());
+        ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
+        grey[i] = EndAndRead(kWidth / 2, kHeight / 2) & 0xFF;
+    }
+    EXPECT_NEAR(int32_t(grey[0]), 0x70, 2) << "the middle setting keeps scene plus glow";
+    EXPECT_LT(grey[1], grey[0]);
+    EXPECT_GT(grey[2], grey[0]);
+}
+
+// The same calls on the null context and on the OpenGL one record the same draws.
+TEST_F(GlContext, RecordsTheNullContextsDrawList)
+{
+    Open();
+    igSmartPointer<igVisualContext> null = Gap::Core::instantiateFromPool<igVisualContext>(nullptr);
+    ASSERT_TRUE(null->create(igVisualContextCreateInfo{}));
+    null->createRenderTarget(igRenderTargetDesc{1, kWidth, kHeight});
+    for (igVisualContext* context : {null.get(), m_context.get()})
+    {
+        ASSERT_TRUE(context->beginScene());
+        context->setRenderTarget(0, -1);
+        context->setViewport(0, 0, kWidth, kHeight, 0, 1);
+        context->setVertexShader("particle.vs");
+        context->setPixelShader("particle.ps");
+        context->setSwitch(kSwitchBlend, true);
+        Quad(m_quad, -1, -1, 0, 0, 0xFF00FF00u);
+        ASSERT_TRUE(context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, m_quad, 0, 4));
+        ASSERT_TRUE(context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_FAN, m_quad, 1, 3));
+        context->endScene();
+    }
+    ASSERT_EQ(null->getLastFrameDrawCount(), 2);
+    ASSERT_EQ(m_context->getLastFrameDrawCount(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const igDrawRecord* a = null->getLastFrameDraw(i);
+        const igDrawRecord* b = m_context->getLastFrameDraw(i);
+        EXPECT_EQ(a->m_target, b->m_target);
+        EXPECT_STREQ(a->m_vertexShader, b->m_vertexShader);
+        EXPECT_STREQ(a->m_pixelShader, b->m_pixelShader);
+        EXPECT_EQ(a->m_primitive, b->m_primitive);
+        EXPECT_EQ(a->m_count, b->m_count);
+        EXPECT_EQ(a->m_blend, b->m_blend);
+    }
+}
+
+// A broken program is one line naming it with the compiler's message, and the context
+// goes on as the null one.
+TEST_F(GlContext, ABrokenProgramFallsBackToTheNullContext)
+{
+    char folder[] = "/tmp/qzt_glsl_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string copy = std::string("cp ") + QZT_SOURCE_DIR + "/data/shaders/glsl/*.glsl " + folder;
+    ASSERT_EQ(system(copy.c_str()), 0);
+    FILE* broken = fopen((std::string(folder) + "/sepgauss.ps.glsl").c_str(), "w");
+    ASSERT_NE(broken, nullptr);
+    fputs("#version 330 core\nvoid main() { this is not a program }\n", broken);
+    fclose(broken);
+    igGlVisualContext::setShaderFolder(folder);
+    testing::internal::CaptureStderr();
+    Open();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("qzt: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find("sepgauss.ps"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("error"), std::string::npos) << "the compiler's message: " << errors;
+    EXPECT_STREQ(m_context->getBackendName(), "null");
+    EXPECT_STREQ(igGetVideoBackendName(), "null");
+    // It still records frames.
+    Begin(0);
+    Draw(-1, -1, 1, 1, 0xFFFFFFFFu);
+    m_context->endScene();
+    EXPECT_EQ(m_context->getLastFrameDrawCount(), 1);
+    system((std::string("rm -rf ") + folder).c_str());
+}
+} // namespace
