@@ -91,7 +91,7 @@ SVec3 CFxSpritePrimitive::RotationAxisNow() const
     return m_vRotationAxis;
 }
 
-inline void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, SVec3 (&c)[4]) const
+[[gnu::always_inline]] inline void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, SVec3 (&c)[4]) const
 {
     float angle = m_rotation.Evaluate(t);
     const float radius = m_rotationRadius.Evaluate(t);
@@ -125,7 +125,7 @@ inline void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3
     }
 }
 
-inline void CFxSpritePrimitive::EmitQuad(IProcGeometryBuilder& builder, float t, const SVec3 (&c)[4], bool lit) const
+[[gnu::always_inline]] inline void CFxSpritePrimitive::EmitQuad(IProcGeometryBuilder& builder, float t, const SVec3 (&c)[4], bool lit) const
 {
     // Sprites keep the base's colour, size and life fraction: called directly, they inline.
     float rgba[4];
