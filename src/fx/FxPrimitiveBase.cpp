@@ -19,11 +19,6 @@
 
 namespace
 {
-float Clamp01(float v)
-{
-    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-}
-
 // The texture the cache gives for the name (its default when the load fails); the slot is
 // left alone for a name that is empty once its group prefix is removed.
 void TakeTexture(ITexture*& slot, const char* name)
@@ -125,40 +120,23 @@ void CFxPrimitiveBase::SetSize(const SFxCurve& curve, float scale)
     }
 }
 
-float CFxPrimitiveBase::GetSize(float t, float factor) const
+float CFxPrimitiveBase::ScaledByOwner(float size) const
 {
-    float size = m_size.Evaluate(t) * factor;
-    const uint32_t both = kFxFlag2OwnerScale | kFxFlag2ScaleSize;
-    if ((m_uFlags2 & both) == both && IsEntityHandleValid(m_uAttachEntity))
+    if (IsEntityHandleValid(m_uAttachEntity))
         if (const CEntity* owner = GetEntity(m_uAttachEntity)) size *= owner->GetScale();
     return size;
 }
 
-float* CFxPrimitiveBase::GetColor(float (&out)[4], float t) const
+bool CFxPrimitiveBase::OwnerColour(float (&out)[4]) const
 {
-    const uint32_t both = kFxFlag2OwnerColourA | kFxFlag2OwnerColourB;
-    const CEntity* owner = (m_uFlags2 & both) == both && IsEntityHandleValid(m_uAttachEntity)
-                               ? GetEntity(m_uAttachEntity)
-                               : nullptr;
-    if (owner)
-    {
-        float rgb[3];
-        owner->GetColor(rgb);
-        out[0] = rgb[0];
-        out[1] = rgb[1];
-        out[2] = rgb[2];
-    }
-    else
-    {
-        out[0] = Clamp01(m_red.Polynomial(t));
-        out[1] = Clamp01(m_green.Polynomial(t));
-        out[2] = Clamp01(m_blue.Polynomial(t));
-    }
-    out[3] = Clamp01(m_alpha.Polynomial(t));
-    if (m_uFlags & kFxFlagPremultiply)
-        for (int32_t i = 0; i < 3; ++i)
-            out[i] *= out[3];
-    return out;
+    const CEntity* owner = IsEntityHandleValid(m_uAttachEntity) ? GetEntity(m_uAttachEntity) : nullptr;
+    if (!owner) return false;
+    float rgb[3];
+    owner->GetColor(rgb);
+    out[0] = rgb[0];
+    out[1] = rgb[1];
+    out[2] = rgb[2];
+    return true;
 }
 
 void CFxPrimitiveBase::SetTiming(float start, float life)
@@ -187,13 +165,6 @@ void CFxPrimitiveBase::ScaleTimeStep(float& dt)
             }
         }
     dt *= m_fTimeScale;
-}
-
-float CFxPrimitiveBase::GetLifeFraction(float now) const
-{
-    // A life of 0 (or less) has no fraction: the primitive is at its end.
-    if (!(m_fLife > 0.0f)) return 1.0f;
-    return (now - m_fStartTime) / m_fLife;
 }
 
 void CFxPrimitiveBase::SetAttachment(uint32_t entity, int32_t bone, float now, handle_str<3> node)
@@ -309,7 +280,7 @@ bool CFxPrimitiveBase::FollowAttachment(float t, SVec3& movement, Gap::Math::igM
                 at.z - m_vAttachLastPosition.z};
     if (m_uFlags & kFxFlagFadeFollow)
     {
-        const float share = Clamp01(1.0f - t);
+        const float share = FxClamp01(1.0f - t);
         movement = {movement.x * share, movement.y * share, movement.z * share};
     }
     m_vAttachLastPosition = at;
@@ -319,8 +290,5 @@ bool CFxPrimitiveBase::FollowAttachment(float t, SVec3& movement, Gap::Math::igM
 
 uint32_t PackColorABGR(const float (&rgba)[4])
 {
-    uint32_t packed = 0;
-    for (int32_t i = 0; i < 4; ++i)
-        packed |= uint32_t(Clamp01(rgba[i]) * 255.0f) << (8 * i);
-    return packed;
+    return PackColorABGRInline(rgba);
 }

@@ -27,6 +27,22 @@ struct SFxCurve
     }
 };
 
+// The value clamped to 0..1; a NaN is 0.
+inline float FxClamp01(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+// Red in the low byte, then green, blue, alpha in the high byte; each channel × 255
+// truncated toward zero after clamping to 0..1 (a NaN packs as 0).
+inline uint32_t PackColorABGRInline(const float (&rgba)[4])
+{
+    uint32_t packed = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        packed |= uint32_t(FxClamp01(rgba[i]) * 255.0f) << (8 * i);
+    return packed;
+}
+
 // Primitive flags read by the base.
 enum : uint32_t
 {
@@ -204,7 +220,13 @@ class CFxPrimitiveBase : public IFxPrimitive
     void SetDirection(const SVec3&) override {}
     void SetEndOffset(const SVec3&) override {}
     void SetSize(const SFxCurve& curve, float scale) override;
-    float GetSize(float t, float factor) const override;
+    // Written here so that the primitives' generation inlines the common case (no owner scale).
+    float GetSize(float t, float factor) const override
+    {
+        const float size = m_size.Evaluate(t) * factor;
+        const uint32_t both = kFxFlag2OwnerScale | kFxFlag2ScaleSize;
+        return (m_uFlags2 & both) == both ? ScaledByOwner(size) : size;
+    }
     void SetEndWidth(const SFxCurve&, float) override {}
     float GetEndWidth(float, float) const override { return 0.0f; }
     void SetStartVec(const SVec3&) override {}
@@ -221,7 +243,22 @@ class CFxPrimitiveBase : public IFxPrimitive
         m_green = green;
         m_blue = blue;
     }
-    float* GetColor(float (&out)[4], float t) const override;
+    // The curves' colour unless the owner's is taken; premultiplied when flagged.
+    float* GetColor(float (&out)[4], float t) const override
+    {
+        const uint32_t both = kFxFlag2OwnerColourA | kFxFlag2OwnerColourB;
+        if ((m_uFlags2 & both) != both || !OwnerColour(out))
+        {
+            out[0] = FxClamp01(m_red.Polynomial(t));
+            out[1] = FxClamp01(m_green.Polynomial(t));
+            out[2] = FxClamp01(m_blue.Polynomial(t));
+        }
+        out[3] = FxClamp01(m_alpha.Polynomial(t));
+        if (m_uFlags & kFxFlagPremultiply)
+            for (int32_t i = 0; i < 3; ++i)
+                out[i] *= out[3];
+        return out;
+    }
     void SetAlpha(const SFxCurve& curve) override { m_alpha = curve; }
     void SetChaos(const SFxCurve&, uint32_t) override {}
     void SetAttenuation(const SFxCurve&) override {}
@@ -284,7 +321,11 @@ class CFxPrimitiveBase : public IFxPrimitive
         m_attachNode = handle_str<3>();
     }
     // (now − start time) / life; 1 for a life of 0 or less, which has no fraction.
-    virtual float GetLifeFraction(float now) const;
+    virtual float GetLifeFraction(float now) const
+    {
+        if (!(m_fLife > 0.0f)) return 1.0f;
+        return (now - m_fStartTime) / m_fLife;
+    }
     virtual bool FollowEndAttachment(float, SVec3&, Gap::Math::igMatrix44f&, float) { return false; }
 
     // How far the attachment moved (m) and turned (D, in/out, the identity on entry)
@@ -303,6 +344,19 @@ class CFxPrimitiveBase : public IFxPrimitive
     const SVec3& GetAttachLastPosition() const { return m_vAttachLastPosition; }
 
   protected:
+    // The size times the owner's scale when the owner can be had.
+    float ScaledByOwner(float size) const;
+    // The owner's colour into out's first three channels; false without an owner.
+    bool OwnerColour(float (&out)[4]) const;
+
+    // What generating a frame reads comes first, to share the fewest cache lines.
+    uint32_t m_uFlags = 0;
+    uint32_t m_uFlags2 = 0;
+    float m_fLife = 0.0f;
+    float m_fStartTime = 0.0f;
+    SVec3 m_vAnchor = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vOffset = {0.0f, 0.0f, 0.0f};
+    SFxCurve m_size, m_rotation, m_rotationRadius, m_red, m_green, m_blue, m_alpha;
     void* m_pNode = nullptr;
     ITexture* m_pTexture = nullptr;
     uint32_t m_uGroup = 0;
@@ -313,25 +367,17 @@ class CFxPrimitiveBase : public IFxPrimitive
     SVec3 m_vAttachLastPosition = {0.0f, 0.0f, 0.0f};
     Gap::Math::igQuaternionf m_attachLastOrientation;
     handle_str<3> m_attachNode;
-    float m_fLife = 0.0f;
-    float m_fStartTime = 0.0f;
-    SVec3 m_vAnchor = {0.0f, 0.0f, 0.0f};
-    SVec3 m_vOffset = {0.0f, 0.0f, 0.0f};
     SVec3 m_vVelocity = {0.0f, 0.0f, 0.0f};
     SVec3 m_vAcceleration = {0.0f, 0.0f, 0.0f};
     float m_fDrag = 0.0f;
-    SFxCurve m_size, m_rotation, m_rotationRadius, m_red, m_green, m_blue, m_alpha;
     uint32_t m_uDeathEffect = 0;
     uint32_t m_uIntervalEffect = 0;
     float m_fInterval = 0.0f;
     SVec3 m_vLastEmit = {0.0f, 0.0f, 0.0f};
-    uint32_t m_uFlags = 0;
-    uint32_t m_uFlags2 = 0;
     uint32_t m_uShaderFlags = 0;
     float m_fTimeScale = 1.0f;
     uint32_t m_uTracked = 0;
 };
 
-// Red in the low byte, then green, blue, alpha in the high byte; each channel × 255
-// truncated toward zero after clamping to 0..1 (a NaN packs as 0).
+// PackColorABGRInline, out of line.
 uint32_t PackColorABGR(const float (&rgba)[4]);

@@ -262,13 +262,6 @@ void CFxProcPrimitiveBase::Deactivate(IPlayfield** holder)
     m_pNode = nullptr;
 }
 
-void CFxProcPrimitiveBase::GetViewAxes(const Gap::Math::igMatrix44f& v, SVec3 (&out)[3])
-{
-    out[0] = {v.m[0][2], v.m[1][2], v.m[2][2]};
-    out[1] = {v.m[0][0], v.m[1][0], v.m[2][0]};
-    out[2] = {v.m[0][1], v.m[1][1], v.m[2][1]};
-}
-
 bool CFxProcPrimitiveBase::Integrate(float dt, float now, Gap::Math::igMatrix44f& turn)
 {
     m_vOffset = {m_vOffset.x + dt * m_vVelocity.x, m_vOffset.y + dt * m_vVelocity.y,

@@ -80,7 +80,12 @@ class CFxProcPrimitiveBase : public CFxPrimitiveBase, public IProcGeometryGenera
                   uint32_t entity, const char* node) override;
     void Deactivate(IPlayfield** holder) override;
     // The camera's forward, right and up axes of a world-to-view matrix.
-    static void GetViewAxes(const Gap::Math::igMatrix44f& view, SVec3 (&out)[3]);
+    static void GetViewAxes(const Gap::Math::igMatrix44f& v, SVec3 (&out)[3])
+    {
+        out[0] = {v.m[0][2], v.m[1][2], v.m[2][2]};
+        out[1] = {v.m[0][0], v.m[1][0], v.m[2][0]};
+        out[2] = {v.m[0][1], v.m[1][1], v.m[2][1]};
+    }
     // One explicit Euler step of offset, velocity and drag, then the attachment; true when
     // the attachment was followed (turn holds its rotation).
     virtual bool Integrate(float dt, float now, Gap::Math::igMatrix44f& turn);

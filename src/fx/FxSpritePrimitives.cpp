@@ -31,9 +31,10 @@ void ViewAxes(const Gap::Math::igMatrix44f* view, SVec3 (&axes)[3])
         CFxProcPrimitiveBase::GetViewAxes(*view, axes);
         return;
     }
-    Gap::Math::igMatrix44f identity;
-    identity.makeIdentity();
-    CFxProcPrimitiveBase::GetViewAxes(identity, axes);
+    // The identity view's: forward z, right x, up y.
+    axes[0] = {0.0f, 0.0f, 1.0f};
+    axes[1] = {1.0f, 0.0f, 0.0f};
+    axes[2] = {0.0f, 1.0f, 0.0f};
 }
 
 // |a|² above the limit: a normalised and its length; else 0.
@@ -90,7 +91,7 @@ SVec3 CFxSpritePrimitive::RotationAxisNow() const
     return m_vRotationAxis;
 }
 
-void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, SVec3 (&c)[4]) const
+[[gnu::always_inline]] inline void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, SVec3 (&c)[4]) const
 {
     float angle = m_rotation.Evaluate(t);
     const float radius = m_rotationRadius.Evaluate(t);
@@ -124,11 +125,13 @@ void CFxSpritePrimitive::Corners(float t, const SVec3& right, const SVec3& up, S
     }
 }
 
-void CFxSpritePrimitive::EmitQuad(IProcGeometryBuilder& builder, float t, const SVec3 (&c)[4], bool lit) const
+[[gnu::always_inline]] inline void CFxSpritePrimitive::EmitQuad(IProcGeometryBuilder& builder, float t, const SVec3 (&c)[4], bool lit) const
 {
+    // Sprites keep the base's colour, size and life fraction: called directly, they inline.
     float rgba[4];
-    SFxEmitter out = {builder, lit ? builder.GetLitBuilder() : nullptr,
-                      (GetColor(rgba, t), PackColorABGR(rgba)), (m_uFlags & (1u << 18)) != 0};
+    CFxPrimitiveBase::GetColor(rgba, t);
+    SFxEmitter out = {builder, lit ? builder.GetLitBuilder() : nullptr, PackColorABGRInline(rgba),
+                      (m_uFlags & (1u << 18)) != 0};
     const SVec3 p = Add(m_vAnchor, m_vOffset);
     static constexpr float kUV[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
     out.Begin();
@@ -140,17 +143,28 @@ void CFxSpritePrimitive::EmitQuad(IProcGeometryBuilder& builder, float t, const 
         for (int32_t i = 0; i < 4; ++i)
             out.LitVertex(Add(p, c[i]), kUV[i][0], kUV[i][1], normal, tangent, binormal);
     }
-    else
+    else if (out.m_bTurned)
         for (int32_t i = 0; i < 4; ++i)
             out.Vertex(Add(p, c[i]), kUV[i][0], kUV[i][1]);
+    else
+    {
+        float positions[4][3];
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            positions[i][0] = p.x + c[i].x;
+            positions[i][1] = p.y + c[i].y;
+            positions[i][2] = p.z + c[i].z;
+        }
+        builder.AddQuad(positions, kUV, out.m_uColour);
+    }
     out.End();
 }
 
 void CFxSpritePrimitive::Generate(IProcGeometryBuilder& builder, float now,
                                   const Gap::Math::igMatrix44f* view, bool lit)
 {
-    const float t = GetLifeFraction(now);
-    const float h = GetSize(t, 0.5f);
+    const float t = CFxPrimitiveBase::GetLifeFraction(now);
+    const float h = CFxPrimitiveBase::GetSize(t, 0.5f);
     SVec3 axes[3];
     ViewAxes(view, axes);
     SVec3 corners[4];
@@ -183,8 +197,8 @@ bool CFxOrientedSpritePrimitive::Update(float now, float dt)
 void CFxOrientedSpritePrimitive::Generate(IProcGeometryBuilder& builder, float now,
                                           const Gap::Math::igMatrix44f* view, bool lit)
 {
-    const float t = GetLifeFraction(now);
-    const float h = GetSize(t, 0.5f);
+    const float t = CFxPrimitiveBase::GetLifeFraction(now);
+    const float h = CFxPrimitiveBase::GetSize(t, 0.5f);
     SVec3 facing = (m_uFlags2 & (1u << 14))   ? m_vVelocity
                    : (m_uFlags2 & (1u << 13)) ? InCameraSpace(m_vOrientAxis)
                                               : m_vOrientAxis;

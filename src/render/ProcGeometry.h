@@ -91,6 +91,12 @@ class IProcGeometryBuilder
     }
     virtual void AddVertex(const float (&)[3], const float (&)[2], uint32_t) {}
     virtual void AddVertexTurned(const float (&)[3], const float (&)[2], uint32_t, bool) {}
+    // Four vertices of one colour, as four AddVertex calls; the drawing builder writes them at once.
+    virtual void AddQuad(const float (&positions)[4][3], const float (&uv)[4][2], uint32_t colour)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            AddVertex(positions[i], uv[i], colour);
+    }
     virtual void End() { EndPrimitive(); }
     // False when the count exceeds the room GetWritePointers gave (nothing drawn).
     virtual bool EndRaw(int32_t, int32_t) { return false; }

@@ -221,6 +221,37 @@ void CProcGeometryBuilder::AddVertexTurned(const float (&position)[3], const flo
     v->m_uColour = SwapRedBlue(colour);
 }
 
+void CProcGeometryBuilder::AddQuad(const float (&positions)[4][3], const float (&uv)[4][2], uint32_t colour)
+{
+    SProcBuilderState& s = m_state;
+    const int32_t join = s.m_bRestartPending ? 1 : 0;
+    const int32_t at = s.m_iUsed + s.m_iCount;
+    if ((join && s.m_iCount == 0) || at + join + 4 >= s.m_iCapacity) [[unlikely]]
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            AddVertex(positions[i], uv[i], colour);
+        return;
+    }
+    SProcBuilderVertex* v = &m_vertices[at];
+    if (join)
+    {
+        // The stitched join's second repeat: the previous vertex at the first corner.
+        *v = v[-1];
+        std::memcpy(v->m_afPosition, positions[0], sizeof(v->m_afPosition));
+        ++v;
+        s.m_bRestartPending = false;
+    }
+    const uint32_t stored = SwapRedBlue(colour);
+    const bool withUV = s.m_iTexCoordSets != 0;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        std::memcpy(v[i].m_afPosition, positions[i], sizeof(v[i].m_afPosition));
+        if (withUV) std::memcpy(v[i].m_afUV, uv[i], sizeof(v[i].m_afUV));
+        v[i].m_uColour = stored;
+    }
+    s.m_iCount += join + 4;
+}
+
 void CProcGeometryBuilder::EndPrimitiveNow()
 {
     Finish(m_state, m_vertices.get(), false, m_state.m_iKind, m_state.m_iCount);

@@ -119,7 +119,17 @@ class CProcGeometryBuilder final : public IProcGeometryBuilder
     void SetAutoStitch(bool on) override { m_state.m_bAutoStitch = on; }
     void Begin(int32_t kind) override
     {
-        if (m_state.m_bAutoStitch)
+        SProcBuilderState& s = m_state;
+        if (s.m_bAutoStitch && s.m_bStitching && s.m_iCount >= 1 && s.HasRoom()) [[likely]]
+        {
+            // The open strip's join: its last vertex repeated, the next one pending repeat.
+            const int32_t at = s.m_iUsed + s.m_iCount;
+            m_vertices[at] = m_vertices[at - 1];
+            ++s.m_iCount;
+            s.m_bRestartPending = true;
+            return;
+        }
+        if (s.m_bAutoStitch)
         {
             BeginStitched(kind);
             return;
@@ -155,6 +165,8 @@ class CProcGeometryBuilder final : public IProcGeometryBuilder
     }
     void AddVertexTurned(const float (&position)[3], const float (&uv)[2], uint32_t colour,
                          bool turned) override;
+    // With room for the four (and a pending stitched join), one write loop; else four AddVertex.
+    void AddQuad(const float (&positions)[4][3], const float (&uv)[4][2], uint32_t colour) override;
     void End() override
     {
         if (m_state.m_bAutoStitch) return;

@@ -346,3 +346,33 @@ TEST(ProcGeometryBuilderTest, RegistrationFollowsTheEnginesOrderAndInstallsTheSe
     EXPECT_EQ(list->getInstalled(tolanFakePointLighter::getClassMeta()), &TraverseFakePointLighter);
     EXPECT_EQ(list->getInstalled(tolanSorterSwitcher::getClassMeta()), &TraverseSorterSwitcher);
 }
+
+TEST(ProcGeometryBuilderTest, AQuadWritesWhatItsFourVerticesWouldStitchedAndAtTheStoresEnd)
+{
+    // Two stitched quads, through AddQuad and through AddVertex, in stores of room for both
+    // and of room that runs out during the second.
+    for (int32_t capacity : {64, 8})
+    {
+        StartProcGeometryFrame();
+        CProcGeometryBuilder quads(capacity, 1, 4, 1), vertices(capacity, 1, 4, 1);
+        quads.SetAutoStitch(true);
+        vertices.SetAutoStitch(true);
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        for (int32_t strip = 0; strip < 2; ++strip)
+        {
+            float p[4][3];
+            for (int32_t i = 0; i < 4; ++i)
+                p[i][0] = p[i][1] = p[i][2] = float(strip * 10 + i);
+            quads.Begin(1);
+            quads.AddQuad(p, uv, 0x80332211u);
+            vertices.Begin(1);
+            for (int32_t i = 0; i < 4; ++i)
+                vertices.AddVertex(p[i], uv[i], 0x80332211u);
+        }
+        ASSERT_EQ(quads.GetVertexCount(), vertices.GetVertexCount()) << "capacity " << capacity;
+        EXPECT_EQ(quads.GetVertexCount(), capacity == 64 ? 10 : 7);
+        for (int32_t i = 0; i < quads.GetVertexCount(); ++i)
+            EXPECT_EQ(std::memcmp(&quads.GetVertices()[i], &vertices.GetVertices()[i], sizeof(SProcBuilderVertex)), 0)
+                << "capacity " << capacity << ", vertex " << i;
+    }
+}
