@@ -52,6 +52,7 @@ class igGlVisualContext : public igVisualContext
     void* m_glContext = nullptr;
     bool m_live = false;
     SDevice* m_device = nullptr;
+    bool m_deviceInPool = false; // made in the device pool, else on the heap
 };
 } // namespace Display
 } // namespace Gap

@@ -9,6 +9,33 @@
 
 namespace Gap::Sg
 {
+namespace
+{
+// The child and parent arrays live in one pool of their own that lasts the process: a node
+// in a game memory pool can go with its pool's memory, and its arrays then stay accounted
+// for there instead of being lost on the heap.
+Core::igMemoryPool& LinkPool()
+{
+    static Core::igMemoryPool* s_pool = []
+    {
+        auto* pool = new Core::igMemoryPool("scene graph links", 0, alignof(void*));
+        pool->activate();
+        return pool;
+    }();
+    return *s_pool;
+}
+
+template <typename T> T** AllocateLinks(int count)
+{
+    return static_cast<T**>(LinkPool().allocate(sizeof(T*) * size_t(count)));
+}
+
+void FreeLinks(void* links)
+{
+    if (links) LinkPool().free(links);
+}
+} // namespace
+
 Core::igMetaObject igNode::s_meta("igNode", &Core::igNamedObject::s_meta, sizeof(igNode), nullptr);
 Core::igMetaObject igGroup::s_meta("igGroup", &igNode::s_meta, sizeof(igGroup),
                                    Core::igCreateMetaInstance<igGroup>);
@@ -68,7 +95,7 @@ igActor* igActor::instantiateFromPool(Core::igMemoryPool* pool)
 
 igNode::~igNode()
 {
-    if (m_parents != &m_firstParent) delete[] m_parents;
+    if (m_parents != &m_firstParent) FreeLinks(m_parents);
 }
 
 bool igNode::hasParent(const igGroup* group) const
@@ -84,11 +111,11 @@ bool igNode::addParent(igGroup* group)
     {
         if (m_parentRoom >= kMaxParents) return false;
         const int room = m_parentRoom * 4 < kMaxParents ? m_parentRoom * 4 : kMaxParents;
-        igGroup** grown = new (std::nothrow) igGroup*[size_t(room)];
+        igGroup** grown = AllocateLinks<igGroup>(room);
         if (!grown) return false;
         for (int i = 0; i < m_parentCount; ++i)
             grown[i] = m_parents[i];
-        if (m_parents != &m_firstParent) delete[] m_parents;
+        if (m_parents != &m_firstParent) FreeLinks(m_parents);
         m_parents = grown;
         m_parentRoom = room;
     }
@@ -127,7 +154,7 @@ igNode* igNode::getNextSibling() const
 igGroup::~igGroup()
 {
     removeAllChildren();
-    delete[] m_children;
+    FreeLinks(m_children);
 }
 
 int igGroup::indexOfChild(const igNode* child) const
@@ -162,11 +189,11 @@ bool igGroup::growTo(int room)
 {
     if (room <= m_room) return true;
     if (room > kMaxChildren) return false;
-    igNode** grown = new (std::nothrow) igNode*[size_t(room)];
+    igNode** grown = AllocateLinks<igNode>(room);
     if (!grown) return false;
     for (int i = 0; i < m_count; ++i)
         grown[i] = m_children[i];
-    delete[] m_children;
+    FreeLinks(m_children);
     m_children = grown;
     m_room = room;
     return true;

@@ -4,6 +4,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "gap/GlVisualContext.h"
 
+#include <cstddef>
+#include <new>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
@@ -231,7 +234,7 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     made.m_alphaRef = glGetUniformLocation(program, "u_alphaRef");
     for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
     {
-        char sampler[16];
+        char sampler[24];
         snprintf(sampler, sizeof(sampler), "u_texture%d", int(unit));
         const GLint at = glGetUniformLocation(program, sampler);
         if (at >= 0) glUniform1i(at, unit);
@@ -278,12 +281,39 @@ void igGlVisualContext::setShaderFolder(const char* folder)
     snprintf(g_shaderFolder, sizeof(g_shaderFolder), "%s", folder ? folder : "");
 }
 
-igGlVisualContext::igGlVisualContext() : m_device(new SDevice) {}
+namespace
+{
+// The device records live in a pool that lasts the process: a context made in a game memory
+// pool can go with its pool's memory, and its device record then stays accounted for.
+Core::igMemoryPool& DevicePool()
+{
+    static Core::igMemoryPool* s_pool = []
+    {
+        auto* pool = new Core::igMemoryPool("visual context devices", 0, alignof(std::max_align_t));
+        pool->activate();
+        return pool;
+    }();
+    return *s_pool;
+}
+} // namespace
+
+igGlVisualContext::igGlVisualContext()
+{
+    void* block = DevicePool().allocate(sizeof(SDevice));
+    m_deviceInPool = block != nullptr;
+    m_device = block ? new (block) SDevice : new SDevice;
+}
 
 igGlVisualContext::~igGlVisualContext()
 {
     fallBack();
-    delete m_device;
+    if (m_device && m_deviceInPool)
+    {
+        m_device->~SDevice();
+        DevicePool().free(m_device);
+    }
+    else
+        delete m_device;
     if (g_lastContext == this) g_lastContext = nullptr;
 }
 
