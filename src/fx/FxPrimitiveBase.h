@@ -349,14 +349,6 @@ class CFxPrimitiveBase : public IFxPrimitive
     // The owner's colour into out's first three channels; false without an owner.
     bool OwnerColour(float (&out)[4]) const;
 
-    // What generating a frame reads comes first, to share the fewest cache lines.
-    uint32_t m_uFlags = 0;
-    uint32_t m_uFlags2 = 0;
-    float m_fLife = 0.0f;
-    float m_fStartTime = 0.0f;
-    SVec3 m_vAnchor = {0.0f, 0.0f, 0.0f};
-    SVec3 m_vOffset = {0.0f, 0.0f, 0.0f};
-    SFxCurve m_size, m_rotation, m_rotationRadius, m_red, m_green, m_blue, m_alpha;
     void* m_pNode = nullptr;
     ITexture* m_pTexture = nullptr;
     uint32_t m_uGroup = 0;
@@ -367,13 +359,20 @@ class CFxPrimitiveBase : public IFxPrimitive
     SVec3 m_vAttachLastPosition = {0.0f, 0.0f, 0.0f};
     Gap::Math::igQuaternionf m_attachLastOrientation;
     handle_str<3> m_attachNode;
+    float m_fLife = 0.0f;
+    float m_fStartTime = 0.0f;
+    SVec3 m_vAnchor = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vOffset = {0.0f, 0.0f, 0.0f};
     SVec3 m_vVelocity = {0.0f, 0.0f, 0.0f};
     SVec3 m_vAcceleration = {0.0f, 0.0f, 0.0f};
     float m_fDrag = 0.0f;
+    SFxCurve m_size, m_rotation, m_rotationRadius, m_red, m_green, m_blue, m_alpha;
     uint32_t m_uDeathEffect = 0;
     uint32_t m_uIntervalEffect = 0;
     float m_fInterval = 0.0f;
     SVec3 m_vLastEmit = {0.0f, 0.0f, 0.0f};
+    uint32_t m_uFlags = 0;
+    uint32_t m_uFlags2 = 0;
     uint32_t m_uShaderFlags = 0;
     float m_fTimeScale = 1.0f;
     uint32_t m_uTracked = 0;
