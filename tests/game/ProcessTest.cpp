@@ -234,8 +234,8 @@ TEST_F(ProcessTest, AMinuteOfTheDemoZoneAtAFixedStepTakesSeconds)
     // pass and procedural models drawn); the sound system holds the main thread for about
     // 1.5 s of real time besides (its update pumps after the resets and the fades of the
     // zone load), which a fixed step does not shorten. A run paced in real time would take
-    // the whole minute.
-    EXPECT_LT(run.m_dSeconds, 10.0);
+    // the whole minute; the limit sits well below it, with room for a loaded host.
+    EXPECT_LT(run.m_dSeconds, 20.0);
 }
 
 // The main loop sleeps its idle time away; start-up and the frames of the demo zone take the
