@@ -252,10 +252,9 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
 {
     SZamLayout layout;
     const int32_t tiles = SZamLayout::kTiles * SZamLayout::kTiles;
-    auto** table = ParseZamLayout(data, size, layout)
-                       ? static_cast<const uint8_t**>(PoolAllocZeroed(
-                             uint32_t(tiles * sizeof(const uint8_t*)), kPool, "automap tiles"))
-                       : nullptr;
+    auto* table = ParseZamLayout(data, size, layout)
+                      ? static_cast<STile*>(PoolAllocZeroed(uint32_t(tiles * sizeof(STile)), kPool, "automap tiles"))
+                      : nullptr;
     // The list starts, found by one walk, so that each tile takes its list's address.
     auto* lists = static_cast<int32_t*>(
         table && layout.listCount ? PoolAllocUncleared(uint32_t(layout.listCount * 4), kPool, "automap lists")
@@ -265,11 +264,8 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     auto* point = static_cast<SPoint*>(
         table ? PoolAllocUncleared(uint32_t(points * int32_t(sizeof(SPoint))), kPool, "automap vertices")
               : nullptr);
-    auto* inside = static_cast<uint8_t*>(
-        table ? PoolAllocZeroed(uint32_t(tiles), kPool, "automap tiles inside") : nullptr);
-    if (!table || !point || !inside || (layout.listCount && !lists))
+    if (!table || !point || (layout.listCount && !lists))
     {
-        PoolFree(inside, kPool);
         PoolFree(point, kPool);
         PoolFree(lists, kPool);
         PoolFree(table, kPool);
@@ -289,23 +285,24 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
     for (int32_t t = 0; t < tiles; ++t)
     {
         const int32_t entry = ReadI32(data + layout.tableOffset + 4 * t);
-        table[t] = entry >= 0 ? data + lists[entry] : nullptr;
-        if (!table[t]) continue;
+        if (entry < 0) continue;
+        STile& tile = table[t];
+        const uint8_t* list = data + lists[entry];
+        tile.indices = list + 2;
+        tile.count = ReadI16(list);
         const float left = float((int32_t(layout.originX) + t / SZamLayout::kTiles) * 240);
         const float bottom = float((int32_t(layout.originY) + t % SZamLayout::kTiles) * 240);
-        const int32_t n = ReadI16(table[t]);
         bool within = true;
-        for (int32_t k = 0; k < n && within; ++k)
+        for (int32_t k = 0; k < tile.count && within; ++k)
         {
-            const SPoint& v = point[ReadI16(table[t] + 2 + 2 * k)];
+            const SPoint& v = point[ReadI16(tile.indices + 2 * k)];
             within = v.x >= left && v.x <= left + kTileSize && v.y >= bottom && v.y <= bottom + kTileSize;
         }
-        inside[t] = within ? 1 : 0;
+        tile.inside = within ? 1 : 0;
     }
     PoolFree(lists, kPool);
     m_pData = data;
-    m_ppTiles = table;
-    m_puInside = inside;
+    m_pTiles = table;
     m_pPoints = point;
     m_layout = layout;
     GetAutoMap().SetOrigin(float(layout.originX) * kTileSize, float(layout.originY) * kTileSize);
@@ -314,22 +311,21 @@ bool CAutomapGenerator::Adopt(uint8_t* data, int32_t size)
 
 void CAutomapGenerator::Free()
 {
-    PoolFree(m_puInside, kPool);
     PoolFree(m_pPoints, kPool);
-    PoolFree(m_ppTiles, kPool);
+    PoolFree(m_pTiles, kPool);
     PoolFree(m_pData, kPool);
-    m_puInside = nullptr;
     m_pPoints = nullptr;
-    m_ppTiles = nullptr;
+    m_pTiles = nullptr;
     m_pData = nullptr;
     m_layout = SZamLayout();
 }
 
 const uint8_t* CAutomapGenerator::GetTileList(int32_t tx, int32_t ty) const
 {
-    if (!m_ppTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles)
+    if (!m_pTiles || tx < 0 || ty < 0 || tx >= SZamLayout::kTiles || ty >= SZamLayout::kTiles)
         return nullptr;
-    return m_ppTiles[tx * SZamLayout::kTiles + ty];
+    const STile& tile = m_pTiles[tx * SZamLayout::kTiles + ty];
+    return tile.indices ? tile.indices - 2 : nullptr;
 }
 
 void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool)
@@ -398,8 +394,9 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
         }
         for (int32_t ty = y0; ty < y1; ++ty)
         {
-            const uint8_t* list = m_ppTiles[tx * SZamLayout::kTiles + ty];
-            if (!list) continue;
+            const STile& tile = m_pTiles[tx * SZamLayout::kTiles + ty];
+            int32_t n = tile.count;
+            if (n <= 0) continue;
             const float leftWorld = float((int32_t(m_layout.originX) + tx) * 240);
             const float bottomWorld = float((int32_t(m_layout.originY) + ty) * 240);
             const float left = leftWorld - cx, bottom = bottomWorld - cy;
@@ -409,9 +406,7 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             const float nearest = (l2 < r2 ? l2 : r2) + (b2 < t2 ? b2 : t2);
             const float farthest = (l2 > r2 ? l2 : r2) + (b2 > t2 ? b2 : t2);
             if (nearest > R2) continue;
-            int32_t n = ReadI16(list);
-            if (n <= 0) continue;
-            const uint8_t* indices = list + 2;
+            const uint8_t* indices = tile.indices;
             // Two degenerate triangles join this strip to the one before.
             if (previousLast && count + 2 <= room)
             {
@@ -432,12 +427,12 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
             if (n > room - count) n = room - count;
             // A strip inside its tile in one state takes that state's colour; one whose
             // vertices all lie within R - 240 of the centre needs no fade.
-            const bool uniform = m_puInside[tx * SZamLayout::kTiles + ty] &&
+            const bool uniform = tile.inside &&
                                  (hidden9 == 0x1FFu || (hidden9 == 0 && (near9 == 0 || near9 == 0x1FFu)));
             strip.only = kShade[hidden9 ? 2 : near9 ? 1 : 0];
             strip.hidden9 = hidden9;
             strip.near9 = near9;
-            const bool fading = fade && !(m_puInside[tx * SZamLayout::kTiles + ty] && farthest <= fadeStart2);
+            const bool fading = fade && !(tile.inside && farthest <= fadeStart2);
             strip.indices = indices;
             strip.left = leftWorld;
             strip.bottom = bottomWorld;

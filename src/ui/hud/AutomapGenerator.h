@@ -83,10 +83,16 @@ class CAutomapGenerator final : public IProcGeometryGenerator
     // Checks and expands a file's bytes held in the pool (freed when damaged).
     bool Adopt(uint8_t* data, int32_t size);
 
+    // A tile's strip: its indices in the file's bytes, their count, and 1 when every
+    // vertex lies within the tile's square.
+    struct STile
+    {
+        const uint8_t* indices;
+        int32_t count;
+        uint32_t inside;
+    };
     uint8_t* m_pData = nullptr;
-    const uint8_t** m_ppTiles = nullptr;
-    // Per tile: 1 when every vertex of its strip lies within the tile's square.
-    uint8_t* m_puInside = nullptr;
+    STile* m_pTiles = nullptr;
     SPoint* m_pPoints = nullptr;
     SZamLayout m_layout;
 };
