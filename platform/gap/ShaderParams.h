@@ -21,8 +21,14 @@ class igShaderConstant : public Core::igObject
     // Sets the constant of the name on the context (nothing without a name).
     virtual void apply(Display::igVisualContext* context) const;
 
+  protected:
+    // The context's handle of the name, looked up once per context.
+    int32_t handleOn(Display::igVisualContext* context) const;
+
   private:
     char m_name[kMaxName + 1] = {};
+    mutable uint32_t m_handleContext = 0;
+    mutable int32_t m_handle = -1;
 };
 
 class igShaderConstantBool : public igShaderConstant

@@ -406,6 +406,9 @@ class igVisualContext : public Core::igObject
     void setShaderConstantBool(int32_t handle, bool value);
     bool getShaderConstantBool(int32_t handle) const;
     int32_t getShaderConstantCount() const { return m_constantCount; }
+    // A number no other context of the process shares, so that a handle kept for one
+    // context is never taken for another made later at the same address.
+    uint32_t getInstanceSerial() const { return m_instanceSerial; }
     // The name of a handle's constant; null for an unknown handle.
     const char* getShaderConstantName(int32_t handle) const
     {
@@ -588,6 +591,13 @@ class igVisualContext : public Core::igObject
     int32_t m_refusedAfter = 0;
     SConstant m_constants[kMaxShaderConstants];
     int32_t m_constantCount = 0;
+    // The constants' handles by the hash of their names (open addressing, -1 empty), so
+    // that the lookups every draw makes take one comparison rather than a walk of the table.
+    static constexpr int32_t kConstantSlots = 2 * kMaxShaderConstants;
+    int8_t m_constantSlots[kConstantSlots];
+    uint32_t m_instanceSerial = 0;
+    int32_t m_recordHandles[3] = {-1, -1, -1};
+    int32_t constantSlot(const char* name) const;
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SUnit m_units[igDrawRecord::kUnits];

@@ -24,7 +24,19 @@ bool igShaderConstant::setName(const char* name)
     const size_t length = std::strlen(name);
     if (length > size_t(kMaxName)) return false;
     std::memcpy(m_name, name, length + 1);
+    m_handleContext = 0;
+    m_handle = -1;
     return true;
+}
+
+int32_t igShaderConstant::handleOn(Display::igVisualContext* context) const
+{
+    if (m_handle < 0 || m_handleContext != context->getInstanceSerial())
+    {
+        m_handle = context->getShaderConstantHandle(m_name);
+        m_handleContext = context->getInstanceSerial();
+    }
+    return m_handle;
 }
 
 void igShaderConstant::apply(Display::igVisualContext*) const {}
@@ -37,7 +49,7 @@ igShaderConstantBool* igShaderConstantBool::instantiateFromPool(Core::igMemoryPo
 void igShaderConstantBool::apply(Display::igVisualContext* context) const
 {
     if (!context || !getName()[0]) return;
-    context->setShaderConstantBool(context->getShaderConstantHandle(getName()), m_value);
+    context->setShaderConstantBool(handleOn(context), m_value);
 }
 
 igShaderConstantVector* igShaderConstantVector::instantiateFromPool(Core::igMemoryPool* pool)
@@ -53,7 +65,7 @@ void igShaderConstantVector::setValue(const float value[4])
 void igShaderConstantVector::apply(Display::igVisualContext* context) const
 {
     if (!context || !getName()[0]) return;
-    context->setShaderConstantVector(context->getShaderConstantHandle(getName()), m_value);
+    context->setShaderConstantVector(handleOn(context), m_value);
 }
 
 igShaderParametersAttr* igShaderParametersAttr::instantiateFromPool(Core::igMemoryPool* pool)

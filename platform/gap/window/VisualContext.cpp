@@ -3,6 +3,7 @@
 #include "gap/Window.h"
 
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -33,6 +34,9 @@ bool ParseNumber(const char*& text, int32_t low, int32_t high, int32_t& out)
 
 igVisualContext::igVisualContext()
 {
+    memset(m_constantSlots, -1, sizeof(m_constantSlots));
+    static std::atomic<uint32_t> s_instances{0};
+    m_instanceSerial = ++s_instances;
     const char* text = nullptr;
     Core::igRegistry& settings = igGetEngineSettings();
     int section = settings.findSection("Display");
@@ -327,21 +331,32 @@ int32_t igVisualContext::createTexture(int32_t width, int32_t height, int32_t fo
     return id < 0 ? -1 : kTargetTextureBase + id;
 }
 
+// The slot that holds the name's handle, or the empty slot where it would go.
+int32_t igVisualContext::constantSlot(const char* name) const
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ uint8_t(*c)) * 16777619u;
+    int32_t slot = int32_t(hash % uint32_t(kConstantSlots));
+    while (m_constantSlots[slot] >= 0 && strcmp(m_constants[m_constantSlots[slot]].m_name, name) != 0)
+        slot = (slot + 1) % kConstantSlots;
+    return slot;
+}
+
 int32_t igVisualContext::findShaderConstantHandle(const char* name) const
 {
-    for (int32_t i = 0; name && i < m_constantCount; ++i)
-        if (strcmp(m_constants[i].m_name, name) == 0) return i;
-    return -1;
+    return name ? m_constantSlots[constantSlot(name)] : -1;
 }
 
 int32_t igVisualContext::getShaderConstantHandle(const char* name)
 {
     if (!name || !name[0] || strlen(name) >= sizeof(m_constants[0].m_name)) return -1;
-    const int32_t found = findShaderConstantHandle(name);
-    if (found >= 0 || m_constantCount >= kMaxShaderConstants) return found;
+    const int32_t slot = constantSlot(name);
+    if (m_constantSlots[slot] >= 0 || m_constantCount >= kMaxShaderConstants) return m_constantSlots[slot];
     SConstant& constant = m_constants[m_constantCount];
     memset(&constant, 0, sizeof(constant));
     memcpy(constant.m_name, name, strlen(name) + 1);
+    m_constantSlots[slot] = int8_t(m_constantCount);
     return m_constantCount++;
 }
 
@@ -551,16 +566,20 @@ bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count
         draw.m_primitive = primitive;
         draw.m_first = first;
         draw.m_count = count;
+        // The three constants every record carries, found once they exist (handles last).
+        if (m_recordHandles[0] < 0) m_recordHandles[0] = findShaderConstantHandle("texture0.texelsize");
+        if (m_recordHandles[1] < 0) m_recordHandles[1] = findShaderConstantHandle("lighting.bloom");
+        if (m_recordHandles[2] < 0) m_recordHandles[2] = findShaderConstantHandle("color.alphamodulate");
         float texel[4] = {};
-        if (getShaderConstantVector(findShaderConstantHandle("texture0.texelsize"), texel))
+        if (getShaderConstantVector(m_recordHandles[0], texel))
         {
             draw.m_texelSize[0] = texel[0];
             draw.m_texelSize[1] = texel[1];
         }
         float value[4] = {};
-        if (getShaderConstantVector(findShaderConstantHandle("lighting.bloom"), value))
+        if (getShaderConstantVector(m_recordHandles[1], value))
             draw.m_bloom = value[0];
-        if (getShaderConstantVector(findShaderConstantHandle("color.alphamodulate"), value))
+        if (getShaderConstantVector(m_recordHandles[2], value))
             draw.m_alphaModulate = value[0];
     }
     ++m_frameDraws;
