@@ -3,6 +3,7 @@
 // key states, the mouse's signals and the window procedure as the null backend's do.
 #include "app/engine/InputContext.h"
 #include "app/engine/Win32Window.h"
+#include "os/RunOptions.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -145,6 +146,57 @@ TEST_F(SdlWindow, FocusChangesAndTheCloseButtonReachTheWindowProcedure)
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Pump();
     EXPECT_FALSE(m_window->hasSystemWindow());
+}
+
+TEST_F(SdlWindow, TheCursorKindSwitchesAsTheGameAsks)
+{
+    // The game registers its three kinds from the data folder's cursor files at start.
+    const char* data = os::GetRunOptions().m_pszData;
+    os::GetRunOptions().m_pszData = QZT_DATA_DIR;
+    igWin32MouseInputDevice* mouse = m_window->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
+        EXPECT_TRUE(mouse->loadCursor(GetCursorName(kind), GetCursorFile(kind), true));
+    os::GetRunOptions().m_pszData = data;
+    os::CursorHandle handles[kCursorKindCount] = {};
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
+    {
+        handles[kind] = mouse->findCursor(GetCursorName(kind));
+        EXPECT_GT(handles[kind], os::kArrowCursor) << "kind " << kind << " has no cursor file";
+    }
+
+    // The mouse comes into the window: from then on each kind asked shows its own colour cursor.
+    mouse->handleMessage(kMsgSetFocus, 0, 0);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(m_native);
+    event.motion.x = 20;
+    event.motion.y = 20;
+    SDL_PushEvent(&event);
+    Pump();
+    ASSERT_TRUE(mouse->isInClientArea());
+    for (int32_t kind : {1, 2, 0, 2})
+    {
+        mouse->setCursor(GetCursorName(kind));
+        EXPECT_EQ(igGetSdlShownCursor(), handles[kind]) << kind;
+        ASSERT_NE(igGetSdlCursor(handles[kind]), nullptr) << kind;
+        EXPECT_EQ(SDL_GetCursor(), igGetSdlCursor(handles[kind])) << kind;
+    }
+    EXPECT_NE(igGetSdlCursor(handles[1]), igGetSdlCursor(handles[2]));
+
+    // No kind: the window's class cursor (the normal cursor's file) at the next set-cursor request.
+    mouse->setCursor(GetCursorName(1));
+    mouse->setCursor(nullptr);
+    SDL_PushEvent(&event);
+    Pump();
+    EXPECT_EQ(SDL_GetCursor(), igGetSdlCursor(igGetSdlShownCursor()));
+    EXPECT_NE(igGetSdlShownCursor(), handles[1]);
+
+    // Hidden and shown again as the game asks.
+    os::ShowCursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    os::ShowCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)
