@@ -190,9 +190,13 @@ class CSdlWindowBackend final : public igWindowBackend
         if (state == kShowHidden)
             SDL_HideWindow(w->m_window);
         else if (state == kShowMinimized)
+        {
+            w->m_minimized = true;
             SDL_MinimizeWindow(w->m_window);
+        }
         else
         {
+            w->m_minimized = false;
             SDL_ShowWindow(w->m_window);
             SDL_RestoreWindow(w->m_window);
         }
@@ -202,7 +206,7 @@ class CSdlWindowBackend final : public igWindowBackend
         const SWindow* w = find(handle);
         if (!w) return kShowHidden;
         const uint32_t flags = SDL_GetWindowFlags(w->m_window);
-        if (flags & SDL_WINDOW_MINIMIZED) return kShowMinimized;
+        if (w->m_minimized || (flags & SDL_WINDOW_MINIMIZED)) return kShowMinimized;
         return flags & SDL_WINDOW_SHOWN ? kShowNormal : kShowHidden;
     }
     void setTitle(igWindowHandle handle, const char* title) override
@@ -251,6 +255,9 @@ class CSdlWindowBackend final : public igWindowBackend
         igMessage m_queue[kQueueSize];
         int32_t m_queueHead = 0;
         int32_t m_queueCount = 0;
+        // Minimised, by the program or the system, until it is restored: SDL's own size
+        // changes meanwhile (a full-screen window leaving its mode) are no restore.
+        bool m_minimized = false;
     };
 
     SWindow* find(igWindowHandle handle)
@@ -356,6 +363,7 @@ class CSdlWindowBackend final : public igWindowBackend
 
     static void translateWindowEvent(SWindow& w, const SDL_WindowEvent& event)
     {
+
         switch (event.event)
         {
         case SDL_WINDOWEVENT_CLOSE:
@@ -373,13 +381,16 @@ class CSdlWindowBackend final : public igWindowBackend
             push(w, igMessage{kMsgMove, 0, igMakePointParam(event.data1, event.data2)});
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(event.data1, event.data2)});
+            if (!w.m_minimized)
+                push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(event.data1, event.data2)});
             return;
         case SDL_WINDOWEVENT_MINIMIZED:
+            w.m_minimized = true;
             push(w, igMessage{kMsgSize, kSizeMinimized, 0});
             return;
         case SDL_WINDOWEVENT_RESTORED:
         {
+            w.m_minimized = false;
             int32_t width = 0, height = 0;
             SDL_GetWindowSize(SDL_GetWindowFromID(event.windowID), &width, &height);
             push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(width, height)});
