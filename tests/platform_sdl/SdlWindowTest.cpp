@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace Gap::Display;
 using Gap::igSmartPointer;
@@ -306,6 +307,28 @@ TEST_F(SdlDisplay, AFullScreenWindowGivesUpAndRetakesTheScreenWithTheFocus)
     EXPECT_TRUE(context->getSwapChainFullScreen()) << "full screen taken back";
     EXPECT_TRUE(os::IsCursorClipped()) << "the cursor clipped again";
     EXPECT_TRUE(mouse->hasFocus());
+}
+
+// A keep-alive frame on another thread (the loading screen's) pumps nothing there: the
+// window's messages wait for its own thread.
+TEST_F(SdlDisplay, AKeepAliveFrameOnAnotherThreadLeavesTheMessagesToTheWindowsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(640, 448, false));
+    igKeyboardInputDevice* keyboard = m_display.GetWindow()->getInputContext()->getKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(m_native);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&event);
+    bool alive = false;
+    std::thread loader([&] { alive = m_display.PumpAndPresent(); });
+    loader.join();
+    EXPECT_TRUE(alive) << "the window is still there";
+    EXPECT_FALSE(keyboard->isKeyDown('A')) << "pumped on the loading thread";
+    EXPECT_TRUE(m_display.PumpAndPresent());
+    EXPECT_TRUE(keyboard->isKeyDown('A'));
 }
 
 TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)
