@@ -97,7 +97,8 @@ int32_t VoicesOf(uint32_t channels)
 
 // Copies voice v's one or two channels out of interleaved frames; folded, a pair becomes
 // the mean of its two channels. The voice's width (1 or 2 channels).
-uint32_t SplitVoice(const int16_t* frames, uint32_t count, uint32_t channels, int32_t v, bool fold, int16_t* out)
+uint32_t SplitVoice(const int16_t* frames, uint32_t count, uint32_t channels, int32_t v, bool fold,
+                    int16_t* out)
 {
     const uint32_t first = uint32_t(v) * 2, width = first + 1 < channels ? 2 : 1;
     if (fold && width == 2)
@@ -363,7 +364,8 @@ void SoundRead(int32_t slot, const char* path, FMOD_MODE mode, const uint8_t* by
                     sub.m_auBuffers[v] = 0;
                     break;
                 }
-                const uint32_t width = SplitVoice(samples, sub.m_uFrames, sub.m_uChannels, v, sound.m_b3D, voice);
+                const uint32_t width =
+                    SplitVoice(samples, sub.m_uFrames, sub.m_uChannels, v, sound.m_b3D, voice);
                 FillBuffer(sub.m_auBuffers[v], voice, width, sub.m_uFrames, sub.m_uRate);
             }
         }

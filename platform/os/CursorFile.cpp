@@ -74,7 +74,8 @@ bool ReadCursorFile(const char* path, SCursorImage& image, const char** reason)
     const char* why = nullptr;
     std::vector<uint8_t> data(kMaxCursorFile);
     size_t size = 0;
-    const EUserFile read = path && *path ? ReadUserFile(path, data.data(), data.size(), size) : EUserFile::kMissing;
+    const EUserFile read =
+        path && *path ? ReadUserFile(path, data.data(), data.size(), size) : EUserFile::kMissing;
     if (read != EUserFile::kOk)
         why = DescribeUserFile(read);
     else if (size < kDirectoryBytes || U16(data.data()) != 0 || U16(data.data() + 2) != 2)

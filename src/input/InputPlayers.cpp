@@ -91,7 +91,8 @@ bool CInput::CheckPlayerController(int32_t& player) const
     for (int32_t p = 0; p < kControllers && player < 0; ++p)
     {
         const int32_t c = m_aiPlayerController[p];
-        if (c >= 0 && c < GetControllerCount() && !IsRemote(c) && GetKeyboardPlayer() != p && !IsDevicePresent(c))
+        if (c >= 0 && c < GetControllerCount() && !IsRemote(c) && GetKeyboardPlayer() != p &&
+            !IsDevicePresent(c))
             player = p;
     }
     return true;

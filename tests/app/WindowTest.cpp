@@ -117,8 +117,8 @@ TEST_F(MouseDevice, SwitchesAmongTheThreeCursorKinds)
         std::string name = file.substr(file.rfind('/') + 1);
         files[kind] = folder.Path(name);
         // Each kind a 4 x 4 square of its own colour.
-        const std::vector<uint8_t> bytes =
-            curc::WriteCursorFile(4, 4, 1, 1, std::vector<uint32_t>(16, 0xFF000000u | uint32_t(0x40 << (8 * kind))));
+        const std::vector<uint8_t> bytes = curc::WriteCursorFile(
+            4, 4, 1, 1, std::vector<uint32_t>(16, 0xFF000000u | uint32_t(0x40 << (8 * kind))));
         ASSERT_TRUE(folder.Write(name, std::string(bytes.begin(), bytes.end())));
     }
     EXPECT_STREQ(GetCursorFile(1), "./cursors/cursor_attack.cur");
@@ -452,7 +452,7 @@ TEST(CursorFile, ADamagedFileIsRefusedWithItsReason)
     const struct
     {
         const char* m_pszCase;
-        size_t m_uAt;     // byte to set (SIZE_MAX: cut the file to m_uValue bytes)
+        size_t m_uAt; // byte to set (SIZE_MAX: cut the file to m_uValue bytes)
         uint32_t m_uValue;
         const char* m_pszReason;
     } cases[] = {

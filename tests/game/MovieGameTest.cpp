@@ -48,7 +48,8 @@ TEST_F(MovieGame, TheMovieManagerOverTheDemoMovies)
     ASSERT_TRUE(movies.Init());
     EXPECT_FALSE(movies.Init()) << "one player";
     ASSERT_NE(GetDisplay().GetWindow().get(), nullptr);
-    EXPECT_EQ(movies.GetPlayer()._window, GetDisplay().GetWindow().get()) << "the player draws into the game's window";
+    EXPECT_EQ(movies.GetPlayer()._window, GetDisplay().GetWindow().get())
+        << "the player draws into the game's window";
 
     ISoundSystem* sound = GetSoundSystem();
     ASSERT_NE(sound, nullptr);

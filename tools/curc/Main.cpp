@@ -90,7 +90,8 @@ int main(int argc, char** argv)
             auto c = colours.find(rows[y][x]);
             if (c == colours.end())
                 return Fail(inPath, 0,
-                            "pixel row " + std::to_string(y + 1) + " uses an unknown colour '" + rows[y][x] + "'");
+                            "pixel row " + std::to_string(y + 1) + " uses an unknown colour '" + rows[y][x] +
+                                "'");
             image[y * size_t(width) + x] = c->second;
         }
     }

@@ -280,7 +280,8 @@ void CX64Notifications::AssignControllerId(Gap::Display::igBaseInputDevice* devi
     if (id < 0) id = device->getId() >= 0 ? device->getId() : manager->findFreeControllerId();
     if (id < 0) return;
     for (int32_t i = 0; i < manager->getDeviceCount(); ++i)
-        if (manager->getDevice(i) != device && manager->getDevice(i)->getId() == id) manager->getDevice(i)->setId(-1);
+        if (manager->getDevice(i) != device && manager->getDevice(i)->getId() == id)
+            manager->getDevice(i)->setId(-1);
     // The keyboard and the mouse are one controller: they share an index.
     Gap::Display::igBaseInputDevice* keyboard = manager->getKeyboard();
     Gap::Display::igBaseInputDevice* mouse = manager->getMouse();
@@ -302,7 +303,8 @@ void CX64Notifications::AssignDeviceControllers()
         for (int32_t i = 0; i < manager->getDeviceCount(); ++i)
         {
             igInputDevice* device = manager->getDevice(i);
-            if (device->getId() >= 0 || !(device->getSignal(kStart) > 0.0f || device->getSignal(kAccept) > 0.0f))
+            if (device->getId() >= 0 ||
+                !(device->getSignal(kStart) > 0.0f || device->getSignal(kAccept) > 0.0f))
                 continue;
             const int32_t id = manager->findFreeControllerId();
             if (id >= 0) AssignControllerId(device, id);
@@ -311,7 +313,8 @@ void CX64Notifications::AssignDeviceControllers()
         Gap::Display::igKeyboardInputDevice* keyboard = manager->getKeyboard();
         Gap::Display::igWin32MouseInputDevice* mouse = manager->getMouse();
         if (keyboard && mouse && keyboard->getId() < 0 &&
-            (keyboard->getSignal(27) > 0.0f || keyboard->getSignal(49) > 0.0f || keyboard->getSignal(13) > 0.0f))
+            (keyboard->getSignal(27) > 0.0f || keyboard->getSignal(49) > 0.0f ||
+             keyboard->getSignal(13) > 0.0f))
         {
             const int32_t id = manager->findFreeControllerId();
             if (id >= 0)
@@ -333,7 +336,8 @@ void CX64Notifications::AssignDeviceControllers()
         {
             const int32_t own = int32_t(GetProfileInfo().GetControllerId(player));
             for (int32_t w = 0; w < manager->getWaitingCount(); ++w)
-                if (own >= 0 && own < manager->kControllerIds && manager->getWaitingAssignment(w) == own) take = w;
+                if (own >= 0 && own < manager->kControllerIds && manager->getWaitingAssignment(w) == own)
+                    take = w;
         }
         AssignControllerId(device, manager->takeWaitingAssignment(take));
     }
