@@ -312,9 +312,13 @@ FMOD_RESULT System::getMasterChannelGroup(ChannelGroup** group)
     return FMOD_OK;
 }
 
-FMOD_RESULT System::setStreamBufferSize(uint32_t size, FMOD_TIMEUNIT)
+FMOD_RESULT System::setStreamBufferSize(uint32_t size, FMOD_TIMEUNIT unit)
 {
+    if (unit != FMOD_TIMEUNIT_MS && unit != FMOD_TIMEUNIT_PCM && unit != FMOD_TIMEUNIT_PCMBYTES &&
+        unit != FMOD_TIMEUNIT_RAWBYTES)
+        return FMOD_ERR_INVALID_PARAM;
     g_uStreamBuffer = size;
+    Output::SetStreamBufferSize(size, unit);
     return FMOD_OK;
 }
 
@@ -445,6 +449,7 @@ FMOD_RESULT System::release()
     g_bSystem = false;
     g_uDebugLevel = 0;
     g_uStreamBuffer = 0;
+    Output::SetStreamBufferSize(0, FMOD_TIMEUNIT_RAWBYTES);
     return FMOD_OK;
 }
 

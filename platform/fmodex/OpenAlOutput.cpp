@@ -1,6 +1,7 @@
 // The sound output through OpenAL Soft: each channel is up to four voices (an OpenAL source
 // per pair of input channels), fed from buffers made when a sound is read or, for streamed
 // sounds, from the file in chunks; gains, 3D levels and loops follow the layer's channels.
+// A 3D sound's pairs are folded to mono, so that every voice is panned by its position.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <cmath>
@@ -17,7 +18,9 @@ constexpr int32_t kSounds = 512;
 constexpr int32_t kChannels = 256;
 constexpr int32_t kVoices = int32_t(FMOD::File::kMaxChannels / 2);
 constexpr int32_t kStreamBuffers = 3;
-constexpr uint32_t kStreamFrames = 8192; // frames of one streamed chunk
+constexpr uint32_t kDefaultChunkFrames = 8192; // without a stream buffer size
+constexpr uint32_t kMinChunkFrames = 256;
+constexpr size_t kMaxChunkBytes = size_t(1) << 19;
 
 enum class EOutput
 {
@@ -38,6 +41,7 @@ struct SSound
 {
     bool m_bUsed = false;
     bool m_bStream = false;
+    bool m_b3D = false; // voices folded to mono
     char m_szPath[256] = {};
     int32_t m_iSubs = 0;
     SSub* m_pSubs = nullptr;
@@ -54,6 +58,7 @@ struct SChannel
     // Streaming: the open file, the next frame to read and the chunk buffers of each voice.
     FILE* m_pFile = nullptr;
     uint32_t m_uNextFrame = 0;
+    uint32_t m_uChunkFrames = 0;
     bool m_bStreamDone = false;
     ALuint m_auStream[kVoices][kStreamBuffers] = {};
 };
@@ -65,8 +70,11 @@ ALCdevice* g_pDevice = nullptr;
 ALCcontext* g_pContext = nullptr;
 SSound g_sounds[kSounds];
 SChannel g_channels[kChannels];
-int16_t g_aiChunk[kStreamFrames * FMOD::File::kMaxChannels];
-int16_t g_aiVoiceChunk[kStreamFrames * 2];
+uint32_t g_uStreamBufferSize = 0;
+FMOD_TIMEUNIT g_uStreamBufferUnit = FMOD_TIMEUNIT_RAWBYTES;
+int32_t g_iStreamChunks = 0;
+int16_t g_aiChunk[kMaxChunkBytes / sizeof(int16_t)];
+int16_t g_aiVoiceChunk[kMaxChunkBytes / sizeof(int16_t)];
 
 bool On()
 {
@@ -87,10 +95,18 @@ int32_t VoicesOf(uint32_t channels)
     return int32_t((channels + 1) / 2);
 }
 
-// Copies voice v's one or two channels out of interleaved frames.
-uint32_t SplitVoice(const int16_t* frames, uint32_t count, uint32_t channels, int32_t v, int16_t* out)
+// Copies voice v's one or two channels out of interleaved frames; folded, a pair becomes
+// the mean of its two channels. The voice's width (1 or 2 channels).
+uint32_t SplitVoice(const int16_t* frames, uint32_t count, uint32_t channels, int32_t v, bool fold,
+                    int16_t* out)
 {
     const uint32_t first = uint32_t(v) * 2, width = first + 1 < channels ? 2 : 1;
+    if (fold && width == 2)
+    {
+        for (uint32_t f = 0; f < count; ++f)
+            out[f] = int16_t((int32_t(frames[f * channels + first]) + frames[f * channels + first + 1]) / 2);
+        return 1;
+    }
     for (uint32_t f = 0; f < count; ++f)
         for (uint32_t c = 0; c < width; ++c)
             out[f * width + c] = frames[f * channels + first + c];
@@ -130,7 +146,7 @@ void FreeChannel(SChannel& channel)
 
 // Reads the next chunk of a streamed channel into one buffer of each voice; false at the end
 // of a sound that does not loop (or when the file cannot be read any more).
-bool ReadChunk(SChannel& channel, const SSub& sub, bool looping, ALuint* buffers)
+bool ReadChunk(SChannel& channel, const SSound& sound, const SSub& sub, bool looping, ALuint* buffers)
 {
     if (channel.m_bStreamDone || !channel.m_pFile || sub.m_uFrames == 0) return false;
     if (channel.m_uNextFrame >= sub.m_uFrames)
@@ -138,9 +154,9 @@ bool ReadChunk(SChannel& channel, const SSub& sub, bool looping, ALuint* buffers
         if (!looping) return false;
         channel.m_uNextFrame = 0;
     }
-    const uint32_t frames = sub.m_uFrames - channel.m_uNextFrame < kStreamFrames
+    const uint32_t frames = sub.m_uFrames - channel.m_uNextFrame < channel.m_uChunkFrames
                                 ? sub.m_uFrames - channel.m_uNextFrame
-                                : kStreamFrames;
+                                : channel.m_uChunkFrames;
     const size_t frameBytes = size_t(sub.m_uChannels) * sizeof(int16_t);
     const long at = long(sub.m_uOffset + size_t(channel.m_uNextFrame) * frameBytes);
     uint8_t* raw = reinterpret_cast<uint8_t*>(g_aiChunk);
@@ -155,16 +171,17 @@ bool ReadChunk(SChannel& channel, const SSub& sub, bool looping, ALuint* buffers
         g_aiChunk[i] = int16_t(uint16_t(raw[2 * i]) | uint16_t(raw[2 * i + 1]) << 8);
     for (int32_t v = 0; v < channel.m_iVoices; ++v)
     {
-        const uint32_t width = SplitVoice(g_aiChunk, frames, sub.m_uChannels, v, g_aiVoiceChunk);
+        const uint32_t width = SplitVoice(g_aiChunk, frames, sub.m_uChannels, v, sound.m_b3D, g_aiVoiceChunk);
         FillBuffer(buffers[v], g_aiVoiceChunk, width, frames, sub.m_uRate);
     }
     channel.m_uNextFrame += frames;
+    ++g_iStreamChunks;
     return true;
 }
 
-void QueueChunk(SChannel& channel, const SSub& sub, bool looping, ALuint* buffers)
+void QueueChunk(SChannel& channel, const SSound& sound, const SSub& sub, bool looping, ALuint* buffers)
 {
-    if (!ReadChunk(channel, sub, looping, buffers)) return;
+    if (!ReadChunk(channel, sound, sub, looping, buffers)) return;
     for (int32_t v = 0; v < channel.m_iVoices; ++v)
         alSourceQueueBuffers(channel.m_auSources[v], 1, &buffers[v]);
 }
@@ -194,6 +211,7 @@ bool StartChannel(SChannel& channel, const SSound& sound, const SSub& sub, bool 
     }
     channel.m_pFile = std::fopen(sound.m_szPath, "rb");
     if (!channel.m_pFile) return false;
+    channel.m_uChunkFrames = FMOD::Output::StreamChunkFrames(sub.m_uRate, sub.m_uChannels);
     for (int32_t v = 0; v < channel.m_iVoices; ++v)
     {
         alGenBuffers(kStreamBuffers, channel.m_auStream[v]);
@@ -204,13 +222,13 @@ bool StartChannel(SChannel& channel, const SSound& sound, const SSub& sub, bool 
         ALuint buffers[kVoices];
         for (int32_t v = 0; v < channel.m_iVoices; ++v)
             buffers[v] = channel.m_auStream[v][b];
-        QueueChunk(channel, sub, looping, buffers);
+        QueueChunk(channel, sound, sub, looping, buffers);
     }
     return true;
 }
 
 // Refills the chunks the voices have played; a voice that ran dry while data was left plays on.
-void FeedStream(SChannel& channel, const SSub& sub, bool looping)
+void FeedStream(SChannel& channel, const SSound& sound, const SSub& sub, bool looping)
 {
     ALint done = kStreamBuffers;
     for (int32_t v = 0; v < channel.m_iVoices; ++v)
@@ -225,7 +243,7 @@ void FeedStream(SChannel& channel, const SSub& sub, bool looping)
         ALuint buffers[kVoices];
         for (int32_t v = 0; v < channel.m_iVoices; ++v)
             alSourceUnqueueBuffers(channel.m_auSources[v], 1, &buffers[v]);
-        if (!ReadChunk(channel, sub, looping, buffers)) break;
+        if (!ReadChunk(channel, sound, sub, looping, buffers)) break;
         for (int32_t v = 0; v < channel.m_iVoices; ++v)
             alSourceQueueBuffers(channel.m_auSources[v], 1, &buffers[v]);
         queued = true;
@@ -285,6 +303,7 @@ bool Open()
     }
     alDistanceModel(AL_NONE);
     g_open = EOutput::OpenAl;
+    g_iStreamChunks = 0;
     return true;
 }
 
@@ -315,6 +334,7 @@ void SoundRead(int32_t slot, const char* path, FMOD_MODE mode, const uint8_t* by
     if (!sound.m_pSubs) return;
     sound.m_bUsed = true;
     sound.m_bStream = (mode & FMOD_CREATESTREAM) != 0;
+    sound.m_b3D = (mode & FMOD_3D) != 0;
     sound.m_iSubs = int32_t(file.m_uSubSounds);
     std::snprintf(sound.m_szPath, sizeof(sound.m_szPath), "%s", path);
     // The reader checked the layout: the sub-sounds follow the header back to back.
@@ -344,7 +364,8 @@ void SoundRead(int32_t slot, const char* path, FMOD_MODE mode, const uint8_t* by
                     sub.m_auBuffers[v] = 0;
                     break;
                 }
-                const uint32_t width = SplitVoice(samples, sub.m_uFrames, sub.m_uChannels, v, voice);
+                const uint32_t width =
+                    SplitVoice(samples, sub.m_uFrames, sub.m_uChannels, v, sound.m_b3D, voice);
                 FillBuffer(sub.m_auBuffers[v], voice, width, sub.m_uFrames, sub.m_uRate);
             }
         }
@@ -429,7 +450,7 @@ void MixChannel(int32_t index, const SChannelMix& mix)
             alSourcefv(source, AL_POSITION, front);
         }
     }
-    if (sound.m_bStream) FeedStream(channel, sub, mix.m_bLooping);
+    if (sound.m_bStream) FeedStream(channel, sound, sub, mix.m_bLooping);
     ALint state = AL_INITIAL;
     alGetSourcei(channel.m_auSources[0], AL_SOURCE_STATE, &state);
     if (mix.m_bPaused)
@@ -462,6 +483,36 @@ void SetListener(const FMOD_VECTOR& position, const FMOD_VECTOR& forward, const 
     const bool axes = (forward.x != 0.0f || forward.y != 0.0f || forward.z != 0.0f) &&
                       (up.x != 0.0f || up.y != 0.0f || up.z != 0.0f);
     if (axes) alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void SetStreamBufferSize(uint32_t size, FMOD_TIMEUNIT unit)
+{
+    g_uStreamBufferSize = size;
+    g_uStreamBufferUnit = unit;
+}
+
+uint32_t StreamChunkFrames(uint32_t rate, uint32_t channels)
+{
+    const uint64_t frameBytes = uint64_t(channels ? channels : 1) * sizeof(int16_t);
+    uint64_t frames = kDefaultChunkFrames;
+    if (g_uStreamBufferSize)
+    {
+        if (g_uStreamBufferUnit == FMOD_TIMEUNIT_PCM)
+            frames = g_uStreamBufferSize;
+        else if (g_uStreamBufferUnit == FMOD_TIMEUNIT_MS)
+            frames = uint64_t(g_uStreamBufferSize) * rate / 1000;
+        else
+            frames = g_uStreamBufferSize / frameBytes;
+        frames /= kStreamBuffers;
+    }
+    if (frames < kMinChunkFrames) frames = kMinChunkFrames;
+    if (frames * frameBytes > kMaxChunkBytes) frames = kMaxChunkBytes / frameBytes;
+    return uint32_t(frames);
+}
+
+int32_t CountStreamChunks()
+{
+    return g_iStreamChunks;
 }
 } // namespace Output
 } // namespace FMOD

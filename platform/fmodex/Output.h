@@ -41,6 +41,14 @@ void SoundReleased(int32_t slot);
 void MixChannel(int32_t channel, const SChannelMix& mix);
 void ChannelEnded(int32_t channel);
 void SetListener(const FMOD_VECTOR& position, const FMOD_VECTOR& forward, const FMOD_VECTOR& up);
+// The stream buffer of the system (0: the output's own): what a streamed channel keeps
+// queued ahead, read from the file in equal chunks.
+void SetStreamBufferSize(uint32_t size, FMOD_TIMEUNIT unit);
+// The frames of one chunk of a streamed sub-sound of that rate and channel count, under the
+// stream buffer set.
+uint32_t StreamChunkFrames(uint32_t rate, uint32_t channels);
+// Chunks read from streamed files since the output was opened.
+int32_t CountStreamChunks();
 
 // The level a 3D play has at the distance from the listener: 1 within the minimum
 // distance, 0 beyond the maximum, falling linearly between them.

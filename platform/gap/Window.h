@@ -148,6 +148,10 @@ bool igSelectWindowBackend(const char* name);
 igWindowBackend* igStartSdlWindowBackend(const char*& reason);
 // The SDL window behind a window of the SDL backend (an SDL_Window*); null for others.
 void* igGetSdlNativeWindow(igWindowHandle window);
+// The system cursor the SDL backend shows (0 before any), and the SDL cursor (an
+// SDL_Cursor*) made for a cursor handle; null when none was made.
+os::CursorHandle igGetSdlShownCursor();
+void* igGetSdlCursor(os::CursorHandle cursor);
 
 // Posts a message to a window of the backend in use; with no window (no screen) the
 // message is recorded instead: the first 16 since the last clear are kept in order.

@@ -1,6 +1,7 @@
 // The POSIX operating-system layer: desktop mode from the environment, folders,
 // and recorded cursor, clip, capture and keyboard-hook state.
 #include "os/Os.h"
+#include "os/RunOptions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +30,7 @@ struct SState
     KeyboardHook m_hook = nullptr;
     bool m_pointerAttached = true;
     bool m_keyboardAttached = true;
+    SCursorHooks m_hooks = {};
 };
 
 SState& State()
@@ -89,17 +91,38 @@ bool CreateFolder(const char* path)
 CursorHandle LoadCursorFromFile(const char* path)
 {
     SState& s = State();
-    if (!path || !*path || strlen(path) >= size_t(kMaxPath)) return 0;
-    FILE* file = fopen(path, "rb");
-    if (!file) return 0;
-    bool empty = fgetc(file) == EOF;
-    fclose(file);
-    if (empty) return 0;
+    if (!path || !*path) return 0;
+    char resolved[kMaxPath] = {};
+    if (path[0] == '/')
+    {
+        if (strlen(path) >= size_t(kMaxPath)) return 0;
+        strcpy(resolved, path);
+    }
+    else
+    {
+        const char* data = GetRunOptions().m_pszData;
+        if (path[0] == '.' && path[1] == '/') path += 2;
+        const int n = snprintf(resolved, sizeof(resolved), "%s/%s", data && *data ? data : ".", path);
+        if (n < 0 || n >= int(sizeof(resolved))) return 0;
+    }
+    static SCursorImage s_image; // only checked here
+    if (!ReadCursorFile(resolved, s_image)) return 0;
     for (int32_t i = 0; i < s.m_cursorCount; ++i)
-        if (strcmp(s.m_cursorFiles[i], path) == 0) return CursorHandle(i + 2);
+        if (strcmp(s.m_cursorFiles[i], resolved) == 0) return CursorHandle(i + 2);
     if (s.m_cursorCount >= kMaxCursors) return 0;
-    strcpy(s.m_cursorFiles[s.m_cursorCount], path);
+    strcpy(s.m_cursorFiles[s.m_cursorCount], resolved);
     return CursorHandle(2 + s.m_cursorCount++);
+}
+
+bool GetCursorImage(CursorHandle cursor, SCursorImage& image)
+{
+    const char* file = GetCursorFileName(cursor);
+    return *file && ReadCursorFile(file, image);
+}
+
+void SetCursorHooks(const SCursorHooks* hooks)
+{
+    State().m_hooks = hooks ? *hooks : SCursorHooks{};
 }
 
 const char* GetCursorFileName(CursorHandle cursor)
@@ -113,6 +136,7 @@ void SetCursor(CursorHandle cursor)
 {
     State().m_cursor = cursor;
     ++State().m_setCursorCount;
+    if (State().m_hooks.m_pfnSet) State().m_hooks.m_pfnSet(cursor);
 }
 
 CursorHandle GetCursor()
@@ -126,7 +150,11 @@ int32_t GetSetCursorCount()
 
 int32_t ShowCursor(bool show)
 {
-    return show ? ++State().m_showCounter : --State().m_showCounter;
+    SState& s = State();
+    const bool was = s.m_showCounter >= 0;
+    const int32_t counter = show ? ++s.m_showCounter : --s.m_showCounter;
+    if (s.m_hooks.m_pfnShow && was != (counter >= 0)) s.m_hooks.m_pfnShow(counter >= 0);
+    return counter;
 }
 
 void ClipCursor(const SRect* rect)
@@ -209,8 +237,10 @@ void SetAttachedDevices(bool pointer, bool keyboard)
 void ResetRecord()
 {
     KeyboardHook hook = State().m_hook;
+    const SCursorHooks hooks = State().m_hooks;
     State() = SState{};
     State().m_hook = hook;
+    State().m_hooks = hooks;
 }
 } // namespace os
 

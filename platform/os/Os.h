@@ -27,14 +27,36 @@ bool CreateFolder(const char* path);
 // Cursors. A cursor handle is 0 for none; 1 is the system arrow.
 using CursorHandle = uint32_t;
 constexpr CursorHandle kArrowCursor = 1;
-// Loads a cursor file: 0 when it cannot be opened or is empty.
+// A colour cursor: rows top-down of 0xAARRGGBB pixels, and the hot spot.
+constexpr int32_t kMaxCursorSize = 64;
+struct SCursorImage
+{
+    int32_t m_width = 0, m_height = 0;
+    int32_t m_hotX = 0, m_hotY = 0;
+    uint32_t m_pixels[kMaxCursorSize * kMaxCursorSize] = {};
+};
+// Reads a cursor file (the first image of 32-bit colour, at most 64 x 64 pixels, with its
+// mask and hot spot); false, with a short reason, for a file that is not one.
+bool ReadCursorFile(const char* path, SCursorImage& image, const char** reason = nullptr);
+// Loads a cursor file: 0 when it cannot be read as a cursor. A relative path is the data
+// folder's (the game's working folder is its data).
 CursorHandle LoadCursorFromFile(const char* path);
+// The image of a loaded cursor; false for the arrow or an unknown handle.
+bool GetCursorImage(CursorHandle cursor, SCursorImage& image);
 // The file a handle was loaded from ("" for the arrow or an unknown handle).
 const char* GetCursorFileName(CursorHandle cursor);
 void SetCursor(CursorHandle cursor);
 CursorHandle GetCursor();
 // Number of SetCursor calls since the last ResetRecord.
 int32_t GetSetCursorCount();
+// A screen backend that shows cursors: told every cursor set and every change of whether
+// the system cursor is shown. Null hooks show nothing (the calls are still recorded).
+struct SCursorHooks
+{
+    void (*m_pfnSet)(CursorHandle cursor);
+    void (*m_pfnShow)(bool shown);
+};
+void SetCursorHooks(const SCursorHooks* hooks);
 // The display counter of the system cursor: shown while it is 0 or more.
 int32_t ShowCursor(bool show);
 // Clips the cursor to a screen rectangle; null frees it.

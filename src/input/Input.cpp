@@ -85,7 +85,7 @@ void CInput::Initialize()
     if (igWin32MouseInputDevice* mouse = GetMouseDevice())
     {
         for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
-            mouse->loadCursor(GetCursorName(kind), GetCursorFile(kind), false);
+            mouse->loadCursor(GetCursorName(kind), GetCursorFile(kind), true); // "default" replaces the arrow
         m_bInsideWindow = mouse->isInClientArea();
     }
     BuildActionNameMap();

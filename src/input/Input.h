@@ -45,6 +45,9 @@ class IInput
     virtual void SetControllerCount(int32_t count) = 0;
     virtual bool IsPlayerControllerActive(int32_t player) const = 0;
     virtual bool IsDevicePresent(int32_t id) const = 0;
+    // Always true; player gets the first player whose controller has gone missing (mapped to
+    // a local controller in use that no connected device holds), -1 when none.
+    virtual bool CheckPlayerController(int32_t& player) const = 0;
     virtual bool FindJoiningController(int32_t& controller) = 0;
     virtual void ResetAllControllerTimers() = 0;
     virtual int32_t GetPrimaryController() const = 0;
@@ -147,6 +150,7 @@ class CInput final : public IInput
     void SetControllerCount(int32_t count) override;
     bool IsPlayerControllerActive(int32_t player) const override;
     bool IsDevicePresent(int32_t id) const override;
+    bool CheckPlayerController(int32_t& player) const override;
     bool FindJoiningController(int32_t& controller) override;
     void ResetAllControllerTimers() override;
     int32_t GetPrimaryController() const override { return m_iPrimary; }

@@ -85,6 +85,19 @@ bool CInput::IsDevicePresent(int32_t id) const
     return id >= 0 && m_inputContext && m_inputContext->findDevice(id) != nullptr;
 }
 
+bool CInput::CheckPlayerController(int32_t& player) const
+{
+    player = -1;
+    for (int32_t p = 0; p < kControllers && player < 0; ++p)
+    {
+        const int32_t c = m_aiPlayerController[p];
+        if (c >= 0 && c < GetControllerCount() && !IsRemote(c) && GetKeyboardPlayer() != p &&
+            !IsDevicePresent(c))
+            player = p;
+    }
+    return true;
+}
+
 bool CInput::IsPlayerControllerActive(int32_t player) const
 {
     if (!IsPlayer(player)) return false;

@@ -5,6 +5,14 @@
 #pragma once
 #include <cstdint>
 
+namespace Gap
+{
+namespace Display
+{
+class igBaseInputDevice;
+}
+} // namespace Gap
+
 class CNotifications
 {
   public:
@@ -77,6 +85,12 @@ class CX64Notifications final : public CNotifications
     bool WantsStartMenuExit() const { return m_bJoinPending || m_bStartMenuExit; }
     void SetWantsStartMenuExit(bool on) { m_bStartMenuExit = on; }
     void UpdateDevices();
+    // Binds the engine's input devices to controller indexes: a device without one takes the
+    // next free index (or a waiting assignment) when its player presses start or accept.
+    void AssignDeviceControllers();
+    // Gives a device a controller index (-1: its own, or the next free one), clearing that
+    // index on every other device; nothing without an index to give.
+    static void AssignControllerId(Gap::Display::igBaseInputDevice* device, int32_t id);
     // An accepted game invitation: the join flow may run.
     void MarkInviteAccepted() { m_bInviteAccepted = true; }
     bool IsInviteAcceptPending() const { return m_bInviteAccepted; }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "app/Display.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
 #include "core/Report.h"
@@ -56,7 +57,8 @@ bool CMovieManager::Init()
 {
     if (m_bPlayer) return false;
     m_player = Gap::igMoviePlayer();
-    // TODO(app): the display's engine window given to the player as its _window.
+    // The player draws into the display's window, which outlives it.
+    m_player._window = GetDisplay().GetWindow().get();
     m_bPlayer = true;
     m_fLastUpdate = -1.0f;
     return true;

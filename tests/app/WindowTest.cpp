@@ -2,14 +2,17 @@
 // kinds, the window procedure's focus changes in full screen, the system-key hook,
 // the move-ignore lists and refused screen-saver requests.
 #include "app/engine/Win32Window.h"
+#include "curc/CursorFile.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Gap::Display;
 using Gap::igSmartPointer;
@@ -113,7 +116,10 @@ TEST_F(MouseDevice, SwitchesAmongTheThreeCursorKinds)
         std::string file = GetCursorFile(kind);
         std::string name = file.substr(file.rfind('/') + 1);
         files[kind] = folder.Path(name);
-        ASSERT_TRUE(folder.Write(name, "cursor"));
+        // Each kind a 4 x 4 square of its own colour.
+        const std::vector<uint8_t> bytes = curc::WriteCursorFile(
+            4, 4, 1, 1, std::vector<uint32_t>(16, 0xFF000000u | uint32_t(0x40 << (8 * kind))));
+        ASSERT_TRUE(folder.Write(name, std::string(bytes.begin(), bytes.end())));
     }
     EXPECT_STREQ(GetCursorFile(1), "./cursors/cursor_attack.cur");
     EXPECT_EQ(GetCursorFile(3), nullptr);
@@ -398,3 +404,83 @@ TEST_F(GameWindow, AQuitMessageClosesTheWindowAndEndsThePump)
     EXPECT_EQ(m_moves, 0);
 }
 } // namespace
+
+namespace
+{
+// A 4 x 4 cursor: red at the top left, blue at the bottom right, a see-through top right.
+std::vector<uint8_t> SmallCursor()
+{
+    std::vector<uint32_t> pixels(16, 0xFF808080u);
+    pixels[0] = 0xFFFF0000u;
+    pixels[15] = 0xFF0000FFu;
+    pixels[3] = 0x00000000u;
+    return curc::WriteCursorFile(4, 4, 2, 1, pixels);
+}
+} // namespace
+
+TEST(CursorFile, ReadsTheImageAndItsHotSpotTopDown)
+{
+    CScratchFolder folder("qzt-curfile");
+    const std::vector<uint8_t> bytes = SmallCursor();
+    ASSERT_TRUE(folder.Write("a.cur", std::string(bytes.begin(), bytes.end())));
+    static os::SCursorImage image;
+    const char* reason = nullptr;
+    ASSERT_TRUE(os::ReadCursorFile(folder.Path("a.cur").c_str(), image, &reason)) << reason;
+    EXPECT_EQ(image.m_width, 4);
+    EXPECT_EQ(image.m_height, 4);
+    EXPECT_EQ(image.m_hotX, 2);
+    EXPECT_EQ(image.m_hotY, 1);
+    EXPECT_EQ(image.m_pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(image.m_pixels[15], 0xFF0000FFu);
+    EXPECT_EQ(image.m_pixels[3] >> 24, 0u);
+    EXPECT_EQ(image.m_pixels[5], 0xFF808080u);
+
+    // The demo's three kinds are cursor files of their own.
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
+    {
+        const std::string path = std::string(QZT_DATA_DIR) + "/" + (GetCursorFile(kind) + 2);
+        EXPECT_TRUE(os::ReadCursorFile(path.c_str(), image, &reason)) << path << ": " << reason;
+        EXPECT_EQ(image.m_width, 32) << path;
+    }
+}
+
+TEST(CursorFile, ADamagedFileIsRefusedWithItsReason)
+{
+    const std::vector<uint8_t> good = SmallCursor();
+    // Byte offsets: the directory (6), its entry (16: size, hot spot at +4, bytes at +8,
+    // offset at +12), then the image header at 22 (width at +4, height at +8, bits at +14).
+    const struct
+    {
+        const char* m_pszCase;
+        size_t m_uAt; // byte to set (SIZE_MAX: cut the file to m_uValue bytes)
+        uint32_t m_uValue;
+        const char* m_pszReason;
+    } cases[] = {
+        {"cut in its directory", SIZE_MAX, 5, "not a cursor file"},
+        {"an icon, not a cursor", 2, 1, "not a cursor file"},
+        {"no images", 4, 0, "the image directory is damaged"},
+        {"image past the end", 6 + 12 + 1, 0x40, "an image lies outside the file"},
+        {"24-bit colour", 22 + 14, 24, "an image is not of uncompressed 32-bit colour"},
+        {"wider than 64", 22 + 4, 200, "an image is larger than 64 x 64 pixels"},
+        {"hot spot outside", 6 + 4, 9, "the hot spot lies outside the image"},
+        {"image cut short", SIZE_MAX, uint32_t(good.size() - 4), "an image lies outside the file"},
+    };
+    CScratchFolder folder("qzt-curfile");
+    static os::SCursorImage image;
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        if (c.m_uAt == SIZE_MAX)
+            bytes.resize(c.m_uValue);
+        else
+            bytes[c.m_uAt] = uint8_t(c.m_uValue);
+        ASSERT_TRUE(folder.Write("d.cur", std::string(bytes.begin(), bytes.end())));
+        const char* reason = nullptr;
+        EXPECT_FALSE(os::ReadCursorFile(folder.Path("d.cur").c_str(), image, &reason)) << c.m_pszCase;
+        EXPECT_STREQ(reason, c.m_pszReason) << c.m_pszCase;
+        EXPECT_EQ(os::LoadCursorFromFile(folder.Path("d.cur").c_str()), 0u) << c.m_pszCase;
+    }
+    const char* reason = nullptr;
+    EXPECT_FALSE(os::ReadCursorFile(folder.Path().c_str(), image, &reason));
+    EXPECT_STREQ(reason, os::DescribeUserFile(os::EUserFile::kNotRegular)) << "a folder";
+}

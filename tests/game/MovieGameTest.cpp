@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "app/Display.h"
 #include "core/Report.h"
 #include "game/GameFixture.h"
 #include "game/review/ReviewPaths.h"
@@ -46,6 +47,9 @@ TEST_F(MovieGame, TheMovieManagerOverTheDemoMovies)
     EXPECT_EQ(movies.OpenMovie("intro", 0, false), -1) << "no player yet";
     ASSERT_TRUE(movies.Init());
     EXPECT_FALSE(movies.Init()) << "one player";
+    ASSERT_NE(GetDisplay().GetWindow().get(), nullptr);
+    EXPECT_EQ(movies.GetPlayer()._window, GetDisplay().GetWindow().get())
+        << "the player draws into the game's window";
 
     ISoundSystem* sound = GetSoundSystem();
     ASSERT_NE(sound, nullptr);

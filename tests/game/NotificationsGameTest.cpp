@@ -2,6 +2,7 @@
 // goes through the menus, restarts online play and reaches the lobby state machine.
 #include <string>
 
+#include "app/engine/InputContext.h"
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
 #include "input/Input.h"
@@ -151,4 +152,55 @@ TEST_F(GameTest, ASignInAskedForOutsideTheStartMenuShowsTheStartMenuPopup)
     ASSERT_TRUE(popup.SetLayer(1));
     EXPECT_STREQ(popup.GetText(), GetStrings().Get(3416));
     EXPECT_FALSE(popup.IsLayerOpen(0));
+}
+
+// The platform step binds the engine's input devices to controller indexes: a pad without
+// an index takes the free one when its player presses accept, the keyboard and mouse take one
+// together on enter, and a waiting assignment goes to the next pad that presses accept, taken
+// from whichever device held it.
+TEST_F(GameTest, ThePlatformStepBindsInputDevicesToControllerIndexes)
+{
+    using Gap::Display::igInputDevice;
+    ASSERT_TRUE(Frame());
+    Gap::Display::igInputContext* manager = GetInput().GetEngineInputManager();
+    ASSERT_NE(manager, nullptr);
+    Gap::Display::igNullInputBackend& pads = Gap::Display::igGetNullInputBackend();
+    Gap::Display::igKeyboardInputDevice* keyboard = manager->getKeyboard();
+    Gap::Display::igWin32MouseInputDevice* mouse = manager->getMouse();
+    ASSERT_TRUE(keyboard && mouse && pads.getPad(2) && pads.getPad(3));
+    ASSERT_EQ(keyboard->getId(), -1);
+    auto press = [this](igInputDevice* pad, int32_t signal, bool on)
+    {
+        pad->setSignal(signal, on ? 1.0f : 0.0f);
+        ASSERT_TRUE(Frame());
+    };
+
+    pads.getPad(2)->setId(-1);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(pads.getPad(2)->getId(), -1) << "nothing pressed";
+    press(pads.getPad(2), igInputDevice::kSignalRightPadDown, true);
+    press(pads.getPad(2), igInputDevice::kSignalRightPadDown, false);
+    EXPECT_EQ(pads.getPad(2)->getId(), 2);
+
+    // Enter with every index held: the keyboard stays without one.
+    keyboard->setKey(13, true);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(keyboard->getId(), -1);
+    pads.getPad(3)->setId(-1);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(keyboard->getId(), 3);
+    EXPECT_EQ(mouse->getId(), 3);
+    keyboard->setKey(13, false);
+
+    // Index 3 waits: start alone does not take it, accept does, from the keyboard and mouse.
+    ASSERT_TRUE(manager->addWaitingAssignment(3));
+    press(pads.getPad(3), igInputDevice::kSignalStart, true);
+    EXPECT_EQ(pads.getPad(3)->getId(), -1);
+    press(pads.getPad(3), igInputDevice::kSignalStart, false);
+    press(pads.getPad(3), igInputDevice::kSignalRightPadDown, true);
+    press(pads.getPad(3), igInputDevice::kSignalRightPadDown, false);
+    EXPECT_EQ(pads.getPad(3)->getId(), 3);
+    EXPECT_EQ(manager->getWaitingCount(), 0);
+    EXPECT_EQ(keyboard->getId(), -1);
+    EXPECT_EQ(mouse->getId(), -1);
 }

@@ -18,6 +18,9 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
+#include "os/Os.h"
+
+#include <string>
 
 namespace
 {
@@ -170,4 +173,44 @@ TEST_F(PlayerControlGameTest, AttackOnTheNullGamepadRevivesADownedHeroBesideTheF
     pad->setSignal(5, 0.0f);
     EXPECT_TRUE(m_pHero->IsDead());
     game.SetCoopMode(false);
+}
+
+// The pointer in the running game: over an enemy of the demo zone the game asks for its
+// attack cursor, over open ground for the normal one; each is the data's cursor file.
+TEST_F(PlayerControlGameTest, ThePointersCursorFollowsWhatItIsOver)
+{
+    CInput& input = GetInput();
+    ASSERT_TRUE(input.SetKeyboardPlayer(0));
+    MouseMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    MouseMessage(Gap::Display::kMsgMouseMove, 320, 240);
+    ASSERT_TRUE(Frame());
+    CActor* brute = AsActor(GetWorld()->FindEntityByName("marsh_brute_1"));
+    ASSERT_NE(brute, nullptr);
+    auto shown = []
+    {
+        const std::string file = os::GetCursorFileName(os::GetCursor());
+        return file.substr(file.rfind('/') + 1);
+    };
+    const SVec3 at = brute->GetOrigin(), enemy = {at.x, at.y, at.z + 40.0f};
+    CPointedWorld world;
+    SetNavWorld(&world);
+    const struct
+    {
+        const char* m_pszOver;
+        SVec3 m_vPoint;
+        const char* m_pszFile;
+    } cases[] = {
+        {"an enemy", enemy, "cursor_attack.cur"},
+        {"open ground", {140.0f, -320.0f, 0.0f}, "cursor_normal.cur"},
+        {"the enemy again", enemy, "cursor_attack.cur"},
+    };
+    for (const auto& c : cases)
+    {
+        world.m_view = LookingAt(c.m_vPoint);
+        MouseMessage(Gap::Display::kMsgMouseMove, 320, 240);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(shown(), c.m_pszFile) << c.m_pszOver;
+    }
+    InstallGameNavWorld(true);
 }

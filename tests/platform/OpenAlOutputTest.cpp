@@ -28,7 +28,9 @@ struct SCase
     FMOD_VECTOR m_vPosition; // 3D plays; the listener stands at 0 facing +z
     int32_t m_iMixes;        // levels of a four-channel mix set (0: none)
     float m_afMix[4];
-    double m_dSeconds; // how long the child plays
+    double m_dSeconds;        // how long the child plays
+    uint32_t m_uStreamBuffer; // raw bytes set as the stream buffer before the play (0: none)
+    int32_t m_iChunks;        // chunks a stream reads by the end (0: not counted)
 };
 
 constexpr float kMin = 5.0f, kMax = 20.0f;
@@ -55,6 +57,8 @@ constexpr float kMin = 5.0f, kMax = 20.0f;
     failed |= sfx->setVolume(c.m_fSfxVolume) != FMOD_OK;
     const FMOD_VECTOR origin = {0, 0, 0}, forward = {0, 0, 1}, up = {0, 1, 0};
     failed |= system->set3DListenerAttributes(0, &origin, nullptr, &forward, &up) != FMOD_OK;
+    if (c.m_uStreamBuffer)
+        failed |= system->setStreamBufferSize(c.m_uStreamBuffer, FMOD_TIMEUNIT_RAWBYTES) != FMOD_OK;
     failed |= system->createSound(sound.c_str(), c.m_uMode, nullptr, &s) != FMOD_OK;
     if (!failed) failed |= system->playSound(FMOD_CHANNEL_FREE, s, true, &channel) != FMOD_OK;
     if (!failed)
@@ -79,6 +83,7 @@ constexpr float kMin = 5.0f, kMax = 20.0f;
     if (channel) channel->isPlaying(&playing);
     if (c.m_pszSound == std::string("short.fsb")) failed |= playing != ((c.m_uMode & FMOD_LOOP_NORMAL) != 0);
     failed |= FMOD::Null::CountPlays() != 1;
+    if (c.m_iChunks) failed |= FMOD::Output::CountStreamChunks() != c.m_iChunks;
     system->release();
     std::fflush(stderr);
     _exit(failed);
@@ -130,6 +135,10 @@ class OpenAlOutput : public ::testing::Test
             m_scratch.Write("short.fsb", Bytes({sndpack::MakeSub("tone", 440, 0.3, 0.5, 22050, 1, 0, 0)})));
         ASSERT_TRUE(
             m_scratch.Write("long.fsb", Bytes({sndpack::MakeSub("tone", 440, 1.5, 0.5, 22050, 1, 0, 0)})));
+        ASSERT_TRUE(
+            m_scratch.Write("stereo.fsb", Bytes({sndpack::MakeSub("tone", 440, 0.3, 0.5, 22050, 2, 0, 0)})));
+        ASSERT_TRUE(
+            m_scratch.Write("quad.fsb", Bytes({sndpack::MakeSub("tone", 440, 0.3, 0.5, 22050, 4, 0, 0)})));
         sndpack::SSub layered = sndpack::MakeSub("tone", 440, 1.0, 0.5, 22050, 4, 0, 0);
         const sndpack::SSub high = sndpack::MakeSub("tone", 660, 1.0, 0.5, 22050, 1, 0, 0);
         for (size_t f = 0; f < high.m_samples.size(); ++f)
@@ -156,18 +165,24 @@ TEST(OpenAlOutputLevel, FullWithinTheMinimumSilentBeyondTheMaximumLinearBetween)
 TEST_F(OpenAlOutput, WhatIsPlayedIsWhatTheFileHolds)
 {
     const FMOD_VECTOR none = {0, 0, 0};
+    // The long tone is 33,075 frames: streamed in the output's own 8,192-frame chunks it takes
+    // 5 reads, under a stream buffer of 12,288 bytes (6,144 mono frames over three chunks) 17.
     const std::vector<SCase> cases = {
-        {"demo tone, sfx at 1", "demo", FMOD_DEFAULT, 1.0f, none, 0, {}, 1.5},
-        {"demo tone, sfx at 0.4", "demo", FMOD_DEFAULT, 0.4f, none, 0, {}, 1.5},
-        {"2D tone", "short.fsb", FMOD_DEFAULT, 1.0f, none, 0, {}, 0.6},
-        {"3D within the minimum", "short.fsb", FMOD_3D, 1.0f, {0, 0, 3}, 0, {}, 0.6},
-        {"3D half way", "short.fsb", FMOD_3D, 1.0f, {0, 0, 12.5f}, 0, {}, 0.6},
-        {"3D beyond the maximum", "short.fsb", FMOD_3D, 1.0f, {0, 0, 25}, 0, {}, 0.6},
-        {"3D on the right", "short.fsb", FMOD_3D, 1.0f, {3, 0, 0}, 0, {}, 0.6},
-        {"layered (1,1,0,0)", "layered.fsb", FMOD_DEFAULT, 1.0f, none, 1, {1, 1, 0, 0}, 0.8},
-        {"looping", "short.fsb", FMOD_LOOP_NORMAL, 1.0f, none, 0, {}, 1.3},
-        {"plain", "short.fsb", FMOD_DEFAULT, 1.0f, none, 0, {}, 1.3},
-        {"streamed", "long.fsb", FMOD_CREATESTREAM, 1.0f, none, 0, {}, 1.5},
+        {"demo tone, sfx at 1", "demo", FMOD_DEFAULT, 1.0f, none, 0, {}, 1.5, 0, 0},
+        {"demo tone, sfx at 0.4", "demo", FMOD_DEFAULT, 0.4f, none, 0, {}, 1.5, 0, 0},
+        {"2D tone", "short.fsb", FMOD_DEFAULT, 1.0f, none, 0, {}, 0.6, 0, 0},
+        {"3D within the minimum", "short.fsb", FMOD_3D, 1.0f, {0, 0, 3}, 0, {}, 0.6, 0, 0},
+        {"3D half way", "short.fsb", FMOD_3D, 1.0f, {0, 0, 12.5f}, 0, {}, 0.6, 0, 0},
+        {"3D beyond the maximum", "short.fsb", FMOD_3D, 1.0f, {0, 0, 25}, 0, {}, 0.6, 0, 0},
+        {"3D on the right", "short.fsb", FMOD_3D, 1.0f, {3, 0, 0}, 0, {}, 0.6, 0, 0},
+        {"layered (1,1,0,0)", "layered.fsb", FMOD_DEFAULT, 1.0f, none, 1, {1, 1, 0, 0}, 0.8, 0, 0},
+        {"looping", "short.fsb", FMOD_LOOP_NORMAL, 1.0f, none, 0, {}, 1.3, 0, 0},
+        {"plain", "short.fsb", FMOD_DEFAULT, 1.0f, none, 0, {}, 1.3, 0, 0},
+        {"streamed", "long.fsb", FMOD_CREATESTREAM, 1.0f, none, 0, {}, 1.8, 0, 5},
+        {"stereo 3D on the right", "stereo.fsb", FMOD_3D, 1.0f, {3, 0, 0}, 0, {}, 0.6, 0, 0},
+        {"stereo 3D on the left", "stereo.fsb", FMOD_3D, 1.0f, {-3, 0, 0}, 0, {}, 0.6, 0, 0},
+        {"four-channel 3D on the right", "quad.fsb", FMOD_3D, 1.0f, {3, 0, 0}, 0, {}, 0.6, 0, 0},
+        {"streamed, small buffer", "long.fsb", FMOD_CREATESTREAM, 1.0f, none, 0, {}, 1.8, 12288, 17},
     };
     const std::vector<SResult> r = PlayAll(cases, m_scratch);
     for (size_t i = 0; i < cases.size(); ++i)
@@ -198,6 +213,17 @@ TEST_F(OpenAlOutput, WhatIsPlayedIsWhatTheFileHolds)
     EXPECT_GT(level(8, 440, 0.7, 1.0), 0.5 * tone) << "a looping sound after its length";
     EXPECT_LT(level(9, 440, 0.7, 1.0), 0.01 * tone) << "a plain sound after its length";
     EXPECT_GT(level(10, 440, 0.8, 1.1), 0.5 * tone) << "a streamed sound past its first chunks";
+    // A 3D sound of more than one channel is panned like a mono one.
+    const struct
+    {
+        size_t m_uCase;
+        uint32_t m_uNear, m_uFar;
+    } panned[] = {{11, 1, 0}, {12, 0, 1}, {13, 1, 0}};
+    for (const auto& p : panned)
+        EXPECT_GT(ear(p.m_uCase, p.m_uNear, 440, 0.05, 0.2), 2.0 * ear(p.m_uCase, p.m_uFar, 440, 0.05, 0.2))
+            << cases[p.m_uCase].m_pszName;
+    EXPECT_GT(level(14, 440, 0.8, 1.1), 0.5 * tone) << "a stream in small chunks plays on";
+    EXPECT_GT(level(14, 440, 1.3, 1.45), 0.5 * tone) << "a stream in small chunks plays to its end";
 }
 
 // A device that cannot open (its file cannot be made) is reported once; the null output

@@ -1,14 +1,20 @@
 // The SDL2 screen backend under a virtual display: the game's window opens a real window
 // of its size, and SDL's key, mouse, wheel, focus and close events reach the keyboard's
 // key states, the mouse's signals and the window procedure as the null backend's do.
+#include "app/Display.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/Win32Window.h"
+#include "game/options/GraphicsOptions.h"
+#include "gap/GlVisualContext.h"
+#include "os/RunOptions.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace Gap::Display;
 using Gap::igSmartPointer;
@@ -145,6 +151,184 @@ TEST_F(SdlWindow, FocusChangesAndTheCloseButtonReachTheWindowProcedure)
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Pump();
     EXPECT_FALSE(m_window->hasSystemWindow());
+}
+
+TEST_F(SdlWindow, TheCursorKindSwitchesAsTheGameAsks)
+{
+    // The game registers its three kinds from the data folder's cursor files at start.
+    const char* data = os::GetRunOptions().m_pszData;
+    os::GetRunOptions().m_pszData = QZT_DATA_DIR;
+    igWin32MouseInputDevice* mouse = m_window->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
+        EXPECT_TRUE(mouse->loadCursor(GetCursorName(kind), GetCursorFile(kind), true));
+    os::GetRunOptions().m_pszData = data;
+    os::CursorHandle handles[kCursorKindCount] = {};
+    for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
+    {
+        handles[kind] = mouse->findCursor(GetCursorName(kind));
+        EXPECT_GT(handles[kind], os::kArrowCursor) << "kind " << kind << " has no cursor file";
+    }
+
+    // The mouse comes into the window: from then on each kind asked shows its own colour cursor.
+    mouse->handleMessage(kMsgSetFocus, 0, 0);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(m_native);
+    event.motion.x = 20;
+    event.motion.y = 20;
+    SDL_PushEvent(&event);
+    Pump();
+    ASSERT_TRUE(mouse->isInClientArea());
+    for (int32_t kind : {1, 2, 0, 2})
+    {
+        mouse->setCursor(GetCursorName(kind));
+        EXPECT_EQ(igGetSdlShownCursor(), handles[kind]) << kind;
+        ASSERT_NE(igGetSdlCursor(handles[kind]), nullptr) << kind;
+        EXPECT_EQ(SDL_GetCursor(), igGetSdlCursor(handles[kind])) << kind;
+    }
+    EXPECT_NE(igGetSdlCursor(handles[1]), igGetSdlCursor(handles[2]));
+
+    // No kind: the window's class cursor (the normal cursor's file) at the next set-cursor request.
+    mouse->setCursor(GetCursorName(1));
+    mouse->setCursor(nullptr);
+    SDL_PushEvent(&event);
+    Pump();
+    EXPECT_EQ(SDL_GetCursor(), igGetSdlCursor(igGetSdlShownCursor()));
+    EXPECT_NE(igGetSdlShownCursor(), handles[1]);
+
+    // Hidden and shown again as the game asks.
+    os::ShowCursor(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    os::ShowCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+// The game's display on the SDL backend, from a graphics settings file of the user's.
+class SdlDisplay : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        ASSERT_TRUE(igSelectWindowBackend("sdl"));
+        ASSERT_STREQ(igGetWindowBackend()->getName(), "sdl") << "no display: run the test under xvfb-run";
+        m_saved = GetGraphicsOptions();
+        igGlVisualContext::setShaderFolder(QZT_SOURCE_DIR "/data/shaders/glsl");
+        os::ResetRecord();
+    }
+    void TearDown() override
+    {
+        m_display.Shutdown();
+        GetGraphicsOptions() = m_saved;
+        igGlVisualContext::setShaderFolder("");
+        igSelectWindowBackend("null");
+    }
+    // Writes the settings file and brings the display up from it.
+    void Open(int32_t width, int32_t height, bool fullScreen)
+    {
+        ASSERT_TRUE(m_folder.Write("Settings/graphics_options.xml",
+                                   "<?xml version=\"1.0\"?><GraphicsOptions Version=\"1\" Width=\"" +
+                                       std::to_string(width) + "\" Height=\"" + std::to_string(height) +
+                                       "\" Quality=\"1\" Fullscreen=\"" + (fullScreen ? "true" : "false") +
+                                       "\" RefreshRate_Numerator=\"60\" RefreshRate_Denominator=\"1\" "
+                                       "VSync=\"true\"/>"));
+        CGraphicsOptions& options = GetGraphicsOptions();
+        ASSERT_TRUE(options.SetInstallFolder(m_folder.Path().c_str()));
+        options.Read();
+        ASSERT_EQ(options.m_iWidth, width);
+        ASSERT_EQ(options.m_iFullscreen, fullScreen ? 1 : 0);
+        ASSERT_TRUE(m_display.Init());
+        m_native = static_cast<SDL_Window*>(igGetSdlNativeWindow(m_display.GetWindow()->getHandle()));
+        ASSERT_NE(m_native, nullptr);
+    }
+    void PushWindowEvent(SDL_WindowEventID id)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(m_native);
+        event.window.event = uint8_t(id);
+        SDL_PushEvent(&event);
+        ASSERT_TRUE(m_display.PumpAndPresent());
+    }
+    CScratchFolder m_folder{"qzt-sdl-display"};
+    CGraphicsOptions m_saved;
+    CDisplay m_display;
+    SDL_Window* m_native = nullptr;
+};
+
+TEST_F(SdlDisplay, TheSettingsFilesSizeIsTheWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(800, 600, false));
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_native, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_FALSE(SDL_GetWindowFlags(m_native) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(m_display.GetWindow()->isFullScreen());
+    EXPECT_EQ(m_display.GetWidth(), 800);
+}
+
+TEST_F(SdlDisplay, AFullScreenWindowGivesUpAndRetakesTheScreenWithTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(1024, 768, true));
+    EXPECT_TRUE(SDL_GetWindowFlags(m_native) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(m_display.GetWindow()->isFullScreen());
+    igVisualContext* context = m_display.GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(igWin32Window::isApplicationActive());
+    ASSERT_TRUE(context->getSwapChainFullScreen());
+    ASSERT_TRUE(os::IsCursorClipped());
+
+    // A button held as the focus goes: the game's mouse lets every signal go.
+    igWin32MouseInputDevice* mouse = m_display.GetWindow()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(m_native);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 10;
+    event.button.y = 10;
+    SDL_PushEvent(&event);
+    ASSERT_TRUE(m_display.PumpAndPresent());
+    ASSERT_EQ(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalLeftButton), 1.0f);
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(igWin32Window::isApplicationActive());
+    EXPECT_FALSE(context->getSwapChainFullScreen()) << "full screen given up";
+    EXPECT_EQ(igGetWindowBackend()->getShowState(m_display.GetWindow()->getHandle()), kShowMinimized);
+    EXPECT_EQ(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalLeftButton), 0.0f);
+    EXPECT_FALSE(mouse->hasFocus());
+
+    os::ClipCursor(nullptr);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(igWin32Window::isApplicationActive());
+    EXPECT_TRUE(context->getSwapChainFullScreen()) << "full screen taken back";
+    EXPECT_TRUE(os::IsCursorClipped()) << "the cursor clipped again";
+    EXPECT_TRUE(mouse->hasFocus());
+}
+
+// A keep-alive frame on another thread (the loading screen's) pumps nothing there: the
+// window's messages wait for its own thread.
+TEST_F(SdlDisplay, AKeepAliveFrameOnAnotherThreadLeavesTheMessagesToTheWindowsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(640, 448, false));
+    igKeyboardInputDevice* keyboard = m_display.GetWindow()->getInputContext()->getKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(m_native);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&event);
+    bool alive = false;
+    std::thread loader([&] { alive = m_display.PumpAndPresent(); });
+    loader.join();
+    EXPECT_TRUE(alive) << "the window is still there";
+    EXPECT_FALSE(keyboard->isKeyDown('A')) << "pumped on the loading thread";
+    EXPECT_TRUE(m_display.PumpAndPresent());
+    EXPECT_TRUE(keyboard->isKeyDown('A'));
 }
 
 TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)

@@ -1,6 +1,7 @@
 // The screen backend of the system windows, on SDL2: real windows (ready for an OpenGL
-// context), and SDL's events turned into the window messages the game's window procedure
-// reads (keys as virtual keys, the mouse, focus, moves, sizes, close, device changes).
+// context), SDL's events turned into the window messages the game's window procedure
+// reads (keys as virtual keys, the mouse, focus, moves, sizes, close, device changes), and
+// the cursors the game sets shown as SDL colour cursors made from their files.
 #include "gap/Window.h"
 
 #include <SDL.h>
@@ -14,6 +15,48 @@ namespace
 {
 constexpr int32_t kMaxWindows = 8;
 constexpr int32_t kQueueSize = 256;
+constexpr int32_t kMaxCursorHandles = 64;
+
+// The SDL cursors made so far, by the system's cursor handle; made on first use and kept.
+struct SCursors
+{
+    SDL_Cursor* m_cursors[kMaxCursorHandles] = {};
+    os::CursorHandle m_shown = 0;
+};
+SCursors& Cursors()
+{
+    static SCursors s_cursors;
+    return s_cursors;
+}
+
+SDL_Cursor* MakeCursor(os::CursorHandle handle)
+{
+    if (handle == os::kArrowCursor) return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    static os::SCursorImage s_image; // main thread only, as the window is
+    if (!os::GetCursorImage(handle, s_image)) return nullptr;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(s_image.m_pixels, s_image.m_width, s_image.m_height, 32,
+                                           s_image.m_width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, s_image.m_hotX, s_image.m_hotY);
+    SDL_FreeSurface(surface);
+    return cursor;
+}
+
+void SetSdlCursor(os::CursorHandle handle)
+{
+    SCursors& c = Cursors();
+    if (handle == 0 || handle >= os::CursorHandle(kMaxCursorHandles)) return;
+    if (!c.m_cursors[handle]) c.m_cursors[handle] = MakeCursor(handle);
+    if (!c.m_cursors[handle]) return; // a file that cannot be shown leaves the cursor as it is
+    SDL_SetCursor(c.m_cursors[handle]);
+    c.m_shown = handle;
+}
+
+void ShowSdlCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
 
 // Windows virtual keys of the SDL keys the game reads; 0 for a key it does not.
 int32_t VirtualKeyOf(SDL_Keycode key)
@@ -66,6 +109,8 @@ class CSdlWindowBackend final : public igWindowBackend
             return false;
         }
         m_started = true;
+        static const os::SCursorHooks s_hooks = {SetSdlCursor, ShowSdlCursor};
+        os::SetCursorHooks(&s_hooks);
         return true;
     }
 
@@ -145,9 +190,13 @@ class CSdlWindowBackend final : public igWindowBackend
         if (state == kShowHidden)
             SDL_HideWindow(w->m_window);
         else if (state == kShowMinimized)
+        {
+            w->m_minimized = true;
             SDL_MinimizeWindow(w->m_window);
+        }
         else
         {
+            w->m_minimized = false;
             SDL_ShowWindow(w->m_window);
             SDL_RestoreWindow(w->m_window);
         }
@@ -157,7 +206,7 @@ class CSdlWindowBackend final : public igWindowBackend
         const SWindow* w = find(handle);
         if (!w) return kShowHidden;
         const uint32_t flags = SDL_GetWindowFlags(w->m_window);
-        if (flags & SDL_WINDOW_MINIMIZED) return kShowMinimized;
+        if (w->m_minimized || (flags & SDL_WINDOW_MINIMIZED)) return kShowMinimized;
         return flags & SDL_WINDOW_SHOWN ? kShowNormal : kShowHidden;
     }
     void setTitle(igWindowHandle handle, const char* title) override
@@ -206,6 +255,9 @@ class CSdlWindowBackend final : public igWindowBackend
         igMessage m_queue[kQueueSize];
         int32_t m_queueHead = 0;
         int32_t m_queueCount = 0;
+        // Minimised, by the program or the system, until it is restored: SDL's own size
+        // changes meanwhile (a full-screen window leaving its mode) are no restore.
+        bool m_minimized = false;
     };
 
     SWindow* find(igWindowHandle handle)
@@ -311,6 +363,7 @@ class CSdlWindowBackend final : public igWindowBackend
 
     static void translateWindowEvent(SWindow& w, const SDL_WindowEvent& event)
     {
+
         switch (event.event)
         {
         case SDL_WINDOWEVENT_CLOSE:
@@ -328,13 +381,16 @@ class CSdlWindowBackend final : public igWindowBackend
             push(w, igMessage{kMsgMove, 0, igMakePointParam(event.data1, event.data2)});
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(event.data1, event.data2)});
+            if (!w.m_minimized)
+                push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(event.data1, event.data2)});
             return;
         case SDL_WINDOWEVENT_MINIMIZED:
+            w.m_minimized = true;
             push(w, igMessage{kMsgSize, kSizeMinimized, 0});
             return;
         case SDL_WINDOWEVENT_RESTORED:
         {
+            w.m_minimized = false;
             int32_t width = 0, height = 0;
             SDL_GetWindowSize(SDL_GetWindowFromID(event.windowID), &width, &height);
             push(w, igMessage{kMsgSize, kSizeRestored, igMakePointParam(width, height)});
@@ -368,6 +424,16 @@ igWindowBackend* igStartSdlWindowBackend(const char*& reason)
 void* igGetSdlNativeWindow(igWindowHandle window)
 {
     return Backend().nativeWindow(window);
+}
+
+os::CursorHandle igGetSdlShownCursor()
+{
+    return Cursors().m_shown;
+}
+
+void* igGetSdlCursor(os::CursorHandle cursor)
+{
+    return cursor < os::CursorHandle(kMaxCursorHandles) ? Cursors().m_cursors[cursor] : nullptr;
 }
 } // namespace Display
 } // namespace Gap

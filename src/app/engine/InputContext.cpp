@@ -137,6 +137,7 @@ void igInputContext::close()
     for (int32_t i = 0; i < m_count; ++i)
         m_devices[i] = nullptr;
     m_count = 0;
+    m_waitingCount = 0;
     m_open = false;
 }
 
@@ -181,6 +182,44 @@ void igInputContext::dumpDevices() const
     for (int32_t i = 0; i < m_count; ++i)
         Core::igReportPrintf("index:%d device id:%d type:%d\n", i, m_devices[i]->getId(),
                              int32_t(m_devices[i]->_hardwareType));
+}
+
+bool igInputContext::addWaitingAssignment(int32_t id)
+{
+    if (id < 0 || id >= kControllerIds || m_waitingCount >= kControllerIds) return false;
+    for (int32_t i = 0; i < m_waitingCount; ++i)
+        if (m_waiting[i] == id) return false;
+    m_waiting[m_waitingCount++] = id;
+    return true;
+}
+
+int32_t igInputContext::getWaitingAssignment(int32_t index) const
+{
+    return index >= 0 && index < m_waitingCount ? m_waiting[index] : -1;
+}
+
+int32_t igInputContext::takeWaitingAssignment(int32_t index)
+{
+    if (index < 0 || index >= m_waitingCount) return -1;
+    const int32_t id = m_waiting[index];
+    for (int32_t i = index + 1; i < m_waitingCount; ++i)
+        m_waiting[i - 1] = m_waiting[i];
+    --m_waitingCount;
+    return id;
+}
+
+int32_t igInputContext::findFreeControllerId() const
+{
+    for (int32_t id = 0; id < kControllerIds; ++id)
+    {
+        bool taken = m_mouse && m_mouse->getId() == id;
+        for (int32_t i = 0; i < m_count && !taken; ++i)
+            taken = m_devices[i]->getId() == id;
+        for (int32_t i = 0; i < m_waitingCount && !taken; ++i)
+            taken = m_waiting[i] == id;
+        if (!taken) return id;
+    }
+    return -1;
 }
 } // namespace Display
 } // namespace Gap

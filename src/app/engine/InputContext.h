@@ -95,6 +95,19 @@ class igInputContext : public Core::igObject
     // Appends a device (backends); false when the list is full or it is there already.
     bool addDevice(igInputDevice* device);
 
+    // Controller indexes: a device's id is its controller index, 0..kControllerIds-1, or -1
+    // for none. Indexes waiting for a device to take them (a player whose device is to come
+    // back), in the order they were put there.
+    static constexpr int32_t kControllerIds = 4;
+    bool addWaitingAssignment(int32_t id);
+    int32_t getWaitingCount() const { return m_waitingCount; }
+    int32_t getWaitingAssignment(int32_t index) const;
+    // Takes an assignment out of the list: its index, -1 outside the list.
+    int32_t takeWaitingAssignment(int32_t index);
+    // The first index that no device, no waiting assignment and not the mouse holds; -1
+    // when all are taken.
+    int32_t findFreeControllerId() const;
+
     igWin32MouseInputDevice* getMouse() const { return m_mouse.get(); }
     igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
     void setMouse(igWin32MouseInputDevice* mouse) { m_mouse = mouse; }
@@ -113,6 +126,8 @@ class igInputContext : public Core::igObject
     igInputBackend* m_backend = nullptr;
     igSmartPointer<igInputDevice> m_devices[kMaxDevices];
     int32_t m_count = 0;
+    int32_t m_waiting[kControllerIds] = {};
+    int32_t m_waitingCount = 0;
     bool m_open = false;
     igSmartPointer<igWin32MouseInputDevice> m_mouse;
     igSmartPointer<igKeyboardInputDevice> m_keyboard;

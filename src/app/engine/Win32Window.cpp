@@ -144,6 +144,7 @@ bool igWin32Window::open(const char* title, int32_t width, int32_t height)
             backend->createWindow(kClassName, m_title, _windowOriginX, _windowOriginY,
                                   rect.m_right - rect.m_left, rect.m_bottom - rect.m_top, currentStyle());
         if (!_hWindow) return false;
+        m_ownerThread = std::this_thread::get_id();
         if (_localMouse) _localMouse->setWindowHandle(_hWindow);
     }
     if (!backend->hasDeviceContext(_hWindow)) return false;
@@ -373,6 +374,9 @@ void igWin32Window::resumeFullScreen()
 
 double igWin32Window::processMessages(igEventReceiver* receiver)
 {
+    // Another thread's keep-alive frame (the loading screen's) leaves the messages to the
+    // window's own thread, which pumps them at its next frame.
+    if (_hWindow && std::this_thread::get_id() != m_ownerThread) return 0.0;
     int64_t start = Core::igTimer::now();
     SWindowClass& c = Class();
     igWin32Window* previous = c.m_pumped;

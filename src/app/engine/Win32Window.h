@@ -3,6 +3,7 @@
 // switches away, and a keyboard hook that keeps the system keys inside the game.
 #pragma once
 #include <cstdint>
+#include <thread>
 
 #include "app/engine/InputContext.h"
 #include "app/engine/MouseInputDevice.h"
@@ -122,6 +123,8 @@ class igWin32Window : public igWindow
     int32_t m_ignoreCount = 0;
     bool m_hookInstalled = false;
     char m_title[128] = {};
+    // The thread that made the system window: the only one that pumps its messages.
+    std::thread::id m_ownerThread;
 };
 } // namespace Display
 } // namespace Gap

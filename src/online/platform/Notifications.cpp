@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/engine/InputContext.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -272,10 +273,79 @@ void CX64Notifications::NoteSignInChange(float now)
     m_fSignInCheckTime = now - 1.0f;
 }
 
+void CX64Notifications::AssignControllerId(Gap::Display::igBaseInputDevice* device, int32_t id)
+{
+    Gap::Display::igInputContext* manager = GetInput().GetEngineInputManager();
+    if (!device || !manager) return;
+    if (id < 0) id = device->getId() >= 0 ? device->getId() : manager->findFreeControllerId();
+    if (id < 0) return;
+    for (int32_t i = 0; i < manager->getDeviceCount(); ++i)
+        if (manager->getDevice(i) != device && manager->getDevice(i)->getId() == id)
+            manager->getDevice(i)->setId(-1);
+    // The keyboard and the mouse are one controller: they share an index.
+    Gap::Display::igBaseInputDevice* keyboard = manager->getKeyboard();
+    Gap::Display::igBaseInputDevice* mouse = manager->getMouse();
+    const bool pair = device == keyboard || device == mouse;
+    if (!pair)
+        for (Gap::Display::igBaseInputDevice* other : {keyboard, mouse})
+            if (other && other->getId() == id) other->setId(-1);
+    device->setId(id);
+}
+
+void CX64Notifications::AssignDeviceControllers()
+{
+    using Gap::Display::igInputDevice;
+    Gap::Display::igInputContext* manager = GetInput().GetEngineInputManager();
+    if (!manager) return;
+    constexpr int32_t kStart = igInputDevice::kSignalStart, kAccept = igInputDevice::kSignalRightPadDown;
+    if (manager->getWaitingCount() == 0)
+    {
+        for (int32_t i = 0; i < manager->getDeviceCount(); ++i)
+        {
+            igInputDevice* device = manager->getDevice(i);
+            if (device->getId() >= 0 ||
+                !(device->getSignal(kStart) > 0.0f || device->getSignal(kAccept) > 0.0f))
+                continue;
+            const int32_t id = manager->findFreeControllerId();
+            if (id >= 0) AssignControllerId(device, id);
+        }
+        // Escape, "1" or enter on a keyboard without an index binds it with the mouse.
+        Gap::Display::igKeyboardInputDevice* keyboard = manager->getKeyboard();
+        Gap::Display::igWin32MouseInputDevice* mouse = manager->getMouse();
+        if (keyboard && mouse && keyboard->getId() < 0 &&
+            (keyboard->getSignal(27) > 0.0f || keyboard->getSignal(49) > 0.0f ||
+             keyboard->getSignal(13) > 0.0f))
+        {
+            const int32_t id = manager->findFreeControllerId();
+            if (id >= 0)
+            {
+                AssignControllerId(keyboard, id);
+                AssignControllerId(mouse, id);
+            }
+        }
+        return;
+    }
+    for (int32_t i = 0; i < manager->getDeviceCount() && manager->getWaitingCount() > 0; ++i)
+    {
+        igInputDevice* device = manager->getDevice(i);
+        if (device->getId() >= 0 || !(device->getSignal(kAccept) > 0.0f)) continue;
+        // The missing player's own index when it waits, else the first waiting one.
+        int32_t player = -1, take = 0;
+        GetInput().CheckPlayerController(player);
+        if (player >= 0)
+        {
+            const int32_t own = int32_t(GetProfileInfo().GetControllerId(player));
+            for (int32_t w = 0; w < manager->getWaitingCount(); ++w)
+                if (own >= 0 && own < manager->kControllerIds && manager->getWaitingAssignment(w) == own)
+                    take = w;
+        }
+        AssignControllerId(device, manager->takeWaitingAssignment(take));
+    }
+}
+
 void CX64Notifications::UpdatePlatform()
 {
-    // TODO(app/engine): the engine input manager's devices are bound to controller
-    // indexes here (the waiting assignments and the device signals it does not have yet).
+    AssignDeviceControllers();
     const float now = Now();
     CNetManager& core = GetNetManager();
     ISteamWrapper& steam = GetSteamWrapper();
