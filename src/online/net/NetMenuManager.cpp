@@ -339,7 +339,8 @@ bool CNetMenuManager::CurrentMenuIs(const char* name) const
 
 void CNetMenuManager::SetMenuPause(bool on)
 {
-    if (on == m_bPaused)
+    // A release of a nested request only lowers the nesting.
+    if (on == m_bPaused || (!on && m_iNesting > 0))
     {
         if (on)
             ++m_iNesting;
@@ -644,7 +645,8 @@ int32_t CNetMenuManager::PollLock(SLock& lock)
         lock.m_bHeld = true;
         return int32_t(kLockGranted);
     }
-    if (lock.m_uState == kLockRefused || Seconds() >= lock.m_fStart + kLockTimeout)
+    // An idle lock (nothing asked) polls as refused too.
+    if (lock.m_uState == kLockRefused || lock.m_uState == kLockIdle || Seconds() >= lock.m_fStart + kLockTimeout)
     {
         lock = SLock();
         return int32_t(kLockRefused);
