@@ -24,6 +24,7 @@
 #include "online/session/ChecksumTracker.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -845,8 +846,16 @@ uint32_t CNetMenuManager::Handle(SNetMsgArgs& args)
         OnReadyToHost(sender);
         break;
     case kMsgMenuData:
-        // TODO(ui/menus): the current menu's network-message operation with the 52 bytes.
+    {
+        SMenuRemoteEvent event;
+        CMenu* menu = GetMenuMgr().GetLiveMenu();
+        if (sender && menu && event.Read(data, int32_t(size)))
+        {
+            event.m_szName[SMenuRemoteEvent::kNameBytes - 1] = '\0';
+            menu->ApplyRemoteMenuEvent(event, sender->GetId());
+        }
         break;
+    }
     default:
         break;
     }
