@@ -429,10 +429,12 @@ void CNetMenuManager::HostMenuUpkeep()
         if (CMenuTeam* team = TeamMenu()) team->SendTeamToSession();
         return;
     }
+    // The menus read these as whole action masks (28 ends the pause in the input queue, 26
+    // and 25 close the pause menu or another), so they are recorded as masks.
     CNetInputQueue& queue = GetNetInputQueue();
     const int32_t local = GetNetPlayManager().GetLocalPlayerId();
-    queue.InjectButton(local, int32_t(CNetInputQueue::kMenuPauseEndMask), nullptr);
-    queue.InjectButton(local, CurrentMenuIs("pda") ? 26 : 25, nullptr);
+    queue.RecordMask(local, CNetInputQueue::kMenuPauseEndMask);
+    queue.RecordMask(local, CurrentMenuIs("pda") ? 26u : 25u);
     m_bPauseEnded = true;
 }
 
@@ -983,8 +985,9 @@ void CNetMenuManager::OnReadyToHost(const CNetPlayer* sender)
     if (m_uReadyCount < uint32_t(session.GetPlayerCount())) return;
     CNetInputQueue& queue = GetNetInputQueue();
     const int32_t local = session.GetLocalPlayerId();
-    queue.InjectButton(local, int32_t(CNetInputQueue::kMenuPauseEndMask), nullptr);
-    if (CurrentMenuIs("team")) queue.InjectButton(local, 27, nullptr);
+    queue.RecordMask(local, CNetInputQueue::kMenuPauseEndMask);
+    // 27 is the team menu's leave combination.
+    if (CurrentMenuIs("team")) queue.RecordMask(local, 27u);
 }
 
 CNetMenuManager& GetNetMenuManager()
