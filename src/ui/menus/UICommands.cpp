@@ -480,7 +480,7 @@ void BeginCheckpointRecoverCommand(const char**)
         GetCommand().Execute("runscript checkpointRecover()");
         return;
     }
-    // TODO(online): CNetPlayManager::RestartTimeout(60.0), the session's time-out restarted.
+    GetNetPlayManager().RestartTimeout(CNetPlayManager::kRestartTimeout);
     GetCommand().Defer("delayedcommand 10 runscript checkpointRecover()");
 }
 // "loadextraction <zone>": a change to another zone, keeping zone states.

@@ -94,7 +94,7 @@ bool CMenuTeam::Load(const XmlbNode* root)
     CGame& game = GetGameObject();
     CMenuMgr& menus = GetMenuMgr();
     // TODO(ui/menus): CMenuMgr::ShowLoadingStats with true, the loading screen's stat panel.
-    // TODO(online): CNetPlayManager::BroadcastReadyState while an online session is active.
+    if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().BroadcastReadyState();
     menus.ReturnToMenu("pda", false);
     const CMap* map = game.GetMapObject();
     if (!map || !map->IsStartBlack()) shared.mStaticFlags |= STeamMenuShared::kNamedTeam;
