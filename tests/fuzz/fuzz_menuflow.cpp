@@ -15,35 +15,14 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "online/NetMenuManager.h"
+#include "FuzzNetModule.h"
 #include "online/net/NetModule.h"
 #include "online/session/NetPlayManager.h"
 
 namespace
 {
-class CFuzzModule final : public CNetModule
-{
-  public:
-    explicit CFuzzModule(const SNetModuleConfig& config) : CNetModule(config) {}
-    bool OpenPlatform(bool) override { return true; }
-    int32_t SendRaw(NetAddress, uint16_t, const uint8_t* data, uint32_t size) override
-    {
-        if (size < 2 || size > kMaxPacket + 8 || !data) abort();
-        if (m_pOut) m_pOut->assign(data, data + size);
-        return 0;
-    }
-    int32_t Receive() override { return 0; }
-    std::vector<uint8_t>* m_pOut = nullptr;
-};
-
-SNetModuleConfig Config(NetAddress address)
-{
-    SNetModuleConfig config;
-    config.m_localAddress = address;
-    return config;
-}
-
 constexpr uint8_t kFlowIds[] = {40, 41, 56, 57, 58, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
-                                76, 77, 78, 80, 81, 83, 91, 94, 109, 110, 111, 112, 115};
+                                76, 77, 78, 79, 80, 81, 82, 83, 91, 94, 109, 110, 111, 112, 115};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     static CFuzzModule* s_module = []
     {
-        CFuzzModule* module = new CFuzzModule(Config(1));
+        CFuzzModule* module = new CFuzzModule(FuzzConfig(1));
         module->Start();
         return module;
     }();
     static CFuzzModule* s_peer = []
     {
-        CFuzzModule* module = new CFuzzModule(Config(2));
+        CFuzzModule* module = new CFuzzModule(FuzzConfig(2));
         module->Start();
         return module;
     }();

@@ -1,8 +1,7 @@
-// The network menu flow in the running game: this copy hosts an online game in the demo
-// zone and a bare peer module, joined by the in-memory pipe, plays the client.
-#include <chrono>
+// The network menu flow in the running game: this copy hosts (or joins) an online game in
+// the demo zone and a bare peer module, joined by the in-memory pipe, plays the other
+// machine.
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "characters/CharacterRecord.h"
@@ -14,6 +13,7 @@
 #include "online/net/NetManager.h"
 #include "online/session/ChecksumTracker.h"
 #include "online/session/NetPlayManager.h"
+#include "game/PipeSession.h"
 #include "online_net/NetPipe.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -22,52 +22,48 @@ using namespace netmenu;
 
 namespace
 {
-class CPipeFactory final : public INetModuleFactory
-{
-  public:
-    explicit CPipeFactory(CPipeModule& peer) : m_peer(peer) {}
-    CNetModule* Create(const SNetModuleConfig& config) override
-    {
-        auto* module = new CPipeModule(PipeConfig(config.m_localAddress == 0 ? 100 : config.m_localAddress));
-        module->m_pPeer = &m_peer;
-        m_peer.m_pPeer = module;
-        return module;
-    }
-    void Destroy(CNetModule* module) override
-    {
-        m_peer.m_pPeer = nullptr;
-        delete module;
-    }
-    CPipeModule& m_peer;
-};
-
-void PeerFrame(CPipeModule& peer)
-{
-    peer.Tick(GetNetManager().Now());
-    peer.Receive();
-    peer.DispatchMessages();
-    peer.DeliverReliable();
-    peer.Flush();
-}
-
-// Game and peer frames until the condition holds, paced as the running game is; up to two
-// real seconds.
-template <typename F> bool FramesUntil(GameTest& test, CPipeModule& peer, F done)
-{
-    const float until = GetNetManager().Now() + 2.0f;
-    while (!done())
-    {
-        if (GetNetManager().Now() > until || !test.Step()) return false;
-        PeerFrame(peer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-    }
-    return true;
-}
-
 bool MenuIs(const char* name)
 {
     const char* current = GetMenuMgr().GetCurrentMenuName();
     return current && std::strcmp(current, name) == 0;
+}
+
+// The peer module started and the session's module made as its pipe end; the session and
+// its module go before the peer does, whatever the test's outcome.
+struct CPeerSession
+{
+    explicit CPeerSession(CPipeModule& peer) : m_factory(peer)
+    {
+        peer.Start();
+        peer.AddNode(100, 0, false, true);
+        GetNetManager().SetModuleFactory(&m_factory);
+    }
+    ~CPeerSession()
+    {
+        GetNetPlayManager().EndSession(true, false);
+        GetNetManager().SetModuleFactory(nullptr);
+    }
+    CPipeFactory m_factory;
+};
+
+// A session of two players, this copy hosting (player 0) or joined (player 1), the peer
+// the other; the online game runs with the network menu flow on the session's module.
+// The peer records every menu message that reaches it.
+bool StartOnlineGame(bool host, CPipeModule& peer, SSeen& seen)
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    if (!session.StartSession()) return false;
+    session.SetHost(host);
+    CNetPlayer* local = session.AddPlayer(host ? 0 : 1);
+    CNetPlayer* other = session.AddPlayerWithNode(host ? 1 : 0, 200, 0, true);
+    if (!local || !other) return false;
+    local->AddFlags(CNetPlayer::kFlagLocal | (host ? CNetPlayer::kFlagHost : 0));
+    if (!host) other->AddFlags(CNetPlayer::kFlagHost);
+    for (uint8_t id = 40; id < 116; ++id)
+        peer.RegisterMsgHandler(id, SSeen::Handler, &seen, 0);
+    session.SetSessionState(2);
+    session.SetSessionState(4);
+    return GetNetMenuManager().IsActive();
 }
 
 uint32_t Flags(int32_t id)
@@ -81,33 +77,10 @@ TEST_F(GameTest, TheClientsTeamMenuRequestHoldsBothMachinesAndTheHostSendsItsShe
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     CPipeModule peer(PipeConfig(200));
-    peer.Start();
-    peer.AddNode(100, 0, false, true);
-    CPipeFactory factory(peer);
-    GetNetManager().SetModuleFactory(&factory);
-    struct SCleanUp
-    {
-        ~SCleanUp()
-        {
-            GetNetPlayManager().EndSession(true, false);
-            GetNetManager().SetModuleFactory(nullptr);
-        }
-    } cleanUp;
+    CPeerSession cleanUp(peer);
 
-    CNetPlayManager& session = GetNetPlayManager();
-    ASSERT_TRUE(session.StartSession());
-    session.SetHost(true);
-    CNetPlayer* local = session.AddPlayer(0);
-    ASSERT_TRUE(local);
-    local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
-    ASSERT_TRUE(session.AddPlayerWithNode(1, 200, 0, true));
     SSeen seen;
-    for (uint8_t id = 40; id < 116; ++id)
-        peer.RegisterMsgHandler(id, SSeen::Handler, &seen, 0);
-
-    // The online game's states: running, with the network menu flow on the module.
-    session.SetSessionState(2);
-    session.SetSessionState(4);
+    ASSERT_TRUE(StartOnlineGame(true, peer, seen));
     CNetMenuManager& menus = GetNetMenuManager();
     ASSERT_TRUE(menus.IsActive());
     EXPECT_EQ(menus.CountHandlers(), kHandlers);
@@ -168,34 +141,11 @@ TEST_F(GameTest, AClientCountsTheHostsFiveSheetsAndIsReleasedByTheHost)
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     CPipeModule peer(PipeConfig(200));
-    peer.Start();
-    peer.AddNode(100, 0, false, true);
-    CPipeFactory factory(peer);
-    GetNetManager().SetModuleFactory(&factory);
-    struct SCleanUp
-    {
-        ~SCleanUp()
-        {
-            GetNetPlayManager().EndSession(true, false);
-            GetNetManager().SetModuleFactory(nullptr);
-        }
-    } cleanUp;
+    CPeerSession cleanUp(peer);
 
     // This copy is the client (player 1); the peer hosts (player 0).
-    CNetPlayManager& session = GetNetPlayManager();
-    ASSERT_TRUE(session.StartSession());
-    session.SetHost(false);
-    CNetPlayer* local = session.AddPlayer(1);
-    ASSERT_TRUE(local);
-    local->AddFlags(CNetPlayer::kFlagLocal);
-    CNetPlayer* host = session.AddPlayerWithNode(0, 200, 0, true);
-    ASSERT_TRUE(host);
-    host->AddFlags(CNetPlayer::kFlagHost);
     SSeen seen;
-    for (uint8_t id = 40; id < 116; ++id)
-        peer.RegisterMsgHandler(id, SSeen::Handler, &seen, 0);
-    session.SetSessionState(2);
-    session.SetSessionState(4);
+    ASSERT_TRUE(StartOnlineGame(false, peer, seen));
     CNetMenuManager& menus = GetNetMenuManager();
     EXPECT_EQ(menus.CountHandlers(), kHandlers - 2);
 
