@@ -222,7 +222,7 @@ TEST_F(MenuFlow, HostOnlyHandlersAndStop)
     team.ClearRoster();
 }
 
-TEST_F(MenuFlow, TheHostCountsEachReadyPlayerOnceAndInjectsTheEndOfThePause)
+TEST_F(MenuFlow, TheHostCountsEachReadyPlayerOnceAfterItLeftThePause)
 {
     Open(true);
     EXPECT_EQ(menus.CountHandlers(), kHandlers);

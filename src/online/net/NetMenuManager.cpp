@@ -325,8 +325,10 @@ void CNetMenuManager::SetGameType(uint8_t type)
 
 CMenuTeam* CNetMenuManager::TeamMenu()
 {
+    // Looked up each time: a pointer kept across frames could outlive a menu that closed
+    // and opened again within one pause.
     if (!CurrentMenuIs("team")) return nullptr;
-    if (!m_pTeamMenu) m_pTeamMenu = GetLiveTeamMenu();
+    m_pTeamMenu = GetLiveTeamMenu();
     return m_pTeamMenu;
 }
 
