@@ -125,6 +125,13 @@ TEST_F(MenuFlow, ThePauseNestsAndMarksEveryPlayer)
     menus.EndMenuPause();
     EXPECT_FALSE(menus.IsMenuPaused());
     EXPECT_EQ(menus.GetPauseNesting(), 0);
+
+    // The session's end lifts a nested pause whole.
+    menus.SetMenuPause(true);
+    menus.SetMenuPause(true);
+    session.EndSession(false, false);
+    EXPECT_FALSE(menus.IsMenuPaused());
+    EXPECT_FALSE(GetNetInputQueue().IsMenuPaused());
 }
 
 TEST_F(MenuFlow, LocksAreGrantedAloneAskedOfOthersAndTimeOut)

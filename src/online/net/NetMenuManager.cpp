@@ -222,10 +222,8 @@ void CNetMenuManager::ApplyHeroSheet(const SHeroSheet& sheet, SCharacterRecord& 
 
 CNetMenuManager::CNetMenuManager() = default;
 
-CNetMenuManager::~CNetMenuManager()
-{
-    Stop();
-}
+// The process's object goes at exit, after the session's module: nothing to unregister.
+CNetMenuManager::~CNetMenuManager() = default;
 
 void CNetMenuManager::ResetFields()
 {
@@ -269,6 +267,12 @@ bool CNetMenuManager::Start(CNetModule* module)
 
 void CNetMenuManager::Stop()
 {
+    // The session's end lifts the pause whole, nested requests included.
+    if (m_bActive && m_bPaused)
+    {
+        m_iNesting = 0;
+        SetMenuPause(false);
+    }
     for (int32_t i = 0; i < kHandlers; ++i)
     {
         if (m_apHandlers[i] && m_pModule) m_pModule->UnregisterMsgHandler(m_auHandlerIds[i], m_apHandlers[i]);
