@@ -29,3 +29,11 @@ inline SNetModuleConfig FuzzConfig(NetAddress address)
     config.m_localAddress = address;
     return config;
 }
+
+// A started module at the address, kept for the whole run (a fuzz target's static).
+inline CFuzzModule* StartedFuzzModule(NetAddress address)
+{
+    CFuzzModule* module = new CFuzzModule(FuzzConfig(address));
+    module->Start();
+    return module;
+}

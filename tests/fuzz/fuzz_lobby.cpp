@@ -27,18 +27,8 @@ bool AdmitAll(uint64_t)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    static CFuzzModule* s_lobbyModule = []
-    {
-        CFuzzModule* module = new CFuzzModule(FuzzConfig(1));
-        module->Start();
-        return module;
-    }();
-    static CFuzzModule* s_peer = []
-    {
-        CFuzzModule* module = new CFuzzModule(FuzzConfig(2));
-        module->Start();
-        return module;
-    }();
+    static CFuzzModule* s_lobbyModule = StartedFuzzModule(1);
+    static CFuzzModule* s_peer = StartedFuzzModule(2);
     static std::vector<uint8_t> s_packet;
     s_peer->m_pOut = &s_packet;
     CFuzzModule& module = *s_lobbyModule;

@@ -28,18 +28,8 @@ constexpr uint8_t kFlowIds[] = {40, 41, 56, 57, 58, 62, 63, 64, 65, 66, 67, 68, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    static CFuzzModule* s_module = []
-    {
-        CFuzzModule* module = new CFuzzModule(FuzzConfig(1));
-        module->Start();
-        return module;
-    }();
-    static CFuzzModule* s_peer = []
-    {
-        CFuzzModule* module = new CFuzzModule(FuzzConfig(2));
-        module->Start();
-        return module;
-    }();
+    static CFuzzModule* s_module = StartedFuzzModule(1);
+    static CFuzzModule* s_peer = StartedFuzzModule(2);
     // A hero the sheets and choices can name.
     static bool s_heroes = []
     {
