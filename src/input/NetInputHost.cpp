@@ -78,10 +78,9 @@ class CGameNetInputHost final : public INetInputHost
     void OnPlayerLeft(const char* text) override;
     void LeaveMenuPause() override
     {
-        // TODO(online): CNetMenuManager::LeaveMenuPause also sets the primary controller
-        // to 0 and resets the controllers.
-        GetNetMenuManager().SetMenuPaused(false);
-        GetNetInputQueue().SetMenuPaused(false);
+        // The menu flow's end of the pause also lifts the queue's menu hold, makes
+        // controller 0 the primary one and resets the controllers.
+        GetNetMenuManager().EndMenuPause();
     }
     const char* GetText(uint16_t id) override { return GetStrings().Get(id); }
 

@@ -1,9 +1,4 @@
-// Accessors and the small behaviour of the online services the application shell uses.
+// The online library's own unit: its services live in net/, session/ and platform/ (the
+// network menu manager in net/NetMenuManager.cpp).
 #include "online/NetMenuManager.h"
 #include "online/Notifications.h"
-
-CNetMenuManager& GetNetMenuManager()
-{
-    static CNetMenuManager s_object;
-    return s_object;
-}

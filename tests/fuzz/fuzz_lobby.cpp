@@ -11,34 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzNetModule.h"
 #include "online/net/NetModule.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 
 namespace
 {
-class CFuzzModule final : public CNetModule
-{
-  public:
-    explicit CFuzzModule(const SNetModuleConfig& config) : CNetModule(config) {}
-    bool OpenPlatform(bool) override { return true; }
-    int32_t SendRaw(NetAddress, uint16_t, const uint8_t* data, uint32_t size) override
-    {
-        if (size < 2 || size > kMaxPacket + 8 || !data) abort();
-        if (m_pOut) m_pOut->assign(data, data + size);
-        return 0;
-    }
-    int32_t Receive() override { return 0; }
-    std::vector<uint8_t>* m_pOut = nullptr;
-};
-
-SNetModuleConfig Config(NetAddress address)
-{
-    SNetModuleConfig config;
-    config.m_localAddress = address;
-    return config;
-}
-
 bool AdmitAll(uint64_t)
 {
     return true;
@@ -48,18 +27,8 @@ bool AdmitAll(uint64_t)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    static CFuzzModule* s_lobbyModule = []
-    {
-        CFuzzModule* module = new CFuzzModule(Config(1));
-        module->Start();
-        return module;
-    }();
-    static CFuzzModule* s_peer = []
-    {
-        CFuzzModule* module = new CFuzzModule(Config(2));
-        module->Start();
-        return module;
-    }();
+    static CFuzzModule* s_lobbyModule = StartedFuzzModule(1);
+    static CFuzzModule* s_peer = StartedFuzzModule(2);
     static std::vector<uint8_t> s_packet;
     s_peer->m_pOut = &s_packet;
     CFuzzModule& module = *s_lobbyModule;

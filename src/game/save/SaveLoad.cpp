@@ -196,12 +196,12 @@ void CSaveLoad2::SetOperation(uint32_t operation)
     if (IsWriting(operation) && GetNetPlayManager().HasState(kOnlineGame))
     {
         // The other machines wait while this one writes.
-        GetNetMenuManager().SetMenuPaused(true);
+        GetNetMenuManager().SetMenuPause(true);
         m_bNetworkPause = 1;
         GetCommand().Execute("runscript openWaitingDialog()");
     }
     if (operation != kOpNone) return;
-    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPaused(false);
+    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPause(false);
     m_bNetworkPause = 0;
     m_uPromptKind = kPromptNone;
     SetStep(kStepIdle);
@@ -324,7 +324,7 @@ void CSaveLoad2::ShowError(bool writing)
 void CSaveLoad2::Abort()
 {
     ClosePrompt();
-    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPaused(false);
+    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPause(false);
     m_bNetworkPause = 0;
 }
 

@@ -8,7 +8,9 @@
 #include "core/Clock.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "online/NetMenuManager.h"
 #include "online/net/NetModule.h"
+#include "online/session/NetPlayManager.h"
 
 CNetManager::CNetManager() = default;
 
@@ -107,10 +109,9 @@ void CNetManager::Run()
     if (!m_bRunning) return;
     for (NetProcess* process = m_processes.FirstElement(); process; process = m_processes.NextElement())
         process->m_pFunction(process->m_pContext);
-    // TODO(online/menus): on the host (CNetPlayManager::IsHost), while the network menu
-    // pause holds (CNetMenuManager::IsMenuPaused) and no player carries player flag 16
-    // (CNetMenuManager::AnyPlayerLoaded), the menu flow's host upkeep
-    // (CNetMenuManager::HostMenuUpkeep).
+    // The host's upkeep of the network menu pause once no player is left in it.
+    CNetMenuManager& menus = GetNetMenuManager();
+    if (GetNetPlayManager().IsHost() && menus.IsMenuPaused() && !menus.AnyPlayerLoaded()) menus.HostMenuUpkeep();
 }
 
 CNetModule* CNetManager::GetModule() const

@@ -228,7 +228,7 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     core.UnregisterNetProcess(m_pPlatformProcess);
     m_pConnectionProcess = nullptr;
     m_pPlatformProcess = nullptr;
-    GetNetMenuManager().SetMenuPaused(false);
+    GetNetMenuManager().SetMenuPause(false);
     CPopupDialog& popup = GetPopupDialog();
     if (popup.SetLayer(0))
     {
@@ -239,6 +239,7 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     GetNetLobbyMgr().Reset(true);
     GetNetWaitState().Stop();
     GetChecksumTracker().Stop();
+    GetNetMenuManager().Stop();
     GetNetInputQueue().SetMenuPaused(false);
     if (IClient* client = GetClient()) client->SetFrameDelay(0.0f);
     GetClock().ClearFixedRate();
@@ -312,7 +313,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
         GetNetWaitState().Stop();
         GetNetInputQueue().Stop();
         GetGameObject().EndSession(true, true);
-        GetNetMenuManager().SetMenuPaused(true);
+        GetNetMenuManager().SetMenuPause(true);
         m_bRefresh = true;
         m_fTimeout = kTimeout;
         m_fLostDeadline = Seconds() + kTimeout;
@@ -327,7 +328,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
         if (IClient* client = GetClient()) client->ResetFrameTimes();
         ReseedStreams();
         GetNetInputQueue().ClearAll(false);
-        GetNetMenuManager().SetMenuPaused(false);
+        GetNetMenuManager().SetMenuPause(false);
         BindPlayersToSlots();
     }
     if ((bits & 2) != 0)
@@ -348,7 +349,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
     {
         m_uState |= 4;
         GetNetLobbyMgr().Reset(false);
-        // TODO(online/menus): the network menu flow starts on the session's module.
+        GetNetMenuManager().Start(m_pModule);
         GetClock().SetFixedRate(35.0f);
         GetClock().SetTime(1.0f, true);
         GetMultiplayer().ClearPending();

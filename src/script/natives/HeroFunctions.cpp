@@ -42,6 +42,7 @@
 #include "input/Input.h"
 #include "online/Achievements.h"
 #include "online/session/NetLobbyMgr.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -645,9 +646,15 @@ bool ApplyTeamPrefab(int32_t index)
         }
         team->uTeamFlags = uint8_t(team->uTeamFlags | SGameState::kTeamChosen);
     }
-    // TODO(online): CNetMenuManager::SendTeamCommand, the team to the other players:
-    // command 0 with each of roster names 0 to 3, command 3 with the team name, command 4
-    // with the logo path.
+    // The team to the other players (sent while the team menu is open).
+    if (team)
+    {
+        CNetMenuManager& flow = GetNetMenuManager();
+        for (uint32_t place = 0; place < 4; ++place)
+            flow.SendTeamCommand(0, team->GetRosterName(place), "");
+        flow.SendTeamCommand(3, team->acTeamName, "");
+        flow.SendTeamCommand(4, team->acTeamLogo, "");
+    }
     // TODO(ui/menus): when the live menu is the team menu, CMenuTeam::LoadHeadIcons,
     // CMenuTeam::Refresh and CMenuTeam::UpdateHeroStage with 0.
     return root != nullptr;

@@ -17,6 +17,7 @@
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetLobbyMgr.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "script/natives/NativeTables.h"
 #include "ui/menus/MenuMgr.h"
@@ -271,7 +272,8 @@ CVariable* OpenWaitingDialogFn(SScriptArgs*)
 
 CVariable* CancelWaitingDialogFn(SScriptArgs*)
 {
-    // TODO(online): only while no player has finished loading (CNetMenuManager::AnyPlayerLoaded).
+    // Only while no player is left in the network menu pause.
+    if (GetNetMenuManager().AnyPlayerLoaded()) return nullptr;
     CPopupDialog& popup = GetPopupDialog();
     if (popup.IsLayerOpen(0)) popup.Close(CPopupDialog::kTopLayer);
     return nullptr;

@@ -13,6 +13,7 @@
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
 #include "online/net/NetMessage.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
 #include "script/natives/NativeTables.h"
@@ -215,7 +216,7 @@ CVariable* SparhallEndMissionFn(SScriptArgs*)
 CVariable* EndComicMissionAfterAsyncFn(SScriptArgs*)
 {
     SendCourseNotice(kMsgEndComicMission);
-    // TODO(online): on the host, CNetMenuManager::CheckPlayersLoaded(true).
+    if (GetNetPlayManager().IsHost()) GetNetMenuManager().CheckPlayersLoaded(true);
     // TODO(ui/menus): on the host, the pause menu's end-mission mark when the live menu is
     // "pda".
     GetSimulator().RequestSummaryResponse();

@@ -14,6 +14,7 @@
 #include "ui/menus/PopupDialog.h"
 #include "online/session/NetPlayManager.h"
 #include "online/NetMenuManager.h"
+#include "online/net/NetMessage.h"
 #include "online/platform/ProfileInfo.h"
 #include "game/players/Multiplayer.h"
 #include "core/Text.h"
@@ -454,8 +455,14 @@ namespace
 // The network menu flow runs and the network menus are not paused.
 bool MirrorsMenus()
 {
-    // TODO(online): and the network menus are not paused (CNetMenuManager::IsMenuPaused).
-    return GetNetPlayManager().HasState(4);
+    return GetNetPlayManager().HasState(4) && !GetNetMenuManager().IsMenuPaused();
+}
+
+// Message 's' (115) with the event to every other player.
+void SendMenuEvent(const uint8_t (&payload)[SMenuRemoteEvent::kBytes])
+{
+    GetNetPlayManager().SendToPlayers(MakeNetMessage(netmenu::kMsgMenuData, payload, SMenuRemoteEvent::kBytes, true),
+                                      -1, false, 0, false);
 }
 } // namespace
 
@@ -467,7 +474,7 @@ bool CMenu::SendFocusChange(const char* itemName)
     strcpy_Safe(event.m_szName, itemName ? itemName : "", SMenuRemoteEvent::kNameBytes);
     uint8_t payload[SMenuRemoteEvent::kBytes];
     event.Write(payload);
-    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    SendMenuEvent(payload);
     return true;
 }
 
@@ -480,7 +487,7 @@ bool CMenu::SendListSelection(const char* itemName, int32_t selection)
     strcpy_Safe(event.m_szName, itemName ? itemName : "", SMenuRemoteEvent::kNameBytes);
     uint8_t payload[SMenuRemoteEvent::kBytes];
     event.Write(payload);
-    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    SendMenuEvent(payload);
     return true;
 }
 
@@ -492,7 +499,7 @@ bool CMenu::SendModeChange(int32_t mode)
     event.m_uValue = uint32_t(mode) & 0xFFFFFFu;
     uint8_t payload[SMenuRemoteEvent::kBytes];
     event.Write(payload);
-    // TODO(online): message 's' with the payload to every player (CNetPlayManager::SendToPlayers).
+    SendMenuEvent(payload);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/TextLayer.h"
@@ -72,7 +73,7 @@ void ShowItemText(CMenu& menu, const char* name, const char* text)
 
 bool CMenuSparhall::Load(const XmlbNode* root)
 {
-    // TODO(online): in an online game the network menu pause ends (CNetMenuManager::SetMenuPause).
+    if (GetNetPlayManager().HasState(2)) GetNetMenuManager().SetMenuPause(false);
     (void)g_bRegistered;
     if (!CMenu::Load(root)) return false;
     CMenuItem* list = FindItem("list");

@@ -20,6 +20,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
@@ -556,8 +557,11 @@ bool CMenuMgr::ReturnToGame()
 void CMenuMgr::OpenCharactersMenu()
 {
     GetHud().Hide();
-    // TODO(online): while the network menu manager is active, CNetPlayManager::RestartTimeout
-    // and CNetMenuManager::SetMenuPause (1).
+    if (GetNetMenuManager().IsActive())
+    {
+        GetNetPlayManager().RestartTimeout(CNetPlayManager::kRestartTimeout);
+        GetNetMenuManager().SetMenuPause(true);
+    }
     if (m_menus.Find(m_szCharactersMenu) && !HasTarnwingParms())
     {
         RequestMenu(m_szCharactersMenu, "");

@@ -42,6 +42,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/RichPresence.h"
@@ -479,7 +480,7 @@ void BeginCheckpointRecoverCommand(const char**)
         GetCommand().Execute("runscript checkpointRecover()");
         return;
     }
-    // TODO(online): CNetPlayManager::RestartTimeout(60.0), the session's time-out restarted.
+    GetNetPlayManager().RestartTimeout(CNetPlayManager::kRestartTimeout);
     GetCommand().Defer("delayedcommand 10 runscript checkpointRecover()");
 }
 // "loadextraction <zone>": a change to another zone, keeping zone states.
@@ -541,8 +542,8 @@ void SpawnPortalCommand(const char**)
     for (int32_t i = 0; i < count && !hero; ++i)
         if (CActor* actor = GetActor(heroes[i]); actor && actor->IsAlive()) hero = actor;
     if (!hero) return;
-    // TODO(online): the menus stay open while the network menu flow runs (CNetMenuManager::IsActive).
-    GetMenuMgr().CloseAllMenus();
+    // The menus stay open while the network menu flow runs.
+    if (!GetNetMenuManager().IsActive()) GetMenuMgr().CloseAllMenus();
     const SVec3 direction = AnglesToDirection(hero->GetAngles());
     const SVec3 at = {hero->GetOrigin().x + 30.0f * direction.x, hero->GetOrigin().y + 30.0f * direction.y,
                       hero->GetOrigin().z + 30.0f * direction.z};

@@ -17,6 +17,7 @@
 #include "game/session/GameObject.h"
 #include "gap/Animation.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/ActorMotion.h"
 #include "render/Playfield.h"
@@ -390,8 +391,10 @@ void CMenuTeam::ReplayItemChanges()
 void CMenuTeam::SendTeamToSession()
 {
     if (!GetNetPlayManager().IsHost()) return;
-    // TODO(online): CNetMenuManager::SendHeroSheet of "team_character" and of each slot's
-    // hero name as forced join requests for the slots.
+    CNetMenuManager& flow = GetNetMenuManager();
+    flow.SendHeroSheet(0, "team_character", true, true);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        flow.SendHeroSheet(slot, GetGameObject().GetPlayerCharacter(slot).c_str(), true, true);
     g_shared.mSlotTouchedMask |= 0xFu;
 }
 

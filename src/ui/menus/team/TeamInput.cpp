@@ -18,6 +18,7 @@
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/ListBox.h"
@@ -61,15 +62,50 @@ void CMenuTeam::HandleInput()
     CNetPlayManager& net = GetNetPlayManager();
     if (NetFlowRuns() && net.GetPlayerCount() > 1)
     {
+        CNetMenuManager& flow = GetNetMenuManager();
         if (leave)
         {
+            // The host's injected buttons: every machine leaves the pause together.
+            flow.UpdateWaitPopup(true);
+            for (CNetPlayer* player = net.FirstPlayer(); player; player = net.GetPlayerList().NextElement())
+                player->ClearFlags(CNetPlayer::kFlagMenuPause);
+            flow.CheckPlayersLoaded(true);
+            flow.SetMenuPause(false);
+            GetNetLobbyMgr().SetEventCallback(nullptr, nullptr);
+            flow.UpdateWaitPopup(true);
             GetInput().ResetControllers();
             Confirm();
             return;
         }
         if (busy) return;
-        // TODO(online): the players' menu states on the ready labels, the wait until every
-        // player has one, the menu pause of state 2, and the hold of flag 16.
+        for (int32_t i = 0; i < net.GetPlayerCount(); ++i)
+        {
+            const CNetPlayer* player = net.PlayerAt(i);
+            if (!player) continue;
+            for (int32_t slot = 0; slot < 4; ++slot)
+                if (shared.mSlotNetId[slot] == uint32_t(player->GetId()))
+                    SetReadyLabel(slot, flow.GetPlayerMenuState(player->GetId()));
+        }
+        if (!(mNetFlags & 2u))
+        {
+            if (!flow.AllPlayersReady()) return;
+            mNetFlags |= 2u;
+        }
+        if (flow.GetPlayerMenuState(net.GetLocalPlayerId()) == 2 && flow.IsMenuPaused())
+        {
+            // This player is done and waits for the others: only back and the host's kick.
+            const uint32_t pressed = menus.PollMenuActions(0, -1);
+            OnFocusChange(int32_t(GetCurrentMode()), GetFocusItem());
+            if (pressed & kActBack)
+                GetCommand().Execute("mainmenuexit");
+            else if ((pressed & kActOther) && net.GetLocalPlayer(true) == net.GetHostPlayer())
+            {
+                char line[64];
+                std::snprintf(line, sizeof(line), "runscript kickPlayerDialog(%d)", net.GetHostPlayerId());
+                GetCommand().Execute(line);
+            }
+            return;
+        }
     }
     if (busy)
     {

@@ -94,7 +94,7 @@ bool CMenuTeam::Load(const XmlbNode* root)
     CGame& game = GetGameObject();
     CMenuMgr& menus = GetMenuMgr();
     // TODO(ui/menus): CMenuMgr::ShowLoadingStats with true, the loading screen's stat panel.
-    // TODO(online): CNetPlayManager::BroadcastReadyState while an online session is active.
+    if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().BroadcastReadyState();
     menus.ReturnToMenu("pda", false);
     const CMap* map = game.GetMapObject();
     if (!map || !map->IsStartBlack()) shared.mStaticFlags |= STeamMenuShared::kNamedTeam;
@@ -422,11 +422,13 @@ void CMenuTeam::SendTeamAccepted()
     for (int32_t slot = 0; slot < 4; ++slot)
     {
         if (local < 0 || shared.mSlotNetId[slot] != uint32_t(local)) continue;
-        GetNetMenuManager().SendHeroSheet(slot, GetGameObject().GetPlayerCharacter(slot).c_str(), true, false);
+        // The sheet reports this player done: the host stops waiting for it.
+        GetNetMenuManager().SendHeroSheet(slot, GetGameObject().GetPlayerCharacter(slot).c_str(), true, true);
         shared.mSlotTouchedMask |= 1u << slot;
     }
-    // TODO(online): the network menu manager's two team-confirm calls, and its check of the
-    // loaded players with a broadcast (CNetMenuManager::CheckPlayersLoaded with true).
+    // The players' ready reports, then the check of who is left in the pause.
+    GetNetMenuManager().SendReady();
+    GetNetMenuManager().CheckPlayersLoaded(true);
     ChangeMode(0);
     GetMenuMgr().PlayUISound(6);
     // From here on every mode change of this visit goes to the overview.

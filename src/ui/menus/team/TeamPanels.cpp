@@ -62,16 +62,9 @@ bool NetFlowRuns()
     return GetNetPlayManager().HasState(4);
 }
 
-// TODO(online): CNetMenuManager::AnyPlayerLoaded answers this once the menu flow has it.
 bool AnyPlayerLoaded()
 {
-    const CNetPlayManager& net = GetNetPlayManager();
-    for (int32_t i = 0; i < net.GetPlayerCount(); ++i)
-    {
-        const CNetPlayer* player = net.PlayerAt(i);
-        if (player && (player->GetFlags() & CNetPlayer::kFlagMenuPause)) return true;
-    }
-    return false;
+    return GetNetMenuManager().AnyPlayerLoaded();
 }
 
 int32_t GetBoughtLevels(const SCharacterRecord* hero)

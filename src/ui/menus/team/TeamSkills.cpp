@@ -416,7 +416,7 @@ void CMenuTeam::BuyLevelOrOutfit()
     if (GetNetPlayManager().HasState(2))
     {
         shared.mSlotDirtyMask |= 1u << (shared.mSelPlayer & 3u);
-        // TODO(online): CNetMenuManager::SendOutfitChange of the slot and the skin.
+        GetNetMenuManager().SendOutfitChange(int32_t(shared.mSelPlayer & 3u), skin);
         mNetHoldTime = 0.75f;
     }
 }

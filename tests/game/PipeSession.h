@@ -1,0 +1,58 @@
+// The online session of a game test joined to a bare peer module by the in-memory pipe:
+// the module factory that makes the session's module a pipe end, the peer's frame, and
+// frames of both until a condition holds.
+#pragma once
+#include <chrono>
+#include <thread>
+
+#include "game/GameFixture.h"
+#include "online/net/NetManager.h"
+#include "online_net/NetPipe.h"
+
+namespace nettest
+{
+// Makes the session's module as a pipe end whose other end is the test's peer.
+class CPipeFactory final : public INetModuleFactory
+{
+  public:
+    explicit CPipeFactory(CPipeModule& peer) : m_peer(peer) {}
+    CNetModule* Create(const SNetModuleConfig& config) override
+    {
+        auto* module = new CPipeModule(PipeConfig(config.m_localAddress == 0 ? 100 : config.m_localAddress));
+        module->m_pPeer = &m_peer;
+        m_peer.m_pPeer = module;
+        return module;
+    }
+    void Destroy(CNetModule* module) override
+    {
+        m_peer.m_pPeer = nullptr;
+        delete module;
+    }
+    CPipeModule& m_peer;
+};
+
+// The other machine's frame, after the game's.
+inline void PeerFrame(CPipeModule& peer)
+{
+    peer.Tick(GetNetManager().Now());
+    peer.Receive();
+    peer.DispatchMessages();
+    peer.DeliverReliable();
+    peer.Flush();
+}
+
+// Game and peer frames until the condition holds, paced at about 120 frames a real second
+// as the running game is (the layer spaces packets and limits bytes by real time); up to
+// two real seconds.
+template <typename F> bool FramesUntil(GameTest& test, CPipeModule& peer, F done)
+{
+    const float until = GetNetManager().Now() + 2.0f;
+    while (!done())
+    {
+        if (GetNetManager().Now() > until || !test.Step()) return false;
+        PeerFrame(peer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    return true;
+}
+} // namespace nettest
