@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "online/session/NetPlayManager.h"
+
 class CNetMenuManager
 {
   public:
@@ -37,7 +39,36 @@ class CNetMenuManager
         if (id >= 0 && id < 4) m_aiMenuStates[id] = state;
     }
 
+    // The pause menu's calls into the network menu flow. Least forms until the flow
+    // carries them between machines: the flow is active while the session state holds
+    // bit 4; the pause and the players' flag 16 are kept here alone.
+    // TODO(online/net): the messages (82 pause request, 76 loaded check, 78 resume, 94
+    // recall) and the host's upkeep behind these calls.
+    bool IsActive() const { return GetNetPlayManager().HasState(4); }
+    void SetMenuPause(bool on) { m_bPaused = on; }
+    void MarkAllPlayersPaused()
+    {
+        for (int32_t id = 0; id < 4; ++id)
+            if (CNetPlayer* player = GetNetPlayManager().FindPlayer(id)) player->AddFlags(CNetPlayer::kFlagMenuPause);
+    }
+    // Whether any player still carries flag 16 (still in the menu pause).
+    bool AnyPlayerLoaded() const
+    {
+        for (int32_t id = 0; id < 4; ++id)
+            if (const CNetPlayer* player = static_cast<const CNetPlayManager&>(GetNetPlayManager()).FindPlayer(id))
+                if (player->GetFlags() & CNetPlayer::kFlagMenuPause) return true;
+        return false;
+    }
+    void CheckPlayersLoaded(bool send) { (void)send; }
+    void RequestRecall(bool away) { (void)away; }
+    void ResumeFromPause() { m_bPaused = false; }
+    bool HasRequestedLeave() const { return false; }
+    void UpdateWaitPopup(bool show) { (void)show; }
+    bool IsPauseEnded() const { return m_bPauseEnded; }
+    void SetPauseEnded(bool on) { m_bPauseEnded = on; }
+
   private:
+    bool m_bPauseEnded = false;
     int32_t m_aiMenuStates[4] = {};
     bool m_bPaused = false;
     uint64_t m_uLobbyToJoin = 0;

@@ -28,6 +28,7 @@
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/MenuCredits.h"
 #include "ui/menus/MenuOptions.h"
 #include "ui/menus/MenuReviewPaths.h"
@@ -674,7 +675,7 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},
     {"CREDITS_MENU", CMenu::kKindPlain, CreateMenuCredits},
     {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
-    {"PDA_MENU", CMenu::kKindPlain, nullptr},
+    {"PDA_MENU", CMenu::kKindPlain, CreateMenuPDA},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
     {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
