@@ -2,14 +2,162 @@
 // game on the demo data, driven through the null pad.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "MenuScreensFixture.h"
+#include "app/LoadScreen.h"
+#include "core/data/XmlbDocument.h"
+#include "core/data/Strings.h"
 #include "game/map/Map.h"
+#include "game/missions/MissionMgr.h"
 #include "game/review/ReviewPaths.h"
+#include "online/session/NetPlayManager.h"
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
+#include "ui/menus/MenuImageViewer.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMovie.h"
+#include "ui/menus/MenuPDA.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+const char* TextOf(CMenu* menu, const char* item)
+{
+    CMenuItem* found = menu ? menu->FindItem(item) : nullptr;
+    return found && found->IsTextItem() ? static_cast<CMenuItemText*>(found)->GetText() : "";
+}
+
+class PauseMenuGame : public MenuScreenGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        MenuScreenGameTest::SetUp();
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    }
+    void TearDown() override
+    {
+        GetNetPlayManager().SetStateForTest(0);
+        MenuScreenGameTest::TearDown();
+    }
+    CMenuPDA* OpenPause() { return static_cast<CMenuPDA*>(OpenMenu("pda")); }
+    void UntilClosed()
+    {
+        for (int i = 0; i < 60 && GetMenuMgr().IsLiveMenu("pda"); ++i)
+            Frame();
+    }
+};
+
+// What the loading menu shows when the zone load begins to draw it.
+class CTipWatch final : public ILoadScreen
+{
+  public:
+    bool BeginIfLoadingMenu() override
+    {
+        m_live = GetMenuMgr().GetLiveMenuName();
+        m_text = GetMenuMgr().GetLoadingText();
+        return false;
+    }
+    std::string m_live, m_text;
+};
+} // namespace
+
+TEST_F(PauseMenuGame, PageZeroListsTheOpenObjectivesAndPageOneTheMainObjectivesSteps)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    EXPECT_EQ(pda->GetCurrentMode(), 0);
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    EXPECT_STREQ(pda->GetFocusItem()->GetName(), "label_option01");
+    const std::string overview = TextOf(pda, "object_toplevel");
+    for (const char* step : {"Light the north beacon", "Light the gate beacon", "Light the south beacon"})
+        EXPECT_NE(overview.find(step), std::string::npos) << step << " in " << overview;
+
+    // Accept on the first option: page 1 focuses the first icon with open steps.
+    Accept();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    EXPECT_EQ(pda->GetSelectedObjective(), 1);
+    // The causeway's main objective: its number among the main objectives, reached by
+    // stepping right along the icons.
+    const SPdaObjectives& records = pda->GetObjectives();
+    int32_t causeway = 0;
+    for (int32_t n = 1; n <= CMenuPDA::kIcons && !causeway; ++n)
+        if (const int32_t k = records.FindMain(n); k >= 0 && std::strcmp(records.m_a[k].m_pszName, "clear_the_road") == 0)
+            causeway = n;
+    ASSERT_GT(causeway, 0);
+    for (int i = 0; i < CMenuPDA::kIcons && pda->GetSelectedObjective() != causeway; ++i)
+        Right();
+    ASSERT_EQ(pda->GetSelectedObjective(), causeway);
+    EXPECT_STREQ(TextOf(pda, "object_name"), "Clear the Ashen Causeway");
+    EXPECT_STREQ(TextOf(pda, "object_status"), GetStrings().Get(656));
+    const std::string steps = TextOf(pda, "object_steps");
+    EXPECT_NE(steps.find("Light the gate beacon"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("The stage's cue"), std::string::npos) << "another main objective's step";
+
+    // Offline: back on page 1 returns to page 0 with its remembered focus; back there closes.
+    Back();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 0; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 0);
+    EXPECT_NE(std::strstr(CMenuPDA::GetRememberedFocus(1), "icon"), nullptr) << "page 1's focus is remembered";
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    EXPECT_STREQ(pda->GetFocusItem()->GetName(), "label_option01");
+    Back();
+    UntilClosed();
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+TEST_F(PauseMenuGame, WithNothingVisibleTheObjectivesPageSaysSoAndEnablesNoIcon)
+{
+    CMissionMgr& missions = GetMissionMgr();
+    for (int32_t i = 0; i < missions.GetObjectiveCount(); ++i)
+        missions.GetObjectiveText(missions.GetObjective(i)->acName, kObjHide);
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(1);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    EXPECT_STREQ(TextOf(pda, "object_name"), GetStrings().Get(1097));
+    EXPECT_STREQ(TextOf(pda, "object_desc"), GetStrings().Get(1098));
+    for (const char* icon : {"icon01", "icon02", "icon03", "icon04", "icon05", "icon06"})
+        EXPECT_FALSE(pda->FindItem(icon)->IsEnabled()) << icon;
+    EXPECT_EQ(pda->GetFocusItem(), nullptr);
+}
+
+TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    GetNetPlayManager().SetStateForTest(4); // the network menu flow runs
+    Back();
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
+    EXPECT_TRUE(pda->IsWaiting());
+    EXPECT_FALSE(pda->FindItem("label_option01")->IsEnabled()) << "the options wait too";
+    Back();
+    UntilClosed();
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)
+{
+    ASSERT_TRUE(Frame());
+    CTipWatch watch;
+    SetLoadScreen(&watch);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    SetLoadScreen(nullptr);
+    EXPECT_EQ(watch.m_live, "loading");
+    EXPECT_FALSE(watch.m_text.empty()) << "a tip of data/tips.xml";
+    for (int i = 0; i < 120 && GetMenuMgr().IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << "offline the screen goes on by itself";
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
+    EXPECT_STREQ(GetMenuMgr().GetLoadingText(), "") << "the loading state is cleared";
+}
 
 namespace
 {
@@ -53,4 +201,39 @@ TEST_F(MovieScreenGame, TheSkipTimeHoldsTheSkipBackWithAWaitPromptThenOffersIt)
     EXPECT_FLOAT_EQ(movie->GetWaitPromptTime(), 0.0f);
     Accept();
     EXPECT_FALSE(GetMenuMgr().IsMoviePlaying()) << "accept now stops the movie";
+}
+
+TEST_F(MovieScreenGame, ANegativeSkipTimeKeepsTheMovieUnskippable)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMovie* movie = PlayMovie("outro");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_LT(movie->GetSkipTime(), 0.0f);
+    WaitUntil(movie, 0.4f);
+    Accept();
+    EXPECT_TRUE(GetMenuMgr().IsMoviePlaying());
+    EXPECT_FALSE(movie->CanSkip());
+    EXPECT_GT(movie->GetWaitPromptTime(), 0.0f);
+}
+
+TEST_F(MovieScreenGame, AnImageViewerThatCannotCloseIgnoresEveryInput)
+{
+    ASSERT_TRUE(Frame());
+    CMenuImageViewer* viewer = static_cast<CMenuImageViewer*>(OpenMenu("image_viewer"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetFlags(), CMenuImageViewer::kCanClose | CMenuImageViewer::kAnyInput) << "the demo viewer";
+    // The same viewer read from a menu root that says it cannot close.
+    const std::string xml = "<MENU type=\"IMAGE_VIEWER_MENU\" canclose=\"false\"/>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("locked_viewer", bytes.data(), int32_t(bytes.size())));
+    ASSERT_TRUE(viewer->Load(document.GetRoot("MENU")));
+    EXPECT_EQ(viewer->GetFlags(), CMenuImageViewer::kAnyInput);
+    Accept();
+    Back();
+    Press(Gap::Display::igInputDevice::kSignalStart);
+    EXPECT_EQ(viewer->GetAcceptResult(), 1) << "MENU_OK does nothing";
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("image_viewer"));
 }

@@ -173,6 +173,16 @@ void SPdaObjectives::AppendSteps(char* buffer, int32_t size, const char* parent,
     }
 }
 
+int32_t SPdaObjectives::IconCell(int32_t i, bool course) const
+{
+    if (i < 1 || i > CMenuPDA::kIcons) return -1;
+    if (course) return i == 1 ? 6 : -1;
+    if (i == 6 && HasVisibleSide()) return 6;
+    const int32_t k = FindMain(i);
+    if (k < 0 || m_a[k].m_bHidden) return -1;
+    return m_a[k].m_bComplete ? i + 7 : i - 1;
+}
+
 // The pause menu -----------------------------------------------------------------------
 
 CMenuPDA::~CMenuPDA()
@@ -519,7 +529,7 @@ void CMenuPDA::ShowObjectiveDetails(int32_t i)
                 m_objectives.AppendSteps(secondary, kStepsSize, r.m_pszName, 0, 1, completed);
             }
         }
-        else if (i == 6 && m_objectives.FindMain(6) < 0)
+        else if (i == 6)
         {
             m_objectives.AppendSteps(primary, kStepsSize, "", 0, 0, completed);
             m_objectives.AppendSteps(secondary, kStepsSize, "", 0, 1, completed);
@@ -548,16 +558,6 @@ void CMenuPDA::ShowObjectiveDetails(int32_t i)
     while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r')
         ++start;
     static_cast<CMenuItemText*>(box)->SetText(start);
-}
-
-int32_t CMenuPDA::GetIconCell(int32_t i) const
-{
-    if (i < 1 || i > kIcons) return -1;
-    if (GetSimulator().IsCourseActive()) return i == 1 ? 6 : -1;
-    if (i == 6 && m_objectives.HasVisibleSide()) return 6;
-    const int32_t k = m_objectives.FindMain(i);
-    if (k < 0 || m_objectives.m_a[k].m_bHidden) return -1;
-    return m_objectives.m_a[k].m_bComplete ? i + 7 : i - 1;
 }
 
 void CMenuPDA::RefreshObjectivesPage()
@@ -759,7 +759,7 @@ void CMenuPDA::UpdateVisuals()
     if (m_iCurrentMode != 1) return;
     for (int32_t i = 1; i <= kIcons; ++i)
     {
-        const int32_t cell = GetIconCell(i);
+        const int32_t cell = m_objectives.IconCell(i, GetSimulator().IsCourseActive());
         char name[32];
         std::snprintf(name, sizeof(name), "icon%02d", int(i));
         const CMenuItem* icon = FindItem(name);

@@ -52,6 +52,10 @@ struct SPdaObjectives
                      bool completed) const;
     // How many steps of the record pass the completed filter.
     int32_t CountSteps(const char* parent, bool completed) const;
+    // The sheet cell icon i (1..6) draws: i - 1 for an open main objective i, i + 7 for a
+    // complete one, 6 for icon 6 while side objectives show (and for icon 1 in a course);
+    // -1 when the icon stands for nothing visible.
+    int32_t IconCell(int32_t i, bool course) const;
 };
 
 class CMenuPDA final : public CMenu
@@ -96,8 +100,6 @@ class CMenuPDA final : public CMenu
     bool IsCompletedView() const { return (m_uFlags & kCompletedView) != 0; }
     int32_t GetSelectedObjective() const { return m_iSelected; }
     const SPdaObjectives& GetObjectives() const { return m_objectives; }
-    // The sheet cell icon i draws, -1 for none.
-    int32_t GetIconCell(int32_t i) const;
     const CProcIcons& GetIconList() const { return m_icons; }
 
     // Empties the three remembered focus names.
