@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MenuScreensFixture.h"
-#include "app/LoadScreen.h"
+#include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
@@ -50,18 +50,6 @@ class PauseMenuGame : public MenuScreenGameTest
     }
 };
 
-// What the loading menu shows when the zone load begins to draw it.
-class CTipWatch final : public ILoadScreen
-{
-  public:
-    bool BeginIfLoadingMenu() override
-    {
-        m_live = GetMenuMgr().GetLiveMenuName();
-        m_text = GetMenuMgr().GetLoadingText();
-        return false;
-    }
-    std::string m_live, m_text;
-};
 } // namespace
 
 TEST_F(PauseMenuGame, PageZeroListsTheOpenObjectivesAndPageOneTheMainObjectivesSteps)
@@ -146,12 +134,16 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
 TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)
 {
     ASSERT_TRUE(Frame());
-    CTipWatch watch;
-    SetLoadScreen(&watch);
+    CTipSystem& tips = GetTipSystem();
+    uint32_t seen = 0;
+    for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+        seen += tips.GetSeenCount(id);
     ASSERT_TRUE(Exec("loadmap demo_zone"));
-    SetLoadScreen(nullptr);
-    EXPECT_EQ(watch.m_live, "loading");
-    EXPECT_FALSE(watch.m_text.empty()) << "a tip of data/tips.xml";
+    uint32_t after = 0;
+    for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+        after += tips.GetSeenCount(id);
+    EXPECT_EQ(after, seen + 1) << "the loading screen picked one tip of data/tips.xml";
+    EXPECT_STREQ(GetMenuMgr().GetLastMenuName(), "loading");
     for (int i = 0; i < 120 && GetMenuMgr().IsAnyMenuActive(); ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << "offline the screen goes on by itself";

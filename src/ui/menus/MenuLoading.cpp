@@ -280,7 +280,18 @@ void CMenuLoading::StartClose()
 void CMenuLoading::OnClose()
 {
     CMenu::OnClose();
-    GetMenuMgr().ShowLoadingStats(true);
+    CMenuMgr& menus = GetMenuMgr();
+    // Closed before its finishing step (the zone load closes the menus once it is done):
+    // the loading state goes as the finishing step would clear it, so that the next load
+    // chooses a tip of its own instead of showing this one again.
+    if (m_iStep != kFinishing)
+    {
+        menus.SetLoadingTitle("");
+        menus.SetLoadingText("");
+        menus.SetLoadingImage("");
+        menus.SetLoadingFlag(0);
+    }
+    menus.ShowLoadingStats(true);
     SetTextScale(m_fTextScale);
     if (m_pImageModel) ReleaseMenuModel(m_pImageModel);
     // TODO(ui/menus): StatBoard::ReleaseModel once the board keeps a model of its own.
