@@ -9,6 +9,10 @@
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/StatBoard.h"
 #include "game/missions/MissionMgr.h"
 #include "game/review/ReviewPaths.h"
 #include "online/session/NetPlayManager.h"
@@ -228,4 +232,96 @@ TEST_F(MovieScreenGame, AnImageViewerThatCannotCloseIgnoresEveryInput)
     Press(Gap::Display::igInputDevice::kSignalStart);
     EXPECT_EQ(viewer->GetAcceptResult(), 1) << "MENU_OK does nothing";
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("image_viewer"));
+}
+
+namespace
+{
+// Two local players in competitive co-op in the demo zone: the loading screen's results
+// look over the zone's statistics.
+class ResultsLookGame : public MenuScreenGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        MenuScreenGameTest::SetUp();
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Exec("builddefaultteam"));
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+        PressPad1(Gap::Display::igInputDevice::kSignalStart);
+        CPopupDialog& popup = GetPopupDialog();
+        for (float until = GameSeconds() + 5.0f; GameSeconds() < until && !popup.IsLayerOpen(0);)
+            ASSERT_TRUE(Frame());
+        PressPad1(Gap::Display::igInputDevice::kSignalRightPadDown); // competitive
+        PressPad1(Gap::Display::igInputDevice::kSignalRightPadDown); // the first hero offered
+        ASSERT_TRUE(GetGameObject().IsRuntimeFlag11());
+        ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+    }
+    void TearDown() override
+    {
+        GetNetPlayManager().SetStateForTest(0);
+        MenuScreenGameTest::TearDown();
+    }
+    void PressPad1(int32_t signal)
+    {
+        auto* pad = Gap::Display::igGetNullInputBackend().getPad(1);
+        pad->setSignal(signal, 1.0f);
+        Frame();
+        Frame();
+        pad->setSignal(signal, 0.0f);
+        Frame();
+        Frame();
+    }
+    // The loading screen opened with a zone change pending, a few frames in.
+    CMenuLoading* OpenResults()
+    {
+        // Both players did something in the zone, the first more.
+        CZoneStats& stats = GetMap().GetZoneStats();
+        stats.AddDamageDealt(0, 0, 120.0f);
+        for (int i = 0; i < 4; ++i)
+            stats.AddDefeat(0, 0, 0);
+        stats.AddDamageDealt(1, 1, 40.0f);
+        stats.AddDefeat(1, 1, 0);
+        GetMenuMgr().SetPendingZoneName("demo_zone");
+        EXPECT_TRUE(Exec("openmenu loading"));
+        for (int i = 0; i < 10 && !GetMenuMgr().IsLiveMenu("loading"); ++i)
+            Frame();
+        return GetMenuMgr().IsLiveMenu("loading") ? static_cast<CMenuLoading*>(GetMenuMgr().GetLiveMenu()) : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFlag)
+{
+    CMenuLoading* screen = OpenResults();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetStep(), CMenuLoading::kResults);
+    EXPECT_EQ(screen->GetStatusLook(), 1);
+    EXPECT_STRNE(GetMenuMgr().GetLoadingTitle(), "") << "the zone's title";
+    StatBoard& board = GetMenuMgr().GetStatBoard();
+    ASSERT_TRUE(board.IsAnimating());
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 1.0f);
+    ASSERT_TRUE(Frame());
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 0.0f);
+    EXPECT_FALSE(board.IsAnimating()) << "ended at once";
+    EXPECT_EQ(GetMenuMgr().GetLoadingFlag(), 1);
+    // Offline the screen then goes on: the zone change, the cleared state, no menu.
+    for (int i = 0; i < 60 && GetMenuMgr().IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
+    EXPECT_STREQ(GetMenuMgr().GetLoadingTitle(), "");
+    EXPECT_STREQ(GetMenuMgr().GetLoadingCharacter(), "");
+}
+
+TEST_F(ResultsLookGame, AnOnlineClientNeverGoesOnByItself)
+{
+    GetNetPlayManager().SetStateForTest(2); // an online game runs, this machine no host
+    CMenuLoading* screen = OpenResults();
+    ASSERT_NE(screen, nullptr);
+    GetMenuMgr().GetStatBoard().Finish();
+    Wait(2.0f);
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("loading"));
+    EXPECT_EQ(screen->GetStep(), CMenuLoading::kResults) << "no continue from the host";
+    EXPECT_FALSE(screen->GetFlags() & CMenuLoading::kGoOn);
+    EXPECT_STREQ(GetMenuMgr().GetLoadingCharacter(), "demo_zone") << "the zone change still waits";
 }
