@@ -8,6 +8,7 @@
 #include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
+#include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -300,11 +301,24 @@ TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFla
     EXPECT_STRNE(GetMenuMgr().GetLoadingTitle(), "") << "the zone's title";
     StatBoard& board = GetMenuMgr().GetStatBoard();
     ASSERT_TRUE(board.IsAnimating());
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint32_t money[2] = {inventory.GetMoney(0), inventory.GetMoney(1)};
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 1.0f);
     ASSERT_TRUE(Frame());
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 0.0f);
     EXPECT_FALSE(board.IsAnimating()) << "ended at once";
     EXPECT_EQ(GetMenuMgr().GetLoadingFlag(), 1);
+    // The frame the board stopped: the better rank is paid, the last rank is not.
+    int32_t count = 0;
+    const SStatResult* rows = board.GetResults(count);
+    ASSERT_EQ(count, 2);
+    SRankReward rewards[2];
+    CMenuLoading::ComputeRankRewards(rows, count, GetMap().GetLevel(), 2, rewards);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(inventory.GetMoney(uint32_t(rows[i].m_iPlayer)),
+                  money[rows[i].m_iPlayer] + uint32_t(rewards[i].m_iMoney))
+            << "rank " << rows[i].m_iRank;
+    EXPECT_TRUE(rewards[0].m_bGiven != rewards[1].m_bGiven) << "one rank paid, the last not";
     // Offline the screen then goes on: the zone change, the cleared state, no menu.
     for (int i = 0; i < 60 && GetMenuMgr().IsAnyMenuActive(); ++i)
         ASSERT_TRUE(Frame());

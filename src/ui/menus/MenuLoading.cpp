@@ -369,7 +369,7 @@ bool CMenuLoading::DrawResults(float step)
     {
         // TODO(characters): the hero's stat voice line ("char/<sound>v/stats") once the
         // character records keep their sound names.
-        if (!m_imageName.empty()) GiveRankingRewards();
+        GiveRankingRewards();
         m_imageName = handle_str<0>();
     }
     if (m_pImageModel && !animating && !(m_uFlags & kImageAttached))
