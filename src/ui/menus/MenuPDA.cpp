@@ -20,6 +20,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "render/TextureCache.h"
 #include "online/NetMenuManager.h"
+#include "online/net/NetNode.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/List.h"
@@ -34,6 +35,8 @@ constexpr uint32_t kAccept = 1u << 4;
 constexpr uint32_t kDetails = 1u << 13;
 constexpr uint32_t kBack = 1u << 21;
 constexpr int32_t kFocusNameSize = 64;
+constexpr uint8_t kMsgPauseAll = 82;
+constexpr uint8_t kMsgRecall = 94;
 
 // One remembered focus name per page, shared by every pause menu.
 char g_aszFocus[CMenuPDA::kPages][kFocusNameSize + 1] = {};
@@ -690,7 +693,8 @@ void CMenuPDA::ActivateOption(CMenuItem* item)
         RecallOrEndCourse();
     else if (strcasecmp(name, "label_option02") == 0 && GetNetMenuManager().IsActive())
     {
-        // TODO(online/net): message 82 ('R', reliable) to all players.
+        // Every machine pauses in the menus (message 82, 'R').
+        GetNetPlayManager().SendToPlayers(MakeNetMessage(kMsgPauseAll, nullptr, 0), -1, false, 2, true);
         GetNetMenuManager().SetMenuPause(true);
         GetNetMenuManager().MarkAllPlayersPaused();
     }
@@ -725,9 +729,11 @@ void CMenuPDA::RecallOrEndCourse()
             GetCommand().Execute("spawnportal");
         else if (GetNetPlayManager().IsHost())
             GetNetMenuManager().RequestRecall(!IsAtRecallZone());
-        else
+        else if (CNetPlayer* host = GetNetPlayManager().GetHostPlayer(); host && host->GetNode())
         {
-            // TODO(online/net): message 94 ('^', reliable, the away flag) to the host.
+            // The host decides the recall (message 94, '^': one byte, away from the recall zone).
+            const uint8_t away = IsAtRecallZone() ? 0 : 1;
+            GetNetPlayManager().SendToPlayer(host->GetNode()->GetId(), MakeNetMessage(kMsgRecall, &away, 1), 0);
         }
         return;
     }
