@@ -20,6 +20,7 @@
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
 #include "ui/menus/MenuImageViewer.h"
+#include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMovie.h"
@@ -134,6 +135,33 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
     Back();
     UntilClosed();
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+TEST_F(PauseMenuGame, ThePlayersPageListsTheFourSlotsWithOnlyPresentControllersEnabled)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(2);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 2; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 2);
+    CMenuItemList* players = pda->FindItem("players")->AsList();
+    ASSERT_NE(players, nullptr);
+    ASSERT_EQ(players->GetCount(), 4);
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_EQ(players->GetRowValue(row), row);
+    EXPECT_TRUE(players->IsRowEnabled(0)) << "the first player's pad";
+    EXPECT_EQ(pda->GetFocusItem(), players);
+    EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 1);
+    // The lone player's controller is also the secondary one: dropping it is refused.
+    Accept();
+    EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 1);
+    EXPECT_TRUE(GetMultiplayer().IsControllerActive(0));
+    // Back returns to page 0.
+    Back();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 0; ++i)
+        Frame();
+    EXPECT_EQ(pda->GetCurrentMode(), 0);
 }
 
 TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)

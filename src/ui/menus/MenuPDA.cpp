@@ -650,7 +650,10 @@ void CMenuPDA::RefreshPlayersPage()
         const int32_t at = list->AddRow(row, false);
         if (at < 0) continue;
         list->SetRowValue(at, player);
-        list->SetRowEnabled(at, active && player != input.GetSecondaryController());
+        // The secondary controller's row stays enabled only as the primary one (a lone
+        // player's controller is both): dropping it is refused on accept.
+        const bool secondary = player == input.GetSecondaryController() && player != input.GetPrimaryController();
+        list->SetRowEnabled(at, active && !secondary);
         const bool joined = player == input.GetPrimaryController() || players.IsControllerActive(player);
         list->SetRowIcon(at, joined ? 4 : 6, 0);
     }
