@@ -1,6 +1,6 @@
 // Movies in the running game: the movie manager over the demo movies (paths, handles, the
 // paused open, the audio volume, a frame rate of 0, refused names), the movie screen that
-// "setnextmovie intro;openmenu movie" opens and closes at the movie's end, and the review
+// "setnextmovie intro;openmenu movie" opens and leaves for the start menu at the movie's end, and the review
 // gallery's movie item through its installed hook.
 #include <cstring>
 #include <string>
@@ -126,8 +126,10 @@ TEST_F(MovieGame, TheMovieScreenPlaysTheDemoMovieAndClosesAtItsEnd)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(movies.IsOpen());
     EXPECT_FALSE(movies.HasPlayer());
-    ASSERT_TRUE(Frame());
-    EXPECT_STRNE(GetMenuMgr().GetLiveMenuName(), "movie");
+    // Outside the gallery the screen then asks for the start menu.
+    for (int i = 0; i < 60 && strcmp(GetMenuMgr().GetLiveMenuName(), "movie") == 0; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), GetMenuMgr().GetStartMenuName());
 }
 
 TEST_F(MovieGame, TheReviewGallerysMovieItemStartsTheMovieThroughItsHook)

@@ -27,7 +27,9 @@
 #include "ui/menus/MenuEULA.h"
 #include "ui/menus/MenuMain.h"
 #include "ui/menus/MenuStart.h"
-#include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuImageViewer.h"
+#include "ui/menus/MenuMovie.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/MenuCredits.h"
 #include "ui/menus/MenuOptions.h"
 #include "ui/menus/MenuReviewPaths.h"
@@ -666,15 +668,15 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"OPTIONS_CONTROLLER_MENU", CMenu::kKindPlain, CreateMenuOptionsController},
     {"SPARHALL_MENU", CMenu::kKindPlain, nullptr},
     {"SPARHALL_SUMMARY_MENU", CMenu::kKindPlain, nullptr},
-    {"MOVIE_MENU", CMenu::kKindMovie, CreateMovieScreen},
-    {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, nullptr},
+    {"MOVIE_MENU", CMenu::kKindMovie, CreateMenuMovie},
+    {"IMAGE_VIEWER_MENU", CMenu::kKindPlain, CreateMenuImageViewer},
     {"REVIEW_PATHS_MENU", CMenu::kKindPlain, CreateMenuReviewPaths},
     {"MAIN_MENU", CMenu::kKindPlain, CreateMenuMain},
     {"START_MENU", CMenu::kKindPlain, CreateMenuStart},
     {"TRIVIA_MENU", CMenu::kKindPlain, CreateMenuTrivia},
     {"CREDITS_MENU", CMenu::kKindPlain, CreateMenuCredits},
     {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
-    {"PDA_MENU", CMenu::kKindPlain, nullptr},
+    {"PDA_MENU", CMenu::kKindPlain, CreateMenuPDA},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
     {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
     {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},

@@ -284,7 +284,7 @@ class CMenu
     void SetBackgroundMovies(const char* name, const char* fullscreen);
     const char* GetBackgroundMovie() const { return m_backgroundMovie.c_str(); }
     // Starts, resumes or stops the background movie (on open and every frame).
-    void UpdateBackgroundMovie();
+    virtual void UpdateBackgroundMovie();
     const char* GetSceneName() const { return m_szSceneName; }
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }

@@ -349,6 +349,15 @@ class CMenuMgr final : public IMenuMgr
   public:
     // The stat board that the loading screen and the course summary fill.
     StatBoard& GetStatBoard();
+    // The stat panel of the loading state: hidden while the loading screen is open.
+    void ShowLoadingStats(bool show) { m_bLoadingStats = show; }
+    bool IsLoadingStatsShown() const { return m_bLoadingStats; }
+    // The loading character: the hero or zone name the loading screen hands to the map
+    // when it goes on (the pending zone change).
+    const char* GetLoadingCharacter() const { return m_szPendingZone; }
+    // Set when a movie or a viewed image has been shown (its screen closed).
+    void SetScreenSeenFlag(bool on) { m_bScreenSeen = on; }
+    bool GetScreenSeenFlag() const { return m_bScreenSeen; }
     static constexpr int kNameSize = 64;
     static constexpr int kColorCount = 99;
     static constexpr int kHistorySize = 10;
@@ -794,6 +803,8 @@ class CMenuMgr final : public IMenuMgr
     uint32_t m_uBackgroundTexture = 0;
     int32_t m_iBackgroundLoads = 0;
     bool m_bOptionsDirty = false;
+    bool m_bLoadingStats = true;
+    bool m_bScreenSeen = false;
     float m_fLastInputTime = 0.0f;
     bool m_bAllControllers = false;
 };

@@ -26,6 +26,7 @@
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -475,6 +476,7 @@ bool CMenuMgr::IsMenuInHistory(const char* name) const
 
 bool CMenuMgr::ReturnToMenu(const char* name, bool dropIt)
 {
+    CMenuPDA::ClearRememberedFocus();
     for (int32_t i = m_iHistory - 1; name && i >= 0; --i)
     {
         if (strcasecmp(m_aHistory[i].m_szMenu, name) != 0) continue;

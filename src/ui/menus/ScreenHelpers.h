@@ -25,3 +25,14 @@ struct SNumberText
 
 // Whether an online game runs and this machine is not its host (the host chooses).
 bool IsOnlineGameClient();
+
+// Copies a format from data into out, filling only its number conversions ("%d", "%i",
+// "%u", with flags and a width such as "%02d") with the values in order; "%%" gives one
+// "%", and every other "%" (a "%s", a conversion past the values) stays as it stands.
+void FormatCounts(char* out, int32_t size, const char* format, const int32_t* values, int32_t count);
+
+template <int N> void FormatCounts(char (&out)[N], const char* format, int32_t a, int32_t b)
+{
+    const int32_t values[2] = {a, b};
+    FormatCounts(out, N, format, values, 2);
+}

@@ -6,7 +6,7 @@
 #include "ui/menus/UICommands.h"
 #include "ui/menus/MenuSparhall.h"
 #include "ui/menus/MenuReviewPaths.h"
-#include "ui/menus/MovieScreen.h"
+#include "ui/menus/MenuMovie.h"
 
 #include <cstdlib>
 #include <cstring>

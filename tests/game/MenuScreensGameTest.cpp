@@ -1,0 +1,369 @@
+// The pause menu, the loading screen, the movie screen and the image viewer in the running
+// game on the demo data, driven through the null pad.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "MenuScreensFixture.h"
+#include "game/tips/TipSystem.h"
+#include "core/data/XmlbDocument.h"
+#include "core/data/Strings.h"
+#include "characters/items/InventorySystem.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/StatBoard.h"
+#include "game/missions/MissionMgr.h"
+#include "game/review/ReviewPaths.h"
+#include "online/session/NetPlayManager.h"
+#include "render/MovieManager.h"
+#include "ui/hud/Subtitles.h"
+#include "ui/menus/MenuImageViewer.h"
+#include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuLoading.h"
+#include "ui/menus/MenuMovie.h"
+#include "ui/menus/MenuPDA.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+const char* TextOf(CMenu* menu, const char* item)
+{
+    CMenuItem* found = menu ? menu->FindItem(item) : nullptr;
+    return found && found->IsTextItem() ? static_cast<CMenuItemText*>(found)->GetText() : "";
+}
+
+class PauseMenuGame : public MenuScreenGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        MenuScreenGameTest::SetUp();
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    }
+    void TearDown() override
+    {
+        GetNetPlayManager().SetStateForTest(0);
+        MenuScreenGameTest::TearDown();
+    }
+    CMenuPDA* OpenPause() { return static_cast<CMenuPDA*>(OpenMenu("pda")); }
+    void UntilClosed()
+    {
+        for (int i = 0; i < 60 && GetMenuMgr().IsLiveMenu("pda"); ++i)
+            Frame();
+    }
+};
+
+} // namespace
+
+TEST_F(PauseMenuGame, PageZeroListsTheOpenObjectivesAndPageOneTheMainObjectivesSteps)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    EXPECT_EQ(pda->GetCurrentMode(), 0);
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    EXPECT_STREQ(pda->GetFocusItem()->GetName(), "label_option01");
+    const std::string overview = TextOf(pda, "object_toplevel");
+    for (const char* step : {"Light the north beacon", "Light the gate beacon", "Light the south beacon"})
+        EXPECT_NE(overview.find(step), std::string::npos) << step << " in " << overview;
+
+    // Accept on the first option: page 1 focuses the first icon with open steps.
+    Accept();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    EXPECT_EQ(pda->GetSelectedObjective(), 1);
+    // The causeway's main objective: its number among the main objectives, reached by
+    // stepping right along the icons.
+    const SPdaObjectives& records = pda->GetObjectives();
+    int32_t causeway = 0;
+    for (int32_t n = 1; n <= CMenuPDA::kIcons && !causeway; ++n)
+        if (const int32_t k = records.FindMain(n); k >= 0 && std::strcmp(records.m_a[k].m_pszName, "clear_the_road") == 0)
+            causeway = n;
+    ASSERT_GT(causeway, 0);
+    for (int i = 0; i < CMenuPDA::kIcons && pda->GetSelectedObjective() != causeway; ++i)
+        Right();
+    ASSERT_EQ(pda->GetSelectedObjective(), causeway);
+    EXPECT_STREQ(TextOf(pda, "object_name"), "Clear the Ashen Causeway");
+    EXPECT_STREQ(TextOf(pda, "object_status"), GetStrings().Get(656));
+    const std::string steps = TextOf(pda, "object_steps");
+    EXPECT_NE(steps.find("Light the gate beacon"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("The stage's cue"), std::string::npos) << "another main objective's step";
+
+    // Offline: back on page 1 returns to page 0 with its remembered focus; back there closes.
+    Back();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 0; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 0);
+    EXPECT_NE(std::strstr(CMenuPDA::GetRememberedFocus(1), "icon"), nullptr) << "page 1's focus is remembered";
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    EXPECT_STREQ(pda->GetFocusItem()->GetName(), "label_option01");
+    Back();
+    UntilClosed();
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+TEST_F(PauseMenuGame, WithNothingVisibleTheObjectivesPageSaysSoAndEnablesNoIcon)
+{
+    CMissionMgr& missions = GetMissionMgr();
+    for (int32_t i = 0; i < missions.GetObjectiveCount(); ++i)
+        missions.GetObjectiveText(missions.GetObjective(i)->acName, kObjHide);
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(1);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    EXPECT_STREQ(TextOf(pda, "object_name"), GetStrings().Get(1097));
+    EXPECT_STREQ(TextOf(pda, "object_desc"), GetStrings().Get(1098));
+    for (const char* icon : {"icon01", "icon02", "icon03", "icon04", "icon05", "icon06"})
+        EXPECT_FALSE(pda->FindItem(icon)->IsEnabled()) << icon;
+    EXPECT_EQ(pda->GetFocusItem(), nullptr);
+}
+
+TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    GetNetPlayManager().SetStateForTest(4); // the network menu flow runs
+    Back();
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
+    EXPECT_TRUE(pda->IsWaiting());
+    EXPECT_FALSE(pda->FindItem("label_option01")->IsEnabled()) << "the options wait too";
+    Back();
+    UntilClosed();
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+TEST_F(PauseMenuGame, ThePlayersPageListsTheFourSlotsWithOnlyPresentControllersEnabled)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(2);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 2; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 2);
+    CMenuItemList* players = pda->FindItem("players")->AsList();
+    ASSERT_NE(players, nullptr);
+    ASSERT_EQ(players->GetCount(), 4);
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_EQ(players->GetRowValue(row), row);
+    EXPECT_TRUE(players->IsRowEnabled(0)) << "the first player's pad";
+    EXPECT_EQ(pda->GetFocusItem(), players);
+    EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 1);
+    // The lone player's controller is also the secondary one: dropping it is refused.
+    Accept();
+    EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 1);
+    EXPECT_TRUE(GetMultiplayer().IsControllerActive(0));
+    // Back returns to page 0.
+    Back();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 0; ++i)
+        Frame();
+    EXPECT_EQ(pda->GetCurrentMode(), 0);
+}
+
+TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)
+{
+    ASSERT_TRUE(Frame());
+    CTipSystem& tips = GetTipSystem();
+    uint32_t seen = 0;
+    for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+        seen += tips.GetSeenCount(id);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    uint32_t after = 0;
+    for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+        after += tips.GetSeenCount(id);
+    EXPECT_EQ(after, seen + 1) << "the loading screen picked one tip of data/tips.xml";
+    EXPECT_STREQ(GetMenuMgr().GetLastMenuName(), "loading");
+    for (int i = 0; i < 120 && GetMenuMgr().IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << "offline the screen goes on by itself";
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
+    EXPECT_STREQ(GetMenuMgr().GetLoadingText(), "") << "the loading state is cleared";
+}
+
+namespace
+{
+class MovieScreenGame : public MenuScreenGameTest
+{
+  protected:
+    void TearDown() override
+    {
+        GetMovieManager().Shutdown();
+        MenuScreenGameTest::TearDown();
+    }
+    CMenuMovie* PlayMovie(const char* name)
+    {
+        GetMenuMgr().SetNextMovie(name);
+        return static_cast<CMenuMovie*>(OpenMenu("movie"));
+    }
+    // Frames until the subtitle clock of the movie passes the seconds.
+    void WaitUntil(CMenuMovie* movie, float seconds)
+    {
+        for (int i = 0; i < 2000 && GetSubtitleTime(movie->GetSubtitles()) < seconds; ++i)
+            ASSERT_TRUE(Frame());
+    }
+};
+} // namespace
+
+TEST_F(MovieScreenGame, TheSkipTimeHoldsTheSkipBackWithAWaitPromptThenOffersIt)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMovie* movie = PlayMovie("ferry");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FLOAT_EQ(movie->GetSkipTime(), 3.0f);
+    EXPECT_EQ(movie->GetSubtitles().GetCount(), 3) << "movies/ferry.xmlb";
+    WaitUntil(movie, 1.0f);
+    Accept();
+    EXPECT_TRUE(GetMenuMgr().IsMoviePlaying()) << "not skippable before 3 s";
+    EXPECT_GT(movie->GetWaitPromptTime(), 0.0f);
+    EXPECT_FLOAT_EQ(movie->GetSkipPromptTime(), 0.0f);
+    WaitUntil(movie, 3.05f);
+    Frame();
+    EXPECT_GT(movie->GetSkipPromptTime(), 4.5f) << "the skip prompt shows for 5 s";
+    EXPECT_FLOAT_EQ(movie->GetWaitPromptTime(), 0.0f);
+    Accept();
+    EXPECT_FALSE(GetMenuMgr().IsMoviePlaying()) << "accept now stops the movie";
+}
+
+TEST_F(MovieScreenGame, ANegativeSkipTimeKeepsTheMovieUnskippable)
+{
+    ASSERT_TRUE(Frame());
+    CMenuMovie* movie = PlayMovie("outro");
+    ASSERT_NE(movie, nullptr);
+    EXPECT_LT(movie->GetSkipTime(), 0.0f);
+    WaitUntil(movie, 0.4f);
+    Accept();
+    EXPECT_TRUE(GetMenuMgr().IsMoviePlaying());
+    EXPECT_FALSE(movie->CanSkip());
+    EXPECT_GT(movie->GetWaitPromptTime(), 0.0f);
+}
+
+TEST_F(MovieScreenGame, AnImageViewerThatCannotCloseIgnoresEveryInput)
+{
+    ASSERT_TRUE(Frame());
+    CMenuImageViewer* viewer = static_cast<CMenuImageViewer*>(OpenMenu("image_viewer"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetFlags(), CMenuImageViewer::kCanClose | CMenuImageViewer::kAnyInput) << "the demo viewer";
+    // The same viewer read from a menu root that says it cannot close.
+    const std::string xml = "<MENU type=\"IMAGE_VIEWER_MENU\" canclose=\"false\"/>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("locked_viewer", bytes.data(), int32_t(bytes.size())));
+    ASSERT_TRUE(viewer->Load(document.GetRoot("MENU")));
+    EXPECT_EQ(viewer->GetFlags(), CMenuImageViewer::kAnyInput);
+    Accept();
+    Back();
+    Press(Gap::Display::igInputDevice::kSignalStart);
+    EXPECT_EQ(viewer->GetAcceptResult(), 1) << "MENU_OK does nothing";
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("image_viewer"));
+}
+
+namespace
+{
+// Two local players in competitive co-op in the demo zone: the loading screen's results
+// look over the zone's statistics.
+class ResultsLookGame : public MenuScreenGameTest
+{
+  protected:
+    void SetUp() override
+    {
+        MenuScreenGameTest::SetUp();
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Exec("builddefaultteam"));
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+        PressPad1(Gap::Display::igInputDevice::kSignalStart);
+        CPopupDialog& popup = GetPopupDialog();
+        for (float until = GameSeconds() + 5.0f; GameSeconds() < until && !popup.IsLayerOpen(0);)
+            ASSERT_TRUE(Frame());
+        PressPad1(Gap::Display::igInputDevice::kSignalRightPadDown); // competitive
+        PressPad1(Gap::Display::igInputDevice::kSignalRightPadDown); // the first hero offered
+        ASSERT_TRUE(GetGameObject().IsRuntimeFlag11());
+        ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+    }
+    void TearDown() override
+    {
+        GetNetPlayManager().SetStateForTest(0);
+        MenuScreenGameTest::TearDown();
+    }
+    void PressPad1(int32_t signal)
+    {
+        auto* pad = Gap::Display::igGetNullInputBackend().getPad(1);
+        pad->setSignal(signal, 1.0f);
+        Frame();
+        Frame();
+        pad->setSignal(signal, 0.0f);
+        Frame();
+        Frame();
+    }
+    // The loading screen opened with a zone change pending, a few frames in.
+    CMenuLoading* OpenResults()
+    {
+        // Both players did something in the zone, the first more.
+        CZoneStats& stats = GetMap().GetZoneStats();
+        stats.AddDamageDealt(0, 0, 120.0f);
+        for (int i = 0; i < 4; ++i)
+            stats.AddDefeat(0, 0, 0);
+        stats.AddDamageDealt(1, 1, 40.0f);
+        stats.AddDefeat(1, 1, 0);
+        GetMenuMgr().SetPendingZoneName("demo_zone");
+        EXPECT_TRUE(Exec("openmenu loading"));
+        for (int i = 0; i < 10 && !GetMenuMgr().IsLiveMenu("loading"); ++i)
+            Frame();
+        return GetMenuMgr().IsLiveMenu("loading") ? static_cast<CMenuLoading*>(GetMenuMgr().GetLiveMenu()) : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFlag)
+{
+    CMenuLoading* screen = OpenResults();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetStep(), CMenuLoading::kResults);
+    EXPECT_EQ(screen->GetStatusLook(), 1);
+    EXPECT_STRNE(GetMenuMgr().GetLoadingTitle(), "") << "the zone's title";
+    StatBoard& board = GetMenuMgr().GetStatBoard();
+    ASSERT_TRUE(board.IsAnimating());
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint32_t money[2] = {inventory.GetMoney(0), inventory.GetMoney(1)};
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 1.0f);
+    ASSERT_TRUE(Frame());
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 0.0f);
+    EXPECT_FALSE(board.IsAnimating()) << "ended at once";
+    EXPECT_EQ(GetMenuMgr().GetLoadingFlag(), 1);
+    // The frame the board stopped: the better rank is paid, the last rank is not.
+    int32_t count = 0;
+    const SStatResult* rows = board.GetResults(count);
+    ASSERT_EQ(count, 2);
+    SRankReward rewards[2];
+    CMenuLoading::ComputeRankRewards(rows, count, GetMap().GetLevel(), 2, rewards);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(inventory.GetMoney(uint32_t(rows[i].m_iPlayer)),
+                  money[rows[i].m_iPlayer] + uint32_t(rewards[i].m_iMoney))
+            << "rank " << rows[i].m_iRank;
+    EXPECT_TRUE(rewards[0].m_bGiven != rewards[1].m_bGiven) << "one rank paid, the last not";
+    // Offline the screen then goes on: the zone change, the cleared state, no menu.
+    for (int i = 0; i < 60 && GetMenuMgr().IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
+    EXPECT_STREQ(GetMenuMgr().GetLoadingTitle(), "");
+    EXPECT_STREQ(GetMenuMgr().GetLoadingCharacter(), "");
+}
+
+TEST_F(ResultsLookGame, AnOnlineClientNeverGoesOnByItself)
+{
+    GetNetPlayManager().SetStateForTest(2); // an online game runs, this machine no host
+    CMenuLoading* screen = OpenResults();
+    ASSERT_NE(screen, nullptr);
+    GetMenuMgr().GetStatBoard().Finish();
+    Wait(2.0f);
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("loading"));
+    EXPECT_EQ(screen->GetStep(), CMenuLoading::kResults) << "no continue from the host";
+    EXPECT_FALSE(screen->GetFlags() & CMenuLoading::kGoOn);
+    EXPECT_STREQ(GetMenuMgr().GetLoadingCharacter(), "demo_zone") << "the zone change still waits";
+}
