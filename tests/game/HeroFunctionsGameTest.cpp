@@ -183,7 +183,7 @@ TEST_F(HeroFunctionsGameTest, CharactersUnlockAndATeamPrefabBecomesThePlayerTeam
     ASSERT_NE(team, nullptr);
     team->uTeamFlags = 0;
     Run("setMyTeam(1)");
-    EXPECT_STREQ(team->acTeamName, "Causeway Wardens");
+    EXPECT_STREQ(team->acTeamName, "Causeway Wardens of the Sunken Road");
     EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0000.igb");
     EXPECT_STREQ(team->GetRosterName(0), "brannoc");
     EXPECT_STREQ(team->GetRosterName(1), "odo");
@@ -195,7 +195,7 @@ TEST_F(HeroFunctionsGameTest, CharactersUnlockAndATeamPrefabBecomesThePlayerTeam
     for (const char* call : {"setMyTeam(2)", "setMyTeam(3)", "setMyTeam(-1)"})
     {
         Run(call);
-        EXPECT_STREQ(team->acTeamName, "Causeway Wardens") << call;
+        EXPECT_STREQ(team->acTeamName, "Causeway Wardens of the Sunken Road") << call;
         EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0000.igb") << call;
         EXPECT_STREQ(team->GetRosterName(0), "brannoc") << call;
     }

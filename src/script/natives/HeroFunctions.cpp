@@ -637,9 +637,10 @@ bool ApplyTeamPrefab(int32_t index)
         std::snprintf(logoPath, sizeof(logoPath), "%s%04d.igb", "ui/models/logos/", int(logo));
         char name[64];
         const char* nameText = prefab->FindAttribute("name");
-        strcpy_Safe(name, nameText ? nameText : "", int32_t(sizeof(name)));
+        // Both fields keep 63 characters and the terminator; a longer text is cut quietly.
+        SafeStrNCopy(name, nameText ? nameText : "", int32_t(sizeof(name)));
         char logoField[64];
-        strcpy_Safe(logoField, logoPath, int32_t(sizeof(logoField)));
+        SafeStrNCopy(logoField, logoPath, int32_t(sizeof(logoField)));
         team->ClearRoster();
         SGameState::SetText(team->acTeamName, 64, name);
         SGameState::SetText(team->acTeamLogo, 64, logoField);

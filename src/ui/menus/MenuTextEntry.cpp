@@ -64,6 +64,14 @@ bool IsBlank(const char* text)
     return true;
 }
 
+// A team record text field: 63 characters and the terminator, a longer text cut.
+template <size_t N> void SetTeamText(char (&field)[N], const char* text)
+{
+    char cut[64];
+    SafeStrNCopy(cut, text ? text : "", int32_t(sizeof(cut)));
+    SGameState::SetText(field, 64, cut);
+}
+
 CMenuItemText* AsText(CMenuItem* item)
 {
     return item && item->IsTextItem() ? static_cast<CMenuItemText*>(item) : nullptr;
@@ -96,7 +104,7 @@ const char* CMenuTextEntry::GetKeyName(int32_t key)
 
 void CMenuTextEntry::SetText(const char* text)
 {
-    strcpy_Safe(m_szText, text ? text : "", kTextSize);
+    SafeStrNCopy(m_szText, text ? text : "", kTextSize);
 }
 
 bool CMenuTextEntry::Load(const XmlbNode* root)
@@ -162,6 +170,9 @@ void CMenuTextEntry::ShowText(bool sound)
 void CMenuTextEntry::OnOpen(const SMenuHistoryRecord* record)
 {
     CMenu::OnOpen(record);
+    // The menu store keeps a closed menu for its next opening without loading it again:
+    // the text entry's state of this opening is taken here too.
+    if (m_uFlags & kReady) SetupKeyboard();
     m_uFlags = uint8_t(m_uFlags | kReplace);
     m_iPage = 0;
     RefreshKeys();
@@ -251,8 +262,11 @@ void CMenuTextEntry::PressKey()
     }
     int32_t length = int32_t(std::strlen(m_szText));
     const int32_t limit = GetMenuMgr().GetTextEntryMaxLength();
-    if (length >= limit) return;
-    if (key != kSpaceKey && (m_uFlags & kReplace))
+    // A character key that replaces the start text is no addition to it: a start text
+    // longer than the limit (a team name of a ready-made team) can still be typed over.
+    const bool replaces = key != kSpaceKey && (m_uFlags & kReplace);
+    if (length >= limit && !replaces) return;
+    if (replaces)
     {
         m_szText[0] = 0;
         length = 0;
@@ -520,8 +534,8 @@ void CMenuMyTeam::ResetTeamAndLeave()
 {
     if (STeamRecord* team = GetGameObject().GetSavedState())
     {
-        SGameState::SetText(team->acTeamLogo, 64, "ui/models/logos/9999.igb");
-        SGameState::SetText(team->acTeamName, 64, Text(3615));
+        SetTeamText(team->acTeamLogo, "ui/models/logos/9999.igb");
+        SetTeamText(team->acTeamName, Text(3615));
         team->ClearRoster();
     }
     CMenuMgr& menus = GetMenuMgr();
@@ -566,13 +580,13 @@ void CMenuMyTeam::ChoosePrefab()
     const int32_t row = list->GetSelectedIndex();
     if (row < 0 || row >= list->GetCount()) return;
     char text[256];
-    strcpy_Safe(text, list->GetRowText(row), int32_t(sizeof(text)));
+    SafeStrNCopy(text, list->GetRowText(row), int32_t(sizeof(text)));
     char* tab = std::strchr(text, '\t');
     if (!tab || !text[0] || !tab[1]) return;
     *tab = 0;
     team->ClearRoster();
-    SGameState::SetText(team->acTeamLogo, 64, text);
-    SGameState::SetText(team->acTeamName, 64, tab + 1);
+    SetTeamText(team->acTeamLogo, text);
+    SetTeamText(team->acTeamName, tab + 1);
     if (row < m_iPrefabs)
         for (int32_t i = 0; i < m_aPrefabs[row].m_iHeroes; ++i)
             team->AddToRoster(m_aPrefabs[row].m_aHeroes[i].c_str());
@@ -591,11 +605,11 @@ void CMenuMyTeam::ChooseLogo()
     if (row >= 0 && row < list->GetCount())
     {
         char path[64];
-        strcpy_Safe(path, list->GetRowText(row), int32_t(sizeof(path)));
+        SafeStrNCopy(path, list->GetRowText(row), int32_t(sizeof(path)));
         if (char* tab = std::strchr(path, '\t')) *tab = 0;
         if (path[0])
         {
-            SGameState::SetText(team->acTeamLogo, 64, path);
+            SetTeamText(team->acTeamLogo, path);
             ShowLogo();
         }
     }
@@ -607,7 +621,7 @@ void CMenuMyTeam::Finish()
     GetMenuMgr().PlayUISound(6);
     STeamRecord* team = GetGameObject().GetSavedState();
     if (!team) return;
-    SGameState::SetText(team->acTeamName, 64, m_szText);
+    SetTeamText(team->acTeamName, m_szText);
     ShowTitle(team->acTeamName);
     for (int32_t player = 0; player < 4; ++player)
         if (const SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(player))

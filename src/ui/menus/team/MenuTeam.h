@@ -467,7 +467,7 @@ class CMenuTeam : public CMenu
 
     // The named team: the popup of ready-made teams, and on entering the named-team
     // panels the question how to make the team (true while that popup waits).
-    void ShowPrefabDialog();
+    static void ShowPrefabDialog();
     bool OfferTeamChoice();
 
     // The per-frame overlays (after the items' update): power-slot and required-skill

@@ -397,7 +397,7 @@ void CMenuTeam::ApplySlotChange(int32_t slot, bool skinLocked, bool reapply, con
             SMenuInventoryEntry* entry = EntryOfRow(row);
             char name[64] = "INVALID ITEM";
             if (entry && entry->m_item.IsValid()) GetMenuInventoryEntryName(*entry, name, int32_t(sizeof(name)));
-            strcpy_Safe(mLastItemName, name, int32_t(sizeof(mLastItemName)));
+            SafeStrNCopy(mLastItemName, name, int32_t(sizeof(mLastItemName)));
             SCharacterRecord* current = shared.mHero;
             IStatsData* stats = current ? current->m_pStats : nullptr;
             switch (action)

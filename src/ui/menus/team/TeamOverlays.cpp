@@ -130,11 +130,11 @@ void CMenuTeam::DrawKnockOutTime()
     std::snprintf(line, sizeof(line), "%.200s %s", Text(3669), time);
     CMenuItemText* selected = FindText("name_selected");
     if (!selected || selected->GetSceneAlpha() <= 0.8f) return;
-    strcpy_Safe(mOverlay.m_szKnockOut, line, int32_t(sizeof(mOverlay.m_szKnockOut)));
+    SafeStrNCopy(mOverlay.m_szKnockOut, line, int32_t(sizeof(mOverlay.m_szKnockOut)));
     CFontMgr& fonts = GetFontMgr();
     const float w = fonts.MeasureText(line, 1.0f, 0);
     char wrapped[256];
-    strcpy_Safe(wrapped, line, int32_t(sizeof(wrapped)));
+    SafeStrNCopy(wrapped, line, int32_t(sizeof(wrapped)));
     const float h = std::trunc(fonts.LayoutText(w + 10.0f, wrapped, 0, true, 1.0f));
     CDisplay& display = GetDisplay();
     const float x = display.GetScreenCenterX() - w * 0.5f;
@@ -175,7 +175,7 @@ void CMenuTeam::DrawRelatedLeafIcons()
     // wrapped height.
     CFontMgr& fonts = GetFontMgr();
     char text[1024];
-    strcpy_Safe(text, desc->GetText(), int32_t(sizeof(text)));
+    SafeStrNCopy(text, desc->GetText(), int32_t(sizeof(text)));
     const float height = fonts.LayoutText(float(desc->m_iWidth), text, 0, true, 1.0f);
     const char* last = std::strrchr(text, '\n');
     const float width = fonts.MeasureText(last ? last + 1 : text, 1.0f, 0);
@@ -248,8 +248,8 @@ void CMenuTeam::DrawBonusBanner(float time, uint8_t& flags)
     char C[128], D[128], A[128], B[128];
     std::snprintf(C, sizeof(C), "~02%s:~~ %s", Text(1226), desc);
     std::snprintf(D, sizeof(D), "~02%s %s:~~ %s", name1, name2, desc);
-    strcpy_Safe(A, name1, int32_t(sizeof(A)));
-    strcpy_Safe(B, name2, int32_t(sizeof(B)));
+    SafeStrNCopy(A, name1, int32_t(sizeof(A)));
+    SafeStrNCopy(B, name2, int32_t(sizeof(B)));
     Upper(A);
     Upper(B);
     CMenuMgr& menus = GetMenuMgr();

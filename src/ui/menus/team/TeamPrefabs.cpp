@@ -38,7 +38,7 @@ void CMenuTeam::ShowPrefabDialog()
             {
                 const char* name = prefab->FindAttribute("name");
                 char option[32];
-                strcpy_Safe(option, name ? name : "", int32_t(sizeof(option)));
+                SafeStrNCopy(option, name ? name : "", int32_t(sizeof(option)));
                 char script[32];
                 std::snprintf(script, sizeof(script), "setMyTeam(%d)", int(i));
                 popup.AddOption(option, script, "", true, false, false);
