@@ -196,3 +196,30 @@ TEST_F(MyTeamGame, TheHeroTeamScreenListsLogosAndNamesTheTeamOnTheKeyboard)
     EXPECT_TRUE(team->uTeamFlags & 1u);
     EXPECT_STREQ(team->acTeamName, "ROAD");
 }
+
+TEST_F(MyTeamGame, InTheNamedTeamMenuSetMyTeamFillsTheTeamRecordFromTheDemoPrefab)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    CMenuTeam* team = UntilTeamMenuSettled(*this);
+    ASSERT_NE(team, nullptr);
+    ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
+    STeamRecord* record = GetGameObject().GetSavedState();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(Exec("runscript setMyTeam(0)"));
+    Step();
+    EXPECT_STREQ(record->acTeamName, "The Ember Road");
+    EXPECT_STREQ(record->acTeamLogo, "ui/models/logos/0003.igb");
+    const char* const roster[] = {"brannoc", "sela", "odo", "tavi", ""};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_STREQ(record->GetRosterName(i), roster[i]) << i;
+    EXPECT_TRUE(record->uTeamFlags & 1u);
+    EXPECT_EQ(GetLiveTeamMenu(), team) << "the team menu stays, refreshed";
+    // A negative index leaves the record as it is.
+    ASSERT_TRUE(Exec("runscript setMyTeam(-1)"));
+    Step();
+    EXPECT_STREQ(record->acTeamName, "The Ember Road");
+    EXPECT_STREQ(record->GetRosterName(0), "brannoc");
+}

@@ -14,6 +14,7 @@
 #include "characters/items/InventorySystem.h"
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
+#include "render/ModelComponents.h"
 #include "game/TeamMenuGameSupport.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/List.h"
@@ -43,6 +44,20 @@ class TeamEquipmentGame : public GameTest
     {
         if (!Exec("builddefaultteam") || !Exec("loadmap demo_zone") || !UntilZonePlaysWithHero("demo_zone") ||
             !Exec("loadmap demo_zone2 0 1"))
+            return nullptr;
+        m_team = UntilSettled();
+        if (!m_team) return nullptr;
+        DismissTips();
+        m_team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
+        SCharacterRecord* tavi = GetTeamMenuShared().mHero;
+        return tavi && std::strcmp(tavi->m_name.c_str(), "tavi") == 0 ? tavi : nullptr;
+    }
+    // The team menu opened from play in the first demo zone, tavi's slot selected: the
+    // heroes keep their actors.
+    SCharacterRecord* OpenFromPlay()
+    {
+        if (!Exec("builddefaultteam") || !Exec("loadmap demo_zone") || !UntilZonePlaysWithHero("demo_zone") ||
+            !Exec("opencharactersmenu"))
             return nullptr;
         m_team = UntilSettled();
         if (!m_team) return nullptr;
@@ -97,7 +112,7 @@ class TeamEquipmentGame : public GameTest
 
 TEST_F(TeamEquipmentGame, EquipSwapRefuseUnequipUseAndSell)
 {
-    SCharacterRecord* tavi = OpenOnTavi();
+    SCharacterRecord* tavi = OpenFromPlay();
     ASSERT_NE(tavi, nullptr);
     SCharacterRecord* brannoc = Record("brannoc");
     ASSERT_TRUE(brannoc && brannoc->m_pStats);
@@ -183,13 +198,15 @@ TEST_F(TeamEquipmentGame, EquipSwapRefuseUnequipUseAndSell)
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->GetCount(), 0);
     list->SetSelectedIndex(0);
-    ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
     CActor* actor = FindHeroRecord(m_team, tavi);
     ASSERT_NE(actor, nullptr);
     const float health = actor->GetHealth();
+    uint8_t& flags = GetTeamMenuShared().mStaticFlags;
+    const uint8_t named = flags;
     for (const auto& [down, text] : {std::pair<bool, int>{false, 1062}, {true, 1127}})
     {
         GetPopupDialog().CloseAll();
+        flags = down ? uint8_t(flags & ~STeamMenuShared::kNamedTeam) : uint8_t(flags | STeamMenuShared::kNamedTeam);
         actor->SetHealth(down ? 0.0f : health);
         int32_t row = -1, action = 0;
         bool handled = true;
@@ -199,12 +216,13 @@ TEST_F(TeamEquipmentGame, EquipSwapRefuseUnequipUseAndSell)
         EXPECT_STREQ(GetPopupDialog().GetText(), GetStrings().Get(uint16_t(text)));
     }
     actor->SetHealth(health);
+    flags = named;
     GetPopupDialog().CloseAll();
 }
 
 TEST_F(TeamEquipmentGame, RevivesQueuedUsesAndItemRowsOfSlotChanges)
 {
-    SCharacterRecord* tavi = OpenOnTavi();
+    SCharacterRecord* tavi = OpenFromPlay();
     ASSERT_NE(tavi, nullptr);
     SCharacterRecord* brannoc = Record("brannoc");
     ASSERT_TRUE(brannoc && brannoc->m_pStats);
@@ -255,11 +273,15 @@ TEST_F(TeamEquipmentGame, RevivesQueuedUsesAndItemRowsOfSlotChanges)
     EXPECT_EQ(tavi->m_pStats->GetEntryCount(), 0);
 
     // Queued uses outside the named team: the limit is 25 with nothing lying near.
-    GetTeamMenuShared().mStaticFlags &= uint8_t(~STeamMenuShared::kNamedTeam);
+    uint8_t& flags = GetTeamMenuShared().mStaticFlags;
+    const uint8_t named = flags;
+    flags = uint8_t(flags & ~STeamMenuShared::kNamedTeam);
     CActor* actor = FindHeroRecord(m_team, tavi);
     ASSERT_NE(actor, nullptr);
-    ASSERT_EQ(GetGameObject().GetInventoryLimit(actor->GetOrigin()), 0);
-    while (m_team->GetPendingItemCount() < 24)
+    // The limit part counts what lies near the hero; the queue takes the rest of 25.
+    const int32_t near = GetGameObject().GetInventoryLimit(actor->GetOrigin());
+    ASSERT_LT(near, 24);
+    while (m_team->GetPendingItemCount() < 24 - near)
     {
         STeamItemChange change;
         ASSERT_TRUE(m_team->AddItemChange(change));
@@ -267,14 +289,14 @@ TEST_F(TeamEquipmentGame, RevivesQueuedUsesAndItemRowsOfSlotChanges)
     const SItemHandle potion = Make("GEAR_BOOTS", Pack(tavi));
     m_team->RebuildEquipment();
     EXPECT_EQ(m_team->QueueItemUse(Serial(potion)), 0);
-    EXPECT_EQ(m_team->GetPendingItemCount(), 25);
+    EXPECT_EQ(m_team->GetPendingItemCount() + near, 25);
     EXPECT_FALSE(inventory.IsInInventory(potion)) << "handed back, waiting as a pickup";
     EXPECT_TRUE(potion.IsValid());
     const SItemHandle another = Make("GEAR_BOOTS", Pack(tavi));
     m_team->RebuildEquipment();
     EXPECT_EQ(m_team->QueueItemUse(Serial(another)), 1);
     EXPECT_TRUE(inventory.IsInInventory(another));
-    GetTeamMenuShared().mStaticFlags |= STeamMenuShared::kNamedTeam;
+    flags = named;
 }
 
 TEST_F(TeamEquipmentGame, ThePadsButtonsEquipAndSell)
@@ -323,7 +345,7 @@ TEST_F(TeamEquipmentGame, KnockOutTimePowerSlotIconsAndTheBonusBanner)
     CMenuItem* pad = m_team->FindItem("pad03_model");
     ASSERT_NE(pad, nullptr);
     m_team->SetFocusItem(pad);
-    SCharacterRecord* onPad = m_team->GetFocusedPadRecord();
+    SCharacterRecord* onPad = CMenuTeam::GetPartyRecord(m_team->GetPadPartyIndex(3));
     ASSERT_NE(onPad, nullptr);
     const std::string label = GetStrings().Get(3669);
     struct STime
@@ -355,13 +377,17 @@ TEST_F(TeamEquipmentGame, KnockOutTimePowerSlotIconsAndTheBonusBanner)
     ASSERT_EQ(tree.m_aLeaves[leaf].GetSkill()->GetType(), 2);
     for (int32_t s = 0; s < 4; ++s)
         tavi->SetPowerName(s, "");
-    tavi->SetPowerName(0, "tavi_rush");
+    const char* power = tree.m_aLeaves[leaf].GetSkill()->GetName();
+    tavi->SetPowerName(0, power);
     tavi->m_attributes.SetTalentLevel(rush, 0);
     m_team->SetAssignLeaf(leaf);
     ASSERT_NE(ToMode(6), nullptr);
     ASSERT_EQ(m_team->GetCurrentMode(), 6);
     m_team->UpdateVisuals();
     const STeamOverlayFrame& frame = m_team->GetOverlayFrame();
+    ASSERT_EQ(tavi->FindPowerSlot(power), 0u);
+    ASSERT_EQ(GetTeamMenuShared().mHero, tavi);
+
     EXPECT_EQ(frame.m_afAnchor[0], 100.0f);
     EXPECT_EQ(frame.m_afAnchor[1], 0.0f);
     EXPECT_EQ(frame.m_afAnchor[2], 100.0f);
@@ -371,13 +397,32 @@ TEST_F(TeamEquipmentGame, KnockOutTimePowerSlotIconsAndTheBonusBanner)
     EXPECT_EQ(frame.m_aIcons[0].m_afPoint[0], 100.0f);
     EXPECT_EQ(frame.m_aIcons[0].m_afPoint[2], 72.0f) << "slot 0 lies below";
     // The glyphs of slots 0 to 2 pulse for a kind-2 skill while no feedback runs.
-    if (m_team->GetFeedbackState() == CMenuTeam::kNoMode)
+    ASSERT_EQ(m_team->GetFeedbackState(), CMenuTeam::kNoMode);
+    EXPECT_EQ(frame.m_uGlyphSlots, 7u) << "slots 0 to 2, never 3";
+    // A skill of another kind, or none, gets no glyphs; nor does one whose feedback runs.
+    int32_t passive = -1;
+    for (int32_t i = 0; i < tree.m_iCount; ++i)
+        if (tree.m_aLeaves[i].GetSkill() && tree.m_aLeaves[i].GetSkill()->GetType() != 2) passive = i;
+    ASSERT_GE(passive, 0);
+    for (int32_t assign : {passive, -1})
     {
-        EXPECT_EQ(frame.m_uGlyphSlots, 7u);
+        m_team->SetAssignLeaf(assign);
+        m_team->UpdateVisuals();
+        EXPECT_EQ(m_team->GetOverlayFrame().m_uGlyphSlots, 0u) << assign;
     }
-    m_team->SetAssignLeaf(-1);
+    m_team->SetAssignLeaf(leaf);
+    m_team->ShowSkillAssigned(1);
+    ASSERT_NE(m_team->GetFeedbackState(), CMenuTeam::kNoMode);
+    // The level-0 skill's slot feedback model follows its point all the same.
+    m_team->SetSlotFx(0, "ui/models/m_invis", 10.0f);
+    IModel* fx = m_team->GetSlotFxModel(0);
+    ASSERT_TRUE(fx && fx->GetTransform());
     m_team->UpdateVisuals();
-    EXPECT_EQ(m_team->GetOverlayFrame().m_uGlyphSlots, 0u);
+    EXPECT_EQ(m_team->GetOverlayFrame().m_uGlyphSlots, 0u) << "feedback running";
+    Gap::Math::igMatrix44f placed;
+    fx->GetTransform()->GetMatrix(placed, 0.0f);
+    EXPECT_FLOAT_EQ(placed.getTranslation().x, 100.0f);
+    EXPECT_FLOAT_EQ(placed.getTranslation().z, 72.0f);
 
     // Mode 0: the team-bonus banner by its time.
     ASSERT_NE(ToMode(0), nullptr);

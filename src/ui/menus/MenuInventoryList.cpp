@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Requirements.h"
 #include "characters/StatsData.h"
@@ -54,6 +55,15 @@ SCharacterRecord* FindWearer(const SItemHandle& item)
         SCharacterRecord* record = GetCharacterRecordOf(GetActor(handles[i]));
         if (!record || !record->m_pStats) continue;
         if (InventoryRefEquals(record->m_pStats->FindEquippedItem(item), item)) return record;
+    }
+    // A party member without an actor (between zones, in the team screen) wears items too.
+    ICharacters& characters = GetCharacters();
+    for (int32_t i = 0; i < characters.GetHeroCount(); ++i)
+    {
+        const int16_t entry = characters.GetHero(i);
+        SCharacterRecord* record = characters.HasRecord(entry) ? characters.GetRecord(entry) : nullptr;
+        if (record && record->m_pStats && InventoryRefEquals(record->m_pStats->FindEquippedItem(item), item))
+            return record;
     }
     return nullptr;
 }

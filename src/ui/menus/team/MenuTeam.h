@@ -342,6 +342,7 @@ class CMenuTeam : public CMenu
     // Power-slot feedback models.
     void SetSlotFx(int32_t slot, const char* model, float seconds);
     float GetSlotFxTime(int32_t slot) const { return slot >= 0 && slot < 4 ? mSlotFxTime[slot] : -1.0f; }
+    IModel* GetSlotFxModel(int32_t slot) const { return slot >= 0 && slot < 4 ? (IModel*)mSlotFxModel[slot] : nullptr; }
     void SetAssignLeaf(int32_t leaf);
     void UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool canRaise, int32_t training);
 
