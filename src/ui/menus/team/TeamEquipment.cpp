@@ -78,12 +78,12 @@ void TakeOffWearer(SMenuInventoryEntry& entry)
     if (wearer && wearer->m_pStats) wearer->m_pStats->UnequipItem(entry.m_item, ControllerOf(wearer));
     entry.m_pWearer = nullptr;
 }
-} // namespace
-
+// Marks or clears an entry's equipped mark (bit 0 of its tag).
 void SetMenuInventoryEntryFlag(const SMenuInventoryEntry& entry, bool on)
 {
     if (SMenuInventoryEntry* e = EntryOf(entry.m_item)) e->m_uTag = on ? uint8_t(e->m_uTag | 1u) : uint8_t(e->m_uTag & ~1u);
 }
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // The equipment panel (mode 4)
