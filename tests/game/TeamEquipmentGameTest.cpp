@@ -18,6 +18,7 @@
 #include "game/TeamMenuGameSupport.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuInventoryList.h"
 #include "ui/menus/MenuMgr.h"
@@ -39,11 +40,13 @@ class TeamEquipmentGame : public GameTest
         GetPopupDialog().CloseAll();
     }
     CMenuTeam* UntilSettled() { return UntilTeamMenuSettled(*this); }
-    // The team menu on the way to the second demo zone with tavi's slot selected.
-    SCharacterRecord* OpenOnTavi()
+    // The team menu reached from the first demo zone by a command, tavi's slot selected:
+    // "loadmap demo_zone2 0 1" on the way on (the named team, no actors), or
+    // "opencharactersmenu" from play (the heroes keep their actors).
+    SCharacterRecord* OpenOnTavi(const char* command = "loadmap demo_zone2 0 1")
     {
         if (!Exec("builddefaultteam") || !Exec("loadmap demo_zone") || !UntilZonePlaysWithHero("demo_zone") ||
-            !Exec("loadmap demo_zone2 0 1"))
+            !Exec(command))
             return nullptr;
         m_team = UntilSettled();
         if (!m_team) return nullptr;
@@ -52,20 +55,7 @@ class TeamEquipmentGame : public GameTest
         SCharacterRecord* tavi = GetTeamMenuShared().mHero;
         return tavi && std::strcmp(tavi->m_name.c_str(), "tavi") == 0 ? tavi : nullptr;
     }
-    // The team menu opened from play in the first demo zone, tavi's slot selected: the
-    // heroes keep their actors.
-    SCharacterRecord* OpenFromPlay()
-    {
-        if (!Exec("builddefaultteam") || !Exec("loadmap demo_zone") || !UntilZonePlaysWithHero("demo_zone") ||
-            !Exec("opencharactersmenu"))
-            return nullptr;
-        m_team = UntilSettled();
-        if (!m_team) return nullptr;
-        DismissTips();
-        m_team->SelectTeamSlot(GetGameObject().FindPlayerByName("tavi"));
-        SCharacterRecord* tavi = GetTeamMenuShared().mHero;
-        return tavi && std::strcmp(tavi->m_name.c_str(), "tavi") == 0 ? tavi : nullptr;
-    }
+    SCharacterRecord* OpenFromPlay() { return OpenOnTavi("opencharactersmenu"); }
     CMenuTeam* ToMode(int32_t mode)
     {
         std::string line = "menusetmode " + std::to_string(mode);
@@ -328,6 +318,12 @@ TEST_F(TeamEquipmentGame, ThePadsButtonsEquipAndSell)
     inventory.SetMoney(player, 10);
     const int32_t price = GetMenuInventorySellPrice(FindMenuInventoryEntry(boots));
     ASSERT_TRUE(select(boots));
+    // The panel shows the selected row's own sell value.
+    m_team->UpdateDescription(nullptr);
+    auto* value = static_cast<CMenuItemText*>(m_team->FindItem("equipment_value"));
+    ASSERT_NE(value, nullptr);
+    const std::string shown = value->GetText();
+    EXPECT_EQ(shown.substr(shown.rfind(' ') + 1), std::to_string(price)) << shown;
     Press(D::kSignalRightPadLeft);
     EXPECT_EQ(inventory.GetMoney(player), uint32_t(10 + price));
     EXPECT_FALSE(boots.IsValid());

@@ -176,6 +176,11 @@ const SMenuInventoryEntry& FindMenuInventoryEntry(const SItemHandle& item)
     return g_blank;
 }
 
+const SMenuInventoryEntry& FindMenuInventoryRowEntry(int32_t value)
+{
+    return value < 0 ? g_blank : FindMenuInventoryEntry(GetInventorySystem().FindInstanceBySerial(uint32_t(value)));
+}
+
 SItemHandle FindBestMenuInventoryEntry(const SCharacterRecord* hero, uint32_t itemClass)
 {
     const SMenuInventoryList& list = GetMenuInventoryList();
@@ -311,4 +316,9 @@ void ReportMenuInventoryEquip(const SMenuInventoryEntry& entry, uint32_t putOn)
 {
     if (!entry.m_item.IsValid()) return;
     GetInventorySystem().PlayItemSound(entry.m_item, int32_t(putOn), SVec3{}, true);
+}
+
+bool MenuInventoryItemPasses(const SItemHandle& item, const SCharacterRecord* hero)
+{
+    return Passes(item, hero);
 }

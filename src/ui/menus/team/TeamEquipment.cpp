@@ -9,7 +9,6 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
-#include "characters/Requirements.h"
 #include "characters/StatsData.h"
 #include "characters/items/InventorySystem.h"
 #include "core/Text.h"
@@ -60,11 +59,7 @@ bool IsEquippable(const SItemHandle& item)
 
 bool RequirementsHold(const SItemHandle& item, const SCharacterRecord* hero)
 {
-    CRequirements requirements;
-    GetInventorySystem().GetItemRequirements(item, &requirements);
-    const bool met = requirements.Evaluate(hero, 0);
-    requirements.Clear();
-    return met;
+    return MenuInventoryItemPasses(item, hero);
 }
 
 int32_t ControllerOf(const SCharacterRecord* record)
