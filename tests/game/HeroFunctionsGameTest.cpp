@@ -177,23 +177,37 @@ TEST_F(HeroFunctionsGameTest, CharactersUnlockAndATeamPrefabBecomesThePlayerTeam
     EXPECT_EQ(characters.GetCharacterCount(), entries);
     EXPECT_EQ(characters.GetUnlockedCount(), unlocked);
 
-    // The second prefab: its name, logo and three heroes in order.
+    // The second prefab, after another element: its name, no logo (number 0) and its own
+    // three heroes in order.
     SGameState* team = GetGameObject().GetSavedState();
     ASSERT_NE(team, nullptr);
     team->uTeamFlags = 0;
     Run("setMyTeam(1)");
-    EXPECT_STREQ(team->acTeamName, "Causeway Wardens");
-    EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0007.igb");
+    EXPECT_STREQ(team->acTeamName, "Causeway Wardens of the Sunken Road");
+    EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0000.igb");
     EXPECT_STREQ(team->GetRosterName(0), "brannoc");
     EXPECT_STREQ(team->GetRosterName(1), "odo");
     EXPECT_STREQ(team->GetRosterName(2), "tavi");
     EXPECT_STREQ(team->GetRosterName(3), "");
     EXPECT_TRUE(team->uTeamFlags & SGameState::kTeamChosen);
 
-    // A prefab past the list changes nothing.
-    Run("setMyTeam(2)");
-    EXPECT_STREQ(team->acTeamName, "Causeway Wardens");
+    // The index just past the list, one beyond it and a negative one change nothing.
+    for (const char* call : {"setMyTeam(2)", "setMyTeam(3)", "setMyTeam(-1)"})
+    {
+        Run(call);
+        EXPECT_STREQ(team->acTeamName, "Causeway Wardens of the Sunken Road") << call;
+        EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0000.igb") << call;
+        EXPECT_STREQ(team->GetRosterName(0), "brannoc") << call;
+    }
+
+    // The first prefab names six heroes: the first four make the roster.
+    Run("setMyTeam(0)");
+    EXPECT_STREQ(team->acTeamName, "The Ember Road");
+    EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0003.igb");
     EXPECT_STREQ(team->GetRosterName(0), "brannoc");
+    EXPECT_STREQ(team->GetRosterName(3), "tavi");
+    EXPECT_STREQ(team->GetRosterName(4), "");
+    EXPECT_FALSE(team->IsInRoster("ashblade_vorkan"));
 }
 
 TEST_F(HeroFunctionsGameTest, SegmentsHideAndShowAndTheNearestSpawnerIsFoundOverTheWholeZone)

@@ -104,6 +104,26 @@ TEST(TeamItemNumberTest, TheNumberOfAStageItemsName)
         EXPECT_EQ(ParseTeamItemNumber(c.m_pszName, c.m_uPrefix), c.m_iNumber) << (c.m_pszName ? c.m_pszName : "null");
 }
 
+// The knock-out time reads its pad from the focused item's name: no digits after the third
+// character is pad 0, a number too long for any table is none; the time is rounded to
+// whole seconds before it is split.
+TEST(TeamOverlayTest, PadOfTheFocusedNameAndTheKnockOutTime)
+{
+    const std::pair<const char*, int32_t> pads[] = {
+        {"pad07_model", 7}, {"pad_model", 0}, {"pad", 0}, {"name_selected", 0}, {"pad4294967299_model", -1}, {nullptr, 0}};
+    for (const auto& [name, pad] : pads)
+        EXPECT_EQ(ReadPadNumber(name), pad) << (name ? name : "null");
+    const std::pair<float, const char*> times[] = {{75.4f, " (01:15)"}, {119.6f, " (02:00)"}, {59.49f, " (00:59)"},
+                                                   {59.5f, " (01:00)"}, {0.0f, " (00:00)"},  {-3.0f, " (00:00)"},
+                                                   {6000.0f, " (100:00)"}};
+    for (const auto& [seconds, text] : times)
+    {
+        char out[32];
+        FormatKnockOutTime(seconds, out, int32_t(sizeof(out)));
+        EXPECT_STREQ(out, text) << seconds;
+    }
+}
+
 TEST(TeamExitTest, GoodbyeLastsTwoSecondsOrHalfTheLongest)
 {
     EXPECT_FLOAT_EQ(ComputeExitEnd(10.0f, 0.0f), 12.0f);

@@ -159,6 +159,31 @@ int32_t CInventorySystem::CountPackClassItems(int32_t player) const
     return n;
 }
 
+int32_t CInventorySystem::CountItemsOfType(uint32_t kind, int32_t player) const
+{
+    int32_t n = 0, walked = 0;
+    for (SItemHandle at = m_head; at.IsValid() && walked < kMaxWalk; at = at.Get()->GetNextRef(), ++walked)
+    {
+        IItemInstance* item = at.Get();
+        if (item->GetByteField() == player + kOwnerPack && item->GetItemType() && item->GetItemType()->GetKind() == kind)
+            ++n;
+    }
+    return n;
+}
+
+void CInventorySystem::DiscardItem(SItemHandle& h)
+{
+    if (!h.IsValid()) return;
+    DestroyInstance(h);
+}
+
+void CInventorySystem::ReturnItem(const SItemHandle& h)
+{
+    if (!h.IsValid()) return;
+    if (IsInInventory(h)) RemoveFromInventory(h);
+    else if (IItemInstance* item = h.Get()) item->SetByteField(kOwnerNone);
+}
+
 int32_t CInventorySystem::CountSecondHoldingItems(int32_t player) const
 {
     int32_t n = 0, walked = 0;

@@ -185,6 +185,18 @@ class CInventorySystem final : public IInventorySystem
     SItemHandle GetEnergyTemplate() const override { return m_energy; }
     int32_t CountPackClassItems(int32_t player) const override;
     int32_t CountSecondHoldingItems(int32_t player) const override;
+    // The items of a kind in a player's pack.
+    int32_t CountItemsOfType(uint32_t kind, int32_t player) const;
+    // The instance of the item with that serial (a menu row's value); the null reference
+    // when none.
+    SItemHandle GetFirstInstance(uint32_t serial) const { return FindInstanceBySerial(serial); }
+    // Fills the requirements of an item (Clear them after use); the count read.
+    int32_t GetItemRequirements(const SItemHandle& h, CRequirements* set) { return LoadItemRequirements(h, set); }
+    // Takes an item out of the inventory and frees its instance; the handle is emptied.
+    void DiscardItem(SItemHandle& h);
+    // Gives an item up from the team's lists: it leaves the inventory chain but its instance
+    // lives on for whoever holds the handle (a pickup waiting to be replayed).
+    void ReturnItem(const SItemHandle& h);
     bool IsHealthTemplate(const SItemHandle& h) const override { return h == m_health; }
     bool IsEnergyTemplate(const SItemHandle& h) const override { return h == m_energy; }
     bool IsVorkanPipTemplate(const SItemHandle& h) const override { return h == m_pip; }

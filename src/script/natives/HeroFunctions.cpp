@@ -38,6 +38,7 @@
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
+#include "ui/menus/team/MenuTeam.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "online/Achievements.h"
@@ -618,22 +619,29 @@ bool ApplyTeamPrefab(int32_t index)
         root = document.GetRootNode();
         if (root && strcmp(root->GetName(), "team_prefabs") != 0) root = nullptr;
     }
-    if (root)
+    // A negative index does nothing at all.
+    if (index < 0) return false;
+    const XmlbNode* prefab = root ? root->FindChild("prefab") : nullptr;
+    for (int32_t i = 0; root && i < index; ++i)
     {
-        const XmlbNode* prefab = root->FindChild("prefab");
-        for (int32_t i = 0; prefab && i < index; ++i)
-            prefab = root->FindNextChild("prefab", prefab);
-        // An index past the list (or below it) changes nothing and sends nothing.
-        if (!prefab || index < 0) return false;
+        // A list that ends before a step: nothing at all.
+        if (!prefab) return false;
+        prefab = root->FindNextChild("prefab", prefab);
+    }
+    // The index just past the last prefab (or no file) keeps the team as it is, yet the
+    // team still goes out and the menu is refreshed.
+    if (prefab)
+    {
         const char* logoText = prefab->FindAttribute("logo");
         const int32_t logo = logoText ? int32_t(strtol(logoText, nullptr, 10)) : 0;
         char logoPath[128];
         std::snprintf(logoPath, sizeof(logoPath), "%s%04d.igb", "ui/models/logos/", int(logo));
         char name[64];
         const char* nameText = prefab->FindAttribute("name");
-        strcpy_Safe(name, nameText ? nameText : "", int32_t(sizeof(name)));
+        // Both fields keep 63 characters and the terminator; a longer text is cut quietly.
+        SafeStrNCopy(name, nameText ? nameText : "", int32_t(sizeof(name)));
         char logoField[64];
-        strcpy_Safe(logoField, logoPath, int32_t(sizeof(logoField)));
+        SafeStrNCopy(logoField, logoPath, int32_t(sizeof(logoField)));
         team->ClearRoster();
         SGameState::SetText(team->acTeamName, 64, name);
         SGameState::SetText(team->acTeamLogo, 64, logoField);
@@ -655,9 +663,13 @@ bool ApplyTeamPrefab(int32_t index)
         flow.SendTeamCommand(3, team->acTeamName, "");
         flow.SendTeamCommand(4, team->acTeamLogo, "");
     }
-    // TODO(ui/menus): when the live menu is the team menu, CMenuTeam::LoadHeadIcons,
-    // CMenuTeam::Refresh and CMenuTeam::UpdateHeroStage with 0.
-    return root != nullptr;
+    if (CMenuTeam* menu = GetLiveTeamMenu())
+    {
+        menu->LoadHeadIcons();
+        menu->Refresh();
+        menu->UpdateHeroStage(nullptr);
+    }
+    return prefab != nullptr;
 }
 
 SNativeTable GetHeroNatives()

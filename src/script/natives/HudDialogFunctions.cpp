@@ -371,7 +371,9 @@ CVariable* StartMenuExitFn(SScriptArgs*)
 CVariable* SetMyteamTypeFn(SScriptArgs* args)
 {
     IMenuMgr& menus = GetMenuMgr();
-    if (GetScriptArgInt(args, 0) == 1) menus.SetTeamChanged(true);
+    const int32_t type = GetScriptArgInt(args, 0);
+    if (type == 1) menus.SetTeamChanged(true);
+    if (type == 0) menus.SetTeamChanged(false);
     menus.RequestMenu("myteam", nullptr);
     return nullptr;
 }

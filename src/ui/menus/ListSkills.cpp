@@ -333,3 +333,10 @@ void CMenuItemOutfits::SetCurrentOutfit(const SCharacterRecord* hero)
     m_uMarkedSkins = 0;
     if (hero) MarkSkin(int32_t(hero->m_uSkinIndex));
 }
+
+void CMenuItemSkills::AddMarkerIcon(const float (&position)[3], const float (&size)[2], uint8_t cell, uint8_t value)
+{
+    if (!m_pParts) return;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_pParts->m_aIconGen[0].AddIconEx(position, white, size, cell, 0.0f, value);
+}

@@ -32,6 +32,10 @@ class CMenuItemSkills : public CMenuItemListBox
     void DrawSkillIcon(const CSkillLeaf& leaf, const float (&position)[3], float size, bool draw, float alpha,
                        bool enabled, int32_t row);
 
+    // Adds an icon cell to the list's icon layer (sheet 0) at a point with a size, the
+    // further value passed to the layer unchanged; nothing without the layer.
+    void AddMarkerIcon(const float (&position)[3], const float (&size)[2], uint8_t cell, uint8_t value);
+
     bool UsesTabbedModels() const { return m_bTabbedModels; }
     SCharacterRecord* GetHero() const { return m_pHero; }
     // The icon grid a sheet of that texture size gets: 64-texel cells, at least one each way.

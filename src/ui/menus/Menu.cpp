@@ -33,6 +33,7 @@
 #include "ui/menus/MenuCredits.h"
 #include "ui/menus/MenuOptions.h"
 #include "ui/menus/MenuReviewPaths.h"
+#include "ui/menus/MenuTextEntry.h"
 #include "ui/menus/MenuTrivia.h"
 #include "ui/menus/MenuWorldMap.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -678,8 +679,8 @@ const SScreenType kScreenTypes[CMenu::kScreenTypes] = {
     {"WORLD_MAP_MENU", CMenu::kKindPlain, CreateMenuWorldMap},
     {"PDA_MENU", CMenu::kKindPlain, CreateMenuPDA},
     {"LOADING_MENU", CMenu::kKindLoading, CreateLoadingScreen},
-    {"TEXT_ENTRY_MENU", CMenu::kKindPlain, nullptr},
-    {"MY_TEAM_MENU", CMenu::kKindPlain, nullptr},
+    {"TEXT_ENTRY_MENU", CMenu::kKindPlain, CreateMenuTextEntry},
+    {"MY_TEAM_MENU", CMenu::kKindPlain, CreateMenuMyTeam},
     {"EULA_MENU", CMenu::kKindPlain, CreateMenuEULA},
     {"ONLINE_MENU", CMenu::kKindPlain, CreateOnlineMenu},
     {"HOST_MENU", CMenu::kKindPlain, CreateHostMenu},

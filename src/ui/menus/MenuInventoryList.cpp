@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Requirements.h"
 #include "characters/StatsData.h"
@@ -54,6 +55,15 @@ SCharacterRecord* FindWearer(const SItemHandle& item)
         SCharacterRecord* record = GetCharacterRecordOf(GetActor(handles[i]));
         if (!record || !record->m_pStats) continue;
         if (InventoryRefEquals(record->m_pStats->FindEquippedItem(item), item)) return record;
+    }
+    // A party member without an actor (between zones, in the team screen) wears items too.
+    ICharacters& characters = GetCharacters();
+    for (int32_t i = 0; i < characters.GetHeroCount(); ++i)
+    {
+        const int16_t entry = characters.GetHero(i);
+        SCharacterRecord* record = characters.HasRecord(entry) ? characters.GetRecord(entry) : nullptr;
+        if (record && record->m_pStats && InventoryRefEquals(record->m_pStats->FindEquippedItem(item), item))
+            return record;
     }
     return nullptr;
 }
@@ -164,6 +174,11 @@ const SMenuInventoryEntry& FindMenuInventoryEntry(const SItemHandle& item)
     for (int32_t i = 0; i < list.iCount; ++i)
         if (InventoryRefEquals(list.aEntries[i].m_item, item)) return list.aEntries[i];
     return g_blank;
+}
+
+const SMenuInventoryEntry& FindMenuInventoryRowEntry(int32_t value)
+{
+    return value < 0 ? g_blank : FindMenuInventoryEntry(GetInventorySystem().FindInstanceBySerial(uint32_t(value)));
 }
 
 SItemHandle FindBestMenuInventoryEntry(const SCharacterRecord* hero, uint32_t itemClass)
@@ -301,4 +316,9 @@ void ReportMenuInventoryEquip(const SMenuInventoryEntry& entry, uint32_t putOn)
 {
     if (!entry.m_item.IsValid()) return;
     GetInventorySystem().PlayItemSound(entry.m_item, int32_t(putOn), SVec3{}, true);
+}
+
+bool MenuInventoryItemPasses(const SItemHandle& item, const SCharacterRecord* hero)
+{
+    return Passes(item, hero);
 }

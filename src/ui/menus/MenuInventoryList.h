@@ -38,6 +38,11 @@ bool CompareMenuInventoryEntries(const SMenuInventoryEntry& a, const SMenuInvent
 int32_t GetMenuInventorySortMode();
 const SMenuInventoryEntry& GetMenuInventoryEntry(int32_t i);
 const SMenuInventoryEntry& FindMenuInventoryEntry(const SItemHandle& item);
+// The entry of a list row's value (the item's serial, as AddMenuInventoryRow gives it);
+// the blank entry for none.
+const SMenuInventoryEntry& FindMenuInventoryRowEntry(int32_t value);
+// Whether the hero meets the item's requirements.
+bool MenuInventoryItemPasses(const SItemHandle& item, const SCharacterRecord* hero);
 // The first listed item of the class whose requirements the hero meets; the null
 // reference when none (with sort mode 1: the dearest such item).
 SItemHandle FindBestMenuInventoryEntry(const SCharacterRecord* hero, uint32_t itemClass);

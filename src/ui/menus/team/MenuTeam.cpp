@@ -666,10 +666,3 @@ CMenu* CreateMenuTeam(CMenuStore& store)
     return store.Create<CMenuTeam>();
 }
 
-// ---------------------------------------------------------------------------------------
-// The operations the later team-menu screens fill in
-
-bool CMenuTeam::DoItemAction(int32_t, int32_t, bool)
-{
-    return false;
-}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "characters/ItemRecord.h"
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "render/Model.h"
@@ -101,8 +102,7 @@ class CTeamStageActor
 // A change of items given to a hero during the visit, replayed as a pickup on commit.
 struct STeamItemChange
 {
-    uint32_t m_uHandle = 0;
-    uint32_t m_uPool = 0;
+    SItemHandle m_item;
     uint8_t m_uSlot = 0;
 };
 
@@ -192,6 +192,53 @@ struct STeamHelpBar
     bool AddText(const char* text);
     const char* Get(int32_t i) const { return i >= 0 && i < m_iCount ? m_aszEntries[i] : ""; }
 };
+
+// What the team menu's overlays drew in the last frame: the skill icons with their
+// points (x, depth, y) and size, the power slots whose button glyph was drawn, the
+// skills-list marker, the team-bonus banner's phase and lines, and the knock-out line.
+struct STeamOverlayFrame
+{
+    static constexpr int32_t kIcons = 16;
+    struct SIcon
+    {
+        int32_t m_iLeaf = -1;
+        float m_afPoint[3] = {};
+        float m_fSize = 0.0f;
+        bool m_bShown = false;
+    };
+    SIcon m_aIcons[kIcons];
+    int32_t m_iIconCount = 0;
+    float m_afAnchor[3] = {};
+    uint32_t m_uGlyphSlots = 0;
+    bool m_bMarker = false;
+    int32_t m_iBannerPhase = 0; // 0: no banner drawn
+    bool m_bRestingLine = false;
+    bool m_abLines[3] = {};        // A, B, C
+    float m_afLineA[2] = {}, m_afLineB[2] = {};
+    char m_szKnockOut[256] = {};
+    float m_afFrame[4] = {};       // x, y, width, height of the knock-out frame
+
+    void Clear() { *this = STeamOverlayFrame(); }
+    void AddIcon(int32_t leaf, const float (&point)[3], float size, bool shown)
+    {
+        if (m_iIconCount >= kIcons) return;
+        SIcon& icon = m_aIcons[m_iIconCount++];
+        icon.m_iLeaf = leaf;
+        for (int i = 0; i < 3; ++i)
+            icon.m_afPoint[i] = point[i];
+        icon.m_fSize = size;
+        icon.m_bShown = shown;
+    }
+};
+
+// The knock-out time text " (MM:SS)": the time rounded to whole seconds first, so that
+// 119.6 s reads "(02:00)"; a negative time reads as 0.
+void FormatKnockOutTime(float seconds, char* out, int32_t size);
+// The pad number in a stage item's name: the leading digits from its fourth character,
+// 0 when there are none; -1 for a number that does not fit six digits.
+int32_t ReadPadNumber(const char* name);
+// The team-bonus banner's phase of a time: 1..5, 0 for a time of 0 or less.
+int32_t GetBonusBannerPhase(float time);
 
 class CMenuTeam : public CMenu
 {
@@ -295,6 +342,7 @@ class CMenuTeam : public CMenu
     // Power-slot feedback models.
     void SetSlotFx(int32_t slot, const char* model, float seconds);
     float GetSlotFxTime(int32_t slot) const { return slot >= 0 && slot < 4 ? mSlotFxTime[slot] : -1.0f; }
+    IModel* GetSlotFxModel(int32_t slot) const { return slot >= 0 && slot < 4 ? (IModel*)mSlotFxModel[slot] : nullptr; }
     void SetAssignLeaf(int32_t leaf);
     void UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool canRaise, int32_t training);
 
@@ -394,7 +442,47 @@ class CMenuTeam : public CMenu
     float GetHeaderXp() const { return mHeaderXp; }
     const char* GetDescription() const { return mDescription; }
 
-    bool DoItemAction(int32_t row, int32_t action, bool replace);
+    // The equipment panel (mode 4): its input, the use and automatic-equipping actions,
+    // the item action on a row's item (an item serial) for the current hero, which
+    // equips, unequips or (with sell) sells it and answers whether it did, and whether a
+    // hero may wear an item (skipStats: without the worn-item tests).
+    void HandleEquipmentInput();
+    void ApplyEquipmentAction(int32_t row, int32_t action, bool sound);
+    void UseSelectedItem(int32_t& row, int32_t& action, bool& handled);
+    void ToggleAutoEquip(bool& handled);
+    bool DoItemAction(int32_t row, bool sell);
+    bool CanHeroUseItem(const SItemHandle& item, const SCharacterRecord* hero, bool skipStats) const;
+
+    // Slot changes, from the local menu or another player's choice: action 0 chooses,
+    // releases (empty name) or revives a hero, 1 equips, 2 unequips, 4 uses, 8 drops the
+    // item of the inventory row (an item serial); other actions only refresh.
+    void ApplySlotChange(int32_t slot, bool skinLocked, bool reapply, const char* hero, int32_t action,
+                         int32_t row);
+    // 0 done, 1 refused, 2 the hero is down.
+    int32_t QueueItemUse(int32_t row);
+    int32_t DropItem(int32_t row);
+    int32_t GetPendingItemCount() const { return mPendingItemCount; }
+    // The item name the last slot change read ("INVALID ITEM" for an invalid handle).
+    const char* GetLastItemName() const { return mLastItemName; }
+    float GetNetHoldTime() const { return mNetHoldTime; }
+
+    // The named team: the popup of ready-made teams, and on entering the named-team
+    // panels the question how to make the team (true while that popup waits).
+    static void ShowPrefabDialog();
+    bool OfferTeamChoice();
+
+    // The per-frame overlays (after the items' update): power-slot and required-skill
+    // icons, the skills-list marker, the team-bonus banner and the knock-out time.
+    void UpdateVisuals() override;
+    void DrawRelatedLeafIcons();
+    void DrawAssignIcons();
+    void DrawBonusBanner(float time, uint8_t& flags);
+    void DrawKnockOutTime();
+    const STeamOverlayFrame& GetOverlayFrame() const { return mOverlay; }
+    float GetBonusBannerTime() const { return mBonusBannerTime; }
+    void SetBonusBannerTime(float t) { mBonusBannerTime = t; }
+    uint8_t GetBonusBannerFlags() const { return mBonusBannerFlags; }
+    void SetBonusBannerFlags(uint8_t f) { mBonusBannerFlags = f; }
 
     // The party list: the hero characters of the character table, in table order.
     static int32_t GetPartyCount();
@@ -415,6 +503,8 @@ class CMenuTeam : public CMenu
     // After a skill level changed: dependent skills lowered, the slot marked, the panels
     // and the help bar refreshed.
     void AfterSkillChange(uint16_t id);
+    // Brings a knocked-out hero back for the acting player's money.
+    void ReviveHero(SCharacterRecord* record, int32_t acting);
 
     uint32_t mFeedbackState = kNoMode;
     float mFeedbackEndTime = 0.0f;
@@ -429,6 +519,7 @@ class CMenuTeam : public CMenu
     handle_str<0> mPendingHeroName;
     STeamItemChange mPendingItems[kMaxItemChanges];
     int32_t mPendingItemCount = 0;
+    char mLastItemName[64] = {};
     float mBonusBannerTime = 0.0f;
     uint8_t mBonusBannerFlags = 0;
     uint32_t mPendingNetMode = kNoMode;
@@ -456,6 +547,7 @@ class CMenuTeam : public CMenu
     int32_t mRelatedLeaves[2] = {-1, -1};
     int32_t mRelatedLeafCount = 0;
     STeamHelpBar mHelpBar;
+    STeamOverlayFrame mOverlay;
     float mHeaderXp = 0.0f;
     char mDescription[1024] = {};
     CTeamStageActor mStageActors[4];

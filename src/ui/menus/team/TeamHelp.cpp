@@ -181,14 +181,11 @@ void CMenuTeam::OnFocusChange(int32_t mode, CMenuItem* item)
         bar.Add(1018);
         CMenuItemList* list = FindList(this, "equipment_inv");
         const int32_t row = list && list->GetCount() > 0 ? list->GetSelectedValue() : -1;
-        if (row >= 0 && row < GetMenuInventoryList().iCount)
+        const SMenuInventoryEntry& entry = FindMenuInventoryRowEntry(row);
+        if (entry.m_item.IsValid())
         {
-            const SMenuInventoryEntry& entry = GetMenuInventoryEntry(row);
-            if (entry.m_item.IsValid())
-            {
-                bar.Add(3640);
-                bar.Add(entry.m_pWearer ? 1030 : 1020);
-            }
+            bar.Add(3640);
+            bar.Add(entry.m_pWearer ? 1030 : 1020);
         }
         if (!named && hero && FindHeroRecord(this, hero)) bar.Add(1061);
         break;

@@ -220,8 +220,7 @@ void CMenuTeam::HandleInput()
         HandleOutfitInput();
         break;
     case 4:
-        // TODO(ui/menus): the equipment actions of mode 4 (CMenuTeam::HandleEquipmentInput).
-        if (pressed & kActBack) BackToRememberedMode();
+        HandleEquipmentInput();
         break;
     case 5:
     case 9:
@@ -347,9 +346,9 @@ bool CMenuTeam::HandleOverviewInput()
     }
     if (pressed & kActDrop)
     {
-        // TODO(ui/menus): the team choice offer (CMenuTeam::OfferTeamChoice) when the team
-        // record's flag 1 is set and no transition runs.
-        return false;
+        if (!GetTeamRecordFlag1() || IsModeTransitionActive()) return false;
+        OfferTeamChoice();
+        return true;
     }
     return false;
 }

@@ -436,11 +436,10 @@ void CMenuTeam::UpdateDescription(CMenuItem* focus)
         {
             CMenuItemList* list = FindList(this, "equipment_inv");
             const int32_t row = list && list->GetCount() > 0 ? list->GetSelectedValue() : -1;
-            const SMenuInventoryEntry* entry =
-                row >= 0 && row < GetMenuInventoryList().iCount ? &GetMenuInventoryEntry(row) : nullptr;
+            const SMenuInventoryEntry& entry = FindMenuInventoryRowEntry(row);
             char line[64] = " ";
-            if (entry && entry->m_item.IsValid())
-                std::snprintf(line, sizeof(line), "%s %d", Text(3636), int(GetMenuInventorySellPrice(*entry)));
+            if (entry.m_item.IsValid())
+                std::snprintf(line, sizeof(line), "%s %d", Text(3636), int(GetMenuInventorySellPrice(entry)));
             value->SetText(line);
         }
         break;
@@ -531,9 +530,7 @@ void CMenuTeam::ShowItemDescription(const char* listName, const char* textName)
     text->SetText("");
     CMenuItemList* list = FindList(this, listName);
     if (!list || list->GetCount() < 1 || list->GetSelectedIndex() < 0) return;
-    const int32_t row = list->GetSelectedValue();
-    if (row < 0 || row >= GetMenuInventoryList().iCount) return;
-    const SMenuInventoryEntry& entry = GetMenuInventoryEntry(row);
+    const SMenuInventoryEntry& entry = FindMenuInventoryRowEntry(list->GetSelectedValue());
     if (!entry.m_item.IsValid()) return;
     char description[512] = {};
     GetMenuInventoryEntryDescription(entry, description, int32_t(sizeof(description)), true, nullptr,

@@ -383,11 +383,6 @@ void CMenuTeam::ApplyPendingHeroChange()
     mPendingHeroName = handle_str<0>();
 }
 
-void CMenuTeam::ReleaseSelectedSlot()
-{
-    AssignSlotHero(GetTeamMenuShared().mSelPlayer, nullptr, true, false, false);
-}
-
 SCharacterRecord* CMenuTeam::GetFocusedPadRecord() const
 {
     if (!mFocusedPad) return nullptr;
