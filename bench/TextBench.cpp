@@ -1,5 +1,5 @@
-// Generating 100 queued strings of 40 characters with colour markup through the null
-// backend's recording builder, against writing the same glyph quads (six vertices each,
+// Generating 100 queued strings of 40 characters with colour markup into the drawing
+// builder, recorded as a playfield's cull records it, against writing the same glyph quads (six vertices each,
 // from a precomputed glyph table) into a reserved std::vector; the generator must stay
 // within four times the plain writes.
 #include <cstdint>
@@ -7,8 +7,11 @@
 
 #include "GameBringUp.h"
 #include "Ratio.h"
+#include "gap/Sg.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/Scene.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/TextLayer.h"
@@ -37,7 +40,25 @@ struct SText
         for (int i = 0; i < kStrings; ++i)
             m_layer.DrawText(0, 10, 370 - 3 * i, 500, 20, 1.0f, 0, white, kLine);
     }
+    // One drawn frame of the line model, as the playfield's cull draws it: its generator
+    // into the drawing builder, recorded.
+    void Draw()
+    {
+        IModel* model = m_layer.GetLineModel(0);
+        const auto* component = static_cast<const CModelProceduralGeometry*>(model->GetProceduralGeometry());
+        static CProcGeometryBuilder s_builder(20000, 1, 20000, 1);
+        if (!m_out) m_out = Gap::Sg::igAttrList::instantiateFromPool(nullptr);
+        StartRecordedProcFrame();
+        StartProcGeometryFrame();
+        s_builder.Reset();
+        s_builder.SetOutput(m_out.get(), false);
+        Gap::Math::igMatrix44f view;
+        view.makeIdentity();
+        GenerateRecorded(*component->GetGenerator(0), s_builder, component->GetNode(), 0.0f, &view, false);
+        s_builder.FinishOutput();
+    }
     CTextLayer m_layer;
+    Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
     bool m_bReady = false;
 };
 
@@ -71,7 +92,7 @@ void Generate(benchmark::State& state)
         state.PauseTiming();
         text.Queue();
         state.ResumeTiming();
-        DrawProcGeometryFrame();
+        text.Draw();
         work.Record(RecordedVertices());
     }
 }
