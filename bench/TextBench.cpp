@@ -1,5 +1,5 @@
 // Generating 100 queued strings of 40 characters with colour markup into the drawing
-// builder, recorded as a playfield's cull records it, against writing the same glyph quads (six vertices each,
+// builder, as a playfield's cull draws them, against writing the same glyph quads (six vertices each,
 // from a precomputed glyph table) into a reserved std::vector; the generator must stay
 // within four times the plain writes.
 #include <cstdint>
@@ -41,21 +41,21 @@ struct SText
             m_layer.DrawText(0, 10, 370 - 3 * i, 500, 20, 1.0f, 0, white, kLine);
     }
     // One drawn frame of the line model, as the playfield's cull draws it: its generator
-    // into the drawing builder, recorded.
-    void Draw()
+    // into the drawing builder; the vertices written.
+    uint64_t Draw()
     {
         IModel* model = m_layer.GetLineModel(0);
         const auto* component = static_cast<const CModelProceduralGeometry*>(model->GetProceduralGeometry());
         static CProcGeometryBuilder s_builder(20000, 1, 20000, 1);
         if (!m_out) m_out = Gap::Sg::igAttrList::instantiateFromPool(nullptr);
-        StartRecordedProcFrame();
         StartProcGeometryFrame();
         s_builder.Reset();
         s_builder.SetOutput(m_out.get(), false);
         Gap::Math::igMatrix44f view;
         view.makeIdentity();
-        GenerateRecorded(*component->GetGenerator(0), s_builder, component->GetNode(), 0.0f, &view, false);
+        component->GetGenerator(0)->Generate(s_builder, 0.0f, &view, false);
         s_builder.FinishOutput();
+        return uint64_t(s_builder.GetVertexCount());
     }
     CTextLayer m_layer;
     Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
@@ -66,16 +66,6 @@ SText& Text()
 {
     static SText s_text;
     return s_text;
-}
-
-// The vertices of one frame's text model.
-uint64_t RecordedVertices()
-{
-    uint64_t vertices = 0;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        if (GetRecordedProcPrimitive(i)->m_pModel == Text().m_layer.GetLineModel(0))
-            vertices += uint64_t(GetRecordedProcPrimitive(i)->m_iVertexCount);
-    return vertices;
 }
 
 void Generate(benchmark::State& state)
@@ -92,8 +82,7 @@ void Generate(benchmark::State& state)
         state.PauseTiming();
         text.Queue();
         state.ResumeTiming();
-        text.Draw();
-        work.Record(RecordedVertices());
+        work.Record(text.Draw());
     }
 }
 
