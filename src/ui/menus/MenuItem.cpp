@@ -430,10 +430,10 @@ void CMenuItemText::Update()
 {
     CMenuItem::Update();
     if (IsHidden() || !GetText()[0]) return;
-    // TODO(render): the text goes into the widget's generator on the item's model in the
-    // menu's scene, once the engine layer's scene files name their nodes (the nodes give
-    // items their models and rectangles); until then it is drawn through the menus' text
-    // layer at the item's rectangle.
+    // TODO(ui/menus): the text goes into the widget's own text generator attached to the
+    // item's scene model (GetSceneModel; the widget's generator pool and AttachGeometry);
+    // until then it is drawn through the menus' text layer at the item's rectangle, which
+    // the scene node of the item's name gives.
     CTextLayer* layer = GetMenuMgr().GetTextLayer();
     if (!layer) return;
     float rgba[4];
