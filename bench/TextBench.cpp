@@ -1,5 +1,5 @@
-// Generating 100 queued strings of 40 characters with colour markup through the null
-// backend's recording builder, against writing the same glyph quads (six vertices each,
+// Generating 100 queued strings of 40 characters with colour markup into the drawing
+// builder, as a playfield's cull draws them, against writing the same glyph quads (six vertices each,
 // from a precomputed glyph table) into a reserved std::vector; the generator must stay
 // within four times the plain writes.
 #include <cstdint>
@@ -7,8 +7,11 @@
 
 #include "GameBringUp.h"
 #include "Ratio.h"
+#include "gap/Sg.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
+#include "render/ProcGeometryBuilder.h"
 #include "render/Scene.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/TextLayer.h"
@@ -37,7 +40,25 @@ struct SText
         for (int i = 0; i < kStrings; ++i)
             m_layer.DrawText(0, 10, 370 - 3 * i, 500, 20, 1.0f, 0, white, kLine);
     }
+    // One drawn frame of the line model, as the playfield's cull draws it: its generator
+    // into the drawing builder; the vertices written.
+    uint64_t Draw()
+    {
+        IModel* model = m_layer.GetLineModel(0);
+        const auto* component = static_cast<const CModelProceduralGeometry*>(model->GetProceduralGeometry());
+        static CProcGeometryBuilder s_builder(20000, 1, 20000, 1);
+        if (!m_out) m_out = Gap::Sg::igAttrList::instantiateFromPool(nullptr);
+        StartProcGeometryFrame();
+        s_builder.Reset();
+        s_builder.SetOutput(m_out.get(), false);
+        Gap::Math::igMatrix44f view;
+        view.makeIdentity();
+        component->GetGenerator(0)->Generate(s_builder, 0.0f, &view, false);
+        s_builder.FinishOutput();
+        return uint64_t(s_builder.GetVertexCount());
+    }
     CTextLayer m_layer;
+    Gap::igSmartPointer<Gap::Sg::igAttrList> m_out;
     bool m_bReady = false;
 };
 
@@ -45,16 +66,6 @@ SText& Text()
 {
     static SText s_text;
     return s_text;
-}
-
-// The vertices of one frame's text model.
-uint64_t RecordedVertices()
-{
-    uint64_t vertices = 0;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        if (GetRecordedProcPrimitive(i)->m_pModel == Text().m_layer.GetLineModel(0))
-            vertices += uint64_t(GetRecordedProcPrimitive(i)->m_iVertexCount);
-    return vertices;
 }
 
 void Generate(benchmark::State& state)
@@ -71,8 +82,7 @@ void Generate(benchmark::State& state)
         state.PauseTiming();
         text.Queue();
         state.ResumeTiming();
-        DrawProcGeometryFrame();
-        work.Record(RecordedVertices());
+        work.Record(text.Draw());
     }
 }
 

@@ -357,8 +357,6 @@ class CModel final : public IModel
     ~CModel() override
     {
         DetachFromGroup();
-        // The procedural stand-in's generator entry goes with the model.
-        if (m_pPolicy->Uses(kCompProcGeometry)) ClearModelProcGeometry(this);
         for (IModelComponent*& component : m_apComponents)
             if (component)
             {

@@ -252,6 +252,20 @@ void CModelAttributes::SetTexture(uint32_t texture, int16_t unit)
     if (m_aTextureBinds[unit]) m_aTextureBinds[unit]->setTexture(unit, int32_t(texture));
 }
 
+void CModelAttributes::SetMaterialFlag(uint32_t flag, bool multiTexture)
+{
+    m_uMaterialFlag = flag;
+    m_bMultiTexture = multiTexture;
+    for (int32_t unit = 1; unit < kTextureUnits; ++unit)
+        if (m_aTextureStates[unit]) m_aTextureStates[unit]->setEnabled(multiTexture);
+}
+
+uint32_t CModelAttributes::GetTexture(int16_t unit) const
+{
+    if (unit < 0 || unit >= kTextureUnits || !m_aTextureBinds[unit]) return 0;
+    return uint32_t(m_aTextureBinds[unit]->getTexture());
+}
+
 void CModelAttributes::SetShader(const Gap::Sg::igAttrList& shaderAttrs)
 {
     for (int i = 0; i < shaderAttrs.getCount(); ++i)

@@ -66,6 +66,13 @@ class IModelAttributes : public IModelComponent
     virtual void SetTexture(uint32_t texture, int16_t unit) = 0;
     // Copies the programs of the shader's vertex and pixel shader bindings.
     virtual void SetShader(const Gap::Sg::igAttrList& shaderAttrs) = 0;
+    // The material's flag and its multi-texture switch: with it off only unit 0 draws
+    // (the states of the other bound units are switched off), with it on every bound unit.
+    virtual void SetMaterialFlag(uint32_t flag, bool multiTexture) = 0;
+    virtual uint32_t GetMaterialFlag() const = 0;
+    virtual bool IsMultiTexture() const = 0;
+    // The texture bound to the unit (0 none, or another unit).
+    virtual uint32_t GetTexture(int16_t unit) const = 0;
 };
 
 class CModelTransform final : public IModelTransform
@@ -109,6 +116,10 @@ class CModelAttributes final : public IModelAttributes
                      const float (&specular)[4], float shininess) override;
     void SetTexture(uint32_t texture, int16_t unit) override;
     void SetShader(const Gap::Sg::igAttrList& shaderAttrs) override;
+    void SetMaterialFlag(uint32_t flag, bool multiTexture) override;
+    uint32_t GetMaterialFlag() const override { return m_uMaterialFlag; }
+    bool IsMultiTexture() const override { return m_bMultiTexture; }
+    uint32_t GetTexture(int16_t unit) const override;
 
     Gap::Sg::igAttrSet* GetAttrSet() const { return m_set.get(); }
 
@@ -127,6 +138,8 @@ class CModelAttributes final : public IModelAttributes
     Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertexShader;
     Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixelShader;
     Gap::igSmartPointer<Gap::Sg::igAttrSet> m_set;
+    uint32_t m_uMaterialFlag = 0;
+    bool m_bMultiTexture = false;
 };
 
 class CModelShaderFx final : public IModelComponent

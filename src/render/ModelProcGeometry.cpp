@@ -130,6 +130,16 @@ void SetProcModelTexture(IModel* model, uint32_t texture)
         NoteProcNodeOwner(component->GetNode(), model, texture);
 }
 
+void SetProcModelLit(IModel* model, bool lit)
+{
+    CModelProceduralGeometry* component = ProcComponent(model);
+    if (!component) return;
+    if (lit)
+        component->SetLit();
+    else
+        component->ClearLit();
+}
+
 CModelMovie::CModelMovie() : m_node(Tolan::SceneLib::CreateMovieNode(nullptr)) {}
 
 void CModelMovie::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) const

@@ -57,6 +57,8 @@ bool SetProcModelGenerator(IModel* model, IProcGeometryGenerator* generator, uin
 void ClearProcModelGenerators(IModel* model);
 // The texture at stage 0 of the model's attributes.
 void SetProcModelTexture(IModel* model, uint32_t texture);
+// The component's lit flag (the node draws with the lit builder).
+void SetProcModelLit(IModel* model, bool lit);
 
 // The movie screen's component: the movie node, made new in the default pool.
 class CModelMovie final : public IModelComponent

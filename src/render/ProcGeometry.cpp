@@ -1,54 +1,27 @@
-// Procedural geometry components, the null backend's texture sizes and its recording of
-// the primitives generators build in a drawn frame.
+// The recording of the primitives the playfields' culls build in a drawn frame.
 #include "render/ProcGeometry.h"
-
-#include <strings.h>
 
 #include <cstring>
 
-#include "core/files/FileMgr.h"
 #include "gap/Sg.h"
-#include "quib/string.h"
 #include "render/CulledProcGeometry.h"
-#include "render/Model.h"
-#include "render/Playfield.h"
-#include "render/Scene.h"
 
 namespace
 {
+// What a recorded primitive names: the generator, the model owning the node and its
+// stage-0 texture.
 struct SProcComponent
 {
     const IModel* m_pModel;
     IProcGeometryGenerator* m_pGenerator;
     uint32_t m_uTexture;
-    int32_t m_iBlendMode;
-    bool m_bLit;
-    // Textures bound to units 1 and up (unit 0 is m_uTexture), the material flag and
-    // whether the material draws with several textures.
-    uint32_t m_auUnits[kProcTextureUnits];
-    uint32_t m_uMaterialFlag;
-    bool m_bMultiTexture;
 };
-SProcComponent s_aComponents[kMaxProcModels] = {};
 
 SRecordedProcPrimitive s_aRecorded[kMaxRecordedPrimitives] = {};
 int32_t s_iRecorded = 0;
 SProcVertex s_aVertices[kMaxRecordedVertices] = {};
 int32_t s_iVertices = 0;
 uint32_t s_uFrameSerial = 0;
-
-SProcComponent* FindComponent(const IModel* model)
-{
-    for (SProcComponent& component : s_aComponents)
-        if (model && component.m_pModel == model) return &component;
-    return nullptr;
-}
-
-// The scene playfield whose graph holds the model's node; -1 when none does.
-int32_t FindPlayfieldOf(const IModel* model)
-{
-    return FindPlayfieldOfNode(GetModelNode(model));
-}
 
 // Records one generator's primitives into the frame's tables; what does not fit them is
 // dropped (a primitive without room for a vertex keeps the vertices it has).
@@ -365,132 +338,18 @@ void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& b
                       const Gap::Sg::igNode* node, float time, const Gap::Math::igMatrix44f* view, bool lit)
 {
     const SProcNodeOwner* owner = FindOwner(node);
-    const SProcComponent component = {owner ? owner->m_pModel : nullptr,
-                                      &generator,
-                                      owner ? owner->m_uTexture : 0,
-                                      0,
-                                      lit,
-                                      {},
-                                      0,
-                                      false};
+    const SProcComponent component = {owner ? owner->m_pModel : nullptr, &generator,
+                                      owner ? owner->m_uTexture : 0};
     CRecordingBuilder record(component, FindPlayfieldOfNode(node));
     CRecordingTee tee(builder, record);
     generator.Generate(tee, time, view, lit);
 }
 
-bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture)
-{
-    if (!model || !generator) return false;
-    SProcComponent* component = FindComponent(model);
-    for (SProcComponent& free : s_aComponents)
-        if (!component && !free.m_pModel) component = &free;
-    if (!component) return false;
-    *component = {model, generator, texture, 0, false, {}, 0, false};
-    return true;
-}
-
-bool SetModelProcBlendMode(const IModel* model, int32_t mode)
-{
-    SProcComponent* component = FindComponent(model);
-    if (!component) return false;
-    component->m_iBlendMode = mode;
-    return true;
-}
-
-int32_t GetModelProcBlendMode(const IModel* model)
-{
-    const SProcComponent* component = FindComponent(model);
-    return component ? component->m_iBlendMode : 0;
-}
-
-bool SetModelProcLit(const IModel* model, bool lit)
-{
-    SProcComponent* component = FindComponent(model);
-    if (!component) return false;
-    component->m_bLit = lit;
-    return true;
-}
-
-bool SetModelProcTexture(const IModel* model, uint32_t texture)
-{
-    SProcComponent* component = FindComponent(model);
-    if (!component) return false;
-    component->m_uTexture = texture;
-    return true;
-}
-
-bool SetModelProcTextureUnit(const IModel* model, int32_t unit, uint32_t texture)
-{
-    SProcComponent* component = FindComponent(model);
-    if (!component || unit < 0 || unit >= kProcTextureUnits) return false;
-    if (unit == 0) component->m_uTexture = texture;
-    component->m_auUnits[unit] = texture;
-    return true;
-}
-
-uint32_t GetModelProcTextureUnit(const IModel* model, int32_t unit)
-{
-    const SProcComponent* component = FindComponent(model);
-    if (!component || unit < 0 || unit >= kProcTextureUnits) return 0;
-    return unit == 0 ? component->m_uTexture : component->m_auUnits[unit];
-}
-
-bool SetModelProcMaterial(const IModel* model, uint32_t flag, bool multiTexture)
-{
-    SProcComponent* component = FindComponent(model);
-    if (!component) return false;
-    component->m_uMaterialFlag = flag;
-    component->m_bMultiTexture = multiTexture;
-    return true;
-}
-
-uint32_t GetModelProcMaterialFlag(const IModel* model)
-{
-    const SProcComponent* component = FindComponent(model);
-    return component ? component->m_uMaterialFlag : 0;
-}
-
-bool IsModelProcMultiTexture(const IModel* model)
-{
-    const SProcComponent* component = FindComponent(model);
-    return component && component->m_bMultiTexture;
-}
-
-uint32_t GetModelProcTexture(const IModel* model)
-{
-    const SProcComponent* component = FindComponent(model);
-    return component ? component->m_uTexture : 0;
-}
-
-void ClearModelProcGeometry(const IModel* model)
-{
-    if (SProcComponent* component = FindComponent(model)) *component = {};
-}
-
-bool HasModelProcGeometry(const IModel* model)
-{
-    return FindComponent(model) != nullptr;
-}
-
-int32_t DrawProcGeometryFrame(float time)
+void StartRecordedProcFrame()
 {
     s_iRecorded = 0;
     s_iVertices = 0;
     ++s_uFrameSerial;
-    Gap::Math::igMatrix44f view;
-    view.makeIdentity();
-    for (const SProcComponent& component : s_aComponents)
-    {
-        if (!component.m_pModel || !component.m_pGenerator || !component.m_pModel->IsPlaced()) continue;
-        const int32_t playfield = FindPlayfieldOf(component.m_pModel);
-        // A switched-off playfield draws nothing.
-        if (IPlayfield* owner = playfield >= 0 ? GetScene().GetPlayfield(playfield) : nullptr;
-            owner && !owner->IsEnabled())
-            continue;
-        CRecordingBuilder builder(component, playfield);
-        component.m_pGenerator->Generate(builder, time, &view, component.m_bLit);
-    }
-    return s_iRecorded;
 }
 
 int32_t GetRecordedProcPrimitiveCount()

@@ -1,6 +1,6 @@
-// Procedural geometry: generators that hand the renderer a few primitives every drawn
-// frame, the per-model component that carries a generator and its stage-0 texture, and
-// the texture sizes the null backend reports. Drawing a frame records what was built.
+// Procedural geometry: the builders' interfaces, generators that hand the renderer a few
+// primitives every drawn frame, the policy of the models that carry them, and the record
+// of what the playfields' culls built in the latest drawn frame.
 #pragma once
 #include <cstdint>
 
@@ -117,32 +117,7 @@ class IProcGeometryGenerator
 // The policy of models that carry procedural geometry (Model.cpp).
 const SModelPolicyBase& GetProceduralModelPolicy();
 
-// The model's render attributes and procedural component: reset, the texture given at
-// stage 0, the generator set and switched on. False for a null model or generator, or
-// when all kMaxProcModels components are taken.
-constexpr int32_t kMaxProcModels = 128;
-bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture);
-// The component's blend mode (0 alpha blending, 1 one/one, 2 zero/inverse source colour,
-// 3 additive, 4 opaque) and lit flag; false for a model without a component.
-bool SetModelProcBlendMode(const IModel* model, int32_t mode);
-int32_t GetModelProcBlendMode(const IModel* model);
-bool SetModelProcLit(const IModel* model, bool lit);
-// The component's stage-0 texture (0 without one); setting it keeps the generator.
-bool SetModelProcTexture(const IModel* model, uint32_t texture);
-uint32_t GetModelProcTexture(const IModel* model);
-// The textures bound to units 0 to 5 (unit 0 is the stage-0 texture), the material flag
-// and multi-texture drawing; false (0) for a model without a component or another unit.
-constexpr int32_t kProcTextureUnits = 6;
-bool SetModelProcTextureUnit(const IModel* model, int32_t unit, uint32_t texture);
-uint32_t GetModelProcTextureUnit(const IModel* model, int32_t unit);
-bool SetModelProcMaterial(const IModel* model, uint32_t flag, bool multiTexture);
-uint32_t GetModelProcMaterialFlag(const IModel* model);
-bool IsModelProcMultiTexture(const IModel* model);
-// Drops the model's component; call before the model is released.
-void ClearModelProcGeometry(const IModel* model);
-bool HasModelProcGeometry(const IModel* model);
-
-// A primitive as the null backend recorded it in the latest drawn frame: the generator,
+// A primitive as the playfields' culls drew it in the latest drawn frame: the generator,
 // the stage-0 texture, the model and the playfield it hangs in (-1: none found), the lit
 // flag and every vertex (lit vertices are recorded by their position, uv and colour).
 struct SRecordedProcPrimitive
@@ -162,14 +137,13 @@ struct SRecordedProcPrimitive
 // A frame records at most this many primitives and vertices; more are dropped.
 constexpr int32_t kMaxRecordedPrimitives = 2048;
 constexpr int32_t kMaxRecordedVertices = 32768;
-// Runs the generator of every switched-on component whose model is placed in the scene
-// and records what they build; the count of primitives recorded. The time is passed to
-// the generators.
-int32_t DrawProcGeometryFrame(float time = 0.0f);
+// Starts a recorded frame: forgets the previous frame's primitives and advances the
+// frame serial (the scene calls it once per rendered frame, before the culls draw).
+void StartRecordedProcFrame();
 int32_t GetRecordedProcPrimitiveCount();
 // Null for an index outside the latest frame's primitives.
 const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index);
-// Procedural geometry drawn by a playfield's cull is recorded too: the model components
+// Procedural geometry drawn by a playfield's cull is recorded: the model components
 // note the model (and stage-0 texture) that owns each geometry node, and the traversal
 // runs each generator through GenerateRecorded, which builds into the drawing builder and
 // the frame's records at once.

@@ -245,10 +245,8 @@ void CScene::Reset()
 
 void CScene::Render(bool)
 {
-    // The placed procedural models of the recorded table generate their geometry once per
-    // rendered frame, first, so that what the playfields' culls generate belongs to the
-    // same frame.
-    DrawProcGeometryFrame();
+    // A new recorded frame: what the playfields' culls generate below belongs to it.
+    StartRecordedProcFrame();
     CDisplay& display = GetDisplay();
     display.BeginFrame();
     Display::igVisualContext* context = Context();

@@ -341,12 +341,11 @@ TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
     EXPECT_TRUE(menus.GetBackgroundImageModel()->IsPlaced());
     {
         // The picture is drawn by its playfield's cull: its rectangle is the generator of the
-        // model's procedural component, not an entry of the recorded table.
+        // model's procedural component.
         IModel* image = menus.GetBackgroundImageModel();
         const auto* component = static_cast<const CModelProceduralGeometry*>(image->GetProceduralGeometry());
         ASSERT_NE(component, nullptr);
         ASSERT_EQ(component->GetGeneratorCount(), 1);
-        EXPECT_FALSE(HasModelProcGeometry(image));
         EXPECT_TRUE(Frame());
         int32_t strips = 0;
         for (const proctest::SStrip& strip : proctest::Draw(image))

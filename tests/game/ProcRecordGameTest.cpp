@@ -1,5 +1,5 @@
 // Procedural geometry that a playfield's cull generates in the running game is recorded
-// as the older table's is: its generator, model, stage-0 texture and playfield, and every
+// with its generator, model, stage-0 texture and playfield, and every
 // vertex, also of a strip written straight into the drawing builder's streams.
 #include <cstring>
 

@@ -475,8 +475,8 @@ std::vector<int> DrawCounts(const std::string& out)
 
 // The demo zone with its heroes, and loaded alone (the camera then looks from above the
 // zone, where the overlook light is): the zone and the omni lights' shadow pass draw well
-// beyond the post-process's four quads, nearly the same count on every line of a fixed-step
-// run; at quality 0 the shadow pass draws nothing, so the count is smaller.
+// beyond the post-process's four quads; at quality 0 the shadow pass draws nothing, so the
+// count is smaller by nearly the same number on every line of the fixed-step runs.
 TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
 {
     for (const char* command : {"newgame 1", "loadmap demo_zone"})
@@ -496,10 +496,11 @@ TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
         const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
         ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
         ASSERT_EQ(b.size(), 4u) << plain.m_out;
-        // The last two seconds: the zone plays. Its own geometry draws the same each frame;
-        // the procedural models (effects, markers, text) come and go with play.
-        EXPECT_NEAR(a[2], a[3], 3);
-        EXPECT_NEAR(b[2], b[3], 3);
+        // The last two seconds: the zone plays. Its own geometry and its shadow pass draw the
+        // same each frame; the procedural models (effects, markers, the HUD's shapes and text)
+        // come and go with play, the same way in both fixed-step runs, so the shadow pass's
+        // share stays nearly constant.
+        EXPECT_NEAR(a[2] - b[2], a[3] - b[3], 3);
         EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
         EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
     }

@@ -30,9 +30,11 @@ class CSquare final : public IProcGeometryGenerator
     {
         ++m_iCalls;
         m_uCallsBefore = GetDisplay().GetRootGroup()->getDrawCallCount();
+        // Six vertices (two cells of the square) tell its strip apart from the menus' own
+        // quads, which the same pass draws as strips of four.
         builder.BeginPrimitive(1, nullptr, 0);
-        for (int i = 0; i < 4; ++i)
-            builder.AddVertex({{float(i & 1) * 10.0f, 0.0f, float(i >> 1) * 10.0f}, 0.0f, 0.0f, 0xffffffffu});
+        for (int i = 0; i < 6; ++i)
+            builder.AddVertex({{float(i & 1) * 10.0f, 0.0f, float(i >> 1) * 5.0f}, 0.0f, 0.0f, 0xffffffffu});
         builder.EndPrimitive();
     }
 };
@@ -152,7 +154,7 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
     EXPECT_EQ(square.m_iCalls, 1);
     EXPECT_EQ(clearsBeforeItem, interfacePass) << "the frame's item is culled in the interface layer's pass";
     // What the cull generated is drawn in that pass, after its depth clear: the square's
-    // strip of four on target 1.
+    // strip of six on target 1.
     int32_t squareDraws = 0;
     clears = 0;
     for (size_t k = square.m_uCallsBefore; k < calls.size(); ++k)
@@ -160,7 +162,7 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
         const igDrawCall& call = calls[k];
         if (call.m_kind == kDrawClear && call.m_values[1] == target1 && (call.m_values[0] & kClearDepth)) ++clears;
         if (clears == 1 && call.m_kind == kDrawPrimitive && call.m_values[0] == target1 &&
-            call.m_values[1] == IG_GFX_DRAW_TRIANGLE_STRIP && call.m_values[3] == 4)
+            call.m_values[1] == IG_GFX_DRAW_TRIANGLE_STRIP && call.m_values[3] == 6)
             ++squareDraws;
     }
     EXPECT_EQ(squareDraws, 1) << "the square is drawn once, in the interface layer's pass";

@@ -1,12 +1,13 @@
 // The zone playfield without a game: its light registry (ids with generations over the
 // directional, omni and point pools), the derived values of omni lights, the render group
 // of each kind of model, the caster volume of a shadow-casting light, and the shadow views
-// and light binding of picked lights.
+// and light binding of picked lights, the light caches' constants and the two general caches.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/options/GraphicsOptions.h"
@@ -564,4 +565,126 @@ TEST_F(ZonePlayfield, AShownFrameTakesTheZonesPlaceInTheSwitchWithItsCameras)
     ReleaseUIFrame(frame);
     ReleaseUIFrame(other);
     GetIGBInfoCache().Clear();
+}
+
+namespace
+{
+// The shader parameters attribute of one of a cache's two sets.
+const Gap::Sg::igShaderParametersAttr* ParametersOf(const Gap::Sg::igAttrSet* set)
+{
+    return set && set->getAttrCount() > 0 ? static_cast<const Gap::Sg::igShaderParametersAttr*>(set->getAttr(0))
+                                          : nullptr;
+}
+
+SZoneDirectionalLight Directional(float r, int32_t kind, float dz)
+{
+    SZoneDirectionalLight light;
+    light.vDiffuse[0] = light.vDiffuse[1] = light.vDiffuse[2] = r;
+    light.vDiffuse[3] = 1.0f;
+    light.vDirection = {0.0f, 0.0f, dz};
+    light.iKind = kind;
+    light.bEnabled = 1;
+    return light;
+}
+} // namespace
+
+TEST_F(ZonePlayfield, TheLightCachesNameTheirConstantsInTheirBlocksAndIgnoreIndicesPastFour)
+{
+    auto zone = Make(2);
+    struct SCache
+    {
+        IPlayfieldLightCache* m_pCache;
+        const Gap::Sg::igAttrSet* m_pOuter;
+        const char* m_pszPrefix;
+        int32_t m_iVectorBlock, m_iFlagBlock, m_iVectorsPerLight;
+    };
+    const SCache caches[] = {
+        {&zone->GetGeneralCache(false), zone->GetGeneralCache(false).GetOuter(), "light.general", 0, 5, 2},
+        {&zone->GetOmniCache(), zone->GetOmniCache().GetOuter(), "light.omni", 1, 6, 3}};
+    for (const SCache& c : caches)
+    {
+        SCOPED_TRACE(c.m_pszPrefix);
+        const auto* vectors = ParametersOf(c.m_pOuter);
+        const auto* flags = ParametersOf(c.m_pCache->GetGroup());
+        ASSERT_NE(vectors, nullptr);
+        ASSERT_NE(flags, nullptr);
+        EXPECT_EQ(vectors->getBlock(), c.m_iVectorBlock);
+        EXPECT_EQ(flags->getBlock(), c.m_iFlagBlock);
+        ASSERT_EQ(c.m_pCache->GetLightCount(), 4);
+        ASSERT_EQ(vectors->getConstantCount(), 4 * c.m_iVectorsPerLight);
+        ASSERT_EQ(flags->getConstantCount(), 4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const std::string light = c.m_pszPrefix + std::to_string(i);
+            EXPECT_EQ(flags->getConstant(i)->getName(), light + ".enabled");
+            EXPECT_EQ(vectors->getConstant(i * c.m_iVectorsPerLight)->getName(), light + ".color");
+            EXPECT_EQ(vectors->getConstant(i * c.m_iVectorsPerLight + 1)->getName(), light + ".position");
+            if (c.m_iVectorsPerLight == 3)
+            {
+                EXPECT_EQ(vectors->getConstant(i * c.m_iVectorsPerLight + 2)->getName(), light + ".bounds");
+            }
+        }
+        // Indices outside 0..3 change nothing and read as off.
+        c.m_pCache->SetLightEnabled(1, true);
+        for (int32_t index : {-1, 4, 100})
+        {
+            c.m_pCache->SetLightEnabled(index, true);
+            EXPECT_FALSE(c.m_pCache->IsLightEnabled(index)) << index;
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(c.m_pCache->IsLightEnabled(i), i == 1) << i;
+    }
+}
+
+// Directional lights go to the actors' cache (B) and, unless of kind 3, to the world's
+// (A); black ones to neither; the point lights then fill each cache up to four lights.
+TEST_F(ZonePlayfield, DirectionalAndPointLightsFillTheTwoGeneralCaches)
+{
+    const struct
+    {
+        const char* m_pszName;
+        std::vector<SZoneDirectionalLight> m_directional;
+        int32_t m_iPoints;
+        int32_t m_iInA, m_iInB;
+    } cases[] = {
+        {"a black light", {Directional(0.0f, 2, -1.0f)}, 0, 0, 0},
+        {"kind 3 in B only", {Directional(1.0f, 3, -1.0f)}, 1, 1, 2},
+        {"three directional, two points: one point", {Directional(1.0f, 2, -1.0f), Directional(0.5f, 2, -1.0f),
+                                                       Directional(0.25f, 2, -1.0f)},
+         2, 4, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        auto zone = Make(2);
+        for (const SZoneDirectionalLight& light : c.m_directional)
+            ASSERT_GT(zone->AddDirectionalLight(light), 0);
+        for (int32_t p = 0; p < c.m_iPoints; ++p)
+            ASSERT_GT(zone->AddPointLight(Omni(float(10 * p), 0, -100)), 0);
+        Pick(*zone);
+        zone->BindLights();
+        int32_t inA = 0, inB = 0;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            inA += zone->GetGeneralCache(false).IsLightEnabled(i);
+            inB += zone->GetGeneralCache(true).IsLightEnabled(i);
+        }
+        EXPECT_EQ(inA, c.m_iInA);
+        EXPECT_EQ(inB, c.m_iInB);
+        if (std::strcmp(c.m_pszName, "kind 3 in B only") == 0)
+        {
+            // The point light starts at index 0 in A and at index 1 in B: two lights in B
+            // are transposed into rows, the one in A stays a plain position (x, y, z, 1/a).
+            const float* a0 = zone->GetGeneralCache(false).GetLight(0)->position->getValue();
+            EXPECT_FLOAT_EQ(a0[2], -100.0f);
+            EXPECT_FLOAT_EQ(a0[3], 1000.0f);
+            const float* rowZ = zone->GetGeneralCache(true).GetLight(2)->position->getValue();
+            EXPECT_FLOAT_EQ(rowZ[0], 1.0f) << "the directional light's -dz";
+            EXPECT_FLOAT_EQ(rowZ[1], -100.0f) << "the point light's z";
+            EXPECT_FLOAT_EQ(rowZ[2], 0.0f);
+            const float* rowW = zone->GetGeneralCache(true).GetLight(3)->position->getValue();
+            EXPECT_FLOAT_EQ(rowW[0], 0.0f);
+            EXPECT_FLOAT_EQ(rowW[1], 1000.0f);
+        }
+    }
 }

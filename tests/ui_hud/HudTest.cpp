@@ -19,6 +19,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/net/NetWaitState.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/Scene.h"
@@ -257,16 +258,22 @@ TEST_F(HudTest, TheLayoutTableAndTheSheets)
     ASSERT_TRUE(pc->AllModelsPresent());
     EXPECT_NE(pc->textures[1], 0u);
     EXPECT_TRUE(playfield->IsInSecondList(pc->models[2]));
-    EXPECT_FALSE(IsModelProcMultiTexture(pc->models[2]));
-    EXPECT_EQ(GetModelProcTextureUnit(pc->models[2], 0), pc->textures[0]);
-    EXPECT_EQ(GetModelProcTextureUnit(pc->models[2], 1), 0u);
-    EXPECT_EQ(GetModelProcMaterialFlag(pc->models[2]), 1u);
+    // The units and the material live in the models' attributes.
+    const IModelAttributes* sheet2 = pc->models[2]->GetAttributes();
+    ASSERT_NE(sheet2, nullptr);
+    EXPECT_FALSE(sheet2->IsMultiTexture());
+    EXPECT_EQ(sheet2->GetTexture(0), pc->textures[0]);
+    EXPECT_EQ(sheet2->GetTexture(1), 0u);
+    EXPECT_EQ(sheet2->GetMaterialFlag(), 1u);
     for (int32_t i : {1, 3})
     {
+        const IModelAttributes* sheet = pc->models[i]->GetAttributes();
+        ASSERT_NE(sheet, nullptr);
         EXPECT_FALSE(playfield->IsInSecondList(pc->models[i])) << i;
-        EXPECT_TRUE(IsModelProcMultiTexture(pc->models[i])) << i;
-        EXPECT_EQ(GetModelProcTextureUnit(pc->models[i], 5), pc->textures[3]) << i;
-        EXPECT_EQ(GetModelProcMaterialFlag(pc->models[i]), 0u) << i;
+        EXPECT_TRUE(sheet->IsMultiTexture()) << i;
+        for (int16_t unit : {0, 1, 2, 5})
+            EXPECT_EQ(sheet->GetTexture(unit), pc->textures[unit == 5 ? 3 : unit]) << i << " unit " << unit;
+        EXPECT_EQ(sheet->GetMaterialFlag(), 0u) << i;
     }
     ReleaseHudTextures(*pc, playfield);
     EXPECT_FALSE(pc->flags & SHudSheets::kLoaded);

@@ -166,7 +166,7 @@ class TextLayerTest : public FontFixture
     static int32_t DrawnVertices(IModel* model)
     {
         // A new frame (its serial tells the text's record of drawn strings apart).
-        DrawProcGeometryFrame();
+        StartRecordedProcFrame();
         if (!model || !model->IsPlaced()) return 0;
         int32_t vertices = 0;
         for (const proctest::SStrip& strip : proctest::Draw(model))

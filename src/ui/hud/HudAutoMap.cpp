@@ -14,6 +14,7 @@
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "ui/hud/AutoMap.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -79,7 +80,7 @@ CHudAutoMap::~CHudAutoMap()
 {
     if (m_model)
     {
-        ClearModelProcGeometry(m_model);
+        ClearProcModelGenerators(m_model);
         ::ReleaseModel(m_model);
     }
 }
@@ -116,7 +117,7 @@ void CHudAutoMap::ReleaseModel()
 {
     SetActive(false);
     if (!m_model) return;
-    ClearModelProcGeometry(m_model);
+    ClearProcModelGenerators(m_model);
     ::ReleaseModel(m_model);
     m_model = nullptr;
 }

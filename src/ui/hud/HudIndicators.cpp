@@ -10,6 +10,7 @@
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
 #include "ui/hud/FontMgr.h"
@@ -187,7 +188,7 @@ bool CHudOffscreen::Update(float)
 CHudOverlay::~CHudOverlay()
 {
     if (!m_model) return;
-    ClearModelProcGeometry(m_model);
+    ClearProcModelGenerators(m_model);
     ReleaseModel(m_model);
 }
 
@@ -222,7 +223,7 @@ void CHudOverlay::Shutdown(bool keep)
     if (keep) return;
     if (m_model)
     {
-        ClearModelProcGeometry(m_model);
+        ClearProcModelGenerators(m_model);
         ReleaseModel(m_model);
         m_model = nullptr;
     }
@@ -245,16 +246,16 @@ void CHudOverlay::SetTextureByName(const char* name)
         GetTextureCache().GetHandle(GetTextureCache().Load(texture, name, kOverlayTexturePool, true, false));
     if (!handle) return;
     m_uTexture = handle;
-    SetModelProcTexture(m_model, handle);
-    SetModelProcLit(m_model, false);
+    SetProcModelTexture(m_model, handle);
+    SetProcModelLit(m_model, false);
 }
 
 void CHudOverlay::SetTexture(uint32_t texture, bool option)
 {
     if (!m_model || !texture) return;
     m_uTexture = texture;
-    SetModelProcTexture(m_model, texture);
-    SetModelProcLit(m_model, option);
+    SetProcModelTexture(m_model, texture);
+    SetProcModelLit(m_model, option);
 }
 
 // ---- Team special-attack banners ----

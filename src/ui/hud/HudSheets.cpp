@@ -7,6 +7,7 @@
 #include "core/data/CacheHandles.h"
 #include "core/data/Strings.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
@@ -56,18 +57,19 @@ void LoadHudTextures(SHudSheets& sheets, IPlayfield* frame, bool pcSheets)
         if (!model || !sheets.textures[0] || !frame) continue;
         Place(model, i == 3 ? -799.0f : -10.0f - 5.0f * float(i));
         const uint32_t materialFlag = i == 2 ? 1u : 0u;
+        IModelAttributes* attributes = model->GetAttributes();
+        SetProcModelTexture(model, sheets.textures[0]);
         if (!pcSheets || i == 2)
         {
-            SetModelProcTextureUnit(model, 0, sheets.textures[0]);
-            SetModelProcMaterial(model, materialFlag, false);
+            if (attributes) attributes->SetMaterialFlag(materialFlag, false);
             frame->AttachModelSecond(model);
         }
         else
         {
-            for (int32_t unit = 0; unit < SHudSheets::kSheets; ++unit)
-                if (sheets.textures[unit])
-                    SetModelProcTextureUnit(model, kUnits[unit], sheets.textures[unit]);
-            SetModelProcMaterial(model, materialFlag, true);
+            for (int32_t sheet = 1; sheet < SHudSheets::kSheets; ++sheet)
+                if (attributes && sheets.textures[sheet])
+                    attributes->SetTexture(sheets.textures[sheet], int16_t(kUnits[sheet]));
+            if (attributes) attributes->SetMaterialFlag(materialFlag, true);
             frame->AttachModel(model);
         }
     }
@@ -80,7 +82,7 @@ void ReleaseHudTextures(SHudSheets& sheets, IPlayfield* frame)
     {
         if (!model) continue;
         if (frame && model->IsPlaced()) frame->DetachModel(model);
-        ClearModelProcGeometry(model);
+        ClearProcModelGenerators(model);
         ReleaseModel(model);
         model = nullptr;
     }

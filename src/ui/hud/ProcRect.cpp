@@ -7,6 +7,7 @@
 #include "app/Display.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -529,7 +530,7 @@ void SFullScreenFade::Release()
     if (model)
     {
         if (frame) frame->DetachModel(model);
-        ClearModelProcGeometry(model);
+        ClearProcModelGenerators(model);
         ReleaseModel(model);
     }
     flags &= uint8_t(~kCreated);

@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
+#include "render/ModelProcGeometry.h"
 #include "render/TextureCache.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/TextLayer.h"
@@ -255,9 +256,14 @@ bool CMenuItemListBox::CreateIconSheet(int32_t sheet, ITexture* texture, int32_t
     if (!m_pParts || sheet < 0 || sheet > 1) return false;
     ReleaseHeld(m_pParts->m_aIconModels[sheet]);
     GetMenuMgr().CreateProcModel(m_pParts->m_aIconModels[sheet], &m_pParts->m_aIconGen[sheet]);
-    // TODO(render): the sheet's model takes the texture, its flags, bounds of +-1000 and a
-    // place one unit behind the box (the procedural model's texture slot).
-    if (m_pParts->m_aIconModels[sheet]) GetMenuMgr().AttachModel(m_pParts->m_aIconModels[sheet], 0);
+    if (IModel* model = m_pParts->m_aIconModels[sheet])
+    {
+        // The sheet's texture at stage 0, one unit behind the box.
+        SetProcModelTexture(model, GetTextureCache().GetHandle(texture));
+        model->SetBounds({-1000.0f, 0.0f, -1000.0f}, {1000.0f, 0.0f, 1000.0f});
+        PlaceMenuModel(model, 0.0f, float(m_iDepth) - 1.0f, 0.0f);
+        GetMenuMgr().AttachModel(model, 0);
+    }
     m_pParts->m_apIconTextures[sheet] = texture;
     const int32_t c = cols <= 0 ? 16 : cols > 16 ? 16 : cols;
     const int32_t r = rows <= 0 ? 16 : rows > 16 ? 16 : rows;

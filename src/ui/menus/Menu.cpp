@@ -20,6 +20,7 @@
 #include "input/Input.h"
 #include "core/data/XmlbDocument.h"
 #include "game/map/Map.h"
+#include "render/UIFrame.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
@@ -133,6 +134,12 @@ CMenu::~CMenu()
 {
     RemoveMenuAnims(this);
     if (m_pHighlightModel) ReleaseMenuModel(m_pHighlightModel);
+    for (IUIFrame*& frame : m_apFrames)
+        if (frame)
+        {
+            GetMenuMgr().ReleaseNamedFrame(frame);
+            frame = nullptr;
+        }
     // Straight to the pool: a menu can go with the manager that holds it.
     for (int32_t i = 0; i < m_iItems; ++i)
         GetMenuItemPool().Free(m_apItems[i]);
@@ -378,9 +385,31 @@ bool CMenu::ReadItem(const XmlbNode* element)
         return false;
     }
     m_apItems[m_iItems++] = item;
-    // TODO(render): the item's scene node of the same name (CMenuItem::SetSceneNode) once
-    // the engine layer's scene files name their nodes.
+    item->SetSceneNode(FindSceneModel(item->GetName()));
     return true;
+}
+
+void CMenu::AcquireFrame(int32_t index, const char* name)
+{
+    if (index < 0 || index >= kMaxFrames || m_apFrames[index] || !name || !name[0]) return;
+    char path[kNameSize + 16];
+    std::snprintf(path, sizeof(path), "ui/menus/%s.igb", name);
+    SUIFramePtrRef* ref = GetMenuMgr().AcquireNamedFrame(path);
+    if (ref && ref->m_pFrame)
+        m_apFrames[index] = ref->m_pFrame;
+    else if (ref && ref->m_iCount > 0)
+        GetMenuMgr().ReleaseNamedFrame(nullptr); // a scene that could not be made holds no entry
+}
+
+IModel* CMenu::FindSceneModel(const char* name) const
+{
+    if (!name || !name[0]) return nullptr;
+    for (IUIFrame* frame : m_apFrames)
+    {
+        IModel* model = nullptr;
+        if (frame && frame->FindItemModel(name, model) && model) return model;
+    }
+    return nullptr;
 }
 
 const XmlbNode* CMenu::OpenItemFile(XmlbDocument& document, const XmlbNode* element, SIncludeChain& chain)
@@ -558,6 +587,7 @@ bool CMenu::Load(const XmlbNode* root)
     ReadMenuAnims(this, root, "onfocus");
     ReadSceneAnims(root, 0);
     ReadAnimTextKeys(root);
+    AcquireFrame(0, root->FindAttribute("igb"));
     const XmlbNode* first = root->GetFirstChild();
     if (!first) return true;
     if (!m_pHighlightModel)
@@ -569,6 +599,7 @@ bool CMenu::Load(const XmlbNode* root)
     for (const XmlbNode* child = first; child; child = child->GetNextSibling())
         if (child->FindAttribute("igb"))
         {
+            AcquireFrame(1, child->FindAttribute("igb"));
             ReadSceneAnims(child, 1);
             break;
         }

@@ -12,6 +12,7 @@
 #include "ui/menus/MenuAnims.h"
 
 class CMenuItem;
+class IUIFrame;
 class XmlbDocument;
 class XmlbNode;
 struct SNavStep;
@@ -229,6 +230,17 @@ class CMenu
     int32_t GetHoveredHelpAction() const { return m_iHoveredHelpAction; }
     const CProcRect& GetHelpHighlight() const { return m_highlightRect; }
     IModel* GetHelpHighlightModel() const { return m_pHighlightModel; }
+    // The menu's own scene frames: frame 0 from the root's "igb", frame 1 from the first
+    // child element with one ("ui/menus/NAME.igb", acquired as menu frames); null when the
+    // menu names none or the frame could not be made.
+    static constexpr int32_t kMaxFrames = 2;
+    IUIFrame* GetFrame(int32_t index) const
+    {
+        return index >= 0 && index < kMaxFrames ? m_apFrames[index] : nullptr;
+    }
+    // The model of the scene node of that name in the menu's frames, in frame order; null
+    // when no frame has one.
+    IModel* FindSceneModel(const char* name) const;
     // The payloads of a focus change and a mode change for the other players; false when
     // the network menu flow does not run (nothing to send).
     bool SendFocusChange(const char* itemName);
@@ -329,8 +341,11 @@ class CMenu
     uint8_t m_uRestoreMode = 255;
     SMenuModeTransition m_aModeTransitions[kMaxModeTransitions];
     int32_t m_iModeTransitions = 0;
+    IUIFrame* m_apFrames[kMaxFrames] = {};
 
   private:
+    // Acquires "ui/menus/NAME.igb" as the menu's frame of that index.
+    void AcquireFrame(int32_t index, const char* name);
     // The include chain of the MENU_ITEMS files being read (a file on it is refused).
     struct SIncludeChain
     {

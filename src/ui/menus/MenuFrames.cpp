@@ -589,7 +589,7 @@ void CMenuMgr::CreateRectListModel()
     if (m_pRectListModel || !Frame(0)) return;
     CreateProcModel(m_pRectListModel, &m_rectList);
     if (!m_pRectListModel) return;
-    SetModelProcBlendMode(m_pRectListModel, 0);
+    if (IModelAttributes* attributes = m_pRectListModel->GetAttributes()) attributes->SetBlendMode(0);
     Gap::Math::igMatrix44f transform;
     transform.makeIdentity();
     if (IModelTransform* placement = m_pRectListModel->GetTransform()) placement->SetMatrix(transform);
@@ -601,7 +601,7 @@ void CMenuMgr::ReleaseRectListModel()
 {
     if (!m_pRectListModel) return;
     DetachModel(m_pRectListModel, 0);
-    ClearModelProcGeometry(m_pRectListModel);
+    ClearProcModelGenerators(m_pRectListModel);
     ReleaseModel(m_pRectListModel);
 }
 

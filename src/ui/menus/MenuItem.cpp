@@ -14,6 +14,8 @@
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "render/Model.h"
+#include "render/ModelComponents.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/ProcText.h"
@@ -428,10 +430,10 @@ void CMenuItemText::Update()
 {
     CMenuItem::Update();
     if (IsHidden() || !GetText()[0]) return;
-    // TODO(render): the text goes into the widget's generator on the item's model in the
-    // menu's scene, once the engine layer's scene files name their nodes (the nodes give
-    // items their models and rectangles); until then it is drawn through the menus' text
-    // layer at the item's rectangle.
+    // TODO(ui/menus): the text goes into the widget's own text generator attached to the
+    // item's scene model (GetSceneModel; the widget's generator pool and AttachGeometry);
+    // until then it is drawn through the menus' text layer at the item's rectangle, which
+    // the scene node of the item's name gives.
     CTextLayer* layer = GetMenuMgr().GetTextLayer();
     if (!layer) return;
     float rgba[4];
@@ -541,4 +543,43 @@ void CMenuItemPool::Free(CMenuItem* item)
     m_iWrite = (m_iWrite + 1) % kSlots;
     ++m_iFree;
     --m_iUsed;
+}
+
+// Scene nodes ---------------------------------------------------------------------------
+
+void CMenuItem::SetSceneNode(IModel* model)
+{
+    m_pSceneModel = model;
+    UpdateRectFromModel();
+}
+
+bool CMenuItem::GetSceneNodeBounds(float (&matrix)[16], float (&a)[3], float (&b)[3]) const
+{
+    IModel* model = m_pOwner ? m_pOwner->FindSceneModel(GetName()) : nullptr;
+    if (!model) return false;
+    const Gap::Math::igMatrix44f placement = ModelMatrixOf(model);
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column)
+            matrix[row * 4 + column] = placement.m[row][column];
+    SVec3 low{}, high{};
+    model->GetBounds(low, high);
+    a[0] = low.x, a[1] = low.y, a[2] = low.z;
+    b[0] = high.x, b[1] = high.y, b[2] = high.z;
+    return true;
+}
+
+void CMenuItem::UpdateRectFromModel()
+{
+    float m[16], a[3], b[3];
+    if (!GetSceneNodeBounds(m, a, b)) return;
+    if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) return;
+    // The node's position: the placement's translation (row vectors, translation last).
+    const float px = m[12], py = m[13], pz = m[14];
+    m_iWidth = int16_t(int32_t(b[0] - a[0]));
+    m_iHeight = int16_t(int32_t(b[2] - a[2]));
+    m_iLocalLeft = int16_t(int32_t(a[0]));
+    m_iLocalTop = int16_t(int32_t(b[2]));
+    m_iX = int16_t(int32_t(px + a[0]));
+    m_iY = int16_t(int32_t(pz + b[2]));
+    m_iDepth = int16_t(int32_t(b[1] + py));
 }

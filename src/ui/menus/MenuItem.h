@@ -9,6 +9,7 @@
 #include "core/UIHandler.h"
 
 class CMenu;
+class IModel;
 class CMenuItemList;
 class CMenuItemListBox;
 class CProcText;
@@ -77,6 +78,16 @@ class CMenuItem
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}
+    // The item's model in the menu's scenes (the node named like the item, possibly null);
+    // the rectangle is then taken from the scene.
+    void SetSceneNode(IModel* model);
+    IModel* GetSceneModel() const { return m_pSceneModel; }
+    // The rectangle, the box's local left and top and the depth from the scene node named
+    // like the item in the owner menu's scenes; nothing changes without one, or for a box
+    // of no size.
+    virtual void UpdateRectFromModel();
+    // That node's placement and the two corners of its box; false when there is none.
+    bool GetSceneNodeBounds(float (&matrix)[16], float (&a)[3], float (&b)[3]) const;
     // The item as a list or a list box, null for other kinds.
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
@@ -118,11 +129,13 @@ class CMenuItem
     CMenuItem* m_apLinks[4] = {}; // left, right, up, down
     CMenuItem* m_pFieldItem = nullptr;
     int16_t m_iX = 0, m_iY = 0, m_iWidth = 0, m_iHeight = 0;
+    int16_t m_iLocalLeft = 0, m_iLocalTop = 0, m_iDepth = 0;
     uint8_t m_uFlags = kEnabled;
     uint8_t m_uFlags2 = 0;
 
   protected:
     CMenu* m_pOwner = nullptr;
+    IModel* m_pSceneModel = nullptr;
     handle_str<2> m_name;
     handle_str<2> m_aDescTexts[kDescTexts];
     handle_str<2> m_useCmd, m_leftCmd, m_rightCmd, m_mouseClickCmd, m_animTextScene;

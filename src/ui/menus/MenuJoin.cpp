@@ -13,6 +13,8 @@
 #include "online/session/NetPlayManager.h"
 #include "online/session/SessionProperties.h"
 #include "core/data/CacheHandles.h"
+#include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
 #include "render/TextureCache.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuItem.h"
@@ -283,21 +285,40 @@ bool CMenuJoin::Deactivate()
 const char* const GamesListIcons::kLegend[kIcons] = {"icon_saved", "icon_new",    "icon_comp", "icon_coop",
                                                      "icon_easy",  "icon_normal", "icon_hard"};
 
+GamesListIcons::~GamesListIcons()
+{
+    if (m_model) ReleaseMenuModel(m_model);
+}
+
 bool GamesListIcons::Load()
 {
+    if (!m_model) GetMenuMgr().CreateProcModel(m_model, &m_list);
     char key[kPoolKeyBufferSize];
     FormatPoolKey(0, "textures/ui/gameslist_icons", key);
     ITexture* found = nullptr;
     GetTextureCache().GetTexture(found, key);
     m_bLoaded = found != nullptr;
     m_iDrawn = 0;
+    if (m_model && found && !m_model->IsPlaced())
+    {
+        // Two columns of four rows, alpha-blended, in front of the menu's rectangles.
+        m_list.SetLayout(0x13);
+        SetProcModelTexture(m_model, GetTextureCache().GetHandle(found));
+        if (IModelAttributes* attributes = m_model->GetAttributes()) attributes->SetBlendMode(0);
+        PlaceMenuModel(m_model, 0.0f, -500.0f, 0.0f);
+        m_model->SetBounds({-10000.0f, -1.0f, -10000.0f}, {10000.0f, 1.0f, 10000.0f});
+        GetMenuMgr().AttachModel(m_model, 0);
+    }
     return m_bLoaded;
 }
 
 void GamesListIcons::DrawBeside(const CMenuItem* item, int32_t icon)
 {
-    if (!item || item->IsHidden() || icon < 0 || icon >= kIcons) return;
-    // TODO(render): the sheet's cell at the item's left edge, through the menu's icon list.
+    if (!item || item->IsHidden() || icon < 0 || icon >= kIcons || item->GetSceneAlpha() <= 0.8f) return;
+    const float at[3] = {float(item->m_iX) + float(item->m_iWidth) * 0.5f, 0.0f, float(item->m_iY)};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float size = item->m_iHeight > 0 ? float(item->m_iHeight) : 32.0f;
+    m_list.AddIcon(at, white, size, uint8_t(icon), 0.0f, kSingleCell);
     ++m_iDrawn;
 }
 

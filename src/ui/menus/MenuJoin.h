@@ -6,6 +6,8 @@
 
 #include "core/HandleStr.h"
 #include "online/net/NetMessage.h"
+#include "render/Model.h"
+#include "ui/hud/ProcIcons.h"
 #include "ui/menus/MenuOnline.h"
 
 class CMenuItem;
@@ -59,12 +61,23 @@ class GamesListIcons
     static constexpr int32_t kIcons = 7;
     static const char* const kLegend[kIcons];
 
+    GamesListIcons() = default;
+    ~GamesListIcons();
+    GamesListIcons(const GamesListIcons&) = delete;
+    GamesListIcons& operator=(const GamesListIcons&) = delete;
+
+    // The icon list's model in menu frame 0, with the legend sheet.
     bool Load();
+    // The icon, in full colour, right of the item by half its width, while the item shows.
     void DrawBeside(const CMenuItem* item, int32_t icon);
     bool IsLoaded() const { return m_bLoaded; }
     int32_t GetDrawnCount() const { return m_iDrawn; }
+    IModel* GetModel() const { return m_model; }
+    const CProcIcons& GetIcons() const { return m_list; }
 
   private:
+    CProcIcons m_list;
+    CSafePtr<IModel> m_model;
     bool m_bLoaded = false;
     int32_t m_iDrawn = 0;
 };

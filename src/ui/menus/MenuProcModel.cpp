@@ -1,6 +1,7 @@
 // The menu manager's procedural models: a model holding one interface generator.
 #include "core/data/CacheHandles.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
@@ -9,7 +10,9 @@ CSafePtr<IModel>& CMenuMgr::CreateProcModel(CSafePtr<IModel>& out, IProcGeometry
 {
     CreateModel(out, GetProceduralModelPolicy());
     if (!out) return out;
-    if (!SetModelProcGeometry(out, generator, 0))
+    // The generator becomes the procedural component's only one; the playfield's cull
+    // that reaches the model runs it.
+    if (!SetProcModelGenerator(out, generator, 0))
     {
         ReleaseModel(out);
         return out;
@@ -24,5 +27,5 @@ void CreateButtonHighlightModel(CSafePtr<IModel>& out, IProcGeometryGenerator* r
     if (!out) return;
     ITexture* texture = nullptr;
     GetTextureCache().GetTexture(texture, FormatPoolKeyStatic(3, "textures/ui/button_highlight.png"));
-    SetModelProcTexture(out, GetTextureCache().GetHandle(texture));
+    SetProcModelTexture(out, GetTextureCache().GetHandle(texture));
 }
