@@ -203,6 +203,8 @@ TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
     m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
     m_context->setTextureEnabled(0, true);
     m_context->bindTexture(0, m_context->getRenderTargetTexture(target));
+    // Full-screen passes draw without the depth test, as the post-process does.
+    m_context->setSwitch(kSwitchDepthTest, false);
     m_context->setVertexShader("blit.vs");
     m_context->setPixelShader("blit.ps");
     m_context->setVertexArray(0, quad.get());
@@ -247,6 +249,7 @@ TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
         }
         const float gamma[4] = {GammaConstantFor(options[i]), 0, 0, 0};
         m_context->setShaderConstantVector(m_context->getShaderConstantHandle("gamma"), gamma);
+        m_context->setSwitch(kSwitchDepthTest, false);
         m_context->setVertexShader("add2tex.vs");
         m_context->setPixelShader("add2tex.ps");
         m_context->setVertexArray(0, quad.get());
