@@ -6,6 +6,10 @@
 
 namespace Gap
 {
+namespace Sg
+{
+class igTextureAttr;
+}
 namespace Display
 {
 class igGlVisualContext : public igVisualContext
@@ -36,6 +40,12 @@ class igGlVisualContext : public igVisualContext
 
     // The game folder the GLSL programs are read from ("shaders/glsl" when empty).
     static void setShaderFolder(const char* folder);
+    // Where the device finds the engine texture behind a texture id the game binds (its
+    // texture handles): the texture's first image is uploaded on first use with the
+    // texture's filters and wraps. Without a lookup, or for an id it does not know, the
+    // unit samples white.
+    using TextureLookup = Sg::igTextureAttr* (*)(int32_t texture);
+    static void setTextureLookup(TextureLookup lookup);
 
     struct SDevice;
 
@@ -45,8 +55,11 @@ class igGlVisualContext : public igVisualContext
     void fallBack();
     // Binds the current target and viewport and applies the drawing state before a draw.
     bool prepareDraw();
+    // The vertices drawn: a scene vertex array's (positions, texture coordinates), the
+    // builders' plain layout or their lit one (with normals).
+    static constexpr int32_t kVerticesScene = 0, kVerticesPlain = 1, kVerticesLit = 2;
     bool drawArrays(int32_t primitive, const void* vertices, int32_t stride, int32_t first, int32_t count,
-                    bool userLayout);
+                    int32_t kind);
 
     void* m_sdlWindow = nullptr;
     void* m_glContext = nullptr;

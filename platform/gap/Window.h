@@ -605,7 +605,8 @@ class igVisualContext : public Core::igObject
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SUnit m_units[igDrawRecord::kUnits];
-    bool m_switches[kSwitchCount] = {};
+    // The device starts with depth testing and depth writes on.
+    bool m_switches[kSwitchCount] = {false, true, true, false, false, false};
     int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO,
                           IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO};
     uint32_t m_colorMask = kColorMaskAll;

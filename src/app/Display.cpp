@@ -315,7 +315,9 @@ void CDisplay::ClearColor()
 }
 void CDisplay::ClearDepth()
 {
-    Clear(m_uClearFlags | kClearDepth);
+    // Depth (and stencil where the target has it) only: each playfield clears depth before
+    // its scene, over the colour the playfields before it drew into the same target.
+    Clear((m_uClearFlags & ~uint32_t(kClearColor)) | kClearDepth);
 }
 
 bool CDisplay::PumpAndPresent()

@@ -820,6 +820,8 @@ void CPlayfield::DrawShadowList(Sg::igAttrList* list, uint32_t viewMask)
     context->setSwitch(kSwitchBlend, false);
     context->setColorMask(0);
     context->setSwitch(kSwitchFaceCull, false);
+    // Every other pass binds its own programs and viewports between two shadow passes.
+    g_shadow = SShadowCaches{};
     const Sg::igTextureBindAttr* bind = nullptr;
     bool alphaTest = false;
     DrawShadowListInto(*this, context, list, viewMask, bind, alphaTest, 0);

@@ -140,15 +140,22 @@ CPlayfield* CreateInterfacePlayfield(void* slot, int32_t kind)
 {
     switch (kind)
     {
-    case 0: return new (slot) CUIPlayfield(4096, 1);
-    case 1: return new (slot) CUIPlayfieldBackground(1000);
-    case 2: return new (slot) CUIPlayfield(256, 1);
-    case 3: return new (slot) CHUDPlayfield(4099);
-    case 5: return new (slot) CAutomapPlayfield(8192, 0);
-    default: return nullptr;
+    case 0:
+        return new (slot) CUIPlayfield(4096, 1);
+    case 1:
+        return new (slot) CUIPlayfieldBackground(1000);
+    case 2:
+        return new (slot) CUIPlayfield(256, 1);
+    case 3:
+        return new (slot) CHUDPlayfield(4099);
+    case 5:
+        return new (slot) CAutomapPlayfield(8192, 0);
+    default:
+        return nullptr;
     }
 }
-static_assert(sizeof(CUIPlayfield) <= CScene::kPlayfieldSlotSize, "an interface playfield fits its pool slot");
+static_assert(sizeof(CUIPlayfield) <= CScene::kPlayfieldSlotSize,
+              "an interface playfield fits its pool slot");
 } // namespace
 
 CPlayfield* CScene::CreatePlayfield(int32_t kind)
@@ -317,9 +324,13 @@ void CScene::RunPostProcess()
     const bool alphaTest = context->getSwitch(Display::kSwitchAlphaTest);
     const bool depthTest = context->getSwitch(Display::kSwitchDepthTest);
     const bool depthWrite = context->getSwitch(Display::kSwitchDepthWrite);
+    // Blending too: a blend left on by the scene's last draw would pile each frame's glow
+    // onto the last one's in the blur targets.
+    const bool blend = context->getSwitch(Display::kSwitchBlend);
     context->setSwitch(Display::kSwitchAlphaTest, false);
     context->setSwitch(Display::kSwitchDepthTest, false);
     context->setSwitch(Display::kSwitchDepthWrite, false);
+    context->setSwitch(Display::kSwitchBlend, false);
     context->setVertexArray(0, res.m_screenQuad.get());
     const auto drawQuad = [context] { context->drawPrimitive(Display::IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4); };
 
@@ -363,6 +374,7 @@ void CScene::RunPostProcess()
     context->setSwitch(Display::kSwitchAlphaTest, alphaTest);
     context->setSwitch(Display::kSwitchDepthTest, depthTest);
     context->setSwitch(Display::kSwitchDepthWrite, depthWrite);
+    context->setSwitch(Display::kSwitchBlend, blend);
     for (int32_t unit = 0; unit < unitsOn; ++unit)
         context->setTextureEnabled(unit, false);
 }

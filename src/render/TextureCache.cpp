@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/files/FileMgr.h"
+#include "gap/GlVisualContext.h"
 #include "gap/SceneFile.h"
 #include "render/scenelib/AssetLoadThread.h"
 
@@ -229,8 +230,22 @@ void CTextureCache::ReleaseGroup(uint32_t group)
 
 // Kept to the end of the process: the engine's pools that hold the textures' attributes
 // may be gone before static destruction would reach the cache.
+namespace
+{
+// The engine texture behind a texture handle the game binds, for the drawing device.
+Gap::Sg::igTextureAttr* TextureOfHandle(int32_t handle)
+{
+    ITexture* texture = handle > 0 ? GetTextureCache().FindByHandle(uint32_t(handle)) : nullptr;
+    return texture ? static_cast<CTexture*>(texture)->GetAttr() : nullptr;
+}
+} // namespace
+
 CTextureCache& GetTextureCache()
 {
-    static CTextureCache* const s_pCache = new CTextureCache();
+    static CTextureCache* const s_pCache = []
+    {
+        Gap::Display::igGlVisualContext::setTextureLookup(TextureOfHandle);
+        return new CTextureCache();
+    }();
     return *s_pCache;
 }

@@ -182,6 +182,12 @@ TEST_F(DisplayOnNullBackend, AFrameBindsTargetsAndEndsTheScene)
     EXPECT_EQ(clears, 3u);
     EXPECT_EQ(scenes, 1u);
 
+    // A depth clear keeps the colour that earlier layers drew into the target.
+    m_context->clearRecord();
+    m_display.ClearDepth();
+    ASSERT_EQ(m_context->getDrawCallCount(), 1u);
+    EXPECT_EQ(uint32_t(m_context->getDrawCall(0)->m_values[0]), uint32_t(kClearDepth | kClearStencil));
+
     // A scene that cannot begin leaves the back buffer bound.
     m_context->failNextBeginScene();
     EXPECT_FALSE(m_display.BeginRenderTarget(2, 0));

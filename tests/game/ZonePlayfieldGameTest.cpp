@@ -63,6 +63,7 @@ TEST_F(GameTest, TheDemoZoneIsInPlayfieldZeroLitAndShadowed)
         {
             ++shadowDraws;
             EXPECT_EQ(draw->m_colorMask, 0u) << "depth only";
+            EXPECT_STREQ(draw->m_vertexShader, "ShadowMapRender_opaque.vs") << "each frame's pass binds its pair";
             EXPECT_TRUE(draw->m_depthWrite);
             viewports.insert({draw->m_viewport[0], draw->m_viewport[1]});
             EXPECT_EQ(draw->m_deviceViewportTop,

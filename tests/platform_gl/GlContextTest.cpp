@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,8 @@ TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
     m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
     m_context->setTextureEnabled(0, true);
     m_context->bindTexture(0, m_context->getRenderTargetTexture(target));
+    // Full-screen passes draw without the depth test, as the post-process does.
+    m_context->setSwitch(kSwitchDepthTest, false);
     m_context->setVertexShader("blit.vs");
     m_context->setPixelShader("blit.ps");
     m_context->setVertexArray(0, quad.get());
@@ -247,6 +250,7 @@ TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
         }
         const float gamma[4] = {GammaConstantFor(options[i]), 0, 0, 0};
         m_context->setShaderConstantVector(m_context->getShaderConstantHandle("gamma"), gamma);
+        m_context->setSwitch(kSwitchDepthTest, false);
         m_context->setVertexShader("add2tex.vs");
         m_context->setPixelShader("add2tex.ps");
         m_context->setVertexArray(0, quad.get());
@@ -256,6 +260,103 @@ TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)
     EXPECT_NEAR(int32_t(grey[0]), 0x70, 2) << "the middle setting keeps scene plus glow";
     EXPECT_LT(grey[1], grey[0]);
     EXPECT_GT(grey[2], grey[0]);
+}
+
+// The post-process on the device: a sprite drawn into the scene target, the scene's glow
+// downsampled and blurred both ways, and the final pass into the window. An additive
+// sprite writes the bloom mask in the alpha channel and glows into the dark ground around
+// it; an alpha-blended one writes colour only and leaves the ground as it is.
+TEST_F(GlContext, AnAdditiveSpriteGlowsAndABlendedOneDoesNot)
+{
+    Open();
+    igRenderTargetDesc full{2, kWidth, kHeight}, small{2, kWidth / 2, kHeight / 2};
+    const int32_t scene = m_context->createRenderTarget(full), overlay = m_context->createRenderTarget(full),
+                  blurA = m_context->createRenderTarget(small), blurB = m_context->createRenderTarget(small);
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
+    const struct
+    {
+        const char* m_name;
+        float m_value[4];
+    } constants[] = {
+        {"filter.weights0", {0.09947645f, 0.18427625f, 0.13569102f, 0.07821324f}},
+        {"filter.weights1", {0.035287973f, 0.012460858f, 0.006f, 0.003f}},
+        {"filter.uvofs0", {0.0f, 1.4767011f, 3.44581f, 5.415332f}},
+        {"filter.uvofs1", {7.385487f, 9.356479f, 11.328485f, 13.301658f}},
+        {"fxaa.params", {0.5f, 0.75f, 0.166f, 0.0833f}},
+        {"gamma", {GammaConstantFor(0.5f), 0, 0, 0}},
+    };
+    for (const auto& constant : constants)
+        m_context->setShaderConstantVector(m_context->getShaderConstantHandle(constant.m_name), constant.m_value);
+    const int32_t texel = m_context->getShaderConstantHandle("texture0.texelsize");
+    const auto pass = [&](int32_t target, std::initializer_list<int32_t> sources, const char* program, float dx,
+                          float dy)
+    {
+        m_context->setRenderTarget(target, -1);
+        int32_t width = kWidth, height = kHeight;
+        if (target != m_context->getRenderDestination()) m_context->getTargetSize(target, width, height);
+        m_context->setViewport(0, 0, width, height, 0, 1);
+        int32_t unit = 0;
+        for (int32_t source : sources)
+        {
+            m_context->setTextureEnabled(unit, true);
+            m_context->bindTexture(unit, m_context->getRenderTargetTexture(source));
+            m_context->setTextureFilter(unit, IG_GFX_TEXTURE_FILTER_NEAREST, IG_GFX_TEXTURE_FILTER_NEAREST);
+            m_context->setTextureWrap(unit, IG_GFX_TEXTURE_WRAP_CLAMP, IG_GFX_TEXTURE_WRAP_CLAMP);
+            ++unit;
+        }
+        const float size[4] = {dx, dy, 0, 0};
+        m_context->setShaderConstantVector(texel, size);
+        char vertex[40], pixel[40];
+        snprintf(vertex, sizeof(vertex), "%s.vs", program);
+        snprintf(pixel, sizeof(pixel), "%s.ps", program);
+        m_context->setVertexShader(vertex);
+        m_context->setPixelShader(pixel);
+        m_context->setVertexArray(0, quad.get());
+        ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
+    };
+    uint32_t near[2] = {}, far[2] = {};
+    for (int32_t additive = 1; additive >= 0; --additive)
+    {
+        ASSERT_TRUE(m_context->beginScene());
+        for (int32_t target : {scene, overlay, blurA, blurB})
+        {
+            m_context->setRenderTarget(target, -1);
+            m_context->setSwitch(kSwitchBlend, false);
+            m_context->setColorMask(kColorMaskAll);
+            m_context->setViewport(0, 0, kWidth, kHeight, 0, 1);
+            m_context->setClearColor(target == scene ? 0x00202020u : 0u);
+            m_context->clear(kClearColor | kClearDepth);
+        }
+        // The sprite, as the playfield's list draw sets it up for each kind of blend.
+        m_context->setRenderTarget(scene, -1);
+        m_context->setViewport(0, 0, kWidth, kHeight, 0, 1);
+        m_context->setVertexShader("default.vs");
+        m_context->setPixelShader("default.ps");
+        m_context->setSwitch(kSwitchBlend, true);
+        m_context->setBlendFunction(additive ? IG_GFX_BLENDING_FUNCTION_ONE : IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                                    additive ? IG_GFX_BLENDING_FUNCTION_ONE
+                                             : IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+        m_context->setColorMask(additive ? kColorMaskAll : kColorMaskRgb);
+        Draw(-0.125f, -0.125f, 0.125f, 0.125f, 0xFFFFFFFFu);
+        m_context->setSwitch(kSwitchBlend, false);
+        m_context->setColorMask(kColorMaskAll);
+        m_context->setSwitch(kSwitchDepthTest, false);
+        pass(blurA, {scene}, "downsample", 1.0f / kWidth, 1.0f / kHeight);
+        pass(blurB, {blurA}, "sepgauss", 2.0f / kWidth, 0.0f);
+        pass(blurA, {blurB}, "sepgauss", 0.0f, 2.0f / kHeight);
+        pass(m_context->getRenderDestination(), {blurA, scene, overlay}, "add2tex", 1.0f / kWidth, 1.0f / kHeight);
+        m_context->setSwitch(kSwitchDepthTest, true);
+        for (int32_t unit = 0; unit < 3; ++unit)
+            m_context->setTextureEnabled(unit, false);
+        EXPECT_EQ(EndAndRead(kWidth / 2, kHeight / 2), 0xFFFFFFu) << "the sprite itself";
+        near[additive] = Pixel(kWidth / 2 + 8, kHeight / 2) & 0xFF;
+        far[additive] = Pixel(1, 1) & 0xFF;
+    }
+    EXPECT_GT(near[1], 0x20u + 8) << "the additive sprite's glow beside it";
+    EXPECT_GT(near[1], far[1]) << "the glow fades with distance";
+    EXPECT_NEAR(int32_t(near[0]), 0x20, 2) << "no glow beside the blended sprite";
+    EXPECT_NEAR(int32_t(far[0]), 0x20, 2);
 }
 
 // The same calls on the null context and on the OpenGL one record the same draws.

@@ -2,6 +2,7 @@
 // context, and the demo zone's picture against the reference kept beside this file.
 #include "app/Display.h"
 #include "game/GameFixture.h"
+#include "game/camera/Camera.h"
 #include "gap/GlVisualContext.h"
 #include "platform_gl/Picture.h"
 
@@ -63,11 +64,13 @@ TEST_F(GlGame, DemoZoneFramesArePresentedByOpenGL)
 }
 
 // The reference is made by this test only when the driver's "screenshot" command asks.
-// Off for now: the zone's world draws do not land in the picture yet (the frame reads back
-// black), so there is no reference worth keeping.
-TEST_F(GlGame, DISABLED_DemoZoneLooksAsTheReference)
+// The camera is put over the causeway's south-east: the brazier's flames, the south-east
+// wall and the shadow the torch throws past it stand in the picture.
+TEST_F(GlGame, DemoZoneLooksAsTheReference)
 {
-    PlayDemoZone(3.0f);
+    PlayDemoZone(1.0f);
+    GetCamera().ShowLocation({250.0f, -1350.0f, 650.0f}, {600.0f, -450.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     const SPicture shot = Shot();
     ASSERT_GT(shot.m_width, 0);
     WritePng("demo_zone_shot.png", shot);
@@ -78,7 +81,8 @@ TEST_F(GlGame, DISABLED_DemoZoneLooksAsTheReference)
     }
     SPicture reference;
     ASSERT_TRUE(ReadPng(kReference.c_str(), reference)) << "no reference: make it with ./x screenshot";
-    EXPECT_LT(DifferingShare(shot, reference, 12), 0.02) << "the picture is build/tests/platform_gl/demo_zone_shot.png";
+    EXPECT_LT(DifferingShare(shot, reference, 12), 0.02)
+        << "the picture is build/tests/platform_gl/demo_zone_shot.png";
     // Not a blank frame: the zone's drawing stands in it.
     EXPECT_GT(MeanBrightness(shot), 4.0);
 }

@@ -374,6 +374,7 @@ TEST_F(LitListDraw, ShadowListsDrawEachDrawableIntoItsViewsDepthOnly)
     list->append(m_drawable.get());
     m_context->setColorMask(kColorMaskAll);
     m_context->setSwitch(kSwitchBlend, true);
+    m_context->setSwitch(kSwitchDepthWrite, false);
     m_playfield->DrawShadowList(list.get(), 0x5);
     ASSERT_EQ(m_context->getFrameDrawCount(), 2) << "the drawable of an empty light mask is not drawn";
     for (int32_t i = 0; i < 2; ++i)

@@ -182,6 +182,7 @@ TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
 {
     Up();
     m_context->setSwitch(kSwitchAlphaTest, true);
+    m_context->setSwitch(kSwitchDepthTest, false);
     m_context->setSwitch(kSwitchDepthWrite, true);
     GetScene().Render(true);
     ASSERT_EQ(m_context->getLastFrameDrawCount(), 4);

@@ -1,1 +1,1 @@
-#same world.vs
+#same ShadowMapRender_opaque.vs

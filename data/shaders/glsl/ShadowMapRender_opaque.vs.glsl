@@ -1,1 +1,25 @@
-#same world.vs
+#version 330 core
+// The shadow map of one hemisphere of an omni light: positions in the light's space
+// ("shadow.matrix.view"), the hemisphere's side turned to face +z, folded onto the
+// paraboloid; depth is the distance over the light's range ("shadow.render.boundandside":
+// 1/(range - near), -near/(range - near), side).
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 shadow_matrix_view;
+uniform vec4 shadow_render_boundandside;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_front;
+void main()
+{
+    v_uv = a_uv;
+    v_color = a_color;
+    vec3 p = (shadow_matrix_view * vec4(a_position, 1.0)).xyz;
+    p.z *= shadow_render_boundandside.z;
+    float dist = length(p);
+    vec3 dir = p / max(dist, 0.0001);
+    v_front = dir.z;
+    float depth = dist * shadow_render_boundandside.x + shadow_render_boundandside.y;
+    gl_Position = vec4(dir.xy / (1.0 + max(dir.z, -0.99)), depth * 2.0 - 1.0, 1.0);
+}

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "gap/File.h"
+#include "gap/Texture.h"
 
 namespace Gap
 {
@@ -25,7 +26,7 @@ namespace Display
 namespace
 {
 constexpr int32_t kMaxPrograms = 32;
-constexpr int32_t kMaxUniforms = 24;
+constexpr int32_t kMaxUniforms = 64;
 constexpr int32_t kMaxSourceBytes = 16384;
 constexpr int32_t kMaxPresentation = 4096 * 4096 * 4;
 
@@ -44,6 +45,19 @@ constexpr const char* kStartPrograms[][2] = {
 };
 
 char g_shaderFolder[512] = {};
+igGlVisualContext::TextureLookup g_textureLookup = nullptr;
+constexpr int32_t kMaxTextures = 256;
+
+// A device copy of an engine texture: the image it was made from, so that a texture whose
+// image changed (or went) is made again.
+struct STextureGl
+{
+    const Sg::igTextureAttr* m_attr = nullptr;
+    const uint8_t* m_pixels = nullptr;
+    uint32_t m_width = 0, m_height = 0;
+    GLuint m_name = 0;
+    bool m_mipmaps = false;
+};
 igGlVisualContext* g_lastContext = nullptr;
 
 struct SUniform
@@ -58,7 +72,7 @@ struct SProgram
     char m_vertex[igDrawRecord::kNameSize] = {};
     char m_pixel[igDrawRecord::kNameSize] = {};
     GLuint m_program = 0;
-    GLint m_projection = -1, m_view = -1, m_alphaRef = -1;
+    GLint m_projection = -1, m_view = -1, m_alphaRef = -1, m_lit = -1;
     SUniform m_uniforms[kMaxUniforms];
     int32_t m_uniformCount = 0;
 };
@@ -69,20 +83,31 @@ struct STargetGl
     int32_t m_width = 0, m_height = 0;
     bool m_made = false;
     bool m_depthOnly = false;
+    // Drawn into with every colour write off (a shadow map): what it holds is its depth,
+    // and that is what a draw that samples it reads.
+    bool m_drawnDepthOnly = false;
 };
 
 GLenum BlendFactor(int32_t factor)
 {
     switch (factor)
     {
-    case IG_GFX_BLENDING_FUNCTION_ZERO: return GL_ZERO;
-    case IG_GFX_BLENDING_FUNCTION_SRC_COLOR: return GL_SRC_COLOR;
-    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case IG_GFX_BLENDING_FUNCTION_SRC_ALPHA: return GL_SRC_ALPHA;
-    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case IG_GFX_BLENDING_FUNCTION_DST_ALPHA: return GL_DST_ALPHA;
-    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_DST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    default: return GL_ONE;
+    case IG_GFX_BLENDING_FUNCTION_ZERO:
+        return GL_ZERO;
+    case IG_GFX_BLENDING_FUNCTION_SRC_COLOR:
+        return GL_SRC_COLOR;
+    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_COLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case IG_GFX_BLENDING_FUNCTION_SRC_ALPHA:
+        return GL_SRC_ALPHA;
+    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case IG_GFX_BLENDING_FUNCTION_DST_ALPHA:
+        return GL_DST_ALPHA;
+    case IG_GFX_BLENDING_FUNCTION_ONE_MINUS_DST_ALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -128,8 +153,8 @@ bool ReadSource(const char* name, char* out, int32_t capacity)
     if (!found || strncmp(out, "#same ", 6) != 0) return found;
     char same[igDrawRecord::kNameSize] = {};
     int32_t n = 0;
-    for (const char* at = out + 6; n + 1 < int32_t(sizeof(same)) && (isalnum(uint8_t(*at)) || *at == '_' || *at == '.');
-         ++at)
+    for (const char* at = out + 6;
+         n + 1 < int32_t(sizeof(same)) && (isalnum(uint8_t(*at)) || *at == '_' || *at == '.'); ++at)
         same[n++] = *at;
     return n > 0 && ReadFile(same, out, capacity) && strncmp(out, "#same ", 6) != 0;
 }
@@ -165,6 +190,11 @@ struct igGlVisualContext::SDevice
     std::unique_ptr<uint8_t[]> m_presentation;
     int32_t m_presentationBytes = 0, m_presentationWidth = 0, m_presentationHeight = 0;
     bool m_depthTargets[kMaxTargets] = {};
+    STextureGl m_textures[kMaxTextures];
+    int32_t m_nextTexture = 0;
+
+    // The device copy of the texture's first image, made or made again; 0 without pixels.
+    GLuint texture(Sg::igTextureAttr& attr, bool& mipmaps);
 
     // The program of the pair, compiled on first use; null (with the reason) when it fails.
     SProgram* find(const char* vertex, const char* pixel, char* reason, int32_t reasonSize);
@@ -195,7 +225,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     GLuint stages[2] = {};
     for (int32_t i = 0; i < 2; ++i)
     {
-        stages[i] = CompileStage(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, s_source[i], log, sizeof(log));
+        stages[i] =
+            CompileStage(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, s_source[i], log, sizeof(log));
         if (!stages[i])
         {
             if (stages[0]) glDeleteShader(stages[0]);
@@ -210,6 +241,7 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_uv");
     glBindAttribLocation(program, 2, "a_color");
+    glBindAttribLocation(program, 3, "a_normal");
     glLinkProgram(program);
     glDeleteShader(stages[0]);
     glDeleteShader(stages[1]);
@@ -220,7 +252,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
         glGetProgramInfoLog(program, sizeof(log), nullptr, log);
         glDeleteProgram(program);
         OneLine(log);
-        snprintf(reason, size_t(reasonSize), "the GLSL programs %s and %s do not link: %s", vertex, pixel, log);
+        snprintf(reason, size_t(reasonSize), "the GLSL programs %s and %s do not link: %s", vertex, pixel,
+                 log);
         return nullptr;
     }
     SProgram& made = m_programs[m_programCount++];
@@ -232,6 +265,7 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     made.m_projection = glGetUniformLocation(program, "u_projection");
     made.m_view = glGetUniformLocation(program, "u_view");
     made.m_alphaRef = glGetUniformLocation(program, "u_alphaRef");
+    made.m_lit = glGetUniformLocation(program, "u_lit");
     for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
     {
         char sampler[24];
@@ -249,7 +283,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
         GLint size = 0;
         GLenum type = 0;
         glGetActiveUniform(program, GLuint(i), sizeof(name), nullptr, &size, &type, name);
-        if (strncmp(name, "u_", 2) == 0 || (type != GL_FLOAT_VEC4 && type != GL_FLOAT_MAT4 && type != GL_FLOAT))
+        if (strncmp(name, "u_", 2) == 0 ||
+            (type != GL_FLOAT_VEC4 && type != GL_FLOAT_MAT4 && type != GL_FLOAT))
             continue;
         SUniform& uniform = made.m_uniforms[made.m_uniformCount++];
         uniform.m_location = glGetUniformLocation(program, name);
@@ -261,8 +296,48 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     return &made;
 }
 
+GLuint igGlVisualContext::SDevice::texture(Sg::igTextureAttr& attr, bool& mipmaps)
+{
+    const Gfx::igImage* image = attr.getImage();
+    if (!image || !image->getPixels() || image->getWidth() == 0 || image->getHeight() == 0) return 0;
+    STextureGl* slot = nullptr;
+    for (STextureGl& held : m_textures)
+        if (held.m_attr == &attr && held.m_name) slot = &held;
+    if (slot && slot->m_pixels == image->getPixels() && slot->m_width == image->getWidth() &&
+        slot->m_height == image->getHeight())
+    {
+        mipmaps = slot->m_mipmaps;
+        return slot->m_name;
+    }
+    if (!slot)
+    {
+        // The table is full: the oldest copy goes.
+        slot = &m_textures[m_nextTexture];
+        m_nextTexture = (m_nextTexture + 1) % kMaxTextures;
+    }
+    if (!slot->m_name) glGenTextures(1, &slot->m_name);
+    slot->m_attr = &attr;
+    slot->m_pixels = image->getPixels();
+    slot->m_width = image->getWidth();
+    slot->m_height = image->getHeight();
+    glBindTexture(GL_TEXTURE_2D, slot->m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(slot->m_width), GLsizei(slot->m_height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, slot->m_pixels);
+    slot->m_mipmaps = attr.getMinFilter() == IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+    if (slot->m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    attr.makeDeviceCopy();
+    mipmaps = slot->m_mipmaps;
+    return slot->m_name;
+}
+
 void igGlVisualContext::SDevice::releaseObjects()
 {
+    for (STextureGl& held : m_textures)
+    {
+        if (held.m_name) glDeleteTextures(1, &held.m_name);
+        held = STextureGl{};
+    }
     for (STargetGl& target : m_targets)
     {
         if (target.m_framebuffer) glDeleteFramebuffers(1, &target.m_framebuffer);
@@ -274,6 +349,11 @@ void igGlVisualContext::SDevice::releaseObjects()
     }
     if (m_white) glDeleteTextures(1, &m_white);
     m_white = 0;
+}
+
+void igGlVisualContext::setTextureLookup(TextureLookup lookup)
+{
+    g_textureLookup = lookup;
 }
 
 void igGlVisualContext::setShaderFolder(const char* folder)
@@ -326,7 +406,8 @@ bool igGlVisualContext::makeCurrent()
 
 void igGlVisualContext::releaseCurrent()
 {
-    if (m_live && SDL_GL_GetCurrentContext() == m_glContext) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_sdlWindow), nullptr);
+    if (m_live && SDL_GL_GetCurrentContext() == m_glContext)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_sdlWindow), nullptr);
 }
 
 void igGlVisualContext::fallBack()
@@ -394,7 +475,8 @@ int32_t igGlVisualContext::createDepthTarget(int32_t width, int32_t height, int3
     return id;
 }
 
-void igGlVisualContext::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ, float farZ)
+void igGlVisualContext::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ,
+                                    float farZ)
 {
     igVisualContext::setViewport(x, y, width, height, nearZ, farZ);
     if (makeCurrent()) glDepthRange(nearZ, farZ);
@@ -406,7 +488,8 @@ namespace
 // texture, or a depth texture alone for a depth target.
 bool MakeTarget(STargetGl& target, int32_t width, int32_t height)
 {
-    if (target.m_made && target.m_width == width && target.m_height == height) return target.m_framebuffer != 0;
+    if (target.m_made && target.m_width == width && target.m_height == height)
+        return target.m_framebuffer != 0;
     if (target.m_framebuffer) glDeleteFramebuffers(1, &target.m_framebuffer);
     if (target.m_color) glDeleteTextures(1, &target.m_color);
     if (target.m_depth) glDeleteTextures(1, &target.m_depth);
@@ -414,6 +497,9 @@ bool MakeTarget(STargetGl& target, int32_t width, int32_t height)
     target.m_made = true;
     target.m_width = width;
     target.m_height = height;
+    // A target made while another is bound (one sampled by a draw) leaves that binding.
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     glGenFramebuffers(1, &target.m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target.m_framebuffer);
     glGenTextures(1, &target.m_depth);
@@ -426,7 +512,8 @@ bool MakeTarget(STargetGl& target, int32_t width, int32_t height)
                      GL_UNSIGNED_INT_24_8, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, target.m_depthOnly ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+    glFramebufferTexture2D(GL_FRAMEBUFFER,
+                           target.m_depthOnly ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
                            GL_TEXTURE_2D, target.m_depth, 0);
     if (!target.m_depthOnly)
     {
@@ -440,14 +527,23 @@ bool MakeTarget(STargetGl& target, int32_t width, int32_t height)
     }
     else
         glDrawBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &target.m_framebuffer);
-        target.m_framebuffer = 0;
-        return false;
+        // A new target holds transparent black at the far depth, not whatever the memory held.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(target.m_depthOnly ? GL_DEPTH_BUFFER_BIT
+                                   : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    if (complete) return true;
+    glDeleteFramebuffers(1, &target.m_framebuffer);
+    target.m_framebuffer = 0;
+    return false;
 }
 } // namespace
 
@@ -570,21 +666,24 @@ bool igGlVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t 
         if (array->getFormat() & igVertexArray::kFormatTexCoord0)
             memcpy(vertices[i] + 3, array->getTexCoord(i), 2 * sizeof(float));
     }
-    drawArrays(primitive, vertices, int32_t(sizeof(vertices[0])), first, count, false);
+    drawArrays(primitive, vertices, int32_t(sizeof(vertices[0])), first, count, kVerticesScene);
     return true;
 }
 
-bool igGlVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count,
-                                          int32_t layout)
+bool igGlVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first,
+                                          int32_t count, int32_t layout)
 {
     if (!igVisualContext::drawUserPrimitive(primitive, vertices, first, count, layout)) return false;
-    if (m_live) drawArrays(primitive, vertices, layout == kUserLayoutLit ? 60 : 24, first, count, true);
+    if (m_live)
+        drawArrays(primitive, vertices, layout == kUserLayoutLit ? 60 : 24, first, count,
+                   layout == kUserLayoutLit ? kVerticesLit : kVerticesPlain);
     return true;
 }
 
 bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int32_t stride, int32_t first,
-                                   int32_t count, bool userLayout)
+                                   int32_t count, int32_t kind)
 {
+    const bool userLayout = kind != kVerticesScene;
     if (!prepareDraw()) return false;
     const char* vertex = getVertexShader()[0] ? getVertexShader() : "default.vs";
     const char* pixel = getPixelShader()[0] ? getPixelShader() : "default.ps";
@@ -597,10 +696,15 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
         return false;
     }
     glUseProgram(program->m_program);
-    if (program->m_projection >= 0) glUniformMatrix4fv(program->m_projection, 1, GL_FALSE, getProjectionMatrix());
+    if (program->m_projection >= 0)
+        glUniformMatrix4fv(program->m_projection, 1, GL_FALSE, getProjectionMatrix());
     if (program->m_view >= 0) glUniformMatrix4fv(program->m_view, 1, GL_FALSE, getViewMatrix());
     // Core OpenGL has no alpha test: the programs discard at or below the reference.
-    if (program->m_alphaRef >= 0) glUniform1f(program->m_alphaRef, getSwitch(kSwitchAlphaTest) ? 0.5f : -1.0f);
+    if (program->m_alphaRef >= 0)
+        glUniform1f(program->m_alphaRef, getSwitch(kSwitchAlphaTest) ? 0.5f : -1.0f);
+    // The lit programs light scene geometry and the lit builders' vertices; the plain
+    // builders' vertices (effects, interface, text) carry no normals and are drawn unlit.
+    if (program->m_lit >= 0) glUniform1f(program->m_lit, kind == kVerticesPlain ? 0.0f : 1.0f);
     for (int32_t i = 0; i < program->m_uniformCount; ++i)
     {
         const SUniform& uniform = program->m_uniforms[i];
@@ -621,12 +725,26 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
         const int32_t texture = getBoundTexture(unit);
         const int32_t id = texture - kTargetTextureBase;
         int32_t width = 0, height = 0;
-        if (isTextureEnabled(unit) && id >= 0 && id < kMaxTargets && id != getRenderTarget() &&
-            getTargetSize(id, width, height))
+        int32_t filters[2] = {}, wraps[2] = {};
+        getTextureSampling(unit, filters, wraps);
+        bool mipmaps = false;
+        if (!isTextureEnabled(unit))
+            name = 0;
+        else if (id >= 0 && id < kMaxTargets && id != getRenderTarget() && getTargetSize(id, width, height))
         {
             STargetGl& target = m_device->m_targets[id];
             if (!target.m_made) MakeTarget(target, width, height);
-            name = target.m_color ? target.m_color : target.m_depth;
+            name = target.m_color && !target.m_drawnDepthOnly ? target.m_color : target.m_depth;
+        }
+        else if (Sg::igTextureAttr* attr =
+                     g_textureLookup && texture >= 0 ? g_textureLookup(texture) : nullptr)
+        {
+            // An engine texture samples with its own filters and wraps.
+            name = m_device->texture(*attr, mipmaps);
+            filters[0] = attr->getMinFilter();
+            filters[1] = attr->getMagFilter();
+            wraps[0] = attr->getWrapS();
+            wraps[1] = attr->getWrapT();
         }
         if (!name)
         {
@@ -638,26 +756,30 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
             }
             name = m_device->m_white;
+            mipmaps = false;
         }
         glBindTexture(GL_TEXTURE_2D, name);
-        int32_t filters[2] = {}, wraps[2] = {};
-        getTextureSampling(unit, filters, wraps);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        filters[0] == IG_GFX_TEXTURE_FILTER_LINEAR ? GL_LINEAR : GL_NEAREST);
+        GLint minFilter = filters[0] == IG_GFX_TEXTURE_FILTER_NEAREST ? GL_NEAREST : GL_LINEAR;
+        if (filters[0] == IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR)
+            minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        filters[1] == IG_GFX_TEXTURE_FILTER_LINEAR ? GL_LINEAR : GL_NEAREST);
+                        filters[1] == IG_GFX_TEXTURE_FILTER_NEAREST ? GL_NEAREST : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
                         wraps[0] == IG_GFX_TEXTURE_WRAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
                         wraps[1] == IG_GFX_TEXTURE_WRAP_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     }
     glActiveTexture(GL_TEXTURE0);
+    const int32_t bound = getRenderTarget();
+    if (bound >= 0 && bound < kMaxTargets) m_device->m_targets[bound].m_drawnDepthOnly = getColorMask() == 0;
     SetSwitch(GL_BLEND, getSwitch(kSwitchBlend));
     int32_t source = 0, dest = 0, alphaSource = 0, alphaDest = 0;
     getBlendFunction(source, dest);
     getAlphaBlendFunction(alphaSource, alphaDest);
     if (getSwitch(kSwitchSeparateAlphaBlend))
-        glBlendFuncSeparate(BlendFactor(source), BlendFactor(dest), BlendFactor(alphaSource), BlendFactor(alphaDest));
+        glBlendFuncSeparate(BlendFactor(source), BlendFactor(dest), BlendFactor(alphaSource),
+                            BlendFactor(alphaDest));
     else
         glBlendFunc(BlendFactor(source), BlendFactor(dest));
     const uint32_t mask = getColorMask();
@@ -692,6 +814,16 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
         glDisableVertexAttribArray(2);
         glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    }
+    if (kind == kVerticesLit)
+    {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    }
+    else
+    {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
     }
     glDrawArrays(primitive == IG_GFX_DRAW_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, 0, count);
     return true;
