@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MenuScreensFixture.h"
+#include "game/PipeSession.h"
 #include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
@@ -16,6 +17,7 @@
 #include "ui/menus/StatBoard.h"
 #include "game/missions/MissionMgr.h"
 #include "game/review/ReviewPaths.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
@@ -127,7 +129,20 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    GetNetPlayManager().SetStateForTest(4); // the network menu flow runs
+    // The network menu flow runs on a session whose other machine is a bare peer (the
+    // session's menu state alone; its lock-step play is not started).
+    nettest::CPipeModule peer(nettest::PipeConfig(200));
+    nettest::CPeerSession cleanUp(peer);
+    CNetPlayManager& session = GetNetPlayManager();
+    ASSERT_TRUE(session.StartSession());
+    session.SetHost(true);
+    CNetPlayer* local = session.AddPlayer(0);
+    ASSERT_NE(local, nullptr);
+    local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
+    ASSERT_NE(session.AddPlayerWithNode(1, 200, 0, true), nullptr);
+    session.SetSessionState(4);
+    ASSERT_TRUE(GetNetMenuManager().IsActive());
+    GetNetMenuManager().MarkAllPlayersPaused(); // as the pause menu of an online game does
     Back();
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
     EXPECT_TRUE(pda->IsWaiting());
