@@ -128,6 +128,21 @@ TEST_F(GameTest, WithoutItsCasterFileTheZoneIsItsOwnShadowCaster)
     const SShadowRecord& view = zone.GetShadowRecord(0);
     ASSERT_GT(view.boundAndSide[0], 0.0f);
     EXPECT_GT(1.0f / view.boundAndSide[0], 10200.0f) << "the light's range";
+
+    // The depth draws of the last frame into the atlas.
+    igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    const auto atlasDraws = [&]
+    {
+        int32_t draws = 0;
+        for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
+            draws += context->getLastFrameDraw(i)->m_target == GetDisplay().GetTargetId(4) ? 1 : 0;
+        return draws;
+    };
+    // A load without heroes looks from the world entity, 10000 over the zone, with a far
+    // plane of 4096: none of the zone is in view, so its geometry lies outside every caster
+    // volume and casts nothing there, though the overlook light has its views.
+    EXPECT_EQ(atlasDraws(), 0) << "nothing of the zone is seen from above";
 }
 
 TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
