@@ -236,7 +236,8 @@ void CMenuItemModel::DriveModelAnim()
         // The animation runs by itself; at the end of a cycle it holds, waits or loops on.
         running = true;
         phase = anim->GetTime(t + dt) / length;
-        if (phase > 1.0f)
+        // The animation's clock stops at its end, so reaching 1 is passing it.
+        if (phase >= 1.0f)
         {
             running = false;
             if (m_fAnimDelay > 0.0f)
