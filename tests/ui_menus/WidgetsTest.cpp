@@ -151,7 +151,7 @@ TEST_F(WidgetsTest, ModelWidgetParksItsModelWhileHidden)
 
 // The one-shot half does not hold yet (the model's animation does not run on the menu
 // clock in the null backend): disabled until mended.
-TEST_F(WidgetsTest, DISABLED_ModelAnimationFollowsTheVariableAndPlaysOnce)
+TEST_F(WidgetsTest, ModelAnimationFollowsTheVariableAndPlaysOnce)
 {
     SNullSceneDesc desc = {};
     desc.m_vMax = {1, 1, 1};
@@ -177,6 +177,9 @@ TEST_F(WidgetsTest, DISABLED_ModelAnimationFollowsTheVariableAndPlaysOnce)
     record.m_uLoop = 255;
     once->ApplyModelAnim(record);
     IRigidAnimCtrl* own = once->GetModel()->GetIGB()->GetAnimCtrl();
+    ASSERT_NE(own, nullptr);
+    EXPECT_FLOAT_EQ(own->GetDuration(), 2.0f);
+    EXPECT_NE(own, anim);
     for (int i = 0; i < 40; ++i)
     {
         GetMenuMgr().AdvanceMenuTime(0.1f);

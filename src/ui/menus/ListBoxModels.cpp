@@ -343,24 +343,11 @@ bool CMenuItemListBoxModels::HandleMouse(uint32_t actions)
     const int32_t previous = GetSelectedIndex();
     if (IsGrid())
     {
-        const float dx = mx - float(m_iX);
-        const float step = float(m_uSpacing) + float(m_iElementHeight);
-        const int32_t cols = m_uColumnCount;
-        const float w = float(m_iWidth / cols);
-        // A box narrower than its columns or without a cell height has no cells to hit.
-        if (step <= 0.0f || w <= 0.0f) return true;
-        const int32_t line = int32_t((float(m_iY) - my) / step);
-        const float left = w / 4.0f;
-        const float end = float(cols) * float(m_iElementHeight) + float(cols - 1) * (w - float(m_iElementHeight)) + left;
-        if (dx <= left || dx >= end) return true;
-        const int32_t cell = int32_t((dx - left) / w);
-        const float into = (dx - left) - float(cell) * w;
-        if (into >= float(m_iElementHeight)) return true;
-        const int32_t lineIndex = m_iTop + line;
-        if (lineIndex * cols + cell >= GetCount()) return true;
-        const bool changed = cell != m_iSelectedColumn || lineIndex != previous;
+        int32_t line = 0, cell = 0;
+        if (!GridCellAt(mx, my, line, cell)) return true;
+        const bool changed = cell != m_iSelectedColumn || line != previous;
         m_iSelectedColumn = cell;
-        m_iSelected = int16_t(lineIndex);
+        m_iSelected = int16_t(line);
         if (changed) OnSelectionChanged(previous);
         return true;
     }
@@ -368,6 +355,24 @@ bool CMenuItemListBoxModels::HandleMouse(uint32_t actions)
     SetSelectedIndex(int32_t((float(m_iY) - my) / float(m_iElementHeight)) + m_iTop);
     if (GetSelectedIndex() != previous) OnSelectionChanged(previous);
     return true;
+}
+
+bool CMenuItemListBoxModels::GridCellAt(float mx, float my, int32_t& line, int32_t& cell) const
+{
+    const float dx = mx - float(m_iX);
+    const float step = float(m_uSpacing) + float(m_iElementHeight);
+    const int32_t cols = m_uColumnCount;
+    const float w = float(m_iWidth / (cols > 0 ? cols : 1));
+    // A box narrower than its columns or without a cell height has no cells to hit.
+    if (step <= 0.0f || w <= 0.0f) return false;
+    const float left = w / 4.0f;
+    const float end = float(cols) * float(m_iElementHeight) + float(cols - 1) * (w - float(m_iElementHeight)) + left;
+    if (dx <= left || dx >= end) return false;
+    cell = int32_t((dx - left) / w);
+    // The pointer must be on the model, not in the gap beside it.
+    if ((dx - left) - float(cell) * w >= float(m_iElementHeight)) return false;
+    line = m_iTop + int32_t((float(m_iY) - my) / step);
+    return line * cols + cell < GetCount();
 }
 
 void CMenuItemListBoxModels::GetSelectedName(char (&out)[64]) const

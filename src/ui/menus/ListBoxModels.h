@@ -30,6 +30,9 @@ class CMenuItemListBoxModels : public CMenuItemListBox
     void RebuildRowModels() override;
 
     void ReleaseCellModels();
+    // The grid line and cell under a point of the menu; false in a gap, outside the cells or
+    // on a cell without a row.
+    bool GridCellAt(float mx, float my, int32_t& line, int32_t& cell) const;
     // The chosen cell's (grid) or row's first column, at most 63 characters.
     void GetSelectedName(char (&out)[64]) const;
 

@@ -188,10 +188,10 @@ bool CMenuItemModel::RestartModelAnim(float start)
     if (!anim) return false;
     m_fAnimDelay = 0.0f;
     if (m_uAnimTargetPhase != 255) return true;
-    if (m_uAnimLoopPhase == 0)
-        anim->Play(GetMenuMgr().GetMenuTime(), 0.0f, anim->GetDuration() * start, 1.0f);
-    else
-        anim->SetNormalizedTime(start < 0.0f ? 0.0f : start > 1.0f ? 1.0f : start);
+    // Without a loop share the animation starts again at the menu time; with one it is
+    // put at the start and runs on by itself (the engine's phase set would freeze it).
+    const float at = m_uAnimLoopPhase == 0 ? start : start < 0.0f ? 0.0f : start > 1.0f ? 1.0f : start;
+    anim->Play(GetMenuMgr().GetMenuTime(), 0.0f, anim->GetDuration() * at, 1.0f);
     return true;
 }
 
