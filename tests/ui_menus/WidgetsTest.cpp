@@ -330,3 +330,92 @@ TEST_F(WidgetsTest, TextBoxWindowScrollArrowsAndPool)
     fontLines->UpdateRectFromModel();
     EXPECT_EQ(fontLines->GetVisibleLines(), GetFontMgr().GetPointSize(0) > 0 ? 4 : 0) << "the font's line height";
 }
+
+TEST_F(WidgetsTest, GridClicksHitModelsNotGaps)
+{
+    CMenu* menu = OpenBody("w_click", "<item name=\"g\" type=\"MENU_ITEM_LISTBOX_MODELS\" cols=\"4\" rows=\"2\">" +
+                                          Rows(8) + "</item>");
+    auto* grid = Item<CMenuItemListBoxModels>(menu, "g");
+    ASSERT_NE(grid, nullptr);
+    grid->m_iX = 0;
+    grid->m_iY = 0;
+    grid->m_iWidth = 400;
+    const float h = float(grid->GetElementHeight());
+    ASSERT_GT(h, 0.0f);
+    ASSERT_LT(h, 75.0f) << "cells of 100 with a gap beside each model";
+    struct SCase
+    {
+        float m_fX, m_fY;
+        bool m_bHit;
+        int32_t m_iLine, m_iCell;
+    };
+    const SCase cases[] = {
+        {30.0f, -5.0f, true, 0, 0},          // on the first model
+        {25.0f + h + 2.0f, -5.0f, false, 0, 0}, // in the gap after it
+        {130.0f, -h - 5.0f, true, 1, 1},     // second line, second cell
+        {20.0f, -5.0f, false, 0, 0},         // before the first cell
+        {399.0f, -5.0f, false, 0, 0},        // past the last model
+    };
+    for (const SCase& c : cases)
+    {
+        int32_t line = -1, cell = -1;
+        EXPECT_EQ(grid->GridCellAt(c.m_fX, c.m_fY, line, cell), c.m_bHit) << c.m_fX << "," << c.m_fY;
+        if (c.m_bHit)
+        {
+            EXPECT_EQ(line, c.m_iLine);
+            EXPECT_EQ(cell, c.m_iCell);
+        }
+    }
+    // A box narrower than its columns has no cells to hit.
+    grid->m_iWidth = 3;
+    int32_t line = 0, cell = 0;
+    EXPECT_FALSE(grid->GridCellAt(1.0f, -5.0f, line, cell));
+}
+
+TEST_F(WidgetsTest, FadingHidesModelsBoxesAndArrows)
+{
+    SNullSceneDesc desc = {};
+    desc.m_vMax = {1, 1, 1};
+    ASSERT_TRUE(DescribeNullScene("ui/models/w_fade.igb", desc));
+    CMenu* menu = OpenBody("w_fade", R"(<anim type="open" start="0" end="1"/>
+        <animtext name="fade"><mark time="0" alpha="0"/><mark time="1" alpha="1"/></animtext>
+        <item name="box" type="MENU_ITEM_LISTBOX_MODELS" animtext_scene="fade" mode="m0"><listitem value="a"/></item>
+        <item name="m" type="MENU_ITEM_MODEL" model="ui/models/w_fade.igb" animtext_scene="fade"/>
+        <item name="t" type="MENU_ITEM_TEXTBOX" animtext_scene="fade" arrowmodel="ui/models/w_fade.igb" line_height="10"/>
+        <mode name="m0"/>)");
+    ASSERT_NE(menu, nullptr);
+    auto* box = Item<CMenuItemListBoxModels>(menu, "box");
+    auto* model = Item<CMenuItemModel>(menu, "m");
+    auto* text = Item<CMenuItemTextBox>(menu, "t");
+    ASSERT_TRUE(box && model && text);
+    ASSERT_TRUE(menu->PlaySceneAnim(handle_str<2>("open").value(), 0));
+    SMenuSceneAnim* segment = menu->GetSceneAnimChannel(0);
+    ASSERT_NE(segment, nullptr);
+    menu->SetMode(0);
+    text->m_iWidth = 4000;
+    text->m_iHeight = 20;
+    text->UpdateRectFromModel();
+    text->SetText("1\n2\n3\n4");
+
+    struct SCase
+    {
+        float m_fAlpha;
+        bool m_bBoxHidden, m_bModelHidden;
+        uint8_t m_uArrows;
+    };
+    const SCase cases[] = {{0.5f, true, true, 0}, {0.9f, false, false, 2}, {0.84f, false, true, 0},
+                           {0.85f, false, false, 2}, {0.8f, false, true, 0}};
+    for (const SCase& c : cases)
+    {
+        segment->m_fStart = c.m_fAlpha;
+        box->Update();
+        model->Update();
+        text->Update();
+        EXPECT_EQ(box->IsHidden(), c.m_bBoxHidden) << c.m_fAlpha;
+        EXPECT_EQ(model->IsHidden(), c.m_bModelHidden) << c.m_fAlpha;
+        EXPECT_STREQ(model->GetModelName(), c.m_bModelHidden ? kMenuInvisibleModel : "ui/models/w_fade.igb")
+            << c.m_fAlpha;
+        EXPECT_EQ(text->GetArrowFlags(), c.m_uArrows) << c.m_fAlpha;
+    }
+    ClearNullScenes();
+}
