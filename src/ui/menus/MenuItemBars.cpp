@@ -153,11 +153,6 @@ CMenuItemLight::~CMenuItemLight()
     ReleaseModel(m_placeholder);
 }
 
-void CMenuItemLight::ResetSlotCounters()
-{
-    g_aiSlotCounters[0] = g_aiSlotCounters[1] = -1;
-}
-
 void CMenuItemLight::GetAttenuation(float (&out)[3]) const
 {
     if (m_fRadius > 0.0f)

@@ -36,6 +36,20 @@ float PercentNumber(uint16_t stored)
     return float(stored) * 0.0015259255f;
 }
 
+// A play of the template with no owner, no bones, default orientation, life and scales.
+SFxPlayParams MenuEffectParams(uint32_t id)
+{
+    SFxPlayParams p = {};
+    p.m_uTemplateId = id;
+    p.m_uFirstBone = 0xFFFFFFFFu;
+    p.m_iSecondBone = -1;
+    p.m_fLifeOverride = -1.0f;
+    p.m_fTimeScale = 1.0f;
+    p.m_fSizeScale = 1.0f;
+    p.m_afColourOverride[0] = p.m_afColourOverride[1] = p.m_afColourOverride[2] = -1.0f;
+    return p;
+}
+
 float Fraction(float x)
 {
     return x - std::floor(x);
@@ -322,16 +336,9 @@ void CMenuItemEffect::Update()
     if (now < m_fNextPlay) return;
     IFxManager* fx = GetMenuFxManager();
     if (!fx) return;
-    SFxPlayParams p = {};
-    p.m_uTemplateId = m_uEffectId;
+    SFxPlayParams p = MenuEffectParams(m_uEffectId);
     Gap::Math::igMatrix44f m;
     if (SceneNodeMatrix(GetName(), m)) p.m_vPosition = {m.m[3][0], m.m[3][1], m.m[3][2]};
-    p.m_uFirstBone = 0xFFFFFFFFu;
-    p.m_iSecondBone = -1;
-    p.m_fLifeOverride = -1.0f;
-    p.m_fTimeScale = 1.0f;
-    p.m_fSizeScale = 1.0f;
-    p.m_afColourOverride[0] = p.m_afColourOverride[1] = p.m_afColourOverride[2] = -1.0f;
     if (fx->IsPersistLoop(m_uEffectId))
     {
         // A persistent loop is kept alive (or moved) every frame under its handle.
@@ -546,19 +553,12 @@ void CMenuItemActorModel::Update()
             m_fNextFxTime = now;
             continue;
         }
-        SFxPlayParams p = {};
-        p.m_uTemplateId = id;
+        SFxPlayParams p = MenuEffectParams(id);
         p.m_vPosition = {m.m[3][0], m.m[3][1], m.m[3][2]};
         SVec3 z = {m.m[2][0], m.m[2][1], m.m[2][2]};
         const float length = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
         if (length > 0.0f) z = {z.x / length, z.y / length, z.z / length};
         p.m_vDirection = z;
-        p.m_uFirstBone = 0xFFFFFFFFu;
-        p.m_iSecondBone = -1;
-        p.m_fLifeOverride = -1.0f;
-        p.m_fTimeScale = 1.0f;
-        p.m_fSizeScale = 1.0f;
-        p.m_afColourOverride[0] = p.m_afColourOverride[1] = p.m_afColourOverride[2] = -1.0f;
         fx->PlayEffect(p);
         m_fNextFxTime = now + fx->GetLoopTime(id, false);
     }

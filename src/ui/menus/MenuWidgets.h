@@ -170,8 +170,6 @@ class CMenuItemLight : public CMenuItem
     int32_t GetLightType() const { return m_iLightType; }
     // The attenuation the light is given.
     void GetAttenuation(float (&out)[3]) const;
-    // The process-wide slot counters back to their start (a new menu scene, tests).
-    static void ResetSlotCounters();
 
   private:
     float m_afAmbient[4] = {};
