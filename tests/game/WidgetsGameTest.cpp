@@ -55,7 +55,6 @@ TEST_F(WidgetsGameTest, TheWidgetsScreenFollowsItsVariablesPadAndScene)
     Place(bar, -200, -150, 200, 12);
     Place(about, 0, 100, 400, 60);
     about->UpdateRectFromModel();
-    about->SetText(about->GetText());
 
     // The volume bar: 0.8 of its width, then wider after a step up.
     Frames(2);

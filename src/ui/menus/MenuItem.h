@@ -91,6 +91,9 @@ class CMenuItem
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}
+    // The rectangle taken again from the item's scene node (the text box then measures its
+    // lines).
+    virtual void UpdateRectFromModel() {}
     // The item's model animation: started again at the start (0 to 1), false without a
     // model that has an animation; and the settings of an animation record that fired on
     // the item (items without a model keep none).

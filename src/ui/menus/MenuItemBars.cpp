@@ -368,6 +368,7 @@ void CMenuItemTextBox::LoadArrows(const char* name)
 
 void CMenuItemTextBox::UpdateRectFromModel()
 {
+    CMenuItemText::UpdateRectFromModel();
     const int32_t font = m_pStyle ? m_pStyle->font : 0;
     // Font metrics are virtual-screen units (the display's font scale of 1).
     constexpr float kFontScale = 1.0f;
@@ -381,6 +382,13 @@ void CMenuItemTextBox::UpdateRectFromModel()
     }
     // Without a loaded font there is no line height, and so no line shows.
     m_iVisibleLines = line > 0.0f ? int32_t(float(m_iHeight) / line) : 0;
+    // A new width wraps the text again.
+    if (m_iWrapWidth != m_iWidth && m_pText && !m_pText->empty())
+    {
+        char copy[kBufferSize];
+        strcpy_Safe(copy, m_pText->c_str(), int32_t(sizeof(copy)));
+        SetText(copy);
+    }
 }
 
 void CMenuItemTextBox::SetText(const char* text)
@@ -391,6 +399,7 @@ void CMenuItemTextBox::SetText(const char* text)
     ExpandMenuText(work, int32_t(sizeof(work)));
     const int32_t font = m_pStyle ? m_pStyle->font : 0;
     if (m_iWidth > 0) GetFontMgr().LayoutText(float(m_iWidth), work, font, true, 1.0f);
+    m_iWrapWidth = m_iWidth;
     for (int32_t n = int32_t(std::strlen(work)); n > 0 && (work[n - 1] == ' ' || work[n - 1] == '\t' ||
                                                          work[n - 1] == '\n' || work[n - 1] == '\r');
          --n)

@@ -204,8 +204,8 @@ class CMenuItemTextBox : public CMenuItemText
     bool Scroll(int32_t lines);
     bool IsScrollable() const;
     void UpdateArrows();
-    // The line metrics from the style's font (or "line_height").
-    void UpdateRectFromModel();
+    // The rectangle, then the line metrics from the style's font (or "line_height").
+    void UpdateRectFromModel() override;
     // The shown window: its first character's offset and its character count.
     void FindWindow(int32_t& start, int32_t& count) const;
 
@@ -230,6 +230,8 @@ class CMenuItemTextBox : public CMenuItemText
     int32_t m_iScrollLine = 0;
     int32_t m_iVisibleLines = 0;
     float m_fLineHeight = 0.0f;
+    // The width the text was last wrapped in.
+    int16_t m_iWrapWidth = -1;
     CSafePtr<IModel> m_upArrow, m_downArrow;
     // The procedural model that shows the box's generator in menu frame 0.
     CSafePtr<IModel> m_textModel;
