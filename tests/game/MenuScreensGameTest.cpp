@@ -129,8 +129,9 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    // The network menu flow runs on a session whose other machine is a bare peer (the
-    // session's menu state alone; its lock-step play is not started).
+    // The network menu flow runs on a session this machine hosts with no other player in it
+    // yet (the session's menu state alone; its lock-step play is not started). With another
+    // player in the session, Back during the wait offers to leave the game instead.
     nettest::CPipeModule peer(nettest::PipeConfig(200));
     nettest::CPeerSession cleanUp(peer);
     CNetPlayManager& session = GetNetPlayManager();
@@ -139,7 +140,6 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
     CNetPlayer* local = session.AddPlayer(0);
     ASSERT_NE(local, nullptr);
     local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
-    ASSERT_NE(session.AddPlayerWithNode(1, 200, 0, true), nullptr);
     session.SetSessionState(4);
     ASSERT_TRUE(GetNetMenuManager().IsActive());
     GetNetMenuManager().MarkAllPlayersPaused(); // as the pause menu of an online game does

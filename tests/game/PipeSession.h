@@ -7,6 +7,7 @@
 
 #include "game/GameFixture.h"
 #include "online/NetMenuManager.h"
+#include "online/ProfileInfo.h"
 #include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "online_net/NetPipe.h"
@@ -75,6 +76,15 @@ struct CPeerSession
     CPipeFactory m_factory;
 };
 
+// The other machine's player, added as the lobby gives this machine one: its profile slot
+// is a remote profile (online, on no pad here), so the player slots do not take it for a
+// local pad's player joining and load this machine's save record for it.
+inline CNetPlayer* AddPeerPlayer(int32_t id)
+{
+    GetProfileInfo().SetRemoteProfile(id, 0, "Peer", 0);
+    return GetNetPlayManager().AddPlayerWithNode(id, 200, 0, true);
+}
+
 // A session of two players, this copy hosting (player 0) or joined (player 1), the peer
 // the other; the online game runs with the network menu flow on the session's module.
 // The peer records every menu message that reaches it.
@@ -84,7 +94,7 @@ inline bool StartOnlineGame(bool host, CPipeModule& peer, SSeen& seen)
     if (!session.StartSession()) return false;
     session.SetHost(host);
     CNetPlayer* local = session.AddPlayer(host ? 0 : 1);
-    CNetPlayer* other = session.AddPlayerWithNode(host ? 1 : 0, 200, 0, true);
+    CNetPlayer* other = AddPeerPlayer(host ? 1 : 0);
     if (!local || !other) return false;
     local->AddFlags(CNetPlayer::kFlagLocal | (host ? CNetPlayer::kFlagHost : 0));
     if (!host) other->AddFlags(CNetPlayer::kFlagHost);
