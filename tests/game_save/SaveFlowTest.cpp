@@ -313,6 +313,8 @@ TEST_F(SaveFlow, AnswersBeforeTheirPromptAreRefused)
         {"saveloadProcess 4 4;saveloadOverwrite 1", "no save confirmation is shown"},
         {"saveloadProcess 3 4;saveloadLoseGameState 0", "no save confirmation is shown"},
         {"saveloadProcess 4 4;saveLoadSaveAfterDLCUpdatePrompt", "no first-load prompt is shown"},
+        // Without its player the request leaves the next command of the line to run.
+        {"saveloadProcess 4;saveloadChooseFile 1", "no save chooser is shown"},
     };
     for (const SCase& c : cases)
     {

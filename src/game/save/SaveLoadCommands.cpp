@@ -18,7 +18,7 @@ void ProcessCommand(const char** cursor)
     int32_t operation = 0;
     int32_t player = 4; // the primary player
     if (!NextIntArgument(cursor, operation)) return;
-    NextIntArgument(cursor, player);
+    OptionalIntArgument(cursor, player);
     Target().Process(uint32_t(operation), player);
 }
 

@@ -17,3 +17,11 @@ bool NextIntArgument(const char** cursor, int32_t& out)
     out = int32_t(value);
     return true;
 }
+
+bool OptionalIntArgument(const char** cursor, int32_t& out)
+{
+    const char* const start = cursor ? *cursor : nullptr;
+    if (NextIntArgument(cursor, out)) return true;
+    if (cursor) *cursor = start;
+    return false;
+}
