@@ -213,6 +213,56 @@ TEST_F(GlContext, TargetsAreFramebuffersThatLaterDrawsSample)
     EXPECT_EQ(EndAndRead(kWidth / 2, kHeight / 2), 0x0000FFu);
 }
 
+// The shadow pass draws its casters with every colour write off: the target keeps their
+// depth (distance over the light's range), and the draws that sample it read that depth.
+TEST_F(GlContext, AShadowMapDrawnWithoutColourHoldsItsCastersDepth)
+{
+    Open();
+    igRenderTargetDesc desc;
+    desc.m_width = 16;
+    desc.m_height = 16;
+    const int32_t atlas = m_context->createRenderTarget(desc);
+    ASSERT_GE(atlas, 0);
+    ASSERT_TRUE(m_context->beginScene());
+    ASSERT_TRUE(m_context->setRenderTarget(atlas, -1));
+    m_context->setViewport(0, 0, 16, 16, 0.0f, 1.0f);
+    m_context->setClearColor(0xFF000000u);
+    m_context->clear(kClearColor | kClearDepth);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float bound[4] = {1.0f / 200.0f, 0.0f, 1.0f, 0.0f};
+    m_context->setShaderConstantMatrix(m_context->getShaderConstantHandle("shadow.matrix.view"), identity);
+    m_context->setShaderConstantVector(m_context->getShaderConstantHandle("shadow.render.boundandside"), bound);
+    m_context->setVertexShader("ShadowMapRender_opaque.vs");
+    m_context->setPixelShader("ShadowMapRender_opaque.ps");
+    m_context->setSwitch(kSwitchDepthTest, true);
+    m_context->setSwitch(kSwitchDepthWrite, true);
+    m_context->setSwitch(kSwitchBlend, false);
+    m_context->setColorMask(0);
+    // A caster 50 units in front of the light across the hemisphere's middle, its corners
+    // 98.5 away: over a range of 200 its depth is 0.49 (depth goes linearly between them).
+    SVertex caster[4];
+    const float corners[4][2] = {{-60, -60}, {60, -60}, {-60, 60}, {60, 60}};
+    for (int32_t i = 0; i < 4; ++i)
+        caster[i] = SVertex{{corners[i][0], corners[i][1], 50.0f}, 0xFFFFFFFFu, {0.0f, 0.0f}};
+    ASSERT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, caster, 0, 4));
+    m_context->setColorMask(kColorMaskAll);
+    igSmartPointer<igVertexArray> quad = ScreenQuad();
+    ASSERT_TRUE(quad);
+    m_context->setRenderTarget(m_context->getRenderDestination(), -1);
+    m_context->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
+    m_context->setTextureEnabled(0, true);
+    m_context->bindTexture(0, m_context->getRenderTargetTexture(atlas));
+    m_context->setSwitch(kSwitchDepthTest, false);
+    m_context->setVertexShader("blit.vs");
+    m_context->setPixelShader("blit.ps");
+    m_context->setVertexArray(0, quad.get());
+    ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
+    // The caster's depth in the middle, the far depth where nothing was drawn.
+    const uint32_t middle = EndAndRead(kWidth / 2, kHeight / 2) >> 16;
+    EXPECT_NEAR(int32_t(middle), 126, 3);
+    EXPECT_EQ(Pixel(1, 1) >> 16, 0xFFu);
+}
+
 // The final pass of the post-process: the scene plus its glow, then the game's gamma
 // option, 0 darker and 1 brighter than the middle setting, which leaves the picture as it is.
 TEST_F(GlContext, FinalPassGammaMovesTheBrightnessOppositeWays)

@@ -3,12 +3,14 @@
 #include "app/Display.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
+#include "game/options/GraphicsOptions.h"
 #include "gap/GlVisualContext.h"
 #include "platform_gl/Picture.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -85,5 +87,44 @@ TEST_F(GlGame, DemoZoneLooksAsTheReference)
         << "the picture is build/tests/platform_gl/demo_zone_shot.png";
     // Not a blank frame: the zone's drawing stands in it.
     EXPECT_GT(MeanBrightness(shot), 4.0);
+}
+} // namespace
+
+namespace
+{
+// The game started at quality 0: no shadow atlas is made, and the zone still draws.
+class GlGameAtQualityZero : public GlGame
+{
+  protected:
+    void SetUp() override
+    {
+        GetGraphicsOptions().m_iStartQuality = 0;
+        GlGame::SetUp();
+    }
+};
+
+TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
+{
+    ASSERT_EQ(GetGraphicsOptions().m_iStartQuality, 0);
+    PlayDemoZone(1.0f);
+    GetCamera().ShowLocation({250.0f, -1350.0f, 650.0f}, {600.0f, -450.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_LT(GetDisplay().GetTargetId(4), 0);
+    Gap::Display::igVisualContext* context = Context();
+    const int32_t draws = context->getLastFrameDrawCount();
+    int32_t zoneDraws = 0;
+    for (int32_t i = 0; i < draws; ++i)
+    {
+        const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
+        int32_t width = 0, height = 0;
+        // Nothing draws into a target twice the tile wide and four tiles high.
+        ASSERT_TRUE(context->getTargetSize(draw->m_target, width, height));
+        EXPECT_FALSE(height == 2 * width && width >= 256) << "draw " << i << " into " << width << "x" << height;
+        if (draw->m_target == GetDisplay().GetTargetId(1) && strncmp(draw->m_pixelShader, "lit", 3) == 0)
+            ++zoneDraws;
+    }
+    EXPECT_GT(zoneDraws, 0);
+    // The zone's lit geometry stands in the picture: far from a blank frame.
+    EXPECT_GT(MeanBrightness(Shot()), 4.0);
 }
 } // namespace
