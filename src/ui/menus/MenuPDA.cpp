@@ -357,7 +357,7 @@ void CMenuPDA::OnOpen(const SMenuHistoryRecord* record)
     CNetMenuManager& flow = GetNetMenuManager();
     if (flow.IsActive())
     {
-        flow.SetPauseEnded(false);
+        flow.ClearPauseEnded();
         flow.SetMenuPause(true);
         m_uFlags = uint8_t(m_uFlags & ~kWaiting);
         RefreshMainPage();
