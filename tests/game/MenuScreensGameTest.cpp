@@ -16,7 +16,9 @@
 #include "ui/menus/StatBoard.h"
 #include "game/missions/MissionMgr.h"
 #include "game/review/ReviewPaths.h"
+#include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
+#include "game/PipeSession.h"
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
 #include "ui/menus/MenuImageViewer.h"
@@ -127,7 +129,17 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    GetNetPlayManager().SetStateForTest(4); // the network menu flow runs
+    // The network menu flow runs, on a pipe end of its own.
+    GetNetPlayManager().SetStateForTest(4);
+    nettest::CPipeModule module(nettest::PipeConfig(200));
+    module.Start();
+    struct SFlow
+    {
+        explicit SFlow(CNetModule* module) : started(GetNetMenuManager().Start(module)) {}
+        ~SFlow() { GetNetMenuManager().Stop(); }
+        bool started;
+    } flow(&module);
+    ASSERT_TRUE(flow.started);
     Back();
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
     EXPECT_TRUE(pda->IsWaiting());
