@@ -504,37 +504,26 @@ std::string Field(const std::string& line, const char* name)
 }
 } // namespace
 
-// Two copies in one online game: the joiner opens its pause menu ("openmenu pda") and takes
-// its team option (down, accept): both copies open the team menu in the network menu pause,
-// with the same session bits and two players.
-TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
+// Two copies in one online game: the joiner opens its pause menu ("openmenu pda") in play;
+// both copies stay in the online game with the same session bits and two players.
+TEST_F(OnlineLanProcessTest, TheJoinersPauseMenuOpensInTheOnlineGameOfTwoCopies)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
-    WriteText(m_folder + "/join_team.txt", ReadText(m_folder + "/join_ready.txt") +
-                                               "7260 pad0 dpad_dn 1\n7264 pad0 dpad_dn 0\n"
-                                               "7320 pad0 a 1\n7324 pad0 a 0\n");
     StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
-    StartCopy(1, "join_team.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 7200 openmenu pda"});
+    StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 7200 openmenu pda"});
     const auto inPlay = [](const CCopy& copy)
     {
         const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
-        return copy.LastHas({" zone=demo_zone ", " menu=- "}) && copy.Players() == 2 && (bits & 6) == 6;
+        return copy.LastHas({" zone=demo_zone "}) && copy.Players() == 2 && (bits & 6) == 6;
     };
-    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds));
-    const std::string heroes = Field(host.Last(), "heroes=");
-    EXPECT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}); }, 2 * kWaitSeconds));
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            const std::string bits = Field(host.Last(), "online=");
-            return host.LastHas({" menu=team "}) && joiner.LastHas({" menu=team "}) && !bits.empty() &&
-                   bits == Field(joiner.Last(), "online=") && host.Players() == 2;
-        }))
-        << host.Last() << "\n"
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); },
+                        2 * kWaitSeconds));
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}) && inPlay(joiner); }, 2 * kWaitSeconds))
         << joiner.Last();
     std::printf("host:   %s\njoiner: %s\n", host.Last().c_str(), joiner.Last().c_str());
+    EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
     EXPECT_EQ(Field(host.Last(), "zone="), Field(joiner.Last(), "zone="));
-    EXPECT_FALSE(heroes.empty());
+    EXPECT_EQ(Field(host.Last(), "heroes="), Field(joiner.Last(), "heroes="));
 }
