@@ -7,6 +7,7 @@
 
 #include "gap/Math.h"
 #include "gap/Meta.h"
+#include "gap/Sg.h"
 
 namespace Gap::Gfx
 {
@@ -88,6 +89,35 @@ struct igParticleAttr2
     {
         m_pArray = array, m_count = count, m_offset = offset;
     }
+};
+
+// The drawable of a particle geometry: the live particles of an array at its attribute's
+// time, each a camera-facing square of its width and height in its colour, placed by the
+// transforms above the geometry node it hangs in. It draws one strip per draw through the
+// visual context's particle draw; no live particle draws nothing. The array, attribute and
+// node are not held: their owner outlives the drawable's use.
+class igParticleSpritesAttr : public Sg::igDrawableAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igParticleSpritesAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setSource(const igParticleArray2* array, const igParticleAttr2* attr, const Sg::igNode* node)
+    {
+        m_pArray = array, m_pAttr = attr, m_pNode = node;
+    }
+    // The first count particles of the array are drawn (at most the array's room).
+    void setCount(int32_t count) { m_count = count; }
+    int32_t getCount() const { return m_count; }
+    // The live particles at the attribute's time (what a draw shows).
+    int32_t countLive() const;
+    void draw(Display::igVisualContext* context) const;
+
+  private:
+    const igParticleArray2* m_pArray = nullptr;
+    const igParticleAttr2* m_pAttr = nullptr;
+    const Sg::igNode* m_pNode = nullptr;
+    int32_t m_count = 0;
 };
 
 // The base of particle arrays that draw themselves: it has no particles and draws

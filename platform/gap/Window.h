@@ -334,6 +334,8 @@ struct igDrawRecord
     float m_texelSize[2] = {};
     float m_bloom = 0.0f;
     float m_alphaModulate = 0.0f;
+    // The particles a particle draw shows (0 for any other draw).
+    int32_t m_particles = 0;
 };
 
 // One recorded call of a frame: its kind and up to four values.
@@ -468,6 +470,10 @@ class igVisualContext : public Core::igObject
     static constexpr int32_t kUserLayoutPlain = 0, kUserLayoutLit = 1;
     virtual bool drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count,
                                    int32_t layout = kUserLayoutPlain);
+    // A particle array's sprites: one strip of count plain vertices (four a particle, the
+    // particles joined by repeated vertices), drawn as a user primitive whose record keeps
+    // the particle count. Refused for no particles.
+    bool drawParticles(const void* vertices, int32_t count, int32_t particles);
     // Asks the device to drop its copies of textures and buffers; counted.
     virtual void releaseDeviceCopies() { ++m_deviceReleases; }
     // The drawing backend behind the context: "null" here, "sdl" for a live OpenGL one.
@@ -617,6 +623,8 @@ class igVisualContext : public Core::igObject
     uint32_t m_shaderBinds = 0;
     igDrawRecord m_draws[2][kMaxFrameDraws];
     int32_t m_frameDraws = 0;
+    // The particle count the next recorded draw takes (drawParticles).
+    int32_t m_pendingParticles = 0;
     int32_t m_lastFrameDraws = 0;
     int32_t m_current = 0;
 };

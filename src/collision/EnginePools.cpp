@@ -57,10 +57,13 @@ QZT_ENGINE_CREATOR(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr,
 QZT_ENGINE_CREATOR(BlendStateAttr, Gap::Sg::igBlendStateAttr, Gap::Sg::igBlendStateAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver,
                    Tolan::SceneLib::CreateDataPumpDriver)
+QZT_ENGINE_CREATOR(Geometry, Gap::Sg::igGeometry, Gap::Sg::igGeometry::instantiateFromPool)
 QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup, Gap::Sg::igGroup::instantiateFromPool)
 QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr,
                    Gap::Sg::igLightingStateAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr, Gap::Sg::igMaterialAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(ParticleSpritesAttr, Gap::Gfx::igParticleSpritesAttr,
+                   Gap::Gfx::igParticleSpritesAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr,
                    Gap::Sg::igPixelShaderBindAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry, Tolan::SceneLib::CreateProcGeometryNode)

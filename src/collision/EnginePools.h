@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gap/Geometry.h"
+#include "gap/Particles.h"
 #include "gap/Sg.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
 #include "render/scenelib/DataPumpDriver.h"
@@ -27,9 +29,11 @@ QZT_ENGINE_CREATOR(AttrSet, Gap::Sg::igAttrSet)
 QZT_ENGINE_CREATOR(BlendFunctionAttr, Gap::Sg::igBlendFunctionAttr)
 QZT_ENGINE_CREATOR(BlendStateAttr, Gap::Sg::igBlendStateAttr)
 QZT_ENGINE_CREATOR(DataPumpDriver, Tolan::SceneLib::tolanDataPumpDriver)
+QZT_ENGINE_CREATOR(Geometry, Gap::Sg::igGeometry)
 QZT_ENGINE_CREATOR(Group, Gap::Sg::igGroup)
 QZT_ENGINE_CREATOR(LightingStateAttr, Gap::Sg::igLightingStateAttr)
 QZT_ENGINE_CREATOR(MaterialAttr, Gap::Sg::igMaterialAttr)
+QZT_ENGINE_CREATOR(ParticleSpritesAttr, Gap::Gfx::igParticleSpritesAttr)
 QZT_ENGINE_CREATOR(PixelShaderBindAttr, Gap::Sg::igPixelShaderBindAttr)
 QZT_ENGINE_CREATOR(ProcGeometry, Tolan::SceneLib::igProcGeometry)
 QZT_ENGINE_CREATOR(ShaderFx, Tolan::SceneLib::tolanShaderFx)

@@ -683,9 +683,16 @@ IFxManager* GetFxManager()
     return g_pInstalled ? g_pInstalled : &GetWorldFxManager();
 }
 
+static IFxManager* g_pInstalledMenus = nullptr;
+
 IFxManager* GetMenuFxManager()
 {
-    return &GetMenuFxManagerImpl();
+    return g_pInstalledMenus ? g_pInstalledMenus : &GetMenuFxManagerImpl();
+}
+
+void SetMenuFxManager(IFxManager* manager)
+{
+    g_pInstalledMenus = manager;
 }
 
 void SetFxManager(IFxManager* manager)

@@ -109,6 +109,8 @@ IFxManager* GetFxManager();
 IFxManager* GetMenuFxManager();
 // Installs the effect manager (null restores the world's own).
 void SetFxManager(IFxManager* manager);
+// Installs the menus' effect manager (null restores their own).
+void SetMenuFxManager(IFxManager* manager);
 // The world's own manager, whatever is installed.
 IFxManager* GetDefaultFxManager();
 // Frees the effect-template storage at shut-down.

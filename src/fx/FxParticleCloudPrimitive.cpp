@@ -3,13 +3,21 @@
 #include "fx/FxParticleCloudPrimitive.h"
 
 #include "entities/GameEntity.h"
+#include "fx/FxManager.h"
 #include "fx/FxProcPrimitive.h"
 #include "fx/FxVec.h"
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
+#include "render/ShaderCache.h"
 #include "render/TextureCache.h"
 
 using namespace fxv;
+
+namespace
+{
+constexpr uint32_t kParticleShaderGroup = 3;
+constexpr const char* kParticleShader = "shaders/particle/";
+} // namespace
 
 CModelParticleCloud* CFxParticleCloudPrimitive::GetCloud() const
 {
@@ -37,13 +45,21 @@ void CFxParticleCloudPrimitive::Release()
     m_pNode = nullptr;
 }
 
-void CFxParticleCloudPrimitive::SetUpAttributes(IFxManager*, ITexture** textures, uint32_t blend)
+void CFxParticleCloudPrimitive::SetUpAttributes(IFxManager* manager, ITexture** textures, uint32_t blend)
 {
     IModel* model = m_model.Get();
     IModelAttributes* attributes = model ? model->GetAttributes() : nullptr;
     if (!attributes) return;
     if (textures && textures[0]) attributes->SetTexture(GetTextureCache().GetHandle(textures[0]), 0);
     attributes->SetBlendMode(int32_t(blend));
+    if (IModelTransform* transform = model->GetTransform())
+    {
+        const SVec3* init = manager ? manager->GetInitVector() : nullptr;
+        transform->SetPositionAnglesScale(init ? *init : SVec3{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1.0f);
+    }
+    // The clouds draw with the particle shader, filed with the permanent shaders.
+    if (CShader* shader = LoadShaderFile(kParticleShaderGroup, kParticleShader))
+        if (Gap::Sg::igAttrSet* programs = shader->GetAttributes()) attributes->SetShader(*programs);
 }
 
 void CFxParticleCloudPrimitive::Activate(IFxManager* manager, IPlayfield** holder, ITexture** textures,

@@ -266,11 +266,11 @@ uint32_t CModelAttributes::GetTexture(int16_t unit) const
     return uint32_t(m_aTextureBinds[unit]->getTexture());
 }
 
-void CModelAttributes::SetShader(const Gap::Sg::igAttrList& shaderAttrs)
+void CModelAttributes::SetShader(const Gap::Sg::igAttrSet& shaderAttrs)
 {
-    for (int i = 0; i < shaderAttrs.getCount(); ++i)
+    for (int i = 0; i < shaderAttrs.getAttrCount(); ++i)
     {
-        const Gap::Sg::igAttr* attr = shaderAttrs.get(i);
+        const Gap::Sg::igAttr* attr = shaderAttrs.getAttr(i);
         if (!attr) continue;
         if (attr->isOfType(&Gap::Sg::igVertexShaderBindAttr::s_meta))
         {
@@ -320,10 +320,24 @@ void CModelShaderFx::GetNodes(Gap::Sg::igNode*& top, Gap::Sg::igGroup*& lower) c
 CModelParticleCloud::CModelParticleCloud()
 {
     CreateTransformInPool(m_node, 3);
+    CreateGeometryInPool(m_geometry, 3);
+    CreateParticleSpritesAttrInPool(m_sprites, 3);
+    if (!m_node || !m_geometry || !m_sprites) return;
+    if (m_cloud.HasSystem())
+        m_sprites->setSource(&m_cloud.GetSystem().m_array, &m_cloud.GetSystem().m_attr, m_geometry.get());
+    m_sprites->setCount(m_cloud.GetCount());
+    m_geometry->appendAttr(m_sprites.get());
+    m_node->appendChild(m_geometry.get());
 }
 
 CModelParticleCloud::~CModelParticleCloud()
 {
+    if (m_sprites) m_sprites->setSource(nullptr, nullptr, nullptr);
+    if (m_geometry)
+    {
+        m_geometry->removeAllAttrs();
+        ResetSceneNode(*m_geometry);
+    }
     if (m_node) ResetSceneNode(*m_node);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/MathUtils.h"
+#include "gap/Geometry.h"
 #include "gap/Sg.h"
 #include "render/Model.h"
 #include "render/ParticleCloud.h"
@@ -65,7 +66,7 @@ class IModelAttributes : public IModelComponent
     // Binds the texture cache's texture to the unit (0 to 5; another unit is ignored).
     virtual void SetTexture(uint32_t texture, int16_t unit) = 0;
     // Copies the programs of the shader's vertex and pixel shader bindings.
-    virtual void SetShader(const Gap::Sg::igAttrList& shaderAttrs) = 0;
+    virtual void SetShader(const Gap::Sg::igAttrSet& shaderAttrs) = 0;
     // The material's flag and its multi-texture switch: with it off only unit 0 draws
     // (the states of the other bound units are switched off), with it on every bound unit.
     virtual void SetMaterialFlag(uint32_t flag, bool multiTexture) = 0;
@@ -115,7 +116,7 @@ class CModelAttributes final : public IModelAttributes
     void SetMaterial(const float (&diffuse)[4], const float (&ambient)[4], const float (&emission)[4],
                      const float (&specular)[4], float shininess) override;
     void SetTexture(uint32_t texture, int16_t unit) override;
-    void SetShader(const Gap::Sg::igAttrList& shaderAttrs) override;
+    void SetShader(const Gap::Sg::igAttrSet& shaderAttrs) override;
     void SetMaterialFlag(uint32_t flag, bool multiTexture) override;
     uint32_t GetMaterialFlag() const override { return m_uMaterialFlag; }
     bool IsMultiTexture() const override { return m_bMultiTexture; }
@@ -156,7 +157,8 @@ class CModelShaderFx final : public IModelComponent
 };
 
 // The particle-cloud component: a cloud of the particle-system pool (ParticleCloud.h) under
-// the component's top transform, which shows the cloud's matrix. The effects set a cloud up
+// the component's top transform, which shows the cloud's matrix; the transform's geometry
+// child holds the drawable of the cloud's live particles. The effects set a cloud up
 // from its count to its start in one go (the build area is shared), then move its emitter
 // and run its clock every frame.
 class CModelParticleCloud final : public IModelComponent
@@ -202,9 +204,14 @@ class CModelParticleCloud final : public IModelComponent
     const CParticleCloud& GetCloud() const { return m_cloud; }
     // The particles alive at the cloud's current time.
     int32_t CountLiveParticles() const;
+    // What draws them: the geometry under the top transform and its drawable.
+    Gap::Sg::igGeometry* GetGeometry() const { return m_geometry.get(); }
+    const Gap::Gfx::igParticleSpritesAttr* GetSprites() const { return m_sprites.get(); }
 
   private:
     void ShowMatrix();
     Gap::igSmartPointer<Gap::Sg::igTransform> m_node;
+    Gap::igSmartPointer<Gap::Sg::igGeometry> m_geometry;
+    Gap::igSmartPointer<Gap::Gfx::igParticleSpritesAttr> m_sprites;
     CParticleCloud m_cloud;
 };

@@ -409,6 +409,7 @@ void CModelParticleCloud::ShowMatrix()
 void CModelParticleCloud::SetCount(int32_t count, bool scaled, float factor)
 {
     m_cloud.SetParticleCount(count, scaled, factor);
+    if (m_sprites) m_sprites->setCount(m_cloud.GetCount());
 }
 
 void CModelParticleCloud::SetOriginBox(const SParticleBox& box, const SVec3 (&basis)[3])

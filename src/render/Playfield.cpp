@@ -6,6 +6,7 @@
 
 #include "app/Display.h"
 #include "core/Memory.h"
+#include "gap/Particles.h"
 #include "render/LitShaders.h"
 #include "render/Model.h"
 #include "render/ModelProcGeometry.h"
@@ -681,6 +682,12 @@ void CPlayfield::DrawList(Sg::igAttrList* list, int32_t depth)
         if (attr->isOfType(&Sg::igGeometryAttr2::s_meta))
         {
             DrawDrawable(context, static_cast<const Sg::igGeometryAttr2*>(attr), m_bLitMode);
+            continue;
+        }
+        // Particles draw with the shader their model's attributes bind, never a lit variant.
+        if (attr->isOfType(&Gap::Gfx::igParticleSpritesAttr::s_meta))
+        {
+            DrawDrawable(context, static_cast<const Gap::Gfx::igParticleSpritesAttr*>(attr), false);
             continue;
         }
         if (attr->isOfType(&Sg::igDrawableAttr::s_meta))

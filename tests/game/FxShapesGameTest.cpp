@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "app/Display.h"
 #include "entities/World.h"
 #include "fx/FxLinePrimitives.h"
 #include "fx/FxManagerImpl.h"
@@ -17,6 +18,7 @@
 #include "game/map/Map.h"
 #include "fx/FxParticleCloudPrimitive.h"
 #include "gap/Sg.h"
+#include "gap/Window.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/Playfield.h"
@@ -193,4 +195,32 @@ TEST_F(GameTest, TheBraziersSmokeAndThePylonsRainAreParticleCloudsInTheZone)
     }
     EXPECT_EQ(CloudsOf(2).size(), 1u);
     EXPECT_EQ(CloudsOf(4).size(), 1u);
+
+    // Each cloud's particles are drawn in the zone's pass: one particle draw on the scene
+    // target with the particle shader, showing the cloud's live particles.
+    ASSERT_TRUE(Frame());
+    Gap::Display::igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    for (CFxParticleCloudPrimitive* cloud : std::vector<CFxParticleCloudPrimitive*>{smoke, rain})
+    {
+        const CModelParticleCloud* component = cloud->GetCloud();
+        ASSERT_NE(component->GetGeometry(), nullptr);
+        EXPECT_EQ(FindPlayfieldOfNode(component->GetGeometry()), 0) << "hangs in playfield 0";
+        const int32_t live = component->GetSprites()->countLive();
+        ASSERT_GT(live, 0);
+        EXPECT_EQ(live, component->CountLiveParticles());
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < Gap::Display::igVisualContext::kMaxFrameDraws;
+             ++i)
+        {
+            const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
+            if (draw->m_particles != live) continue;
+            ++drawn;
+            EXPECT_EQ(draw->m_target, GetDisplay().GetTargetId(1));
+            EXPECT_STREQ(draw->m_vertexShader, "particle.vs");
+            EXPECT_STREQ(draw->m_pixelShader, "particle.ps");
+            EXPECT_EQ(draw->m_count, 6 * live - 2) << "four corners a particle, joined by two";
+        }
+        EXPECT_GE(drawn, 1) << "the cloud of " << live << " live particles is drawn";
+    }
 }

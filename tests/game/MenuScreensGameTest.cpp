@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MenuScreensFixture.h"
+#include "game/PipeSession.h"
 #include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
@@ -18,7 +19,6 @@
 #include "game/review/ReviewPaths.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
-#include "game/PipeSession.h"
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
 #include "ui/menus/MenuImageViewer.h"
@@ -129,17 +129,20 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    // The network menu flow runs, on a pipe end of its own.
-    GetNetPlayManager().SetStateForTest(4);
-    nettest::CPipeModule module(nettest::PipeConfig(200));
-    module.Start();
-    struct SFlow
-    {
-        explicit SFlow(CNetModule* module) : started(GetNetMenuManager().Start(module)) {}
-        ~SFlow() { GetNetMenuManager().Stop(); }
-        bool started;
-    } flow(&module);
-    ASSERT_TRUE(flow.started);
+    // The network menu flow runs on a session this machine hosts with no other player in it
+    // yet (the session's menu state alone; its lock-step play is not started). With another
+    // player in the session, Back during the wait offers to leave the game instead.
+    nettest::CPipeModule peer(nettest::PipeConfig(200));
+    nettest::CPeerSession cleanUp(peer);
+    CNetPlayManager& session = GetNetPlayManager();
+    ASSERT_TRUE(session.StartSession());
+    session.SetHost(true);
+    CNetPlayer* local = session.AddPlayer(0);
+    ASSERT_NE(local, nullptr);
+    local->AddFlags(CNetPlayer::kFlagLocal | CNetPlayer::kFlagHost);
+    session.SetSessionState(4);
+    ASSERT_TRUE(GetNetMenuManager().IsActive());
+    GetNetMenuManager().MarkAllPlayersPaused(); // as the pause menu of an online game does
     Back();
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
     EXPECT_TRUE(pda->IsWaiting());

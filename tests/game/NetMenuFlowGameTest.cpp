@@ -33,44 +33,6 @@ bool MenuIs(const char* name)
     return current && std::strcmp(current, name) == 0;
 }
 
-// The peer module started and the session's module made as its pipe end; the session and
-// its module go before the peer does, whatever the test's outcome.
-struct CPeerSession
-{
-    explicit CPeerSession(CPipeModule& peer) : m_factory(peer)
-    {
-        peer.Start();
-        peer.AddNode(100, 0, false, true);
-        GetNetManager().SetModuleFactory(&m_factory);
-    }
-    ~CPeerSession()
-    {
-        GetNetPlayManager().EndSession(true, false);
-        GetNetManager().SetModuleFactory(nullptr);
-    }
-    CPipeFactory m_factory;
-};
-
-// A session of two players, this copy hosting (player 0) or joined (player 1), the peer
-// the other; the online game runs with the network menu flow on the session's module.
-// The peer records every menu message that reaches it.
-bool StartOnlineGame(bool host, CPipeModule& peer, SSeen& seen)
-{
-    CNetPlayManager& session = GetNetPlayManager();
-    if (!session.StartSession()) return false;
-    session.SetHost(host);
-    CNetPlayer* local = session.AddPlayer(host ? 0 : 1);
-    CNetPlayer* other = session.AddPlayerWithNode(host ? 1 : 0, 200, 0, true);
-    if (!local || !other) return false;
-    local->AddFlags(CNetPlayer::kFlagLocal | (host ? CNetPlayer::kFlagHost : 0));
-    if (!host) other->AddFlags(CNetPlayer::kFlagHost);
-    for (uint8_t id = 40; id < 116; ++id)
-        peer.RegisterMsgHandler(id, SSeen::Handler, &seen, 0);
-    session.SetSessionState(2);
-    session.SetSessionState(4);
-    return GetNetMenuManager().IsActive();
-}
-
 // An item command (70) as it travels: the hero's name, the action, the row's low byte.
 Bytes ItemCommand(const char* hero, uint32_t action, int32_t row)
 {

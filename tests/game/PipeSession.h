@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "game/GameFixture.h"
+#include "online/NetMenuManager.h"
+#include "online/ProfileInfo.h"
+#include "online/session/NetPlayManager.h"
 #include "online/net/NetManager.h"
 #include "online_net/NetPipe.h"
 
@@ -55,4 +58,51 @@ template <typename F> bool FramesUntil(GameTest& test, CPipeModule& peer, F done
     }
     return true;
 }
+// The peer module started and the session's module made as its pipe end; the session and
+// its module go before the peer does, whatever the test's outcome.
+struct CPeerSession
+{
+    explicit CPeerSession(CPipeModule& peer) : m_factory(peer)
+    {
+        peer.Start();
+        peer.AddNode(100, 0, false, true);
+        GetNetManager().SetModuleFactory(&m_factory);
+    }
+    ~CPeerSession()
+    {
+        GetNetPlayManager().EndSession(true, false);
+        GetNetManager().SetModuleFactory(nullptr);
+    }
+    CPipeFactory m_factory;
+};
+
+// The other machine's player, added as the lobby gives this machine one: its profile slot
+// is a remote profile (online, on no pad here), so the player slots do not take it for a
+// local pad's player joining and load this machine's save record for it.
+inline CNetPlayer* AddPeerPlayer(int32_t id)
+{
+    GetProfileInfo().SetRemoteProfile(id, 0, "Peer", 0);
+    return GetNetPlayManager().AddPlayerWithNode(id, 200, 0, true);
+}
+
+// A session of two players, this copy hosting (player 0) or joined (player 1), the peer
+// the other; the online game runs with the network menu flow on the session's module.
+// The peer records every menu message that reaches it.
+inline bool StartOnlineGame(bool host, CPipeModule& peer, SSeen& seen)
+{
+    CNetPlayManager& session = GetNetPlayManager();
+    if (!session.StartSession()) return false;
+    session.SetHost(host);
+    CNetPlayer* local = session.AddPlayer(host ? 0 : 1);
+    CNetPlayer* other = AddPeerPlayer(host ? 1 : 0);
+    if (!local || !other) return false;
+    local->AddFlags(CNetPlayer::kFlagLocal | (host ? CNetPlayer::kFlagHost : 0));
+    if (!host) other->AddFlags(CNetPlayer::kFlagHost);
+    for (uint8_t id = 40; id < 116; ++id)
+        peer.RegisterMsgHandler(id, SSeen::Handler, &seen, 0);
+    session.SetSessionState(2);
+    session.SetSessionState(4);
+    return GetNetMenuManager().IsActive();
+}
+
 } // namespace nettest

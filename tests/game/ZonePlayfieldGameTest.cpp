@@ -114,6 +114,10 @@ TEST_F(GameTest, WithoutItsCasterFileTheZoneIsItsOwnShadowCaster)
     ASSERT_TRUE(Frame());
     CZonePlayfield& zone = GetZonePlayfieldObject();
     ASSERT_GE(GetDisplay().GetTargetId(4), 0);
+    // The overlook light, the one picked from the heroless camera.
+    ASSERT_EQ(zone.GetLightSet().GetCastOutputCount(), 1);
+    const SZoneLight overlook = zone.GetLightSet().GetCastOutput(0);
+    EXPECT_GT(overlook.fRadius, 10200.0f) << "its range is past the zone's far corners";
     // The same zone loaded again without its ".shd" file casts from its own geometry, which
     // hangs once, in the scene switch: the shadow set holds no second copy of it.
     ASSERT_TRUE(zone.UnloadZoneScene());
@@ -123,12 +127,32 @@ TEST_F(GameTest, WithoutItsCasterFileTheZoneIsItsOwnShadowCaster)
     ASSERT_NE(zone.GetZoneRoot(), nullptr);
     EXPECT_EQ(zone.GetShadowCasterRoot(), zone.GetZoneRoot()) << "no caster file: the zone casts";
     EXPECT_EQ(zone.GetZoneRoot()->getParent(), static_cast<Gap::Sg::igGroup*>(zone.GetSceneSwitch()));
-    // The overlook light reaches the causeway (its range is past the zone's far corners).
+    // The first load took the scene's lights out of its light sets into the registry, which
+    // the reload emptied: the overlook is placed again as a registry light.
+    ASSERT_GT(zone.AddOmniLight(overlook), 0);
+
+    // The depth draws of the last frame into the atlas.
+    igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    const auto atlasDraws = [&]
+    {
+        int32_t draws = 0;
+        for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
+            draws += context->getLastFrameDraw(i)->m_target == GetDisplay().GetTargetId(4) ? 1 : 0;
+        return draws;
+    };
+    // A load without heroes looks from the world entity, 10000 over the zone, with a far
+    // plane of 4096: the overlook gets its views, but none of the zone is in view, so its
+    // geometry lies outside every caster volume and casts nothing there.
     ASSERT_TRUE(Frame());
+    ASSERT_EQ(zone.GetLightSet().GetCastOutputCount(), 1);
     ASSERT_GT(zone.GetShadowViewCount(), 0);
-    const SShadowRecord& view = zone.GetShadowRecord(0);
-    ASSERT_GT(view.boundAndSide[0], 0.0f);
-    EXPECT_GT(1.0f / view.boundAndSide[0], 10200.0f) << "the light's range";
+    EXPECT_EQ(atlasDraws(), 0) << "nothing of the zone is seen from above";
+    // Seen from the causeway, the zone's own ground and wall draw into the shadow views.
+    GetCamera().ShowLocation({0.0f, -1300.0f, 500.0f}, {0.0f, -600.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_GT(zone.GetShadowViewCount(), 0);
+    EXPECT_GT(atlasDraws(), 0) << "the zone casts from its own geometry";
 }
 
 TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
@@ -155,3 +179,4 @@ TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
     EXPECT_NE(next, id);
     EXPECT_FALSE(zone.GetOmniLight(id, light));
 }
+

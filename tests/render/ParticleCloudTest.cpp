@@ -1,9 +1,14 @@
 // Particle clouds: the count, the timing's scales and births, the end of a cloud, the
-// particles beyond the count, and the engine array's evaluation of the polynomials set.
+// particles beyond the count, the engine array's evaluation of the polynomials set, and
+// the sprites that draw the live particles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "gap/Geometry.h"
+#include "gap/Window.h"
 #include "render/ParticleCloud.h"
 
 using Gap::Math::igMatrix44f;
@@ -135,4 +140,110 @@ TEST(ParticleCloud, SystemsAreRecycledLastGivenBackFirst)
     EXPECT_EQ(pool.GetFreeCount(), free);
     CParticleCloud again;
     EXPECT_EQ(&again.GetSystem(), first);
+}
+
+namespace
+{
+// A null context that keeps the corners of the particle draws it records.
+struct SCorner
+{
+    float position[3];
+    uint32_t colour;
+    float uv[2];
+};
+class CCornerContext final : public Gap::Display::igVisualContext
+{
+  public:
+    bool drawUserPrimitive(int32_t primitive, const void* vertices, int32_t first, int32_t count,
+                           int32_t layout) override
+    {
+        const auto* corners = static_cast<const SCorner*>(vertices);
+        m_corners.assign(corners + first, corners + first + count);
+        return igVisualContext::drawUserPrimitive(primitive, vertices, first, count, layout);
+    }
+    std::vector<SCorner> m_corners;
+};
+
+void SetParticle(Gap::Gfx::igParticleArray2& array, int32_t index, const igVec3f& at, float width, float height,
+                 float birth)
+{
+    Gap::Gfx::igParticle p = {};
+    p.f[0] = at.x, p.f[1] = at.y, p.f[2] = at.z;
+    p.f[17] = 1.0f, p.f[20] = 1.0f; // red, opaque
+    p.f[25] = width, p.f[26] = height;
+    p.f[34] = 1.0f;
+    p.f[35] = birth;
+    array.setParticle(index, p);
+}
+} // namespace
+
+// The live particles of an array draw as one strip of camera-facing squares, placed by the
+// transforms above their geometry: an unborn particle and one of no size draw nothing, and
+// the draw's record keeps the particle count.
+TEST(ParticleCloud, TheSpritesOfTheLiveParticlesFaceTheCameraWhereTheirTransformPutsThem)
+{
+    using namespace Gap;
+    Gfx::igParticleArray2 array;
+    array.configure({}, 4, 0.0f, 0.0f);
+    SetParticle(array, 0, {10.0f, 0.0f, 0.0f}, 2.0f, 2.0f, 0.0f);
+    SetParticle(array, 1, {50.0f, 0.0f, 0.0f}, 2.0f, 2.0f, -5.0f); // not born by 0.5
+    SetParticle(array, 2, {60.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f);  // no size
+    SetParticle(array, 3, {0.0f, 0.0f, 0.0f}, 4.0f, 2.0f, 0.0f);
+    Gfx::igParticleAttr2 attr;
+    attr._time = 0.5f;
+    igSmartPointer<Sg::igTransform> place = Sg::igTransform::instantiateFromPool(nullptr);
+    igMatrix44f lift;
+    lift.makeTranslation({0.0f, 0.0f, 5.0f});
+    place->setMatrix(lift);
+    igSmartPointer<Sg::igGeometry> geometry = Sg::igGeometry::instantiateFromPool(nullptr);
+    place->appendChild(geometry.get());
+    igSmartPointer<Gfx::igParticleSpritesAttr> sprites = Gfx::igParticleSpritesAttr::instantiateFromPool(nullptr);
+    sprites->setSource(&array, &attr, geometry.get());
+    sprites->setCount(4);
+    EXPECT_EQ(sprites->countLive(), 2);
+
+    struct SView
+    {
+        float view[16];
+        igVec3f right, up;
+    };
+    const SView views[] = {
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        // A camera whose right is the world's y and whose up is the world's z.
+        {{0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}, {0, 1, 0}, {0, 0, 1}},
+    };
+    for (const SView& v : views)
+    {
+        SCOPED_TRACE(v.right.y);
+        CCornerContext context;
+        context.setViewMatrix(v.view);
+        sprites->draw(&context);
+        ASSERT_EQ(context.m_corners.size(), 10u) << "two squares joined by two repeated corners";
+        const Display::igDrawRecord* draw = context.getFrameDraw(0);
+        ASSERT_NE(draw, nullptr);
+        EXPECT_EQ(draw->m_particles, 2);
+        EXPECT_EQ(draw->m_count, 10);
+        const igVec3f centres[2] = {{10.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 5.0f}};
+        const float halves[2][2] = {{1.0f, 1.0f}, {2.0f, 1.0f}};
+        const float signs[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        for (int32_t s = 0; s < 2; ++s)
+            for (int32_t c = 0; c < 4; ++c)
+            {
+                const SCorner& corner = context.m_corners[size_t(s * 6 + c)];
+                const float a = signs[c][0] * halves[s][0], b = signs[c][1] * halves[s][1];
+                EXPECT_FLOAT_EQ(corner.position[0], centres[s].x + v.right.x * a + v.up.x * b);
+                EXPECT_FLOAT_EQ(corner.position[1], centres[s].y + v.right.y * a + v.up.y * b);
+                EXPECT_FLOAT_EQ(corner.position[2], centres[s].z + v.right.z * a + v.up.z * b);
+                EXPECT_EQ(corner.colour, 0xFFFF0000u);
+            }
+        // The join: the first square's last corner and the second's first, each once more.
+        EXPECT_EQ(std::memcmp(&context.m_corners[3], &context.m_corners[4], sizeof(SCorner)), 0);
+        EXPECT_EQ(std::memcmp(&context.m_corners[5], &context.m_corners[6], sizeof(SCorner)), 0);
+    }
+    // No live particle: no draw.
+    attr._time = 20.0f;
+    CCornerContext context;
+    sprites->draw(&context);
+    EXPECT_EQ(context.getFrameDrawCount(), 0);
+    place->removeChild(geometry.get());
 }

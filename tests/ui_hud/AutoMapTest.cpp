@@ -365,6 +365,10 @@ TEST(AutomapGeneratorTest, ExploredStatesShadeTheZonesAndStripsAreJoined)
     generator.Generate(builder, 0.0f, nullptr, false);
     for (int32_t i = 0; i < builder.count; ++i)
         EXPECT_EQ(Alpha(builder.store[size_t(i)].m_uColour), 0u) << i;
+    // Ground explored between two frames shows in the next one.
+    grid.RevealAt({20.5f * kCell, 20.5f * kCell, 0.0f}, 480.0f);
+    generator.Generate(builder, 0.0f, nullptr, false);
+    EXPECT_EQ(builder.store[1].m_uColour, open);
     // A builder with less room keeps what fits.
     CStreamBuilder small(4);
     grid.RevealAll();

@@ -533,6 +533,15 @@ bool igVisualContext::drawUserPrimitive(int32_t primitive, const void* vertices,
     return recordDraw(primitive, first, count);
 }
 
+bool igVisualContext::drawParticles(const void* vertices, int32_t count, int32_t particles)
+{
+    if (particles <= 0) return false;
+    m_pendingParticles = particles;
+    const bool drawn = drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, vertices, 0, count, kUserLayoutPlain);
+    m_pendingParticles = 0;
+    return drawn;
+}
+
 bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count)
 {
     if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN) return false;
@@ -581,6 +590,7 @@ bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count
             draw.m_bloom = value[0];
         if (getShaderConstantVector(m_recordHandles[2], value))
             draw.m_alphaModulate = value[0];
+        draw.m_particles = m_pendingParticles;
     }
     ++m_frameDraws;
     return true;

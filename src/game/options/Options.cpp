@@ -513,7 +513,13 @@ void RegisterVariables()
             o.SetMusicVolume(Clamp01(StepNumber(op, o.GetMusicVolume(), v)));
             o.ApplyToSystems();
         },
-        [](SUIVarValue& v) { FillNumber(v, GetOptions().GetMusicVolume()); });
+        [](SUIVarValue& v)
+        {
+            // A volume is also a fraction, which bars and gauges show.
+            FillNumber(v, GetOptions().GetMusicVolume());
+            v.m_fPercentage = GetOptions().GetMusicVolume();
+            v.m_uFlags |= SUIVarValue::kPercentage;
+        });
     ui.Register(
         "gammavolume",
         [](uint32_t op, SUIVarValue& v)

@@ -2,6 +2,7 @@
 #include "ui/hud/AutoMap.h"
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
 
 CAutoMap& GetAutoMap()
@@ -10,9 +11,20 @@ CAutoMap& GetAutoMap()
     return s_autoMap;
 }
 
+namespace
+{
+// Revisions are unique in the process, so that a grid made again never repeats one.
+uint32_t NextGridRevision()
+{
+    static std::atomic<uint32_t> s_revision{0};
+    return ++s_revision;
+}
+} // namespace
+
 CAutoMap::CAutoMap()
 {
     std::memset(m_auHidden, 0, sizeof(m_auHidden));
+    m_uGridRevision = NextGridRevision();
 }
 
 void CAutoMap::Init()
@@ -23,17 +35,21 @@ void CAutoMap::Init()
 
 void CAutoMap::SetExploredGrid(const uint8_t* grid)
 {
-    if (grid) std::memcpy(m_auHidden, grid, sizeof(m_auHidden));
+    if (!grid) return;
+    std::memcpy(m_auHidden, grid, sizeof(m_auHidden));
+    m_uGridRevision = NextGridRevision();
 }
 
 void CAutoMap::HideAll()
 {
     std::memset(m_auHidden, 0xFF, sizeof(m_auHidden));
+    m_uGridRevision = NextGridRevision();
 }
 
 void CAutoMap::RevealAll()
 {
     std::memset(m_auHidden, 0, sizeof(m_auHidden));
+    m_uGridRevision = NextGridRevision();
 }
 
 void CAutoMap::SetEnabled(bool on)
@@ -95,7 +111,13 @@ bool CAutoMap::RevealAt(const SVec3& position, float radius)
     WalkDisc(position, radius,
              [this](int32_t index)
              {
-                 m_auHidden[index / 32] &= ~(1u << (index % 32));
+                 uint32_t& word = m_auHidden[index / 32];
+                 const uint32_t bit = 1u << (index % 32);
+                 if (word & bit)
+                 {
+                     word &= ~bit;
+                     m_uGridRevision = NextGridRevision();
+                 }
                  return true;
              });
     return true;

@@ -84,6 +84,9 @@ class CAutoMap final : public IAutoMap
                       float speed) override;
 
     bool IsEnabled() const { return (m_uFlags & kEnabled) != 0; }
+    // Advances whenever a cell's bit may have changed, so that what is derived from the
+    // grid can be kept until then.
+    uint32_t GetGridRevision() const { return m_uGridRevision; }
     int16_t GetOriginCellX() const { return m_iOriginX; }
     int16_t GetOriginCellY() const { return m_iOriginY; }
 
@@ -93,6 +96,7 @@ class CAutoMap final : public IAutoMap
     template <class F> bool WalkDisc(const SVec3& position, float radius, F&& visit);
 
     uint32_t m_auHidden[kWords];
+    uint32_t m_uGridRevision = 0;
     int16_t m_iOriginX = 0, m_iOriginY = 0;
     uint32_t m_auPairA[2] = {}, m_auPairB[2] = {};
     SVec3 m_vViewCenter{}, m_vPanOffset{};

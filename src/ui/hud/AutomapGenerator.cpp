@@ -51,7 +51,7 @@ struct SGridRows
     URow nearHidden[CAutoMap::kCells];
 
     // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
-    SGridRows(const uint8_t* grid, int32_t r0, int32_t r1)
+    void Build(const uint8_t* grid, int32_t r0, int32_t r1)
     {
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
         const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0,
@@ -107,7 +107,22 @@ struct SGridRows
         }
     }
     int32_t first = 0, last = -1;
+    uint32_t revision = 0; // the explored grid's revision the rows were read at
 };
+
+// The rows of the last frame on this thread, read again only when the explored grid or
+// the window of rows changed: most frames reveal nothing new.
+const SGridRows& GridRows(int32_t r0, int32_t r1)
+{
+    thread_local SGridRows s_rows;
+    CAutoMap& grid = GetAutoMap();
+    if (s_rows.revision != grid.GetGridRevision() || s_rows.first != r0 || s_rows.last != r1)
+    {
+        s_rows.Build(grid.GetExploredGrid(), r0, r1);
+        s_rows.revision = grid.GetGridRevision();
+    }
+    return s_rows;
+}
 
 // By zone state: the colour's low bytes in the stream's order (blue, green, red from the
 // bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha shows.
@@ -356,7 +371,7 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     // The explored rows from the window's first tile on (tiles below 40 read rows below 82);
     // a zoom wider than 31 tiles takes the window again further on.
     uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
-    const SGridRows rows(GetAutoMap().GetExploredGrid(), 2 * y0, 2 * y1);
+    const SGridRows& rows = GridRows(2 * y0, 2 * y1);
     int32_t windowTile = x0;
     rows.Window(2 * x0, hiddenBits, nearBits);
     auto* p = reinterpret_cast<unsigned char*>(positions);

@@ -1,6 +1,7 @@
 // The draw log: a header naming the font table and the loaded fonts, one line per
-// primitive recorded in the last frame, one per procedural node the playfields' culls drew,
-// the automap's state with the glyphs it drew, and one per string a text generator drew.
+// primitive recorded in the last frame (with how wide its vertices reach), one per
+// procedural node the playfields' culls drew, the automap's state with the glyphs it drew,
+// and one per string a text generator drew.
 #include "ui/hud/DrawLog.h"
 
 #include <unistd.h>
@@ -49,6 +50,15 @@ void WriteLog(FILE* out)
             const SProcVertex& v = p->m_aVertices[0];
             fprintf(out, " first=(%.2f %.2f %.2f) colour=0x%08x", double(v.m_vPosition.x),
                     double(v.m_vPosition.y), double(v.m_vPosition.z), v.m_uColour);
+            // How far the vertices reach across: a bar's or a rectangle's width.
+            float low = v.m_vPosition.x, high = v.m_vPosition.x;
+            for (int32_t k = 1; k < p->m_iVertexCount; ++k)
+            {
+                const float x = p->m_aVertices[k].m_vPosition.x;
+                low = x < low ? x : low;
+                high = x > high ? x : high;
+            }
+            fprintf(out, " width=%.2f", double(high - low));
         }
         fputc('\n', out);
     }

@@ -312,7 +312,7 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
     }
     CFontMgr& fonts = GetFontMgr();
     const CDisplay& display = GetDisplay();
-    const float lineSize = float(fonts.GetPointSize(m_iFont));
+    const float lineSize = float(fonts.GetPointSize(m_iFont)) * m_fLineScale;
     SMetrics& m = m_metrics;
     m.sx = display.GetUIScaleToReferenceX();
     m.sy = display.GetUIScaleToReferenceY();

@@ -43,6 +43,9 @@ class CProcText final : public IProcGeometryGenerator
     void Clear();
     void SetFont(int32_t font) { m_iFont = font; }
     int32_t GetFont() const { return m_iFont; }
+    // Every line's height is multiplied by the line scale (1 by default).
+    void SetLineScale(float scale) { m_fLineScale = scale; }
+    float GetLineScale() const { return m_fLineScale; }
     // x, y: the box's lower-left corner in virtual-screen units. length < 0: the whole
     // text; count < 0: no limit. Nothing is queued without a font or room.
     void AddText(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale, uint32_t flags,
@@ -67,6 +70,7 @@ class CProcText final : public IProcGeometryGenerator
                   const SProcTextEntry& entry, uint32_t& colour);
 
     int32_t m_iFont = kNoFont;
+    float m_fLineScale = 1.0f;
     uint32_t m_auColourStack[4] = {};
     int32_t m_iColourDepth = 0;
     char* m_pTextBuffer;

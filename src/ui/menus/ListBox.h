@@ -121,13 +121,7 @@ class CMenuItemListBox : public CMenuItemList
     handle_str<2> m_frameModelDimmedName;
 };
 
-// The list kinds of later screens, on the list box until they are built.
-class CMenuItemListCodex : public CMenuItemListBox
-{
-};
-class CMenuItemListBoxModels : public CMenuItemListBox
-{
-};
+// The model list box and the codex list live in ListBoxModels.h.
 
 // Where a column's text begins, relative to the box's left edge, as DrawRow places it.
 int32_t ListBoxColumnStart(const CMenuItemListBox& box, int32_t column);

@@ -153,6 +153,7 @@ void CMenu::OnOpen(const SMenuHistoryRecord* record)
     const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
     m_uRestoreMode = 255;
     if (mine) RestoreHistory(*record);
+    if (m_szSceneName[0]) GetMenuMgr().SetMenuScene(m_szSceneName, 14);
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->OnMenuOpened();
     // Every mode's items hidden, then the restored mode entered, or the first one. The
@@ -569,6 +570,9 @@ bool CMenu::Load(const XmlbNode* root)
         strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
     }
     if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    // The menu scene of frame 1: "background" names "ui/menus/<name>.igb".
+    if (const char* scene = root->FindAttribute("background"); scene && scene[0])
+        std::snprintf(m_szSceneName, sizeof(m_szSceneName), "ui/menus/%s.igb", scene);
     SetBackgroundMovies(root->FindAttribute("background_movie"), root->FindAttribute("background_movie_fullscreen"));
     UpdateBackgroundMovie();
     if (const char* sound = root->FindAttribute("opensound"))

@@ -154,6 +154,13 @@ class CMenu
     virtual bool Load(const XmlbNode* root);
     virtual bool Deactivate();
     virtual void AttachItemGeometry() {}
+    // What a screen does when an item has put its geometry in the scene; true.
+    virtual bool OnItemAttached(const char* name, int32_t flag)
+    {
+        (void)name;
+        (void)flag;
+        return true;
+    }
     virtual void DetachItemGeometry() {}
     virtual bool GetSessionFlag() const { return false; }
 

@@ -198,6 +198,17 @@ void UpdateMenuAnims(CMenu* menu, const void* owner, uint32_t type, bool start, 
                   });
 }
 
+namespace
+{
+// A 0..100 number as the items' 16-bit percentage: 100 is 65533, others x 655.34.
+uint16_t MenuPercent16(float p)
+{
+    if (p >= 100.0f) return 65533;
+    if (p <= 0.0f) return 0;
+    return uint16_t(int32_t(p * 655.34f));
+}
+} // namespace
+
 void PlayMenuAnim(CMenu* menu, CMenuFocus& record, bool start)
 {
     CMenuItem* item = record.m_pItem;
@@ -206,13 +217,21 @@ void PlayMenuAnim(CMenu* menu, CMenuFocus& record, bool start)
     if (!start)
     {
         item->SetFocused(false);
-        // TODO(ui/menus): an item whose model has an animation loads the invisible model
-        // "ui/models/m_invis.igb" (the model widgets).
         return;
     }
     item->SetFocused(record.m_uType == kAnimFocus || record.m_uType == kAnimBoth);
-    // TODO(ui/menus): an item whose model has an animation takes the record's loop, wait,
-    // tween and model (CMenuItem::LoadModel, RestartModelAnim: the model widgets).
+    // An item with a model animation takes the record's loop, wait, tween and model.
+    SMenuModelAnim anim;
+    anim.m_uLoop = record.m_uLoop;
+    anim.m_uDelayMin = MenuPercent16(record.m_fLoopWaitMin);
+    anim.m_uDelayMax = MenuPercent16(record.m_fLoopWaitMax);
+    anim.m_uTarget = record.m_fTweenTarget >= 0.0f && record.m_fTweenTarget <= 1.0f
+                         ? uint8_t(record.m_fTweenTarget * 254.0f)
+                         : uint8_t(255);
+    anim.m_uBlendSpeed = MenuPercent16(record.m_fTweenSpeed > 0.0001f ? record.m_fTweenSpeed : 0.0001f);
+    anim.m_pszModel = record.m_modelName.c_str();
+    anim.m_fStart = float(record.m_uStart) / 255.0f;
+    item->ApplyModelAnim(anim);
     if (!record.m_sceneAnim.empty()) menu->PlaySceneAnim(record.m_sceneAnim.value(), 2);
 }
 

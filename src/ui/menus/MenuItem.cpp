@@ -21,10 +21,13 @@
 #include "ui/hud/ProcText.h"
 #include "ui/menus/List.h"
 #include "ui/menus/ListBox.h"
+#include "ui/menus/ListBoxModels.h"
 #include "ui/menus/ListItems.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/Menu.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -55,6 +58,11 @@ uint16_t StorePercent(long percent)
 
 // ---------------------------------------------------------------------------------------
 // The item base
+
+float CMenuItem::GetSceneAlpha() const
+{
+    return m_animTextScene.empty() ? 1.0f : GetAnimTextAlpha(m_pOwner, m_animTextScene.c_str());
+}
 
 bool CMenuItem::IsHidden() const
 {

@@ -18,6 +18,19 @@ struct SNavStep;
 class XmlbNode;
 struct CMenuTextStyle;
 
+// What an animation record gives the model of the item it fires on: the loop share of
+// the cycle (0 to 255), the loop-wait range and tween speed as 16-bit percentages, the
+// tween target (0 to 254, 255 for none), the model to load and the start (0 to 1).
+struct SMenuModelAnim
+{
+    uint8_t m_uLoop = 0;
+    uint16_t m_uDelayMin = 0, m_uDelayMax = 0;
+    uint8_t m_uTarget = 255;
+    uint16_t m_uBlendSpeed = 65;
+    const char* m_pszModel = nullptr;
+    float m_fStart = 0.0f;
+};
+
 class CMenuItem
 {
   public:
@@ -47,7 +60,8 @@ class CMenuItem
     virtual bool IsTextItem() const { return false; }
     virtual bool IsHidden() const;
     virtual void SetHidden(bool hidden);
-    virtual float GetSceneAlpha() const { return 1.0f; }
+    // The opacity of the owner menu's animated-text track the item follows, 1 without one.
+    virtual float GetSceneAlpha() const;
     virtual void UpdateState() {}
     virtual void Update() { UpdateFromGameVar(); }
     virtual void UpdateFromGameVar() {}
@@ -88,6 +102,15 @@ class CMenuItem
     virtual void UpdateRectFromModel();
     // That node's placement and the two corners of its box; false when there is none.
     bool GetSceneNodeBounds(float (&matrix)[16], float (&a)[3], float (&b)[3]) const;
+    // The item's model animation: started again at the start (0 to 1), false without a
+    // model that has an animation; and the settings of an animation record that fired on
+    // the item (items without a model keep none).
+    virtual bool RestartModelAnim(float start)
+    {
+        (void)start;
+        return false;
+    }
+    virtual void ApplyModelAnim(const SMenuModelAnim& anim) { (void)anim; }
     // The item as a list or a list box, null for other kinds.
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
@@ -194,28 +217,8 @@ class CMenuItemText : public CMenuItem
 // character, dropping an escape character ('|') that the cut would leave last.
 void ClampMenuText(char* text, int32_t font, float width);
 
-// The widget kinds of later screens: the base behaviour until their screens fill them.
-class CMenuItemModel : public CMenuItem
-{
-};
-class CMenuItemActorModel : public CMenuItem
-{
-};
-class CMenuItemLight : public CMenuItem
-{
-};
-class CMenuItemEffect : public CMenuItemModel
-{
-};
-class CMenuItemBinary : public CMenuItemText
-{
-};
-class CMenuItemBar : public CMenuItemText
-{
-};
-class CMenuItemTextBox : public CMenuItemText
-{
-};
+// The model, effect, character, bar, on/off, light and text box widgets live in
+// MenuWidgets.h.
 // The list kinds live in List.h, ListBox.h, ListItems.h and ListSkills.h.
 
 // The widget pool: 250 slots, each large enough for any widget class.
@@ -223,7 +226,7 @@ class CMenuItemPool
 {
   public:
     static constexpr int32_t kSlots = 250;
-    static constexpr size_t kSlotSize = 384;
+    static constexpr size_t kSlotSize = 448;
 
     CMenuItemPool();
     ~CMenuItemPool();

@@ -1,0 +1,150 @@
+// The widgets screen in the running game on the demo data: the volume bar follows
+// "setincrement", the on/off text follows "set", pad presses move the head grid's cell,
+// the scene's lights reach menu frame 1's light slots, the text box shows its first
+// window with the down arrow, and the character stage of the demo hero wears its menu
+// dress.
+#include <cstring>
+#include <string>
+
+#include "MenuScreensFixture.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "game/options/Options.h"
+#include "render/ActorMotion.h"
+#include "render/Playfield.h"
+#include "render/UIExtension.h"
+#include "ui/hud/ProcText.h"
+#include "ui/menus/ListBoxModels.h"
+#include "ui/menus/MenuWidgets.h"
+
+namespace
+{
+class WidgetsGameTest : public MenuScreenGameTest
+{
+  protected:
+    template <class T> static T* Item(CMenu* menu, const char* name)
+    {
+        return menu ? static_cast<T*>(menu->FindItem(name)) : nullptr;
+    }
+    // The rectangles the menu scene's nodes give the items (the scene's nodes carry no
+    // sizes in the demo yet).
+    static void Place(CMenuItem* item, int x, int y, int w, int h)
+    {
+        item->m_iX = int16_t(x);
+        item->m_iY = int16_t(y);
+        item->m_iWidth = int16_t(w);
+        item->m_iHeight = int16_t(h);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+};
+} // namespace
+
+TEST_F(WidgetsGameTest, TheWidgetsScreenFollowsItsVariablesPadAndScene)
+{
+    CMenu* menu = OpenMenu("widgets");
+    ASSERT_NE(menu, nullptr);
+    auto* bar = Item<CMenuItemBar>(menu, "volume");
+    auto* binary = Item<CMenuItemBinary>(menu, "subtitles");
+    auto* heads = Item<CMenuItemListBoxModels>(menu, "heads");
+    auto* about = Item<CMenuItemTextBox>(menu, "about");
+    ASSERT_TRUE(bar && binary && heads && about);
+    Place(bar, -200, -150, 200, 12);
+    Place(about, 0, 100, 400, 60);
+    about->UpdateRectFromModel();
+
+    // The volume bar: 0.8 of its width, then wider after a step up.
+    Frames(2);
+    const float before = bar->GetDrawnWidth();
+    EXPECT_NEAR(before, 160.0f, 0.5f);
+    ASSERT_TRUE(Exec("setincrement musicvolume"));
+    Frames(3);
+    EXPECT_GT(bar->GetDrawnWidth(), before);
+
+    // The on/off text follows its variable.
+    ASSERT_TRUE(Exec("set subtitles 1"));
+    Frames(3);
+    EXPECT_STREQ(binary->GetText(), "Subtitles on");
+    ASSERT_TRUE(Exec("set subtitles 0"));
+    Frames(3);
+    EXPECT_STREQ(binary->GetText(), "Subtitles off");
+
+    // The head grid has the focus: right, then down, move its selected cell.
+    ASSERT_EQ(menu->GetFocusItem(), heads);
+    EXPECT_EQ(heads->GetSelectedColumn(), 0);
+    Right();
+    EXPECT_EQ(heads->GetSelectedColumn(), 1);
+    Down();
+    EXPECT_EQ(heads->GetSelectedIndex(), 1);
+    char name[64];
+    heads->GetSelectedName(name);
+    EXPECT_STREQ(name, "locked") << "line 1, cell 1 is row 5";
+
+    // The scene's lights in menu frame 1: two point lights in two slots, the directional one.
+    IPlayfield** frame = GetMenuMgr().GetUIFrame(1);
+    IUIExtension* lights = frame && *frame ? (*frame)->GetUIExtension() : nullptr;
+    ASSERT_NE(lights, nullptr);
+    auto* lampA = Item<CMenuItemLight>(menu, "lamp_a");
+    auto* lampB = Item<CMenuItemLight>(menu, "lamp_b");
+    ASSERT_TRUE(lampA && lampB);
+    ASSERT_GE(lampA->GetLastSlot(), 0);
+    EXPECT_NE(lampA->GetLastSlot(), lampB->GetLastSlot());
+    float omni[IUIExtension::kOmniValues];
+    lights->GetUIOmni(lampA->GetLastSlot(), omni);
+    EXPECT_FLOAT_EQ(omni[9], 0.125f) << "radius 4";
+    // At the node lamp_a (x -100), moved as its frame snaps to half units.
+    EXPECT_FLOAT_EQ(omni[4], -100.5f) << "at the node lamp_a";
+    float sun[IUIExtension::kDirectionalValues];
+    lights->GetUIDirectional(Item<CMenuItemLight>(menu, "sun")->GetLastSlot(), sun);
+    EXPECT_FLOAT_EQ(sun[0], 0.2f) << "its ambient colour";
+
+    // A hidden light writes no slot and darkens; shown again it brightens from there.
+    lampA->SetHidden(true);
+    Frames(10);
+    const float dim = lampA->GetCurrentColour()[0];
+    EXPECT_LT(dim, 1.0f);
+    lights->GetUIOmni(lampA->GetLastSlot(), omni);
+    lampA->SetHidden(false);
+    Frame();
+    EXPECT_GT(lampA->GetCurrentColour()[0], dim);
+    EXPECT_LT(lampA->GetCurrentColour()[0], 1.0f);
+
+    // The text box: its first window of lines and its down arrow in menu frame 0.
+    Frames(2);
+    ASSERT_GT(about->GetVisibleLines(), 0);
+    EXPECT_EQ(about->GetScrollLine(), 0);
+    EXPECT_EQ(about->GetArrowFlags() & 2, 2) << "the down arrow";
+    EXPECT_EQ(about->GetArrowFlags() & 1, 0) << "no up arrow at the top";
+    bool first = false;
+    for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+        first = first || std::strncmp(GetDrawnTextString(i)->text, "The road north", 14) == 0;
+    EXPECT_TRUE(first) << "the first lines are drawn";
+}
+
+TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
+{
+    CMenu* menu = OpenMenu("widgets");
+    auto* stage = Item<CMenuItemActorModel>(menu, "stage");
+    ASSERT_NE(stage, nullptr);
+    const SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_TRUE(stage->SetCharacter(tavi, -1));
+    EXPECT_FALSE(stage->SetCharacter(tavi, -1)) << "already shown";
+    ASSERT_NE(stage->GetActorModel(), nullptr);
+    EXPECT_TRUE(stage->IsAttached());
+    const CBoltOn* bolts = stage->GetBoltOns();
+    EXPECT_TRUE(bolts[CBoltOn::SlotFromName("ebolton_autoanim")].IsAttached()) << "the menu-only banner";
+    CModelActor* actor = stage->GetActorModel()->GetActor();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_TRUE(actor->IsSegmentHidden("hood")) << "the menu part";
+    EXPECT_FALSE(actor->IsSegmentHidden("sheath_full")) << "not the weapon part";
+    stage->PlayAnim("no_such_anim", 0.0f, 0.0f);
+    EXPECT_STREQ(stage->GetAnimName(), "idle");
+    EXPECT_GT(stage->GetAnimLength(), 0.0f);
+    // A null record for a player's slot: nothing shown, true.
+    EXPECT_TRUE(stage->SetCharacter(nullptr, 9));
+    EXPECT_EQ(stage->GetActorModel(), nullptr);
+}
