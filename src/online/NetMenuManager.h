@@ -187,6 +187,9 @@ class CNetMenuManager
     void SendTeamCommand(int32_t kind, const char* name, const char* second);
     void SendMoney(int32_t player);
     void RequestHero(int32_t slot, const char* hero, bool skinLocked);
+    // The team menu emptied a slot: the host tells everyone (65 with an empty name), a
+    // client asks the host (110).
+    void ReleaseHeroSlot(int32_t slot);
     // The pause menu's "open the team menu for everyone" (82) to the other players.
     void SendOpenTeamMenu();
 

@@ -2,9 +2,13 @@
 // the demo zone and a bare peer module, joined by the in-memory pipe, plays the other
 // machine.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/StatsData.h"
+#include "characters/items/InventorySystem.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -16,6 +20,7 @@
 #include "game/PipeSession.h"
 #include "online_net/NetPipe.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
 
 using namespace nettest;
 using namespace netmenu;
@@ -27,6 +32,30 @@ bool MenuIs(const char* name)
     const char* current = GetMenuMgr().GetCurrentMenuName();
     return current && std::strcmp(current, name) == 0;
 }
+
+// An item command (70) as it travels: the hero's name, the action, the row's low byte.
+Bytes ItemCommand(const char* hero, uint32_t action, int32_t row)
+{
+    SItemCommand command;
+    std::strncpy(command.m_szName, hero, sizeof(command.m_szName) - 1);
+    command.m_uAction = action;
+    command.m_uRow = uint8_t(row);
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&command);
+    return Bytes(raw, raw + sizeof(command));
+}
+
+// A fresh vest in the pack of the hero's player; the hero wears nothing.
+SItemHandle VestFor(SCharacterRecord* hero)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const int32_t player = hero->GetControllingPlayer(false);
+    hero->m_pStats->UnequipAllItems(player);
+    SItemHandle item = inventory.CreateInstance(inventory.FindItemType("GEAR_VEST"), 1, 0, 0, -1, -1);
+    EXPECT_TRUE(inventory.AddToInventory(item, 1, uint8_t(kOwnerPack + player)));
+    return item;
+}
+
+int32_t Serial(const SItemHandle& item) { return item.IsValid() ? int32_t(item.Get()->GetValue()) : -1; }
 
 uint32_t Flags(int32_t id)
 {
@@ -143,4 +172,69 @@ TEST_F(GameTest, AClientCountsTheHostsFiveSheetsAndIsReleasedByTheHost)
     peer.Send(0, Message(kMsgEndPause, {}, true));
     EXPECT_TRUE(FramesUntil(*this, peer, [&] { return !menus.IsMenuPaused(); }));
     EXPECT_FALSE(GetNetInputQueue().IsMenuPaused());
+}
+
+TEST_F(GameTest, ItemCommandsAndASlotReleaseTravelBetweenTheTeamMenus)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CPipeModule peer(PipeConfig(200));
+    CPeerSession cleanUp(peer);
+
+    // This copy is the client (player 1); the peer hosts and opens the team menu (82).
+    SSeen seen;
+    ASSERT_TRUE(StartOnlineGame(false, peer, seen));
+    peer.Send(0, Message(kMsgOpenTeamMenu, {}, true));
+    ASSERT_TRUE(FramesUntil(*this, peer, [] { return MenuIs("team") && GetLiveTeamMenu(); }));
+    CMenuTeam* team = GetLiveTeamMenu();
+    // The hero of slot 0 as the team menu finds it, by name.
+    const std::string name = GetGameObject().GetPlayerCharacter(0).c_str();
+    SCharacterRecord* hero = GetCharacters().GetRecordByName(name.c_str(), -1);
+    ASSERT_TRUE(hero && hero->m_pStats) << name;
+    const SItemHandle vest = VestFor(hero);
+    ASSERT_GE(Serial(vest), 0);
+    ASSERT_LT(Serial(vest), 256) << "the row travels as one byte";
+    hero->m_pStats->SetAutoEquipEnabled(false);
+    hero->m_pStats->UnequipAllItems(hero->GetControllingPlayer(false));
+    team->RebuildEquipment();
+    ASSERT_EQ(hero->m_pStats->GetEntryCount(), 0);
+    auto wears = [&] { return hero->m_pStats->FindEquippedItem(vest) == vest; };
+
+    // The host's equip and unequip reach this copy's hero. An unknown hero changes nothing:
+    // the money report sent after it marks when it has been handled.
+    peer.Send(0, Message(kMsgItemCommand, ItemCommand("nobody", 1, Serial(vest)), true));
+    peer.Send(0, Message(kMsgMoney, {0, 0, 0, 0, 77, 0, 0, 0}, true));
+    ASSERT_TRUE(FramesUntil(*this, peer, [] { return GetInventorySystem().GetMoney(0) == 77; }));
+    EXPECT_FALSE(wears()) << "unknown hero";
+    peer.Send(0, Message(kMsgItemCommand, ItemCommand(name.c_str(), 1, Serial(vest)), true));
+    EXPECT_TRUE(FramesUntil(*this, peer, wears)) << "equip";
+    peer.Send(0, Message(kMsgItemCommand, ItemCommand(name.c_str(), 2, Serial(vest)), true));
+    EXPECT_TRUE(FramesUntil(*this, peer, [&] { return !wears(); })) << "unequip";
+
+    // This copy's own equip goes out as 70 with the selected player's hero and the row.
+    seen.entries.clear();
+    GetTeamMenuShared().mSelPlayer = 0;
+    team->SetCurrentHero(hero, GetTeamMenuShared().mHero);
+    team->RebuildEquipment();
+    ASSERT_TRUE(team->DoItemAction(Serial(vest), false));
+    auto sent = [&](uint8_t id) -> const SSeen::SEntry* {
+        for (const SSeen::SEntry& entry : seen.entries)
+            if (entry.id == id) return &entry;
+        return nullptr;
+    };
+    ASSERT_TRUE(FramesUntil(*this, peer, [&] { return sent(kMsgItemCommand) != nullptr; }));
+    const SSeen::SEntry& command = *sent(kMsgItemCommand);
+    ASSERT_EQ(command.data.size(), sizeof(SItemCommand));
+    EXPECT_STREQ(reinterpret_cast<const char*>(command.data.data()), name.c_str());
+    EXPECT_EQ(command.data[48], 1);
+    EXPECT_EQ(command.data[52], uint8_t(Serial(vest)));
+
+    // A slot no player controls, released on this client, is asked of the host (110 with
+    // an empty name).
+    GetTeamMenuShared().mSelPlayer = 3;
+    team->ReleaseSelectedSlot();
+    ASSERT_TRUE(FramesUntil(*this, peer, [&] { return sent(kMsgHeroRequest) != nullptr; }));
+    const SSeen::SEntry& release = *sent(kMsgHeroRequest);
+    ASSERT_EQ(release.data.size(), sizeof(SHeroChoice));
+    EXPECT_EQ(release.data[0], 3);
+    EXPECT_EQ(release.data[4], 0) << "an empty name";
 }

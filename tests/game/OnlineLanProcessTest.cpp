@@ -490,3 +490,40 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
 }
 } // namespace
 
+
+namespace
+{
+// The status line's value of a field ("zone=", "heroes=", "online="), empty without it.
+std::string Field(const std::string& line, const char* name)
+{
+    const size_t at = line.find(std::string(" ") + name);
+    if (at == std::string::npos) return "";
+    const size_t from = at + 1 + std::strlen(name);
+    const size_t end = line.find(' ', from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+} // namespace
+
+// Two copies in one online game: the joiner opens its pause menu ("openmenu pda") in play;
+// both copies stay in the online game with the same session bits and two players.
+TEST_F(OnlineLanProcessTest, TheJoinersPauseMenuOpensInTheOnlineGameOfTwoCopies)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
+    StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 7200 openmenu pda"});
+    const auto inPlay = [](const CCopy& copy)
+    {
+        const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
+        return copy.LastHas({" zone=demo_zone "}) && copy.Players() == 2 && (bits & 6) == 6;
+    };
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); },
+                        2 * kWaitSeconds));
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}) && inPlay(joiner); }, 2 * kWaitSeconds))
+        << joiner.Last();
+    std::printf("host:   %s\njoiner: %s\n", host.Last().c_str(), joiner.Last().c_str());
+    EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
+    EXPECT_EQ(Field(host.Last(), "zone="), Field(joiner.Last(), "zone="));
+    EXPECT_EQ(Field(host.Last(), "heroes="), Field(joiner.Last(), "heroes="));
+}

@@ -615,18 +615,22 @@ void CNetMenuManager::ApplyHeroChoice(const SHeroChoice& choice)
     CMenuTeam* team = TeamMenu();
     if (!team || choice.m_uSlot >= 4) return;
     const int32_t slot = int32_t(choice.m_uSlot);
-    // TODO(ui/menus/team): CMenuTeam::ApplySlotChange (slot, skin locked, no re-apply, name,
-    // action 0), which also revives a knocked-out hero; until then the choice is assigned.
-    GetTeamMenuShared().mSlotTouchedMask |= 1u << slot;
-    if (choice.m_szName[0])
+    // An empty name releases the slot; a knocked-out hero is revived.
+    team->ApplySlotChange(slot, choice.m_uSkinLocked != 0, false, choice.m_szName, 0, -1);
+}
+
+void CNetMenuManager::ReleaseHeroSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kPlayers) return;
+    if (GetNetPlayManager().IsHost())
     {
-        if (SCharacterRecord* record = GetCharacters().GetRecordByName(choice.m_szName, -1))
-            team->UpdateHeroHeader(record, slot);
-        team->AssignSlotHero(slot, choice.m_szName, true, true, choice.m_uSkinLocked != 0);
+        SendHeroChoice(slot, "", false);
+        return;
     }
-    else
-        team->AssignSlotHero(slot, nullptr, true, true, false);
-    team->UpdateStageEffects(slot);
+    // A client's release goes through the host, which confirms it to everyone (65).
+    SHeroChoice choice;
+    choice.m_uSlot = uint32_t(slot);
+    SendToHost(kMsgHeroRequest, &choice, sizeof(choice));
 }
 
 // Locks ---------------------------------------------------------------------------------------
@@ -779,9 +783,16 @@ uint32_t CNetMenuManager::Handle(SNetMsgArgs& args)
         break;
     case kMsgItemCommand:
     {
-        if (size < sizeof(SItemCommand) || !TeamMenu()) break;
-        // TODO(ui/menus/team): CMenuTeam::ApplySlotChange (slot 0, the name, the action and
-        // the row of the item command) once the team menu offers it.
+        CMenuTeam* team = TeamMenu();
+        if (size < sizeof(SItemCommand) || !team || !sender) break;
+        SItemCommand command;
+        std::memcpy(&command, data, sizeof(command));
+        command.m_szName[kNameChars - 1] = '\0';
+        // Only a hero of the team is acted on; from a client only the hero of its own slot.
+        const int32_t slot = GetGameObject().FindPlayerByName(command.m_szName);
+        if (!command.m_szName[0] || slot < 0 || slot >= kPlayers) break;
+        if (!fromHost && GetTeamMenuShared().mSlotNetId[slot] != uint32_t(sender->GetId())) break;
+        team->ApplySlotChange(0, false, false, command.m_szName, int32_t(command.m_uAction), command.m_uRow);
         break;
     }
     case kMsgLeftPause:
@@ -920,7 +931,8 @@ void CNetMenuManager::OnHeroRequest(const SNetMsgArgs& args, const CNetPlayer* s
     std::memcpy(&choice, args.m_pData, sizeof(choice));
     choice.m_szName[kNameChars - 1] = '\0';
     if (choice.m_uSlot >= 4) return;
-    if (GetGameObject().FindPlayerByName(choice.m_szName) == -1)
+    // An empty name releases the slot.
+    if (!choice.m_szName[0] || GetGameObject().FindPlayerByName(choice.m_szName) == -1)
     {
         ApplyHeroChoice(choice);
         SendHeroChoice(int32_t(choice.m_uSlot), choice.m_szName, choice.m_uSkinLocked != 0);

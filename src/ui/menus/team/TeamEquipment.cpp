@@ -67,6 +67,17 @@ int32_t ControllerOf(const SCharacterRecord* record)
     return record ? record->GetControllingPlayer(false) : -1;
 }
 
+// Tells the other machines of an item action on the selected player's hero while the network
+// menu flow runs: 1 equip, 2 unequip, 4 use, 8 sell, with the item's row (its serial).
+void SendItemAction(int32_t action, int32_t row)
+{
+    if (!NetFlowRuns() || row < 0) return;
+    const uint32_t slot = GetTeamMenuShared().mSelPlayer;
+    if (slot >= 4) return;
+    GetNetMenuManager().SendItemCommand(GetGameObject().GetPlayerCharacter(int32_t(slot)).c_str(), action,
+                                        row & 0xff);
+}
+
 void TakeOffWearer(SMenuInventoryEntry& entry)
 {
     SCharacterRecord* wearer = entry.m_pWearer;
@@ -141,8 +152,7 @@ void CMenuTeam::UseSelectedItem(int32_t& row, int32_t& action, bool& handled)
         Refresh();
         if (NetFlowRuns())
         {
-            // TODO(online): CNetMenuManager::SendItemCommand 4 with the row's low byte and
-            // the hero name of the selected player.
+            SendItemAction(4, row);
             row = -1;
             mNetHoldTime = 0.75f;
         }
@@ -190,7 +200,7 @@ bool CMenuTeam::DoItemAction(int32_t row, bool sell)
     if (sell)
     {
         const int32_t value = GetMenuInventorySellPrice(*entry);
-        // TODO(online): CNetMenuManager::SendItemCommand 8 with the row's low byte.
+        SendItemAction(8, row);
         DropItem(row);
         if (player >= 0)
         {
@@ -218,7 +228,7 @@ bool CMenuTeam::DoItemAction(int32_t row, bool sell)
         stats->UnequipItem(entry->m_item, player);
         entry->m_pWearer = nullptr;
         SetMenuInventoryEntryFlag(*entry, false);
-        // TODO(online): CNetMenuManager::SendItemCommand 2 with the item's id byte.
+        SendItemAction(2, row);
         shared.mSlotDirtyMask |= dirty;
         return true;
     }
@@ -239,7 +249,7 @@ bool CMenuTeam::DoItemAction(int32_t row, bool sell)
         entry->m_pWearer = hero;
         stats->EquipItem(entry->m_item);
         SetMenuInventoryEntryFlag(*entry, true);
-        // TODO(online): CNetMenuManager::SendItemCommand 1 with the item's id byte.
+        SendItemAction(1, row);
         shared.mSlotDirtyMask |= dirty;
         return true;
     }
@@ -330,7 +340,7 @@ void CMenuTeam::ReleaseSelectedSlot()
         }
         menus.PlayUISound(5);
         AssignSlotHero(slot, nullptr, true, false, false);
-        // TODO(online): CNetMenuManager tells the other players the slot's empty name.
+        GetNetMenuManager().ReleaseHeroSlot(slot);
         mNetHoldTime = 0.75f;
         return;
     }
