@@ -163,4 +163,16 @@ TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
     EXPECT_FALSE(talents.ApplyForSlot(11));
     EXPECT_TRUE(stage->SetCharacter(nullptr, 11));
     EXPECT_EQ(talents.CountCategoryTalents(11), 0);
+
+    // Player 2's hero package is the one shown but its slot lost its talents: the skin is
+    // applied again and brings them back.
+    const SCharacterRecord* sela = GetCharacters().GetRecordByName("sela", -1);
+    ASSERT_NE(sela, nullptr);
+    char package[64] = {};
+    ASSERT_TRUE(sela->BuildModelPath(package, int32_t(sizeof(package)), 2));
+    GetGameObject().ChangeActivatingHero(2, handle_str<0>("sela"));
+    GetGameObject().SetPlayerName(2, package);
+    talents.UnloadCategory(10);
+    EXPECT_TRUE(stage->SetCharacter(sela, 10));
+    EXPECT_GT(talents.CountCategoryTalents(10), 0);
 }
