@@ -505,6 +505,23 @@ int32_t CTalentSystem::CountCategoryTalents(uint32_t category) const
     return count;
 }
 
+bool CTalentSystem::ApplyForSlot(uint32_t slot)
+{
+    if (slot < kCategoryFirstHero || slot >= kCategoryFirstHero + uint32_t(CGame::kPlayers)) return false;
+    const handle_str<0> character = GetGameObject().GetPlayerCharacter(int32_t(slot - kCategoryFirstHero));
+    if (character.empty()) return false;
+    UnloadCategory(slot);
+    return LoadForCharacter(character.c_str(), slot);
+}
+
+int32_t CTalentSystem::ReleaseSlot(uint32_t slot)
+{
+    if (slot < kCategoryFirstHero || slot >= kCategoryFirstHero + uint32_t(CGame::kPlayers)) return 0;
+    const SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(int32_t(slot - kCategoryFirstHero));
+    if (!record || record->GetUseCount() == 0) UnloadCategory(slot);
+    return CountCategoryTalents(slot);
+}
+
 bool CTalentSystem::ReleaseChangedHeroes()
 {
     // A hero category stays loaded only while the package the game remembers for its

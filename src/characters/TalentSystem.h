@@ -190,6 +190,13 @@ class CTalentSystem final : public ITalentSystem
     bool IsKnownTalentName(const char* name) const override;
     uint16_t GetCharacterTalentBase(const char* name) const override;
 
+    // Rebuilds the talents of a hero slot (8 to 11) from its player's character: false for
+    // any other slot, a slot without a character or a file that does not load.
+    bool ApplyForSlot(uint32_t slot);
+    // Releases a hero slot's talents unless the player's character record is in use (its
+    // talents are then still needed); answers how many talents the slot still holds.
+    int32_t ReleaseSlot(uint32_t slot);
+
     // Empties the file list and the pool (the release step of application shut-down).
     void Release();
     int32_t GetFileCount() const;

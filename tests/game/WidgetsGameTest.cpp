@@ -9,6 +9,8 @@
 #include "MenuScreensFixture.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
+#include "game/session/GameObject.h"
 #include "game/options/Options.h"
 #include "render/ActorMotion.h"
 #include "render/Playfield.h"
@@ -144,7 +146,33 @@ TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
     stage->PlayAnim("no_such_anim", 0.0f, 0.0f);
     EXPECT_STREQ(stage->GetAnimName(), "idle");
     EXPECT_GT(stage->GetAnimLength(), 0.0f);
-    // A null record for a player's slot: nothing shown, true.
+    // A null record for a player's slot: nothing shown, true, and the slot holds the talents
+    // of the player's hero again.
+    GetGameObject().ChangeActivatingHero(1, handle_str<0>("odo"));
+    CTalentSystem& talents = GetTalentSystem();
+    EXPECT_EQ(talents.ReleaseSlot(9), 0) << "odo's record is not in use: its talents go";
+    EXPECT_EQ(talents.CountCategoryTalents(9), 0);
     EXPECT_TRUE(stage->SetCharacter(nullptr, 9));
     EXPECT_EQ(stage->GetActorModel(), nullptr);
+    const int32_t held = talents.CountCategoryTalents(9);
+    EXPECT_GT(held, 0) << "slot 9's talents rebuilt";
+    EXPECT_TRUE(talents.ApplyForSlot(9));
+    EXPECT_EQ(talents.CountCategoryTalents(9), held) << "rebuilt, not added twice";
+    // Slots outside the players' and a player without a hero rebuild nothing.
+    EXPECT_FALSE(talents.ApplyForSlot(12));
+    EXPECT_FALSE(talents.ApplyForSlot(11));
+    EXPECT_TRUE(stage->SetCharacter(nullptr, 11));
+    EXPECT_EQ(talents.CountCategoryTalents(11), 0);
+
+    // Player 2's hero package is the one shown but its slot lost its talents: the skin is
+    // applied again and brings them back.
+    const SCharacterRecord* sela = GetCharacters().GetRecordByName("sela", -1);
+    ASSERT_NE(sela, nullptr);
+    char package[64] = {};
+    ASSERT_TRUE(sela->BuildModelPath(package, int32_t(sizeof(package)), 2));
+    GetGameObject().ChangeActivatingHero(2, handle_str<0>("sela"));
+    GetGameObject().SetPlayerName(2, package);
+    talents.UnloadCategory(10);
+    EXPECT_TRUE(stage->SetCharacter(sela, 10));
+    EXPECT_GT(talents.CountCategoryTalents(10), 0);
 }

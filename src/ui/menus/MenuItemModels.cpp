@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "characters/CharacterRecord.h"
+#include "characters/TalentSystem.h"
 #include "core/Clock.h"
 #include "core/MathUtils.h"
 #include "core/Random.h"
@@ -407,8 +408,8 @@ bool CMenuItemActorModel::SetCharacter(const SCharacterRecord* record, int32_t s
     m_pRecord = nullptr;
     if (!record)
     {
-        // TODO(characters): CTalentSystem::ApplyForSlot (slot) rebuilds a character slot's
-        // talents (8 to 11) once the talent system keeps talents per slot.
+        // The player's slot gets its hero's talents back.
+        if (slot >= 8 && slot <= 11) GetTalentSystem().ApplyForSlot(uint32_t(slot));
         return true;
     }
     m_iSlot = slot < 0 ? kMenuSlot : slot;
@@ -420,16 +421,25 @@ bool CMenuItemActorModel::SetCharacter(const SCharacterRecord* record, int32_t s
         record->BuildModelPath(modelName, int32_t(sizeof(modelName)), 2);
         const int32_t player = m_iSlot - 8;
         CGame& game = GetGameObject();
+        bool change = false;
         if (game.IsPlayerCharacterNot(player, modelName))
         {
             record->BuildModelPath(modelName, int32_t(sizeof(modelName)), 1);
-            if (game.IsPlayerCharacterNot(player, modelName))
-            {
+            change = game.IsPlayerCharacterNot(player, modelName);
+            if (change)
                 if (IFxManager* fx = GetMenuFxManager()) fx->StopAllEffects(m_iSlot);
-                const float before = GetClock().GetSeconds(true);
-                const_cast<SCharacterRecord*>(record)->ChangeSkin(m_iSlot, -1, 1);
-                GetMenuMgr().SkipFrameTime(GetClock().GetSeconds(true) - before);
-            }
+        }
+        else
+        {
+            // The hero's package is in place: its skin is applied again only when the
+            // slot no longer holds its talents.
+            change = GetTalentSystem().ReleaseSlot(uint32_t(m_iSlot)) == 0;
+        }
+        if (change)
+        {
+            const float before = GetClock().GetSeconds(true);
+            const_cast<SCharacterRecord*>(record)->ChangeSkin(m_iSlot, -1, 1);
+            GetMenuMgr().SkipFrameTime(GetClock().GetSeconds(true) - before);
         }
     }
     CSafePtr<IModel> actor;
