@@ -166,11 +166,15 @@ void SPdaObjectives::AppendSteps(char* buffer, int32_t size, const char* parent,
             if (r.m_pszProgress == r.m_pszText)
                 text = filled;
             else
-                std::snprintf(progress, sizeof(progress), "~%02d%s~~\n", int(progressColour), filled);
+                // A line too long for the panel is cut.
+                if (std::snprintf(progress, sizeof(progress), "~%02d%s~~\n", int(progressColour), filled) >=
+                    int(sizeof(progress)))
+                    progress[sizeof(progress) - 1] = 0;
         }
         char line[256];
-        std::snprintf(line, sizeof(line), "#%03d%s#%03d~%02d%s~~\n%s#000", int(depth * 25), r.m_pszMarker,
-                      int(depth * 25 + 25), int(colour), text, progress);
+        if (std::snprintf(line, sizeof(line), "#%03d%s#%03d~%02d%s~~\n%s#000", int(depth * 25), r.m_pszMarker,
+                          int(depth * 25 + 25), int(colour), text, progress) >= int(sizeof(line)))
+            line[sizeof(line) - 1] = 0; // cut
         Append(buffer, size, line);
         AppendSteps(buffer, size, r.m_pszName, depth + 1, group, completed);
     }
@@ -551,11 +555,12 @@ void CMenuPDA::ShowObjectiveDetails(int32_t i)
         {
             const size_t n = std::strlen(primary);
             const bool endsInNewline = n > 0 && primary[n - 1] == '\n';
-            std::snprintf(shown, sizeof(shown), "%s%s\n~%02d%s~~\n\n%s", primary, endsInNewline ? "" : "\n", 2,
-                          Text(235), secondary);
+            if (std::snprintf(shown, sizeof(shown), "%s%s\n~%02d%s~~\n\n%s", primary, endsInNewline ? "" : "\n", 2,
+                              Text(235), secondary) >= int(sizeof(shown)))
+                shown[sizeof(shown) - 1] = 0; // cut
         }
-        else
-            std::snprintf(shown, sizeof(shown), "%s", primary);
+        else if (std::snprintf(shown, sizeof(shown), "%s", primary) >= int(sizeof(shown)))
+            shown[sizeof(shown) - 1] = 0; // cut
     }
     const char* start = shown;
     while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r')

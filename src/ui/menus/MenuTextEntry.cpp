@@ -42,7 +42,7 @@ struct SKeyNames
     SKeyNames()
     {
         for (int32_t k = 0; k < CMenuTextEntry::kKeys; ++k)
-            std::snprintf(m_aszNames[k], sizeof(m_aszNames[k]), "text_inputkeys%02d", int(k + 1));
+            std::snprintf(m_aszNames[k], sizeof(m_aszNames[k]), "text_inputkeys%02u", unsigned(k + 1) % 100u);
     }
 };
 const SKeyNames& KeyNames()
