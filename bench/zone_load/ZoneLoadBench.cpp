@@ -139,6 +139,8 @@ const char* const kZoneModels[] = {
     "models/props/demo_pack.igb",
     "motionpaths/intro.igb",
     "maps/demo_zone_hull.igb",
+    "ui/hud/convo_background.igb",
+    "ui/hud/convo_background_select.igb",
 };
 
 // The sound files the load makes sounds of (the zone's voice bank, its music tracks and
