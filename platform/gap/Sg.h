@@ -217,6 +217,11 @@ class igTimeTransform1_5 : public igTransform
     float getScaleFloat() const { return m_scale; }
     void setBiasLong(int64_t bias) { m_bias = bias; }
     int64_t getBiasLong() const { return m_bias; }
+    // The animation calls on the subtree's clock, which the null backend records under the
+    // node's name: a play runs it at the rate from the bias at clock 0; a hold stops it at
+    // the time (a phase set; a time at either end of the range is a stop).
+    void play(float rate, int64_t bias);
+    void hold(int64_t time);
 
   private:
     float m_scale = 1.0f;
@@ -303,6 +308,8 @@ class igAppearance : public Core::igObject
     ~igAppearance() override;
 
   private:
+    // The null backend's record of a segment override made (graph) or taken away (null).
+    void recordSegment(const char* name, const igNode* graph) const;
     struct Override
     {
         char m_name[kMaxSegmentName + 1];

@@ -637,6 +637,65 @@ igVisualContext* igCreateVisualContext(Core::igMemoryPool* pool);
 const char* igGetVideoBackendName();
 
 // ---------------------------------------------------------------------------------
+// The scene-call record
+
+// Beside the draws, the null backend keeps what the scene was told between them: motions
+// and rigid animations set running, rigid animations held at a time, model colours,
+// segments shown or hidden and interface light slots written. Each call carries the frame
+// it was made in (the frames any visual context had ended before it, process-wide). The
+// newest kSceneCallsKept calls of each kind are kept; the totals go on.
+enum igSceneCallKind : int32_t
+{
+    kSceneAnimPlay,
+    kSceneAnimPhase,
+    kSceneColor,
+    kSceneSegment,
+    kSceneLightSlot,
+    kSceneCallKinds,
+};
+
+struct igSceneCall
+{
+    static constexpr int32_t kNameSize = 48;
+    static constexpr int32_t kValues = 12;
+    // Play: 0 an actor's motion, 1 a rigid animation. Segment: 1 hidden, 0 shown. Light
+    // slot: 0 omni, 1 directional. Phase: 1 when the hold is a stop (at an end of time).
+    static constexpr int32_t kPlayMotion = 0, kPlayRigid = 1;
+    static constexpr int32_t kLightOmni = 0, kLightDirectional = 1;
+    igSceneCallKind m_kind = kSceneAnimPlay;
+    int32_t m_type = 0;
+    uint32_t m_frame = 0;
+    // The segment's number (-1 for a named one), the light slot; -1 otherwise.
+    int32_t m_index = -1;
+    // Who was told: the actor's skeleton, the animated scene, the model's scene ("" when
+    // unnamed).
+    char m_owner[kNameSize] = {};
+    // What: the motion's name, the segment's name ("*" for every segment).
+    char m_detail[kNameSize] = {};
+    // Motion play: start offset and blend time in seconds, combine mode. Rigid play: rate
+    // and the local time in seconds at clock 0. Phase: the time held, in seconds. Colour:
+    // red, green, blue, alpha. Light slot: the ten omni or twelve directional values.
+    float m_values[kValues] = {};
+};
+
+constexpr int32_t kSceneCallsKept = 32;
+// Records the call (its kind as given, its frame stamped); safe from any thread.
+void igRecordSceneCall(const igSceneCall& call);
+// Calls of the kind recorded since the last clear, and those kept (at most
+// kSceneCallsKept); a kept call copied out (index 0 the oldest kept), false outside them.
+uint32_t igGetSceneCallTotal(igSceneCallKind kind);
+int32_t igGetSceneCallCount(igSceneCallKind kind);
+bool igGetSceneCall(igSceneCallKind kind, int32_t index, igSceneCall& out);
+// Frames ended so far: a call of the frame in progress carries this number, one of the last
+// frame ended this number - 1.
+uint32_t igGetSceneCallFrame();
+void igClearSceneCalls();
+// A visual context ended a frame.
+void igEndSceneCallFrame();
+// Copies a name into a record's field, cut to fit (null gives "").
+void igCopySceneCallName(char (&field)[igSceneCall::kNameSize], const char* name);
+
+// ---------------------------------------------------------------------------------
 // Windows and their events
 
 class igWindow;

@@ -32,6 +32,7 @@
 #include "core/files/FileSetReadAhead.h"
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
+#include "gap/Window.h"
 #include "render/Scene.h"
 #include "render/scenelib/ShaderFx.h"
 
@@ -526,10 +527,35 @@ class CModel final : public IModel
         fx->m_afRGBA[0] = red;
         fx->m_afRGBA[1] = green;
         fx->m_afRGBA[2] = blue;
+        RecordColor(fx->m_afRGBA);
     }
     void SetAlpha(float alpha) override
     {
-        if (auto* fx = FxNode()) fx->m_afRGBA[3] = alpha;
+        auto* fx = FxNode();
+        if (!fx) return;
+        fx->m_afRGBA[3] = alpha;
+        RecordColor(fx->m_afRGBA);
+    }
+    // The engine's record of the colour the shader-effects node now holds.
+    void RecordColor(const float (&rgba)[4]) const
+    {
+        Gap::Display::igSceneCall call;
+        call.m_kind = Gap::Display::kSceneColor;
+        Gap::Display::igCopySceneCallName(call.m_owner, GetSceneName());
+        for (int32_t i = 0; i < 4; ++i)
+            call.m_values[i] = rgba[i];
+        Gap::Display::igRecordSceneCall(call);
+    }
+    // The engine's record of a numbered segment (-1: every one) shown or hidden.
+    void RecordSegment(int32_t segment, bool hidden) const
+    {
+        Gap::Display::igSceneCall call;
+        call.m_kind = Gap::Display::kSceneSegment;
+        call.m_type = hidden ? 1 : 0;
+        call.m_index = segment;
+        Gap::Display::igCopySceneCallName(call.m_owner, GetSceneName());
+        Gap::Display::igCopySceneCallName(call.m_detail, segment < 0 ? "*" : "");
+        Gap::Display::igRecordSceneCall(call);
     }
     void SetSpecular(float red, float green, float blue, float alpha, float shininess) override
     {
@@ -541,13 +567,24 @@ class CModel final : public IModel
         fx->m_afSpecular[3] = alpha;
         fx->m_fShininess = shininess;
     }
-    static uint8_t SegmentBit(int32_t segment)
+    // Segments 0 to 6 have bits of their own; any other index shares bit 7.
+    static int32_t SegmentNumber(int32_t segment) { return segment >= 0 && segment <= 6 ? segment : 7; }
+    static uint8_t SegmentBit(int32_t segment) { return uint8_t(1u << SegmentNumber(segment)); }
+    void HideSegment(int32_t segment) override
     {
-        return uint8_t(1u << (segment >= 0 && segment <= 6 ? segment : 7));
+        m_uSegmentMask |= SegmentBit(segment);
+        RecordSegment(SegmentNumber(segment), true);
     }
-    void HideSegment(int32_t segment) override { m_uSegmentMask |= SegmentBit(segment); }
-    void ShowSegment(int32_t segment) override { m_uSegmentMask &= uint8_t(~SegmentBit(segment)); }
-    void ShowAllSegments() override { m_uSegmentMask = 0; }
+    void ShowSegment(int32_t segment) override
+    {
+        m_uSegmentMask &= uint8_t(~SegmentBit(segment));
+        RecordSegment(SegmentNumber(segment), false);
+    }
+    void ShowAllSegments() override
+    {
+        m_uSegmentMask = 0;
+        RecordSegment(-1, false);
+    }
     bool IsSegmentHidden(int32_t segment) const override
     {
         const uint8_t bit = SegmentBit(segment);

@@ -117,6 +117,10 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     {
         Gap::Sg::igTimeTransform1_5* time =
             m_anim.Setup(record->iAnimStart, record->iAnimEnd, record->bAnimated != 0);
+        // The node carries the scene's name (without its pool prefix) into the records of
+        // its plays.
+        const char* colon = std::strchr(path, ':');
+        if (time) time->setName(colon ? colon + 1 : path);
         if (time && below) time->appendChild(below);
         m_root = time ? static_cast<Gap::Sg::igNode*>(time) : below;
     }

@@ -66,8 +66,7 @@ bool CRigidAnimCtrl::Play(float a, float b0, float position, float rate)
 {
     if (!HasAnimation()) return false;
     const float at = b0 != 0.0f ? b0 : a;
-    m_time->setScaleFloat(rate);
-    m_time->setBiasLong(Add(Nanoseconds(position), Negate(Nanoseconds(at * rate))));
+    m_time->play(rate, Add(Nanoseconds(position), Negate(Nanoseconds(at * rate))));
     return true;
 }
 
@@ -79,8 +78,7 @@ bool CRigidAnimCtrl::PlayReverse(float a, float b0, float position, float rate)
 bool CRigidAnimCtrl::Stop(bool flag)
 {
     if (!m_time) return false;
-    m_time->setScaleFloat(0.0f);
-    m_time->setBiasLong(flag ? kStopLow : kNoTime);
+    m_time->hold(flag ? kStopLow : kNoTime);
     return true;
 }
 
@@ -88,16 +86,14 @@ float CRigidAnimCtrl::Pause(float now)
 {
     if (!m_time) return 1.0f;
     const float old = m_time->getScaleFloat();
-    m_time->setScaleFloat(0.0f);
-    m_time->setBiasLong(Add(m_time->getBiasLong(), Nanoseconds(old * now)));
+    m_time->hold(Add(m_time->getBiasLong(), Nanoseconds(old * now)));
     return old;
 }
 
 bool CRigidAnimCtrl::Resume(float now, float rate)
 {
     if (!m_time) return false;
-    m_time->setScaleFloat(rate);
-    m_time->setBiasLong(Add(m_time->getBiasLong(), Negate(Nanoseconds(now * rate))));
+    m_time->play(rate, Add(m_time->getBiasLong(), Negate(Nanoseconds(now * rate))));
     return true;
 }
 
@@ -135,8 +131,7 @@ float CRigidAnimCtrl::GetDuration() const
 bool CRigidAnimCtrl::SetTime(float position)
 {
     if (!HasAnimation()) return false;
-    m_time->setScaleFloat(0.0f);
-    m_time->setBiasLong(Nanoseconds(position));
+    m_time->hold(Nanoseconds(position));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "render/UIPlayfield.h"
 
 #include "core/Memory.h"
+#include "gap/Window.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
@@ -27,6 +28,18 @@ bool IsIndex(int32_t index)
 float InverseAttenuation(float a)
 {
     return 1.0f / (a >= CUIPlayfield::kMinAttenuation ? a : CUIPlayfield::kMinAttenuation);
+}
+
+// The engine's record of an interface light slot written.
+void RecordLightSlot(int32_t type, int32_t slot, const float* values, int32_t count)
+{
+    Gap::Display::igSceneCall call;
+    call.m_kind = Gap::Display::kSceneLightSlot;
+    call.m_type = type;
+    call.m_index = slot;
+    for (int32_t i = 0; i < count && i < Gap::Display::igSceneCall::kValues; ++i)
+        call.m_values[i] = values[i];
+    Gap::Display::igRecordSceneCall(call);
 }
 
 const CModelProceduralGeometry* ProceduralOf(IModel* model)
@@ -176,6 +189,7 @@ void CUIPlayfield::DisableAllUIOmni()
 void CUIPlayfield::SetUIOmni(int32_t index, const float (&values)[kOmniValues])
 {
     if (!IsIndex(index)) return;
+    RecordLightSlot(Gap::Display::igSceneCall::kLightOmni, index, values, kOmniValues);
     SOmniRecord& record = m_aOmni[index];
     for (int32_t i = 0; i < 4; ++i)
         record.color[i] = values[i];
@@ -218,6 +232,7 @@ void CUIPlayfield::DisableAllUIDirectional()
 void CUIPlayfield::SetUIDirectional(int32_t index, const float (&values)[kDirectionalValues])
 {
     if (!IsIndex(index)) return;
+    RecordLightSlot(Gap::Display::igSceneCall::kLightDirectional, index, values, kDirectionalValues);
     SDirectionalRecord& record = m_aDirectional[index];
     for (int32_t i = 0; i < 4; ++i)
     {

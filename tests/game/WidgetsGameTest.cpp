@@ -5,6 +5,7 @@
 // dress.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "MenuScreensFixture.h"
 #include "characters/CharacterRecord.h"
@@ -12,12 +13,15 @@
 #include "characters/TalentSystem.h"
 #include "game/session/GameObject.h"
 #include "game/options/Options.h"
+#include "gap/Window.h"
 #include "render/ActorMotion.h"
 #include "render/Playfield.h"
 #include "render/UIExtension.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/ListBoxModels.h"
 #include "ui/menus/MenuWidgets.h"
+
+using namespace Gap::Display;
 
 namespace
 {
@@ -41,6 +45,31 @@ class WidgetsGameTest : public MenuScreenGameTest
     {
         for (int i = 0; i < n; ++i)
             Frame();
+    }
+    // The interface light slots of the kind the engine recorded in the last frame ended.
+    static std::vector<igSceneCall> LastFrameLights(int32_t type)
+    {
+        std::vector<igSceneCall> calls;
+        igSceneCall c;
+        for (int32_t i = 0; igGetSceneCall(kSceneLightSlot, i, c); ++i)
+            if (c.m_frame + 1 == igGetSceneCallFrame() && c.m_type == type) calls.push_back(c);
+        return calls;
+    }
+    // The write of lamp_a, the point light of radius 4, among them.
+    static const igSceneCall* LampA(const std::vector<igSceneCall>& calls)
+    {
+        for (const igSceneCall& c : calls)
+            if (c.m_values[9] == 0.125f) return &c;
+        return nullptr;
+    }
+    // The recorded calls of the kind since the last clear.
+    static std::vector<igSceneCall> Calls(igSceneCallKind kind)
+    {
+        std::vector<igSceneCall> calls;
+        igSceneCall c;
+        for (int32_t i = 0; igGetSceneCall(kind, i, c); ++i)
+            calls.push_back(c);
+        return calls;
     }
 };
 } // namespace
@@ -85,34 +114,47 @@ TEST_F(WidgetsGameTest, TheWidgetsScreenFollowsItsVariablesPadAndScene)
     heads->GetSelectedName(name);
     EXPECT_STREQ(name, "locked") << "line 1, cell 1 is row 5";
 
-    // The scene's lights in menu frame 1: two point lights in two slots, the directional one.
+    // The scene's lights as the engine recorded the slots written in the last frame: the
+    // two point lights in two slots, the directional one.
+    std::vector<igSceneCall> omni = LastFrameLights(igSceneCall::kLightOmni);
+    ASSERT_EQ(omni.size(), 2u) << "lamp_a and lamp_b";
+    EXPECT_NE(omni[0].m_index, omni[1].m_index);
+    auto* lampA = Item<CMenuItemLight>(menu, "lamp_a");
+    ASSERT_NE(lampA, nullptr);
+    const igSceneCall* a = LampA(omni);
+    ASSERT_NE(a, nullptr) << "radius 4 gives the attenuation (0, 0, 0.125)";
+    EXPECT_EQ(a->m_index, lampA->GetLastSlot());
+    // At the node lamp_a (x -100), moved as its frame snaps to half units.
+    EXPECT_FLOAT_EQ(a->m_values[4], -100.5f) << "at the node lamp_a";
+    EXPECT_FLOAT_EQ(a->m_values[0], 1.0f) << "its diffuse colour";
+    const std::vector<igSceneCall> sun = LastFrameLights(igSceneCall::kLightDirectional);
+    ASSERT_EQ(sun.size(), 1u);
+    EXPECT_FLOAT_EQ(sun[0].m_values[0], 0.2f) << "its ambient colour";
+    EXPECT_FLOAT_EQ(sun[0].m_values[11], 3.0f) << "an actor light";
     IPlayfield** frame = GetMenuMgr().GetUIFrame(1);
     IUIExtension* lights = frame && *frame ? (*frame)->GetUIExtension() : nullptr;
     ASSERT_NE(lights, nullptr);
-    auto* lampA = Item<CMenuItemLight>(menu, "lamp_a");
-    auto* lampB = Item<CMenuItemLight>(menu, "lamp_b");
-    ASSERT_TRUE(lampA && lampB);
-    ASSERT_GE(lampA->GetLastSlot(), 0);
-    EXPECT_NE(lampA->GetLastSlot(), lampB->GetLastSlot());
-    float omni[IUIExtension::kOmniValues];
-    lights->GetUIOmni(lampA->GetLastSlot(), omni);
-    EXPECT_FLOAT_EQ(omni[9], 0.125f) << "radius 4";
-    // At the node lamp_a (x -100), moved as its frame snaps to half units.
-    EXPECT_FLOAT_EQ(omni[4], -100.5f) << "at the node lamp_a";
-    float sun[IUIExtension::kDirectionalValues];
-    lights->GetUIDirectional(Item<CMenuItemLight>(menu, "sun")->GetLastSlot(), sun);
-    EXPECT_FLOAT_EQ(sun[0], 0.2f) << "its ambient colour";
+    float held[IUIExtension::kOmniValues];
+    lights->GetUIOmni(a->m_index, held);
+    EXPECT_FLOAT_EQ(held[9], 0.125f) << "menu frame 1's light set holds what was written";
 
     // A hidden light writes no slot and darkens; shown again it brightens from there.
     lampA->SetHidden(true);
-    Frames(10);
+    for (int i = 0; i < 10; ++i)
+    {
+        Frame();
+        omni = LastFrameLights(igSceneCall::kLightOmni);
+        EXPECT_EQ(LampA(omni), nullptr) << "frame " << i << " while hidden";
+        EXPECT_EQ(omni.size(), 1u) << "lamp_b goes on";
+    }
     const float dim = lampA->GetCurrentColour()[0];
     EXPECT_LT(dim, 1.0f);
-    lights->GetUIOmni(lampA->GetLastSlot(), omni);
     lampA->SetHidden(false);
     Frame();
-    EXPECT_GT(lampA->GetCurrentColour()[0], dim);
-    EXPECT_LT(lampA->GetCurrentColour()[0], 1.0f);
+    a = LampA(omni = LastFrameLights(igSceneCall::kLightOmni));
+    ASSERT_NE(a, nullptr) << "written again once shown";
+    EXPECT_GT(a->m_values[0], dim);
+    EXPECT_LT(a->m_values[0], 1.0f);
 
     // The text box: its first window of lines and its down arrow in menu frame 0.
     Frames(2);
@@ -133,9 +175,24 @@ TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
     ASSERT_NE(stage, nullptr);
     const SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
     ASSERT_NE(tavi, nullptr);
+    igClearSceneCalls();
     EXPECT_TRUE(stage->SetCharacter(tavi, -1));
     EXPECT_FALSE(stage->SetCharacter(tavi, -1)) << "already shown";
     ASSERT_NE(stage->GetActorModel(), nullptr);
+    // The engine was told: every segment shown, segment 6 hidden, white.
+    const std::string skin = stage->GetActorModel()->GetSceneName();
+    bool all = false, six = false, white = false;
+    for (const igSceneCall& c : Calls(kSceneSegment))
+        if (skin == c.m_owner)
+        {
+            all = all || (std::string(c.m_detail) == "*" && !six);
+            six = six || (c.m_index == 6 && c.m_type == 1);
+        }
+    for (const igSceneCall& c : Calls(kSceneColor))
+        white = white || (skin == c.m_owner && c.m_values[0] == 1.0f && c.m_values[1] == 1.0f &&
+                          c.m_values[2] == 1.0f);
+    EXPECT_TRUE(all && six) << "all shown, then segment 6 hidden";
+    EXPECT_TRUE(white);
     EXPECT_TRUE(stage->IsAttached());
     const CBoltOn* bolts = stage->GetBoltOns();
     EXPECT_TRUE(bolts[CBoltOn::SlotFromName("ebolton_autoanim")].IsAttached()) << "the menu-only banner";
@@ -143,8 +200,14 @@ TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
     ASSERT_NE(actor, nullptr);
     EXPECT_TRUE(actor->IsSegmentHidden("hood")) << "the menu part";
     EXPECT_FALSE(actor->IsSegmentHidden("sheath_full")) << "not the weapon part";
+    igClearSceneCalls();
     stage->PlayAnim("no_such_anim", 0.0f, 0.0f);
     EXPECT_STREQ(stage->GetAnimName(), "idle");
+    const std::vector<igSceneCall> plays = Calls(kSceneAnimPlay);
+    ASSERT_FALSE(plays.empty());
+    EXPECT_EQ(plays[0].m_type, igSceneCall::kPlayMotion);
+    EXPECT_STREQ(plays[0].m_detail, "idle") << "the engine plays idle";
+    EXPECT_FLOAT_EQ(plays[0].m_values[2], 0.0f) << "played directly, not blended in";
     EXPECT_GT(stage->GetAnimLength(), 0.0f);
     // A null record for a player's slot: nothing shown, true, and the slot holds the talents
     // of the player's hero again.

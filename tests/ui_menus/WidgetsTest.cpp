@@ -9,9 +9,8 @@
 
 #include "core/UIHandler.h"
 #include "fx/FxManager.h"
+#include "gap/Window.h"
 #include "render/Model.h"
-#include "render/ModelIGB.h"
-#include "render/RigidAnim.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/ListBoxModels.h"
@@ -149,44 +148,64 @@ TEST_F(WidgetsTest, ModelWidgetParksItsModelWhileHidden)
     ClearNullScenes();
 }
 
-// The one-shot half does not hold yet (the model's animation does not run on the menu
-// clock in the null backend): disabled until mended.
+namespace
+{
+// The recorded calls of the kind made for the owner, oldest first.
+std::vector<Gap::Display::igSceneCall> CallsFor(Gap::Display::igSceneCallKind kind, const char* owner)
+{
+    std::vector<Gap::Display::igSceneCall> calls;
+    Gap::Display::igSceneCall c;
+    for (int32_t i = 0; Gap::Display::igGetSceneCall(kind, i, c); ++i)
+        if (std::string(c.m_owner) == owner) calls.push_back(c);
+    return calls;
+}
+} // namespace
+
 TEST_F(WidgetsTest, ModelAnimationFollowsTheVariableAndPlaysOnce)
 {
+    using namespace Gap::Display;
     SNullSceneDesc desc = {};
     desc.m_vMax = {1, 1, 1};
     desc.m_fAnimDuration = 2.0f;
     desc.m_bAnimLoops = false;
     ASSERT_TRUE(DescribeNullScene("ui/models/w_gauge.igb", desc));
-    CMenu* menu = OpenBody("w_gauge", R"(<item name="v" type="MENU_ITEM_MODEL" model="ui/models/w_gauge.igb" gamevar="widgetvar"/>
-        <item name="o" type="MENU_ITEM_MODEL" model="ui/models/w_gauge.igb"/>)");
+    ASSERT_TRUE(DescribeNullScene("ui/models/w_once.igb", desc));
+    CMenu* menu =
+        OpenBody("w_gauge",
+                 R"(<item name="v" type="MENU_ITEM_MODEL" model="ui/models/w_gauge.igb" gamevar="widgetvar"/>
+        <item name="o" type="MENU_ITEM_MODEL" model="ui/models/w_once.igb"/>)");
     auto* bound = Item<CMenuItemModel>(menu, "v");
     auto* once = Item<CMenuItemModel>(menu, "o");
     ASSERT_NE(bound, nullptr);
     ASSERT_NE(once, nullptr);
-    IRigidAnimCtrl* anim = bound->GetModel()->GetIGB()->GetAnimCtrl();
-    ASSERT_NE(anim, nullptr);
-    ASSERT_FLOAT_EQ(anim->GetDuration(), 2.0f);
     g_value.m_fPercentage = 0.5f;
     g_value.m_uFlags = SUIVarValue::kPercentage;
+    igClearSceneCalls();
     bound->Update();
-    EXPECT_FLOAT_EQ(anim->GetTime(GetMenuMgr().GetMenuTime()), 1.0f) << "held at half its cycle";
+    std::vector<igSceneCall> phases = CallsFor(kSceneAnimPhase, "ui/models/w_gauge.igb");
+    ASSERT_FALSE(phases.empty()) << "the engine was told to hold the animation";
+    EXPECT_FLOAT_EQ(phases.back().m_values[0], 1.0f) << "held at half its two-second cycle";
 
     // A loop value of 255 plays once and then holds the last frame.
     SMenuModelAnim record;
     record.m_uLoop = 255;
     once->ApplyModelAnim(record);
-    IRigidAnimCtrl* own = once->GetModel()->GetIGB()->GetAnimCtrl();
-    ASSERT_NE(own, nullptr);
-    EXPECT_FLOAT_EQ(own->GetDuration(), 2.0f);
-    EXPECT_NE(own, anim);
+    const std::vector<igSceneCall> plays = CallsFor(kSceneAnimPlay, "ui/models/w_once.igb");
+    ASSERT_EQ(plays.size(), 1u) << "the record starts it";
+    EXPECT_FLOAT_EQ(plays[0].m_values[0], 1.0f) << "at the normal rate";
+    EXPECT_NEAR(plays[0].m_values[1], -GetMenuMgr().GetMenuTime(), 1e-3f)
+        << "from its start at the menu time";
+    EXPECT_TRUE(CallsFor(kSceneAnimPhase, "ui/models/w_once.igb").empty()) << "it runs by itself";
     for (int i = 0; i < 40; ++i)
     {
         GetMenuMgr().AdvanceMenuTime(0.1f);
         once->Update();
     }
     EXPECT_EQ(once->GetAnimLoopPhase(), 0) << "played once";
-    EXPECT_FLOAT_EQ(own->GetTime(GetMenuMgr().GetMenuTime() + 5.0f), 2.0f) << "the last frame holds";
+    EXPECT_EQ(CallsFor(kSceneAnimPlay, "ui/models/w_once.igb").size(), 1u) << "never started again";
+    phases = CallsFor(kSceneAnimPhase, "ui/models/w_once.igb");
+    ASSERT_FALSE(phases.empty());
+    EXPECT_FLOAT_EQ(phases.back().m_values[0], 2.0f) << "the last frame holds";
     ClearNullScenes();
 }
 

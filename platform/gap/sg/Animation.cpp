@@ -1,6 +1,9 @@
 // Motions, their reflected fields, and the combiner's state list.
 #include "gap/Animation.h"
 
+#include "gap/AnimationDatabase.h"
+#include "gap/Window.h"
+
 namespace Gap::Sg
 {
 Core::igMetaObject igAnimation::s_meta("igAnimation", &Core::igNamedObject::s_meta, sizeof(igAnimation),
@@ -64,6 +67,18 @@ bool igAnimationCombiner::addAnimation(const igAnimationBlendParameters& params)
     state.m_timeBias = params.m_startOffset - m_clock;
     state.m_startClock = m_clock;
     bindState(state);
+    // The null backend's record of the play: whose skeleton, which motion, from where and
+    // over how long a blend.
+    Display::igSceneCall call;
+    call.m_kind = Display::kSceneAnimPlay;
+    call.m_type = Display::igSceneCall::kPlayMotion;
+    const igSkeleton* skeleton = getSkeleton();
+    Display::igCopySceneCallName(call.m_owner, skeleton ? skeleton->getName() : "");
+    Display::igCopySceneCallName(call.m_detail, params.m_animation->getName());
+    call.m_values[0] = float(double(params.m_startOffset) * 1e-9);
+    call.m_values[1] = float(double(params.m_blendDuration) * 1e-9);
+    call.m_values[2] = float(params.m_combineMode);
+    Display::igRecordSceneCall(call);
     return room;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gap/Sg.h"
+#include "gap/Window.h"
 
 namespace Gap::Sg
 {
@@ -68,6 +69,31 @@ igTransform* igTransform::instantiateFromPool(Core::igMemoryPool* pool)
 igTimeTransform1_5* igTimeTransform1_5::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTimeTransform1_5>(pool);
+}
+
+void igTimeTransform1_5::play(float rate, int64_t bias)
+{
+    m_scale = rate;
+    m_bias = bias;
+    Display::igSceneCall call;
+    call.m_kind = Display::kSceneAnimPlay;
+    call.m_type = Display::igSceneCall::kPlayRigid;
+    Display::igCopySceneCallName(call.m_owner, getName());
+    call.m_values[0] = rate;
+    call.m_values[1] = float(double(bias) * 1e-9);
+    Display::igRecordSceneCall(call);
+}
+
+void igTimeTransform1_5::hold(int64_t time)
+{
+    m_scale = 0.0f;
+    m_bias = time;
+    Display::igSceneCall call;
+    call.m_kind = Display::kSceneAnimPhase;
+    call.m_type = time == INT64_MAX || time == INT64_MIN ? 1 : 0;
+    Display::igCopySceneCallName(call.m_owner, getName());
+    call.m_values[0] = float(double(time) * 1e-9);
+    Display::igRecordSceneCall(call);
 }
 
 igModelViewMatrixBoneSelect* igModelViewMatrixBoneSelect::instantiateFromPool(Core::igMemoryPool* pool)
@@ -283,6 +309,18 @@ int igAppearance::findOverride(const char* lowered) const
     return -1;
 }
 
+void igAppearance::recordSegment(const char* name, const igNode* graph) const
+{
+    // A segment drawn as an empty group is hidden; one drawn as itself again is shown.
+    Display::igSceneCall call;
+    call.m_kind = Display::kSceneSegment;
+    call.m_type = graph && graph->isOfType(&igGroup::s_meta) &&
+                  static_cast<const igGroup*>(graph)->getChildCount() == 0;
+    Display::igCopySceneCallName(call.m_owner, m_skin ? m_skin->getName() : "");
+    Display::igCopySceneCallName(call.m_detail, name);
+    Display::igRecordSceneCall(call);
+}
+
 bool igAppearance::addSegmentOverride(const char* name, igNode* graph)
 {
     char lowered[kMaxSegmentName + 1];
@@ -292,6 +330,7 @@ bool igAppearance::addSegmentOverride(const char* name, igNode* graph)
     {
         m_overrides[at].m_graph->release();
         m_overrides[at].m_graph = graph;
+        recordSegment(lowered, graph);
         return true;
     }
     if (!m_overrides) m_overrides.reset(new (std::nothrow) Override[kMaxSegmentOverrides]);
@@ -310,6 +349,7 @@ bool igAppearance::addSegmentOverride(const char* name, igNode* graph)
     std::memcpy(m_overrides[at].m_name, lowered, sizeof(lowered));
     m_overrides[at].m_graph = graph;
     ++m_overrideCount;
+    recordSegment(lowered, graph);
     return true;
 }
 
@@ -322,6 +362,7 @@ bool igAppearance::removeSegmentOverride(const char* name)
     for (int i = at; i + 1 < m_overrideCount; ++i)
         m_overrides[i] = m_overrides[i + 1];
     --m_overrideCount;
+    recordSegment(lowered, nullptr);
     return true;
 }
 

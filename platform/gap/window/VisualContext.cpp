@@ -257,6 +257,7 @@ void igVisualContext::endScene()
     m_inScene = false;
     record(kDrawEndScene);
     ++m_frames;
+    igEndSceneCallFrame();
     m_lastFrameDraws = m_frameDraws;
     m_current ^= 1;
     m_frameDraws = 0;

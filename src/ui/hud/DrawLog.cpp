@@ -1,7 +1,8 @@
 // The draw log: a header naming the font table and the loaded fonts, one line per
 // primitive recorded in the last frame (with how wide its vertices reach), one per
 // procedural node the playfields' culls drew, the automap's state with the glyphs it drew,
-// and one per string a text generator drew.
+// one per scene call the engine kept (animation plays and phases, colours, segments, light
+// slots), and one per string a text generator drew.
 #include "ui/hud/DrawLog.h"
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "core/Report.h"
+#include "gap/Window.h"
 #include "render/CulledProcGeometry.h"
 #include "render/ProcGeometry.h"
 #include "ui/hud/FontMgr.h"
@@ -27,6 +29,86 @@ void WriteEscaped(FILE* out, const char* text)
             fprintf(out, "\\x%02x", *c);
         else
             fputc(*c, out);
+}
+
+// The engine's scene calls the null backend kept (the newest of each kind), each with the
+// frame it was made in.
+void WriteSceneCalls(FILE* out)
+{
+    using namespace Gap::Display;
+    fprintf(out, "scene calls: frame=%u plays=%u phases=%u colours=%u segments=%u lights=%u\n",
+            igGetSceneCallFrame(), igGetSceneCallTotal(kSceneAnimPlay), igGetSceneCallTotal(kSceneAnimPhase),
+            igGetSceneCallTotal(kSceneColor), igGetSceneCallTotal(kSceneSegment),
+            igGetSceneCallTotal(kSceneLightSlot));
+    for (int32_t kind = 0; kind < kSceneCallKinds; ++kind)
+        for (int32_t i = 0; i < igGetSceneCallCount(igSceneCallKind(kind)); ++i)
+        {
+            igSceneCall c;
+            if (!igGetSceneCall(igSceneCallKind(kind), i, c)) break;
+            const float* v = c.m_values;
+            switch (c.m_kind)
+            {
+            case kSceneAnimPlay:
+                fprintf(out, "anim play frame=%u owner=\"", c.m_frame);
+                WriteEscaped(out, c.m_owner);
+                if (c.m_type == igSceneCall::kPlayRigid)
+                    fprintf(out, "\" rigid rate=%.3f time0=%.3f\n", double(v[0]), double(v[1]));
+                else
+                {
+                    fputs("\" motion=\"", out);
+                    WriteEscaped(out, c.m_detail);
+                    fprintf(out, "\" offset=%.3f blend=%.3f combine=%d\n", double(v[0]), double(v[1]),
+                            int(v[2]));
+                }
+                break;
+            case kSceneAnimPhase:
+                fprintf(out, "anim phase frame=%u owner=\"", c.m_frame);
+                WriteEscaped(out, c.m_owner);
+                if (c.m_type)
+                    fputs("\" stopped\n", out);
+                else
+                    fprintf(out, "\" time=%.3f\n", double(v[0]));
+                break;
+            case kSceneColor:
+                fprintf(out, "colour frame=%u model=\"", c.m_frame);
+                WriteEscaped(out, c.m_owner);
+                fprintf(out, "\" rgba=(%.3f %.3f %.3f %.3f)\n", double(v[0]), double(v[1]), double(v[2]),
+                        double(v[3]));
+                break;
+            case kSceneSegment:
+                fprintf(out, "segment frame=%u model=\"", c.m_frame);
+                WriteEscaped(out, c.m_owner);
+                if (c.m_index >= 0)
+                    fprintf(out, "\" segment=%d", c.m_index);
+                else
+                {
+                    fputs("\" segment=\"", out);
+                    WriteEscaped(out, c.m_detail);
+                    fputc('"', out);
+                }
+                fprintf(out, " hidden=%d\n", c.m_type);
+                break;
+            case kSceneLightSlot:
+                if (c.m_type == igSceneCall::kLightDirectional)
+                    fprintf(out,
+                            "light frame=%u directional slot=%d ambient=(%.3f %.3f %.3f %.3f) colour=(%.3f "
+                            "%.3f %.3f %.3f) "
+                            "direction=(%.3f %.3f %.3f) kind=%d\n",
+                            c.m_frame, c.m_index, double(v[0]), double(v[1]), double(v[2]), double(v[3]),
+                            double(v[4]), double(v[5]), double(v[6]), double(v[7]), double(v[8]),
+                            double(v[9]), double(v[10]), int(v[11]));
+                else
+                    fprintf(
+                        out,
+                        "light frame=%u omni slot=%d colour=(%.3f %.3f %.3f %.3f) position=(%.2f %.2f %.2f) "
+                        "attenuation=(%.3f %.3f %.3f)\n",
+                        c.m_frame, c.m_index, double(v[0]), double(v[1]), double(v[2]), double(v[3]),
+                        double(v[4]), double(v[5]), double(v[6]), double(v[7]), double(v[8]), double(v[9]));
+                break;
+            default:
+                break;
+            }
+        }
 }
 
 void WriteLog(FILE* out)
@@ -80,6 +162,7 @@ void WriteLog(FILE* out)
         const CHudAutoMap::SDrawnGlyph* g = automap.GetDrawnGlyph(i);
         fprintf(out, "automap glyph=%u x=%.2f y=%.2f\n", unsigned(g->glyph), double(g->x), double(g->y));
     }
+    WriteSceneCalls(out);
     const int32_t strings = GetDrawnTextStringCount();
     fprintf(out, "strings: %d\n", strings);
     for (int32_t i = 0; i < strings; ++i)
