@@ -390,6 +390,30 @@ TEST_F(ProcessTest, TheDrawLogListsTheDecalsAndEffectsTheZonePlayfieldDrew)
     EXPECT_NE(text.find("cull playfield=0 generator=FX "), std::string::npos) << text;
 }
 
+// The widgets screen's draw log lists the scene calls of its last frame: the gauge held at
+// the music volume (0.8 of its two seconds), its two point lights in two slots and its
+// directional one.
+TEST_F(ProcessTest, TheDrawLogListsTheWidgetsScreensHeldGaugeAndLightSlots)
+{
+    const std::string log = m_folder + "/widgets.txt";
+    SRun run = Run("", "--fixed-step --seconds 3 --exec 'openmenu widgets' --draw-log '" + log + "'");
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
+    const std::string text = ReadFile(log);
+    const size_t head = text.find("scene calls: frame=");
+    ASSERT_NE(head, std::string::npos) << text;
+    const std::string last = std::to_string(std::atoi(text.c_str() + head + 19) - 1);
+    EXPECT_NE(text.find("anim phase frame=" + last + " owner=\"ui/models/m_gauge.igb\" time=1.600\n"),
+              std::string::npos)
+        << text;
+    std::vector<std::string> slots;
+    for (size_t at = text.find("light frame=" + last + " omni slot="); at != std::string::npos;
+         at = text.find("light frame=" + last + " omni slot=", at + 1))
+        slots.push_back(text.substr(at, text.find(' ', text.find("slot=", at)) - at));
+    ASSERT_EQ(slots.size(), 2u) << text;
+    EXPECT_NE(slots[0], slots[1]);
+    EXPECT_EQ(CountLines(text, ("light frame=" + last + " directional slot=").c_str()), 1) << text;
+}
+
 TEST_F(ProcessTest, TwoLanCopiesWithTheTwoSampleIdentitiesRunTogetherLikeANullRun)
 {
     SRun plain = Run("", "--fixed-step --seconds 3", 0);
