@@ -7,6 +7,7 @@
 #include "game/GameFixture.h"
 #include "gap/GlVisualContext.h"
 #include "input/Input.h"
+#include "platform_sdl/VirtualPad.h"
 
 #include <SDL.h>
 
@@ -23,20 +24,12 @@ class SdlGame : public GameTest
     }
     void Attach()
     {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "virtual pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        m_instance = SDL_JoystickGetDeviceInstanceID(index);
+        m_instance = AttachVirtualPad();
+        ASSERT_GE(m_instance, 0) << SDL_GetError();
     }
     void Detach()
     {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == m_instance) SDL_JoystickDetachVirtual(i);
+        DetachVirtualPad(m_instance);
         m_instance = -1;
     }
     // One press of A on the virtual pad (open by the game since its last frame).

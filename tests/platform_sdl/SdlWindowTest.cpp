@@ -7,6 +7,7 @@
 #include "game/options/GraphicsOptions.h"
 #include "gap/GlVisualContext.h"
 #include "os/RunOptions.h"
+#include "platform_sdl/VirtualPad.h"
 #include "support/ScratchFolder.h"
 
 #include <SDL.h>
@@ -344,26 +345,6 @@ TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)
     ASSERT_TRUE(context->open());
     EXPECT_EQ(context->getDeviceCount(), igNullInputBackend::kDefaultPads);
     context->close();
-}
-
-// SDL's virtual controllers stand for pads plugged in and pulled out while the context runs.
-SDL_JoystickID AttachVirtualPad()
-{
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
-}
-
-bool DetachVirtualPad(SDL_JoystickID instance)
-{
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == instance) return SDL_JoystickDetachVirtual(i) == 0;
-    return false;
 }
 
 // A controller plugged in while the context runs becomes a pad without a controller index;
