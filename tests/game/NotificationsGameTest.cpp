@@ -1,10 +1,16 @@
 // The platform notifications in the running game: a lobby join asked for from outside
 // goes through the menus, restarts online play and reaches the lobby state machine.
+#include <cstring>
 #include <string>
 
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
 #include "online/NetMenuManager.h"
@@ -203,4 +209,92 @@ TEST_F(GameTest, ThePlatformStepBindsInputDevicesToControllerIndexes)
     EXPECT_EQ(manager->getWaitingCount(), 0);
     EXPECT_EQ(keyboard->getId(), -1);
     EXPECT_EQ(mouse->getId(), -1);
+}
+
+// A pad pulled out while its player plays: its controller index waits, the lost-controller
+// prompt holds the game for that player, and the pad plugged back in comes without an index
+// until its accept, which gives it the player's index again (not the index that has waited
+// longer, of an idle pad pulled out before it) and answers the prompt; the player goes on
+// with its hero.
+TEST_F(GameTest, APadPulledOutAndPluggedBackTakesItsPlayersControllerIndexAgain)
+{
+    using Gap::Display::igInputDevice;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    Gap::Display::igInputContext* manager = GetInput().GetEngineInputManager();
+    ASSERT_NE(manager, nullptr);
+    igInputDevice* pad1 = Gap::Display::igGetNullInputBackend().getPad(1);
+    ASSERT_NE(pad1, nullptr);
+    CPopupDialog& popup = GetPopupDialog();
+    // Pad 1 joins as player 1 and takes a hero (start, then the co-operative option).
+    auto press = [this](igInputDevice* pad, int32_t signal)
+    {
+        pad->setSignal(signal, 1.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        pad->setSignal(signal, 0.0f);
+        ASSERT_TRUE(Frame());
+    };
+    ASSERT_NO_FATAL_FAILURE(press(pad1, igInputDevice::kSignalStart));
+    for (int i = 0; i < 300 && !(popup.IsLayerOpen(0) && !popup.IsLayerOpen(1)); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(popup.IsLayerOpen(0));
+    ASSERT_NO_FATAL_FAILURE(press(pad1, igInputDevice::kSignalLeftPadDown));
+    ASSERT_NO_FATAL_FAILURE(press(pad1, igInputDevice::kSignalRightPadDown));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    CActor* hero = GetActor(GetPlayerActor(1));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->IsAiControlled());
+    ASSERT_FALSE(popup.IsOpen());
+    ASSERT_EQ(pad1->getId(), 1);
+    CMultiplayer& players = GetMultiplayer();
+    ASSERT_EQ(players.GetActivePlayerCount(), 2);
+
+    // The unplugging and plugging back, as a headless run's input script plays it.
+    const char script[] = "0 pad2 connected 0\n"
+                          "5 pad1 a 1\n" // pulled out with accept held: no index while away
+                          "5 pad1 connected 0\n"
+                          "59 pad1 a 0\n"
+                          "60 pad1 connected 1\n"
+                          "90 pad1 a 1\n"
+                          "93 pad1 a 0\n";
+    Gap::Display::igInputScript events;
+    ASSERT_TRUE(events.parse(script, int32_t(std::strlen(script)))) << events.getError();
+    auto play = [&](uint32_t from, uint32_t to)
+    {
+        for (uint32_t frame = from; frame < to; ++frame)
+        {
+            events.apply(frame, *manager);
+            ASSERT_TRUE(Frame());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(play(0, 60));
+    EXPECT_FALSE(pad1->_isConnected);
+    EXPECT_EQ(pad1->getId(), -1);
+    ASSERT_EQ(manager->getWaitingCount(), 2);
+    EXPECT_EQ(manager->getWaitingAssignment(0), 2);
+    EXPECT_EQ(manager->getWaitingAssignment(1), 1);
+    EXPECT_EQ(manager->findFreeControllerId(), -1) << "waiting indexes are not free";
+    ASSERT_TRUE(popup.IsLayerOpen(CMultiplayer::kControllerLayer)) << "the lost-controller prompt";
+    EXPECT_EQ(popup.GetAnsweringPlayer(CMultiplayer::kControllerLayer), 1);
+
+    // Plugged back: no index, and the game still waits, until the pad's accept.
+    ASSERT_NO_FATAL_FAILURE(play(60, 90));
+    EXPECT_TRUE(pad1->_isConnected);
+    EXPECT_EQ(pad1->getId(), -1);
+    EXPECT_FALSE(GetInput().IsPlayerControllerActive(1));
+    EXPECT_TRUE(popup.IsLayerOpen(CMultiplayer::kControllerLayer));
+    ASSERT_NO_FATAL_FAILURE(play(90, 91));
+    EXPECT_EQ(pad1->getId(), 1) << "the player's own index";
+    ASSERT_EQ(manager->getWaitingCount(), 1);
+    EXPECT_EQ(manager->getWaitingAssignment(0), 2);
+    EXPECT_TRUE(GetInput().IsPlayerControllerActive(1));
+    ASSERT_NO_FATAL_FAILURE(play(91, 120));
+    EXPECT_FALSE(popup.IsLayerOpen(CMultiplayer::kControllerLayer)) << "answered";
+    EXPECT_EQ(GetActor(GetPlayerActor(1)), hero);
+    EXPECT_FALSE(hero->IsAiControlled());
+    EXPECT_EQ(players.GetActivePlayerCount(), 2);
 }

@@ -7,6 +7,7 @@
 #include "game/options/GraphicsOptions.h"
 #include "gap/GlVisualContext.h"
 #include "os/RunOptions.h"
+#include "platform_sdl/VirtualPad.h"
 #include "support/ScratchFolder.h"
 
 #include <SDL.h>
@@ -344,6 +345,57 @@ TEST(SdlInput, TheContextOfAScreenWindowReadsTheControllersThroughSdl)
     ASSERT_TRUE(context->open());
     EXPECT_EQ(context->getDeviceCount(), igNullInputBackend::kDefaultPads);
     context->close();
+}
+
+// A controller plugged in while the context runs becomes a pad without a controller index;
+// pulled out, it gives up the index it was given, which waits; plugged back, it is the same
+// pad in the same place, again without an index, and its buttons read as before.
+TEST(SdlInput, AControllerPluggedInAndPulledOutWhileTheContextRuns)
+{
+    ASSERT_TRUE(igSelectWindowBackend("sdl"));
+    igSmartPointer<igInputContext> context = Gap::Core::instantiateFromPool<igInputContext>(nullptr);
+    ASSERT_TRUE(context->open());
+    ASSERT_EQ(context->getDeviceCount(), 0);
+    SDL_JoystickID instance = AttachVirtualPad();
+    ASSERT_GE(instance, 0) << SDL_GetError();
+    context->update();
+    ASSERT_EQ(context->getDeviceCount(), 1);
+    igInputDevice* pad = context->getDevice(0);
+    EXPECT_TRUE(pad->_isConnected);
+    EXPECT_EQ(pad->getId(), -1);
+    auto pressA = [&](bool down)
+    {
+        SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instance);
+        ASSERT_NE(joystick, nullptr);
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0), 0);
+        context->update();
+        EXPECT_EQ(pad->getSignal(igInputDevice::kSignalRightPadDown), down ? 1.0f : 0.0f);
+    };
+    ASSERT_NO_FATAL_FAILURE(pressA(true));
+    ASSERT_NO_FATAL_FAILURE(pressA(false));
+    pad->setId(2); // as the platform step binds it
+
+    ASSERT_TRUE(DetachVirtualPad(instance));
+    context->update();
+    EXPECT_FALSE(pad->_isConnected);
+    EXPECT_EQ(pad->getId(), -1);
+    ASSERT_EQ(context->getWaitingCount(), 1);
+    EXPECT_EQ(context->getWaitingAssignment(0), 2);
+    EXPECT_EQ(context->findDevice(2), nullptr);
+
+    instance = AttachVirtualPad();
+    ASSERT_GE(instance, 0) << SDL_GetError();
+    context->update();
+    ASSERT_EQ(context->getDeviceCount(), 1) << "back in its place";
+    EXPECT_EQ(context->getDevice(0), pad);
+    EXPECT_TRUE(pad->_isConnected);
+    EXPECT_EQ(pad->getId(), -1);
+    EXPECT_EQ(context->getWaitingCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(pressA(true));
+
+    ASSERT_TRUE(DetachVirtualPad(instance));
+    context->close();
+    igSelectWindowBackend("null");
 }
 
 TEST(SdlSelection, WithoutADisplayTheSdlChoiceFallsBackToNull)

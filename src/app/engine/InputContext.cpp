@@ -125,7 +125,12 @@ void igInputContext::update()
     if (!m_open) return;
     if (m_backend) m_backend->poll(*this);
     for (int32_t i = 0; i < m_count; ++i)
-        m_devices[i]->update();
+    {
+        igInputDevice* device = m_devices[i].get();
+        if (m_connected[i] && !device->_isConnected) onDeviceRemoved(device);
+        m_connected[i] = device->_isConnected;
+        device->update();
+    }
     if (m_keyboard) m_keyboard->update();
     if (m_mouse) m_mouse->update();
 }
@@ -146,6 +151,7 @@ bool igInputContext::addDevice(igInputDevice* device)
     if (!device || m_count >= kMaxDevices) return false;
     for (int32_t i = 0; i < m_count; ++i)
         if (m_devices[i].get() == device) return false;
+    m_connected[m_count] = device->_isConnected;
     m_devices[m_count++] = device;
     return true;
 }
@@ -206,6 +212,14 @@ int32_t igInputContext::takeWaitingAssignment(int32_t index)
         m_waiting[i - 1] = m_waiting[i];
     --m_waitingCount;
     return id;
+}
+
+void igInputContext::onDeviceRemoved(igInputDevice* device)
+{
+    if (!device || device->getId() < 0) return;
+    // Ids beyond the controller indexes are let go without waiting.
+    addWaitingAssignment(device->getId());
+    device->setId(-1);
 }
 
 int32_t igInputContext::findFreeControllerId() const

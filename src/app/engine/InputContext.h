@@ -2,7 +2,9 @@
 // with their ids and kinds, one keyboard and one mouse. A backend opens the platform
 // input, enumerates the controllers and polls them; the null backend offers pads whose
 // signals and connected state tests and the input script set; the SDL2 backend reads the
-// attached game controllers (its windows bring the keyboard and mouse as messages).
+// attached game controllers and takes those plugged in or pulled out while it runs (its
+// windows bring the keyboard and mouse as messages). A controller that goes away gives up
+// its controller index, which waits for the next device that the platform step binds.
 #pragma once
 #include <cstdint>
 
@@ -25,7 +27,8 @@ class igInputBackend
     virtual bool open() = 0;
     // Adds the game controllers to the context, in a stable order.
     virtual void enumerate(igInputContext& context) = 0;
-    // Reads every device once (a frame).
+    // Reads every device once (a frame). A backend that sees controllers come and go adds
+    // the new ones to the context and hands the departed ones to onDeviceRemoved.
     virtual void poll(igInputContext& context) = 0;
     virtual void close() = 0;
 };
@@ -81,7 +84,8 @@ class igInputContext : public Core::igObject
     // Opens the backend (the null one unless another is given) and enumerates.
     bool open(igInputBackend* backend = nullptr);
     void enumerate();
-    // Polls every device once.
+    // Polls every device once; a device that was connected at the last update and is not
+    // now goes as by onDeviceRemoved.
     void update();
     void close();
     bool isOpen() const { return m_open; }
@@ -107,6 +111,9 @@ class igInputContext : public Core::igObject
     // The first index that no device, no waiting assignment and not the mouse holds; -1
     // when all are taken.
     int32_t findFreeControllerId() const;
+    // A device that went away: its controller index (when it holds one) waits for a device
+    // to take it, and the device holds none, so that it comes back as any new device does.
+    void onDeviceRemoved(igInputDevice* device);
 
     igWin32MouseInputDevice* getMouse() const { return m_mouse.get(); }
     igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
@@ -125,6 +132,7 @@ class igInputContext : public Core::igObject
     igWindowHandle m_handle = 0;
     igInputBackend* m_backend = nullptr;
     igSmartPointer<igInputDevice> m_devices[kMaxDevices];
+    bool m_connected[kMaxDevices] = {}; // each device's connected state at the last update
     int32_t m_count = 0;
     int32_t m_waiting[kControllerIds] = {};
     int32_t m_waitingCount = 0;

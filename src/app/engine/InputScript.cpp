@@ -184,7 +184,12 @@ bool igInputScript::parseLine(char* line, int32_t number)
         event.m_device = kPad;
         event.m_pad = uint8_t(device[3] - '0');
         int32_t signal = Find(kPadAxes, control);
-        if (signal >= 0)
+        if (strcmp(control, "connected") == 0)
+        {
+            if (!ReadSwitch(words[3], event.m_value)) return fail(number, "a pad is connected 1 or 0");
+            event.m_device = kPadConnection;
+        }
+        else if (signal >= 0)
         {
             double value = 0.0;
             if (!ReadNumber(words[3], value) || value < -1.0 || value > 1.0)
@@ -252,6 +257,9 @@ void igInputScript::apply(uint32_t frame, igInputContext& context)
         case kPad:
             if (igInputDevice* pad = igGetNullInputBackend().getPad(event.m_pad))
                 pad->setSignal(event.m_control, event.m_value);
+            break;
+        case kPadConnection:
+            igGetNullInputBackend().setPadConnected(event.m_pad, event.m_value != 0.0f);
             break;
         case kKey:
             if (context.getKeyboard()) context.getKeyboard()->setKey(event.m_control, event.m_value != 0.0f);

@@ -4,6 +4,7 @@
 //   FRAME pad0..pad3 BUTTON 1|0      a b x y lb rb lt rt ls rs start back
 //                                    dpad_up dpad_dn dpad_lf dpad_rt
 //   FRAME pad0..pad3 AXIS VALUE      lx ly rx ry lt rt, VALUE from -1 to 1
+//   FRAME pad0..pad3 connected 1|0   the pad plugged in or pulled out
 //   FRAME key NAME 1|0               a..z 0..9 space escape tab enter backspace
 //                                    up down left right shift ctrl alt f1..f12
 //   FRAME mouse move X Y             window pixels
@@ -33,6 +34,7 @@ class igInputScript
         kMouseMove,
         kMouseButton,
         kMouseWheel,
+        kPadConnection,
     };
     struct Event
     {

@@ -1,6 +1,10 @@
 // The game controllers through SDL2: each attached controller is a pad of the input
 // context, in SDL's order, with its buttons, sticks and triggers as the pad's signals.
+// Controllers plugged in later join the list; one pulled out leaves its pad disconnected
+// in its place, which the next controller plugged in takes.
 #include <SDL.h>
+
+#include <cstring>
 
 #include "app/engine/InputContext.h"
 
@@ -78,50 +82,48 @@ class CSdlInputBackend final : public igInputBackend
         return true;
     }
 
+    // The controllers attached now, in SDL's order; each takes the controller index of its
+    // place.
     void enumerate(igInputContext& context) override
     {
         closeControllers();
         const int32_t joysticks = SDL_NumJoysticks();
         for (int32_t i = 0; i < joysticks && m_count < kMaxControllers; ++i)
-        {
-            if (!SDL_IsGameController(i)) continue;
-            SDL_GameController* controller = SDL_GameControllerOpen(i);
-            if (!controller) continue;
-            igSmartPointer<igInputDevice> pad = Core::instantiateFromPool<igInputDevice>(nullptr);
-            if (!pad)
-            {
-                SDL_GameControllerClose(controller);
-                break;
-            }
-            pad->setId(m_count);
-            pad->_hardwareType = KindOf(controller);
-            pad->_isConnected = pad->_hasEverBeenConnected = true;
-            m_controllers[m_count] = controller;
-            m_pads[m_count] = pad;
-            ++m_count;
-            context.addDevice(pad.get());
-        }
+            if (SDL_IsGameController(i)) attach(context, i, true);
     }
 
-    void poll(igInputContext&) override
+    void poll(igInputContext& context) override
     {
         SDL_GameControllerUpdate();
         for (int32_t i = 0; i < m_count; ++i)
         {
-            igInputDevice& pad = *m_pads[i];
-            pad._isConnected = SDL_GameControllerGetAttached(m_controllers[i]) == SDL_TRUE;
+            SSlot& slot = m_slots[i];
+            if (slot.m_controller && SDL_GameControllerGetAttached(slot.m_controller) != SDL_TRUE)
+            {
+                SDL_GameControllerClose(slot.m_controller);
+                slot.m_controller = nullptr;
+                slot.m_pad->_isConnected = false;
+                context.onDeviceRemoved(slot.m_pad.get());
+            }
+        }
+        attachNew(context);
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            SSlot& slot = m_slots[i];
             float signals[igInputDevice::kSignalCount] = {};
-            if (pad._isConnected)
+            if (slot.m_controller)
             {
                 for (const auto& button : kButtons)
-                    signals[button.m_signal] = SDL_GameControllerGetButton(m_controllers[i], button.m_button) ? 1.0f : 0.0f;
+                    signals[button.m_signal] =
+                        SDL_GameControllerGetButton(slot.m_controller, button.m_button) ? 1.0f : 0.0f;
                 for (const auto& axis : kAxes)
                 {
-                    float value = float(SDL_GameControllerGetAxis(m_controllers[i], axis.m_axis)) * kAxisScale;
+                    float value =
+                        float(SDL_GameControllerGetAxis(slot.m_controller, axis.m_axis)) * kAxisScale;
                     signals[axis.m_signal] = value < -1.0f ? -1.0f : value;
                 }
             }
-            pad.setCurrentSignals(signals, igInputDevice::kSignalCount);
+            slot.m_pad->setCurrentSignals(signals, igInputDevice::kSignalCount);
         }
     }
 
@@ -133,20 +135,78 @@ class CSdlInputBackend final : public igInputBackend
     }
 
   private:
+    struct SSlot
+    {
+        SDL_GameController* m_controller = nullptr; // null while the pad is away
+        SDL_JoystickID m_instance = -1;
+        igSmartPointer<igInputDevice> m_pad;
+    };
+
+    // Controllers plugged in since the last poll. Each comes without a controller index
+    // (the platform step gives it one), in the place of a pad that went away: its own when
+    // it is the same product, else the first free one, else a new place.
+    void attachNew(igInputContext& context)
+    {
+        const int32_t joysticks = SDL_NumJoysticks();
+        for (int32_t i = 0; i < joysticks; ++i)
+        {
+            const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
+            bool known = false;
+            for (int32_t s = 0; s < m_count && !known; ++s)
+                known = m_slots[s].m_controller && m_slots[s].m_instance == instance;
+            if (!known && SDL_IsGameController(i)) attach(context, i, false);
+        }
+    }
+
+    void attach(igInputContext& context, int32_t joystick, bool atStart)
+    {
+        SDL_GameController* controller = SDL_GameControllerOpen(joystick);
+        if (!controller) return;
+        const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(joystick);
+        static_assert(sizeof(guid.data) == sizeof(igInputDevice::_guid));
+        int32_t place = -1;
+        for (int32_t s = 0; s < m_count && place < 0; ++s)
+            if (!m_slots[s].m_controller &&
+                memcmp(m_slots[s].m_pad->_guid, guid.data, sizeof(guid.data)) == 0)
+                place = s;
+        for (int32_t s = 0; s < m_count && place < 0; ++s)
+            if (!m_slots[s].m_controller) place = s;
+        if (place < 0 && m_count < kMaxControllers)
+        {
+            igSmartPointer<igInputDevice> pad = Core::instantiateFromPool<igInputDevice>(nullptr);
+            if (pad && context.addDevice(pad.get()))
+            {
+                place = m_count++;
+                m_slots[place].m_pad = pad;
+            }
+        }
+        if (place < 0)
+        {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+        SSlot& slot = m_slots[place];
+        slot.m_controller = controller;
+        slot.m_instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        igInputDevice& pad = *slot.m_pad;
+        pad.setId(atStart ? place : -1);
+        pad._hardwareType = KindOf(controller);
+        memcpy(pad._guid, guid.data, sizeof(guid.data));
+        pad._isConnected = pad._hasEverBeenConnected = true;
+    }
+
     void closeControllers()
     {
         for (int32_t i = 0; i < m_count; ++i)
         {
-            SDL_GameControllerClose(m_controllers[i]);
-            m_controllers[i] = nullptr;
-            m_pads[i] = nullptr;
+            if (m_slots[i].m_controller) SDL_GameControllerClose(m_slots[i].m_controller);
+            m_slots[i] = SSlot();
         }
         m_count = 0;
     }
 
     bool m_open = false;
-    SDL_GameController* m_controllers[kMaxControllers] = {};
-    igSmartPointer<igInputDevice> m_pads[kMaxControllers];
+    SSlot m_slots[kMaxControllers];
     int32_t m_count = 0;
 };
 } // namespace

@@ -303,7 +303,7 @@ void CX64Notifications::AssignDeviceControllers()
         for (int32_t i = 0; i < manager->getDeviceCount(); ++i)
         {
             igInputDevice* device = manager->getDevice(i);
-            if (device->getId() >= 0 ||
+            if (device->getId() >= 0 || !device->_isConnected ||
                 !(device->getSignal(kStart) > 0.0f || device->getSignal(kAccept) > 0.0f))
                 continue;
             const int32_t id = manager->findFreeControllerId();
@@ -328,7 +328,8 @@ void CX64Notifications::AssignDeviceControllers()
     for (int32_t i = 0; i < manager->getDeviceCount() && manager->getWaitingCount() > 0; ++i)
     {
         igInputDevice* device = manager->getDevice(i);
-        if (device->getId() >= 0 || !(device->getSignal(kAccept) > 0.0f)) continue;
+        // A pad that is away takes no index, whatever its last signals were.
+        if (device->getId() >= 0 || !device->_isConnected || !(device->getSignal(kAccept) > 0.0f)) continue;
         // The missing player's own index when it waits, else the first waiting one.
         int32_t player = -1, take = 0;
         GetInput().CheckPlayerController(player);
