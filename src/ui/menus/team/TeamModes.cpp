@@ -3,6 +3,7 @@
 // models and the input of the overview and the hero choice.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -12,6 +13,7 @@
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -328,7 +330,20 @@ void CMenuTeam::UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool can
         text->SetText(line);
         text->SetHidden(!number || isAuto);
     }
-    // TODO(ui/menus): "auto_assign_light" and "points_bar" take their models
-    // (CMenuItem::SetModel) once model items hold one.
-    (void)bar;
+    ShowItemModel("auto_assign_light", isAuto ? "ui/models/m_team_auto_assign_on" : "ui/models/m_team_auto_assign_off");
+    const char* barModel = isAuto                        ? "ui/models/m_team_points_bar_auto"
+                           : !bar                        ? kMenuInvisibleModel
+                           : !canRaise && training != 1 ? "ui/models/m_team_point_bar_red"
+                                                        : "ui/models/m_team_points_bar";
+    ShowItemModel("points_bar", barModel);
+}
+
+void CMenuTeam::ShowItemModel(const char* item, const char* model)
+{
+    CMenuItem* found = FindItem(item);
+    CMenuItemModel* widget = found ? found->AsModel() : nullptr;
+    // The model it shows (or keeps parked while hidden) stays.
+    if (!widget || strcasecmp(widget->GetModelName(), model) == 0 || strcasecmp(widget->GetParkedName(), model) == 0)
+        return;
+    widget->LoadModel(model, nullptr);
 }
