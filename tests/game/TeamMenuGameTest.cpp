@@ -17,6 +17,8 @@
 #include "game/session/GameObject.h"
 #include "game/session/GameState.h"
 #include "app/engine/InputContext.h"
+#include "app/Display.h"
+#include "input/Input.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -484,4 +486,31 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
         team = UntilTeamMenu();
         EXPECT_EQ(team->GetCurrentMode(), locked ? 1 : int32_t(team->GetPanelMode())) << locked;
     }
+}
+
+TEST_F(TeamMenuGame, AClickOnATeamSlotSelectsIt)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    // The slots' places come from the menu's scene; the mouse over the third one.
+    CMenuItem* third = team->FindItem("playerSelect_03");
+    ASSERT_NE(third, nullptr);
+    ASSERT_GT(third->m_iWidth, 0) << "a box from the scene";
+    const CDisplay& display = GetDisplay();
+    const float x = float(third->m_iX) + float(third->m_iWidth) * 0.5f;
+    const float y = float(third->m_iY) - float(third->m_iHeight) * 0.5f;
+    const float px = (x - display.GetScreenLeft()) * float(display.GetWidth()) / display.GetHalfWidth();
+    const float py =
+        float(display.GetHeight()) - (y - display.GetScreenBottom()) * float(display.GetHeight()) / display.GetHalfHeight();
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0,
+                         Gap::Display::igMakePointParam(int32_t(std::lround(px)), int32_t(std::lround(py))));
+    Step();
+    GetTeamMenuShared().mSelPlayer = 0;
+    EXPECT_TRUE(team->SelectSlotUnderMouse());
+    EXPECT_EQ(GetTeamMenuShared().mSelPlayer, 2);
+    EXPECT_FALSE(team->SelectSlotUnderMouse()) << "the selected slot already";
 }
