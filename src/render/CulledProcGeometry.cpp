@@ -11,8 +11,6 @@ namespace
 {
 SCulledProcGeometry s_aCulled[kMaxCulledProcGeometry] = {};
 int32_t s_iCulled = 0;
-SCulledActor s_aActors[kMaxCulledActors] = {};
-int32_t s_iActors = 0;
 
 // The texture of the nearest stage-0 bind above the node.
 uint32_t FindStageZeroTexture(const Gap::Sg::igNode* node)
@@ -47,7 +45,6 @@ int32_t FindPlayfieldOfNode(const Gap::Sg::igNode* node)
 void StartCulledProcGeometryFrame()
 {
     s_iCulled = 0;
-    s_iActors = 0;
 }
 
 void NoteCulledProcGeometry(const Gap::Sg::igNode* node, IProcGeometryGenerator* first, int32_t generators,
@@ -73,20 +70,4 @@ const SCulledProcGeometry* FindCulledProcGeometry(const Gap::Sg::igNode* node)
     for (int32_t i = 0; node && i < s_iCulled; ++i)
         if (s_aCulled[i].m_pNode == node) return &s_aCulled[i];
     return nullptr;
-}
-
-void NoteCulledActor(const Gap::Sg::igNode* node, const char* skin)
-{
-    if (!node || s_iActors >= kMaxCulledActors) return;
-    s_aActors[s_iActors++] = {node, FindPlayfieldOfNode(node), skin ? skin : ""};
-}
-
-int32_t GetCulledActorCount()
-{
-    return s_iActors;
-}
-
-const SCulledActor* GetCulledActor(int32_t index)
-{
-    return index >= 0 && index < s_iActors ? &s_aActors[index] : nullptr;
 }

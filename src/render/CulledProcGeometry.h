@@ -39,20 +39,3 @@ int32_t GetCulledProcGeometryCount();
 const SCulledProcGeometry* GetCulledProcGeometry(int32_t index);
 // The latest frame's record of a node; null when the cull did not reach it.
 const SCulledProcGeometry* FindCulledProcGeometry(const Gap::Sg::igNode* node);
-
-// The skinned actors the playfields' culls reached in the latest drawn frame: the node, its
-// playfield and its skin's name.
-struct SCulledActor
-{
-    const Gap::Sg::igNode* m_pNode;
-    int32_t m_iPlayfield;
-    const char* m_pszSkin;
-};
-
-constexpr int32_t kMaxCulledActors = 64;
-
-// Notes an actor node the cull has reached (past the table's room nothing is noted); the
-// previous frame's notes go with StartCulledProcGeometryFrame.
-void NoteCulledActor(const Gap::Sg::igNode* node, const char* skin);
-int32_t GetCulledActorCount();
-const SCulledActor* GetCulledActor(int32_t index);

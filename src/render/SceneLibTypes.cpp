@@ -53,7 +53,6 @@ void InstallSceneLibTraversals(Gap::Core::igMemoryPool* pool)
     list->setFunction(&tolanDataPumpDriver::s_meta, TraverseDataPumpDriver);
     list->setFunction(&tolanShaderFx::s_meta, TraverseShaderFx);
     list->setFunction(&tolanMovieNode::s_meta, TraverseMovieNode);
-    list->setFunction(&Gap::Sg::igActor::s_meta, TraverseActor);
     list->setFunction(&tolanFakePointLighter::s_meta, TraverseFakePointLighter);
     list->setFunction(&tolanSorterSwitcher::s_meta, TraverseSorterSwitcher);
 }
@@ -105,16 +104,6 @@ int TraverseProcGeometry(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode*
     const int result = traversal->traverseChildren(geometry);
     traversal->popAttrs(pushed);
     return result == Gap::Sg::kTraverseAbort ? result : Gap::Sg::kTraverseContinue;
-}
-
-// An actor is a group to the cull; the draw log notes which ones a frame reached.
-int TraverseActor(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node)
-{
-    auto* actor = static_cast<Gap::Sg::igActor*>(node);
-    const Gap::Sg::igAppearance* appearance = actor->getAppearance();
-    const Gap::Sg::igSkin* skin = appearance ? appearance->getSkin() : nullptr;
-    NoteCulledActor(actor, skin ? skin->getName() : "");
-    return traversal ? traversal->traverseChildren(actor) : Gap::Sg::kTraverseContinue;
 }
 
 int TraverseMovieNode(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node)

@@ -28,6 +28,4 @@ int TraverseProcGeometry(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode*
 // Visits the movie manager's scene of the node's movie in place of its children; nothing
 // for a handle without a movie.
 int TraverseMovieNode(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node);
-// An actor's children as a group's, the actor noted for the draw log.
-int TraverseActor(Gap::Sg::igCommonTraversal* traversal, Gap::Sg::igNode* node);
 } // namespace Tolan::SceneLib

@@ -1,7 +1,7 @@
 // The draw log: a header naming the font table and the loaded fonts, one line per
 // primitive recorded in the last frame (with how wide its vertices reach), one per
-// procedural node the playfields' culls drew, one per skinned actor they reached, the
-// automap's state with the glyphs it drew, and one per string a text generator drew.
+// procedural node the playfields' culls drew, the automap's state with the glyphs it drew,
+// and one per string a text generator drew.
 #include "ui/hud/DrawLog.h"
 
 #include <unistd.h>
@@ -73,16 +73,6 @@ void WriteLog(FILE* out)
                 c->m_bLit ? 1 : 0, c->m_iStrips, c->m_iVertices);
     }
     const CHudAutoMap& automap = GetHud().GetAutoMap();
-    // The skinned actors the culls reached, with their playfield and skin.
-    const int32_t actors = GetCulledActorCount();
-    fprintf(out, "actors: %d\n", actors);
-    for (int32_t i = 0; i < actors; ++i)
-    {
-        const SCulledActor* a = GetCulledActor(i);
-        fprintf(out, "actor playfield=%d skin=", a->m_iPlayfield);
-        WriteEscaped(out, a->m_pszSkin);
-        fputc('\n', out);
-    }
     fprintf(out, "automap: mode=%u data=%d active=%d glyphs=%d\n", automap.GetMode(), automap.HasData() ? 1 : 0,
             automap.IsActive() ? 1 : 0, automap.GetDrawnGlyphCount());
     for (int32_t i = 0; i < automap.GetDrawnGlyphCount(); ++i)

@@ -12,6 +12,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
+#include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuWidgets.h"
 #include "ui/menus/MenuItem.h"
@@ -205,7 +206,12 @@ void CMenuTeam::UpdateItems()
     AssignSlotControllers();
     RunAnimQueue(false);
     CMenuMgr& menus = GetMenuMgr();
-    // TODO(ui/menus): UI frame 1 takes a field of view of 60 and planes 10 and 1300.
+    // The stage's camera: a field of view of 60, near and far planes at 10 and 1300.
+    if (IPlayfield** frame = menus.GetUIFrame(1); frame && *frame)
+    {
+        (*frame)->SetCameraValue(60.0f);
+        (*frame)->SetCameraPair(10.0f, 1300.0f);
+    }
     if (m_iCurrentMode == 0)
     {
         mBonusBannerTime -= menus.GetMenuFrameTime();
@@ -217,6 +223,7 @@ void CMenuTeam::UpdateItems()
     if (mFeedbackState != kNoMode && mFeedbackEndTime > 0.0f && now >= mFeedbackEndTime)
         ChangeMode(int32_t(mFeedbackState));
     UpdateStageCamera();
+    PlaceRingAtModel(mSelectRingModel);
     ShowModeTips();
 }
 
