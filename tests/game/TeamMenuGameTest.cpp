@@ -2,6 +2,8 @@
 // named-team mode with the zone as its pending command, the demo heroes stand on their
 // pads and the players' heroes as actors; the accept pressed on the null pad confirms,
 // the goodbye plays, the menu closes and the zone loads with the chosen heroes.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -15,9 +17,13 @@
 #include "game/session/GameObject.h"
 #include "game/session/GameState.h"
 #include "app/engine/InputContext.h"
+#include "app/Display.h"
+#include "input/Input.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
+#include "render/ModelComponents.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -79,8 +85,11 @@ TEST_F(TeamMenuGame, LoadmapThroughTheTeamMenuLeavesWithTheChosenHeroes)
     {
         if (game.GetPlayerCharacter(slot).empty()) continue;
         ++players;
-        EXPECT_STREQ(team->GetStageActor(slot)->GetHeroName(), game.GetPlayerCharacter(slot).c_str());
-        EXPECT_STREQ(team->GetStageActor(slot)->GetAnimName(), "menu_idle");
+        CMenuItemActorModel* actor = team->GetStageActor(slot);
+        ASSERT_NE(actor, nullptr);
+        ASSERT_NE(actor->GetRecord(), nullptr) << slot;
+        EXPECT_STREQ(actor->GetRecord()->m_name.c_str(), game.GetPlayerCharacter(slot).c_str());
+        EXPECT_STREQ(actor->GetAnimName(), "menu_idle");
     }
     EXPECT_EQ(players, 4);
 
@@ -98,6 +107,19 @@ TEST_F(TeamMenuGame, LoadmapThroughTheTeamMenuLeavesWithTheChosenHeroes)
         EXPECT_FLOAT_EQ(team->GetStageActor(slot)->GetAnimLength(), 3.0f);
     }
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "team") << "the menu stays up through the goodbye";
+    // In the goodbye's last half second the heroes turn away, until an eighth is left.
+    IModelTransform* turned = team->GetStageActor(0)->GetActorModel()->GetTransform();
+    ASSERT_NE(turned, nullptr);
+    Gap::Math::igMatrix44f start, late;
+    turned->GetMatrix(start, 0.0f);
+    while (team->GetExitEndTime() - GetMenuMgr().GetMenuTime() > 0.2f)
+        ASSERT_TRUE(Step());
+    turned->GetMatrix(late, 0.0f);
+    const float startYaw = std::atan2(start.m[0][1], start.m[0][0]) * 57.29578f;
+    const float lateYaw = std::atan2(late.m[0][1], late.m[0][0]) * 57.29578f;
+    float turn = lateYaw - startYaw;
+    turn += turn > 180.0f ? -360.0f : turn < -180.0f ? 360.0f : 0.0f;
+    EXPECT_NEAR(turn, -90.0f, 12.0f) << "0.3 s at 300 degrees a second";
 
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
     EXPECT_EQ(GetLiveTeamMenu(), nullptr);
@@ -164,6 +186,14 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
     team->ChooseHeroFromPad();
     EXPECT_STREQ(game.GetPlayerCharacter(1).c_str(), "brannoc");
     EXPECT_STREQ(team->GetStageActor(1)->GetAnimName(), "menu_action");
+    // The action returns to idle once its 1.5 s have passed.
+    const STeamAnimRequest* idle = GetTeamMenuShared().mAnimQueue.FindSlot(1);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_STREQ(idle->m_pszName, "menu_idle");
+    EXPECT_NEAR(idle->m_fStart - GetMenuMgr().GetMenuTime(), 1.5f, 1e-3f);
+    GetMenuMgr().AdvanceMenuTime(1.6f);
+    team->RunAnimQueue(false);
+    EXPECT_STREQ(team->GetStageActor(1)->GetAnimName(), "menu_idle");
 
     // A knocked-out hero plays "menu_kowned" whatever was asked, and never speaks the
     // goodbye: with three of four down, the one standing always speaks.
@@ -178,13 +208,74 @@ TEST_F(TeamMenuGame, TheStageOnTheDemoHeroes)
     EXPECT_EQ(team->GetLastSpeaker(), 3);
     EXPECT_STREQ(team->GetStageActor(3)->GetAnimName(), "menu_goodbye");
     EXPECT_STREQ(team->GetStageActor(0)->GetAnimName(), "menu_kowned");
+}
 
-    // A zone tear-down while the menu is live lets the four actors' models go.
+TEST_F(TeamMenuGame, TheFourStageItemsHoldTheirHeroesUntilAZoneChange)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    CGame& game = GetGameObject();
+    // Each player's hero stands as its slot's character, dressed from the slot's package,
+    // at its place on the stage, and is built once: a second showing changes nothing.
+    const float places[4] = {-90.0f, -30.0f, 30.0f, 90.0f};
+    IModel* models[4] = {};
     for (int32_t slot = 0; slot < 4; ++slot)
-        EXPECT_TRUE(team->GetStageActor(slot)->HasModel()) << slot;
+    {
+        CMenuItemActorModel* actor = team->GetStageActor(slot);
+        const SCharacterRecord* hero = game.GetPlayerCharacterRecord(slot);
+        ASSERT_TRUE(actor && hero) << slot;
+        EXPECT_EQ(actor->GetRecord(), hero) << slot;
+        models[slot] = actor->GetActorModel();
+        ASSERT_NE(models[slot], nullptr) << slot;
+        EXPECT_TRUE(actor->IsAttached());
+        EXPECT_TRUE(models[slot]->IsPlaced()) << "in menu frame 1";
+        SVec3 at{};
+        actor->GetPosition(at);
+        EXPECT_NEAR(at.x, places[slot], 0.5f) << "at the scene's node of the item (its frame snaps to half units)";
+        EXPECT_FALSE(actor->SetCharacter(hero, 8 + slot)) << "already shown";
+        EXPECT_EQ(actor->GetActorModel(), models[slot]);
+    }
+    team->UpdateStageEffects(-1);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(team->GetStageActor(slot)->GetActorModel(), models[slot]) << "the rebuild keeps the model";
+
+    // A slot given up shows no hero, and its hero's pad shows the hero's mannequin; the
+    // hero chosen again stands on the actor once more.
+    ASSERT_TRUE(team->SelectTeamSlot(1));
+    SCharacterRecord* freed = game.GetPlayerCharacterRecord(1);
+    ASSERT_NE(freed, nullptr);
+    team->AssignSlotHero(1, nullptr, true, false, false);
+    EXPECT_EQ(team->GetStageActor(1)->GetRecord(), nullptr);
+    EXPECT_EQ(team->GetStageActor(1)->GetActorModel(), nullptr);
+    char padName[32], skin[64] = {}, mannequin[96];
+    std::snprintf(padName, sizeof(padName), "pad%02d_model", int(freed->m_uMenuLocation));
+    freed->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
+    std::snprintf(mannequin, sizeof(mannequin), "ui/models/mannequin/%s", skin);
+    CMenuItem* pad = team->FindItem(padName);
+    ASSERT_TRUE(pad && pad->AsModel());
+    EXPECT_FALSE(pad->IsHidden());
+    EXPECT_STREQ(pad->AsModel()->GetModelName(), mannequin);
+    team->AssignSlotHero(1, freed->m_name.c_str(), true, false, false);
+    EXPECT_EQ(team->GetStageActor(1)->GetRecord(), freed);
+    EXPECT_STREQ(team->GetStageActor(1)->GetAnimName(), "menu_action");
+
+    // The zone's tear-down while the menu is live lets the four characters go, models and
+    // records; the next stage rebuild shows the heroes again.
     game.EndSession(false, true);
     for (int32_t slot = 0; slot < 4; ++slot)
-        EXPECT_FALSE(team->GetStageActor(slot)->HasModel()) << slot;
+    {
+        EXPECT_EQ(team->GetStageActor(slot)->GetActorModel(), nullptr) << slot;
+        EXPECT_EQ(team->GetStageActor(slot)->GetRecord(), nullptr) << slot;
+        EXPECT_FALSE(team->GetStageActor(slot)->IsAttached());
+    }
+    team->UpdateStageEffects(-1);
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_EQ(team->GetStageActor(slot)->GetRecord(), game.GetPlayerCharacterRecord(slot)) << slot;
+        EXPECT_NE(team->GetStageActor(slot)->GetActorModel(), nullptr) << slot;
+    }
 }
 
 TEST_F(TeamMenuGame, TheHeroChoiceLooksOnlyAtPadsOfTheTableAndFailedSlotSwitchesAreSilent)
@@ -395,4 +486,31 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
         team = UntilTeamMenu();
         EXPECT_EQ(team->GetCurrentMode(), locked ? 1 : int32_t(team->GetPanelMode())) << locked;
     }
+}
+
+TEST_F(TeamMenuGame, AClickOnATeamSlotSelectsIt)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+    CMenuTeam* team = UntilTeamMenu();
+    ASSERT_NE(team, nullptr);
+    // The slots' places come from the menu's scene; the mouse over the third one.
+    CMenuItem* third = team->FindItem("playerSelect_03");
+    ASSERT_NE(third, nullptr);
+    ASSERT_GT(third->m_iWidth, 0) << "a box from the scene";
+    const CDisplay& display = GetDisplay();
+    const float x = float(third->m_iX) + float(third->m_iWidth) * 0.5f;
+    const float y = float(third->m_iY) - float(third->m_iHeight) * 0.5f;
+    const float px = (x - display.GetScreenLeft()) * float(display.GetWidth()) / display.GetHalfWidth();
+    const float py =
+        float(display.GetHeight()) - (y - display.GetScreenBottom()) * float(display.GetHeight()) / display.GetHalfHeight();
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0,
+                         Gap::Display::igMakePointParam(int32_t(std::lround(px)), int32_t(std::lround(py))));
+    Step();
+    GetTeamMenuShared().mSelPlayer = 0;
+    EXPECT_TRUE(team->SelectSlotUnderMouse());
+    EXPECT_EQ(GetTeamMenuShared().mSelPlayer, 2);
+    EXPECT_FALSE(team->SelectSlotUnderMouse()) << "the selected slot already";
 }

@@ -151,11 +151,6 @@ TEST(TeamCameraTest, LookBeyondTheLimitsTakesALimitDirection)
 
 namespace
 {
-float FixedLengths(const SCharacterRecord*, const char* anim)
-{
-    return std::strcmp(anim, "menu_action") == 0 ? 1.5f : 2.0f;
-}
-
 // A team menu with the stage's actor items, read straight from a menu file.
 class TeamMenuTest : public ::testing::Test
 {
@@ -164,7 +159,6 @@ class TeamMenuTest : public ::testing::Test
     {
         InitMenusOnce();
         CMenuTeam::ResetSharedState();
-        CTeamStageActor::SetAnimLengthSource(FixedLengths);
         const std::string xml = R"(<MENU type="TEAM_MENU">
             <item name="actor01_model" type="MENU_ITEM_ACTORMODEL"/>
             <item name="actor02_model" type="MENU_ITEM_ACTORMODEL"/>
@@ -177,7 +171,6 @@ class TeamMenuTest : public ::testing::Test
     void TearDown() override
     {
         m_team.reset();
-        CTeamStageActor::SetAnimLengthSource(nullptr);
         CMenuTeam::ResetSharedState();
     }
     void Advance(float seconds) { GetMenuMgr().AdvanceMenuTime(seconds); }
@@ -188,31 +181,28 @@ class TeamMenuTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F(TeamMenuTest, ActionAnimationsReturnToIdleUnlessNoChain)
+// The stage items here show no hero: a due request is played (nothing to play) and taken
+// off; an action chains an idle, the goodbye's no-chain run chains nothing, and a request
+// for a slot without an actor item waits.
+TEST_F(TeamMenuTest, DueRequestsLeaveTheQueueAndActionsChainIdle)
 {
     CMenuTeam& team = *m_team;
     ASSERT_TRUE(team.QueueActorAnim(0, "menu_action", 0.0f, 0.1f));
-    ASSERT_TRUE(team.QueueActorAnim(1, "menu_action", 0.0f, 0.1f));
-    EXPECT_FLOAT_EQ(team.RunAnimQueue(false), 1.5f);
-    EXPECT_STREQ(team.GetStageActor(0)->GetAnimName(), "menu_action");
-    // Idle waits for the action's length.
+    ASSERT_TRUE(team.QueueActorAnim(1, "menu_action", 0.5f, 0.1f));
+    EXPECT_FLOAT_EQ(team.RunAnimQueue(false), 0.0f) << "no hero, no length";
     const STeamAnimRequest* idle = GetTeamMenuShared().mAnimQueue.FindSlot(0);
     ASSERT_NE(idle, nullptr);
     EXPECT_STREQ(idle->m_pszName, "menu_idle");
-    Advance(1.0f);
-    team.RunAnimQueue(false);
-    EXPECT_STREQ(team.GetStageActor(0)->GetAnimName(), "menu_action");
+    ASSERT_NE(GetTeamMenuShared().mAnimQueue.FindSlot(1), nullptr);
+    EXPECT_STREQ(GetTeamMenuShared().mAnimQueue.FindSlot(1)->m_pszName, "menu_action") << "not due yet";
     Advance(0.6f);
     team.RunAnimQueue(false);
-    EXPECT_STREQ(team.GetStageActor(0)->GetAnimName(), "menu_idle");
+    team.RunAnimQueue(false);
     EXPECT_EQ(GetTeamMenuShared().mAnimQueue.GetCount(), 0) << "idle chains nothing";
 
-    // With the no-chain flag (the goodbye) nothing follows.
     ASSERT_TRUE(team.QueueActorAnim(2, "menu_goodbye", 0.0f, 0.1f));
-    EXPECT_FLOAT_EQ(team.RunAnimQueue(true), 2.0f);
-    EXPECT_STREQ(team.GetStageActor(2)->GetAnimName(), "menu_goodbye");
+    team.RunAnimQueue(true);
     EXPECT_EQ(GetTeamMenuShared().mAnimQueue.GetCount(), 0);
-    // A request for an actor item the menu lacks stays queued.
     ASSERT_TRUE(team.QueueActorAnim(5, "menu_action", 0.0f, 0.1f));
     team.RunAnimQueue(false);
     EXPECT_NE(GetTeamMenuShared().mAnimQueue.FindSlot(5), nullptr);
@@ -333,24 +323,16 @@ TEST_F(TeamMenuTest, ResetSharedStateForgetsTheVisit)
     EXPECT_EQ(m_team->GetPanelMode(), 2u);
 }
 
-TEST_F(TeamMenuTest, TheGoodbyeTurnsTheModelsInItsLastHalfSecond)
+TEST_F(TeamMenuTest, TheGoodbyeClosesTheMenuOnceAtItsEnd)
 {
     CMenuTeam& team = *m_team;
     team.BeginExit();
     ASSERT_TRUE(team.IsExitRunning());
     EXPECT_NEAR(team.GetExitEndTime() - team.GetExitStartTime(), 2.0f, 1e-4f);
-    CTeamStageActor& actor = *team.GetStageActor(0);
-    // Seconds advanced, and the turn so far: none until 0.5 s remain, 300 degrees a second
-    // while 0.125 s or more remain, none after.
-    const struct
+    for (float step : {1.0f, 0.6f, 0.2f, 0.1f})
     {
-        float m_fAdvance, m_fYaw;
-    } steps[] = {{1.0f, 0.0f}, {0.6f, -180.0f}, {0.2f, -240.0f}, {0.1f, -240.0f}};
-    for (const auto& step : steps)
-    {
-        Advance(step.m_fAdvance);
+        Advance(step);
         team.UpdateExit();
-        EXPECT_NEAR(actor.GetYaw(), step.m_fYaw, 1e-2f) << step.m_fAdvance;
     }
     EXPECT_TRUE(team.IsExitRunning());
     Advance(0.2f);

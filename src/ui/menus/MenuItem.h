@@ -12,6 +12,8 @@ class CMenu;
 class IModel;
 class CMenuItemList;
 class CMenuItemListBox;
+class CMenuItemModel;
+class CMenuItemActorModel;
 class CProcText;
 struct SMenuHistoryRecord;
 struct SNavStep;
@@ -114,6 +116,10 @@ class CMenuItem
     // The item as a list or a list box, null for other kinds.
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
+    // The item as a model widget (the effect widget is one) or a character stage, null for
+    // other kinds.
+    virtual CMenuItemModel* AsModel() { return nullptr; }
+    virtual CMenuItemActorModel* AsActorModel() { return nullptr; }
     // What a list of child items gives the child that shows one of its rows.
     void SetUseCommand(const char* line)
     {

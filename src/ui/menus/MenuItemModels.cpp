@@ -442,15 +442,15 @@ bool CMenuItemActorModel::SetCharacter(const SCharacterRecord* record, int32_t s
             GetMenuMgr().SkipFrameTime(GetClock().GetSeconds(true) - before);
         }
     }
+    // The skinned model from the slot's package with the character's motions.
     CSafePtr<IModel> actor;
-    CreateModel(actor, GetActorModelPolicy());
-    char key[kPoolKeyBufferSize];
-    FormatPoolKey(uint32_t(m_iSlot), skin, key);
-    if (!actor || !skin[0] || !actor->ApplySkinKey(key))
+    if (!skin[0] || !GetMenuMgr().LoadAnimatedModel(actor, skin, record->m_animSet.c_str(), m_iSlot))
     {
         ::ReleaseModel(actor);
         return true;
     }
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(uint32_t(m_iSlot), skin, key);
     m_actor = static_cast<IModel*>(actor);
     m_actor->ShowAllSegments();
     m_actor->HideSegment(6);

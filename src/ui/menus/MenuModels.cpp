@@ -8,6 +8,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "game/session/GameObject.h"
+#include "render/ActorMotion.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/ModelIGB.h"
@@ -28,14 +29,24 @@ bool LoadUIModel(IModel* model, const char* name, uint32_t pool, const char* ani
     if (!model || !name || !name[0]) return false;
     char key[kPoolKeyBufferSize];
     FormatPoolKey(pool, name, key);
-    if (!model->HasSceneComponent()) return false;
-    // The invisible placeholder holds no geometry and loads nothing.
-    if (std::strcmp(name, "ui/models/m_invis.igb") == 0) return true;
-    const bool ok = model->GetIGB()->Load(key, 0, true);
+    if (model->HasSceneComponent())
+    {
+        // The invisible placeholder holds no geometry and loads nothing.
+        if (std::strcmp(name, "ui/models/m_invis.igb") == 0) return true;
+        return model->GetIGB()->Load(key, 0, true);
+    }
+    CModelActor* actor = model->GetActor();
+    if (!actor) return false;
+    const bool ok = model->ApplySkinKey(key);
     if (ok && animationSet && animationSet[0])
     {
-        // TODO(render): the actor part's animation sets: kind 3 from the pool's set of that
-        // name and kind 6 from "common" of pool 3 (CModelActor::SetAnimationSet).
+        // The character's own motions in set 3, the shared ones of the permanent package in
+        // set 6.
+        char set[kPoolKeyBufferSize];
+        FormatPoolKey(pool, animationSet, set);
+        actor->SetMotionSet(3, set);
+        FormatPoolKey(kPermanentPool, "common", set);
+        actor->SetMotionSet(6, set);
     }
     return ok;
 }

@@ -20,6 +20,7 @@
 #include "ui/menus/ScreenHelpers.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -516,8 +517,10 @@ void CMenuOptions::HandleInput()
 bool CMenuOptionsController::Load(const XmlbNode* root)
 {
     if (!CMenu::Load(root)) return false;
-    // TODO(ui/menus): the item "controller" takes the model named by the MENU attribute
-    // "controllerModel" (default "ui/models/ps2controller") once items hold models.
+    // The pad's picture: the model the menu file names.
+    const char* name = root ? root->FindAttribute("controllerModel") : nullptr;
+    if (CMenuItem* item = FindItem("controller"))
+        if (CMenuItemModel* model = item->AsModel()) model->LoadModel(name && name[0] ? name : "ui/models/ps2controller", nullptr);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The on-screen keyboard and the hero-team screen built on it.
 #include "ui/menus/MenuTextEntry.h"
+#include "ui/menus/team/MenuTeam.h"
 
 #include <cctype>
 #include <cstdio>
@@ -455,14 +456,13 @@ void CMenuMyTeam::ShowTeamMembers()
 
 void CMenuMyTeam::ShowLogo()
 {
-    // TODO(ui/menus): the "logo" model item shows the team record's logo model
-    // (CMenuMgr::LoadModel, category 14) once model items take a model.
+    ShowTeamLogoModel(this, true);
 }
 
 void CMenuMyTeam::OnClose()
 {
     CMenuTextEntry::OnClose();
-    // TODO(ui/menus): CMenuMgr::SetScreenSeenFlag with true, the screen marked as seen.
+    GetMenuMgr().SetScreenSeenFlag(true);
 }
 
 CMenuItem* CMenuMyTeam::FindNextFocus(const SNavStep& step)

@@ -22,6 +22,7 @@ class CMenuItemModel : public CMenuItem
     CMenuItemModel() = default;
     ~CMenuItemModel() override;
 
+    CMenuItemModel* AsModel() override { return this; }
     void SetHidden(bool hidden) override;
     void ReleaseResources() override;
     void Update() override;
@@ -43,6 +44,7 @@ class CMenuItemModel : public CMenuItem
     IModel* GetModel() const { return m_model; }
     IModel* GetParkedModel() const { return m_parkedModel; }
     const char* GetModelName() const { return m_modelName.c_str(); }
+    const char* GetParkedName() const { return m_parkedName.c_str(); }
     float GetAnimPhase() const { return m_fAnimPhase; }
     uint8_t GetAnimLoopPhase() const { return m_uAnimLoopPhase; }
 
@@ -85,6 +87,7 @@ class CMenuItemActorModel : public CMenuItem
     CMenuItemActorModel() = default;
     ~CMenuItemActorModel() override;
 
+    CMenuItemActorModel* AsActorModel() override { return this; }
     void SetHidden(bool hidden) override;
     void Update() override;
     void ReadAttributes(const XmlbNode* element) override;

@@ -12,14 +12,13 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
-#include "core/data/CacheHandles.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
-#include "gap/Animation.h"
+#include "game/session/GameState.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
-#include "render/ActorMotion.h"
+#include "render/ModelComponents.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "actors/Actor.h"
@@ -31,11 +30,11 @@
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 namespace
 {
 STeamMenuShared g_shared;
-CTeamStageActor::AnimLengthFn g_animLength = &CTeamStageActor::LookUpAnimLength;
 // The cheats the menu arms while it is open, in the order it switches them.
 constexpr int32_t kMenuCheats[] = {0, 5, 6, 8, 14, 15, 2};
 } // namespace
@@ -118,64 +117,6 @@ void CTeamAnimQueue::Remove(uint32_t index)
 }
 
 // ---------------------------------------------------------------------------------------
-// Stage actors
-
-void CTeamStageActor::SetAnimLengthSource(AnimLengthFn fn)
-{
-    g_animLength = fn ? fn : &CTeamStageActor::LookUpAnimLength;
-}
-
-float CTeamStageActor::LookUpAnimLength(const SCharacterRecord* hero, const char* anim)
-{
-    if (!hero || !anim || hero->m_animSet.empty()) return 0.0f;
-    CAnimMotion* motion = GetAnimMotionCache().Find(hero->m_animSet.c_str());
-    const Gap::Sg::igAnimation* animation = motion ? motion->Get(motion->Find(anim)) : nullptr;
-    return animation ? animation->getDuration() : 0.0f;
-}
-
-void CTeamStageActor::ShowHero(const char* hero, int32_t pool)
-{
-    const bool none = !hero || !hero[0];
-    if (none ? m_hero.empty() : strcasecmp(m_hero.c_str(), hero) == 0) return;
-    ReleaseModel();
-    m_hero = none ? handle_str<0>() : handle_str<0>(hero);
-    m_pszAnim = nullptr;
-    m_fLength = 0.0f;
-    if (none) return;
-    // The hero's model: an actor model dressed in the hero's current skin from its
-    // player's category.
-    const SCharacterRecord* record = GetCharacters().GetRecordByName(hero, -1);
-    char skin[64] = {};
-    if (!record || record->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false) <= 0) return;
-    CreateModel(m_model, GetActorModelPolicy());
-    char key[kPoolKeyBufferSize];
-    FormatPoolKey(uint32_t(pool), skin, key);
-    if (m_model && !m_model->ApplySkinKey(key)) ReleaseModel();
-}
-
-void CTeamStageActor::PlayAnim(const SCharacterRecord* hero, const char* anim, float blend, float now)
-{
-    m_pszAnim = anim;
-    m_fBlend = blend;
-    m_fStart = now;
-    m_fLength = g_animLength(hero, anim);
-}
-
-void CTeamStageActor::ReleaseModel()
-{
-    if (m_model) GetMenuMgr().ReleaseObject(m_model);
-}
-
-void CTeamStageActor::Clear()
-{
-    ReleaseModel();
-    m_hero = handle_str<0>();
-    m_pszAnim = nullptr;
-    m_fLength = 0.0f;
-    m_fYaw = 0.0f;
-}
-
-// ---------------------------------------------------------------------------------------
 // Construction and closing
 
 CMenuTeam::CMenuTeam()
@@ -200,8 +141,6 @@ CMenuTeam::~CMenuTeam()
     for (int32_t slot = 0; slot < 4; ++slot)
         SetSlotFx(slot, nullptr, -1.0f);
     ReleaseHeadIcons();
-    for (CTeamStageActor& actor : mStageActors)
-        actor.Clear();
     if (IZoneExtension* zone = GetMainZoneExtension()) zone->SetZoneFlag(false);
     mPendingItemCount = 0;
 }
@@ -223,7 +162,7 @@ void CMenuTeam::OnClose()
     for (int32_t cheat : kMenuCheats)
         GetCheats().SetCheatActive(cheat, false);
     CMenu::OnClose();
-    // TODO(ui/menus): CMenuMgr::SetScreenSeenFlag with true, the screen marked as seen.
+    GetMenuMgr().SetScreenSeenFlag(true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -248,10 +187,9 @@ float CMenuTeam::RunAnimQueue(bool noChain)
             i = next;
             continue;
         }
-        CTeamStageActor* actor = GetStageActor(request.m_iSlot);
-        char item[32];
-        std::snprintf(item, sizeof(item), "actor%02d_model", int(request.m_iSlot + 1));
-        if (!actor || !FindItem(item))
+        // A request waits while its slot has no character stage item.
+        CMenuItemActorModel* actor = GetStageActor(request.m_iSlot);
+        if (!actor)
         {
             i = next;
             continue;
@@ -261,10 +199,10 @@ float CMenuTeam::RunAnimQueue(bool noChain)
         if (IsKnockedOut(hero))
         {
             played = "menu_kowned";
-            actor->PlayAnim(hero, played, 0.0f, now);
+            actor->PlayAnim(played, 0.0f, 0.0f);
         }
         else
-            actor->PlayAnim(hero, played, request.m_fBlend, now);
+            actor->PlayAnim(played, 0.0f, request.m_fBlend);
         const float length = actor->GetAnimLength();
         if (length > longest) longest = length;
         queue.Remove(i);
@@ -275,9 +213,21 @@ float CMenuTeam::RunAnimQueue(bool noChain)
     return longest;
 }
 
-CTeamStageActor* CMenuTeam::GetStageActor(int32_t slot)
+CMenuItemActorModel* CMenuTeam::GetStageActor(int32_t slot) const
 {
-    return slot >= 0 && slot < 4 ? &mStageActors[slot] : nullptr;
+    if (slot < 0 || slot > 3) return nullptr;
+    char name[32];
+    std::snprintf(name, sizeof(name), "actor%02d_model", int(slot + 1));
+    CMenuItem* item = FindItem(name);
+    return item ? item->AsActorModel() : nullptr;
+}
+
+bool CMenuTeam::GetItemTransform(const char* name, Gap::Math::igMatrix44f& out) const
+{
+    if (!name || !FindItem(name)) return false;
+    IModel* scene = GetMenuMgr().GetMenuSceneModel();
+    IModelTransform* transform = scene ? scene->GetTransform() : nullptr;
+    return transform && transform->GetNodeWorldMatrix(name, out);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -617,12 +567,10 @@ void CMenuTeam::DetachHeadIcons()
 
 void CMenuTeam::ReleaseActorModels()
 {
+    // The zone change empties the pools the models and their bolt-ons came from; the
+    // records are let go too, so the next stage rebuild loads the heroes again.
     for (int32_t slot = 0; slot < 4; ++slot)
-    {
-        char item[32];
-        std::snprintf(item, sizeof(item), "actor%02d_model", int(slot + 1));
-        if (FindItem(item)) mStageActors[slot].ReleaseModel();
-    }
+        if (CMenuItemActorModel* actor = GetStageActor(slot)) actor->ReleaseMenuModel();
 }
 
 void CMenuTeam::RebuildPreviewActors()
@@ -651,6 +599,24 @@ CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record)
     if (player < 0) return nullptr;
     if (CActor* live = GetActor(GetPlayerActor(player))) return live;
     return menu ? menu->GetPreviewActor(player) : nullptr;
+}
+
+void ShowTeamLogoModel(CMenu* menu, bool show)
+{
+    CMenuItem* item = menu ? menu->FindItem("logo") : nullptr;
+    CMenuItemModel* logo = item ? item->AsModel() : nullptr;
+    const STeamRecord* team = GetGameObject().GetSavedState();
+    if (!logo || !team) return;
+    const char* path = show && team->acTeamLogo[0] ? team->acTeamLogo : kMenuInvisibleModel;
+    if (strcasecmp(logo->GetModelName(), path) == 0 || strcasecmp(logo->GetParkedName(), path) == 0) return;
+    CSafePtr<IModel> model;
+    if (path != kMenuInvisibleModel && GetMenuMgr().LoadModel(model, path, 14, 0))
+    {
+        logo->SetNamedModel(model, nullptr, handle_str<2>(path));
+        return;
+    }
+    ReleaseModel(model);
+    logo->LoadModel(kMenuInvisibleModel, nullptr);
 }
 
 CMenuTeam* GetLiveTeamMenu()

@@ -14,6 +14,7 @@
 #include "ui/menus/team/SkillLeaf.h"
 
 class CActor;
+class CMenuItemActorModel;
 class CMenuItemList;
 class CMenuItemSkills;
 class CMenuItemText;
@@ -62,41 +63,6 @@ class CTeamAnimQueue
     uint32_t m_uHead = kNone;
     uint32_t m_uTail = kNone;
     int32_t m_iCount = 0;
-};
-
-// What an "actor%02d_model" item of the stage shows: a hero (or none), the animation it
-// plays with its length, and the hero's model.
-class CTeamStageActor
-{
-  public:
-    // The length of a hero's menu animation, from the hero's motion set; 0 when unknown.
-    using AnimLengthFn = float (*)(const SCharacterRecord* hero, const char* anim);
-    static void SetAnimLengthSource(AnimLengthFn fn);
-    static float LookUpAnimLength(const SCharacterRecord* hero, const char* anim);
-
-    // A null or empty name shows no hero.
-    void ShowHero(const char* hero, int32_t pool);
-    void PlayAnim(const SCharacterRecord* hero, const char* anim, float blend, float now);
-    float GetAnimLength() const { return m_fLength; }
-    const char* GetAnimName() const { return m_pszAnim ? m_pszAnim : ""; }
-    float GetAnimStart() const { return m_fStart; }
-    const char* GetHeroName() const { return m_hero.c_str(); }
-    bool HasHero() const { return !m_hero.empty(); }
-    bool HasModel() const { return (bool)m_model; }
-    // Lets go of the hero's model; the hero stays named.
-    void ReleaseModel();
-    void Turn(float degrees) { m_fYaw += degrees; }
-    float GetYaw() const { return m_fYaw; }
-    void Clear();
-
-  private:
-    handle_str<0> m_hero;
-    const char* m_pszAnim = nullptr;
-    float m_fLength = 0.0f;
-    float m_fStart = 0.0f;
-    float m_fBlend = 0.0f;
-    float m_fYaw = 0.0f;
-    CSafePtr<IModel> m_model;
 };
 
 // A change of items given to a hero during the visit, replayed as a pickup on commit.
@@ -345,6 +311,8 @@ class CMenuTeam : public CMenu
     IModel* GetSlotFxModel(int32_t slot) const { return slot >= 0 && slot < 4 ? (IModel*)mSlotFxModel[slot] : nullptr; }
     void SetAssignLeaf(int32_t leaf);
     void UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool canRaise, int32_t training);
+    // The model widget of the name shows the model (group 14) unless it shows it already.
+    void ShowItemModel(const char* item, const char* model);
 
     // The stage.
     void UpdateStageEffects(int32_t slot);
@@ -353,6 +321,10 @@ class CMenuTeam : public CMenu
     void ReselectFocusedPad();
     void AttachRosterModels(bool keep);
     void UpdateHeroStage(const SCharacterRecord* record);
+    // Turns the model about its vertical axis to face menu frame 1's camera.
+    void PlaceRingAtModel(IModel* model);
+    // Puts the model at the item's place facing the camera (out of sight without one).
+    void PlaceModelAt(IModel* model, CMenuItem* item, bool turn);
     void SetStageCamera(int32_t view);
     void UpdateStageCamera();
     void AssignSlotHero(int32_t slot, const char* name, bool clearActor, bool voice, bool skinLocked);
@@ -368,7 +340,14 @@ class CMenuTeam : public CMenu
     // The party record standing on the focused pad, null when none or the pad number of
     // the item's name lies outside the pad table.
     SCharacterRecord* GetFocusedPadRecord() const;
-    CTeamStageActor* GetStageActor(int32_t slot);
+    // The character stage item "actor%02d_model" of a team slot, null when the menu has none.
+    CMenuItemActorModel* GetStageActor(int32_t slot) const;
+    // The placement of the menu scene's node named like the item; false when the menu has
+    // no such item or its scene no such node.
+    bool GetItemTransform(const char* name, Gap::Math::igMatrix44f& out) const;
+    // The stage centre, forward direction and camera limits from "cam_spin" and the pads
+    // 3 and 10, and the origin view from "cam_origin", once the menu's scene is in place.
+    void ReadStageGeometry();
     uint32_t GetStageTransition() const { return mStageTransition; }
     const SVec3& GetCamTarget() const { return mCamTarget; }
     // The stage geometry the load reads from "cam_spin" (centre, forward, limits).
@@ -379,6 +358,9 @@ class CMenuTeam : public CMenu
     bool HandleOverviewInput();
     void HandleNamedTeamOverviewInput();
     void HandleOverviewMouse();
+    // A team slot whose "playerSelect_%02d" item holds the mouse, when it is not the
+    // selected one, becomes the selected slot (true).
+    bool SelectSlotUnderMouse();
     void AcceptTeamChanges();
     void OpenHeroPanels();
     void OfferRemovePlayer();
@@ -550,13 +532,15 @@ class CMenuTeam : public CMenu
     STeamOverlayFrame mOverlay;
     float mHeaderXp = 0.0f;
     char mDescription[1024] = {};
-    CTeamStageActor mStageActors[4];
     CActor* mPreviewActors[4] = {};
 };
 
 // The actor that stands for a hero in the team menu: the live actor of the player who has
 // the hero in play, else the preview actor of the player that has it; null otherwise.
 CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record);
+// The menu's "logo" model item shows the team record's logo model (group 14) when asked and
+// it loads, else the invisible placeholder; a model it shows already stays.
+void ShowTeamLogoModel(CMenu* menu, bool show);
 // The team menu when it is the live menu, else null.
 CMenuTeam* GetLiveTeamMenu();
 CMenu* CreateMenuTeam(CMenuStore& store);

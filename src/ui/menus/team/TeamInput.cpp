@@ -357,7 +357,10 @@ void CMenuTeam::HandleNamedTeamOverviewInput()
 {
     const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
     if (pressed & kActAccept)
-        OpenHeroChoice();
+    {
+        // With the mouse a click on a team slot selects that slot first.
+        if (!GetInput().IsMouseAssigned() || !SelectSlotUnderMouse()) OpenHeroChoice();
+    }
     else if (pressed & kActSubtract)
         OfferRemovePlayer();
     else if (pressed & kActOther)
@@ -368,7 +371,25 @@ void CMenuTeam::HandleNamedTeamOverviewInput()
 
 void CMenuTeam::HandleOverviewMouse()
 {
-    // TODO(ui/menus): a mouse click on a team slot selects it (CMenuTeam::SelectSlotUnderMouse).
+    if (GetInput().IsMouseAssigned() && (GetInput().GetMousePressedMask() & kActAccept)) SelectSlotUnderMouse();
+}
+
+bool CMenuTeam::SelectSlotUnderMouse()
+{
+    float x = 0.0f, y = 0.0f;
+    if (!GetMenuMgr().GetMousePosition(x, y)) return false;
+    const int32_t selected = GetTeamMenuShared().mSelPlayer;
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "playerSelect_%02d", int(slot + 1));
+        CMenuItem* item = FindItem(name);
+        if (!item || item->IsHidden() || !item->HitTest(x, y)) continue;
+        if (slot == selected) return false;
+        SelectTeamSlot(slot);
+        return true;
+    }
+    return false;
 }
 
 void CMenuTeam::AcceptTeamChanges()

@@ -24,10 +24,12 @@
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
+#include "render/ModelComponents.h"
 #include "render/ZoneExtension.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "ui/menus/team/TeamInternal.h"
@@ -93,7 +95,7 @@ bool CMenuTeam::Load(const XmlbNode* root)
     STeamMenuShared& shared = GetTeamMenuShared();
     CGame& game = GetGameObject();
     CMenuMgr& menus = GetMenuMgr();
-    // TODO(ui/menus): CMenuMgr::ShowLoadingStats with true, the loading screen's stat panel.
+    menus.ShowLoadingStats(true);
     if (GetNetPlayManager().IsSessionActive()) GetNetPlayManager().BroadcastReadyState();
     menus.ReturnToMenu("pda", false);
     const CMap* map = game.GetMapObject();
@@ -112,10 +114,8 @@ bool CMenuTeam::Load(const XmlbNode* root)
         }
     }
     CMenu::Load(root);
-    // TODO(ui/menus): the transforms of "cam_spin" and "cam_origin" and the positions of
-    // "pad03_model" and "pad10_model" (CMenuItem::PlayModelAnim, GetModelPosition) give the
-    // stage centre, forward direction and the two camera limits; the model items hold no
-    // transforms yet, so the stage keeps its default geometry.
+    // The stage geometry comes from the menu's scene once the menu opens with it
+    // (ReadStageGeometry).
     if (menus.LoadModel(mSelectRingModel, "ui/models/m_hero_select_no_team", 14, 0))
         menus.AttachModel(mSelectRingModel, 1);
     else if (mSelectRingModel)
@@ -128,6 +128,42 @@ bool CMenuTeam::Load(const XmlbNode* root)
         return true;
     }
     return LoadTeamPackages();
+}
+
+void CMenuTeam::ReadStageGeometry()
+{
+    // "cam_spin" gives the stage centre (its place) and forward direction (its third row);
+    // the directions toward pads 3 and 10, level with the forward direction's height, are
+    // the right and left limits of the camera's look.
+    Gap::Math::igMatrix44f spin;
+    if (GetItemTransform("cam_spin", spin))
+    {
+        mCamSpinXform = spin;
+        const Gap::Math::igVec3f centre = spin.getTranslation();
+        const Gap::Math::igVec3f forward = spin.getRow(2);
+        SVec3 limits[2] = {mRightLimit, mLeftLimit};
+        const char* pads[2] = {"pad03_model", "pad10_model"};
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Gap::Math::igMatrix44f pad;
+            if (!GetItemTransform(pads[i], pad)) continue;
+            // From the centre toward the pad, as the look toward a pad is taken.
+            float x = pad.m[3][0] - centre.x, y = pad.m[3][1] - centre.y;
+            const float flat = std::sqrt(x * x + y * y);
+            if (flat > 1.1754944e-38f) x /= flat, y /= flat;
+            const float length = std::sqrt(x * x + y * y + forward.z * forward.z);
+            if (length > 1.1754944e-38f) limits[i] = {x / length, y / length, forward.z / length};
+        }
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            mCamSpinXform.m[i][0] = limits[i].x;
+            mCamSpinXform.m[i][1] = limits[i].y;
+            mCamSpinXform.m[i][2] = limits[i].z;
+        }
+        SetStageGeometry({centre.x, centre.y, centre.z}, {forward.x, forward.y, forward.z}, limits[0], limits[1]);
+    }
+    Gap::Math::igMatrix44f origin;
+    if (GetItemTransform("cam_origin", origin)) mCamOriginXform = origin;
 }
 
 bool CMenuTeam::LoadTeamPackages()
@@ -149,8 +185,15 @@ bool CMenuTeam::LoadTeamPackages()
         if (std::strncmp(package, "dlc/", 4) == 0 && !GetFileMgr().FileExists(path)) continue;
         GetPrecacheMgr().LoadPackage(package, 12);
     }
-    // TODO(ui/menus): the stage model "ui/models/m_team_stage" (category 12) given to the
-    // model item "stage" (CMenuItem::SetModel); model items hold no model yet.
+    if (CMenuItem* item = FindItem("stage"))
+        if (CMenuItemModel* stage = item->AsModel())
+        {
+            CSafePtr<IModel> model;
+            if (GetMenuMgr().LoadModel(model, "ui/models/m_team_stage", 12, 0))
+                stage->SetNamedModel(model, nullptr, handle_str<2>("ui/models/m_team_stage"));
+            else
+                ReleaseModel(model);
+        }
     shared.mSelPlayer = uint8_t(shared.mSelPlayer & ~7u);
     shared.mHero = nullptr;
     shared.mStaticFlags &= uint8_t(~(STeamMenuShared::kExitClosed | STeamMenuShared::kLeave));
@@ -223,6 +266,7 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
     if (CountNamedPlayers() == 0) GetCommand().Execute("builddefaultteam");
     RebuildPreviewActors();
     CMenu::OnOpen(record);
+    ReadStageGeometry();
     for (int32_t mode = 0; mode < kModes; ++mode)
         ShowModeItems(mode, false);
     const bool named = (shared.mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
@@ -247,8 +291,8 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
     if (named) SetCurrentHero(PlayerRecord(shared.mSelPlayer), shared.mHero);
     for (int32_t player = 0; player < 4; ++player)
         if (const SCharacterRecord* hero = PlayerRecord(player))
-            mStageActors[player].PlayAnim(hero, IsKnockedOut(hero) ? "menu_kowned" : "menu_idle", 0.0f,
-                                          GetMenuMgr().GetMenuTime());
+            if (CMenuItemActorModel* actor = GetStageActor(player))
+                actor->PlayAnim(IsKnockedOut(hero) ? "menu_kowned" : "menu_idle", 0.0f, 0.0f);
     SetMode(0);
 }
 
@@ -521,12 +565,25 @@ void CMenuTeam::UpdateExit()
         menus.CloseMenu(GetName(), "");
         return;
     }
+    // The heroes turn away at 300 degrees a second until an eighth of a second is left.
     if (left < 0.5f && left >= 0.125f)
         for (int32_t slot = 0; slot < 4; ++slot)
         {
-            char item[32];
-            std::snprintf(item, sizeof(item), "actor%02d_model", int(slot + 1));
-            if (FindItem(item)) mStageActors[slot].Turn(-300.0f * menus.GetMenuFrameTime());
+            CMenuItemActorModel* actor = GetStageActor(slot);
+            IModel* model = actor ? actor->GetActorModel() : nullptr;
+            IModelTransform* transform = model ? model->GetTransform() : nullptr;
+            if (!transform) continue;
+            const float angle = -300.0f * menus.GetMenuFrameTime() * 0.017453292f;
+            const float c = std::cos(angle), s = std::sin(angle);
+            Gap::Math::igMatrix44f m;
+            transform->GetMatrix(m, 0.0f);
+            for (int32_t row = 0; row < 3; ++row)
+            {
+                const float x = m.m[row][0], y = m.m[row][1];
+                m.m[row][0] = c * x - s * y;
+                m.m[row][1] = s * x + c * y;
+            }
+            transform->SetMatrix(m);
         }
     // TODO(ui/menus): the items "char_model_persp_exit%d" take 1 - R / (end - start) as
     // their value once model items carry one.

@@ -3,6 +3,7 @@
 // models and the input of the overview and the hero choice.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -11,7 +12,9 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
+#include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
@@ -203,7 +206,12 @@ void CMenuTeam::UpdateItems()
     AssignSlotControllers();
     RunAnimQueue(false);
     CMenuMgr& menus = GetMenuMgr();
-    // TODO(ui/menus): UI frame 1 takes a field of view of 60 and planes 10 and 1300.
+    // The stage's camera: a field of view of 60, near and far planes at 10 and 1300.
+    if (IPlayfield** frame = menus.GetUIFrame(1); frame && *frame)
+    {
+        (*frame)->SetCameraValue(60.0f);
+        (*frame)->SetCameraPair(10.0f, 1300.0f);
+    }
     if (m_iCurrentMode == 0)
     {
         mBonusBannerTime -= menus.GetMenuFrameTime();
@@ -215,6 +223,7 @@ void CMenuTeam::UpdateItems()
     if (mFeedbackState != kNoMode && mFeedbackEndTime > 0.0f && now >= mFeedbackEndTime)
         ChangeMode(int32_t(mFeedbackState));
     UpdateStageCamera();
+    PlaceRingAtModel(mSelectRingModel);
     ShowModeTips();
 }
 
@@ -328,7 +337,20 @@ void CMenuTeam::UpdatePointsDisplay(int32_t points, int32_t autoAssign, bool can
         text->SetText(line);
         text->SetHidden(!number || isAuto);
     }
-    // TODO(ui/menus): "auto_assign_light" and "points_bar" take their models
-    // (CMenuItem::SetModel) once model items hold one.
-    (void)bar;
+    ShowItemModel("auto_assign_light", isAuto ? "ui/models/m_team_auto_assign_on" : "ui/models/m_team_auto_assign_off");
+    const char* barModel = isAuto                        ? "ui/models/m_team_points_bar_auto"
+                           : !bar                        ? kMenuInvisibleModel
+                           : !canRaise && training != 1 ? "ui/models/m_team_point_bar_red"
+                                                        : "ui/models/m_team_points_bar";
+    ShowItemModel("points_bar", barModel);
+}
+
+void CMenuTeam::ShowItemModel(const char* item, const char* model)
+{
+    CMenuItem* found = FindItem(item);
+    CMenuItemModel* widget = found ? found->AsModel() : nullptr;
+    // The model it shows (or keeps parked while hidden) stays.
+    if (!widget || strcasecmp(widget->GetModelName(), model) == 0 || strcasecmp(widget->GetParkedName(), model) == 0)
+        return;
+    widget->LoadModel(model, nullptr);
 }

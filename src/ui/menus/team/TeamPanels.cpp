@@ -17,6 +17,7 @@
 #include "combat/CombatSystem.h"
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
+#include "game/session/GameState.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/ListSkills.h"
@@ -172,6 +173,11 @@ void CMenuTeam::Refresh()
             money->SetText(line);
         }
     const int32_t mode = m_iCurrentMode;
+    // The team's logo while a party hero is in its roster (an online team without a
+    // roster keeps what it shows).
+    const STeamRecord* team = GetGameObject().GetSavedState();
+    if (team && !(GetNetPlayManager().HasState(2) && team->IsRosterEmpty()))
+        ShowTeamLogoModel(this, team->CountPartyInRoster());
     if (CMenuItem* logo = FindItem("logo"))
         logo->SetHidden(CountRosterHeroesInTeam() < 3 && ((mode >= 0 && mode <= 9) || mode == 13));
     switch (mode)

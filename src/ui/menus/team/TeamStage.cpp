@@ -13,14 +13,17 @@
 #include "characters/StatsData.h"
 #include "core/data/Strings.h"
 #include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/session/GameState.h"
 #include "online/NetMenuManager.h"
+#include "render/ModelComponents.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/team/MenuTeam.h"
 #include "ui/menus/team/TeamInternal.h"
 
@@ -146,24 +149,50 @@ void CMenuTeam::UpdateStageEffects(int32_t slot)
         const bool unlocked = GetOptions().IsCharacterUnlocked(record->m_uTableIndex, false);
         char mannequin[64] = "0000";
         if (unlocked) record->FormatSkinName(mannequin, int32_t(sizeof(mannequin)), -1, false);
+        bool given = false;
+        CMenuItemActorModel* actor = player >= 0 && player < 4 ? GetStageActor(player) : nullptr;
         if (player >= 0 && player < 4)
         {
             char actorName[32];
             std::snprintf(actorName, sizeof(actorName), "actor%02d_model", int(player + 1));
             if (padItem) padItem->SetHidden(rosterEdit ? inRoster : true);
-            if (CMenuItem* actor = FindItem(actorName)) actor->SetHidden(false);
+            if (CMenuItem* item = FindItem(actorName)) item->SetHidden(false);
             if (fxItem && padItem) fxItem->SetHidden(padItem->IsHidden());
-            mStageActors[player].ShowHero(record->m_name.c_str(), 8 + player);
+            // A knocked-out hero nobody controls stands down in a local game of several.
+            const bool down = IsKnockedOut(record) && !GetNetPlayManager().HasState(2) &&
+                              GetMultiplayer().GetActivePlayerCount() > 1 && record->GetControllingPlayer(true) < 0;
+            if (actor)
+            {
+                actor->SetCharacter(down ? nullptr : record, 8 + player);
+                given = !down;
+            }
             if (player == shared.mSelPlayer && m_iCurrentMode != 1) SetNameSelected(record);
-            if ((mFlags & kClosed) || mPendingHeroPlayer >= 0)
-                mStageActors[player].PlayAnim(record, IsKnockedOut(record) ? "menu_kowned" : "menu_idle",
-                                              0.0f, GetMenuMgr().GetMenuTime());
-            if (!rosterEdit) continue;
         }
-        if (padItem) padItem->SetHidden(inRoster);
-        if (fxItem) fxItem->SetHidden(std::strcmp(mannequin, "0000") == 0 || inRoster);
-        // TODO(ui/menus): the pad model item takes the mannequin "ui/models/mannequin/<skin>"
-        // (category 12) once model items hold a model.
+        if (!(player >= 0 && player < 4) || rosterEdit)
+        {
+            if (padItem) padItem->SetHidden(inRoster);
+            if (fxItem) fxItem->SetHidden(std::strcmp(mannequin, "0000") == 0 || inRoster);
+            // The pad shows the hero's mannequin in its current skin; the same one stays.
+            if (CMenuItemModel* padModel = padItem ? padItem->AsModel() : nullptr)
+            {
+                char path[96];
+                std::snprintf(path, sizeof(path), "ui/models/mannequin/%s", mannequin);
+                given = true;
+                if (strcasecmp(padModel->GetModelName(), path) != 0)
+                {
+                    CSafePtr<IModel> model;
+                    if (GetMenuMgr().LoadModel(model, path, 12, 0))
+                        given = padModel->SetNamedModel(model, nullptr, handle_str<2>(path));
+                    else
+                    {
+                        ReleaseModel(model);
+                        given = false;
+                    }
+                }
+            }
+        }
+        if (given && actor && ((mFlags & kClosed) || mPendingHeroPlayer >= 0))
+            actor->PlayAnim(IsKnockedOut(record) ? "menu_kowned" : "menu_idle", 0.0f, 0.0f);
         if (padItem)
         {
             padItem->SetSkip(false);
@@ -186,7 +215,8 @@ void CMenuTeam::SelectStageItem(const char* name)
     CMenuItem* item = name && name[0] ? FindItem(name) : nullptr;
     if (!item)
     {
-        UpdateHeroStage(nullptr);
+        // Without an item the ring goes out of sight.
+        PlaceModelAt(mSelectRingModel, nullptr, false);
         return;
     }
     if (item == GetFocusItem()) return;
@@ -228,13 +258,26 @@ void CMenuTeam::SelectStageItem(const char* name)
             pack->SetText(GetStrings().Get(3672));
     }
     UpdateHeroStage(record);
-    // TODO(ui/menus): the pad's position (CMenuItem::GetModelPosition) and the ring's height
-    // aim the camera through ComputePadLookDirection; model items hold no positions yet,
-    // so the look goes toward the stage forward direction.
-    if (strncasecmp(item->GetName(), "pad", 3) == 0)
-        mCamTarget = ComputePadLookDirection(
-            {mStageCentre.x + mStageForward.x, mStageCentre.y + mStageForward.y, 0.0f}, mStageCentre,
-            mStageForward, 0.0f, mRightLimit, mLeftLimit);
+    if (mSelectRingModel)
+    {
+        PlaceModelAt(mSelectRingModel, item, true);
+        PlaceRingAtModel(mSelectRingModel);
+    }
+    // The camera looks toward a pad from the stage centre, a little lower under a tall
+    // ring, never beyond the two limit directions.
+    Gap::Math::igMatrix44f at;
+    if (strncasecmp(item->GetName(), "pad", 3) == 0 && GetItemTransform(item->GetName(), at))
+    {
+        float lowering = 0.0f;
+        Gap::Math::igMatrix44f ring;
+        if (IModelTransform* transform = mSelectRingModel ? mSelectRingModel->GetTransform() : nullptr)
+        {
+            transform->GetMatrix(ring, 0.0f);
+            if (ring.m[3][2] > 128.2f) lowering = 0.1f;
+        }
+        mCamTarget = ComputePadLookDirection({at.m[3][0], at.m[3][1], at.m[3][2]}, mStageCentre, mStageForward,
+                                             lowering, mRightLimit, mLeftLimit);
+    }
     SetFocusItem(item);
 }
 
@@ -257,8 +300,72 @@ void CMenuTeam::AttachRosterModels(bool keep)
 {
     if (!keep) mDetailsLatch &= uint8_t(~1u);
     DetachHeadIcons();
-    // TODO(ui/menus): each roster hero's pad or actor item takes its logo model
-    // (CMenuTeam::PlaceModelAt) once model items hold positions.
+    CGame& game = GetGameObject();
+    const STeamRecord* team = game.GetSavedState();
+    const int32_t size = team ? int32_t(team->uTeamByte) : 0;
+    if (size <= 0) return;
+    const bool named = (GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam) != 0;
+    const SCharacterRecord* current = GetTeamMenuShared().mHero;
+    char itemName[32] = {};
+    for (int32_t i = 0; i < size && i < STeamRecord::kRosterPlaces && i < kRosterModels; ++i)
+    {
+        const char* hero = team->GetRosterName(uint32_t(i));
+        const SCharacterRecord* record = hero && hero[0] ? GetCharacters().GetRecordByName(hero, -1) : nullptr;
+        if (!record) continue;
+        const int32_t player = game.FindPlayerByName(hero);
+        // The logo stands on the hero's actor while a player has it, else on its pad; any
+        // other entry takes the previous entry's item again.
+        if (player >= 0 && player < 4 && m_iCurrentMode == 0 && (record == current || keep))
+            std::snprintf(itemName, sizeof(itemName), "actor%02d_model", int(player + 1));
+        else if (player < 0 && named)
+            std::snprintf(itemName, sizeof(itemName), "pad%02d_model", int(record->m_uMenuLocation));
+        CMenuItem* item = itemName[0] ? FindItem(itemName) : nullptr;
+        if (!item || item->IsHidden() || !mRosterModels[i]) continue;
+        if (!IsModeTransitionActive() && m_iCurrentMode == 0 && record != current && !keep) continue;
+        GetMenuMgr().AttachModel(mRosterModels[i], 1);
+        PlaceModelAt(mRosterModels[i], item, false);
+    }
+}
+
+void CMenuTeam::PlaceRingAtModel(IModel* model)
+{
+    IModelTransform* transform = model ? model->GetTransform() : nullptr;
+    if (!transform) return;
+    Gap::Math::igMatrix44f m, camera;
+    transform->GetMatrix(m, 0.0f);
+    if (!GetMenuMgr().GetFrameCameraTransform(1, camera)) camera.makeIdentity();
+    const Gap::Math::igVec3f eye = camera.getTranslation();
+    const SVec3 toward = Normalised({m.m[3][0] - eye.x, m.m[3][1] - eye.y, 0.0f});
+    const float yaw = std::atan2(toward.y, toward.x) + 1.5707964f;
+    // A camera that looks up or down turns the model over.
+    const float roll = camera.m[2][2] != 0.0f ? 3.1415927f : 0.0f;
+    transform->SetPositionAnglesScale({m.m[3][0], m.m[3][1], m.m[3][2]}, {roll, 0.0f, yaw}, 1.0f);
+}
+
+void CMenuTeam::PlaceModelAt(IModel* model, CMenuItem* item, bool turn)
+{
+    IModelTransform* transform = model ? model->GetTransform() : nullptr;
+    if (!transform) return;
+    SVec3 at = {-9999.0f, -9999.0f, -9999.0f};
+    Gap::Math::igMatrix44f node;
+    if (item && GetItemTransform(item->GetName(), node))
+    {
+        at = {node.m[3][0], node.m[3][1], node.m[3][2]};
+        const bool actor = item->AsActorModel() != nullptr;
+        at.z = actor ? 85.0f : float(item->m_iHeight + item->m_iLocalTop) + 8.0f;
+    }
+    transform->SetPositionAnglesScale(at, {0.0f, 0.0f, 0.0f}, 1.0f);
+    PlaceRingAtModel(model);
+    if (item && strcasecmp(item->GetName(), "pad16_model") == 0)
+    {
+        Gap::Math::igMatrix44f m;
+        transform->GetMatrix(m, 0.0f);
+        m.m[3][2] -= 64.0f;
+        if (turn)
+            transform->SetPositionAnglesScale({m.m[3][0], m.m[3][1], m.m[3][2]}, {0.0f, 0.0f, 3.1415927f}, 1.0f);
+        else
+            transform->SetMatrix(m);
+    }
 }
 
 void CMenuTeam::UpdateHeroStage(const SCharacterRecord* record)
@@ -267,6 +374,11 @@ void CMenuTeam::UpdateHeroStage(const SCharacterRecord* record)
     if (!hero) return;
     const bool inRoster = GetGameObject().GetSavedState()->IsInRoster(hero->m_name.c_str());
     CMenuMgr& menus = GetMenuMgr();
+    // The new ring stands where the old one stood.
+    Gap::Math::igMatrix44f kept;
+    kept.makeIdentity();
+    if (IModelTransform* transform = mSelectRingModel ? mSelectRingModel->GetTransform() : nullptr)
+        transform->GetMatrix(kept, 0.0f);
     if (mSelectRingModel)
     {
         menus.DetachModel(mSelectRingModel, 1);
@@ -274,7 +386,10 @@ void CMenuTeam::UpdateHeroStage(const SCharacterRecord* record)
     }
     if (menus.LoadModel(mSelectRingModel,
                         inRoster ? "ui/models/m_hero_select" : "ui/models/m_hero_select_no_team", 14, 0))
+    {
         menus.AttachModel(mSelectRingModel, 1);
+        if (IModelTransform* transform = mSelectRingModel->GetTransform()) transform->SetMatrix(kept);
+    }
     else if (mSelectRingModel)
         ReleaseModel(mSelectRingModel);
 }
@@ -301,8 +416,20 @@ void CMenuTeam::SetStageCamera(int32_t view)
         mCamTarget = {look.x, look.y, look.z};
         mCamEyeTarget = {eye.x, eye.y, eye.z};
     }
-    // TODO(ui/menus): views 3 and 4 take the transform of "cam_position%02d" and "cam_team"
-    // (CMenuItem::PlayModelAnim) once model items hold one.
+    else if (view == 3 || view == 4)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), view == 3 ? "cam_position%02d" : "cam_team",
+                      int(GetTeamMenuShared().mSelPlayer + 1));
+        Gap::Math::igMatrix44f camera;
+        if (GetItemTransform(name, camera))
+        {
+            const Gap::Math::igVec3f look = camera.getRow(2);
+            const Gap::Math::igVec3f eye = camera.getTranslation();
+            mCamTarget = {look.x, look.y, look.z};
+            mCamEyeTarget = {eye.x, eye.y, eye.z};
+        }
+    }
     mStageTransition = uint32_t(view);
 }
 
@@ -334,8 +461,9 @@ void CMenuTeam::UpdateStageCamera()
     }
     camera.setTranslation({mCamEye.x, mCamEye.y, mCamEye.z});
     menus.SetFrameCamera(1, camera);
-    // TODO(ui/menus): the ring and the roster models turn toward the camera once model
-    // items hold transforms (CMenuTeam::PlaceRingAtModel).
+    PlaceRingAtModel(mSelectRingModel);
+    for (CSafePtr<IModel>& model : mRosterModels)
+        PlaceRingAtModel(model);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -348,7 +476,8 @@ void CMenuTeam::AssignSlotHero(int32_t slot, const char* name, bool clearActor, 
     STeamMenuShared& shared = GetTeamMenuShared();
     CMenuMgr& menus = GetMenuMgr();
     const char* hero = name ? name : "";
-    if (clearActor) mStageActors[slot].ShowHero(nullptr, 8 + slot);
+    if (clearActor)
+        if (CMenuItemActorModel* actor = GetStageActor(slot)) actor->SetCharacter(nullptr, 8 + slot);
     if (hero[0]) menus.PlayUISound(6);
     mPendingHeroPlayer = -1;
     mPendingHeroName = handle_str<0>();
