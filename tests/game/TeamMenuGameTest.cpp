@@ -2,12 +2,17 @@
 // named-team mode with the zone as its pending command, the demo heroes stand on their
 // pads and the players' heroes as actors; the accept pressed on the null pad confirms,
 // the goodbye plays, the menu closes and the zone loads with the chosen heroes.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
+#include "characters/TalentValues.h"
+#include "actors/Actor.h"
 #include "game/GameFixture.h"
 #include "app/Cheats.h"
 #include "game/map/Map.h"
@@ -377,6 +382,12 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
         EXPECT_EQ(options.IsCharacterUnlocked(sela, false), c.m_bSela) << c.m_iCheat;
         EXPECT_EQ(options.IsCharacterUnlocked(odo, false), c.m_bOdo) << c.m_iCheat;
     }
+    // Cheat 0 leaves its mark in the options' progress.
+    options.SetCheatFlag(false);
+    GetCheats().SetCheatEnabled(0, true);
+    team->TakeCheats();
+    GetCheats().SetCheatEnabled(0, false);
+    EXPECT_TRUE(options.GetCheatFlag());
 
     // The other button on a locked hero's pad looks at nothing; once unlocked it opens the
     // hero's panel.
@@ -395,4 +406,39 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
         team = UntilTeamMenu();
         EXPECT_EQ(team->GetCurrentMode(), locked ? 1 : int32_t(team->GetPanelMode())) << locked;
     }
+}
+
+// A skill text's damage range: while the team menu is live, the factors come from the
+// reference attack of the hero's actor in the zone; without the menu the range is 0-0.
+TEST_F(TeamMenuGame, ADamageRangeInASkillTextComesFromTheHerosActor)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(0);
+    ASSERT_NE(record, nullptr);
+    SActorList actors;
+    record->CollectActors(actors, nullptr);
+    ASSERT_GT(actors.m_iCount, 0);
+    float high = 0.0f;
+    const float low = actors.m_apActors[0]->PreviewAttackDamage(1, nullptr, &high);
+    ASSERT_GT(low, 0.0f);
+    CTalentValues& values = GetTalentValues();
+    ASSERT_TRUE(values.RegisterValue(65535, "range_probe"));
+    const uint16_t id = values.FindValueId("range_probe");
+    // Opening the menu recomputes the record's values: the probe is set for each text.
+    const auto format = [&]()
+    {
+        values.SetValue(record, &id, 2.0f, 0);
+        char out[64];
+        values.FormatValue("%range_probe:X", out, int32_t(sizeof(out)), record);
+        return std::string(out);
+    };
+    EXPECT_EQ(format(), "~030-0~~") << "no menu shows the hero";
+    ASSERT_TRUE(Exec("opencharactersmenu"));
+    ASSERT_NE(UntilTeamMenu(), nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "~03%d-%d~~", int(std::ceil(2.0f * low)), int(std::ceil(2.0f * high)));
+    EXPECT_EQ(format(), expected);
+    values.UnregisterName("range_probe");
 }
