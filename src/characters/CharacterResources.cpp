@@ -17,8 +17,6 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
-#include "render/Model.h"
-#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -159,10 +157,10 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // A model made under the character's name and released at once leaves its scene in
-        // the scene information cache for the character's next model.
-        CSafePtr<IModel> model;
-        if (GetMenuMgr().CreateModelInstance(model, m_name.c_str(), 1)) ReleaseModel(model);
+        // TODO(render): with a model cache in the render layer, CMenuMgr::LoadModel (name,
+        // pool 1, flag 0) and its release at once keep the hero's model in it; the null
+        // layer keeps nothing, and the demo has no scene file under a character's name,
+        // so until then the warm-up would only ask for files that are not there.
     }
 }
 
