@@ -39,7 +39,8 @@ bool HasPixels(const Gap::Sg::igTextureAttr* texture)
 // file's own is taken.
 Gap::Sg::igTextureAttr* FindTexture(const Gap::Core::igSceneFile& scene, uint32_t group, bool share)
 {
-    const auto* info = static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta));
+    const auto* info =
+        static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta));
     Gap::Sg::igNode* root = info ? info->getSceneGraph() : nullptr;
     Gap::Sg::igTextureAttr* own = root ? Gap::Sg::findFirstTexture(root) : nullptr;
     if (!own) return static_cast<Gap::Sg::igTextureAttr*>(scene.findFirst(&Gap::Sg::igTextureAttr::s_meta));
@@ -182,7 +183,8 @@ ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, 
     if (!files.IsBundleOpen() && !files.FileExists(path)) return nullptr;
     Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
     Gap::igSmartPointer<Gap::Sg::igTextureAttr> attr;
-    if (LoadAssetWithRenderThread(loaded, path, group).get()) attr = FindTexture(loaded->getDirectory(), group, share);
+    if (LoadAssetWithRenderThread(loaded, path, group).get())
+        attr = FindTexture(loaded->getDirectory(), group, share);
     ReleaseLoadedAsset(loaded);
     if (!HasPixels(attr.get())) return nullptr;
 
@@ -231,7 +233,8 @@ void CTextureCache::ReleaseHandle(uint32_t handle, uint32_t)
     {
         const SEntry* other = m_handles.Find(m_handles.HandleAt(i));
         if (other && other->m_pTexture != texture &&
-            static_cast<CTexture*>(other->m_pTexture)->GetAttr() == static_cast<CTexture*>(texture)->GetAttr())
+            static_cast<CTexture*>(other->m_pTexture)->GetAttr() ==
+                static_cast<CTexture*>(texture)->GetAttr())
         {
             static_cast<CTexture*>(texture)->KeepImage();
             break;

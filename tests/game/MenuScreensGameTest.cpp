@@ -11,7 +11,6 @@
 #include "core/data/Strings.h"
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
-#include "game/map/ZoneInfoSystem.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -210,13 +209,8 @@ TEST_F(MenuScreenGameTest, ANoTipsZoneShowsATipOnlyOnceTheHardDifficultyIsUnlock
   <zone name="demo_zone" loading="maps\demo_zone" act="1" state="2" start_game="true"
         build="normal, demo" notips="true"/>
 </zones>)";
-    std::vector<char> bytes;
-    std::string error;
-    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
     XmlbDocument document;
-    ASSERT_TRUE(document.LoadFromMemory("zoneinfo.xmlb", bytes.data(), int32_t(bytes.size())));
-    CZoneInfoSystem& zones = GetZoneInfoSystem();
-    ASSERT_TRUE(zones.LoadDocument(document));
+    ASSERT_NO_FATAL_FAILURE(UseZoneTable(xml, document));
     CTipSystem& tips = GetTipSystem();
     const auto seen = [&tips]()
     {
@@ -237,7 +231,7 @@ TEST_F(MenuScreenGameTest, ANoTipsZoneShowsATipOnlyOnceTheHardDifficultyIsUnlock
         EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone") << hard;
     }
     options.SetHardDifficultyUnlocked(false);
-    zones.Load();
+    GetZoneInfoSystem().Load();
 }
 
 namespace

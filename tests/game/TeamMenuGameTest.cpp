@@ -438,7 +438,8 @@ TEST_F(TeamMenuGame, ADamageRangeInASkillTextComesFromTheHerosActor)
     ASSERT_TRUE(Exec("opencharactersmenu"));
     ASSERT_NE(UntilTeamMenu(), nullptr);
     char expected[64];
-    std::snprintf(expected, sizeof(expected), "~03%d-%d~~", int(std::ceil(2.0f * low)), int(std::ceil(2.0f * high)));
+    std::snprintf(expected, sizeof(expected), "~03%d-%d~~", int(std::ceil(2.0f * low)),
+                  int(std::ceil(2.0f * high)));
     EXPECT_EQ(format(), expected);
     values.UnregisterName("range_probe");
 }

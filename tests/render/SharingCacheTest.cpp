@@ -127,7 +127,8 @@ TEST_F(SharingCacheTest, BindsOfADuplicateTakeTheKeptTextureAndNamelessImagesSta
     EXPECT_EQ(m_cache.ShareSceneGraph(a.get(), 12, nullptr, true), first.get());
     EXPECT_EQ(m_cache.ShareSceneGraph(b.get(), 12, nullptr, true), first.get());
     EXPECT_EQ(getBoundTexture(*static_cast<igTextureBindAttr*>(FirstAttr(*b))), first.get());
-    EXPECT_EQ(m_cache.ShareSceneGraph(b.get(), 12, nullptr, false), first.get()) << "the walk without sharing";
+    EXPECT_EQ(m_cache.ShareSceneGraph(b.get(), 12, nullptr, false), first.get())
+        << "the walk without sharing";
 
     Gap::igSmartPointer<igTextureAttr> nameless = Texture("");
     Gap::igSmartPointer<igTextureAttr> other = Texture("");

@@ -25,43 +25,11 @@ void WriteTexture(const std::string& path, uint32_t width, uint32_t height)
     ASSERT_TRUE(g_pFolder->m_scratch.Write(path, TextureFileText(width, height)));
 }
 
-// A texture file whose image names its source, as exported art does: every field of the
-// plain texture file, with the name.
+// A texture file whose image names its source, as exported art does.
 void WriteNamedTexture(const std::string& path, const char* source)
 {
     const std::vector<uint8_t> pixels(4 * 4 * 4, 0xFF);
-    Gap::Core::igSceneWriter writer;
-    writer.beginObject("igImage");
-    writer.addInt("_width", 4);
-    writer.addInt("_height", 4);
-    writer.addBytes("_pixels", pixels.data(), uint32_t(pixels.size()));
-    writer.addBytes("_name", source, uint32_t(std::strlen(source)));
-    writer.addInt("_imageSize", int32_t(pixels.size()));
-    writer.addInt("_format", 0);
-    const uint8_t bits[7] = {8, 8, 8, 8, 0, 0, 0};
-    writer.addBytes("_bits", bits, sizeof(bits));
-    const uint32_t image = writer.endObject();
-    writer.beginObject("igTextureAttr");
-    writer.addRef("_image", image);
-    writer.addInt("_magFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
-    writer.addInt("_minFilter", IG_GFX_TEXTURE_FILTER_LINEAR);
-    writer.addInt("_wrapS", IG_GFX_TEXTURE_WRAP_REPEAT);
-    writer.addInt("_wrapT", IG_GFX_TEXTURE_WRAP_REPEAT);
-    const uint32_t texture = writer.endObject();
-    writer.beginObject("igTextureBindAttr");
-    writer.addRef("_textureAttr", texture);
-    writer.addInt("_unit", 0);
-    const uint32_t bind = writer.endObject();
-    writer.beginObject("igAttrSet");
-    writer.addBytes("_name", "texture", 7);
-    writer.addRef("_attr0", bind);
-    for (const char* none : {"_attr1", "_attr2", "_attr3"})
-        writer.addRef(none, 0);
-    const uint32_t set = writer.endObject();
-    writer.beginObject("igSceneInfo");
-    writer.addRef("_sceneGraph", set);
-    writer.endObject();
-    const std::vector<uint8_t> bytes = writer.finish();
+    const std::vector<uint8_t> bytes = Gap::Sg::buildTextureSceneFile(4, 4, pixels.data(), source);
     ASSERT_TRUE(g_pFolder->m_scratch.Write(path, std::string(bytes.begin(), bytes.end())));
 }
 
