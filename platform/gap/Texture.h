@@ -154,7 +154,9 @@ igTextureAttr* findFirstTexture(igNode* root);
 
 // The image of a texture scene file (for tools and tests): the image, a texture attribute
 // sampling it linearly with repeating wraps, its bind attribute on unit 0 in an attribute
-// set, and the scene information naming that set as the root.
-std::vector<uint8_t> buildTextureSceneFile(uint32_t width, uint32_t height, const uint8_t* rgba);
+// set, and the scene information naming that set as the root. The image names its source
+// when one is given (exported art does; the game's own images carry none).
+std::vector<uint8_t> buildTextureSceneFile(uint32_t width, uint32_t height, const uint8_t* rgba,
+                                           const char* source = nullptr);
 } // namespace Sg
 } // namespace Gap

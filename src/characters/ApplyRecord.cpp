@@ -20,6 +20,7 @@
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -285,7 +286,7 @@ void SCharacterRecord::ApplyToActorAndRefresh(CActor* actor)
     for (int32_t i = 0; i < list.m_iCount; ++i)
     {
         if (!list.m_apActors[i]) continue;
-        // TODO(ui/menus): CMenuMgr::ShowPickupMessage for the actor.
+        GetMenuMgr().RestoreHeldActor(list.m_apActors[i]);
         GetAi().RefreshBrainHandlers(list.m_apActors[i]->GetBrain());
     }
 }

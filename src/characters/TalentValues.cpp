@@ -10,11 +10,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "core/KeyIndex.h"
 #include "core/NumberClamp.h"
 #include "core/data/Values.h"
 #include "core/data/XmlCache.h"
+#include "ui/menus/team/MenuTeam.h"
 
 namespace
 {
@@ -41,7 +43,25 @@ void Append(char* out, int32_t size, int32_t* used, const char* format, ...)
     if (n > 0) *used += n < size - 1 - *used ? n : size - 1 - *used;
 }
 
-void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
+// The minimum and maximum damage factors of the hero actor the menus show for the record
+// (the record's actor in the world while the team menu is live): the damage a reference
+// attack of the first named tuning value does for it; both 0 without such an actor.
+void MenuHeroDamageRange(const SCharacterRecord* record, float (&range)[2])
+{
+    range[0] = range[1] = 0.0f;
+    if (!record || !GetLiveTeamMenu()) return;
+    SActorList actors;
+    record->CollectActors(actors, nullptr);
+    for (int32_t i = 0; i < actors.m_iCount; ++i)
+        if (CActor* hero = actors.m_apActors[i])
+        {
+            range[0] = hero->PreviewAttackDamage(1, nullptr, &range[1]);
+            return;
+        }
+}
+
+// The range is the damage-range letter's pair of factors.
+void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n, const float (&range)[2])
 {
     switch (letter)
     {
@@ -71,13 +91,9 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
         Append(out, size, used, "%.1f", double(n));
         break;
     case 'X':
-    {
-        // TODO(actors): the minimum and maximum damage factors of the hero the menus show
-        // for the record (CMenuMgr::GetHeroForSlot, CActor::ComputeReferenceDamage).
-        const float low = 0.0f, high = 0.0f;
-        Append(out, size, used, "%d-%d", ClampToInt<int32_t>(std::ceil(n * low)), ClampToInt<int32_t>(std::ceil(n * high)));
+        Append(out, size, used, "%d-%d", ClampToInt<int32_t>(std::ceil(n * range[0])),
+               ClampToInt<int32_t>(std::ceil(n * range[1])));
         break;
-    }
     default:
         Append(out, size, used, "%.0f", double(n));
         break;
@@ -369,6 +385,8 @@ bool CTalentValues::FormatValue(const char* source, char* out, int32_t size,
         }
         if (!name[0] || strcasecmp(option, "charged") == 0) continue;
         const uint16_t id = FindValueId(name);
+        float range[2] = {0.0f, 0.0f};
+        if (letter == 'X') MenuHeroDamageRange(record, range);
         float lastV = 0.0f, lastS = 0.0f;
         for (int32_t pass = 0; pass < 2; ++pass)
         {
@@ -379,11 +397,11 @@ bool CTalentValues::FormatValue(const char* source, char* out, int32_t size,
                 Append(out, size, &used, "~%02d", 3);
             else
                 Append(out, size, &used, " ~%02d(", 37);
-            AppendNumber(out, size, &used, letter, v);
+            AppendNumber(out, size, &used, letter, v, range);
             if (s != v)
             {
                 Append(out, size, &used, "-");
-                AppendNumber(out, size, &used, letter, s);
+                AppendNumber(out, size, &used, letter, s, range);
             }
             Append(out, size, &used, pass == 0 ? "~~" : ")~~");
             lastV = v;

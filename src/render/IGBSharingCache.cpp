@@ -18,6 +18,7 @@ using Gap::Sg::igGeometryAttr2;
 using Gap::Sg::igGroup;
 using Gap::Sg::igNode;
 using Gap::Sg::igTextureAttr;
+using Gap::Sg::igTextureBindAttr;
 using Gap::Sg::igTextureCubeAttr;
 
 void SIGBMemoryStats::PrintSummary(char (&buffer)[256]) const
@@ -145,6 +146,15 @@ struct SLists
     igObjectList* geometry2;
 };
 
+// The texture an attribute stands for: a texture attribute itself, or the texture a bind
+// attribute binds; null for any other attribute and a bind of nothing.
+igTextureAttr* TextureOfAttr(igAttr* attribute)
+{
+    if (attribute->isOfType(&igTextureAttr::s_meta)) return static_cast<igTextureAttr*>(attribute);
+    if (!attribute->isOfType(&igTextureBindAttr::s_meta)) return nullptr;
+    return Gap::Sg::getBoundTexture(*static_cast<igTextureBindAttr*>(attribute));
+}
+
 igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& stats, int depth)
 {
     if (!node || depth > 64) return nullptr;
@@ -180,13 +190,19 @@ igTextureAttr* ShareNode(igNode* node, const SLists& lists, SIGBMemoryStats& sta
                 AddCount(stats.iGeometryCount, 1);
                 continue;
             }
-            if (!attribute->isOfType(&igTextureAttr::s_meta)) continue;
-            auto* texture = static_cast<igTextureAttr*>(attribute);
+            igTextureAttr* texture = TextureOfAttr(attribute);
+            if (!texture) continue;
             if (!lists.textures) return texture;
             if (igTextureAttr* kept = FindSharedTexture(*lists.textures, texture))
             {
-                // The set uses the kept texture in place of its duplicate.
-                if (kept != texture) ReplaceAttrAt(*set, i, kept);
+                // The set uses (or binds) the kept texture in place of its duplicate.
+                if (kept != texture)
+                {
+                    if (attribute == texture)
+                        ReplaceAttrAt(*set, i, kept);
+                    else
+                        static_cast<igTextureBindAttr*>(attribute)->setTextureAttr(kept);
+                }
                 result = kept;
             }
             else
@@ -211,8 +227,7 @@ igTextureAttr* FindFirstTexture(igNode* node, int depth)
     {
         const auto* set = static_cast<const igAttrSet*>(node);
         for (int i = 0; i < set->getAttrCount(); ++i)
-            if (set->getAttr(i)->isOfType(&igTextureAttr::s_meta))
-                return static_cast<igTextureAttr*>(set->getAttr(i));
+            if (igTextureAttr* texture = TextureOfAttr(set->getAttr(i))) return texture;
     }
     igTextureAttr* result = nullptr;
     if (node->isOfType(&igGroup::s_meta))
@@ -225,6 +240,9 @@ igTextureAttr* FindFirstTexture(igNode* node, int depth)
 bool IsSameImage(const igImage* a, const igImage* b)
 {
     if (!a || !b) return !a && !b;
+    // An image without a source name says nothing of where it came from (the texture
+    // files made from the game's own images carry none): it is the same only as itself.
+    if (!a->_pNameString[0] || !b->_pNameString[0]) return a == b;
     char x[igImage::kMaxName + 1], y[igImage::kMaxName + 1];
     SourceName(a, x);
     SourceName(b, y);

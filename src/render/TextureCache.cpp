@@ -9,6 +9,7 @@
 #include "core/files/FileMgr.h"
 #include "gap/GlVisualContext.h"
 #include "gap/SceneFile.h"
+#include "render/IGBSharingCache.h"
 #include "render/scenelib/AssetLoadThread.h"
 
 namespace
@@ -26,15 +27,26 @@ bool MakeKey(uint32_t group, const char* name, char (&key)[kPoolKeyBufferSize])
     return length >= 0 && length <= kMaxKey;
 }
 
-// The texture attribute of a loaded texture scene file: its scene information's root, or
-// any texture attribute of the file when it has none.
-Gap::Sg::igTextureAttr* FindTexture(const Gap::Core::igSceneFile& scene)
+bool HasPixels(const Gap::Sg::igTextureAttr* texture)
 {
-    if (const auto* info =
-            static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta)))
-        if (Gap::Sg::igTextureAttr* texture = Gap::Sg::findFirstTexture(info->getSceneGraph()))
-            return texture;
-    return static_cast<Gap::Sg::igTextureAttr*>(scene.findFirst(&Gap::Sg::igTextureAttr::s_meta));
+    return texture && texture->getImage() && texture->getImage()->getPixels();
+}
+
+// The texture attribute of a loaded texture scene file: its scene information's root, or
+// any texture attribute of the file when it has none. With sharing, the root goes through
+// the scene sharing cache, so that a texture of the image an earlier load of the group
+// kept is that one; a kept one that an unloaded texture emptied serves no more, and the
+// file's own is taken.
+Gap::Sg::igTextureAttr* FindTexture(const Gap::Core::igSceneFile& scene, uint32_t group, bool share)
+{
+    const auto* info =
+        static_cast<const Gap::Sg::igSceneInfo*>(scene.findFirst(&Gap::Sg::igSceneInfo::s_meta));
+    Gap::Sg::igNode* root = info ? info->getSceneGraph() : nullptr;
+    Gap::Sg::igTextureAttr* own = root ? Gap::Sg::findFirstTexture(root) : nullptr;
+    if (!own) return static_cast<Gap::Sg::igTextureAttr*>(scene.findFirst(&Gap::Sg::igTextureAttr::s_meta));
+    if (!share) return own;
+    Gap::Sg::igTextureAttr* shared = GetIGBSharingCache().ShareSceneGraph(root, group, nullptr, true);
+    return HasPixels(shared) ? shared : own;
 }
 } // namespace
 
@@ -148,7 +160,7 @@ ITexture* CTextureCache::GetTexture(ITexture*& out, const char* key)
     return out;
 }
 
-ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, bool mipmap, bool)
+ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, bool mipmap, bool share)
 {
     out = nullptr;
     char normal[kPoolKeyBufferSize];
@@ -172,13 +184,9 @@ ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, 
     Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
     Gap::igSmartPointer<Gap::Sg::igTextureAttr> attr;
     if (LoadAssetWithRenderThread(loaded, path, group).get())
-    {
-        // TODO(render): the scene sharing cache's texture walk (ShareTextures), so that
-        // a shared load finds the attribute an earlier load of the same data made.
-        attr = FindTexture(loaded->getDirectory());
-    }
+        attr = FindTexture(loaded->getDirectory(), group, share);
     ReleaseLoadedAsset(loaded);
-    if (!attr || !attr->getImage() || !attr->getImage()->getPixels()) return nullptr;
+    if (!HasPixels(attr.get())) return nullptr;
 
     void* slot = Take();
     if (!slot) return nullptr;
@@ -220,6 +228,18 @@ void CTextureCache::ReleaseHandle(uint32_t handle, uint32_t)
     ITexture* texture = m_handles.Object(entry)->m_pTexture;
     m_handles.Release(entry);
     if (texture == m_pDefault) m_pDefault = nullptr;
+    // A texture whose attribute another one shares leaves the image to that one.
+    for (int32_t i = 0; i < int32_t(kCapacity); ++i)
+    {
+        const SEntry* other = m_handles.Find(m_handles.HandleAt(i));
+        if (other && other->m_pTexture != texture &&
+            static_cast<CTexture*>(other->m_pTexture)->GetAttr() ==
+                static_cast<CTexture*>(texture)->GetAttr())
+        {
+            static_cast<CTexture*>(texture)->KeepImage();
+            break;
+        }
+    }
     Release(texture);
 }
 

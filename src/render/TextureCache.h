@@ -34,6 +34,8 @@ class CTexture final : public ITexture
     ITexture* GetSelf() override { return this; }
     void SetClamp(bool clamp) override;
     Gap::Sg::igTextureAttr* GetAttr() const { return m_attr.get(); }
+    // Another texture shares the attribute: this one goes without clearing its image.
+    void KeepImage() { m_bOwned = false; }
 
   private:
     Gap::igSmartPointer<Gap::Sg::igTextureAttr> m_attr;

@@ -196,6 +196,7 @@ TEST_F(TalentValuesTest, TheFormatterColoursReferencesWithinTheDestination)
         {"%fv_plain<charged>!", "!"},
         {"100% sure", "100% sure"},
         {"%fv_plain:Q", "~0312~~Q"},
+        {"%fv_plain:X", "~030-0~~"}, // no menu shows a hero for the record
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 // Returning projectiles and thrown weapons: the return speed from the definition, a stuck
-// projectile coming back through walls as a new attack, and a thrown weapon that lands as
-// a pickup or is used up.
+// projectile coming back through walls as a new attack, a thrown weapon that lands as a
+// pickup or is used up, and the pickup taking the weapon's model (falling when the weapon
+// was stuck in a victim).
 #include <string>
 
 #include "KindsTestSupport.h"
@@ -8,6 +9,7 @@
 #include "entities/kinds/PickupWeaponEnt.h"
 #include "entities/kinds/ReturningProjectileEnt.h"
 #include "entities/kinds/ThrownWeaponEnt.h"
+#include "render/Model.h"
 
 namespace
 {
@@ -83,6 +85,31 @@ TEST_F(ReturningThrown, AThrownWeaponLandsAsAPickupOrIsUsedUp)
         EXPECT_EQ(pickup->GetWeapon(), 4);
         EXPECT_STREQ(pickup->GetInteractionName().c_str(), "fs_blade");
         EXPECT_EQ(pickup->GetOrigin().x, 300.0f);
+        RunFor(0.02f);
+    }
+}
+
+TEST_F(ReturningThrown, TheLandedWeaponKeepsItsModelAndFallsOutOfAVictim)
+{
+    // A pickup that would hang in the air where it spawns.
+    LoadDefinitionsXml("<entity name=\"blade_pickup\" classname=\"pickupweaponent\" nogravity=\"true\"/>");
+    CActor* victim = SpawnActor({300, 0, 0});
+    for (const bool stuck : {false, true})
+    {
+        auto* thrown = Spawn<CProjectileThrownWeaponEntity>("projectilethrownweaponent", "nogravity=\"true\"",
+                                                            {300, 0, 40});
+        ASSERT_NE(thrown->GetData(), nullptr);
+        CSafePtr<IModel> model;
+        thrown->SetModelInstance(CreateModel(model, GetRigidModelPolicy()));
+        ASSERT_NE(thrown->GetModel(), nullptr);
+        if (stuck) thrown->GetData()->m_uStuckVictim = victim->GetHandle();
+        thrown->SetThrownWeapon("blade_pickup", handle_str<3>(), 4, 1.0f, 0.0f, false);
+        thrown->Remove(nullptr, 0.0f, false);
+        auto* pickup = AsPickupWeapon(GetEntity(thrown->GetSpawnedPickup()));
+        ASSERT_NE(pickup, nullptr) << stuck;
+        EXPECT_EQ(pickup->GetModel(), model.Get()) << stuck;
+        EXPECT_EQ(thrown->GetModel(), nullptr) << stuck;
+        EXPECT_EQ(pickup->TestFlag(kFlagNoGravity), !stuck) << "only a weapon out of a victim falls";
         RunFor(0.02f);
     }
 }

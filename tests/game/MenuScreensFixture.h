@@ -1,13 +1,17 @@
-// Shared steps of the menu-screen game tests: opening a menu by name and pressing a pad
-// button through the null input backend.
+// Shared steps of the menu-screen game tests: opening a menu by name, pressing a pad
+// button through the null input backend, and a zone table of the test's own.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "app/engine/InputContext.h"
+#include "core/data/XmlbDocument.h"
+#include "game/map/ZoneInfoSystem.h"
 #include "input/Input.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
+#include "xmlbc/XmlbCompiler.h"
 
 class MenuScreenGameTest : public GameTest
 {
@@ -23,6 +27,16 @@ class MenuScreenGameTest : public GameTest
         for (int i = 0; i < 10; ++i)
             Frame();
         return GetMenuMgr().IsLiveMenu(name) ? GetMenuMgr().GetLiveMenu() : nullptr;
+    }
+    // The zone table written as XML text becomes the zone information; the document holds
+    // it and stays with the caller while the table is in use.
+    static void UseZoneTable(const std::string& xml, XmlbDocument& document)
+    {
+        std::vector<char> bytes;
+        std::string error;
+        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        ASSERT_TRUE(document.LoadFromMemory("zoneinfo.xmlb", bytes.data(), int32_t(bytes.size())));
+        ASSERT_TRUE(GetZoneInfoSystem().LoadDocument(document));
     }
     // One press: a frame with the signal on, then frames with it off.
     void Press(int32_t signal, int frames = 4)

@@ -11,6 +11,7 @@
 #include "core/data/Strings.h"
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/PopupDialog.h"
@@ -197,6 +198,40 @@ TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)
     EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << "offline the screen goes on by itself";
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
     EXPECT_STREQ(GetMenuMgr().GetLoadingText(), "") << "the loading state is cleared";
+}
+
+// A zone that takes no tips shows none on its loading screen until the hard difficulty
+// is unlocked, which brings them back.
+TEST_F(MenuScreenGameTest, ANoTipsZoneShowsATipOnlyOnceTheHardDifficultyIsUnlocked)
+{
+    ASSERT_TRUE(Frame());
+    const std::string xml = R"(<zones>
+  <zone name="demo_zone" loading="maps\demo_zone" act="1" state="2" start_game="true"
+        build="normal, demo" notips="true"/>
+</zones>)";
+    XmlbDocument document;
+    ASSERT_NO_FATAL_FAILURE(UseZoneTable(xml, document));
+    CTipSystem& tips = GetTipSystem();
+    const auto seen = [&tips]()
+    {
+        uint32_t total = 0;
+        for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+            total += tips.GetSeenCount(id);
+        return total;
+    };
+    COptions& options = GetOptions();
+    for (const bool hard : {false, true})
+    {
+        options.SetHardDifficultyUnlocked(hard);
+        const uint32_t before = seen();
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        EXPECT_EQ(seen(), before + (hard ? 1u : 0u)) << hard;
+        for (int i = 0; i < 120 && GetMenuMgr().IsAnyMenuActive(); ++i)
+            ASSERT_TRUE(Frame());
+        EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone") << hard;
+    }
+    options.SetHardDifficultyUnlocked(false);
+    GetZoneInfoSystem().Load();
 }
 
 namespace

@@ -512,7 +512,8 @@ TEST_F(MissionZoneGameTest, MissionsObjectivesSecretsAndTheUnderwaterZone)
     EXPECT_STREQ(GetHud().GetNewestMessageText(), Text(1259));
     EXPECT_EQ(GetMap().GetZoneStats().GetPlayerStat(6, lead->GetPlayerIndex()), 2.0f);
 
-    // Under water: the map's bit, and a brain set up now does not strafe.
+    // Under water: the map's bit, the slower fall with its drag, and a brain set up now
+    // does not strafe.
     CActor* enemy = nullptr;
     IWorld* world = GetWorld();
     for (const char* name : {"blink_imp_1"})
@@ -524,11 +525,15 @@ TEST_F(MissionZoneGameTest, MissionsObjectivesSecretsAndTheUnderwaterZone)
     const bool dryStrafe = (brain->mFlagsE & 1u) != 0;
     ASSERT_TRUE(Exec("runscript setUnderWater(1)"));
     EXPECT_TRUE(GetMap().IsUnderwater());
+    EXPECT_EQ(GetMap().GetGravityStrength(), 400.0f) << "the water's slow fall";
+    EXPECT_EQ(GetMap().GetAirFriction(), 3.0f);
     brain->ChooseAttackHandler(-1);
     EXPECT_EQ(brain->mFlagsE & 1u, 0u);
     EXPECT_TRUE(dryStrafe) << "the imp strafes on dry land";
     ASSERT_TRUE(Exec("runscript setUnderWater(0)"));
     EXPECT_FALSE(GetMap().IsUnderwater());
+    EXPECT_EQ(GetMap().GetGravityStrength(), 1300.0f);
+    EXPECT_EQ(GetMap().GetAirFriction(), 0.0f);
     brain->ChooseAttackHandler(-1);
     EXPECT_EQ((brain->mFlagsE & 1u) != 0, dryStrafe);
 }

@@ -1,14 +1,17 @@
 // The review gallery in the running game on the demo gallery, driven through the null
 // pad: a fixed review count holding its tab, the statistics lines, the credits item
-// during an online game, the hidden art group, and an epilogue row.
+// during an online game, the hidden art group, an unlock cheat marking the tips seen, and
+// an epilogue row.
 #include <cstring>
 #include <string>
 
 #include "MenuScreensFixture.h"
+#include "app/Cheats.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
+#include "game/tips/TipSystem.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
@@ -132,6 +135,25 @@ TEST_F(ReviewGalleryGameTest, TheHiddenArtOpensOnceTheOtherArtIsUnlocked)
     EXPECT_TRUE(paths.IsUnlocked(CReviewPaths::kTypeConcept, hidden));
     EXPECT_GE(FindRow(gallery->List(), "Zephra Study"), 0);
     GetMenuMgr().SetReviewMode(-1);
+}
+
+// An unlock cheat taken in the gallery marks every tip seen, raising an unseen tip to one
+// sighting and leaving one seen more often as it was.
+TEST_F(ReviewGalleryGameTest, AnUnlockCheatMarksEveryTipSeen)
+{
+    CTipSystem& tips = GetTipSystem();
+    uint8_t* counters = tips.GetSeenCounters();
+    std::memset(counters, 0, CTipSystem::kTipCount);
+    counters[3] = 5;
+    CMenuReviewPaths* gallery = OpenGallery(-1);
+    ASSERT_NE(gallery, nullptr);
+    GetCheats().SetCheatEnabled(9, true);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_FALSE(GetCheats().IsCheatOn(9, false)) << "the gallery took the cheat";
+    for (int32_t id = 0; id < CTipSystem::kTipCount; ++id)
+        EXPECT_EQ(tips.GetSeenCount(id), id == 3 ? 5u : 1u) << id;
+    GetMenuMgr().CloseAllMenus();
 }
 
 TEST_F(ReviewGalleryGameTest, AnEpilogueRowPlaysItWithItsValuePushed)

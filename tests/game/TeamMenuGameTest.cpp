@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
+#include "characters/TalentValues.h"
+#include "actors/Actor.h"
 #include "game/GameFixture.h"
 #include "app/Cheats.h"
 #include "game/map/Map.h"
@@ -468,6 +471,12 @@ TEST_F(TeamMenuGame, TheUnlockCheatsMakeHeroesPlayableAndALockedHeroIsNotLookedA
         EXPECT_EQ(options.IsCharacterUnlocked(sela, false), c.m_bSela) << c.m_iCheat;
         EXPECT_EQ(options.IsCharacterUnlocked(odo, false), c.m_bOdo) << c.m_iCheat;
     }
+    // Cheat 0 leaves its mark in the options' progress.
+    options.SetCheatFlag(false);
+    GetCheats().SetCheatEnabled(0, true);
+    team->TakeCheats();
+    GetCheats().SetCheatEnabled(0, false);
+    EXPECT_TRUE(options.GetCheatFlag());
 
     // The other button on a locked hero's pad looks at nothing; once unlocked it opens the
     // hero's panel.
@@ -513,4 +522,40 @@ TEST_F(TeamMenuGame, AClickOnATeamSlotSelectsIt)
     EXPECT_TRUE(team->SelectSlotUnderMouse());
     EXPECT_EQ(GetTeamMenuShared().mSelPlayer, 2);
     EXPECT_FALSE(team->SelectSlotUnderMouse()) << "the selected slot already";
+}
+
+// A skill text's damage range: while the team menu is live, the factors come from the
+// reference attack of the hero's actor in the zone; without the menu the range is 0-0.
+TEST_F(TeamMenuGame, ADamageRangeInASkillTextComesFromTheHerosActor)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(0);
+    ASSERT_NE(record, nullptr);
+    SActorList actors;
+    record->CollectActors(actors, nullptr);
+    ASSERT_GT(actors.m_iCount, 0);
+    float high = 0.0f;
+    const float low = actors.m_apActors[0]->PreviewAttackDamage(1, nullptr, &high);
+    ASSERT_GT(low, 0.0f);
+    CTalentValues& values = GetTalentValues();
+    ASSERT_TRUE(values.RegisterValue(65535, "range_probe"));
+    const uint16_t id = values.FindValueId("range_probe");
+    // Opening the menu recomputes the record's values: the probe is set for each text.
+    const auto format = [&]()
+    {
+        values.SetValue(record, &id, 2.0f, 0);
+        char out[64];
+        values.FormatValue("%range_probe:X", out, int32_t(sizeof(out)), record);
+        return std::string(out);
+    };
+    EXPECT_EQ(format(), "~030-0~~") << "no menu shows the hero";
+    ASSERT_TRUE(Exec("opencharactersmenu"));
+    ASSERT_NE(UntilTeamMenu(), nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "~03%d-%d~~", int(std::ceil(2.0f * low)),
+                  int(std::ceil(2.0f * high)));
+    EXPECT_EQ(format(), expected);
+    values.UnregisterName("range_probe");
 }

@@ -130,12 +130,8 @@ TEST_F(WorldMapGameTest, APointWhoseZoneNameHoldsASeparatorIsRefused)
   <zone name="demo_zone" loading="maps\demo_zone" savename="The Causeway" act="1" extraction="true"/>
   <zone name="demo_arena;quit" loading="maps\demo_arena" savename="The Trap" act="2" extraction="true"/>
 </zones>)";
-    std::vector<char> bytes;
-    std::string error;
-    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
     XmlbDocument document;
-    ASSERT_TRUE(document.LoadFromMemory("zoneinfo.xmlb", bytes.data(), int32_t(bytes.size())));
-    ASSERT_TRUE(GetZoneInfoSystem().LoadDocument(document));
+    ASSERT_NO_FATAL_FAILURE(UseZoneTable(xml, document));
     Unlock("demo_arena;quit", true);
     CMenuWorldMap* map = OpenMap();
     ASSERT_NE(map, nullptr);

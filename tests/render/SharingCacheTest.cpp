@@ -1,13 +1,15 @@
 // The shared scene file cache: textures of the same source image and geometry of the same
-// vertices and indices are shared within a group and not across groups, cube textures
-// never with plain ones, the walk without sharing finds the first texture, the memory
-// summary rounds its kilobytes up, and skins lose their outline geometry.
+// vertices and indices are shared within a group and not across groups, bound textures
+// too, nameless images never, cube textures never with plain ones, the walk without
+// sharing finds the first texture, the memory summary rounds its kilobytes up, and skins
+// lose their outline geometry.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "gap/SceneData.h"
+#include "gap/Texture.h"
 #include "render/ActorMotion.h"
 #include "render/IGBSharingCache.h"
 
@@ -107,6 +109,33 @@ TEST_F(SharingCacheTest, TexturesOfOneSourceImageShareWithinAGroup)
     stats.PrintSummary(summary);
     EXPECT_NE(std::strstr(summary, " 2 tex "), nullptr) << summary;
     EXPECT_EQ(std::string(summary).rfind("mem(K): 0 col  2 tex  0 geo", 0), 0u) << summary;
+}
+
+// A bind attribute of a duplicate is pointed at the kept texture; images without a source
+// name (the texture files made from the game's own images) match only themselves.
+TEST_F(SharingCacheTest, BindsOfADuplicateTakeTheKeptTextureAndNamelessImagesStayApart)
+{
+    const auto bound = [](igTextureAttr* texture)
+    {
+        Gap::igSmartPointer<igTextureBindAttr> bind = igTextureBindAttr::instantiateFromPool(nullptr);
+        bind->setTextureAttr(texture);
+        return Skin(bind.get());
+    };
+    Gap::igSmartPointer<igTextureAttr> first = Texture("u:\\zephra\\ui\\stone.tga");
+    Gap::igSmartPointer<igGroup> a = bound(first.get());
+    Gap::igSmartPointer<igGroup> b = bound(Texture("U:\\ZEPHRA\\UI\\Stone.tga").get());
+    EXPECT_EQ(m_cache.ShareSceneGraph(a.get(), 12, nullptr, true), first.get());
+    EXPECT_EQ(m_cache.ShareSceneGraph(b.get(), 12, nullptr, true), first.get());
+    EXPECT_EQ(getBoundTexture(*static_cast<igTextureBindAttr*>(FirstAttr(*b))), first.get());
+    EXPECT_EQ(m_cache.ShareSceneGraph(b.get(), 12, nullptr, false), first.get())
+        << "the walk without sharing";
+
+    Gap::igSmartPointer<igTextureAttr> nameless = Texture("");
+    Gap::igSmartPointer<igTextureAttr> other = Texture("");
+    EXPECT_EQ(m_cache.ShareSceneGraph(bound(nameless.get()).get(), 12, nullptr, true), nameless.get());
+    EXPECT_EQ(m_cache.ShareSceneGraph(bound(other.get()).get(), 12, nullptr, true), other.get());
+    EXPECT_EQ(m_cache.ShareSceneGraph(bound(nameless.get()).get(), 12, nullptr, true), nameless.get())
+        << "the same image is still itself";
 }
 
 TEST_F(SharingCacheTest, GeometrySharesOnlyWithTheSameVerticesAndIndices)

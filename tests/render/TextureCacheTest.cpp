@@ -1,13 +1,16 @@
 // The texture cache over texture scene files in a scratch data folder: names and keys,
-// the permanent group, the default texture, the refusals, and group release; and the
-// texture files themselves (PNG bytes decoded, scene files read back).
+// the permanent group, the default texture, the refusals, group release, and textures of
+// one source image shared within a group; and the texture files themselves (PNG bytes
+// decoded, scene files read back).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/data/CacheHandles.h"
 #include "gap/SceneFile.h"
+#include "render/IGBSharingCache.h"
 #include "render/TextureCache.h"
 #include "support/DataFolder.h"
 #include "support/TextureFiles.h"
@@ -20,6 +23,14 @@ CDataFolderEnvironment* const g_pFolder = static_cast<CDataFolderEnvironment*>(
 void WriteTexture(const std::string& path, uint32_t width, uint32_t height)
 {
     ASSERT_TRUE(g_pFolder->m_scratch.Write(path, TextureFileText(width, height)));
+}
+
+// A texture file whose image names its source, as exported art does.
+void WriteNamedTexture(const std::string& path, const char* source)
+{
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 0xFF);
+    const std::vector<uint8_t> bytes = Gap::Sg::buildTextureSceneFile(4, 4, pixels.data(), source);
+    ASSERT_TRUE(g_pFolder->m_scratch.Write(path, std::string(bytes.begin(), bytes.end())));
 }
 
 class TextureCacheTest : public ::testing::Test
@@ -166,6 +177,41 @@ TEST_F(TextureCacheTest, FiltersWrapsAndTheImageOfAReleasedTexture)
     ASSERT_NE(m_cache.Load(mipmapped, "ui/a", 12, true, true), nullptr);
     EXPECT_EQ(static_cast<CTexture*>(mipmapped)->GetAttr()->getMinFilter(),
               IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR);
+}
+
+// Files of one group whose images name one source (letter case and the head of the path
+// aside) share one attribute, which keeps its image while any texture holds it; nameless
+// images, another source, another group and a load without sharing keep their own. Once
+// the last holder emptied the kept image, the next load takes its file's own again.
+TEST_F(TextureCacheTest, TexturesOfOneSourceImageShareWithinAGroup)
+{
+    WriteNamedTexture("ui/s1.igb", "C:\\art\\zephra\\ui\\stone.tga");
+    WriteNamedTexture("ui/s2.igb", "D:\\Work\\ZEPHRA\\UI\\Stone.TGA");
+    WriteNamedTexture("ui/s3.igb", "C:\\art\\zephra\\ui\\moss.tga");
+    const auto attr = [this](const char* name, uint32_t group, bool share)
+    {
+        ITexture* texture = nullptr;
+        m_cache.Load(texture, name, group, true, share);
+        return texture ? static_cast<CTexture*>(texture)->GetAttr() : nullptr;
+    };
+    Gap::Sg::igTextureAttr* stone = attr("ui/s1", 12, true);
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(attr("ui/s2", 12, true), stone);
+    EXPECT_NE(attr("ui/s3", 12, true), stone);
+    EXPECT_NE(attr("ui/s2", 14, true), stone) << "another group";
+    EXPECT_NE(attr("ui/a", 12, true), attr("ui/b", 12, true)) << "nameless images";
+    m_cache.ReleaseGroup(14);
+    EXPECT_NE(attr("ui/s2", 14, false), attr("ui/s1", 14, false)) << "no sharing asked";
+
+    m_cache.Unload("ui/s1", 12);
+    EXPECT_NE(stone->getImage()->getPixels(), nullptr) << "ui/s2 still holds it";
+    m_cache.Unload("ui/s2", 12);
+    EXPECT_EQ(stone->getImage()->getPixels(), nullptr);
+    Gap::Sg::igTextureAttr* again = attr("ui/s1", 12, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getImage()->getPixels(), nullptr);
+    for (uint32_t group : {12u, 14u})
+        GetIGBSharingCache().ReleaseLine(group);
 }
 
 // PNG bytes decode to their pixels; what is no PNG is refused with a reason.

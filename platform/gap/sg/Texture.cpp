@@ -117,14 +117,15 @@ igTextureAttr* findFirstTexture(igNode* root)
     return FindIn(root, 0);
 }
 
-std::vector<uint8_t> buildTextureSceneFile(uint32_t width, uint32_t height, const uint8_t* rgba)
+std::vector<uint8_t> buildTextureSceneFile(uint32_t width, uint32_t height, const uint8_t* rgba,
+                                           const char* source)
 {
     Core::igSceneWriter writer;
     writer.beginObject("igImage");
     writer.addInt("_width", int32_t(width));
     writer.addInt("_height", int32_t(height));
     writer.addBytes("_pixels", rgba, width * height * 4);
-    writer.addBytes("_name", "", 0);
+    writer.addBytes("_name", source ? source : "", source ? uint32_t(std::strlen(source)) : 0u);
     writer.addInt("_imageSize", int32_t(width * height * 4));
     writer.addInt("_format", 0);
     const uint8_t bits[7] = {8, 8, 8, 8, 0, 0, 0};

@@ -36,8 +36,22 @@ void CProjectileThrownWeaponEntity::Remove(CEntity* activator, float delay, bool
                 weapon->SetPuzzleCritical(critical);
                 if (m_iWeapon != -1) weapon->SetWeapon(m_iWeapon);
                 if (!m_style.empty()) weapon->SetInteractionName(m_style);
-                // TODO(render): the projectile's model instance moves to the pickup
-                // (CGameEntity::SetModelInstance); a pickup from a victim it was stuck in falls.
+                // The weapon's model flies on as the pickup's, placed where the pickup lies.
+                if (IModel* model = TakeModelInstance())
+                {
+                    weapon->SetModelInstance(model);
+                    weapon->AttachModelToPlayfield();
+                }
+                // Out of a victim it was stuck in, the weapon drops to the ground.
+                if (GetData() && GetData()->m_uStuckVictim)
+                {
+                    SEntityFlags flags = weapon->GetFlags();
+                    flags.Assign(kFlagNoGravity, false);
+                    weapon->SetFlagWords(flags);
+                    weapon->PublishFlags();
+                    weapon->SetVelocity({0.0f, 0.0f, 0.0f});
+                    weapon->TimedUpdate(-1.0f, false);
+                }
             }
         }
         else

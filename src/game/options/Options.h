@@ -173,6 +173,10 @@ class COptions
     // Copies the game's epilogue bit word into the record, which the save game keeps.
     void StoreEpilogue(const uint32_t* bits);
     uint32_t GetStoredEpilogue() const { return m_live.GetU32(SOptionsRecord::kEpilogueOffset); }
+    // The progress mark the team menu's first cheat sets; saved and merged with the
+    // progress, so a loaded game never clears it.
+    void SetCheatFlag(bool on) { m_live.SetBit(SOptionsRecord::kProgressFlags, 0, on); }
+    bool GetCheatFlag() const { return m_live.GetBit(SOptionsRecord::kProgressFlags, 0); }
     void SetHardDifficultyUnlocked(bool on) { m_live.SetBit(SOptionsRecord::kProgressFlags, 2, on); }
     bool IsHardDifficultyUnlocked() const { return m_live.GetBit(SOptionsRecord::kProgressFlags, 2); }
 

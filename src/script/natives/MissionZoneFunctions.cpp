@@ -406,7 +406,8 @@ CVariable* SetUnderWaterFn(SScriptArgs* args)
 {
     const bool on = GetScriptArgInt(args, 0) != 0;
     GetMap().SetUnderwater(on);
-    // TODO(render): the zone's underwater fog follows the flag (CMap::SetUnderwaterFog).
+    // Gravity and air friction of the zone follow the flag.
+    GetMap().ApplyUnderwaterPhysics(on);
     uint32_t heroes[CGame::kPlayers] = {};
     const int32_t count = AllHeroes(heroes);
     for (int32_t i = 0; i < count; ++i)

@@ -12,6 +12,7 @@
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneInfoSystem.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
@@ -235,9 +236,8 @@ void CMenuLoading::OnOpen(const SMenuHistoryRecord* record)
         {
             const IZoneInfoSystem& zones = GetZoneInfoSystem();
             const CZoneInfo* zone = zones.GetZone(zones.FindZone(name));
-            // A zone that takes no tips has none.
-            // TODO(game/options): COptions::SetDifficultyOption, which brings them back.
-            if (zone && zone->IsNoTips()) tip = false;
+            // A zone that takes no tips has none until the hard difficulty is unlocked.
+            if (zone && zone->IsNoTips() && !GetOptions().IsHardDifficultyUnlocked()) tip = false;
         }
         if (tip)
         {

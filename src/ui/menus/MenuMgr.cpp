@@ -269,7 +269,8 @@ void CMenuMgr::RestoreHeldActor(CActor* actor)
     if (!actor) return;
     // TODO(actors): an actor put into its held state less than 10 s of game time ago with
     // its held flag set releases what it holds, shows its model, takes input again and
-    // goes back to its stored transform.
+    // goes back to its stored transform (the actor keeps no held time stamp, held flag or
+    // stored transform yet, and nothing puts it into that state).
 }
 
 SCharacterRecord* CMenuMgr::GetHeroForSlot(int32_t slot) const

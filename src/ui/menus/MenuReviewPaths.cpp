@@ -460,7 +460,10 @@ void CMenuReviewPaths::HandleInput()
         for (int32_t s = 0; s < m_iStats; ++s)
             for (int32_t b = 0; b < m_aStats[s].m_iBits; ++b)
                 GetPythonGameInterface().SetVariableBit(m_aStats[s].m_szVariable, m_aStats[s].m_auBit[b], true);
-        // TODO(game/tips): every tip marked as seen.
+        // Every tip counts as seen (fetching a tip's text marks it).
+        CTipSystem& tips = GetTipSystem();
+        for (int32_t tip = 0; tip < CTipSystem::kTipCount; ++tip)
+            tips.GetTipText(tip);
         ShowTab(GetCurrentMode());
     }
     CPopupDialog& popup = GetPopupDialog();

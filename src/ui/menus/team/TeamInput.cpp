@@ -571,7 +571,7 @@ void CMenuTeam::TakeCheats()
     bool changed = false;
     if (cheats.TakeCheat(0))
     {
-        // TODO(game/options): COptions::SetCheatFlag with true, the options' cheat mark.
+        GetOptions().SetCheatFlag(true);
         changed = true;
     }
     if (cheats.TakeCheat(5))
