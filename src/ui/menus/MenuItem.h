@@ -12,6 +12,8 @@ class CMenu;
 class IModel;
 class CMenuItemList;
 class CMenuItemListBox;
+class CMenuItemModel;
+class CMenuItemTextBox;
 class CProcText;
 struct SMenuHistoryRecord;
 struct SNavStep;
@@ -111,9 +113,11 @@ class CMenuItem
         return false;
     }
     virtual void ApplyModelAnim(const SMenuModelAnim& anim) { (void)anim; }
-    // The item as a list or a list box, null for other kinds.
+    // The item as a list, a list box, a model widget or a text box, null for other kinds.
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
+    virtual CMenuItemModel* AsModel() { return nullptr; }
+    virtual CMenuItemTextBox* AsTextBox() { return nullptr; }
     // What a list of child items gives the child that shows one of its rows.
     void SetUseCommand(const char* line)
     {

@@ -21,6 +21,7 @@ class CMenuItemModel : public CMenuItem
   public:
     CMenuItemModel() = default;
     ~CMenuItemModel() override;
+    CMenuItemModel* AsModel() override { return this; }
 
     void SetHidden(bool hidden) override;
     void ReleaseResources() override;
@@ -193,6 +194,7 @@ class CMenuItemTextBox : public CMenuItemText
     using SBuffer = quib::string_vs<kBufferSize>;
 
     ~CMenuItemTextBox() override;
+    CMenuItemTextBox* AsTextBox() override { return this; }
     void SetHidden(bool hidden) override;
     void Update() override;
     void OnMenuClosed() override { ClearArrows(); }
