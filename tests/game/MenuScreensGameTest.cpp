@@ -227,6 +227,38 @@ TEST_F(PauseMenuGame, TheOverviewScrollsWithTheVerticalStepWhileItHasMore)
     EXPECT_EQ(box->GetScrollLine(), 0);
 }
 
+TEST_F(PauseMenuGame, OnTheObjectivesPageAClickOnTheDownArrowScrollsTheSteps)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(1);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    CMenuItemTextBox* steps = pda->FindItem("object_steps")->AsTextBox();
+    ASSERT_NE(steps, nullptr);
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "Step " + std::to_string(i) + "\n";
+    steps->SetText(lines.c_str());
+    ASSERT_TRUE(steps->IsScrollable());
+    // The arrow laid under the pointer, whose player holds the mouse.
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(PointerAt(960, 540, mx, my));
+    CMenuItem* down = pda->FindItem("dn_arrow_right");
+    ASSERT_NE(down, nullptr);
+    down->m_iX = int16_t(mx - 8.0f);
+    down->m_iY = int16_t(my + 8.0f);
+    GetInput().SetKeyboardPlayer(0);
+    ASSERT_TRUE(GetInput().IsMouseAssigned());
+    Mouse()->handleMessage(Gap::Display::kMsgLButtonDown, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    Mouse()->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    EXPECT_GT(steps->GetScrollLine(), 0);
+    EXPECT_EQ(pda->GetCurrentMode(), 1);
+}
+
 TEST_F(PauseMenuGame, TheObjectiveIconsDrawFromTheActsSheetOverInvisibleItems)
 {
     CMenuPDA* pda = OpenPause();
