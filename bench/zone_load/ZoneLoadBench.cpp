@@ -98,6 +98,7 @@ const char* const kZoneFiles[] = {
     "effects/base/powerup/aura/aura_momentum.xmlb",
     "packages/generated/maps/package/menus/loading.pkgb",
     "ui/menus/loading.xmlb",
+    "ui/menus/loading.igb",
     "textures/walk_target.igb",
     "textures/demo_water.igb",
     "shaders/demo_water.igb",

@@ -28,6 +28,11 @@
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMovie.h"
 #include "ui/menus/MenuPDA.h"
+#include "online/net/NetManager.h"
+#include "render/ProcGeometry.h"
+#include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
+#include "ui/menus/MenuWidgets.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -178,6 +183,143 @@ TEST_F(PauseMenuGame, ThePlayersPageListsTheFourSlotsWithOnlyPresentControllersE
     for (int i = 0; i < 20 && pda->GetCurrentMode() != 0; ++i)
         Frame();
     EXPECT_EQ(pda->GetCurrentMode(), 0);
+}
+
+TEST_F(PauseMenuGame, TheFramesOptionCyclesTheHudsMapModeAndShowsIt)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    CHud& hud = GetHud();
+    const uint32_t before = hud.GetAutoMapMode();
+    EXPECT_STREQ(TextOf(pda, "label_option04"), GetStrings().Get(uint16_t(1051 + before)));
+    for (int i = 0; i < 3; ++i)
+        Down();
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    ASSERT_STREQ(pda->GetFocusItem()->GetName(), "label_option04");
+    Accept();
+    const uint32_t after = hud.GetAutoMapMode();
+    EXPECT_NE(after, before);
+    EXPECT_LE(after, 1u) << "the option switches between the first two modes";
+    EXPECT_STREQ(TextOf(pda, "label_option04"), GetStrings().Get(uint16_t(1051 + after)));
+    EXPECT_EQ(pda->GetCurrentMode(), 0);
+}
+
+TEST_F(PauseMenuGame, TheOverviewScrollsWithTheVerticalStepWhileItHasMore)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    CMenuItem* item = pda->FindItem("object_toplevel");
+    ASSERT_NE(item, nullptr);
+    CMenuItemTextBox* box = item->AsTextBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->GetVisibleLines(), 0) << "the menu's scene gives the box its place";
+    ASSERT_TRUE(box->IsScrollable()) << "the demo's open steps fill more than the box";
+    EXPECT_STREQ(pda->GetDescText(0), GetStrings().Get(1066));
+    const int32_t sounds = GetMenuMgr().GetUISoundCount();
+    Down();
+    EXPECT_EQ(box->GetScrollLine(), 1);
+    EXPECT_GT(GetMenuMgr().GetUISoundCount(), sounds);
+    EXPECT_EQ(GetMenuMgr().GetLastUISound(), 0);
+    // The same step moved the focus down the options.
+    ASSERT_NE(pda->GetFocusItem(), nullptr);
+    EXPECT_STREQ(pda->GetFocusItem()->GetName(), "label_option02");
+    // Up again: back at the first line, where the box cannot scroll further up.
+    Press(Gap::Display::igInputDevice::kSignalLeftPadUp);
+    EXPECT_EQ(box->GetScrollLine(), 0);
+}
+
+TEST_F(PauseMenuGame, OnTheObjectivesPageAClickOnTheDownArrowScrollsTheSteps)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    pda->ChangeMode(1);
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    CMenuItemTextBox* steps = pda->FindItem("object_steps")->AsTextBox();
+    ASSERT_NE(steps, nullptr);
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "Step " + std::to_string(i) + "\n";
+    steps->SetText(lines.c_str());
+    ASSERT_TRUE(steps->IsScrollable());
+    // The arrow laid under the pointer, whose player holds the mouse.
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(PointerAt(960, 540, mx, my));
+    CMenuItem* down = pda->FindItem("dn_arrow_right");
+    ASSERT_NE(down, nullptr);
+    down->m_iX = int16_t(mx - 8.0f);
+    down->m_iY = int16_t(my + 8.0f);
+    GetInput().SetKeyboardPlayer(0);
+    ASSERT_TRUE(GetInput().IsMouseAssigned());
+    Mouse()->handleMessage(Gap::Display::kMsgLButtonDown, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    Mouse()->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(960, 540));
+    Frame();
+    EXPECT_GT(steps->GetScrollLine(), 0);
+    EXPECT_EQ(pda->GetCurrentMode(), 1);
+}
+
+TEST_F(PauseMenuGame, TheObjectiveIconsDrawFromTheActsSheetOverInvisibleItems)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    Accept();
+    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+        Frame();
+    ASSERT_EQ(pda->GetCurrentMode(), 1);
+    CMenuItemModel* icon = pda->FindItem("icon01")->AsModel();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_STREQ(icon->GetModelName(), kMenuInvisibleModel);
+    // The icon list draws its quads with the sheet's texture.
+    Frame();
+    bool drawn = false;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+        drawn |= p->m_pszGenerator && std::strcmp(p->m_pszGenerator, "CProcIcons") == 0 && p->m_uTexture != 0;
+    }
+    EXPECT_TRUE(drawn) << "the objective icons in the sheet's texture";
+    EXPECT_EQ(pda->GetIconList().GetLayout(), 0x71) << "eight columns of two rows";
+}
+
+TEST_F(PauseMenuGame, TheReadyStatusShowsWhileTheNetworkCoreIsUp)
+{
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    CMenuItemModel* bar = pda->FindItem("ready_status_bar")->AsModel();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->GetModelName(), kMenuInvisibleModel);
+    EXPECT_STREQ(TextOf(pda, "ready_status_label"), "");
+    GetNetManager().SetFlag(1);
+    Frame();
+    EXPECT_STREQ(bar->GetModelName(), "ui/models/m_options_controls_bar");
+    EXPECT_STREQ(TextOf(pda, "ready_status_label"), GetStrings().Get(609));
+    GetNetManager().SetFlag(0);
+    Frame();
+    EXPECT_STREQ(bar->GetModelName(), kMenuInvisibleModel);
+    EXPECT_STREQ(TextOf(pda, "ready_status_label"), "");
+}
+
+TEST_F(PauseMenuGame, OnlineTheOtherMachinesFramesMessageAndTheHostsCourseEndReachThePauseMenu)
+{
+    nettest::CPipeModule peer(nettest::PipeConfig(200));
+    nettest::CPeerSession cleanUp(peer);
+    nettest::SSeen seen;
+    ASSERT_TRUE(nettest::StartOnlineGame(true, peer, seen));
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    const uint32_t before = GetHud().GetAutoMapMode();
+    peer.Send(0, nettest::Message(netmenu::kMsgFramesMode, {}, true));
+    ASSERT_TRUE(nettest::FramesUntil(*this, peer, [&] { return GetHud().GetAutoMapMode() != before; }));
+    EXPECT_STREQ(TextOf(pda, "label_option04"), GetStrings().Get(uint16_t(1051 + GetHud().GetAutoMapMode())));
+
+    // The host ends the course for everyone from the pause menu: it has left its part of
+    // the pause and waits.
+    ASSERT_FALSE(pda->IsWaiting());
+    ASSERT_TRUE(Exec("runscript endComicMissionAfterAsync()"));
+    EXPECT_TRUE(pda->IsWaiting());
+    EXPECT_FALSE(pda->FindItem("label_option01")->IsEnabled());
 }
 
 TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)
@@ -403,6 +545,52 @@ TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFla
     EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
     EXPECT_STREQ(GetMenuMgr().GetLoadingTitle(), "");
     EXPECT_STREQ(GetMenuMgr().GetLoadingCharacter(), "");
+}
+
+TEST_F(ResultsLookGame, TheBoardDrawsThePlayersOnItsPanelWithTheirRanksAndAwardIcons)
+{
+    CMenuLoading* screen = OpenResults();
+    ASSERT_NE(screen, nullptr);
+    StatBoard& board = GetMenuMgr().GetStatBoard();
+    ASSERT_TRUE(board.IsAnimating());
+    // Every frame the board's lines are drawn: the players' headers among them.
+    auto drawn = [](const char* text)
+    {
+        for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+            if (std::strstr(GetDrawnTextString(i)->text, text)) return true;
+        return false;
+    };
+    const char* first = GetGameObject().GetPlayerDisplayName(0);
+    ASSERT_TRUE(first && first[0]);
+    Frame();
+    EXPECT_TRUE(drawn(first)) << first;
+    // The panel behind it: a half-transparent black quad of the HUD sheets.
+    bool panel = false;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+        panel |= p->m_iVertexCount > 0 && (p->m_aVertices[0].m_uColour >> 24) == 0x7f;
+    }
+    EXPECT_TRUE(panel);
+    // Counted up: the first rank's line is appended to its player's header, and the award
+    // icons stand in the board's icon model.
+    for (int i = 0; i < 1200 && board.IsAnimating(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_FALSE(board.IsAnimating());
+    Frame();
+    EXPECT_TRUE(drawn(GetStrings().Get(1271)));
+    EXPECT_NE(board.GetIconModel(), nullptr) << "the winner's categories";
+    // Accept goes on; the closed screen releases the board's model.
+    // The zone change has gone to the map; once it has loaded, the screen waits for accept.
+    for (int i = 0; i < 600 && (GetMap().IsLoading() || screen->GetStep() != CMenuLoading::kFinishing); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("loading"));
+    EXPECT_EQ(GetMenuMgr().GetLoadingFlag(), 0);
+    Accept();
+    for (int i = 0; i < 60 && GetMenuMgr().IsAnyMenuActive(); ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
+    EXPECT_EQ(board.GetIconModel(), nullptr);
 }
 
 TEST_F(ResultsLookGame, AnOnlineClientNeverGoesOnByItself)

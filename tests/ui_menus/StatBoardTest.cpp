@@ -179,6 +179,46 @@ TEST(StatBoard, ChainsCountUpOneAfterTheOtherAndFinish)
     EXPECT_FALSE(board.IsAnimating());
 }
 
+TEST(StatBoard, AShownBarStopsAtItsShareOfTheTargetAndOneBehindTheBestEndsItsChain)
+{
+    StatBoard board;
+    auto add = [&](int32_t stat, int32_t next, float value, float best, float target)
+    {
+        SStatLine& line = *board.GetLine(board.AddLine());
+        line.m_iStat = stat;
+        line.m_iNext = next;
+        line.m_fValue = value;
+        line.m_fBest = best;
+        line.m_fTarget = target;
+        line.m_iRule = 1;
+        line.m_iPlayer = 0;
+    };
+    add(16, 15, 10.0f, 10.0f, 40.0f); // the best, a quarter of the previous record
+    add(15, 20, 5.0f, 10.0f, 0.0f);   // half the best
+    add(20, SStatLine::kNone, 1.0f, 1.0f, 0.0f);
+    board.ComputeWidths();
+    ASSERT_TRUE(board.StartChain(16, 1));
+    const int32_t sounds = GetMenuMgr().GetUISoundCount();
+    // 0.4 s of the 1.5 s count-up pass a quarter: the bar has reached its share.
+    for (int32_t i = 0; i < 4; ++i)
+        board.Draw(nullptr, 0.0f, 0.0f, 600.0f, 0.1f);
+    EXPECT_EQ(board.GetLine(0)->m_iState, 2);
+    EXPECT_FLOAT_EQ(board.GetLine(0)->m_fShown, 10.0f);
+    EXPECT_GT(GetMenuMgr().GetUISoundCount(), sounds) << "the best reached: sound 8";
+    // Its chain goes on; the next line stops at half its count-up and ends the chain.
+    for (int32_t i = 0; i < 30 && board.GetLine(1)->m_iState == 0; ++i)
+        board.Draw(nullptr, 0.0f, 0.0f, 600.0f, 0.1f);
+    ASSERT_EQ(board.GetLine(1)->m_iState, 1);
+    for (int32_t i = 0; i < 8; ++i)
+        board.Draw(nullptr, 0.0f, 0.0f, 600.0f, 0.1f);
+    EXPECT_EQ(board.GetLine(1)->m_iState, 2);
+    EXPECT_EQ(board.GetLine(1)->m_iNext, SStatLine::kNone);
+    for (int32_t i = 0; i < 30; ++i)
+        board.Draw(nullptr, 0.0f, 0.0f, 600.0f, 0.1f);
+    EXPECT_EQ(board.GetLine(2)->m_iState, 0) << "the chain ended before the last line";
+    board.Reset();
+}
+
 TEST(StatBoard, ASimulatorLineWithNoKillsCountsZeroTimesZero)
 {
     CSimulator& sim = GetSimulator();

@@ -26,6 +26,7 @@
 #include "simulator/Simulator.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/team/MenuTeam.h"
 
@@ -835,7 +836,7 @@ uint32_t CNetMenuManager::Handle(SNetMsgArgs& args)
         break;
     }
     case kMsgFramesMode:
-        // TODO(ui/menus): CMenuPDA::CycleFramesMode when the current menu is "pda".
+        if (CMenuPDA* pda = GetLivePauseMenu()) pda->CycleFramesMode();
         break;
     case kMsgReleasePopup:
         UpdateWaitPopup(false);

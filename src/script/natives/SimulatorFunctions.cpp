@@ -21,6 +21,7 @@
 #include "simulator/Simulator.h"
 #include "characters/Characters.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/MenuSparhall.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -216,9 +217,11 @@ CVariable* SparhallEndMissionFn(SScriptArgs*)
 CVariable* EndComicMissionAfterAsyncFn(SScriptArgs*)
 {
     SendCourseNotice(kMsgEndComicMission);
-    if (GetNetPlayManager().IsHost()) GetNetMenuManager().CheckPlayersLoaded(true);
-    // TODO(ui/menus): on the host, the pause menu's end-mission mark when the live menu is
-    // "pda".
+    if (GetNetPlayManager().IsHost())
+    {
+        GetNetMenuManager().CheckPlayersLoaded(true);
+        if (CMenuPDA* pda = GetLivePauseMenu()) pda->MarkEndMission();
+    }
     GetSimulator().RequestSummaryResponse();
     return nullptr;
 }

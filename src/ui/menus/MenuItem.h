@@ -14,6 +14,7 @@ class CMenuItemList;
 class CMenuItemListBox;
 class CMenuItemModel;
 class CMenuItemActorModel;
+class CMenuItemTextBox;
 class CProcText;
 struct SMenuHistoryRecord;
 struct SNavStep;
@@ -113,13 +114,13 @@ class CMenuItem
         return false;
     }
     virtual void ApplyModelAnim(const SMenuModelAnim& anim) { (void)anim; }
-    // The item as a list or a list box, null for other kinds.
+    // The item as a list, a list box, a model widget or a text box, null for other kinds.
     virtual CMenuItemList* AsList() { return nullptr; }
     virtual CMenuItemListBox* AsListBox() { return nullptr; }
-    // The item as a model widget (the effect widget is one) or a character stage, null for
-    // other kinds.
+    // (The effect widget is a model widget; the character stage answers AsActorModel.)
     virtual CMenuItemModel* AsModel() { return nullptr; }
     virtual CMenuItemActorModel* AsActorModel() { return nullptr; }
+    virtual CMenuItemTextBox* AsTextBox() { return nullptr; }
     // What a list of child items gives the child that shows one of its rows.
     void SetUseCommand(const char* line)
     {

@@ -20,10 +20,13 @@
 #include "input/NetInputQueue.h"
 #include "online/platform/Achievements.h"
 #include "online/platform/ProfileInfo.h"
+#include "online/net/NetWaitState.h"
+#include "render/ModelComponents.h"
 #include "online/session/NetPlayManager.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/ScreenHelpers.h"
 #include "ui/menus/StatBoard.h"
@@ -294,7 +297,7 @@ void CMenuLoading::OnClose()
     menus.ShowLoadingStats(true);
     SetTextScale(m_fTextScale);
     if (m_pImageModel) ReleaseMenuModel(m_pImageModel);
-    // TODO(ui/menus): StatBoard::ReleaseModel once the board keeps a model of its own.
+    menus.GetStatBoard().ReleaseModel();
 }
 
 int32_t CMenuLoading::CloseSelf(int32_t how)
@@ -359,11 +362,24 @@ bool CMenuLoading::DrawResults(float step)
 {
     CMenuMgr& menus = GetMenuMgr();
     StatBoard& board = menus.GetStatBoard();
-    if (CMenuItem* title = FindItem("stats_title"); title && title->IsTextItem())
-        static_cast<CMenuItemText*>(title)->SetText(menus.GetLoadingTitle());
-    board.Advance(step);
-    // TODO(ui/menus): the board's lines, the panel background and the image bar drawn
-    // through the menu text layer (the board's presentation keeps no draw yet).
+    const CMenuItem* left = FindItem("stats_left");
+    CMenuItem* title = FindItem("stats_title");
+    if (title && title->IsTextItem()) static_cast<CMenuItemText*>(title)->SetText(menus.GetLoadingTitle());
+    const float leftX = float(left->m_iX), leftY = float(left->m_iY), leftWidth = float(left->m_iWidth);
+    const float titleY = title ? float(title->m_iY) : leftY;
+    // The panel behind the board reaches from above the title to below the board's lines.
+    auto background = [&]
+    {
+        const float bottom = leftY - m_fPanelHeight;
+        if (bottom < m_fPanelTop) m_fPanelTop = bottom;
+        DrawMenuQuad({leftX - 30.0f, -20.0f, titleY + 16.0f}, {leftWidth + 60.0f, titleY - m_fPanelTop + 32.0f},
+                     0.5f);
+    };
+    const bool early = m_fPanelHeight > 0.0f;
+    if (early) background();
+    m_fPanelHeight = board.Draw(menus.GetTextLayer(), leftX, leftY, leftWidth, step) + 45.0f;
+    if (!early) background();
+    const float anchor[3] = {leftX + leftWidth - 30.0f, -100.0f, m_fPanelTop + 30.0f};
     const bool animating = board.IsAnimating();
     if ((m_uFlags & kWasAnimating) && !animating)
     {
@@ -372,10 +388,26 @@ bool CMenuLoading::DrawResults(float step)
         GiveRankingRewards();
         m_imageName = handle_str<0>();
     }
-    if (m_pImageModel && !animating && !(m_uFlags & kImageAttached))
+    if (m_pImageModel && !animating)
     {
-        menus.AttachModel(m_pImageModel, 0);
-        m_uFlags = uint8_t(m_uFlags | kImageAttached);
+        if (!(m_uFlags & kImageAttached))
+        {
+            menus.AttachModel(m_pImageModel, 0);
+            if (IModelTransform* transform = m_pImageModel->GetTransform())
+                transform->SetPositionAnglesScale({anchor[0], anchor[1] - 20.0f, anchor[2]}, {0.0f, 0.0f, 0.0f},
+                                                  1.25f);
+            if (m_iStatusLook != 2) board.DrawIcon(5, {anchor[0], anchor[1] - 50.0f, anchor[2]});
+            m_uFlags = uint8_t(m_uFlags | kImageAttached);
+        }
+        menus.DrawHudBar(anchor, {58.0f, 58.0f}, 1.0f, 1);
+    }
+    if (!animating && (m_uFlags & kImageAttached))
+    {
+        const float* colour = menus.GetColor(45, 1.0f, 1.0f);
+        const float rgba[4] = {colour ? colour[0] : 1.0f, colour ? colour[1] : 1.0f, colour ? colour[2] : 1.0f,
+                               colour ? colour[3] : 1.0f};
+        menus.GetTextLayer()->DrawText(0, int32_t(anchor[0] - 230.0f), int32_t(anchor[2] - 6.6f), 200, 20, 1.0f, 10u,
+                                       rgba, Text(2044));
     }
     return !animating;
 }
@@ -400,10 +432,14 @@ void CMenuLoading::UpdateVisuals()
         if (CMenuItem* item = FindItem("controlled_by"); item && item->IsTextItem())
             static_cast<CMenuItemText*>(item)->SetText("");
     bool finished = true;
-    const CMenuItem* left = FindItem("stats_left");
-    if (left && menus.GetLoadingTitle()[0])
+    CMenuItem* left = FindItem("stats_left");
+    if (left && left->AsTextBox() && menus.GetLoadingTitle()[0])
     {
-        const float step = GetNetPlayManager().IsSessionActive() ? 0.033f : menus.GetMenuFrameTime();
+        // In a session the board counts in the lock-step frame, and stands while the
+        // network waits.
+        const float step = !GetNetPlayManager().IsSessionActive() ? menus.GetMenuFrameTime()
+                           : GetNetWaitState().HasFlags(3)         ? 0.0f
+                                                                   : 0.033f;
         finished = DrawResults(step);
     }
     else if (menus.GetLoadingText()[0] && GetLoadThread().IsActive())

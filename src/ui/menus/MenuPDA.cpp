@@ -18,14 +18,18 @@
 #include "input/Input.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "render/ModelProcGeometry.h"
 #include "render/TextureCache.h"
 #include "online/NetMenuManager.h"
+#include "online/net/NetManager.h"
 #include "online/net/NetNode.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/ScreenHelpers.h"
 
@@ -37,13 +41,11 @@ constexpr uint32_t kBack = 1u << 21;
 constexpr int32_t kFocusNameSize = 64;
 constexpr uint8_t kMsgPauseAll = 82;
 constexpr uint8_t kMsgRecall = 94;
+// The act icon sheets: eight columns less one, two rows less one.
+constexpr uint8_t kQuestSheetLayout = 0x71;
 
 // One remembered focus name per page, shared by every pause menu.
 char g_aszFocus[CMenuPDA::kPages][kFocusNameSize + 1] = {};
-
-// The hero-frame display mode until the HUD keeps it.
-// TODO(ui/hud): CHud::GetFramesDisplayMode and CycleFramesDisplayMode.
-int32_t g_iFramesMode = 0;
 
 // The records' markers by kind (the HUD's objective glyphs).
 const char* const kMarkers[3] = {"\xC2", "\xC3", "\xC4"};
@@ -224,7 +226,10 @@ bool CMenuPDA::IsAtRecallZone()
 
 int32_t CMenuPDA::GetFramesDisplayMode()
 {
-    return g_iFramesMode;
+    // The HUD's display mode of the hero frames is its map mode: 0 off, 1 the corner map,
+    // 2 the large map.
+    const uint32_t mode = GetHud().GetAutoMapMode();
+    return mode > 2 ? 0 : int32_t(mode);
 }
 
 void CMenuPDA::RememberFocus()
@@ -243,6 +248,13 @@ void CMenuPDA::SetLabel(const char* name, const char* text)
 void CMenuPDA::SetLabelText(const char* name, int32_t id)
 {
     SetLabel(name, Text(id));
+}
+
+void CMenuPDA::ShowItemModel(const char* name, const char* model)
+{
+    CMenuItem* item = FindItem(name);
+    CMenuItemModel* widget = item ? item->AsModel() : nullptr;
+    if (widget && strcasecmp(widget->GetModelName(), model) != 0) widget->LoadModel(model, nullptr);
 }
 
 void CMenuPDA::EnableItem(const char* name, bool on)
@@ -303,8 +315,7 @@ void CMenuPDA::DescTexts()
     }
     else
         SetDescText(3, Text(1014));
-    // TODO(ui/menus): text 1066 while the page's steps box can scroll (the text box's
-    // scroll position comes with the widget classes).
+    if (const CMenuItemTextBox* box = GetStepsBox(); box && box->IsScrollable()) SetDescText(0, Text(1066));
     UpdateDescriptions();
 }
 
@@ -335,9 +346,12 @@ void CMenuPDA::LoadQuestIcons(int32_t act)
     CMenuMgr& menus = GetMenuMgr();
     menus.CreateProcModel(m_pSheet, &m_icons);
     if (!m_pSheet) return;
-    // TODO(render): the sheet's texture and the scale of 100 on the icon list's model
-    // (the procedural node's texture unit).
-    PlaceMenuModel(m_pSheet, -100.0f, 0.0f, -100.0f);
+    SetProcModelTexture(m_pSheet, GetTextureCache().GetHandle(sheet));
+    // The icon list's quads stand at their items' places in menu units, so the model stays
+    // at the origin at scale 1; the act sheets hold eight columns of two rows.
+    m_icons.SetLayout(kQuestSheetLayout);
+    PlaceMenuModel(m_pSheet, 0.0f, 0.0f, 0.0f);
+    m_pSheet->SetBounds({-10000.0f, -1.0f, -10000.0f}, {10000.0f, 1.0f, 10000.0f});
     menus.AttachModel(m_pSheet, 0);
     m_auIconSettings[4] = 51;
 }
@@ -411,8 +425,8 @@ void CMenuPDA::SetWaiting(bool on)
 
 void CMenuPDA::CycleFramesMode()
 {
-    g_iFramesMode = (g_iFramesMode + 1) % 3;
-    SetLabelText("label_option04", 1051 + g_iFramesMode);
+    GetHud().ToggleAutoMap();
+    SetLabelText("label_option04", 1051 + GetFramesDisplayMode());
 }
 
 void CMenuPDA::RefreshMainPage()
@@ -476,6 +490,28 @@ CMenuItem* CMenuPDA::GetStepsItem()
         return FindItem(online ? "object_online" : "object_toplevel");
     }
     return FindItem("object_steps");
+}
+
+CMenuItemTextBox* CMenuPDA::GetStepsBox()
+{
+    const char* name = m_iCurrentMode != 0                  ? "object_steps"
+                       : GetNetMenuManager().IsActive() ? "object_online"
+                                                        : "object_toplevel";
+    CMenuItem* item = FindItem(name);
+    return item ? item->AsTextBox() : nullptr;
+}
+
+void CMenuPDA::ScrollSteps(int32_t lines)
+{
+    CMenuItemTextBox* box = GetStepsBox();
+    if (lines != 0 && box && box->Scroll(lines)) GetMenuMgr().PlayUISound(0);
+}
+
+CMenuItem* CMenuPDA::FindNextFocus(const SNavStep& step)
+{
+    // The vertical step of this frame also scrolls the page's steps box (page input).
+    if (step.m_iDy != 0) m_iScrollStep = step.m_iDy;
+    return CMenu::FindNextFocus(step);
 }
 
 void CMenuPDA::ShowObjectiveDetails(int32_t i)
@@ -581,8 +617,14 @@ void CMenuPDA::RefreshObjectivesPage()
             icon->SetEnabled(false);
             icon->SetFocused(false);
         }
-        // TODO(ui/menus): "ui/models/m_invis.igb" on the icon and its light, bracket and
-        // current-marker items once the model widgets take a model.
+        // The icon and its decorations show nothing of their own: the sheet's cells are
+        // drawn over them.
+        for (const char* part : {"", "_light", "_bracket", "_current"})
+        {
+            char decoration[32];
+            std::snprintf(decoration, sizeof(decoration), "icon%02d%s", int(i), part);
+            ShowItemModel(decoration, kMenuInvisibleModel);
+        }
     }
     const bool course = GetSimulator().IsCourseActive();
     if (!course)
@@ -766,10 +808,15 @@ void CMenuPDA::UpdateItems()
 
 void CMenuPDA::UpdateVisuals()
 {
-    SetLabel("ready_status_label", "");
-    // TODO(online/net): the ready-status bar ("ui/models/m_options_controls_bar", text 609,
-    // DrawButtonHelp with the fade of "AT_options") while the network manager's flag is 1.
+    // The ready status of the network wait, on page 0 while the network core is up.
+    const bool ready = GetNetManager().GetFlag() == 1 && !GetPopupDialog().IsOpen() && m_iCurrentMode == 0;
+    ShowItemModel("ready_status_bar", ready ? "ui/models/m_options_controls_bar" : kMenuInvisibleModel);
+    SetLabel("ready_status_label", ready ? Text(609) : "");
+    // TODO(ui/menus): CMenuMgr::DrawButtonHelp at (242, -500, 116) with the fade of the
+    // animation "AT_options" while the ready status shows.
     CMenu::UpdateVisuals();
+    // The icons are this frame's quads.
+    m_icons.Clear();
     if (m_iCurrentMode != 1) return;
     for (int32_t i = 1; i <= kIcons; ++i)
     {
@@ -790,17 +837,35 @@ void CMenuPDA::HandleMainPageInput()
 {
     CMenuMgr& menus = GetMenuMgr();
     if (menus.PollMenuActions(0, -1) & kAccept) ActivateOption(GetFocusItem());
-    // TODO(ui/menus): the vertical direction scrolls the steps box (text box scrolling).
+    ScrollSteps(m_iScrollStep);
 }
 
 void CMenuPDA::HandleObjectivesPageInput()
 {
-    const bool held = (GetMenuMgr().GetMenuHeldActionsFor(-1) & kDetails) != 0;
+    CMenuMgr& menus = GetMenuMgr();
+    const bool held = (menus.GetMenuHeldActionsFor(-1) & kDetails) != 0;
     if (held != IsCompletedView())
     {
         m_uFlags = held ? uint8_t(m_uFlags | kCompletedView) : uint8_t(m_uFlags & ~kCompletedView);
         ShowObjectiveDetails(m_iSelected);
     }
+    // With the mouse in use a click on an arrow scrolls, otherwise the vertical step.
+    int32_t lines = m_iScrollStep;
+    if (GetInput().IsMouseAssigned())
+    {
+        lines = 0;
+        float x = 0.0f, y = 0.0f;
+        if (CMenuMgr::HasAcceptAction(GetMouseActions(true)) && menus.GetMousePosition(x, y))
+        {
+            const CMenuItem* up = FindItem("up_arrow_right");
+            const CMenuItem* down = FindItem("dn_arrow_right");
+            if (up && up->HitTest(x, y))
+                lines = -1;
+            else if (down && down->HitTest(x, y))
+                lines = 1;
+        }
+    }
+    ScrollSteps(lines);
 }
 
 void CMenuPDA::HandlePlayersPageInput()
@@ -844,6 +909,7 @@ void CMenuPDA::HandleInput()
 {
     CNetMenuManager& flow = GetNetMenuManager();
     CMenuMgr& menus = GetMenuMgr();
+    m_iScrollStep = 0;
     if (!flow.IsActive())
     {
         CMenu::HandleInput();
@@ -910,4 +976,13 @@ void CMenuPDA::HandleInput()
 CMenu* CreateMenuPDA(CMenuStore& store)
 {
     return store.Create<CMenuPDA>();
+}
+
+CMenuPDA* GetLivePauseMenu()
+{
+    CMenu* live = GetMenuMgr().GetLiveMenu();
+    if (!live || strcasecmp(live->GetName(), "pda") != 0) return nullptr;
+    // Only the pause menu's class is built for this screen type.
+    if (std::strcmp(GetScreenTypeName(live->m_iScreenType), "PDA_MENU") != 0) return nullptr;
+    return static_cast<CMenuPDA*>(live);
 }

@@ -58,6 +58,8 @@ struct SPdaObjectives
     int32_t IconCell(int32_t i, bool course) const;
 };
 
+class CMenuItemTextBox;
+
 class CMenuPDA final : public CMenu
 {
   public:
@@ -82,6 +84,7 @@ class CMenuPDA final : public CMenu
     void UpdateVisuals() override;
     void HandleInput() override;
     void SetFocusItem(CMenuItem* item) override;
+    CMenuItem* FindNextFocus(const SNavStep& step) override;
     void OnModeSwitched(int32_t mode, CMenuItem* focus) override;
     // MENU_OK activates no item of this menu.
     int32_t GetAcceptResult() override { return 0; }
@@ -96,6 +99,9 @@ class CMenuPDA final : public CMenu
     void SetWaiting(bool on);
     // Advances the hero-frame display mode and writes its text into "label_option04".
     void CycleFramesMode();
+    // The host ended the course for everyone from this menu: it has left its part of the
+    // pause and waits as after its first back.
+    void MarkEndMission() { SetWaiting(true); }
     bool IsWaiting() const { return (m_uFlags & kWaiting) != 0; }
     bool IsCompletedView() const { return (m_uFlags & kCompletedView) != 0; }
     int32_t GetSelectedObjective() const { return m_iSelected; }
@@ -116,6 +122,12 @@ class CMenuPDA final : public CMenu
     void RememberFocus();
     void DescTexts();
     CMenuItem* GetStepsItem();
+    // The page's steps box when it is a text box (no side effects on the other box).
+    CMenuItemTextBox* GetStepsBox();
+    // Scrolls the steps box; interface sound 0 when it moved.
+    void ScrollSteps(int32_t lines);
+    // Gives the named model widget the model when it does not show it already.
+    void ShowItemModel(const char* item, const char* model);
     void LoadQuestIcons(int32_t act);
     void ReleaseQuestIcons();
     void HandleMainPageInput();
@@ -130,7 +142,11 @@ class CMenuPDA final : public CMenu
     CSafePtr<IModel> m_pSheet;
     uint8_t m_uFlags = 0;
     int32_t m_iSelected = -1;
+    // The vertical menu step of this frame (negative up), 0 without one.
+    int32_t m_iScrollStep = 0;
     SPdaObjectives m_objectives;
 };
 
 CMenu* CreateMenuPDA(CMenuStore& store);
+// The live menu when it is the pause menu named "pda", else null.
+CMenuPDA* GetLivePauseMenu();

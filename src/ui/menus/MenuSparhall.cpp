@@ -366,15 +366,39 @@ bool CMenuSparhallSummary::PrepareSummary()
 {
     m_bFinished = false;
     if (!GetStatBoard().PrepareCourseResults()) return false;
-    // TODO(ui/menus): the loading title ("<hero> Mission" or "Vs. <villain> Mission") and
-    // the loading flag of the menu manager.
+    CSimulator& sim = GetSimulator();
+    const char* hero = sim.GetHeroName();
+    const char* villain = sim.GetVillainName();
+    char title[256];
+    if (hero && hero[0])
+        std::snprintf(title, sizeof(title), "%s%s", hero, " Mission");
+    else
+        std::snprintf(title, sizeof(title), "%s%s%s", "Vs. ", villain ? villain : "", " Mission");
+    CMenuMgr& menus = GetMenuMgr();
+    menus.SetLoadingTitle(title);
+    menus.SetLoadingFlag(0);
     return true;
 }
 
 void CMenuSparhallSummary::Update(float step)
 {
     StatBoard& board = GetStatBoard();
-    board.Advance(step);
+    const CMenuItem* summary = FindItem("summary");
+    if (summary)
+    {
+        const float x = float(summary->m_iX), y = float(summary->m_iY), width = float(summary->m_iWidth);
+        const float height = board.Draw(GetMenuMgr().GetTextLayer(), x, y, width, step);
+        // The panel behind the board, from above the title to below the lines.
+        if (const CMenuItem* title = FindItem("stats_title"))
+        {
+            if (y - height < m_fPanelTop) m_fPanelTop = y - height;
+            const float titleY = float(title->m_iY);
+            DrawMenuQuad({x - 30.0f, -20.0f, titleY + 10.0f}, {width + 60.0f, titleY - m_fPanelTop + 20.0f}, 1.0f);
+        }
+    }
+    else
+        // Without its place the board is not shown, but its count-up still ends.
+        board.Advance(step);
     m_bAnimating = board.IsAnimating();
     m_bFinished = !m_bAnimating;
 }
@@ -393,6 +417,7 @@ void CMenuSparhallSummary::OnAccept()
 
 void CMenuSparhallSummary::OnOpen(const SMenuHistoryRecord* record)
 {
+    m_fPanelTop = 9999.0f;
     CMenu::OnOpen(record);
     m_bAnimating = false;
     // The board counts up whatever it holds; the count-up's end finishes the summary.
@@ -401,28 +426,16 @@ void CMenuSparhallSummary::OnOpen(const SMenuHistoryRecord* record)
 
 void CMenuSparhallSummary::UpdateVisuals()
 {
-    if (!m_bFinished) Update(GetMenuMgr().GetMenuFrameTime());
-    // TODO(ui/menus): the board's panels ("stats_title", the quads of "box_top" and
-    // "box_btm") and its award icons; the lines are drawn as text in the "summary" item.
-    CMenuItem* summary = FindItem("summary");
-    CTextLayer* layer = GetMenuMgr().GetTextLayer();
-    StatBoard& board = GetStatBoard();
-    if (summary && layer)
-    {
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        int32_t y = summary->m_iY;
-        for (int32_t i = 0; i < board.GetLineCount(); ++i)
-        {
-            const SStatLine* line = board.GetLine(i);
-            if (!line || (line->m_uFlags & SStatLine::kFlagHidden)) continue;
-            char value[32] = {};
-            if (line->m_iKind != SStatLine::kHeader) StatBoard::FormatValue(*line, line->m_fShown, value, 32);
-            char text[128];
-            std::snprintf(text, sizeof(text), "%s\t%s", line->m_szLabel, value);
-            layer->DrawText(0, summary->m_iX, y, summary->m_iWidth, 16, 1.0f, 0u, white, text);
-            y -= 16;
-        }
-    }
+    for (const char* name : {"box_top", "box_btm"})
+        if (const CMenuItem* box = FindItem(name))
+            DrawMenuQuad({float(box->m_iX), -100.0f, float(box->m_iY)},
+                         {float(box->m_iWidth), float(box->m_iHeight)}, 1.0f);
+    // Online the board counts in the lock-step frame.
+    const float step = GetNetPlayManager().IsSessionActive() ? 0.033f : GetMenuMgr().GetMenuFrameTime();
+    if (!m_bFinished)
+        Update(step);
+    else
+        Update(0.0f);
     CMenu::UpdateVisuals();
 }
 

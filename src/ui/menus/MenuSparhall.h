@@ -96,7 +96,8 @@ class CMenuSparhallSummary : public CMenu
     void HandleInput() override;
     // Fills the stat board with the course's lines; false when it shows none.
     bool PrepareSummary();
-    // The board's count-up of one frame; finished once it no longer animates.
+    // The board drawn in the "summary" item's place with its panel, counting one frame up;
+    // finished once it no longer animates.
     void Update(float step);
     bool IsFinished() const { return m_bFinished; }
     // MENU_ACCEPT: the first finishes the count-up; once finished it plays the course again.
@@ -107,6 +108,8 @@ class CMenuSparhallSummary : public CMenu
   private:
     bool m_bFinished = false;
     bool m_bAnimating = false;
+    // The lowest the board's panel reached (its bottom edge), 9999 on open.
+    float m_fPanelTop = 9999.0f;
 };
 
 // The live menu when it is the training room's course list, else null.

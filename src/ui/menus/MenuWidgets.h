@@ -21,7 +21,6 @@ class CMenuItemModel : public CMenuItem
   public:
     CMenuItemModel() = default;
     ~CMenuItemModel() override;
-
     CMenuItemModel* AsModel() override { return this; }
     void SetHidden(bool hidden) override;
     void ReleaseResources() override;
@@ -196,6 +195,7 @@ class CMenuItemTextBox : public CMenuItemText
     using SBuffer = quib::string_vs<kBufferSize>;
 
     ~CMenuItemTextBox() override;
+    CMenuItemTextBox* AsTextBox() override { return this; }
     void SetHidden(bool hidden) override;
     void Update() override;
     void OnMenuClosed() override { ClearArrows(); }

@@ -1,6 +1,7 @@
 // The stat board's lines, totals, ranks and awards, and the count-up of its chains.
 #include "ui/menus/StatBoard.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,11 @@
 #include "simulator/SimulatorWorld.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+#include "core/data/CacheHandles.h"
+#include "render/ModelProcGeometry.h"
+#include "render/TextureCache.h"
+#include "ui/hud/TextLayer.h"
 
 namespace
 {
@@ -62,6 +68,26 @@ float Measure(const char* text)
     return GetFontMgr().MeasureText(text, 1.0f, 0);
 }
 
+// The plain quad of the HUD sheets: glyph 0 of sheet 3.
+constexpr uint16_t kPlainGlyph = 0;
+constexpr int32_t kPlainSheet = 3;
+constexpr float kPulsePi = 3.14159265f;
+
+void MenuColour(uint32_t id, float saturation, float value, float (&out)[4])
+{
+    const float* colour = GetMenuMgr().GetColor(id, saturation, value);
+    for (int32_t k = 0; k < 4; ++k)
+        out[k] = colour ? colour[k] : 1.0f;
+}
+
+// The results category of a statistic (its place in the table), -1 for none.
+int32_t CategoryOf(int32_t stat)
+{
+    for (int32_t i = 0; i < int32_t(sizeof(kCategories) / sizeof(kCategories[0])); ++i)
+        if (kCategories[i].m_iStat == stat) return i;
+    return -1;
+}
+
 } // namespace
 
 int32_t StatBoard::SoleBest(const float (&values)[4])
@@ -87,7 +113,42 @@ bool StatBoard::Reset()
     m_iResultCount = 0;
     for (float& a : m_afAwards)
         a = 0.0f;
-    // TODO(ui/menus): the icon model of "textures/ui/talent_icons" is released here.
+    for (int32_t i = 0; i < kMaxLines; ++i)
+        m_afDrawnY[i] = m_afValueX[i] = m_afBarEndX[i] = m_afDrawnShown[i] = 0.0f;
+    ReleaseModel();
+    return true;
+}
+
+void StatBoard::ReleaseModel()
+{
+    if (m_pIconModel) ReleaseMenuModel(m_pIconModel);
+    m_pIconModel = nullptr;
+    m_icons.Clear();
+    m_uIconModelReady = 0;
+}
+
+bool StatBoard::EnsureIconModel()
+{
+    if (m_uIconModelReady) return m_pIconModel != nullptr;
+    m_uIconModelReady = 1;
+    CMenuMgr& menus = GetMenuMgr();
+    menus.CreateProcModel(m_pIconModel, &m_icons);
+    if (!m_pIconModel) return false;
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(14, "textures/ui/talent_icons", key);
+    ITexture* sheet = nullptr;
+    GetTextureCache().GetTexture(sheet, key);
+    if (sheet)
+    {
+        SetProcModelTexture(m_pIconModel, GetTextureCache().GetHandle(sheet));
+        // The sheet's grid of 64-pixel cells: columns less one high, rows less one low.
+        const uint32_t columns = sheet->GetWidth() / 64, rows = sheet->GetHeight() / 64;
+        m_uIconGrid = uint8_t((((columns ? columns - 1 : 0) & 15u) << 4) | ((rows ? rows - 1 : 0) & 15u));
+        m_icons.SetLayout(m_uIconGrid);
+    }
+    PlaceMenuModel(m_pIconModel, 0.0f, -600.0f, 0.0f);
+    m_pIconModel->SetBounds({-10000.0f, -10000.0f, -10000.0f}, {10000.0f, 10000.0f, 10000.0f});
+    menus.AttachModel(m_pIconModel, 0);
     return true;
 }
 
@@ -394,16 +455,14 @@ void StatBoard::RecordAward(SStatLine& total)
     total.m_iAwardCursor = -1;
 }
 
-bool StatBoard::PlayEffect(int32_t variant, float depth)
+bool StatBoard::PlayEffect(int32_t variant, const float (&position)[3])
 {
     IFxManager* effects = GetMenuFxManager();
     const uint32_t id = effects ? effects->GetEffectId("effects/menu/stats", 14) : 0;
     if (!id) return false;
-    // TODO(ui/menus): the board's layout places the effect at the value column's centre or
-    // the bar's end; until the board is drawn on its panel it starts at the panel's origin.
     SFxPlayParams request = {};
     request.m_uTemplateId = id;
-    request.m_vPosition = SVec3{0.0f, depth, 0.0f};
+    request.m_vPosition = SVec3{position[0], position[1], position[2]};
     request.m_vDirection = SVec3{0.0f, 0.0f, 1.0f};
     request.m_uPlayerNumber = uint32_t(variant);
     request.m_fLifeOverride = -1.0f;
@@ -416,10 +475,12 @@ bool StatBoard::PlayEffect(int32_t variant, float depth)
 
 void StatBoard::Advance(float step)
 {
+    CMenuMgr& menus = GetMenuMgr();
     for (int32_t i = 0; i < m_iLineCount; ++i)
     {
         SStatLine& line = m_aLines[i];
         if (line.m_iState < 1 || line.m_iState > 3) continue;
+        const float valueCentre[3] = {m_afValueX[i], -500.0f, m_afDrawnY[i]};
         const float before = line.m_fRemaining;
         line.m_fRemaining -= step;
         if (line.m_iState == 1 && line.m_fDuration > 0.0f)
@@ -434,7 +495,36 @@ void StatBoard::Advance(float step)
                 if (int32_t((line.m_fDuration - before) / length) !=
                         int32_t((line.m_fDuration - line.m_fRemaining) / length) &&
                     line.m_iAwardCursor >= 0)
+                {
+                    const int32_t awards = line.m_iAwardCount;
                     RecordAward(line);
+                    if (line.m_iAwardCount > awards)
+                    {
+                        const float barEnd[3] = {m_afBarEndX[i], -850.0f, m_afDrawnY[i]};
+                        PlayEffect(1, barEnd);
+                    }
+                }
+            }
+            // A shown statistic's bar stops at its share of the larger of the best and the
+            // target: reaching the best plays sound 8 and variant 3, a player behind the best
+            // ends its chain with variant 2.
+            const float most = line.m_fBest > line.m_fTarget ? line.m_fBest : line.m_fTarget;
+            if (line.m_iKind == SStatLine::kStatistic && !(line.m_uFlags & SStatLine::kFlagHidden) &&
+                line.m_fBest > 0.0f && most > 0.0f && progress >= line.m_fValue / most)
+            {
+                if (line.m_fValue >= line.m_fBest)
+                {
+                    menus.PlayUISound(8);
+                    PlayEffect(3, valueCentre);
+                }
+                else
+                {
+                    line.m_iNext = SStatLine::kNone;
+                    PlayEffect(2, valueCentre);
+                }
+                SetLineState(line, 2);
+                line.m_fShown = line.m_fValue;
+                continue;
             }
         }
         if (line.m_fRemaining > 0.0f) continue;
@@ -449,14 +539,14 @@ void StatBoard::Advance(float step)
         // target sound 9 and variant 4.
         if (line.m_iState == 1 && line.m_fBest > 0.0f && line.m_fValue >= line.m_fBest)
         {
-            GetMenuMgr().PlayUISound(8);
-            PlayEffect(3, -500.0f);
+            menus.PlayUISound(8);
+            PlayEffect(3, valueCentre);
         }
         else if (line.m_iState == 2 && line.m_fBest > 0.0f && line.m_fValue > line.m_fTarget &&
                  line.m_fValue >= line.m_fBest)
         {
-            GetMenuMgr().PlayUISound(9);
-            PlayEffect(4, -500.0f);
+            menus.PlayUISound(9);
+            PlayEffect(4, valueCentre);
         }
         SetLineState(line, line.m_iState + 1);
         line.m_fShown = line.m_fValue;
@@ -473,6 +563,150 @@ void StatBoard::Advance(float step)
             return;
         }
     }
+}
+
+float StatBoard::GetPulseScale(const SStatLine& line)
+{
+    const float quarter = 0.25f * line.m_fDuration;
+    if (quarter <= 0.0f || line.m_fRemaining < line.m_fDuration - quarter) return 1.0f;
+    return 1.0f + std::sin((line.m_fRemaining - 0.75f * line.m_fDuration) / quarter) * 0.2f * kPulsePi;
+}
+
+float StatBoard::Draw(CTextLayer* layer, float x, float y, float width, float step)
+{
+    // The award icons are the board's own quads of this frame.
+    m_icons.Clear();
+    float at = y;
+    bool ticked = false;
+    for (int32_t i = 0; i < m_iLineCount; ++i)
+    {
+        bool tick = false;
+        at -= float(int32_t(DrawLine(i, layer, x, at, width, 16.0f, tick)));
+        ticked |= tick;
+    }
+    Advance(step);
+    CMenuMgr& menus = GetMenuMgr();
+    if (ticked && menus.GetMenuTime() - m_fLastTickTime > 0.05f)
+    {
+        menus.PlayUISound(11);
+        m_fLastTickTime = menus.GetMenuTime();
+    }
+    return y - at;
+}
+
+float StatBoard::DrawLine(int32_t i, CTextLayer* layer, float x, float y, float width, float height, bool& tick)
+{
+    tick = false;
+    SStatLine* found = GetLine(i);
+    if (!found) return 0.0f;
+    SStatLine& line = *found;
+    m_afDrawnY[i] = y;
+    if (line.m_uFlags & SStatLine::kFlagHidden) return 0.0f;
+    if (line.m_iKind == SStatLine::kBlockEnd) return float(int32_t(height) / 2);
+    float colour[4];
+    if (line.m_iKind == SStatLine::kHeader)
+    {
+        MenuColour(GetSimulator().IsCourseActive() ? 45 : 41, 1.0f, 1.0f, colour);
+        if (layer) layer->DrawText(0, int32_t(x), int32_t(y), int32_t(width), int32_t(height), 1.0f, 0u, colour, line.m_szLabel);
+        return 0.8f * height;
+    }
+    // Several players: each bar in its player's colour.
+    const bool several = GetMultiplayer().GetActivePlayerCount() > 1;
+    const uint32_t barColourId = several ? uint32_t(line.m_iPlayer + 14) : 45u;
+    float bar[4], highlight[4];
+    MenuColour(barColourId, 1.0f, several ? 0.6f : 0.8f, bar);
+    MenuColour(barColourId, 1.0f, 1.0f, highlight);
+    MenuColour(0, 1.0f, 1.0f, colour);
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s: ", line.m_szLabel);
+    if (layer) layer->DrawText(0, int32_t(x), int32_t(y), int32_t(width), int32_t(height), 1.0f, 0u, colour, text);
+    const float room = width - float(line.m_iLabelWidth) - float(line.m_iValueWidth);
+    const float most = line.m_fBest > line.m_fTarget ? line.m_fBest : line.m_fTarget;
+    const float barX = x + float(line.m_iLabelWidth);
+    const float valueX = x + width - float(line.m_iValueWidth);
+    m_afValueX[i] = valueX + float(line.m_iValueWidth) * 0.5f;
+    m_afBarEndX[i] = barX;
+    CMenuMgr& menus = GetMenuMgr();
+    if (line.m_iState >= 1 && most > 0.0f && room > 0.0f)
+    {
+        float length = line.m_fShown / most * room;
+        length = length < 0.0f ? 0.0f : length > room ? room : length;
+        m_afBarEndX[i] = barX + length;
+        if (length > 0.0f && line.m_iState == 1 && int32_t(line.m_fShown) != int32_t(m_afDrawnShown[i]))
+        {
+            tick = true;
+            if (line.m_fLastTick - line.m_fRemaining >= 0.1f)
+            {
+                const float barEnd[3] = {barX + length, -850.0f, y};
+                PlayEffect(1, barEnd);
+                line.m_fLastTick = line.m_fRemaining;
+            }
+        }
+        if (length > 0.0f)
+            menus.DrawHudGlyphScaled({barX, -500.0f, y + 0.3f * height}, {length, 0.6f * height}, bar, 0.0f, 1.0f,
+                                     kPlainGlyph, kPlainSheet, 0);
+        m_afDrawnShown[i] = line.m_fShown;
+        // The count ("%i X %i") stands centred on the bar's room once the count-up is over.
+        if (line.m_iState >= 2 && line.m_szCount[0] && layer &&
+            GetFontMgr().MeasureText(line.m_szCount, 1.0f, 0) <= room)
+        {
+            float count[4];
+            MenuColour(9, 1.0f, 1.0f, count);
+            layer->DrawText(0, int32_t(barX), int32_t(y), int32_t(room), int32_t(height), 1.0f, 1u, count,
+                            line.m_szCount);
+        }
+    }
+    float scale = 1.0f;
+    float number[4] = {colour[0], colour[1], colour[2], colour[3]};
+    if (line.m_iState >= 2 && line.m_fBest > 0.0f && line.m_fValue >= line.m_fBest)
+    {
+        std::memcpy(number, highlight, sizeof(number));
+        if (line.m_iState == 2) scale = GetPulseScale(line);
+    }
+    if (line.m_iState >= 3 && line.m_fValue > line.m_fTarget)
+    {
+        MenuColour(7, 1.0f, 1.0f, number);
+        if (line.m_iState == 3) scale = GetPulseScale(line);
+    }
+    FormatValue(line, line.m_fShown, text, int32_t(sizeof(text)));
+    if (layer)
+        layer->DrawText(0, int32_t(valueX), int32_t(y), int32_t(line.m_iValueWidth), int32_t(height), scale, 1u,
+                        number, text);
+    float used = height;
+    if (line.m_iKind == SStatLine::kTotal)
+    {
+        used += DrawAwards(line, layer, x + width, y, line.m_iState < 4);
+        line.m_uFlags = uint8_t(line.m_uFlags & ~SStatLine::kFlagAwardShown);
+    }
+    return used;
+}
+
+float StatBoard::DrawAwards(const SStatLine& total, CTextLayer* layer, float x, float y, bool showName)
+{
+    if (total.m_iAwardCount <= 0 || !EnsureIconModel()) return 0.0f;
+    if (GetPopupDialog().IsOpen()) return 0.0f;
+    CMenuMgr& menus = GetMenuMgr();
+    float frame[4], white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    MenuColour(0, 1.0f, 1.0f, frame);
+    int32_t last = -1;
+    for (int32_t a = 0; a < total.m_iAwardCount && a < int32_t(sizeof(total.m_auAwards)); ++a)
+    {
+        const float left = x + 8.0f + 23.0f * float(a);
+        menus.DrawHudGlyphScaled({left, -100.0f, y}, {28.0f, 28.0f}, frame, 0.0f, 1.0f, kPlainGlyph, kPlainSheet, 0);
+        last = CategoryOf(total.m_auAwards[a]);
+        if (last >= 0) m_icons.AddIcon({left + 14.0f, -100.0f, y - 14.0f}, white, 16.0f, uint8_t(last), 0.0f, kSingleCell);
+    }
+    if (showName && last >= 0 && layer)
+        layer->DrawText(0, int32_t(x + 8.0f + 23.0f * float(total.m_iAwardCount) - 5.0f), int32_t(y - 7.0f), 500, 16,
+                        1.0f, 8u, white, Text(kCategories[last].m_uLabel));
+    return 28.0f;
+}
+
+void StatBoard::DrawIcon(int32_t variant, const float (&position)[3])
+{
+    if (m_iLineCount <= 0) return;
+    const float below[3] = {position[0], position[1] - 50.0f, position[2]};
+    PlayEffect(variant, below);
 }
 
 bool StatBoard::IsAnimating() const
@@ -597,6 +831,12 @@ bool StatBoard::PrepareCourseResults()
     ComputeWidths();
     StartChain(17, 1);
     return a || b;
+}
+
+void DrawMenuQuad(const float (&position)[3], const float (&size)[2], float alpha)
+{
+    const float black[4] = {0.0f, 0.0f, 0.0f, alpha};
+    GetMenuMgr().DrawHudGlyphScaled(position, size, black, 0.0f, 1.0f, kPlainGlyph, kPlainSheet, 0);
 }
 
 StatBoard& GetStatBoard()

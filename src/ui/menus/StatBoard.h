@@ -5,7 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "render/Model.h"
+#include "ui/hud/ProcIcons.h"
+
 class IZoneStats;
+class CTextLayer;
 
 struct SStatLine
 {
@@ -84,13 +88,29 @@ class StatBoard
     bool StartChain(int32_t stat, int32_t state);
     void PrepareAndStart(int32_t stat);
     void SetLineState(SStatLine& line, int32_t state);
+    // Draws every line into the rectangle's column from its top (y) down with the text
+    // layer, then counts one frame of the board up; the height the lines took.
+    float Draw(CTextLayer* layer, float x, float y, float width, float step);
+    // One line at (x, y) of the line height; its height. Tick: the shown number moved.
+    float DrawLine(int32_t i, CTextLayer* layer, float x, float y, float width, float height, bool& tick);
+    // The award icons of a total line from (x, y), with the last award's name when asked;
+    // their height.
+    float DrawAwards(const SStatLine& total, CTextLayer* layer, float x, float y, bool showName);
     // The count-up of one frame: every line's clock, the chain hand-overs and the award
-    // checks (the presentation draws the lines as they stand).
+    // checks (Draw runs it after drawing the lines as they stand).
     void Advance(float step);
     bool IsAnimating() const;
     bool Finish();
-    // Starts variant n of the menu effect "effects/menu/stats"; false when it is missing.
-    bool PlayEffect(int32_t variant, float depth);
+    // Starts variant n of the menu effect "effects/menu/stats" at (x, depth, y); false when
+    // it is missing.
+    bool PlayEffect(int32_t variant, const float (&position)[3]);
+    // The effect variant 50 units in front of the position, when the board has lines.
+    void DrawIcon(int32_t variant, const float (&position)[3]);
+    // The model of the award icons ("textures/ui/talent_icons"), made once; false without it.
+    bool EnsureIconModel();
+    void ReleaseModel();
+    IModel* GetIconModel() const { return m_pIconModel; }
+    const CProcIcons& GetIconLayer() const { return m_icons; }
     // How many board effects were started (tests).
     int32_t GetEffectCount() const { return m_iEffects; }
     void AppendLineText(int32_t player, const char* text);
@@ -107,6 +127,8 @@ class StatBoard
     static const char* GetValueFormat(int32_t rule);
     // The line's value as the board writes it.
     static void FormatValue(const SStatLine& line, float value, char* out, int32_t size);
+    // The number's pulse in the first quarter of a state: 1 + sin(...) x 0.2 x pi, else 1.
+    static float GetPulseScale(const SStatLine& line);
 
   private:
     SStatLine* FindLine(int32_t player, int32_t stat);
@@ -119,6 +141,22 @@ class StatBoard
     int32_t m_iResultCount = 0;
     float m_afAwards[4] = {};
     int32_t m_iEffects = 0;
+    CSafePtr<IModel> m_pIconModel;
+    CProcIcons m_icons;
+    uint8_t m_uIconGrid = 0;
+    uint8_t m_uIconModelReady = 0;
+    float m_fLastTickTime = 0.0f;
+    // Where each line was drawn last: its top, the value column's centre and the bar's end,
+    // for the effects its count-up starts.
+    float m_afDrawnY[kMaxLines] = {};
+    float m_afValueX[kMaxLines] = {};
+    float m_afBarEndX[kMaxLines] = {};
+    // The shown number each line drew last (tick detection).
+    float m_afDrawnShown[kMaxLines] = {};
 };
+
+// A plain quad for this frame in menu frame 0: its top-left corner (x, depth, y), its size,
+// black at the opacity.
+void DrawMenuQuad(const float (&position)[3], const float (&size)[2], float alpha);
 
 StatBoard& GetStatBoard();
