@@ -54,6 +54,27 @@ void CopyPlane(float (&to)[4], const float* from)
         to[i] = from[i];
 }
 
+// The drawing state the zone's own part of the list starts from: no blending, no alpha test
+// and no texture on unit 0. The world's effects come before it in the list and leave their
+// blending and textures applied when nothing below them restores those; the zone's ground
+// and walls set none of their own.
+void AppendDefaultDrawState(Sg::igAttrSet& set, Core::igMemoryPool* pool)
+{
+    igSmartPointer<Sg::igBlendStateAttr> blend = Sg::igBlendStateAttr::instantiateFromPool(pool);
+    igSmartPointer<Sg::igBlendFunctionAttr> function = Sg::igBlendFunctionAttr::instantiateFromPool(pool);
+    igSmartPointer<Sg::igAlphaStateAttr> alpha = Sg::igAlphaStateAttr::instantiateFromPool(pool);
+    igSmartPointer<Sg::igTextureStateAttr> texture = Sg::igTextureStateAttr::instantiateFromPool(pool);
+    if (!blend || !function || !alpha || !texture) return;
+    blend->setEnabled(false);
+    function->setFunctions(Display::IG_GFX_BLENDING_FUNCTION_ONE, Display::IG_GFX_BLENDING_FUNCTION_ZERO);
+    alpha->setEnabled(false);
+    texture->setUnit(0);
+    texture->setEnabled(false);
+    for (Sg::igAttr* attr : {static_cast<Sg::igAttr*>(blend.get()), static_cast<Sg::igAttr*>(function.get()),
+                             static_cast<Sg::igAttr*>(alpha.get()), static_cast<Sg::igAttr*>(texture.get())})
+        set.appendAttr(attr);
+}
+
 // The stand-alone zone playfield of a process whose scene has none.
 CZonePlayfield& StandaloneZone()
 {
@@ -130,6 +151,7 @@ CZonePlayfield::CZonePlayfield(int32_t capacity)
     if (!group1 || !omniOuter || !outerA || !outerB || !omniGroup || !m_generalCacheA.GetGroup() ||
         !m_generalCacheB.GetGroup())
         return;
+    AppendDefaultDrawState(*group1, pool);
     group1->appendChild(omniOuter);
     omniOuter->appendChild(outerA);
     outerA->appendChild(m_generalCacheA.GetGroup());

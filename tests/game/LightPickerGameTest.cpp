@@ -86,7 +86,8 @@ TEST_F(GameTest, APickedLampSwitchedOffFadesOutOverASecond)
     EXPECT_NE(picker.GetCastPool().Get(uint32_t(party)), nullptr) << "the party light is a picker light";
     EXPECT_NE(Active(picker, party), nullptr);
 
-    CEntity* lamp = GetWorld()->FindEntityByName("lamp_constant");
+    // The lamp by the south-east wall, the one nearest the start's view.
+    CEntity* lamp = GetWorld()->FindEntityByName("lamp_wall_se");
     ASSERT_NE(lamp, nullptr);
     const int32_t id = static_cast<CLightEntity*>(lamp)->GetLightId();
     ASSERT_NE(Active(picker, id), nullptr) << "the lamp is picked";

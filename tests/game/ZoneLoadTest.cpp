@@ -217,6 +217,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "tile_mossstone_ACA_F_A1",
                                  "tile_shot",
                                  "lamp_constant",
+                                 "lamp_wall_se",
                                  "lamp_flicker",
                                  "lamp_pulse",
                                  "lamp_switched",

@@ -180,3 +180,50 @@ TEST_F(GameTest, ThePartyLightAndTheLampsHoldIdsOfTheZoneRegistry)
     EXPECT_FALSE(zone.GetOmniLight(id, light));
 }
 
+
+namespace
+{
+// At quality 0 there is no shadow pass: the frame's first draws are the zone's.
+class ZoneAtQualityZero : public GameTest
+{
+  protected:
+    void SetUp() override
+    {
+        GetGraphicsOptions().m_iStartQuality = 0;
+        GameTest::SetUp();
+    }
+};
+} // namespace
+
+// Over the causeway's south-east the brazier's fire draws before the zone in the list, with
+// additive blending and its texture; the zone's ground and walls (drawn a triangle a draw)
+// take neither: they draw opaque and untextured.
+TEST_F(ZoneAtQualityZero, TheZoneDrawsFromTheDefaultStateWhateverTheEffectsBeforeItLeft)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    GetCamera().ShowLocation({250.0f, -1350.0f, 650.0f}, {600.0f, -450.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    for (int32_t i = 1; i < CScene::kPlayfieldCount; ++i)
+        GetScene().GetPlayfield(i)->Disable();
+    ASSERT_TRUE(Frame());
+    igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    int32_t additiveBefore = 0, zoneDraws = 0;
+    for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
+    {
+        const igDrawRecord* draw = context->getLastFrameDraw(i);
+        if (draw->m_target != GetDisplay().GetTargetId(1)) continue;
+        if (draw->m_count != 3)
+        {
+            additiveBefore += zoneDraws == 0 && draw->m_blend && draw->m_blendDest == IG_GFX_BLENDING_FUNCTION_ONE;
+            continue;
+        }
+        ++zoneDraws;
+        EXPECT_FALSE(draw->m_blend && draw->m_blendDest != IG_GFX_BLENDING_FUNCTION_ZERO)
+            << "draw " << i << " blends with " << draw->m_blendSource << ", " << draw->m_blendDest;
+        EXPECT_EQ(draw->m_textures[0], -1) << "draw " << i;
+        EXPECT_FALSE(draw->m_alphaTest) << "draw " << i;
+    }
+    EXPECT_GT(additiveBefore, 0) << "the fire draws additively before the zone";
+    EXPECT_EQ(zoneDraws, 6) << "the ground's two triangles and the south-east wall's four";
+}

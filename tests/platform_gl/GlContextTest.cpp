@@ -239,7 +239,8 @@ TEST_F(GlContext, AShadowMapDrawnWithoutColourHoldsItsCastersDepth)
     m_context->setSwitch(kSwitchBlend, false);
     m_context->setColorMask(0);
     // A caster 50 units in front of the light across the hemisphere's middle, its corners
-    // 98.5 away: over a range of 200 its depth is 0.49 (depth goes linearly between them).
+    // 98.5 away: over a range of 200 its middle is at depth 0.25, where depth taken linearly
+    // between the corners would say 0.49.
     SVertex caster[4];
     const float corners[4][2] = {{-60, -60}, {60, -60}, {-60, 60}, {60, 60}};
     for (int32_t i = 0; i < 4; ++i)
@@ -259,7 +260,7 @@ TEST_F(GlContext, AShadowMapDrawnWithoutColourHoldsItsCastersDepth)
     ASSERT_TRUE(m_context->drawPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4));
     // The caster's depth in the middle, the far depth where nothing was drawn.
     const uint32_t middle = EndAndRead(kWidth / 2, kHeight / 2) >> 16;
-    EXPECT_NEAR(int32_t(middle), 126, 3);
+    EXPECT_NEAR(int32_t(middle), 64, 3);
     EXPECT_EQ(Pixel(1, 1) >> 16, 0xFFu);
 }
 

@@ -67,7 +67,8 @@ TEST_F(GlGame, DemoZoneFramesArePresentedByOpenGL)
 
 // The reference is made by this test only when the driver's "screenshot" command asks.
 // The camera is put over the causeway's south-east: the brazier's flames, the south-east
-// wall and the shadow the torch throws past it stand in the picture.
+// wall and the shadow that the lamp behind the wall throws towards the camera stand in the
+// picture.
 TEST_F(GlGame, DemoZoneLooksAsTheReference)
 {
     PlayDemoZone(1.0f);

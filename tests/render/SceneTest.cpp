@@ -181,6 +181,8 @@ TEST_F(SceneOnNullDisplay, PlainPlayfieldsDrawNothingOfTheirRootsUntilGivenACull
 TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
 {
     Up();
+    // The zone's list sets drawing states of its own: the chain alone runs here.
+    Playfield(0)->Disable();
     m_context->setSwitch(kSwitchAlphaTest, true);
     m_context->setSwitch(kSwitchDepthTest, false);
     m_context->setSwitch(kSwitchDepthWrite, true);
@@ -250,6 +252,7 @@ TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
 TEST_F(SceneOnNullDisplay, ARefusedTargetEndsTheChainWithTheStatesRestored)
 {
     Up();
+    Playfield(0)->Disable();
     // Within a frame target 0 is bound by the main pass first, target 2 twice by the chain.
     const struct
     {

@@ -17,7 +17,10 @@
 //                                                 (a field of view in degrees: a camera path)
 //   image NAME SOURCE BYTES [palette]             an image with its source name
 //   texture NAME IMAGE | cubetexture NAME IMAGE x 6
-//   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles
+//   geometry NAME PARENT TEXTURE|- [nonormals] [indexed] x y z ...   whole triangles, at
+//                                                 most what one node draws (15, 14 textured)
+//   boxgeometry NAME PARENT TEXTURE|- minx miny minz maxx maxy maxz FACES
+//                                                 the faces of a box (t b n s e w)
 //   light NAME | lightset NAME PARENT on|off LIGHT... | lightstate NAME PARENT LIGHT...
 //   pump NAME                                     a data pump of the scene
 //   morph NAME PARENT SECONDS...                  a morph instance and its key times

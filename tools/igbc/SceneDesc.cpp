@@ -1,10 +1,15 @@
 // igbc's scene graph lines and the writing of scene graphs, scene information and packages.
 #include "SceneDesc.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "gap/Sg.h"
 #include "gap/Texture.h"
+#include "gap/Window.h"
 
 namespace igbc
 {
@@ -35,6 +40,14 @@ bool Name(const std::string& name, std::string& error)
         return false;
     }
     return true;
+}
+
+// The triangles one geometry node draws: one drawable a triangle in the node's attribute
+// room beside its geometry (and its texture), all from one vertex array.
+size_t NodeTriangles(bool textured)
+{
+    const size_t room = size_t(Gap::Sg::igAttrSet::kMaxAttrs) - (textured ? 2 : 1);
+    return std::min(room, size_t(Gap::Display::igVertexArray::kMaxVertices / 3));
 }
 
 SNode* FindNode(SScene& scene, const std::string& name)
@@ -309,6 +322,58 @@ bool SSceneDesc::Empty() const
         if (!scene.m_nodes.empty()) return false;
     return m_images.empty() && m_textures.empty() && m_libObjects.empty() && !m_bPackage;
 }
+
+namespace
+{
+// "boxgeometry NAME PARENT TEXTURE|- MINX MINY MINZ MAXX MAXY MAXZ FACES": the faces of an
+// axis-aligned box that FACES names (t top, b bottom, n +y, s -y, e +x, w -x), each as two
+// triangles wound counter-clockwise as seen from outside, as one geometry node.
+bool BoxGeometry(const std::vector<std::string>& words, SSceneDesc& desc, std::string& error)
+{
+    if (words.size() != 11)
+    {
+        error = "'boxgeometry' takes a name, a parent, a texture or '-', two corners and faces";
+        return false;
+    }
+    float box[6] = {};
+    for (int i = 0; i < 6; ++i)
+        if (!Number(words[4 + i], box[i], error)) return false;
+    const std::string& faces = words[10];
+    if (!(box[0] < box[3] && box[1] < box[4] && box[2] < box[5]) || faces.empty() || faces.size() > 6 ||
+        faces.find_first_not_of("tbnsew") != std::string::npos)
+    {
+        error = "a box runs from its lower corner to its upper one, with faces of the letters t b n s e w";
+        return false;
+    }
+    std::vector<std::string> line = {"geometry", words[1], words[2], words[3]};
+    for (const char face : faces)
+    {
+        // The face's fixed axis and side, and its two other axes in the order that winds it
+        // counter-clockwise as seen from outside the box.
+        const int axis = face == 'e' || face == 'w' ? 0 : face == 'n' || face == 's' ? 1 : 2;
+        const bool upper = face == 'e' || face == 'n' || face == 't';
+        int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        if (!upper) std::swap(u, v);
+        const auto corner = [&](int du, int dv)
+        {
+            float p[3];
+            p[axis] = box[upper ? 3 + axis : axis];
+            p[u] = box[du ? 3 + u : u];
+            p[v] = box[dv ? 3 + v : v];
+            for (const float value : p)
+            {
+                char number[32];
+                std::snprintf(number, sizeof(number), "%.9g", value);
+                line.push_back(number);
+            }
+        };
+        corner(0, 0), corner(1, 0), corner(1, 1);
+        corner(0, 0), corner(1, 1), corner(0, 1);
+    }
+    bool handled = false;
+    return ParseSceneLine(line, desc, handled, error);
+}
+} // namespace
 
 bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, bool& handled,
                     std::string& error)
@@ -587,9 +652,11 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         for (; at < words.size() && (words[at] == "nonormals" || words[at] == "indexed"); ++at)
             (words[at] == "nonormals" ? node.m_bNormals : node.m_bIndexed) = words[at] == "indexed";
         const size_t numbers = words.size() - at;
-        if (numbers == 0 || numbers % 9 != 0 || numbers / 3 > 256)
+        const size_t most = NodeTriangles(!node.m_texture.empty());
+        if (numbers == 0 || numbers % 9 != 0 || numbers / 9 > most)
         {
-            error = "'geometry' takes whole triangles of three corners, at most 256 corners";
+            error = "'geometry' takes whole triangles of three corners, at most " + std::to_string(most) +
+                    " (what one geometry node draws)";
             return false;
         }
         for (; at < words.size(); ++at)
@@ -600,6 +667,7 @@ bool ParseSceneLine(const std::vector<std::string>& words, SSceneDesc& desc, boo
         }
         return AddNode(desc, node, error);
     }
+    if (kind == "boxgeometry") return BoxGeometry(words, desc, error);
     handled = false;
     return true;
 }
