@@ -620,6 +620,8 @@ bool CPopupDialog::ApplyNetworkRules(uint32_t mask)
         if (current != kNetworkLayer) m_iLayer = current;
         if (!back) GetNetInputQueue().InjectButton(net.GetLocalPlayerId(true), kDepartureButton, nullptr);
     }
+    // TODO(online/net): when the network wait state asks for it (a byte it does not keep
+    // yet), the mask becomes this machine's player's input of the frame (CInput::GetPlayerInput).
     return false;
 }
 
