@@ -263,7 +263,10 @@ class CCopy
             const size_t at = line.rfind(" sync=");
             if (line.rfind("qzt: net ", 0) != 0 || at == std::string::npos) continue;
             const size_t colon = line.find(':', at);
-            if (colon != std::string::npos) syncs[std::atoi(line.c_str() + at + 6)] = line.substr(colon + 1);
+            if (colon == std::string::npos) continue;
+            const size_t end = line.find(' ', colon);
+            syncs[std::atoi(line.c_str() + at + 6)] =
+                line.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
         }
         return syncs;
     }
@@ -307,8 +310,9 @@ class OnlineLanProcessTest : public ::testing::Test
         // search. Then, for the game into play, a joiner's ready mark on the join screen
         // (a second accept keeps it) and the host's start, pressed again in case the first
         // came before everyone was ready.
-        const std::string host = "200 pad0 dpad_up 1\n204 pad0 dpad_up 0\n260 pad0 a 1\n264 pad0 a 0\n460 pad0 a 1\n"
-                                 "464 pad0 a 0\n";
+        const std::string host =
+            "200 pad0 dpad_up 1\n204 pad0 dpad_up 0\n260 pad0 a 1\n264 pad0 a 0\n460 pad0 a 1\n"
+            "464 pad0 a 0\n";
         const std::string join = "60 pad0 a 1\n64 pad0 a 0\n240 pad0 a 1\n244 pad0 a 0\n";
         WriteText(m_folder + "/host.txt", host);
         WriteText(m_folder + "/join.txt", join);
@@ -370,9 +374,9 @@ class OnlineLanProcessTest : public ::testing::Test
 };
 
 // The host through the campaign lobby and the game options; a joiner by a quick match
-// from the campaign lobby and the player game options; a third copy started with "+connect_lobby <the host's lobby id>" that
-// passes its start and main menus and joins by id. Every end holds the three players;
-// when the quick-match joiner leaves with "mainmenuexit 1", the two others hold two.
+// from the campaign lobby and the player game options; a third copy started with "+connect_lobby <the host's
+// lobby id>" that passes its start and main menus and joins by id. Every end holds the three players; when
+// the quick-match joiner leaves with "mainmenuexit 1", the two others hold two.
 TEST_F(OnlineLanProcessTest, AHostAQuickMatchAndAJoinByIdHoldOneGameAndALeaverIsGoneOnBothOthers)
 {
     CCopy& host = m_copies[0];
@@ -451,7 +455,8 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
     // Lock-step play runs on: the game clock of every copy (the status line's seconds,
     // set back to 1 s at the start) passes ten seconds with the three players still in
     // the game, whose desync detection would have dropped a copy that went its own way.
-    const auto played = [&](const CCopy& copy) { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
+    const auto played = [&](const CCopy& copy)
+    { return inPlay(copy) && std::atoi(copy.Last().c_str() + 5) >= 11; };
     ASSERT_TRUE(WaitFor([&] { return played(host) && played(m_copies[1]) && played(m_copies[2]); }));
     // The copies print their reports at the same seconds of the game clock, which steps
     // alike on each: the checksums they sent for the same frames are the same.
@@ -469,7 +474,11 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
     // players, still in the online game, and their clocks go on.
     // The leave comes at a frame count, and lock-step frames run at the slowest copy's pace:
     // on a slow host it can take longer than one step's usual bound.
-    ASSERT_TRUE(WaitFor([&] { return m_copies[2].LastHas({" menu=main ", " online=0:0 "}); }, 3 * kWaitSeconds));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return m_copies[2].LastHas({" menu=main ", " online=0:0 "});
+        },
+        3 * kWaitSeconds));
     const auto playsOnWithTwo = [](const CCopy& copy)
     {
         const std::string last = copy.Last();
@@ -490,7 +499,6 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
 }
 } // namespace
 
-
 namespace
 {
 // The status line's value of a field ("zone=", "heroes=", "online="), empty without it.
@@ -504,15 +512,23 @@ std::string Field(const std::string& line, const char* name)
 }
 } // namespace
 
-// Two copies in one online game: the joiner opens its pause menu ("openmenu pda") in play;
-// both copies stay in the online game with the same session bits and two players.
-TEST_F(OnlineLanProcessTest, TheJoinersPauseMenuOpensInTheOnlineGameOfTwoCopies)
+// Two copies in one online game: the joiner opens its pause menu with START in play and
+// takes its team option (down, accept), which asks every machine to pause: both copies
+// open the team menu in the network menu pause with the same session bits and two
+// players, and on both every player carries the menu-pause flag.
+TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
+    // The presses come well after the pause menu has opened: a lock-step frame can wait
+    // for the other copy, and a press held across such a frame would be seen late.
+    WriteText(m_folder + "/join_team.txt", ReadText(m_folder + "/join_ready.txt") +
+                                               "7200 pad0 start 1\n7230 pad0 start 0\n"
+                                               "7500 pad0 dpad_dn 1\n7504 pad0 dpad_dn 0\n"
+                                               "7600 pad0 a 1\n7604 pad0 a 0\n");
     StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
-    StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby; delayedcommand 7200 openmenu pda"});
+    StartCopy(1, "join_team.txt", {"--exec", "openmenu campaign_lobby"});
     const auto inPlay = [](const CCopy& copy)
     {
         const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
@@ -520,10 +536,25 @@ TEST_F(OnlineLanProcessTest, TheJoinersPauseMenuOpensInTheOnlineGameOfTwoCopies)
     };
     ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); },
                         2 * kWaitSeconds));
-    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}) && inPlay(joiner); }, 2 * kWaitSeconds))
-        << joiner.Last();
-    std::printf("host:   %s\njoiner: %s\n", host.Last().c_str(), joiner.Last().c_str());
+    const std::string heroes = Field(host.Last(), "heroes=");
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << joiner.Last();
+    // Both hold the team menu in the pause; the online reports name both players paused.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return host.LastHas({" menu=team "}) && joiner.LastHas({" menu=team "}) && inPlay(host) &&
+                   inPlay(joiner) && Field(host.Net(), "paused=") == "0,1" &&
+                   Field(joiner.Net(), "paused=") == "0,1";
+        },
+        2 * kWaitSeconds))
+        << host.Last() << "\n"
+        << host.Net() << "\n"
+        << joiner.Last() << "\n"
+        << joiner.Net();
+    std::printf("host:   %s\n        %s\njoiner: %s\n        %s\n", host.Last().c_str(), host.Net().c_str(),
+                joiner.Last().c_str(), joiner.Net().c_str());
     EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
     EXPECT_EQ(Field(host.Last(), "zone="), Field(joiner.Last(), "zone="));
-    EXPECT_EQ(Field(host.Last(), "heroes="), Field(joiner.Last(), "heroes="));
+    EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
+    EXPECT_EQ(Field(joiner.Last(), "heroes="), heroes);
 }

@@ -17,6 +17,8 @@
 #include "game/map/Map.h"
 #include "game/review/ReviewPaths.h"
 #include "game/session/GameObject.h"
+#include "online/NetMenuManager.h"
+#include "online/net/NetWaitState.h"
 #include "online/session/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
@@ -84,12 +86,29 @@ void CMenuMgr::HandlePauseAndTeamActions()
     if (m_pLive || !GetHud().IsPlayInputAllowed() || game.GetStateFlag1()) return;
     if (controller >= 0)
     {
-        // TODO(online): while the network menu manager is active, the online local player's id.
+        // In the network menu flow the menus follow this machine's network player (the
+        // controller its input comes on).
+        if (GetNetMenuManager().IsActive())
+        {
+            CInput& input = GetInput();
+            const int32_t local = input.GetControllerIndex(GetNetPlayManager().GetLocalPlayerId(true));
+            if (local >= 0 && local < CInput::kControllers) controller = local;
+        }
         SetMenuController(controller);
         GetInput().SetPrimaryController(controller);
     }
     OpenCharactersMenu();
 }
+
+namespace
+{
+// An online session that halts for the network (state 1) while the wait state holds the
+// frame: the menus neither step their transitions nor take input.
+bool NetworkHoldsMenus()
+{
+    return GetNetPlayManager().HasState(1) && GetNetWaitState().HasFlags(3);
+}
+} // namespace
 
 void CMenuMgr::Update(float dt)
 {
@@ -97,8 +116,8 @@ void CMenuMgr::Update(float dt)
     m_hudSheets.ClearLists();
     if (m_menus.DestroyMarked() > 0) ClearMenuScene();
     HandlePauseAndTeamActions();
-    // TODO(online): no transition step in online session state 1 with network wait flags 3.
-    StepTransition();
+    const bool held = NetworkHoldsMenus();
+    if (!held) StepTransition();
     if (m_pLive)
         for (int32_t channel = 0; channel < 2; ++channel)
             if (SMenuSceneAnim* segment = m_pLive->GetSceneAnimChannel(channel))
@@ -112,7 +131,7 @@ void CMenuMgr::Update(float dt)
     if (CMenu* menu = m_pLive)
     {
         menu->UpdateItems();
-        if (m_pLive == menu && !menu->IsModeTransitionActive())
+        if (m_pLive == menu && !menu->IsModeTransitionActive() && !held)
         {
             menu->HandleInput();
             if (m_pLive == menu && (menu->m_uFlagsC & (1u << 1))) menu->UpdateHighlight();
@@ -493,7 +512,8 @@ void CMenuMgr::SetBackgroundImage(const char* name, uint32_t pool)
             {
                 CreateModel(m_pImageModel, GetProceduralModelPolicy());
                 // Drawn by its playfield's cull, the texture at stage 0 of the model's attributes.
-                if (m_pImageModel && !SetProcModelGenerator(m_pImageModel, &m_imageRect, m_uBackgroundTexture))
+                if (m_pImageModel &&
+                    !SetProcModelGenerator(m_pImageModel, &m_imageRect, m_uBackgroundTexture))
                     ReleaseModel(m_pImageModel);
             }
             if (m_pImageModel)

@@ -1,9 +1,12 @@
 // Menu input: which controllers answer the menus, their pressed and held actions and
 // axes, and the navigation step with auto-repeat.
 #include "app/Display.h"
+#include "core/Clock.h"
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
+#include "online/NetMenuManager.h"
 #include "online/ProfileInfo.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -12,6 +15,9 @@ namespace
 {
 constexpr uint32_t kAcceptBits = (1u << 4) | (1u << 20);
 constexpr float kRepeatInterval = 0.1f;
+// Session states: an online game runs; the network menu flow runs.
+constexpr uint32_t kOnlineGame = 2;
+constexpr uint32_t kMenuFlow = 4;
 
 bool IsControllerIndex(int32_t c)
 {
@@ -32,12 +38,49 @@ bool PrimaryCounts(int32_t primary, bool allControllers)
            GetProfileInfo().IsSignedIn(GetInput().GetPlayerForController(primary));
 }
 
-int32_t ScanCount()
+// The controllers the menus look at, in scan order: 0 to the count - 1; in a running
+// online game under the network menu pause only the primary controller, or without one
+// the controller of this machine's network player (the others' controllers carry no
+// input of this machine then).
+int32_t ScanControllers(int32_t (&out)[CInput::kControllers])
 {
-    const int32_t count = GetInput().GetControllerCount();
-    // TODO(online): in online session state 2 under the network menu pause only the primary
-    // controller (or the online local player's) is scanned.
-    return count < CInput::kControllers ? count : CInput::kControllers;
+    CInput& input = GetInput();
+    CNetPlayManager& net = GetNetPlayManager();
+    if (net.HasState(kOnlineGame) && GetNetMenuManager().IsMenuPaused())
+    {
+        int32_t c = input.GetPrimaryController();
+        if (!IsControllerIndex(c)) c = input.GetControllerIndex(net.GetLocalPlayerId(true));
+        if (!IsControllerIndex(c)) return 0;
+        out[0] = c;
+        return 1;
+    }
+    const int32_t count = input.GetControllerCount();
+    const int32_t n = count < 0 ? 0 : (count < CInput::kControllers ? count : CInput::kControllers);
+    for (int32_t c = 0; c < n; ++c)
+        out[c] = c;
+    return n;
+}
+
+// The session's host player's id while the session is in one of the states, -1 otherwise
+// or without a host player. Its controller carries the host's input on every machine.
+int32_t HostIn(uint32_t states)
+{
+    CNetPlayManager& net = GetNetPlayManager();
+    return net.HasState(states) ? net.GetHostPlayerId() : -1;
+}
+
+IController& HostController(int32_t host)
+{
+    return *GetInput().GetController(host);
+}
+
+// Latches the actions of controllers 0..3 but the host player's game slot.
+void LatchAllButHostSlot()
+{
+    const CNetPlayer* host = GetNetPlayManager().GetHostPlayer();
+    const int32_t slot = host ? host->GetGameSlot() : -1;
+    for (int32_t c = 0; c < CInput::kControllers; ++c)
+        if (c != slot) GetInput().LatchActions(c);
 }
 
 struct SNavDirection
@@ -59,7 +102,7 @@ constexpr SNavDirection kDirections[10] = {
 };
 } // namespace
 
-uint32_t CMenuMgr::GetMenuActions(int32_t& outController, int32_t, int32_t player)
+uint32_t CMenuMgr::GetMenuActions(int32_t& outController, int32_t hostOnly, int32_t player)
 {
     CInput& input = GetInput();
     if (player >= 0)
@@ -69,17 +112,30 @@ uint32_t CMenuMgr::GetMenuActions(int32_t& outController, int32_t, int32_t playe
         return input.GetController(player)->GetPressedMask();
     }
     const int32_t primary = input.GetPrimaryController();
-    // TODO(online): with hostOnly in an online session (states 2 and 4) the host's
-    // controller answers, and state 4 stamps the last input time.
     if (PrimaryCounts(primary, m_bAllControllers))
     {
+        // The host answers for everyone while the network menu flow runs; the online code
+        // watches how long ago it last did.
+        if (const int32_t host = hostOnly ? HostIn(kMenuFlow) : -1; host >= 0)
+        {
+            outController = host;
+            m_fLastInputTime = GetClock().GetSeconds(false);
+            return HostController(host).GetPressedMask();
+        }
         const uint32_t mask = input.GetGamepad(primary)->GetPressedMask();
         if (outController == -1 && (mask & kAcceptBits)) outController = primary;
         return mask;
     }
-    uint32_t mask = 0;
-    for (int32_t c = 0; c < ScanCount(); ++c)
+    if (const int32_t host = hostOnly ? HostIn(kOnlineGame) : -1; host >= 0)
     {
+        outController = host;
+        return HostController(host).GetPressedMask();
+    }
+    uint32_t mask = 0;
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
+    {
+        const int32_t c = scan[i];
         if (!input.IsPlayerControllerActive(c)) continue;
         const uint32_t pressed = input.GetGamepad(c)->GetPressedMask();
         if (outController == -1 && (pressed & kAcceptBits)) outController = c;
@@ -112,8 +168,10 @@ uint32_t CMenuMgr::GetMenuHeldActions(int32_t& outController, int32_t player)
         return mask;
     }
     uint32_t mask = 0;
-    for (int32_t c = 0; c < ScanCount(); ++c)
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
     {
+        const int32_t c = scan[i];
         if (!input.IsPlayerControllerActive(c)) continue;
         const uint32_t held = input.GetGamepad(c)->GetActionMask();
         if (outController == -1 && (held & kAcceptBits)) outController = c;
@@ -131,8 +189,9 @@ float CMenuMgr::GetAxis(int32_t axis, bool allControllers, int32_t player)
     if (IsControllerIndex(primary) && GetMultiplayer().IsControllerActive(primary) && !all)
         return input.GetGamepad(primary)->GetAxis(axis);
     float sum = 0.0f;
-    for (int32_t c = 0; c < ScanCount(); ++c)
-        if (all || c == primary || IsUsable(c)) sum += input.GetGamepad(c)->GetAxis(axis);
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
+        if (all || scan[i] == primary || IsUsable(scan[i])) sum += input.GetGamepad(scan[i])->GetAxis(axis);
     return sum;
 }
 
@@ -170,8 +229,9 @@ bool CMenuMgr::GetMenuNavigation(SNavStep& out, const SNavOptions* options, int3
         float step;
         if (isHeld && (m_uFlagsB & kNavRepeat))
         {
-            // TODO(online): in online session state 2 every controller but the host's game
-            // slot is latched here, so that other players' presses are not seen twice.
+            // In an online game every other player's controller is latched, so that a
+            // press of theirs is not seen twice.
+            if (GetNetPlayManager().HasState(kOnlineGame)) LatchAllButHostSlot();
             m_afNavHold[i] += frame;
             // Up and down held over 1.4 s in a list repeat at double speed.
             const bool vertical = d.m_iAction == kActionDpadUp || d.m_iAction == kActionDpadDown;
@@ -214,11 +274,16 @@ uint32_t CMenuMgr::GetMenuButtons(bool primaryOnly)
 {
     CInput& input = GetInput();
     const int32_t primary = input.GetPrimaryController();
-    // TODO(online): in online state 2 the host's controller stands for the primary.
-    if (primaryOnly) return IsControllerIndex(primary) ? input.GetGamepad(primary)->GetPressedMask() : 0u;
+    if (primaryOnly)
+    {
+        // In an online game the host's controller stands for the primary one.
+        if (const int32_t host = HostIn(kOnlineGame); host >= 0) return HostController(host).GetPressedMask();
+        return IsControllerIndex(primary) ? input.GetGamepad(primary)->GetPressedMask() : 0u;
+    }
     uint32_t mask = 0;
-    for (int32_t c = 0; c < ScanCount(); ++c)
-        if (c == primary || IsUsable(c)) mask |= input.GetGamepad(c)->GetPressedMask();
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
+        if (scan[i] == primary || IsUsable(scan[i])) mask |= input.GetGamepad(scan[i])->GetPressedMask();
     return mask;
 }
 
@@ -247,12 +312,20 @@ bool CMenuMgr::PollMenuAction(int32_t action, int32_t* outController, bool prima
     const int32_t primary = input.GetPrimaryController();
     if (primaryOnly)
     {
+        if (const int32_t host = HostIn(kOnlineGame); host >= 0)
+        {
+            if (!(HostController(host).GetPressedMask() & bit)) return false;
+            if (outController) *outController = host;
+            return true;
+        }
         if (!IsControllerIndex(primary) || !(input.GetGamepad(primary)->GetPressedMask() & bit)) return false;
         if (outController) *outController = primary;
         return true;
     }
-    for (int32_t c = 0; c < ScanCount(); ++c)
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
     {
+        const int32_t c = scan[i];
         if (c != primary && !IsUsable(c)) continue;
         if (!(input.GetGamepad(c)->GetPressedMask() & bit)) continue;
         if (outController) *outController = c;
@@ -268,9 +341,11 @@ bool CMenuMgr::IsMenuActionPressed(int32_t action, bool primaryOnly)
 
 uint32_t CMenuMgr::GetOnlineLocalActions()
 {
-    // TODO(online): the pressed mask of the online local player's controller in an active
-    // online session.
-    return 0;
+    CNetPlayManager& net = GetNetPlayManager();
+    if (!net.IsSessionActive()) return 0;
+    CInput& input = GetInput();
+    CController* pad = input.GetGamepad(input.GetControllerIndex(net.GetLocalPlayerId(true)));
+    return pad ? pad->GetPressedMask() : 0u;
 }
 
 bool CMenuMgr::IsOnlineLocalActionPressed(int32_t action)
@@ -278,7 +353,7 @@ bool CMenuMgr::IsOnlineLocalActionPressed(int32_t action)
     return (GetOnlineLocalActions() >> (uint32_t(action) & 31u)) & 1u;
 }
 
-uint32_t CMenuMgr::GetMenuReleasedActions(int32_t& outController, int32_t)
+uint32_t CMenuMgr::GetMenuReleasedActions(int32_t& outController, int32_t hostOnly)
 {
     CInput& input = GetInput();
     const int32_t primary = input.GetPrimaryController();
@@ -288,10 +363,16 @@ uint32_t CMenuMgr::GetMenuReleasedActions(int32_t& outController, int32_t)
         if (outController == -1 && (mask & kAcceptBits)) outController = primary;
         return mask;
     }
-    // TODO(online): with hostOnly in online state 2 the host's released mask.
-    uint32_t mask = 0;
-    for (int32_t c = 0; c < ScanCount(); ++c)
+    if (const int32_t host = hostOnly ? HostIn(kOnlineGame) : -1; host >= 0)
     {
+        outController = host;
+        return HostController(host).GetReleasedMask();
+    }
+    uint32_t mask = 0;
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
+    {
+        const int32_t c = scan[i];
         if (!input.IsPlayerControllerActive(c)) continue;
         const uint32_t released = input.GetGamepad(c)->GetReleasedMask();
         if (outController == -1 && (released & kAcceptBits)) outController = c;
@@ -308,8 +389,9 @@ bool CMenuMgr::IsMenuActionDown(int32_t action)
         input.GetGamepad(primary)->IsActionDown(action))
         return true;
     if (IsControllerIndex(primary) || action <= 3) return false;
-    for (int32_t c = 0; c < ScanCount(); ++c)
-        if (IsUsable(c) && input.GetGamepad(c)->IsActionDown(action)) return true;
+    int32_t scan[CInput::kControllers];
+    for (int32_t i = 0, n = ScanControllers(scan); i < n; ++i)
+        if (IsUsable(scan[i]) && input.GetGamepad(scan[i])->IsActionDown(action)) return true;
     return false;
 }
 

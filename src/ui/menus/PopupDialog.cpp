@@ -11,6 +11,7 @@
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "input/NetInputQueue.h"
 #include "online/session/NetPlayManager.h"
 #include "script/Interpreter.h"
 #include "app/Display.h"
@@ -23,6 +24,11 @@ namespace
 {
 constexpr uint16_t kTextCancelHint = 1014, kTextAcceptHint = 1033, kTextNetworkWait = 1034;
 constexpr uint16_t kTextNetworkHint0 = 1064, kTextNetworkHint1 = 1065, kTextContinueHint = 2050;
+// Controller 0 holding actions 0, 3 and 4 alone: the leave from the network menu pause.
+constexpr uint32_t kLeaveCombination = 25u;
+// The button whose press marks a player's departure in the lock-step input: a client's
+// accept on the network layer leaves the game on every machine.
+constexpr int32_t kDepartureButton = 29;
 
 template <int N> void Copy(char (&out)[N], const char* text)
 {
@@ -254,10 +260,23 @@ void CPopupDialog::SetExtended(bool on)
     if (Current().HasFlag(SDialogInfo::kFlagOpen)) Place();
 }
 
+// The game slot (controller) of this machine's network player, -1 without one.
+int32_t CPopupDialog::LocalNetworkSlot()
+{
+    const CNetPlayer* local = GetNetPlayManager().GetLocalPlayer(true);
+    const int32_t slot = local ? local->GetGameSlot() : -1;
+    return slot >= 0 && slot < 4 ? slot : -1;
+}
+
 void CPopupDialog::LatchAnswering() const
 {
-    // TODO(online): layer 2 in an online session latches only the local network player's
-    // controller.
+    // The network layer of an online session is this machine's own: the others' input
+    // stays as it is.
+    if (m_iLayer == kNetworkLayer && IsOnline())
+    {
+        if (const int32_t slot = LocalNetworkSlot(); slot >= 0) GetInput().LatchActions(slot);
+        return;
+    }
     GetInput().LatchActions(-1);
 }
 
@@ -447,9 +466,11 @@ void CPopupDialog::Update(float)
     {
         if (online)
         {
-            // TODO(online): latch and clear the axes of the local network player's game slot only.
-            input.LatchActions(-1);
-            input.ClearAxes(-1);
+            if (const int32_t slot = LocalNetworkSlot(); slot >= 0)
+            {
+                input.LatchActions(slot);
+                input.ClearAxes(slot);
+            }
             return;
         }
         Close(kTopLayer);
@@ -524,9 +545,7 @@ void CPopupDialog::HandleInput()
             mask = GetMenuMgr().PollMenuActions(info.HasFlag(SDialogInfo::kFlagHostAnswers), -1);
     }
     if (m_iLayer == kNetworkLayer && info.HasFlag(SDialogInfo::kFlagOpen)) mask = 0;
-    // TODO(online): the network rules of an online session (the host answers for the
-    // clients, MENU_BACK opens the waiting layer 2, MENU_ACCEPT there sends the host a
-    // press, the wait state may replace the mask with the network player's input).
+    if (online && GetNetPlayManager().HasState(2) && ApplyNetworkRules(mask)) return;
     CInput& input = GetInput();
     if (info.m_uHoverOption != 255)
     {
@@ -548,6 +567,62 @@ void CPopupDialog::HandleInput()
         mask = 0;
     }
     AnswerWith(info, mask);
+}
+
+// The rules of a running online game: the leave combination on controller 0 lets every
+// player go from the menu pause; where the host answers for a client, the client's own
+// back opens the network layer, back there closes it again and accept there leaves the
+// game. True when the pass ends.
+bool CPopupDialog::ApplyNetworkRules(uint32_t mask)
+{
+    CInput& input = GetInput();
+    CNetPlayManager& net = GetNetPlayManager();
+    if (input.GetController(0)->GetActionMask() == kLeaveCombination)
+    {
+        for (CNetPlayer* player = net.FirstPlayer(); player; player = net.GetPlayerList().NextElement())
+            player->ClearFlags(CNetPlayer::kFlagMenuPause);
+        GetNetMenuManager().UpdateWaitPopup(true);
+        GetMenuMgr().PlayUISound(kSoundCancel);
+        input.ResetControllers();
+        return true;
+    }
+    // The dialog being answered: the network layer looks through to the highest open layer
+    // below it.
+    SDialogInfo* effective = &Current();
+    if (m_iLayer == kNetworkLayer)
+        for (int32_t layer = kNetworkLayer - 1; layer >= 0; --layer)
+            if (m_aDialogs[layer].HasFlag(SDialogInfo::kFlagOpen))
+            {
+                effective = &m_aDialogs[layer];
+                break;
+            }
+    if (!effective->HasFlag(SDialogInfo::kFlagHostAnswers) || net.GetLocalPlayer(true) == net.GetHostPlayer())
+        return false;
+    const uint32_t own = effective->m_fDebounce > 0.0f ? 0u : GetMenuMgr().GetOnlineLocalActions();
+    if (!IsLayerOpen(kNetworkLayer))
+    {
+        if ((own & kMenuBack) && !mask)
+        {
+            const bool keepsPlaying = effective->HasFlag(SDialogInfo::kFlag6);
+            Begin(kNetworkLayer);
+            SetFlag6(keepsPlaying);
+            Show();
+        }
+        return false;
+    }
+    const bool back = (own & kMenuBack) || net.GetPlayerCount() == 1;
+    const bool accept = (own & kMenuAccept) != 0;
+    if (back || accept)
+    {
+        const int32_t current = m_iLayer;
+        m_iLayer = kNetworkLayer;
+        Close(kTopLayer);
+        if (current != kNetworkLayer) m_iLayer = current;
+        if (!back) GetNetInputQueue().InjectButton(net.GetLocalPlayerId(true), kDepartureButton, nullptr);
+    }
+    // TODO(online/net): when the network wait state asks for it (a byte it does not keep
+    // yet), the mask becomes this machine's player's input of the frame (CInput::GetPlayerInput).
+    return false;
 }
 
 bool CPopupDialog::AnswerWith(SDialogInfo& info, uint32_t mask)

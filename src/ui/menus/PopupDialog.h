@@ -208,11 +208,13 @@ class CPopupDialog
     uint32_t OpenLayerMask() const;
     void Reset(SDialogInfo& info, int32_t layer);
     static bool IsOnline();
+    static int32_t LocalNetworkSlot();
     // Latches the controllers that may answer, so that a held press does not answer.
     void LatchAnswering() const;
     void Navigate(SDialogInfo& info);
     // One pass of input; returns after a command is queued or nothing was answered.
     void HandleInput();
+    bool ApplyNetworkRules(uint32_t mask);
     bool AnswerWith(SDialogInfo& info, uint32_t mask);
     void FinishAnswer(SDialogInfo& info, const char* command, bool hideHud, bool autoHide);
     static void RunCommand(const char* line, bool queue);

@@ -277,6 +277,11 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
         SelectLocalSlot();
         ReviveWaitedOutHeroes();
     }
+    else if (TeamMenu::NetFlowRuns())
+    {
+        AssignSlotControllers();
+        SelectLocalSlot();
+    }
     else
     {
         AssignSlotControllers();
@@ -288,11 +293,18 @@ void CMenuTeam::OnOpen(const SMenuHistoryRecord* record)
                 SetCurrentHero(hero, shared.mHero);
             }
     }
-    if (named) SetCurrentHero(PlayerRecord(shared.mSelPlayer), shared.mHero);
+    if (named || TeamMenu::NetFlowRuns()) SetCurrentHero(PlayerRecord(shared.mSelPlayer), shared.mHero);
     for (int32_t player = 0; player < 4; ++player)
         if (const SCharacterRecord* hero = PlayerRecord(player))
             if (CMenuItemActorModel* actor = GetStageActor(player))
                 actor->PlayAnim(IsKnockedOut(hero) ? "menu_kowned" : "menu_idle", 0.0f, 0.0f);
+    if (TeamMenu::NetFlowRuns())
+    {
+        // This machine's team menu is up: the others' menus wait until every player's is.
+        mNetFlags &= uint8_t(~2u);
+        GetNetMenuManager().SendReady();
+        mNetHoldTime = 0.0f;
+    }
     SetMode(0);
 }
 
@@ -429,7 +441,10 @@ int32_t CMenuTeam::Confirm()
             menus.PlayUISound(7);
             return 0;
         }
-        if (!GetTeamTravelRequest().m_szDestination[0]) return 0;
+        const bool travels = GetTeamTravelRequest().m_szDestination[0] != 0;
+        // Online, a team menu opened from the pause menu has nowhere to travel: the team is
+        // still accepted, so that the players can leave the network menu pause.
+        if (!travels && !online) return 0;
         if (online && TeamMenu::AnyPlayerLoaded())
         {
             shared.mStaticFlags |= STeamMenuShared::kLeave;
@@ -437,6 +452,12 @@ int32_t CMenuTeam::Confirm()
             return 0;
         }
         shared.mStaticFlags |= STeamMenuShared::kLeave;
+        if (!travels)
+        {
+            ChangeMode(0);
+            menus.CloseMenu(GetName(), "");
+            return 0;
+        }
         BeginExit();
         return 3;
     }
