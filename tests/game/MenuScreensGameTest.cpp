@@ -57,6 +57,13 @@ class PauseMenuGame : public MenuScreenGameTest
         MenuScreenGameTest::TearDown();
     }
     CMenuPDA* OpenPause() { return static_cast<CMenuPDA*>(OpenMenu("pda")); }
+    // Turns the pause menu to a page and waits for the page's transition.
+    void TurnTo(CMenuPDA* pda, int32_t page)
+    {
+        pda->ChangeMode(page);
+        for (int i = 0; i < 20 && pda->GetCurrentMode() != page; ++i)
+            Frame();
+    }
     void UntilClosed()
     {
         for (int i = 0; i < 60 && GetMenuMgr().IsLiveMenu("pda"); ++i)
@@ -120,9 +127,7 @@ TEST_F(PauseMenuGame, WithNothingVisibleTheObjectivesPageSaysSoAndEnablesNoIcon)
         missions.GetObjectiveText(missions.GetObjective(i)->acName, kObjHide);
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    pda->ChangeMode(1);
-    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
-        Frame();
+    TurnTo(pda, 1);
     ASSERT_EQ(pda->GetCurrentMode(), 1);
     EXPECT_STREQ(TextOf(pda, "object_name"), GetStrings().Get(1097));
     EXPECT_STREQ(TextOf(pda, "object_desc"), GetStrings().Get(1098));
@@ -162,9 +167,7 @@ TEST_F(PauseMenuGame, ThePlayersPageListsTheFourSlotsWithOnlyPresentControllersE
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    pda->ChangeMode(2);
-    for (int i = 0; i < 20 && pda->GetCurrentMode() != 2; ++i)
-        Frame();
+    TurnTo(pda, 2);
     ASSERT_EQ(pda->GetCurrentMode(), 2);
     CMenuItemList* players = pda->FindItem("players")->AsList();
     ASSERT_NE(players, nullptr);
@@ -232,9 +235,7 @@ TEST_F(PauseMenuGame, OnTheObjectivesPageAClickOnTheDownArrowScrollsTheSteps)
 {
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
-    pda->ChangeMode(1);
-    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
-        Frame();
+    TurnTo(pda, 1);
     ASSERT_EQ(pda->GetCurrentMode(), 1);
     CMenuItemTextBox* steps = pda->FindItem("object_steps")->AsTextBox();
     ASSERT_NE(steps, nullptr);
