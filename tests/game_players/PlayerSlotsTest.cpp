@@ -193,3 +193,40 @@ TEST_F(PlayerSlots, ALostControllerInTheLobbyClearsAClientsReadyMark)
     session.EndSession(false, false);
     session.SetModule(nullptr);
 }
+
+// In an online session a requested slot joins in the frame it is asked for on every
+// machine, even with a dialog open here and no save record read yet: the record is read
+// beside the join, and a second slot joins while that read is busy.
+TEST_F(PlayerSlots, OnlineSlotsJoinAtOnceWhateverThisMachinesDialogsAndSaves)
+{
+    nettest::SPipePair pipe;
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetModule(pipe.a.get());
+    ASSERT_TRUE(session.StartSession());
+    GetProfileInfo().OverrideSignInState(2, CProfileInfo::kOnline);
+    GetProfileInfo().OverrideSignInState(3, CProfileInfo::kOnline);
+    ASSERT_FALSE(GetSaveLoad().HasRecord(2));
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText("open");
+    popup.Show();
+    ASSERT_TRUE(popup.IsOpen());
+
+    m_players.RequestJoin(2, false);
+    m_players.RequestJoin(3, false);
+    m_players.UpdatePlayerSlots();
+    EXPECT_TRUE(m_players.IsControllerActive(2));
+    EXPECT_TRUE(m_players.IsControllerActive(3));
+    EXPECT_EQ(m_players.GetActivePlayerCount(), 3);
+    EXPECT_TRUE(GetSaveLoad().IsBusy()) << "the first slot's record is being read";
+    for (int i = 0; i < 10 && GetSaveLoad().IsBusy(); ++i)
+    {
+        GetSaveLoad().Update();
+        GetPopupDialog().Close(1);
+    }
+    EXPECT_TRUE(GetSaveLoad().HasRecord(2));
+
+    GetSaveLoad().FinishOperation();
+    session.EndSession(false, false);
+    session.SetModule(nullptr);
+}

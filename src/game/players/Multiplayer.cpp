@@ -303,7 +303,18 @@ void CMultiplayer::UpdatePlayerSlots()
     for (int i = 0; i < kSlots; ++i)
     {
         if (!IsSlot(i)) continue;
-        if (!m_abJoined[i] && m_abJoinRequested[i] && !GetPopupDialog().IsOpen())
+        if (!m_abJoined[i] && m_abJoinRequested[i] && IsOnline())
+        {
+            // Online, every machine joins the session's players in the same frame, whatever
+            // its own dialogs and save system are doing, so that the play stays in step; a
+            // local player's save record is read beside the join.
+            CSaveLoad2& save = GetSaveLoad();
+            if (!GetProfileInfo().IsSignedIn(i)) continue;
+            if (GetProfileInfo().HasController(i) && !save.HasRecord(i) && !save.IsBusy())
+                save.Process(CSaveLoad2::kOpLoadRecord, i);
+            CommitPlayer(i, -1, -1);
+        }
+        else if (!m_abJoined[i] && m_abJoinRequested[i] && !GetPopupDialog().IsOpen())
         {
             // The joining player's save record is loaded first.
             CSaveLoad2& save = GetSaveLoad();
@@ -313,18 +324,13 @@ void CMultiplayer::UpdatePlayerSlots()
                 save.Process(CSaveLoad2::kOpLoadRecord, i);
                 continue;
             }
-            if (IsOnline())
-                CommitPlayer(i, -1, -1);
+            if (!m_bKeepControllerState) ClearActions(i);
+            m_bKeepControllerState = false;
+            JoinStep(i);
+            if (!m_bCoopChosen)
+                ShowCoopPrompt(i);
             else
-            {
-                if (!m_bKeepControllerState) ClearActions(i);
-                m_bKeepControllerState = false;
-                JoinStep(i);
-                if (!m_bCoopChosen)
-                    ShowCoopPrompt(i);
-                else
-                    CommitPlayer(i, -1, -1);
-            }
+                CommitPlayer(i, -1, -1);
         }
         if (i != main && m_abJoined[i] && m_abLeaveRequested[i])
         {
