@@ -195,8 +195,8 @@ TEST_F(PlayerSlots, ALostControllerInTheLobbyClearsAClientsReadyMark)
 }
 
 // In an online session a requested slot joins in the frame it is asked for on every
-// machine, even with a dialog open here and no save record read yet: the record is read
-// beside the join, and a second slot joins while that read is busy.
+// machine, even with a dialog open here and no save record read yet; no record read is
+// started, since it would hold this machine's zone load alone.
 TEST_F(PlayerSlots, OnlineSlotsJoinAtOnceWhateverThisMachinesDialogsAndSaves)
 {
     nettest::SPipePair pipe;
@@ -205,7 +205,6 @@ TEST_F(PlayerSlots, OnlineSlotsJoinAtOnceWhateverThisMachinesDialogsAndSaves)
     ASSERT_TRUE(session.StartSession());
     GetProfileInfo().OverrideSignInState(2, CProfileInfo::kOnline);
     GetProfileInfo().OverrideSignInState(3, CProfileInfo::kOnline);
-    ASSERT_FALSE(GetSaveLoad().HasRecord(2));
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(1);
     popup.SetText("open");
@@ -218,15 +217,8 @@ TEST_F(PlayerSlots, OnlineSlotsJoinAtOnceWhateverThisMachinesDialogsAndSaves)
     EXPECT_TRUE(m_players.IsControllerActive(2));
     EXPECT_TRUE(m_players.IsControllerActive(3));
     EXPECT_EQ(m_players.GetActivePlayerCount(), 3);
-    EXPECT_TRUE(GetSaveLoad().IsBusy()) << "the first slot's record is being read";
-    for (int i = 0; i < 10 && GetSaveLoad().IsBusy(); ++i)
-    {
-        GetSaveLoad().Update();
-        GetPopupDialog().Close(1);
-    }
-    EXPECT_TRUE(GetSaveLoad().HasRecord(2));
+    EXPECT_FALSE(GetSaveLoad().IsBusy());
 
-    GetSaveLoad().FinishOperation();
     session.EndSession(false, false);
     session.SetModule(nullptr);
 }

@@ -306,12 +306,10 @@ void CMultiplayer::UpdatePlayerSlots()
         if (!m_abJoined[i] && m_abJoinRequested[i] && IsOnline())
         {
             // Online, every machine joins the session's players in the same frame, whatever
-            // its own dialogs and save system are doing, so that the play stays in step; a
-            // local player's save record is read beside the join.
-            CSaveLoad2& save = GetSaveLoad();
+            // its own dialogs and save system are doing, and reads no save record here: a
+            // read would hold this machine's zone load alone, and its clock with it, so the
+            // play would leave step.
             if (!GetProfileInfo().IsSignedIn(i)) continue;
-            if (GetProfileInfo().HasController(i) && !save.HasRecord(i) && !save.IsBusy())
-                save.Process(CSaveLoad2::kOpLoadRecord, i);
             CommitPlayer(i, -1, -1);
         }
         else if (!m_abJoined[i] && m_abJoinRequested[i] && !GetPopupDialog().IsOpen())
