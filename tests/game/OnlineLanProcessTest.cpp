@@ -557,4 +557,17 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
     EXPECT_EQ(Field(host.Last(), "zone="), Field(joiner.Last(), "zone="));
     EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
     EXPECT_EQ(Field(joiner.Last(), "heroes="), heroes);
+    // The zone change halted the session for its load, so the joiner's player holds a local
+    // player slot on both copies, and the copies stayed in step: the checksums they sent for
+    // the same frames are the same.
+    EXPECT_EQ(Field(host.Last(), "players="), "2");
+    EXPECT_EQ(Field(joiner.Last(), "players="), "2");
+    int common = 0;
+    for (const auto& [frame, sum] : host.Syncs())
+        if (joiner.Syncs().count(frame))
+        {
+            ++common;
+            EXPECT_EQ(joiner.Syncs().at(frame), sum) << frame;
+        }
+    EXPECT_GE(common, 1);
 }

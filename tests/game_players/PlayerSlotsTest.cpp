@@ -193,3 +193,32 @@ TEST_F(PlayerSlots, ALostControllerInTheLobbyClearsAClientsReadyMark)
     session.EndSession(false, false);
     session.SetModule(nullptr);
 }
+
+// In an online session a requested slot joins in the frame it is asked for on every
+// machine, even with a dialog open here and no save record read yet; no record read is
+// started, since it would hold this machine's zone load alone.
+TEST_F(PlayerSlots, OnlineSlotsJoinAtOnceWhateverThisMachinesDialogsAndSaves)
+{
+    nettest::SPipePair pipe;
+    CNetPlayManager& session = GetNetPlayManager();
+    session.SetModule(pipe.a.get());
+    ASSERT_TRUE(session.StartSession());
+    GetProfileInfo().OverrideSignInState(2, CProfileInfo::kOnline);
+    GetProfileInfo().OverrideSignInState(3, CProfileInfo::kOnline);
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText("open");
+    popup.Show();
+    ASSERT_TRUE(popup.IsOpen());
+
+    m_players.RequestJoin(2, false);
+    m_players.RequestJoin(3, false);
+    m_players.UpdatePlayerSlots();
+    EXPECT_TRUE(m_players.IsControllerActive(2));
+    EXPECT_TRUE(m_players.IsControllerActive(3));
+    EXPECT_EQ(m_players.GetActivePlayerCount(), 3);
+    EXPECT_FALSE(GetSaveLoad().IsBusy());
+
+    session.EndSession(false, false);
+    session.SetModule(nullptr);
+}

@@ -390,6 +390,9 @@ bool CMap::OnZoneChange(const char* name)
         AdvanceCoopCompletions();
         UpdatePartyRecords(false, false);
     }
+    // A change made in play (the loading screen's, an extraction's) halts an online
+    // session for the load as "loadmap" does; a save's restore has halted it already.
+    if (!(m_uState & kRestored)) GetGameObject().PrepareZoneLoad();
     SetZoneToLoad(name);
     SetStateBit(kFreshStart, false);
     SetStateBit(kLoadPending, true);

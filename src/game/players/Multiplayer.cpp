@@ -303,7 +303,16 @@ void CMultiplayer::UpdatePlayerSlots()
     for (int i = 0; i < kSlots; ++i)
     {
         if (!IsSlot(i)) continue;
-        if (!m_abJoined[i] && m_abJoinRequested[i] && !GetPopupDialog().IsOpen())
+        if (!m_abJoined[i] && m_abJoinRequested[i] && IsOnline())
+        {
+            // Online, every machine joins the session's players in the same frame, whatever
+            // its own dialogs and save system are doing, and reads no save record here: a
+            // read would hold this machine's zone load alone, and its clock with it, so the
+            // play would leave step.
+            if (!GetProfileInfo().IsSignedIn(i)) continue;
+            CommitPlayer(i, -1, -1);
+        }
+        else if (!m_abJoined[i] && m_abJoinRequested[i] && !GetPopupDialog().IsOpen())
         {
             // The joining player's save record is loaded first.
             CSaveLoad2& save = GetSaveLoad();
@@ -313,18 +322,13 @@ void CMultiplayer::UpdatePlayerSlots()
                 save.Process(CSaveLoad2::kOpLoadRecord, i);
                 continue;
             }
-            if (IsOnline())
-                CommitPlayer(i, -1, -1);
+            if (!m_bKeepControllerState) ClearActions(i);
+            m_bKeepControllerState = false;
+            JoinStep(i);
+            if (!m_bCoopChosen)
+                ShowCoopPrompt(i);
             else
-            {
-                if (!m_bKeepControllerState) ClearActions(i);
-                m_bKeepControllerState = false;
-                JoinStep(i);
-                if (!m_bCoopChosen)
-                    ShowCoopPrompt(i);
-                else
-                    CommitPlayer(i, -1, -1);
-            }
+                CommitPlayer(i, -1, -1);
         }
         if (i != main && m_abJoined[i] && m_abLeaveRequested[i])
         {
