@@ -209,6 +209,15 @@ class CNetMenuManager
                                bool done, netmenu::SHeroSheet& out);
     static void ApplyHeroSheet(const netmenu::SHeroSheet& sheet, SCharacterRecord& record);
 
+    // The player of an online game was asked whether to leave it ("mainmenuexit" without a
+    // mode); cleared when the game is left. Kept apart from the flow's fields: a new menu
+    // pause or a restart of the flow does not touch it.
+    bool IsExitAsked() const { return m_bExitAsked; }
+    void SetExitAsked(bool on) { m_bExitAsked = on; }
+    // Set whenever the host opens the list of players it can remove ("kickPlayerDialog").
+    bool IsKickDialogMarked() const { return m_bKickDialogMark; }
+    void MarkKickDialog() { m_bKickDialogMark = true; }
+
     // The platform lobby a join asked for from outside goes to once online play restarts.
     uint64_t GetLobbyToJoin() const { return m_uLobbyToJoin; }
     void SetLobbyToJoin(uint64_t lobby) { m_uLobbyToJoin = lobby; }
@@ -259,6 +268,8 @@ class CNetMenuManager
     int32_t m_iNesting = 0;
     float m_fNextPortal = 0.0f;
     uint64_t m_uLobbyToJoin = 0;
+    bool m_bExitAsked = false;
+    bool m_bKickDialogMark = false;
 };
 
 CNetMenuManager& GetNetMenuManager();

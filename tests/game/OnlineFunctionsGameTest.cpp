@@ -8,6 +8,7 @@
 #include "game/GameFixture.h"
 #include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
+#include "online/NetMenuManager.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/platform/SteamWrapper.h"
@@ -64,7 +65,9 @@ TEST_F(OnlineFunctionsGameTest, TheKickChainAndItsDialogs)
     CNetPlayManager& session = GetNetPlayManager();
 
     // No remote player: the list's text and no option.
+    ASSERT_FALSE(GetNetMenuManager().IsKickDialogMarked());
     ASSERT_TRUE(Exec("runscript kickPlayerDialog(0)"));
+    EXPECT_TRUE(GetNetMenuManager().IsKickDialogMarked());
     ASSERT_TRUE(popup.IsLayerOpen(1));
     EXPECT_STREQ(popup.GetText(), Text(4176));
     EXPECT_EQ(popup.GetOptionCount(), 0);

@@ -167,7 +167,7 @@ const char* HeroNameOf(int32_t playerId)
 CVariable* KickPlayerDialogFn(SScriptArgs* args)
 {
     const int32_t k = GetScriptArgInt(args, 0);
-    // TODO(online): the network menu manager's kick-dialog mark is set.
+    GetNetMenuManager().MarkKickDialog();
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(1);
     popup.SetCanCancel(true);

@@ -42,7 +42,9 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "input/NetInputQueue.h"
 #include "online/NetMenuManager.h"
+#include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/RichPresence.h"
@@ -223,33 +225,39 @@ void MainMenuExitCommand(const char** cursor)
     strcpy_Safe(mode, token ? token : "", int32_t(sizeof(mode)));
     CPopupDialog& popup = GetPopupDialog();
     CNetPlayManager& net = GetNetPlayManager();
-    const bool online = net.HasState(2);
+    CNetMenuManager& netMenus = GetNetMenuManager();
     if (!mode[0])
     {
+        // Online play is the network core's online mode, in the lobby as well as in a game.
+        const bool online = GetNetManager().GetFlag() == 1;
         uint16_t text = 1034;
         if (online)
         {
-            if (net.GetLocalPlayer(true) && net.IsHost()) text = 4056;
-            // TODO(online): the network menu manager's exit-asked flag := 1.
+            const CNetPlayer* local = net.GetLocalPlayer(true);
+            if (local && local->IsHost()) text = 4056;
+            netMenus.SetExitAsked(true);
         }
         popup.Begin(1);
         popup.SetText(GetStrings().Get(text));
         popup.AddOption(GetStrings().Get(2027), "", "", true, false, false);
         popup.AddOption(GetStrings().Get(2026), "mainMenuExit()", "", true, false, false);
         popup.SetFlag5(!GetMenuMgr().HasOpenedMenu());
-        // TODO(online): online, the host answers unless the net input queue's local-answer flag.
-        popup.SetHostAnswers(true);
+        // Online the host answers for everyone, except while the menus hold the game and each
+        // machine reads its own input (the network menu pause).
+        popup.SetHostAnswers(!online || !GetNetInputQueue().IsMenuPaused());
         popup.Show();
         return;
     }
     const bool notBoot = std::strcmp(mode, "noboot") != 0;
-    if (notBoot && net.GetLocalPlayer(true))
-    {
-        // TODO(online): the other players are told and the local player dropped
-        // (CNetPlayManager::DropPlayer with texts 4300, 4300 and 4358/1 hosting, else 4359/0).
-    }
+    if (notBoot)
+        if (CNetPlayer* local = net.GetLocalPlayer(true))
+        {
+            // The others hear that this machine left (4358 from the host, 4359 from a client).
+            const bool hosting = net.IsHost();
+            net.DropPlayer(local, 4300, 4300, hosting ? 4358 : 4359, hosting);
+        }
     KeepScreenAlive();
-    // TODO(online): the exit-asked flag := 0.
+    netMenus.SetExitAsked(false);
     net.SetGameStartedFromMenus(false);
     net.EndSession(true, notBoot);
     KeepScreenAlive();
@@ -381,8 +389,9 @@ void LoadMapCommand(const char** cursor)
     GetMenuMgr().ReleaseUISounds();
     if (throughTeamMenu)
     {
-        // TODO(online): CNetPlayManager::SetSessionState with bits 1 and 2 when the net
-        // manager's mode value is 1 and the difficulty is 2.
+        // Online on the hardest difficulty the session halts for the load and runs again.
+        if (GetNetManager().GetFlag() == 1 && GetGameObject().GetDifficulty() == 2)
+            GetNetPlayManager().SetSessionState(1 | 2);
         // The zone is loaded by the team menu, not here.
         g_travel.Reset();
         strcpy_Safe(g_travel.m_szDestination, zone, STeamTravelRequest::kDestinationSize);
