@@ -15,6 +15,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "online/session/NetPlayManager.h"
 #include "render/ProcGeometry.h"
 #include "ui/hud/AutoMap.h"
 #include "ui/hud/Hud.h"
@@ -53,11 +54,12 @@ class AutoMapGame : public GameTest
                 n += GetAutoMap().IsCellHidden(x, y);
         return n;
     }
-    void Press(int32_t signal)
+    void Press(int32_t signal, int32_t pad = 0)
     {
-        Pad()->setSignal(signal, 1.0f);
+        Gap::Display::igInputDevice* device = Gap::Display::igGetNullInputBackend().getPad(pad);
+        device->setSignal(signal, 1.0f);
         ASSERT_TRUE(Frame());
-        Pad()->setSignal(signal, 0.0f);
+        device->setSignal(signal, 0.0f);
         ASSERT_TRUE(Frame());
     }
 };
@@ -186,4 +188,33 @@ TEST_F(AutoMapGame, TheGoalBehindTheCameraGetsAnArrowAtTheScreenEdge)
     const bool atEdge = arrow.x <= d.GetSafeLeft() + 8.0f || arrow.x >= d.GetSafeRight() - 8.0f ||
                         arrow.y <= d.GetSafeBottom() + 8.0f || arrow.y >= d.GetSafeTop() - 8.0f;
     EXPECT_TRUE(atEdge) << arrow.x << "," << arrow.y;
+}
+
+// In an online session the map answers this machine's player's controller alone: here the
+// local player sits at pad 1, and pad 0 stands for nobody of this machine.
+TEST_F(AutoMapGame, OnlineOnlyTheLocalPlayersControllerTogglesTheMap)
+{
+    struct SEnd
+    {
+        ~SEnd() { GetNetPlayManager().EndSession(true, false); }
+    } end;
+    CNetPlayManager& session = GetNetPlayManager();
+    ASSERT_TRUE(session.StartSession());
+    CNetPlayer* local = session.AddPlayer(1);
+    ASSERT_NE(local, nullptr);
+    local->AddFlags(CNetPlayer::kFlagLocal);
+    local->SetGameSlot(1);
+    ASSERT_TRUE(GetHud().IsPlayInputAllowed());
+
+    CHudAutoMap& map = GetHud().GetAutoMap();
+    ASSERT_EQ(map.GetMode(), 1u);
+    Press(Gap::Display::igInputDevice::kSignalRightStickDown, 0);
+    EXPECT_EQ(map.GetMode(), 1u) << "pad 0's toggle is not this machine's player's";
+    Press(Gap::Display::igInputDevice::kSignalRightStickDown, 1);
+    EXPECT_EQ(map.GetMode(), 0u) << "the local player's pad toggles the map";
+
+    // Without a game slot this machine has no controller for the map.
+    local->SetGameSlot(-1);
+    Press(Gap::Display::igInputDevice::kSignalRightStickDown, 1);
+    EXPECT_EQ(map.GetMode(), 0u);
 }

@@ -11,7 +11,9 @@
 #include "online/NetMenuManager.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
+#include "online/net/NetWaitState.h"
 #include "online/platform/SteamWrapper.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "steam/Steam.h"
 #include "ui/menus/PopupDialog.h"
@@ -233,4 +235,53 @@ TEST_F(OnlineFunctionsGameTest, AGamercardOpensTheOverlayPageOfTheProfilesUser)
     profiles.ResetProfile(3);
     profiles.RefreshProfile(3, 3);
     SteamNullFriends_Reset();
+}
+
+// The lost-controller prompt's answer during a pending join ends the session's wait for
+// this machine's controller and takes the local player's wait notice away; with no join
+// pending the wait is left to the player slots.
+TEST_F(OnlineFunctionsGameTest, TheControllerPromptsAnswerEndsTheWaitWhileAJoinIsPending)
+{
+    ASSERT_TRUE(Frame());
+    struct SEnd
+    {
+        ~SEnd()
+        {
+            GetNetWaitState().SetMode(0);
+            GetNetLobbyMgr().Reset(true);
+            GetNetPlayManager().EndSession(true, false);
+        }
+    } end;
+    for (const bool pending : {false, true})
+    {
+        SCOPED_TRACE(pending ? "a join pending" : "no join pending");
+        CNetPlayManager& session = GetNetPlayManager();
+        ASSERT_TRUE(session.StartSession());
+        session.SetHost(true);
+        ASSERT_NO_FATAL_FAILURE(Seat());
+        CNetPlayer* local = session.GetLocalPlayer(true);
+        ASSERT_NE(local, nullptr);
+        if (pending)
+        {
+            // The lobby runs, so the host takes a join request up while play goes on.
+            ASSERT_TRUE(GetNetLobbyMgr().Start());
+            SNetJoinRecord request;
+            request.m_uPlayerId = 2;
+            request.m_uUserId = 0x1100000000beefull;
+            session.HandleJoinRequest(request, 7);
+        }
+        ASSERT_EQ(session.IsJoinPending(), pending);
+        // The local controller went away: the session waits and the notice is up.
+        GetNetWaitState().SetMode(1);
+        local->OnWaitNotice();
+        ASSERT_GT(local->GetDropTime(), 0.0f);
+
+        ASSERT_TRUE(Exec("runscript controllersContinue()"));
+        EXPECT_EQ(GetNetWaitState().GetMode(), pending ? 0 : 1);
+        EXPECT_EQ(local->GetDropTime() == 0.0f, pending);
+
+        GetNetWaitState().SetMode(0);
+        GetNetLobbyMgr().Reset(true);
+        session.EndSession(true, false);
+    }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/data/Strings.h"
+#include "core/Command.h"
 #include "game/MenuPadGame.h"
+#include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/net/NetManager.h"
@@ -206,6 +209,37 @@ TEST_F(OnlineScreensGameTest, HostAndGameOptionScreens)
         GetMenuMgr().CloseAllMenus();
         Frame();
     }
+}
+
+// Online the difficulty chosen on the options screen goes into the session's description
+// and starts nothing: the host's screen starts the game for everyone.
+TEST_F(OnlineScreensGameTest, TheOptionsScreensDifficultyGoesToTheSessionAndStartsNothing)
+{
+    struct SFlag
+    {
+        ~SFlag() { GetNetManager().SetFlag(0); }
+    } flag;
+    CNetPlayManager& session = Session(1, 0, true);
+    GetNetManager().SetFlag(1);
+    GetOptions().SetHardDifficultyUnlocked(false);
+    CMenuGameOptions* options = Open<CMenuGameOptions>("game_options");
+    ASSERT_NE(options, nullptr);
+    GetPopupDialog().CloseAll();
+    FocusAndAccept(*options, "text_difficulty");
+    CPopupDialog& popup = GetPopupDialog();
+    for (int32_t i = 0; i < 10 && !popup.IsLayerOpen(1); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    const int32_t queued = GetCommand().GetQueuedCount();
+    ASSERT_TRUE(popup.ChooseCommand("setDifficultyLevel(0)"));
+    EXPECT_EQ(GetGameObject().GetDifficulty(), 0u);
+    EXPECT_EQ(session.GetGameDesc().m_uDifficulty, 0) << "the session carries it";
+    EXPECT_EQ(GetCommand().GetQueuedCount(), queued) << "no first mission queued";
+    for (int32_t i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMap().IsZoneActive());
+    EXPECT_FALSE(GetMap().IsLoading());
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("game_options")) << GetMenuMgr().GetLiveMenuName();
 }
 
 // The joiner's ready mark is a mark, not a toggle; a ready player can only take it back,

@@ -22,6 +22,7 @@
 #include "app/engine/InputContext.h"
 #include "app/Display.h"
 #include "input/Input.h"
+#include "online/session/NetPlayManager.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -558,4 +559,46 @@ TEST_F(TeamMenuGame, ADamageRangeInASkillTextComesFromTheHerosActor)
                   int(std::ceil(2.0f * high)));
     EXPECT_EQ(format(), expected);
     values.UnregisterName("range_probe");
+}
+
+// Leaving the named team's menu in a running online game takes the team's edits into the
+// last checkpoint, so that going back to it keeps them; offline the checkpoint keeps what
+// it held.
+TEST_F(TeamMenuGame, OnlineTheNamedTeamsEditsReachTheLastCheckpoint)
+{
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    CGame& game = GetGameObject();
+    CNetPlayManager& session = GetNetPlayManager();
+    char* teamName = game.GetSavedState()->acTeamName;
+    const size_t size = sizeof(game.GetSavedState()->acTeamName);
+    for (const bool online : {false, true})
+    {
+        SCOPED_TRACE(online ? "online" : "offline");
+        ASSERT_TRUE(Exec("loadmap demo_zone 0 1"));
+        CMenuTeam* team = UntilTeamMenuPastPopups();
+        ASSERT_NE(team, nullptr);
+        ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
+        while (game.GetCheckpointCount() > 0)
+            game.PopCheckpoint(true);
+        std::snprintf(teamName, size, "Hawks");
+        game.PushCheckpoint();
+        std::snprintf(teamName, size, "Wolves");
+
+        if (online) session.SetStateForTest(2);
+        Press(Gap::Display::igInputDevice::kSignalStart);
+        ASSERT_TRUE(team->IsExitRunning());
+        // The menu closes after the goodbye and runs its pending zone change.
+        for (int i = 0; i < 600 && GetTeamTravelRequest().m_szDestination[0]; ++i)
+            ASSERT_TRUE(Step());
+        session.SetStateForTest(0);
+        ASSERT_FALSE(GetTeamTravelRequest().m_szDestination[0]);
+        ASSERT_EQ(game.GetCheckpointCount(), 1);
+
+        std::snprintf(teamName, size, "Other");
+        game.PopCheckpoint(false);
+        EXPECT_STREQ(teamName, online ? "Wolves" : "Hawks");
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    }
 }

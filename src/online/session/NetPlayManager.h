@@ -270,6 +270,9 @@ class CNetPlayManager
     // is already in), made the pending join and announced, or queued.
     void HandleJoinRequest(const SNetJoinRecord& record, uint32_t nodeId);
     bool IsJoinBusy() const { return m_uJoinState != 0; }
+    // The pending-join flag: a join record is being handled (an announced join, until it is
+    // refused or done).
+    bool IsJoinPending() const { return m_uJoinState != 0; }
     bool QueueJoinRecord(const SNetJoinRecord& record, uint32_t nodeId);
     int32_t GetJoinQueueCount() const { return m_iJoinQueued; }
     const SNetJoinRecord& GetPendingJoin() const { return m_join; }

@@ -44,6 +44,7 @@
 #include "online/Achievements.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/NetMenuManager.h"
+#include "online/net/NetManager.h"
 #include "online/session/NetPlayManager.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -410,9 +411,12 @@ CVariable* SetDifficultyLevelFn(SScriptArgs* args)
         ReportError("setDifficultyLevel(%d) refused: the difficulty levels are 0 to 2\n", int(level));
         return nullptr;
     }
-    GetGameObject().SetDifficulty(uint32_t(level));
-    // TODO(online): CNetManager's network core flag; when it is 1 the net play manager's
-    // session difficulty byte takes CGame::GetDifficulty and no start is queued below.
+    CGame& game = GetGameObject();
+    game.SetDifficulty(uint32_t(level));
+    // In online play the session's description carries the difficulty to the joiners, and
+    // the host screen starts the game rather than this function.
+    const bool online = GetNetManager().GetFlag() == 1;
+    if (online) GetNetPlayManager().GetGameDesc().m_uDifficulty = uint8_t(game.GetDifficulty());
     if (GetOptions().IsHardDifficultyUnlocked())
     {
         CPopupDialog& popup = GetPopupDialog();
@@ -423,7 +427,7 @@ CVariable* SetDifficultyLevelFn(SScriptArgs* args)
         popup.Show();
         return nullptr;
     }
-    GetCommand().Queue(kStartFirstMission);
+    if (!online) GetCommand().Queue(kStartFirstMission);
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
+#include "online/net/NetWaitState.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
@@ -62,9 +63,14 @@ CNetPlayer* SessionPlayer(int32_t id)
 CVariable* ControllersContinueFn(SScriptArgs*)
 {
     GetMultiplayer().ContinueAfterControllerPrompt();
-    // TODO(online): in an active session whose pending-join flag is set, the wait state
-    // returns to mode 0 (CNetWaitState::SetMode) and the local player posts its join
-    // notice (CNetPlayer::PostJoinMessage).
+    // The prompt is answered: while a join is pending, the session's wait for this machine's
+    // controller ends here and the local player's wait notice goes.
+    CNetPlayManager& session = GetNetPlayManager();
+    if (session.IsSessionActive() && session.IsJoinPending())
+    {
+        GetNetWaitState().SetMode(0);
+        if (CNetPlayer* local = session.GetLocalPlayer(true)) local->PostJoinMessage();
+    }
     return nullptr;
 }
 CVariable* MultiplayerCommitPlayerFn(SScriptArgs* args)

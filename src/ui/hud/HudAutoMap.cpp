@@ -13,6 +13,9 @@
 #include "entities/kinds/ZoneLinkEnt.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+#include "online/session/NetPlayManager.h"
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
 #include "ui/hud/AutoMap.h"
@@ -256,16 +259,30 @@ void CHudAutoMap::RefreshMarkers()
 
 bool CHudAutoMap::Update(float now)
 {
-    // The menu controller's pressed and held actions and its right stick.
-    // TODO(online): in an online session the local network player's controller gives its
-    // pressed mask, its current action mask and its axes 2 and 3 instead.
-    IMenuMgr& menus = GetMenuMgr();
+    // The menu controller's pressed and held actions and its right stick; in an online
+    // session only this machine's player's controller, since the other machines' players
+    // drive controllers here too.
     SAutoMapInput input;
-    input.pressed = menus.GetMenuButtons(false);
-    int32_t controller = -1;
-    input.held = menus.GetMenuHeldActions(controller, -1);
-    input.axisX = menus.GetAxis(2, false, -1);
-    input.axisY = menus.GetAxis(3, false, -1);
+    if (GetNetPlayManager().IsSessionActive())
+    {
+        const CNetPlayer* local = GetNetPlayManager().GetLocalPlayer(true);
+        if (const CController* own = local ? GetInput().GetGamepad(local->GetGameSlot()) : nullptr)
+        {
+            input.pressed = own->GetPressedMask();
+            input.held = own->GetActionMask();
+            input.axisX = own->GetAxis(2);
+            input.axisY = own->GetAxis(3);
+        }
+    }
+    else
+    {
+        IMenuMgr& menus = GetMenuMgr();
+        input.pressed = menus.GetMenuButtons(false);
+        int32_t controller = -1;
+        input.held = menus.GetMenuHeldActions(controller, -1);
+        input.axisX = menus.GetAxis(2, false, -1);
+        input.axisY = menus.GetAxis(3, false, -1);
+    }
     input.dt = GetGameObject().GetFrameTime();
     Step(now, input);
     return true;

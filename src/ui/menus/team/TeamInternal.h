@@ -8,6 +8,7 @@ class CMenuItem;
 class CMenuItemList;
 class CMenuItemOutfits;
 class CMenuItemSkills;
+class CMenuTeam;
 class ITalent;
 struct SCharacterRecord;
 
@@ -31,6 +32,9 @@ CMenuItemOutfits* AsOutfits(CMenuItem* item);
 bool IsSingleLevel(const ITalent* talent);
 // The record of "team_character", null when none.
 SCharacterRecord* TeamCharacter();
+// A talent the hero's skill panels list: it exists, is neither a fighting style nor
+// hidden, and some mode of the menu shows it.
+bool IsPanelTalent(const CMenuTeam& menu, const ITalent* talent, const SCharacterRecord* hero);
 // The network menu flow keeps the menus of a session's machines in step.
 bool NetFlowRuns();
 // Some session player has finished loading (carries the menu-pause flag).

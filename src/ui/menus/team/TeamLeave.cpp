@@ -7,10 +7,12 @@
 #include <strings.h>
 
 #include "app/Cheats.h"
+#include "characters/Attributes.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharInfoSystem.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
+#include "characters/TalentSystem.h"
 #include "core/Command.h"
 #include "core/Random.h"
 #include "core/Report.h"
@@ -32,6 +34,7 @@
 #include "ui/menus/MenuWidgets.h"
 #include "ui/menus/TeamTravel.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "ui/menus/team/SkillLeaf.h"
 #include "ui/menus/team/TeamInternal.h"
 
 namespace
@@ -55,6 +58,26 @@ int32_t CountNamedPlayers()
     for (int32_t player = 0; player < 4; ++player)
         named += GetGameObject().GetPlayerCharacter(player).empty() ? 0 : 1;
     return named;
+}
+
+// The name text of each talent the team character's panels list, built once through a leaf
+// of its own; building it loads the talent's values for the record.
+void BuildTeamTalentNames(CMenuTeam& menu)
+{
+    SCharacterRecord* team = TeamMenu::TeamCharacter();
+    if (!team) return;
+    CTalentSystem& talents = GetTalentSystem();
+    CActor* source = FindHeroRecord(&menu, team);
+    const CAttributes& attributes = team->m_attributes;
+    for (uint32_t i = 0; i < attributes.GetTalentCount(); ++i)
+    {
+        const uint16_t id = attributes.GetTalentEntry(i).m_uId;
+        if (!TeamMenu::IsPanelTalent(menu, talents.GetTalentById(id), team)) continue;
+        CSkillLeaf leaf;
+        leaf.Init(team, source, talents.GetTalentIndex(id));
+        char name[64];
+        menu.BuildSkillDescription(0, name, int32_t(sizeof(name)), leaf);
+    }
 }
 } // namespace
 
@@ -614,10 +637,15 @@ void CMenuTeam::RunPendingCommand()
 {
     STeamMenuShared& shared = GetTeamMenuShared();
     CGame& game = GetGameObject();
-    // TODO(online): in a running online game the named team's state is compared with the
-    // last checkpoint (CGame::CompareWithCheckpoint) and the team character's talent names
-    // built once; offline the team is committed.
-    if (!GetNetPlayManager().HasState(2)) CommitTeam();
+    // Offline the team is committed here. In a running online game the named team's edits
+    // reach the last checkpoint instead, so that a return to it keeps them.
+    if (!GetNetPlayManager().HasState(2))
+        CommitTeam();
+    else if (shared.mStaticFlags & STeamMenuShared::kNamedTeam)
+    {
+        game.CompareWithCheckpoint();
+        BuildTeamTalentNames(*this);
+    }
     ClearHeroPanels();
     shared.mHero = nullptr;
     game.BuildTeam();

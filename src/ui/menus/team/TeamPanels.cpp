@@ -58,6 +58,12 @@ SCharacterRecord* TeamCharacter()
     return GetCharacters().GetRecordByName("team_character", -1);
 }
 
+bool IsPanelTalent(const CMenuTeam& menu, const ITalent* talent, const SCharacterRecord* hero)
+{
+    return talent && !talent->IsFightStyle() && !talent->IsHidden() &&
+           menu.IsTalentShownInMode(talent, hero, -1);
+}
+
 bool NetFlowRuns()
 {
     return GetNetPlayManager().HasState(4);
@@ -293,9 +299,7 @@ void CMenuTeam::BuildSkillLeaves(bool rows)
     for (uint32_t i = 0; i < attributes.GetTalentCount() && tree.m_iCount < SSkillTree::kMaxLeaves; ++i)
     {
         const uint16_t id = attributes.GetTalentEntry(i).m_uId;
-        const ITalent* talent = talents.GetTalentById(id);
-        if (!talent || talent->IsFightStyle() || talent->IsHidden() || !IsTalentShownInMode(talent, hero, -1))
-            continue;
+        if (!IsPanelTalent(*this, talents.GetTalentById(id), hero)) continue;
         tree.m_aLeaves[tree.m_iCount++].Init(hero, source, talents.GetTalentIndex(id));
     }
     tree.Sort();
