@@ -30,7 +30,7 @@ void CScheduler::SiftUp(int32_t at)
     while (at > 0)
     {
         const int32_t parent = (at - 1) / 2;
-        if (!(m_aHeap[at].m_fTime < m_aHeap[parent].m_fTime)) break;
+        if (!m_aHeap[at].Before(m_aHeap[parent])) break;
         const SHeapEntry swap = m_aHeap[at];
         m_aHeap[at] = m_aHeap[parent];
         m_aHeap[parent] = swap;
@@ -45,9 +45,8 @@ void CScheduler::SiftDown(int32_t at)
         const int32_t left = 2 * at + 1, right = left + 1;
         if (left >= m_iHeapSize) return;
         int32_t child = left;
-        // The right child wins a tie.
-        if (right < m_iHeapSize && !(m_aHeap[left].m_fTime < m_aHeap[right].m_fTime)) child = right;
-        if (!(m_aHeap[child].m_fTime < m_aHeap[at].m_fTime)) return;
+        if (right < m_iHeapSize && m_aHeap[right].Before(m_aHeap[left])) child = right;
+        if (!m_aHeap[child].Before(m_aHeap[at])) return;
         const SHeapEntry swap = m_aHeap[at];
         m_aHeap[at] = m_aHeap[child];
         m_aHeap[child] = swap;
@@ -98,7 +97,10 @@ bool CScheduler::AddEvent(uint32_t entity, IEventProxy* proxy, const void* args,
     record.m_uEntity = entity;
     record.m_pProxy = proxy;
     if (argSize) std::memcpy(record.m_auArgs, args, argSize);
-    m_aHeap[m_iHeapSize] = {fireTime, static_cast<uint32_t>(index)};
+    // Events due at the same time fire in the order they were scheduled, whatever the
+    // heap's history: in an online game the machines schedule the same events, but each
+    // also its own menus' and screens', which would otherwise reorder the shared ones.
+    m_aHeap[m_iHeapSize] = {fireTime, static_cast<uint32_t>(index), m_uNextSequence++};
     SiftUp(m_iHeapSize++);
     return true;
 }

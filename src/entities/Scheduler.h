@@ -162,6 +162,13 @@ class CScheduler final : public IScheduler
     {
         float m_fTime;
         uint32_t m_uRecord;
+        // The order of scheduling, which settles equal fire times.
+        uint32_t m_uSequence;
+        bool Before(const SHeapEntry& other) const
+        {
+            return m_fTime < other.m_fTime ||
+                   (m_fTime == other.m_fTime && m_uSequence - other.m_uSequence > 0x80000000u);
+        }
     };
 
     void SiftUp(int32_t at);
@@ -175,6 +182,7 @@ class CScheduler final : public IScheduler
     int32_t m_iHeapSize;
     // Advances on every reset, so that a pass knows its records were freed under it.
     uint32_t m_uGeneration = 0;
+    uint32_t m_uNextSequence = 0;
 };
 
 CScheduler* GetScheduler();

@@ -208,6 +208,39 @@ TEST_F(Scheduler, ManyShuffledTimesFireInSortedOrder)
     EXPECT_EQ(GetScheduler()->GetRecordsInUse(), 0);
 }
 
+// Two machines of an online game schedule the same events, each among events of its own
+// (menus, screens) that come and go: the shared events due at one time fire in the order
+// they were scheduled on both, whatever else passed through the heap.
+TEST_F(Scheduler, EventsDueAtOneTimeFireInTheOrderTheyWereScheduledWhateverCameBetween)
+{
+    CProbeEntity* a = MakeProbe("a");
+    const auto run = [&](int localEvents)
+    {
+        GetScheduler()->Reset();
+        STimedProxy proxy;
+        STimedProxy local;
+        for (int i = 0; i < localEvents; ++i)
+        {
+            local.next = 100 + i;
+            GetScheduler()->AddEvent(a->GetHandle(), &local, &local.next, sizeof(int), 0.5f + 0.001f * float(i % 7));
+        }
+        GetScheduler()->Update(0.6f); // the machine's own events come and go
+        for (int i = 0; i < 12; ++i)
+        {
+            proxy.next = i;
+            if (i % 3 == 1 && localEvents > 0)
+                GetScheduler()->AddEvent(a->GetHandle(), &local, &local.next, sizeof(int), 1.0f);
+            EXPECT_TRUE(GetScheduler()->AddEvent(a->GetHandle(), &proxy, &proxy.next, sizeof(int), 1.0f));
+        }
+        GetScheduler()->Update(2.0f);
+        return proxy.fired;
+    };
+    const std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_EQ(run(0), order);
+    EXPECT_EQ(run(5), order);
+    EXPECT_EQ(run(23), order);
+}
+
 TEST_F(Scheduler, AHandlerThatResetsTheSchedulerKeepsWhatItScheduledSince)
 {
     CProbeEntity* a = MakeProbe("a");

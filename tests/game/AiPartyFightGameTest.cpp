@@ -2,6 +2,7 @@
 // fight with the marsh brutes that come at it (they take a brute as their brains' target
 // and their blows fell one), and once the fight is over they follow the lead hero when it
 // walks off.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -55,13 +56,37 @@ TEST_F(GameTest, TheAiHeroesJoinTheLeadHerosFightAndFollowItAfterwards)
     EXPECT_TRUE(targeted) << "a companion takes on a brute";
     EXPECT_TRUE(felled) << "a companion's blow fells a brute";
 
+    // The zone's other foes (enemy teams 30 and 31) are put out of the fight, so that nothing but the lead hero
+    // draws the companions (which foe comes on next depends on the whole fight).
+    for (int32_t slot = 0; slot < 256; ++slot)
+        if (CActor* foe = AsActor(GetWorld()->GetEntityByIndex(slot));
+            foe && foe->IsAlive() && (foe->GetTeam() == 30 || foe->GetTeam() == 31))
+        {
+            foe->SetHealth(-1.0f);
+            foe->Die(0, true);
+        }
     // The lead hero steps off 350 units: the living companions come after it.
-    const SVec3 to = {lead->GetOrigin().x - 250.0f, lead->GetOrigin().y + 250.0f, lead->GetOrigin().z};
-    lead->TeleportTo(to, lead->GetAngles());
     std::vector<CActor*> living;
     for (CActor* hero : companions)
         if (hero->IsAlive()) living.push_back(hero);
     ASSERT_FALSE(living.empty());
+    // Of the four diagonal steps, the one that leaves the companions farthest behind.
+    SVec3 to = lead->GetOrigin();
+    float farthest = -1.0f;
+    for (const float dx : {-250.0f, 250.0f})
+        for (const float dy : {-250.0f, 250.0f})
+        {
+            const SVec3 at = {lead->GetOrigin().x + dx, lead->GetOrigin().y + dy, lead->GetOrigin().z};
+            float nearest = 1e9f;
+            for (CActor* hero : living)
+                nearest = std::min(nearest, Flat(hero->GetOrigin(), at));
+            if (nearest > farthest)
+            {
+                farthest = nearest;
+                to = at;
+            }
+        }
+    lead->TeleportTo(to, lead->GetAngles());
     std::vector<float> before;
     for (CActor* hero : living)
         before.push_back(Flat(hero->GetOrigin(), to));

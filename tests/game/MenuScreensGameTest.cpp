@@ -6,6 +6,7 @@
 
 #include "MenuScreensFixture.h"
 #include "game/PipeSession.h"
+#include "input/Input.h"
 #include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
@@ -321,6 +322,35 @@ TEST_F(PauseMenuGame, OnlineTheOtherMachinesFramesMessageAndTheHostsCourseEndRea
     ASSERT_TRUE(Exec("runscript endComicMissionAfterAsync()"));
     EXPECT_TRUE(pda->IsWaiting());
     EXPECT_FALSE(pda->FindItem("label_option01")->IsEnabled());
+}
+
+// Once no player is left in the pause, the host's upkeep records the pause's end and the
+// pause menu's close as whole action masks, which every machine applies in the same frame:
+// the first player's controller holding 26 shuts the pause menu and clears every player's
+// mark on every machine, this one included.
+TEST_F(PauseMenuGame, OnlineTheInjectedCloseMaskShutsThePauseMenuAndClearsEveryMark)
+{
+    nettest::CPipeModule peer(nettest::PipeConfig(200));
+    nettest::CPeerSession cleanUp(peer);
+    nettest::SSeen seen;
+    ASSERT_TRUE(nettest::StartOnlineGame(false, peer, seen));
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    CNetPlayManager& session = GetNetPlayManager();
+    GetNetMenuManager().MarkAllPlayersPaused();
+    ASSERT_TRUE(GetNetMenuManager().AnyPlayerLoaded());
+    const float axes[4] = {};
+    // Any other mask is the player's own input, which the menu reads as usual.
+    GetInput().SetPlayerInput(0, 27u, axes);
+    pda->HandleInput();
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
+    EXPECT_TRUE(GetNetMenuManager().AnyPlayerLoaded());
+    GetInput().SetPlayerInput(0, 26u, axes);
+    pda->HandleInput();
+    for (CNetPlayer* player = session.FirstPlayer(); player; player = session.GetPlayerList().NextElement())
+        EXPECT_FALSE(player->GetFlags() & CNetPlayer::kFlagMenuPause) << player->GetId();
+    UntilClosed();
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
 }
 
 TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)

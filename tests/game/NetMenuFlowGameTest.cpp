@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "render/ActorMotion.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "characters/items/InventorySystem.h"
@@ -237,4 +239,26 @@ TEST_F(GameTest, ItemCommandsAndASlotReleaseTravelBetweenTheTeamMenus)
     ASSERT_EQ(release.data.size(), sizeof(SHeroChoice));
     EXPECT_EQ(release.data[0], 3);
     EXPECT_EQ(release.data[4], 0) << "an empty name";
+}
+
+// While the menus hold every machine, each machine's menus refresh the heroes they show,
+// each its own (a hero's animation speed comes from its derived stats). When the pause
+// ends, every hero of the party is counted afresh, so that play goes on alike everywhere.
+TEST_F(GameTest, TheEndOfTheMenuPauseCountsThePartyAfresh)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CPipeModule peer(PipeConfig(200));
+    CPeerSession cleanUp(peer);
+    SSeen seen;
+    ASSERT_TRUE(StartOnlineGame(true, peer, seen));
+    CActor* hero = GetActor(GetGameObject().GetPlayerHeroName(0));
+    ASSERT_TRUE(hero && hero->GetModelActor());
+    const float speed = hero->GetModelActor()->GetSpeed();
+    CNetMenuManager& menus = GetNetMenuManager();
+    menus.SetMenuPause(true);
+    // A stale speed left by this machine's menus alone.
+    hero->GetModelActor()->SetSpeed(speed + 0.5f, GetGameTime());
+    menus.EndMenuPause();
+    EXPECT_FALSE(menus.IsMenuPaused());
+    EXPECT_FLOAT_EQ(hero->GetModelActor()->GetSpeed(), speed);
 }

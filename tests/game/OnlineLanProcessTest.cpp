@@ -515,8 +515,10 @@ std::string Field(const std::string& line, const char* name)
 // Two copies in one online game: the joiner opens its pause menu with START in play and
 // takes its team option (down, accept), which asks every machine to pause: both copies
 // open the team menu in the network menu pause with the same session bits and two
-// players, and on both every player carries the menu-pause flag.
-TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
+// players, and on both every player carries the menu-pause flag. The joiner changes its
+// hero's outfit there; both confirm the team, go back to the pause menu and leave it, and
+// play goes on in step on both.
+TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuAndBackIntoPlay)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
@@ -525,8 +527,26 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
     WriteText(m_folder + "/join_team.txt", ReadText(m_folder + "/join_ready.txt") +
                                                "7200 pad0 start 1\n7230 pad0 start 0\n"
                                                "7500 pad0 dpad_dn 1\n7504 pad0 dpad_dn 0\n"
-                                               "7600 pad0 a 1\n7604 pad0 a 0\n");
-    StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
+                                               "7600 pad0 a 1\n7604 pad0 a 0\n"
+                                               // In the team menu: the hero panels, two
+                                               // pages on to the outfits, down to the
+                                               // fourth and choose it; back to the
+                                               // overview, then START confirms the team.
+                                               // Back in the pause menu, B leaves it.
+                                               "8000 pad0 y 1\n8004 pad0 y 0\n"
+                                               "8150 pad0 dpad_rt 1\n8154 pad0 dpad_rt 0\n"
+                                               "8300 pad0 dpad_rt 1\n8304 pad0 dpad_rt 0\n"
+                                               "8450 pad0 dpad_dn 1\n8454 pad0 dpad_dn 0\n"
+                                               "8600 pad0 dpad_dn 1\n8604 pad0 dpad_dn 0\n"
+                                               "8750 pad0 dpad_dn 1\n8754 pad0 dpad_dn 0\n"
+                                               "8900 pad0 a 1\n8904 pad0 a 0\n"
+                                               "9100 pad0 b 1\n9104 pad0 b 0\n"
+                                               "9300 pad0 start 1\n9330 pad0 start 0\n"
+                                               "10300 pad0 b 1\n10330 pad0 b 0\n");
+    WriteText(m_folder + "/host_team.txt", ReadText(m_folder + "/host_start.txt") +
+                                               "10500 pad0 start 1\n10530 pad0 start 0\n"
+                                               "11300 pad0 b 1\n11330 pad0 b 0\n");
+    StartCopy(0, "host_team.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
     StartCopy(1, "join_team.txt", {"--exec", "openmenu campaign_lobby"});
     const auto inPlay = [](const CCopy& copy)
@@ -570,4 +590,54 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenu)
             EXPECT_EQ(joiner.Syncs().at(frame), sum) << frame;
         }
     EXPECT_GE(common, 1);
+
+    // The joiner's hero takes its fourth outfit (the one every new game unlocks) in the
+    // team menu: the host's copy of that hero takes it too.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return Field(host.Net(), "outfits=").find("1:3") != std::string::npos &&
+                   Field(joiner.Net(), "outfits=") == Field(host.Net(), "outfits=");
+        },
+        2 * kWaitSeconds))
+        << host.Net() << "\n"
+        << joiner.Net();
+    EXPECT_TRUE(host.LastHas({" menu=team "}));
+    // Both confirm the team (START): the host collects the hero sheets, its upkeep injects
+    // the menu buttons, and both leave the pause and play on with the same heroes.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
+                   inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-";
+        },
+        2 * kWaitSeconds))
+        << host.Last() << "\n"
+        << host.Net() << "\n"
+        << joiner.Last() << "\n"
+        << joiner.Net();
+    std::printf("host:   %s\n        %s\njoiner: %s\n        %s\n", host.Last().c_str(), host.Net().c_str(),
+                joiner.Last().c_str(), joiner.Net().c_str());
+    EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
+    EXPECT_EQ(Field(joiner.Last(), "heroes="), heroes);
+    // Play goes on in step: both clocks pass ten more seconds in the game, and the checksums
+    // sent for the frames after the pause agree.
+    const int resumed = std::atoi(host.Last().c_str() + 5);
+    const int pausedFrame = host.Syncs().rbegin()->first;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host) && inPlay(joiner) && std::atoi(host.Last().c_str() + 5) >= resumed + 10 &&
+                   std::atoi(joiner.Last().c_str() + 5) >= resumed + 10;
+        }))
+        << host.Last() << "\n"
+        << joiner.Last();
+    common = 0;
+    for (const auto& [frame, sum] : host.Syncs())
+        if (frame > pausedFrame && joiner.Syncs().count(frame))
+        {
+            ++common;
+            EXPECT_EQ(joiner.Syncs().at(frame), sum) << frame;
+        }
+    EXPECT_GE(common, 3);
 }

@@ -15,6 +15,7 @@
 #include "core/data/Strings.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
+#include "actors/ActorTeam.h"
 #include "game/save/SaveLoad.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
@@ -378,6 +379,9 @@ void CNetMenuManager::SetMenuPause(bool on)
         m_pTeamMenu = nullptr;
         input.SetPrimaryController(0);
         input.ResetControllers();
+        // The menus of each machine refreshed the heroes they showed, each its own; play
+        // goes on from the same party on every machine only when all count it afresh here.
+        if (CMap* map = GetGameObject().GetMapObject(); map && map->IsZoneActive()) CollectPartyActors();
     }
     m_bLeaveRequested = false;
 }

@@ -23,6 +23,7 @@
 #include "online/NetMenuManager.h"
 #include "online/net/NetManager.h"
 #include "online/net/NetNode.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -41,6 +42,8 @@ constexpr uint32_t kBack = 1u << 21;
 constexpr int32_t kFocusNameSize = 64;
 constexpr uint8_t kMsgPauseAll = 82;
 constexpr uint8_t kMsgRecall = 94;
+// The whole action mask with which the host's upkeep closes the pause menu on every machine.
+constexpr uint32_t kNetCloseMask = 26u;
 // The act icon sheets: eight columns less one, two rows less one.
 constexpr uint8_t kQuestSheetLayout = 0x71;
 
@@ -919,6 +922,23 @@ void CMenuPDA::HandleInput()
         CNetPlayManager& net = GetNetPlayManager();
         if (net.GetPlayerCount() > 1)
         {
+            // The host's injected close, which every machine applies in the same frame: the
+            // pause menu closes everywhere and play resumes.
+            const IController* first = GetInput().GetController(0);
+            if (first && first->GetActionMask() == kNetCloseMask)
+            {
+                for (CNetPlayer* player = net.FirstPlayer(); player; player = net.GetPlayerList().NextElement())
+                    player->ClearFlags(CNetPlayer::kFlagMenuPause);
+                SetWaiting(true);
+                GetNetLobbyMgr().SetEventCallback(nullptr, nullptr);
+                flow.UpdateWaitPopup(true);
+                GetInput().ResetControllers();
+                menus.PlayUISound(5);
+                m_iPendingMode = -1;
+                SetMode(0);
+                CMenu::CloseSelf(0);
+                return;
+            }
             if (IsWaiting())
             {
                 const uint32_t actions = menus.PollMenuActions(0, -1);

@@ -536,7 +536,10 @@ void CMenuTeam::ShowModeTips()
     else if (tips.GetSeenCount(34) == 0)
         tip = 34;
     if (tip < 0 || GetPopupDialog().IsOpen()) return;
-    GetPopupDialog().ShowTimed(tips.GetTipText(tip), -1.0f, 0, true);
+    // Data without that tip shows nothing rather than an empty dialog.
+    const char* text = tips.GetTipText(tip);
+    if (!text || !*text) return;
+    GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
 }
 
 void CMenuTeam::LoadHeadIcons()
