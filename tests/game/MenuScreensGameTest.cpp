@@ -305,15 +305,13 @@ TEST_F(PauseMenuGame, TheReadyStatusShowsWhileTheNetworkCoreIsUp)
 
 TEST_F(PauseMenuGame, OnlineTheOtherMachinesFramesMessageAndTheHostsCourseEndReachThePauseMenu)
 {
-    nettest::CPipeModule peer(nettest::PipeConfig(200));
-    nettest::CPeerSession cleanUp(peer);
-    nettest::SSeen seen;
-    ASSERT_TRUE(nettest::StartOnlineGame(true, peer, seen));
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(true));
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
     const uint32_t before = GetHud().GetAutoMapMode();
-    peer.Send(0, nettest::Message(netmenu::kMsgFramesMode, {}, true));
-    ASSERT_TRUE(nettest::FramesUntil(*this, peer, [&] { return GetHud().GetAutoMapMode() != before; }));
+    online.peer.Send(0, nettest::Message(netmenu::kMsgFramesMode, {}, true));
+    ASSERT_TRUE(nettest::FramesUntil(*this, online.peer, [&] { return GetHud().GetAutoMapMode() != before; }));
     EXPECT_STREQ(TextOf(pda, "label_option04"), GetStrings().Get(uint16_t(1051 + GetHud().GetAutoMapMode())));
 
     // The host ends the course for everyone from the pause menu: it has left its part of
@@ -330,10 +328,8 @@ TEST_F(PauseMenuGame, OnlineTheOtherMachinesFramesMessageAndTheHostsCourseEndRea
 // mark on every machine, this one included.
 TEST_F(PauseMenuGame, OnlineTheInjectedCloseMaskShutsThePauseMenuAndClearsEveryMark)
 {
-    nettest::CPipeModule peer(nettest::PipeConfig(200));
-    nettest::CPeerSession cleanUp(peer);
-    nettest::SSeen seen;
-    ASSERT_TRUE(nettest::StartOnlineGame(false, peer, seen));
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(false));
     CMenuPDA* pda = OpenPause();
     ASSERT_NE(pda, nullptr);
     CNetPlayManager& session = GetNetPlayManager();

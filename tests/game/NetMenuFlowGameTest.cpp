@@ -247,10 +247,8 @@ TEST_F(GameTest, ItemCommandsAndASlotReleaseTravelBetweenTheTeamMenus)
 TEST_F(GameTest, TheEndOfTheMenuPauseCountsThePartyAfresh)
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    CPipeModule peer(PipeConfig(200));
-    CPeerSession cleanUp(peer);
-    SSeen seen;
-    ASSERT_TRUE(StartOnlineGame(true, peer, seen));
+    COnlineGame online;
+    ASSERT_TRUE(online.Start(true));
     CActor* hero = GetActor(GetGameObject().GetPlayerHeroName(0));
     ASSERT_TRUE(hero && hero->GetModelActor());
     const float speed = hero->GetModelActor()->GetSpeed();

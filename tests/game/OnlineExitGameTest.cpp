@@ -57,10 +57,8 @@ TEST_F(GameTest, LeavingAnOnlineGameAsksTellsThePeerAndReportsTheLeave)
     {
         SCOPED_TRACE(c.host ? "hosting" : "joined");
         ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-        CPipeModule peer(PipeConfig(200));
-        CPeerSession cleanUp(peer);
-        SSeen seen;
-        ASSERT_TRUE(StartOnlineGame(c.host, peer, seen));
+        COnlineGame online;
+        ASSERT_TRUE(online.Start(c.host));
         GetNetManager().SetFlag(1);
         CPopupDialog& popup = GetPopupDialog();
         CNetMenuManager& flow = GetNetMenuManager();
@@ -84,13 +82,13 @@ TEST_F(GameTest, LeavingAnOnlineGameAsksTellsThePeerAndReportsTheLeave)
 
         // Leaving: the peer hears it once, and the report is that this player left (not
         // that the connection was lost).
-        seen.entries.clear();
+        online.seen.entries.clear();
         ASSERT_TRUE(Exec("mainmenuexit 1"));
         EXPECT_FALSE(flow.IsExitAsked());
         EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
         for (int32_t i = 0; i < 3; ++i)
-            PeerFrame(peer);
-        const auto notices = DropNotices(seen);
+            PeerFrame(online.peer);
+        const auto notices = DropNotices(online.seen);
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0][0], uint32_t(localId));
         EXPECT_EQ(notices[0][1], c.othersText);
@@ -104,20 +102,18 @@ TEST_F(GameTest, LeavingAnOnlineGameAsksTellsThePeerAndReportsTheLeave)
 TEST_F(GameTest, LeavingWithNobootTellsNobodyAndClearsTheAskedExit)
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    CPipeModule peer(PipeConfig(200));
-    CPeerSession cleanUp(peer);
-    SSeen seen;
-    ASSERT_TRUE(StartOnlineGame(true, peer, seen));
+    COnlineGame online;
+    ASSERT_TRUE(online.Start(true));
     GetNetManager().SetFlag(1);
     ASSERT_TRUE(Exec("mainmenuexit"));
     ASSERT_TRUE(GetNetMenuManager().IsExitAsked());
     GetPopupDialog().CloseAll();
 
-    seen.entries.clear();
+    online.seen.entries.clear();
     ASSERT_TRUE(Exec("mainmenuexit noboot"));
     for (int32_t i = 0; i < 3; ++i)
-        PeerFrame(peer);
-    EXPECT_TRUE(DropNotices(seen).empty());
+        PeerFrame(online.peer);
+    EXPECT_TRUE(DropNotices(online.seen).empty());
     EXPECT_FALSE(GetNetMenuManager().IsExitAsked());
     EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
     GetNetManager().SetFlag(0);

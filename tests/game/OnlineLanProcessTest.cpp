@@ -501,6 +501,28 @@ TEST_F(OnlineLanProcessTest, TheScreensTakeAHostAndTwoJoinersIntoOneGame)
 
 namespace
 {
+// The frames after `after` for which both copies sent a checksum, each pair expected
+// equal.
+int AgreeingSyncs(const CCopy& host, const CCopy& joiner, int after)
+{
+    int common = 0;
+    const std::map<int, std::string> theirs = joiner.Syncs();
+    for (const auto& [frame, sum] : host.Syncs())
+        if (frame > after && theirs.count(frame))
+        {
+            ++common;
+            EXPECT_EQ(theirs.at(frame), sum) << frame;
+        }
+    return common;
+}
+
+// Both copies' last status and online report lines.
+std::string Both(const CCopy& host, const CCopy& joiner)
+{
+    return "host:   " + host.Last() + "\n        " + host.Net() + "\njoiner: " + joiner.Last() + "\n        " +
+           joiner.Net() + "\n";
+}
+
 // The status line's value of a field ("zone=", "heroes=", "online="), empty without it.
 std::string Field(const std::string& line, const char* name)
 {
@@ -567,12 +589,8 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
                    Field(joiner.Net(), "paused=") == "0,1";
         },
         2 * kWaitSeconds))
-        << host.Last() << "\n"
-        << host.Net() << "\n"
-        << joiner.Last() << "\n"
-        << joiner.Net();
-    std::printf("host:   %s\n        %s\njoiner: %s\n        %s\n", host.Last().c_str(), host.Net().c_str(),
-                joiner.Last().c_str(), joiner.Net().c_str());
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
     EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
     EXPECT_EQ(Field(host.Last(), "zone="), Field(joiner.Last(), "zone="));
     EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
@@ -582,14 +600,7 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     // the same frames are the same.
     EXPECT_EQ(Field(host.Last(), "players="), "2");
     EXPECT_EQ(Field(joiner.Last(), "players="), "2");
-    int common = 0;
-    for (const auto& [frame, sum] : host.Syncs())
-        if (joiner.Syncs().count(frame))
-        {
-            ++common;
-            EXPECT_EQ(joiner.Syncs().at(frame), sum) << frame;
-        }
-    EXPECT_GE(common, 1);
+    EXPECT_GE(AgreeingSyncs(host, joiner, -1), 1);
 
     // The joiner's hero takes its fourth outfit (the one every new game unlocks) in the
     // team menu: the host's copy of that hero takes it too.
@@ -612,12 +623,8 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
                    inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-";
         },
         2 * kWaitSeconds))
-        << host.Last() << "\n"
-        << host.Net() << "\n"
-        << joiner.Last() << "\n"
-        << joiner.Net();
-    std::printf("host:   %s\n        %s\njoiner: %s\n        %s\n", host.Last().c_str(), host.Net().c_str(),
-                joiner.Last().c_str(), joiner.Net().c_str());
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
     EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
     EXPECT_EQ(Field(joiner.Last(), "heroes="), heroes);
     // Play goes on in step: both clocks pass ten more seconds in the game, and the checksums
@@ -632,12 +639,5 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         }))
         << host.Last() << "\n"
         << joiner.Last();
-    common = 0;
-    for (const auto& [frame, sum] : host.Syncs())
-        if (frame > pausedFrame && joiner.Syncs().count(frame))
-        {
-            ++common;
-            EXPECT_EQ(joiner.Syncs().at(frame), sum) << frame;
-        }
-    EXPECT_GE(common, 3);
+    EXPECT_GE(AgreeingSyncs(host, joiner, pausedFrame), 3);
 }

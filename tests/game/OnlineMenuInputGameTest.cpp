@@ -26,10 +26,8 @@ void Press(int32_t player)
 TEST_F(GameTest, OnlineMenusTakeTheHostsPressForTheHostAndOnlyTheirOwnInTheMenuPause)
 {
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    CPipeModule peer(PipeConfig(200));
-    CPeerSession cleanUp(peer);
-    SSeen seen;
-    ASSERT_TRUE(StartOnlineGame(false, peer, seen));
+    COnlineGame online;
+    ASSERT_TRUE(online.Start(false));
     CInput& input = GetInput();
     CMenuMgr& menus = GetMenuMgr();
     ASSERT_NE(input.GetControllerIndex(0), input.GetControllerIndex(1));

@@ -105,4 +105,14 @@ inline bool StartOnlineGame(bool host, CPipeModule& peer, SSeen& seen)
     return GetNetMenuManager().IsActive();
 }
 
+// A two-player online game with the peer as the other machine, for one test's scope: the
+// peer, the session's clean-up and what reached the peer.
+struct COnlineGame
+{
+    bool Start(bool host) { return StartOnlineGame(host, peer, seen); }
+    CPipeModule peer{PipeConfig(200)};
+    CPeerSession cleanUp{peer};
+    SSeen seen;
+};
+
 } // namespace nettest
