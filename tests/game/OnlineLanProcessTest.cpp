@@ -639,5 +639,6 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         }))
         << host.Last() << "\n"
         << joiner.Last();
+    std::printf("%s", Both(host, joiner).c_str());
     EXPECT_GE(AgreeingSyncs(host, joiner, pausedFrame), 3);
 }
