@@ -335,13 +335,13 @@ TEST_F(PauseMenuGame, OnlineTheInjectedCloseMaskShutsThePauseMenuAndClearsEveryM
     CNetPlayManager& session = GetNetPlayManager();
     GetNetMenuManager().MarkAllPlayersPaused();
     ASSERT_TRUE(GetNetMenuManager().AnyPlayerLoaded());
-    const float axes[4] = {};
-    // Any other mask is the player's own input, which the menu reads as usual.
-    GetInput().SetPlayerInput(0, 27u, axes);
+    // Any other mask is the player's own input, which the menu reads as usual (no axes:
+    // the sticks at rest).
+    GetInput().SetPlayerInput(0, 27u, nullptr);
     pda->HandleInput();
     EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
     EXPECT_TRUE(GetNetMenuManager().AnyPlayerLoaded());
-    GetInput().SetPlayerInput(0, 26u, axes);
+    GetInput().SetPlayerInput(0, 26u, nullptr);
     pda->HandleInput();
     for (CNetPlayer* player = session.FirstPlayer(); player; player = session.GetPlayerList().NextElement())
         EXPECT_FALSE(player->GetFlags() & CNetPlayer::kFlagMenuPause) << player->GetId();
