@@ -20,6 +20,7 @@
 #include "game/missions/MissionMgr.h"
 #include "game/review/ReviewPaths.h"
 #include "online/NetMenuManager.h"
+#include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
 #include "render/MovieManager.h"
 #include "ui/hud/Subtitles.h"
@@ -347,6 +348,24 @@ TEST_F(PauseMenuGame, OnlineTheInjectedCloseMaskShutsThePauseMenuAndClearsEveryM
         EXPECT_FALSE(player->GetFlags() & CNetPlayer::kFlagMenuPause) << player->GetId();
     UntilClosed();
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
+// The pause menu of the network menu flow hears the lobby: an event while a session runs
+// changes nothing, one after the session has ended ends the menu's wait.
+TEST_F(PauseMenuGame, OnlineALobbyEventAfterTheSessionEndedEndsTheWait)
+{
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(true));
+    CMenuPDA* pda = OpenPause();
+    ASSERT_NE(pda, nullptr);
+    ASSERT_TRUE(GetNetLobbyMgr().HasEventCallback());
+    pda->SetWaiting(true);
+    GetNetLobbyMgr().PostEvent(1, nullptr);
+    EXPECT_TRUE(pda->IsWaiting()) << "the session still runs";
+    GetNetPlayManager().EndSession(false, false);
+    GetNetLobbyMgr().PostEvent(1, nullptr);
+    EXPECT_FALSE(pda->IsWaiting());
+    EXPECT_TRUE(pda->FindItem("label_option01")->IsEnabled()) << "page 0 refreshed";
 }
 
 TEST_F(MenuScreenGameTest, LoadingTheDemoZoneShowsATipAndGoesOnByItself)

@@ -383,9 +383,16 @@ void CMenuPDA::OnOpen(const SMenuHistoryRecord* record)
         m_uFlags = uint8_t(m_uFlags & ~kWaiting);
         RefreshMainPage();
         if (!OnlineSession()) DescTexts();
-        // TODO(online/session): CMenuPDA::OnLobbyEvent as the lobby manager's event
-        // callback (clears the wait of the live pause menu while no session is active).
+        GetNetLobbyMgr().SetEventCallback(&CMenuPDA::OnLobbyEvent, nullptr);
     }
+}
+
+uint32_t CMenuPDA::OnLobbyEvent(uint32_t, void*, const void*)
+{
+    // Reached through the live menu, not a stored pointer: the pause menu may have closed.
+    if (GetNetPlayManager().IsSessionActive()) return 0;
+    if (CMenuPDA* pda = GetLivePauseMenu()) pda->SetWaiting(false);
+    return 0;
 }
 
 void CMenuPDA::RunOpenCommand()

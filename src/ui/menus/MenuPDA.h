@@ -117,6 +117,9 @@ class CMenuPDA final : public CMenu
     static bool IsAtRecallZone();
     // The current hero-frame display mode (0..2).
     static int32_t GetFramesDisplayMode();
+    // The lobby manager's event callback while a pause menu of the network menu flow is up:
+    // any event while no session is active ends the live pause menu's wait.
+    static uint32_t OnLobbyEvent(uint32_t event, void* context, const void* data);
 
   private:
     void RememberFocus();
