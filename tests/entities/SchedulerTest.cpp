@@ -222,7 +222,8 @@ TEST_F(Scheduler, EventsDueAtOneTimeFireInTheOrderTheyWereScheduledWhateverCameB
         for (int i = 0; i < localEvents; ++i)
         {
             local.next = 100 + i;
-            GetScheduler()->AddEvent(a->GetHandle(), &local, &local.next, sizeof(int), 0.5f + 0.001f * float(i % 7));
+            GetScheduler()->AddEvent(a->GetHandle(), &local, &local.next, sizeof(int),
+                                     0.5f + 0.001f * float(i % 7));
         }
         GetScheduler()->Update(0.6f); // the machine's own events come and go
         for (int i = 0; i < 12; ++i)

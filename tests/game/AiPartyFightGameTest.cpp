@@ -56,8 +56,8 @@ TEST_F(GameTest, TheAiHeroesJoinTheLeadHerosFightAndFollowItAfterwards)
     EXPECT_TRUE(targeted) << "a companion takes on a brute";
     EXPECT_TRUE(felled) << "a companion's blow fells a brute";
 
-    // The zone's other foes (enemy teams 30 and 31) are put out of the fight, so that nothing but the lead hero
-    // draws the companions (which foe comes on next depends on the whole fight).
+    // The zone's other foes (enemy teams 30 and 31) are put out of the fight, so that nothing but the lead
+    // hero draws the companions (which foe comes on next depends on the whole fight).
     for (int32_t slot = 0; slot < 256; ++slot)
         if (CActor* foe = AsActor(GetWorld()->GetEntityByIndex(slot));
             foe && foe->IsAlive() && (foe->GetTeam() == 30 || foe->GetTeam() == 31))

@@ -312,7 +312,8 @@ TEST_F(PauseMenuGame, OnlineTheOtherMachinesFramesMessageAndTheHostsCourseEndRea
     ASSERT_NE(pda, nullptr);
     const uint32_t before = GetHud().GetAutoMapMode();
     online.peer.Send(0, nettest::Message(netmenu::kMsgFramesMode, {}, true));
-    ASSERT_TRUE(nettest::FramesUntil(*this, online.peer, [&] { return GetHud().GetAutoMapMode() != before; }));
+    ASSERT_TRUE(
+        nettest::FramesUntil(*this, online.peer, [&] { return GetHud().GetAutoMapMode() != before; }));
     EXPECT_STREQ(TextOf(pda, "label_option04"), GetStrings().Get(uint16_t(1051 + GetHud().GetAutoMapMode())));
 
     // The host ends the course for everyone from the pause menu: it has left its part of

@@ -519,8 +519,8 @@ int AgreeingSyncs(const CCopy& host, const CCopy& joiner, int after)
 // Both copies' last status and online report lines.
 std::string Both(const CCopy& host, const CCopy& joiner)
 {
-    return "host:   " + host.Last() + "\n        " + host.Net() + "\njoiner: " + joiner.Last() + "\n        " +
-           joiner.Net() + "\n";
+    return "host:   " + host.Last() + "\n        " + host.Net() + "\njoiner: " + joiner.Last() +
+           "\n        " + joiner.Net() + "\n";
 }
 
 // The status line's value of a field ("zone=", "heroes=", "online="), empty without it.
@@ -620,7 +620,8 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         [&]
         {
             return host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
-                   inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-";
+                   inPlay(joiner) && Field(host.Net(), "paused=") == "-" &&
+                   Field(joiner.Net(), "paused=") == "-";
         },
         2 * kWaitSeconds))
         << Both(host, joiner);

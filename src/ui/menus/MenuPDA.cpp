@@ -934,7 +934,8 @@ void CMenuPDA::HandleInput()
             const IController* first = GetInput().GetController(0);
             if (first && first->GetActionMask() == kNetCloseMask)
             {
-                for (CNetPlayer* player = net.FirstPlayer(); player; player = net.GetPlayerList().NextElement())
+                for (CNetPlayer* player = net.FirstPlayer(); player;
+                     player = net.GetPlayerList().NextElement())
                     player->ClearFlags(CNetPlayer::kFlagMenuPause);
                 SetWaiting(true);
                 GetNetLobbyMgr().SetEventCallback(nullptr, nullptr);
