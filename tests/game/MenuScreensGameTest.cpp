@@ -624,6 +624,7 @@ TEST_F(ResultsLookGame, TheBoardDrawsThePlayersOnItsPanelWithTheirRanksAndAwardI
     for (int i = 0; i < 1200 && board.IsAnimating(); ++i)
         ASSERT_TRUE(Frame());
     ASSERT_FALSE(board.IsAnimating());
+    EXPECT_TRUE(screen->IsStatVoicePlaying()) << "the winner's voice line over the settled board";
     Frame();
     EXPECT_TRUE(drawn(GetStrings().Get(1271)));
     EXPECT_NE(board.GetIconModel(), nullptr) << "the winner's categories";

@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/Display.h"
 #include "app/LoadThread.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/items/InventorySystem.h"
 #include "core/data/Strings.h"
 #include "game/map/Map.h"
@@ -358,6 +361,25 @@ void CMenuLoading::AwardCompetitiveWin()
     if (run >= 15.0f) awards.Award(uint32_t(winner), handle_str<0>("competitive_inarow15"));
 }
 
+void CMenuLoading::PlayStatVoice()
+{
+    // The hero's voice bank is its sound folder with the last letter (the bank's kind) left
+    // off: "tavi_m" speaks from "char/tavi_v/...".
+    const SCharacterRecord* hero = GetCharacters().GetRecordByName(m_imageName.c_str(), -1);
+    ISoundSystem* sound = GetSoundSystem();
+    if (!hero || !sound || hero->m_soundDir.empty()) return;
+    const std::string folder(hero->m_soundDir.c_str());
+    const std::string name = "char/" + folder.substr(0, folder.size() - 1) + "v/stats";
+    const int32_t id = sound->GetSoundId(name.c_str(), 0, 0);
+    if (id >= 0) m_iStatSound = sound->Play(id);
+}
+
+bool CMenuLoading::IsStatVoicePlaying() const
+{
+    ISoundSystem* sound = GetSoundSystem();
+    return m_iStatSound >= 0 && sound && sound->IsPlaying(m_iStatSound);
+}
+
 bool CMenuLoading::DrawResults(float step)
 {
     CMenuMgr& menus = GetMenuMgr();
@@ -383,8 +405,7 @@ bool CMenuLoading::DrawResults(float step)
     const bool animating = board.IsAnimating();
     if ((m_uFlags & kWasAnimating) && !animating)
     {
-        // TODO(characters): the hero's stat voice line ("char/<sound>v/stats") once the
-        // character records keep their sound names.
+        if (!m_imageName.empty() && !menus.GetLoadingFlag()) PlayStatVoice();
         GiveRankingRewards();
         m_imageName = handle_str<0>();
     }
@@ -482,7 +503,7 @@ void CMenuLoading::Step(CMenuMgr& menus)
         {
             if (OnlineHost())
                 InjectContinue();
-            else if (m_iStatSound < 0)
+            else if (!IsStatVoicePlaying())
                 go = true;
         }
         // A client, or any screen with an image name, waits for the go-on.

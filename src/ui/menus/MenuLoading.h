@@ -68,6 +68,8 @@ class CMenuLoading final : public CMenu
     void Step(CMenuMgr& menus);
 
     int32_t GetStep() const { return m_iStep; }
+    // Whether the hero's voice line over the results still plays (the screen waits for it).
+    bool IsStatVoicePlaying() const;
     int32_t GetStatusLook() const { return m_iStatusLook; }
     uint8_t GetFlags() const { return m_uFlags; }
 
@@ -82,6 +84,8 @@ class CMenuLoading final : public CMenu
     static void BuildRankLine(char (&out)[256], int32_t rank, const SRankReward& reward);
 
   private:
+    // The hero's stat voice line, started on the frame the results board settles.
+    void PlayStatVoice();
     void SetStatusText(const char* text, const char* style);
     void ShowLogo(bool show);
     void FillControlledBy();
