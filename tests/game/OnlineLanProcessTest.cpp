@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "steam/SteamLanWire.h"
+#include "support/FreePort.h"
 
 namespace
 {
@@ -85,25 +86,6 @@ uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
     }
     close(sock);
     return found;
-}
-
-// A loopback UDP port from the one given on that nobody holds, below the range the
-// system hands out for the copies' own links; 0 when none is free.
-int FreeDirectoryPort(int from)
-{
-    for (int port = from; port < from + 200 && port < 32768; ++port)
-    {
-        const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-        if (sock < 0) return 0;
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        at.sin_port = htons(uint16_t(port));
-        const bool free = bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
-        close(sock);
-        if (free) return port;
-    }
-    return 0;
 }
 
 std::string ReadText(const std::string& path)
@@ -296,7 +278,7 @@ class OnlineLanProcessTest : public ::testing::Test
         m_exe = m_folder + "/qzt_online_" + std::to_string(getpid());
         ASSERT_EQ(system(("cp '" QZT_EXE "' '" + m_exe + "'").c_str()), 0);
         // A directory port of this run's own, away from the default one.
-        m_port = FreeDirectoryPort(20000 + int(getpid() % 12000));
+        m_port = testsupport::FreeDirectoryPortForThisProcess();
         ASSERT_NE(m_port, 0);
         std::string ini;
         for (int i = 0; i < 3; ++i)

@@ -20,6 +20,7 @@
 #include "core/data/Strings.h"
 #include "core/files/FileMgr.h"
 #include "core/files/FolderArchive.h"
+#include "support/FreePort.h"
 
 namespace
 {
@@ -421,7 +422,7 @@ TEST_F(ProcessTest, TwoLanCopiesWithTheTwoSampleIdentitiesRunTogetherLikeANullRu
     // A directory port of this test's own, so that runs side by side do not meet.
     const std::string env = "QZT_STEAM_SETTINGS='" QZT_SOURCE_DIR "/platform/steam/lan_two_identities.ini' "
                             "QZT_STEAM_DIRECTORY=127.0.0.1:" +
-                            std::to_string(30000 + getpid() % 20000);
+                            std::to_string(testsupport::FreeDirectoryPortForThisProcess());
     std::string both;
     for (const char* identity : {"alpha", "beta"})
         both += "(" + Command(env + " QZT_STEAM_IDENTITY=" + identity, "--fixed-step --seconds 3") + " >'" +

@@ -18,6 +18,7 @@
 #include "gap/Core.h"
 #include "online/net/GameServer.h"
 #include "steam/SteamLanWire.h"
+#include "support/FreePort.h"
 
 namespace
 {
@@ -29,7 +30,8 @@ constexpr int kReliableCount = 20;
 // A directory port of this test's own, so that runs side by side do not meet.
 uint16_t TestPort()
 {
-    return uint16_t(30000 + getpid() % 20000);
+    static const uint16_t port = uint16_t(testsupport::FreeDirectoryPortForThisProcess());
+    return port;
 }
 
 void UseIdentity(const char* identity, uint16_t port)

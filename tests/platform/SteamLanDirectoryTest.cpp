@@ -12,6 +12,7 @@
 
 #include "steam/Steam.h"
 #include "steam/SteamLanWire.h"
+#include "support/FreePort.h"
 
 using namespace steamlan;
 
@@ -136,7 +137,7 @@ class SteamLanDirectoryTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_port = uint16_t(30000 + getpid() % 20000);
+        m_port = uint16_t(testsupport::FreeDirectoryPortForThisProcess());
         ASSERT_TRUE(DirectoryStart(kLoopback, m_port, false));
     }
     void TearDown() override { DirectoryStop(); }
