@@ -7,7 +7,7 @@
 int main(int argc, char** argv)
 {
     StartUp(argc, argv);
-    RunMainLoop();
+    const int code = RunMainLoop();
     ShutDown();
-    _exit(0);
+    _exit(code);
 }

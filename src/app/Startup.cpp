@@ -263,7 +263,7 @@ void PrintStatusLine(int second, unsigned frames)
     if (session.IsSessionActive()) PrintNetReport();
 }
 
-void RunMainLoop()
+int RunMainLoop()
 {
     const os::SRunOptions& options = os::GetRunOptions();
     signal(SIGINT, OnStopSignal);
@@ -286,6 +286,7 @@ void RunMainLoop()
     if (execPending) client.SkipStartupScreens();
 
     unsigned frames = 0;
+    int exitCode = 0;
     int nextStatus = 1;
     unsigned lastStatusFrame = 0;
     constexpr unsigned kStandingStatusFrames = 240;
@@ -294,8 +295,14 @@ void RunMainLoop()
                    {
                        GetSteamWrapper().RunCallbacks();
                        // The input script's events of this frame reach the null devices before the poll.
-                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
-                           Gap::Display::igGetInputScript().apply(frames, *input);
+                       Gap::Display::igInputScript& script = Gap::Display::igGetInputScript();
+                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
+                           input && !script.apply(frames, *input))
+                       {
+                           fprintf(stderr, "qzt: --input %s: %s\n", options.m_pszInput, script.getError());
+                           exitCode = kExitBadOptions;
+                           return false;
+                       }
                        if (execPending && client.IsStartupScriptDone())
                        {
                            execPending = false;
@@ -329,6 +336,7 @@ void RunMainLoop()
     // The last rendered frame's drawing, before shut-down releases what it names.
     if (options.m_pszDrawLog) WriteDrawLog(options.m_pszDrawLog);
     client.Shutdown();
+    return exitCode;
 }
 
 void ShutDown()

@@ -1,6 +1,7 @@
 // The process: start-up of the engine and core services before the application object
 // exists, the two start-up refusals, the fixed-step main loop and the shut-down that
-// releases what start-up took. The entry calls StartUp, RunMainLoop, ShutDown, _exit.
+// releases what start-up took. The entry calls StartUp, RunMainLoop, ShutDown, _exit with
+// the loop's code.
 #pragma once
 #include <cstddef>
 
@@ -26,8 +27,9 @@ bool StartUpServices();
 void RefuseIfUnavailable(bool platformFailed);
 
 // Runs the application object's Init, the frames until its update returns false (or the
-// run's time limit is reached) and its Shutdown.
-void RunMainLoop();
+// run's time limit is reached) and its Shutdown. Returns the process's exit code: 0, or
+// kExitBadOptions when a line of an input script followed on standard input did not parse.
+int RunMainLoop();
 // Releases the platform wrapper, the archives and the memory pools.
 void ShutDown();
 

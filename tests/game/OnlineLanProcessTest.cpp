@@ -114,12 +114,16 @@ class CCopy
     bool Start(const std::string& exe, const std::vector<std::string>& env,
                const std::vector<std::string>& args, const std::string& errPath)
     {
-        int pipes[2];
+        int pipes[2], input[2];
         if (pipe(pipes) != 0) return false;
+        if (pipe(input) != 0) return false;
         m_pid = fork();
         if (m_pid < 0) return false;
         if (m_pid == 0)
         {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
             dup2(pipes[1], 1);
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0) dup2(err, 2);
@@ -136,9 +140,18 @@ class CCopy
             _exit(127);
         }
         close(pipes[1]);
+        close(input[0]);
+        m_in = input[1];
         m_fd = pipes[0];
         fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
         return true;
+    }
+
+    // Lines for a copy started with "--input -": each reaches the copy's null pads as soon
+    // as it arrives.
+    void Send(const std::string& lines)
+    {
+        if (m_in >= 0 && write(m_in, lines.data(), lines.size()) != ssize_t(lines.size())) ADD_FAILURE() << lines;
     }
 
     // Takes what the copy printed since the last call.
@@ -176,7 +189,8 @@ class CCopy
         }
         Pump();
         if (m_fd >= 0) close(m_fd);
-        m_fd = -1;
+        if (m_in >= 0) close(m_in);
+        m_fd = m_in = -1;
     }
 
     // The last status line (empty before the first).
@@ -263,6 +277,7 @@ class CCopy
   private:
     pid_t m_pid = -1;
     int m_fd = -1;
+    int m_in = -1; // the copy's standard input
     std::string m_partial;
     std::vector<std::string> m_lines;
 };
@@ -302,6 +317,8 @@ class OnlineLanProcessTest : public ::testing::Test
                                                        "3604 pad0 a 0\n4200 pad0 a 1\n4204 pad0 a 0\n");
         WriteText(m_folder + "/join_ready.txt", join + "900 pad0 a 1\n904 pad0 a 0\n1100 pad0 a 1\n"
                                                        "1104 pad0 a 0\n1300 pad0 a 1\n1304 pad0 a 0\n");
+        // A copy gone early must not end the test with its input pipe.
+        signal(SIGPIPE, SIG_IGN);
         // A new user's road: A on the start screen, then A on the licence.
         WriteText(m_folder + "/road.txt", "800 pad0 a 1\n804 pad0 a 0\n1400 pad0 a 1\n1404 pad0 a 0\n");
     }
@@ -328,7 +345,7 @@ class OnlineLanProcessTest : public ::testing::Test
             "QZT_STEAM_DIRECTORY=127.0.0.1:" + std::to_string(m_port),
         };
         std::vector<std::string> args = {"--data", QZT_DATA_DIR, "--headless",          "--seconds",
-                                         "600",    "--input",    m_folder + "/" + input};
+                                         "600",    "--input",    std::string(input) == "-" ? std::string("-") : m_folder + "/" + input};
         args.insert(args.end(), more.begin(), more.end());
         ASSERT_TRUE(m_copies[i].Start(m_exe, env, args, user + ".err"));
     }
@@ -624,4 +641,85 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         << joiner.Last();
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_GE(AgreeingSyncs(host, joiner, pausedFrame), 3);
+}
+
+namespace
+{
+// A press of a pad button on a copy that follows its standard input: down for a few
+// frames, then up, then a pause for the menus to take it.
+void Press(CCopy& copy, const char* button, int heldMs = 80)
+{
+    copy.Send(std::string("0 pad0 ") + button + " 1\n");
+    usleep(useconds_t(heldMs) * 1000);
+    copy.Send(std::string("0 pad0 ") + button + " 0\n");
+    usleep(400000);
+}
+
+// On a game options screen, from its last item: up to the match type (the given number
+// of steps: the player game options skip their disabled invite slots), its popup's first
+// choice ("Against each other"), and down to the last item again, which is accepted.
+void ChooseAgainstEachOther(CCopy& copy, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        Press(copy, "dpad_up");
+    Press(copy, "a");
+    usleep(600000);
+    Press(copy, "dpad_up");
+    Press(copy, "a");
+    for (int i = 0; i < steps; ++i)
+        Press(copy, "dpad_dn");
+    Press(copy, "a");
+}
+} // namespace
+
+// Two copies driven live through their standard input into a competitive online game:
+// the host chooses "Against each other" on the game options, the joiner the same match
+// type on the player game options (its quick match finds only such games), and both go
+// into play with two players.
+TEST_F(OnlineLanProcessTest, BothOptionScreensChoosingAgainstEachOtherTakeBothCopiesIntoOneCompetitiveGame)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, "-", {"--exec", "openmenu campaign_lobby"});
+    // The campaign lobby's "Create a match" and, on the game options, the match type
+    // "Against each other" (its popup's first choice) before "Create".
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=campaign_lobby "}); })) << host.Last();
+    Press(host, "dpad_up");
+    Press(host, "a");
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=game_options "}); })) << host.Last();
+    ChooseAgainstEachOther(host, 3);
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); })) << host.Last();
+    // The joiner: the quick match, the same match type on the player game options,
+    // "Search", then its ready mark on the join screen (a second accept keeps it).
+    StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=campaign_lobby "}); })) << joiner.Last();
+    Press(joiner, "a");
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=player_game_options "}); })) << joiner.Last();
+    ChooseAgainstEachOther(joiner, 2);
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=join "}); })) << joiner.Last();
+    Press(joiner, "a");
+    Press(joiner, "a");
+    const auto inPlay = [](const CCopy& copy, const char* zone)
+    {
+        const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
+        return copy.LastHas({zone, " menu=- "}) && copy.Players() == 2 && (bits & 6) == 6;
+    };
+    // The host's start, again every few seconds until both play.
+    auto nextStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (inPlay(host, " zone=demo_zone ") && inPlay(joiner, " zone=demo_zone ")) return true;
+            if (host.LastHas({" menu=host ", " popup=- "}) && std::chrono::steady_clock::now() >= nextStart)
+            {
+                Press(host, "a");
+                nextStart = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            }
+            return false;
+        },
+        3 * kWaitSeconds))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
+    EXPECT_EQ(Field(host.Last(), "heroes="), Field(joiner.Last(), "heroes="));
 }

@@ -335,6 +335,14 @@ TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
     SRun missing = Run("", "--seconds 1 --input '" + m_folder + "/none.txt'", 2);
     EXPECT_EQ(missing.m_iExitCode, kExitBadOptions);
     EXPECT_NE(missing.m_err.find("cannot read"), std::string::npos) << missing.m_err;
+
+    // "-" follows standard input: the same lines play, and a bad one ends the run there.
+    SRun followed = Run("", "--fixed-step --seconds 1 --input - <'" + good + "'", 3);
+    EXPECT_EQ(followed.m_iExitCode, 0) << followed.m_err;
+    EXPECT_EQ(CountLines(followed.m_out, "qzt: 1s"), 1) << followed.m_out;
+    SRun followedBad = Run("", "--seconds 1 --input - <'" + bad + "'", 4);
+    EXPECT_EQ(followedBad.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(followedBad.m_err.find("qzt: --input -: line 2"), std::string::npos) << followedBad.m_err;
 }
 
 TEST_F(ProcessTest, AScriptCallingAnUnknownFunctionIsReportedOnceAndTheGameGoesOn)

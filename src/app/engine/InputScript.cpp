@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Gap
 {
@@ -103,7 +105,8 @@ igInputScript& igGetInputScript()
 void igInputScript::clear()
 {
     m_count = m_next = 0;
-    m_loaded = false;
+    m_loaded = m_following = false;
+    m_lines = m_partialLength = 0;
     m_error[0] = 0;
 }
 
@@ -111,7 +114,7 @@ bool igInputScript::fail(int32_t line, const char* what)
 {
     snprintf(m_error, sizeof(m_error), "line %d: %s", int(line), what);
     m_count = m_next = 0;
-    m_loaded = false;
+    m_loaded = m_following = false;
     return false;
 }
 
@@ -119,6 +122,14 @@ bool igInputScript::load(const char* path)
 {
     clear();
     if (!path) return fail(0, "no file");
+    if (strcmp(path, "-") == 0)
+    {
+        // Standard input is read without waiting, a frame at a time.
+        const int flags = fcntl(0, F_GETFL);
+        if (flags < 0 || fcntl(0, F_SETFL, flags | O_NONBLOCK) != 0) return fail(0, "standard input cannot be read");
+        m_following = m_loaded = true;
+        return true;
+    }
     // Only a regular file is opened (a FIFO or a device would block the start).
     static char s_text[kMaxFileSize];
     size_t length = 0;
@@ -246,8 +257,43 @@ bool igInputScript::parseLine(char* line, int32_t number)
     return true;
 }
 
-void igInputScript::apply(uint32_t frame, igInputContext& context)
+bool igInputScript::follow()
 {
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(0, buffer, sizeof(buffer));
+        if (got <= 0) return true; // nothing more yet, or the writer closed its end
+        for (ssize_t i = 0; i < got; ++i)
+        {
+            if (buffer[i] != '\n')
+            {
+                if (m_partialLength >= kMaxLine - 1) return fail(m_lines + 1, "line too long");
+                if (buffer[i] == 0) return fail(m_lines + 1, "a zero byte");
+                m_partial[m_partialLength++] = buffer[i];
+                continue;
+            }
+            m_partial[m_partialLength] = 0;
+            m_partialLength = 0;
+            // The events array is a window: what was applied makes room for what comes.
+            if (m_count == kMaxEvents && m_next > 0)
+            {
+                memmove(m_events, m_events + m_next, sizeof(Event) * size_t(m_count - m_next));
+                m_count -= m_next;
+                m_next = 0;
+            }
+            if (m_count == kMaxEvents) return fail(m_lines + 1, "too many events waiting");
+            if (!parseLine(m_partial, ++m_lines)) return false;
+            // A line comes after the ones before it, whatever its frame says.
+            if (m_count > 1 && m_events[m_count - 1].m_frame < m_events[m_count - 2].m_frame)
+                m_events[m_count - 1].m_frame = m_events[m_count - 2].m_frame;
+        }
+    }
+}
+
+bool igInputScript::apply(uint32_t frame, igInputContext& context)
+{
+    if (m_following && !follow()) return false;
     igWin32MouseInputDevice* mouse = context.getMouse();
     for (; m_next < m_count && m_events[m_next].m_frame <= frame; ++m_next)
     {
@@ -291,6 +337,7 @@ void igInputScript::apply(uint32_t frame, igInputContext& context)
         }
         }
     }
+    return true;
 }
 } // namespace Display
 } // namespace Gap

@@ -9,7 +9,8 @@
 //                                    up down left right shift ctrl alt f1..f12
 //   FRAME mouse move X Y             window pixels
 //   FRAME mouse left|middle|right 1|0, FRAME mouse wheel STEPS
-// A value holds until changed.
+// A value holds until changed. The path "-" follows standard input instead: lines are
+// read as they arrive, and one whose frame has passed applies at once.
 #pragma once
 #include <cstdint>
 
@@ -47,7 +48,8 @@ class igInputScript
     };
 
     // Reads and checks a whole script; false (nothing kept) with the reason in
-    // getError() for an unreadable file or a line that does not parse.
+    // getError() for an unreadable file or a line that does not parse. "-" follows
+    // standard input.
     bool load(const char* path);
     // Parses a script text (load's check, without the file).
     bool parse(const char* text, int32_t length);
@@ -56,18 +58,26 @@ class igInputScript
     const Event& getEvent(int32_t index) const { return m_events[index]; }
     bool isLoaded() const { return m_loaded; }
 
-    // Applies every event of frames up to this one that is not applied yet.
-    void apply(uint32_t frame, igInputContext& context);
+    // Applies every event of frames up to this one that is not applied yet (following
+    // standard input, the lines that arrived first). False once a followed line did not
+    // parse (the reason in getError()).
+    bool apply(uint32_t frame, igInputContext& context);
     void clear();
 
   private:
     bool parseLine(char* line, int32_t number);
     bool fail(int32_t line, const char* what);
+    // The complete lines standard input holds so far, as events.
+    bool follow();
 
     Event m_events[kMaxEvents] = {};
     int32_t m_count = 0;
     int32_t m_next = 0;
     bool m_loaded = false;
+    bool m_following = false;
+    int32_t m_lines = 0;          // lines read from standard input so far
+    int32_t m_partialLength = 0;  // the start of a line still arriving
+    char m_partial[kMaxLine] = {};
     char m_error[kMaxError] = {};
 };
 
