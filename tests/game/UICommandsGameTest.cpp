@@ -18,6 +18,7 @@
 #include "online/session/NetPlayManager.h"
 #include "ui/menus/UICommands.h"
 #include "entities/World.h"
+#include "entities/ActionEntity.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneLoad.h"
 #include "game/missions/MissionMgr.h"
@@ -559,4 +560,32 @@ TEST_F(UICommandsGame, AZoneWithTheTeamAddedTravelsThroughTheTeamMenusScript)
     EXPECT_TRUE(travel.Has(STeamTravelRequest::kPending));
     EXPECT_FALSE(travel.Has(STeamTravelRequest::kAircraft));
     travel.Reset();
+}
+
+// The pause menu's recall: "spawnportal" opens the return portal in front of the first
+// hero, whose use (the guard decision's) takes the party to the act's hub, the landing.
+TEST_F(UICommandsGame, TheReturnPortalOpensBeforeTheFirstHeroAndItsUseTakesThePartyToTheHub)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    GetGameObject().SetRecallValue(0.0f);
+    ASSERT_TRUE(Exec("spawnportal"));
+    EXPECT_FLOAT_EQ(GetGameObject().GetRecallValue(), 300.0f);
+    EXPECT_TRUE(GetGameObject().IsRecallActive());
+    CEntity* portal = GetWorld()->FindEntityByName("blink_portal");
+    ASSERT_NE(portal, nullptr);
+    CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    const float dx = portal->GetOrigin().x - hero->GetOrigin().x, dy = portal->GetOrigin().y - hero->GetOrigin().y;
+    EXPECT_LT(dx * dx + dy * dy, 72.0f * 72.0f) << "within the use search's reach";
+    // Once the world has placed it, the hero's use search takes the portal, and its use
+    // starts the recall.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    hero->UseSearch(false);
+    EXPECT_EQ(hero->GetUseTarget(), portal->GetHandle());
+    hero->UseObject();
+    for (int i = 0; i < 600 && std::strcmp(GetMap().GetCurrentZoneName(), "demo_zone2") != 0; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
 }

@@ -32,6 +32,7 @@
 #include "core/precache/PrecacheMgr.h"
 #include "ai/IAI.h"
 #include "entities/World.h"
+#include "entities/GameEntity.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -562,13 +563,18 @@ void SpawnPortalCommand(const char**)
             if (CActionEntity* old =
                     portals.Test(slot) ? AsActionEntity(GetWorld()->GetEntityByIndex(slot)) : nullptr)
                 old->OnActivate(nullptr, false, nullptr);
-    if (CEntity* portal = SpawnEntity("blink_portal", "", at, hero->GetAngles(), -1))
+    // Named after its definition, so that the next recall finds it and closes it.
+    if (CEntity* portal = SpawnEntity("blink_portal", "blink_portal", at, hero->GetAngles(), -1))
     {
         ISoundSystem* sound = GetSoundSystem();
         const int32_t id = sound ? sound->GetSoundId("zone_shared/special/blink_spawn", 0, 0) : -1;
         if (id >= 0) sound->PlaySfx2D(id);
         SVec3 snapped;
         if (GetPathGrid().SnapToGrid(portal->GetOrigin(), snapped, 3, true)) portal->SetOrigin(snapped);
+        // A portal without a model of its own stands in a doorway's box, where the heroes'
+        // use search finds it.
+        if (CGameEntity* game = static_cast<CGameEntity*>(AsGameEntity(portal)); game && !game->HasModel())
+            game->SetBounds({-30.0f, -30.0f, 0.0f}, {30.0f, 30.0f, 100.0f});
     }
     game.SetRecallValue(300.0f);
 }
