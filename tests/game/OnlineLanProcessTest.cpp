@@ -675,8 +675,10 @@ void ChooseAgainstEachOther(CCopy& copy, int steps)
 // Two copies driven live through their standard input into a competitive online game:
 // the host chooses "Against each other" on the game options, the joiner the same match
 // type on the player game options (its quick match finds only such games), and both go
-// into play with two players.
-TEST_F(OnlineLanProcessTest, BothOptionScreensChoosingAgainstEachOtherTakeBothCopiesIntoOneCompetitiveGame)
+// into play with two players. The host's recall from its pause menu opens the return
+// portal on both copies; once both have left the pause menu, the host's hero uses the
+// portal, and both copies go to the hub and play on there in step.
+TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheReturnPortalToTheHub)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
@@ -722,4 +724,51 @@ TEST_F(OnlineLanProcessTest, BothOptionScreensChoosingAgainstEachOtherTakeBothCo
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
     EXPECT_EQ(Field(host.Last(), "heroes="), Field(joiner.Last(), "heroes="));
+    // The host's pause menu: its recall option (two down) opens the return portal in front
+    // of the first hero on both copies; each copy leaves the menu with back, and the host's
+    // hero uses the portal.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (host.LastHas({" menu=pda "})) return true;
+            Press(host, "start", 200);
+            usleep(2000000);
+            return false;
+        }))
+        << Both(host, joiner);
+    usleep(1000000);
+    Press(host, "dpad_dn");
+    Press(host, "dpad_dn");
+    Press(host, "a");
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "})) return true;
+            if (joiner.LastHas({" menu=pda "})) Press(joiner, "b");
+            if (host.LastHas({" menu=pda "})) Press(host, "b");
+            usleep(1500000);
+            return false;
+        }))
+        << Both(host, joiner);
+    // The portal takes both copies to the hub, the landing, where they play on in step.
+    const int before = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (inPlay(host, " zone=demo_zone2 ") && inPlay(joiner, " zone=demo_zone2 ")) return true;
+            if (inPlay(host, " zone=demo_zone ")) Press(host, "x");
+            usleep(1500000);
+            return false;
+        }))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    const int landed = std::atoi(host.Last().c_str() + 5);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host, " zone=demo_zone2 ") && inPlay(joiner, " zone=demo_zone2 ") &&
+                   std::atoi(host.Last().c_str() + 5) >= landed + 3 && std::atoi(joiner.Last().c_str() + 5) >= landed + 3;
+        }))
+        << Both(host, joiner);
+    EXPECT_GE(AgreeingSyncs(host, joiner, before), 1);
 }
