@@ -151,7 +151,8 @@ class CCopy
     // as it arrives.
     void Send(const std::string& lines)
     {
-        if (m_in >= 0 && write(m_in, lines.data(), lines.size()) != ssize_t(lines.size())) ADD_FAILURE() << lines;
+        if (m_in >= 0 && write(m_in, lines.data(), lines.size()) != ssize_t(lines.size()))
+            ADD_FAILURE() << lines;
     }
 
     // Takes what the copy printed since the last call.
@@ -344,8 +345,14 @@ class OnlineLanProcessTest : public ::testing::Test
             std::string("QZT_STEAM_IDENTITY=") + kIdentities[i],
             "QZT_STEAM_DIRECTORY=127.0.0.1:" + std::to_string(m_port),
         };
-        std::vector<std::string> args = {"--data", QZT_DATA_DIR, "--headless",          "--seconds",
-                                         "600",    "--input",    std::string(input) == "-" ? std::string("-") : m_folder + "/" + input};
+        std::vector<std::string> args = {"--data",
+                                         QZT_DATA_DIR,
+                                         "--headless",
+                                         "--seconds",
+                                         "600",
+                                         "--input",
+                                         std::string(input) == "-" ? std::string("-")
+                                                                   : m_folder + "/" + input};
         args.insert(args.end(), more.begin(), more.end());
         ASSERT_TRUE(m_copies[i].Start(m_exe, env, args, user + ".err"));
     }
@@ -767,7 +774,8 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheRet
         [&]
         {
             return inPlay(host, " zone=demo_zone2 ") && inPlay(joiner, " zone=demo_zone2 ") &&
-                   std::atoi(host.Last().c_str() + 5) >= landed + 3 && std::atoi(joiner.Last().c_str() + 5) >= landed + 3;
+                   std::atoi(host.Last().c_str() + 5) >= landed + 3 &&
+                   std::atoi(joiner.Last().c_str() + 5) >= landed + 3;
         }))
         << Both(host, joiner);
     EXPECT_GE(AgreeingSyncs(host, joiner, before), 1);

@@ -45,7 +45,8 @@ class SteamLanGameTest : public SteamWrapperGameTest
         setenv("QZT_STEAM_SETTINGS", QZT_SOURCE_DIR "/platform/steam/lan_two_identities.ini", 1);
         setenv("QZT_STEAM_IDENTITY", "alpha", 1);
         // A directory port of this test's own, so that runs side by side do not meet.
-        const std::string directory = "127.0.0.1:" + std::to_string(testsupport::FreeDirectoryPortForThisProcess());
+        const std::string directory =
+            "127.0.0.1:" + std::to_string(testsupport::FreeDirectoryPortForThisProcess());
         setenv("QZT_STEAM_DIRECTORY", directory.c_str(), 1);
         SteamWrapperGameTest::SetUp();
     }

@@ -577,7 +577,8 @@ TEST_F(UICommandsGame, TheReturnPortalOpensBeforeTheFirstHeroAndItsUseTakesThePa
     ASSERT_NE(portal, nullptr);
     CActor* hero = GetActor(GetGameObject().GetHero(0));
     ASSERT_NE(hero, nullptr);
-    const float dx = portal->GetOrigin().x - hero->GetOrigin().x, dy = portal->GetOrigin().y - hero->GetOrigin().y;
+    const float dx = portal->GetOrigin().x - hero->GetOrigin().x,
+                dy = portal->GetOrigin().y - hero->GetOrigin().y;
     EXPECT_LT(dx * dx + dy * dy, 72.0f * 72.0f) << "within the use search's reach";
     // Once the world has placed it, the hero's use search takes the portal, and its use
     // starts the recall.

@@ -126,7 +126,8 @@ bool igInputScript::load(const char* path)
     {
         // Standard input is read without waiting, a frame at a time.
         const int flags = fcntl(0, F_GETFL);
-        if (flags < 0 || fcntl(0, F_SETFL, flags | O_NONBLOCK) != 0) return fail(0, "standard input cannot be read");
+        if (flags < 0 || fcntl(0, F_SETFL, flags | O_NONBLOCK) != 0)
+            return fail(0, "standard input cannot be read");
         m_following = m_loaded = true;
         return true;
     }

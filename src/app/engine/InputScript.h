@@ -75,8 +75,8 @@ class igInputScript
     int32_t m_next = 0;
     bool m_loaded = false;
     bool m_following = false;
-    int32_t m_lines = 0;          // lines read from standard input so far
-    int32_t m_partialLength = 0;  // the start of a line still arriving
+    int32_t m_lines = 0;         // lines read from standard input so far
+    int32_t m_partialLength = 0; // the start of a line still arriving
     char m_partial[kMaxLine] = {};
     char m_error[kMaxError] = {};
 };
