@@ -590,6 +590,32 @@ TEST_F(MissionZoneGameTest, TheStageCompletesItsMissionAndTravelsOn)
     EXPECT_EQ(Reports(), "");
 }
 
+// The landing's stair, a step in front of the party's start, leads to the stage, whose
+// show ends its mission and takes the party back to the landing.
+TEST_F(MissionZoneGameTest, TheLandingsStairLeadsToTheStageWhoseMissionEndsOnTheLanding)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;loadmap demo_zone2"));
+    CActor* lead = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(lead, nullptr);
+    // The lead's use search finds the stair from the start.
+    lead->UseSearch(false);
+    CEntity* stair = GetWorld()->FindEntityByName("stage_stair");
+    ASSERT_NE(stair, nullptr);
+    ASSERT_EQ(lead->GetUseTarget(), stair->GetHandle());
+    lead->UseObject();
+    for (int i = 0; i < 600 && std::strcmp(GetMap().GetCurrentZoneName(), "demo_stage") != 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_stage");
+    const float start = GameSeconds();
+    const SObjective* show = GetMissionMgr().FindObjective("stage_show");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(RunUntil(start + 9.5f));
+    EXPECT_TRUE(GetMissionMgr().IsObjectiveComplete(*show));
+    ASSERT_TRUE(RunUntil(start + 11.5f));
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
+}
+
 // The small story functions: the game-over code by name, the special mode, the recall
 // switch, the act, objective categories, the briefing mark and the travel by the team menu.
 TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
