@@ -538,6 +538,14 @@ std::string Field(const std::string& line, const char* name)
     const size_t end = line.find(' ', from);
     return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
+
+// The last status line shows the zone (" zone=NAME "), two players and the online game
+// running (session bits 2 and 4).
+bool InTwoPlayerGame(const CCopy& copy, const char* zone)
+{
+    const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
+    return copy.LastHas({zone}) && copy.Players() == 2 && (bits & 6) == 6;
+}
 } // namespace
 
 // Two copies in one online game: the joiner opens its pause menu with START in play and
@@ -577,11 +585,7 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     StartCopy(0, "host_team.txt", {"--exec", "openmenu campaign_lobby"});
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
     StartCopy(1, "join_team.txt", {"--exec", "openmenu campaign_lobby"});
-    const auto inPlay = [](const CCopy& copy)
-    {
-        const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
-        return copy.LastHas({" zone=demo_zone "}) && copy.Players() == 2 && (bits & 6) == 6;
-    };
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
     ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); },
                         2 * kWaitSeconds));
     const std::string heroes = Field(host.Last(), "heroes=");
@@ -709,10 +713,7 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheRet
     Press(joiner, "a");
     Press(joiner, "a");
     const auto inPlay = [](const CCopy& copy, const char* zone)
-    {
-        const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
-        return copy.LastHas({zone, " menu=- "}) && copy.Players() == 2 && (bits & 6) == 6;
-    };
+    { return InTwoPlayerGame(copy, zone) && copy.LastHas({" menu=- "}); };
     // The host's start, again every few seconds until both play.
     auto nextStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor(

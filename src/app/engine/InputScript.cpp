@@ -156,13 +156,8 @@ bool igInputScript::parse(const char* text, int32_t length)
         while (end < length && text[end] != '\n')
             ++end;
         const int32_t size = end - at;
-        if (size >= kMaxLine) return fail(number, "line too long");
-        if (memchr(text + at, 0, size_t(size))) return fail(number, "a zero byte");
-        char line[kMaxLine];
-        memcpy(line, text + at, size_t(size));
-        line[size] = 0;
+        if (!takeLine(text + at, size, number)) return false;
         at = end + 1;
-        if (!parseLine(line, number)) return false;
     }
     std::stable_sort(m_events, m_events + m_count,
                      [](const Event& a, const Event& b) { return a.m_frame < b.m_frame; });
@@ -258,6 +253,16 @@ bool igInputScript::parseLine(char* line, int32_t number)
     return true;
 }
 
+bool igInputScript::takeLine(const char* text, int32_t size, int32_t number)
+{
+    if (size >= kMaxLine) return fail(number, "line too long");
+    if (memchr(text, 0, size_t(size))) return fail(number, "a zero byte");
+    char line[kMaxLine];
+    memcpy(line, text, size_t(size));
+    line[size] = 0;
+    return parseLine(line, number);
+}
+
 bool igInputScript::follow()
 {
     char buffer[4096];
@@ -269,12 +274,11 @@ bool igInputScript::follow()
         {
             if (buffer[i] != '\n')
             {
-                if (m_partialLength >= kMaxLine - 1) return fail(m_lines + 1, "line too long");
-                if (buffer[i] == 0) return fail(m_lines + 1, "a zero byte");
+                if (m_partialLength >= kMaxLine) return fail(m_lines + 1, "line too long");
                 m_partial[m_partialLength++] = buffer[i];
                 continue;
             }
-            m_partial[m_partialLength] = 0;
+            const int32_t length = m_partialLength;
             m_partialLength = 0;
             // The events array is a window: what was applied makes room for what comes.
             if (m_count == kMaxEvents && m_next > 0)
@@ -284,7 +288,7 @@ bool igInputScript::follow()
                 m_next = 0;
             }
             if (m_count == kMaxEvents) return fail(m_lines + 1, "too many events waiting");
-            if (!parseLine(m_partial, ++m_lines)) return false;
+            if (!takeLine(m_partial, length, ++m_lines)) return false;
             // A line comes after the ones before it, whatever its frame says.
             if (m_count > 1 && m_events[m_count - 1].m_frame < m_events[m_count - 2].m_frame)
                 m_events[m_count - 1].m_frame = m_events[m_count - 2].m_frame;

@@ -66,6 +66,8 @@ class igInputScript
 
   private:
     bool parseLine(char* line, int32_t number);
+    // One line of SIZE bytes (no newline) checked for its length and bytes, then parsed.
+    bool takeLine(const char* text, int32_t size, int32_t number);
     bool fail(int32_t line, const char* what);
     // The complete lines standard input holds so far, as events.
     bool follow();
