@@ -546,6 +546,15 @@ bool InTwoPlayerGame(const CCopy& copy, const char* zone)
     const int bits = std::atoi(Field(copy.Last(), "online=").c_str());
     return copy.LastHas({zone}) && copy.Players() == 2 && (bits & 6) == 6;
 }
+// A press of a pad button on a copy that follows its standard input: down for a few
+// frames, then up, then a pause for the menus to take it.
+void Press(CCopy& copy, const char* button, int heldMs = 80)
+{
+    copy.Send(std::string("0 pad0 ") + button + " 1\n");
+    usleep(useconds_t(heldMs) * 1000);
+    copy.Send(std::string("0 pad0 ") + button + " 0\n");
+    usleep(400000);
+}
 } // namespace
 
 // Two copies in one online game: the joiner opens its pause menu with START in play and
@@ -558,38 +567,47 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
-    // The presses come well after the pause menu has opened: a lock-step frame can wait
-    // for the other copy, and a press held across such a frame would be seen late.
-    WriteText(m_folder + "/join_team.txt", ReadText(m_folder + "/join_ready.txt") +
-                                               "7200 pad0 start 1\n7230 pad0 start 0\n"
-                                               "7500 pad0 dpad_dn 1\n7504 pad0 dpad_dn 0\n"
-                                               "7600 pad0 a 1\n7604 pad0 a 0\n"
-                                               // In the team menu: the hero panels, two
-                                               // pages on to the outfits, down to the
-                                               // fourth and choose it; back to the
-                                               // overview, then START confirms the team.
-                                               // Back in the pause menu, B leaves it.
-                                               "8000 pad0 y 1\n8004 pad0 y 0\n"
-                                               "8150 pad0 dpad_rt 1\n8154 pad0 dpad_rt 0\n"
-                                               "8300 pad0 dpad_rt 1\n8304 pad0 dpad_rt 0\n"
-                                               "8450 pad0 dpad_dn 1\n8454 pad0 dpad_dn 0\n"
-                                               "8600 pad0 dpad_dn 1\n8604 pad0 dpad_dn 0\n"
-                                               "8750 pad0 dpad_dn 1\n8754 pad0 dpad_dn 0\n"
-                                               "8900 pad0 a 1\n8904 pad0 a 0\n"
-                                               "9100 pad0 b 1\n9104 pad0 b 0\n"
-                                               "9300 pad0 start 1\n9330 pad0 start 0\n"
-                                               "10300 pad0 b 1\n10330 pad0 b 0\n");
-    WriteText(m_folder + "/host_team.txt", ReadText(m_folder + "/host_start.txt") +
-                                               "10500 pad0 start 1\n10530 pad0 start 0\n"
-                                               "11300 pad0 b 1\n11330 pad0 b 0\n");
-    StartCopy(0, "host_team.txt", {"--exec", "openmenu campaign_lobby"});
+    // Into play by the screens' scripted presses, which the copies read from their
+    // standard input; in play every press waits for what the status lines show, since a
+    // copy waiting for the other's input frames does not see a press it misses.
+    StartCopy(0, "-", {"--exec", "openmenu campaign_lobby"});
+    host.Send(ReadText(m_folder + "/host.txt"));
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
-    StartCopy(1, "join_team.txt", {"--exec", "openmenu campaign_lobby"});
+    StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
+    joiner.Send(ReadText(m_folder + "/join_ready.txt"));
     const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
-    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); },
-                        2 * kWaitSeconds));
+    // The host's start, again every few seconds until both play.
+    auto nextStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "})) return true;
+            // Once the joiner is in the host's game; a start before its ready mark opens a
+            // notice, which the next press closes.
+            if (host.LastHas({" menu=host ", ":2 "}) && std::chrono::steady_clock::now() >= nextStart)
+            {
+                Press(host, "a");
+                nextStart = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            }
+            return false;
+        },
+        3 * kWaitSeconds))
+        << Both(host, joiner);
     const std::string heroes = Field(host.Last(), "heroes=");
-    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << joiner.Last();
+    // The joiner's START until its pause menu shows, then down to the team option.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (joiner.LastHas({" menu=pda "})) return true;
+            Press(joiner, "start", 200);
+            usleep(2000000);
+            return false;
+        },
+        2 * kWaitSeconds))
+        << joiner.Last();
+    usleep(1000000);
+    Press(joiner, "dpad_dn");
+    Press(joiner, "a");
     // Both hold the team menu in the pause; the online reports name both players paused.
     ASSERT_TRUE(WaitFor(
         [&]
@@ -613,7 +631,13 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     EXPECT_GE(AgreeingSyncs(host, joiner, -1), 1);
 
     // The joiner's hero takes its fourth outfit (the one every new game unlocks) in the
-    // team menu: the host's copy of that hero takes it too.
+    // team menu: the hero panels, two pages on to the outfits, down to the fourth and
+    // choose it. The host's copy of that hero takes it too.
+    for (const char* button : {"y", "dpad_rt", "dpad_rt", "dpad_dn", "dpad_dn", "dpad_dn", "a"})
+    {
+        Press(joiner, button);
+        usleep(800000);
+    }
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -624,14 +648,29 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         << host.Net() << "\n"
         << joiner.Net();
     EXPECT_TRUE(host.LastHas({" menu=team "}));
-    // Both confirm the team (START): the host collects the hero sheets, its upkeep injects
-    // the menu buttons, and both leave the pause and play on with the same heroes.
+    // Both confirm the team (the joiner back to the overview first, then START on each):
+    // the host collects the hero sheets, its upkeep injects the menu buttons, and both
+    // leave the pause (B in the pause menu) and play on with the same heroes. A press a
+    // copy missed is given again.
+    Press(joiner, "b");
+    auto nextTry = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            return host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
-                   inPlay(joiner) && Field(host.Net(), "paused=") == "-" &&
-                   Field(joiner.Net(), "paused=") == "-";
+            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
+                inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-")
+                return true;
+            if (std::chrono::steady_clock::now() < nextTry) return false;
+            for (CCopy* copy : {&joiner, &host})
+            {
+                if (copy->LastHas({" menu=team "}))
+                    Press(*copy, "start", 250);
+                else if (copy->LastHas({" menu=pda "}))
+                    Press(*copy, "b");
+                usleep(1500000);
+            }
+            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            return false;
         },
         2 * kWaitSeconds))
         << Both(host, joiner);
@@ -656,16 +695,6 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
 
 namespace
 {
-// A press of a pad button on a copy that follows its standard input: down for a few
-// frames, then up, then a pause for the menus to take it.
-void Press(CCopy& copy, const char* button, int heldMs = 80)
-{
-    copy.Send(std::string("0 pad0 ") + button + " 1\n");
-    usleep(useconds_t(heldMs) * 1000);
-    copy.Send(std::string("0 pad0 ") + button + " 0\n");
-    usleep(400000);
-}
-
 // On a game options screen, from its last item: up to the match type (the given number
 // of steps: the player game options skip their disabled invite slots), its popup's first
 // choice ("Against each other"), and down to the last item again, which is accepted.
@@ -780,4 +809,36 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheRet
         }))
         << Both(host, joiner);
     EXPECT_GE(AgreeingSyncs(host, joiner, before), 1);
+    // The landing's stair, a step in front of the party: the host's hero uses it, and both
+    // copies go to the stage through the loading screen.
+    const int beforeStage = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (InTwoPlayerGame(host, " zone=demo_stage ") && InTwoPlayerGame(joiner, " zone=demo_stage "))
+                return true;
+            if (inPlay(host, " zone=demo_zone2 ")) Press(host, "x");
+            usleep(1500000);
+            return false;
+        }))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    EXPECT_GE(AgreeingSyncs(host, joiner, beforeStage), 1);
+    // The stage's show plays out on both and its mission ends with the party's return to
+    // the landing, where both copies play on in step.
+    const int beforeReturn = host.Syncs().rbegin()->first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        { return InTwoPlayerGame(host, " zone=demo_zone2 ") && InTwoPlayerGame(joiner, " zone=demo_zone2 "); }))
+        << Both(host, joiner);
+    const int returned = host.Syncs().rbegin()->first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return InTwoPlayerGame(host, " zone=demo_zone2 ") && InTwoPlayerGame(joiner, " zone=demo_zone2 ") &&
+                   host.Syncs().rbegin()->first > returned + 600 && joiner.Syncs().rbegin()->first > returned + 600;
+        }))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    EXPECT_GE(AgreeingSyncs(host, joiner, beforeReturn), 3);
 }

@@ -310,7 +310,8 @@ TEST_F(SessionFixture, BackAfterHaltRestoresTheTimeoutWhenEveryoneIsBack)
     Remote(1, &pipe.NodeA());
     SSeen seen;
     pipe.b->RegisterMsgHandler(87, SSeen::Handler, &seen, 0);
-    session->RestartTimeout(60.0f);
+    // The first halt of a game empties the input queues and restarts the time-out.
+    session->SetSessionState(1);
     EXPECT_EQ(session->GetTimeout(), 60.0f);
     session->BroadcastReadyState();
     pipe.Frame(pipe.time + 0.05f);
@@ -329,6 +330,11 @@ TEST_F(SessionFixture, BackAfterHaltRestoresTheTimeoutWhenEveryoneIsBack)
     EXPECT_TRUE(session->IsRefreshPending());
     EXPECT_TRUE(session->AllPlayersBack());
     EXPECT_EQ(seen.entries.size(), 2u);
+    // A later halt keeps the queues running: the time-out waits for the notices again,
+    // the input does not.
+    session->SetSessionState(1);
+    EXPECT_EQ(session->GetTimeout(), 60.0f);
+    EXPECT_TRUE(session->AllPlayersBack());
 }
 
 TEST_F(SessionFixture, WaitNoticesPostClearAndDrop)

@@ -258,6 +258,7 @@ void CNetPlayManager::EndSession(bool releaseModule, bool notify)
     m_uJoinState = 0;
     m_iJoinQueued = 0;
     m_uState = 0;
+    m_bQueuesRestarting = false;
     m_pLocal = nullptr;
     m_pHost = nullptr;
     m_bHost = false;
@@ -328,6 +329,7 @@ void CNetPlayManager::SetSessionState(uint32_t bits)
         if (IClient* client = GetClient()) client->ResetFrameTimes();
         ReseedStreams();
         GetNetInputQueue().ClearAll(false);
+        m_bQueuesRestarting = true;
         GetNetMenuManager().SetMenuPause(false);
         BindPlayersToSlots();
     }
@@ -476,14 +478,16 @@ void CNetPlayManager::SetTimeout(float seconds, bool refresh)
     if (refresh) m_bRefresh = true;
 }
 
-bool CNetPlayManager::AllPlayersBack() const
+bool CNetPlayManager::AllPlayersBack()
 {
+    if (!m_bQueuesRestarting) return true;
     for (const CLinkedNode<CNetPlayer>* node = m_players.Head(); node; node = node->Next())
     {
         const CNetPlayer* player = node->Get();
         if (player->IsLocal() || player->IsGuest() || !player->GetNode()) continue;
         if ((player->GetFlags() & CNetPlayer::kFlagBack) == 0) return false;
     }
+    m_bQueuesRestarting = false;
     return true;
 }
 

@@ -257,8 +257,10 @@ class CNetPlayManager
     CNetPlayer* GetHostPlayer();
     int32_t GetHostPlayerId();
     int32_t GetPlayerCount() const { return int32_t(m_players.Count()); }
-    // Whether every remote player has told this machine that it came back from the halt.
-    bool AllPlayersBack() const;
+    // Whether every remote player has told this machine that it came back from the halt
+    // that restarted the input queues (the first load of a game; later loads keep the
+    // queues running, so they never hold the input back).
+    bool AllPlayersBack();
     int32_t GetRemotePlayerCount() const;
     CNetPlayer* FirstPlayer() { return m_players.FirstElement(); }
     CLinkedList<CNetPlayer>& GetPlayerList() { return m_players; }
@@ -385,6 +387,8 @@ class CNetPlayManager
     SJoinQueueEntry m_aJoinQueue[kJoinQueueSize];
     int32_t m_iJoinQueued = 0;
     bool m_bRefresh = false;
+    // The halt emptied the input queues: input waits until every machine's queue runs.
+    bool m_bQueuesRestarting = false;
     bool m_bSyncRegistered = false;
     bool m_bGameStarted = false;
 };
