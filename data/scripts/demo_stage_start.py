@@ -22,9 +22,10 @@ hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
 endCutScene("FALSE", "FALSE")
 # Nine seconds after the load the show's cue is done and its mission complete; a second
-# later the party travels on to the landing.
+# later the party travels on to the landing through the loading screen, which shows the
+# stage's results when several players fought there.
 waittimed(1.5)
 objective("stage_cue", "EOBJCMD_COMPLETE")
 missionComplete("stage_show")
 waittimed(1.0)
-loadMapKeepTeam("demo_zone2")
+loadZone("demo_zone2", "")

@@ -600,7 +600,7 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         {
             if (joiner.LastHas({" menu=pda "})) return true;
             Press(joiner, "start", 200);
-            usleep(2000000);
+            usleep(3000000);
             return false;
         },
         2 * kWaitSeconds))
@@ -717,8 +717,11 @@ void ChooseAgainstEachOther(CCopy& copy, int steps)
 // type on the player game options (its quick match finds only such games), and both go
 // into play with two players. The host's recall from its pause menu opens the return
 // portal on both copies; once both have left the pause menu, the host's hero uses the
-// portal, and both copies go to the hub and play on there in step.
-TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheReturnPortalToTheHub)
+// portal, and both copies go to the hub and play on there in step. The hub's stair takes
+// both to the stage, where the players fight until the show's mission ends with the way
+// back to the hub: the loading screen shows the same results on both, and the host's
+// continue takes both on.
+TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheStairAndTheStagesResults)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
@@ -769,7 +772,7 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheRet
         {
             if (host.LastHas({" menu=pda "})) return true;
             Press(host, "start", 200);
-            usleep(2000000);
+            usleep(3000000);
             return false;
         }))
         << Both(host, joiner);
@@ -812,24 +815,64 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGamesRecallTakesBothCopiesThroughTheRet
     // The landing's stair, a step in front of the party: the host's hero uses it, and both
     // copies go to the stage through the loading screen.
     const int beforeStage = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
+    auto nextUse = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            if (InTwoPlayerGame(host, " zone=demo_stage ") && InTwoPlayerGame(joiner, " zone=demo_stage "))
+            if (InTwoPlayerGame(host, " zone=demo_stage ") || InTwoPlayerGame(joiner, " zone=demo_stage "))
                 return true;
-            if (inPlay(host, " zone=demo_zone2 ")) Press(host, "x");
-            usleep(1500000);
+            if (inPlay(host, " zone=demo_zone2 ") && std::chrono::steady_clock::now() >= nextUse)
+            {
+                Press(host, "x");
+                nextUse = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            }
             return false;
         }))
         << Both(host, joiner);
-    std::printf("%s", Both(host, joiner).c_str());
-    EXPECT_GE(AgreeingSyncs(host, joiner, beforeStage), 1);
-    // The stage's show plays out on both and its mission ends with the party's return to
-    // the landing, where both copies play on in step.
+    // On the stage both heroes go west to the pit's grubs and fight them (A) until the
+    // show's mission ends with the way back to the landing through the loading screen.
+    // With more than one player the screen shows the stage's results: the same ranks on
+    // both copies.
     const int beforeReturn = host.Syncs().rbegin()->first;
+    // Six seconds of blows at the pit's grubs in front of the party (the show's mission
+    // ends four seconds later); then nobody presses until the results show.
+    const auto fightUntil = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < fightUntil)
+    {
+        for (CCopy* copy : {&host, &joiner})
+            copy->Send("0 pad0 a 1\n");
+        usleep(90000);
+        for (CCopy* copy : {&host, &joiner})
+            copy->Send("0 pad0 a 0\n");
+        WaitFor([] { return false; }, 0.2);
+    }
+    std::printf("%s", Both(host, joiner).c_str());
+    EXPECT_TRUE(InTwoPlayerGame(host, " zone=demo_stage ") && InTwoPlayerGame(joiner, " zone=demo_stage "));
+    EXPECT_GE(AgreeingSyncs(host, joiner, beforeStage), 1);
+    const auto results = [](const CCopy& copy) { return Field(copy.Net(), "ranks=") != "-"; };
     ASSERT_TRUE(WaitFor(
         [&]
-        { return InTwoPlayerGame(host, " zone=demo_zone2 ") && InTwoPlayerGame(joiner, " zone=demo_zone2 "); }))
+        {
+            return host.LastHas({" menu=loading "}) && joiner.LastHas({" menu=loading "}) && results(host) &&
+                   results(joiner);
+        }))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    EXPECT_EQ(Field(host.Net(), "ranks="), Field(joiner.Net(), "ranks="));
+    // Nobody presses on: when the board has counted up, the host's continue (button 28 in
+    // the input frames) takes both copies on to the landing in the same frame; there each
+    // player's accept leaves the results.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (InTwoPlayerGame(host, " zone=demo_zone2 ") && InTwoPlayerGame(joiner, " zone=demo_zone2 ") &&
+                host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}))
+                return true;
+            for (CCopy* copy : {&host, &joiner})
+                if (copy->LastHas({" zone=demo_zone2 ", " menu=loading "})) Press(*copy, "a");
+            usleep(500000);
+            return false;
+        }))
         << Both(host, joiner);
     const int returned = host.Syncs().rbegin()->first;
     ASSERT_TRUE(WaitFor(

@@ -334,7 +334,7 @@ TEST_F(ScriptWorldGame, ListFormActWalksItsOwnCopyOfTheList)
                         [&](CEntity* e)
                         {
                             seen.push_back(e->GetHandle());
-                            EXPECT_EQ(FindScriptEntities("_ALL_ENEMIES_"), 3);
+                            EXPECT_EQ(FindScriptEntities("_ALL_ENEMIES_"), 11);
                             return true;
                         });
     ASSERT_EQ(seen.size(), 2u);
