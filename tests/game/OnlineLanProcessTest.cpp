@@ -371,6 +371,11 @@ class OnlineLanProcessTest : public ::testing::Test
         return false;
     }
 
+    // The host's start on its host screen, again every few seconds once the joiner is in
+    // its game (a start before the joiner's ready mark opens a notice, which the next
+    // press closes), until both copies play.
+    bool StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay);
+
     static constexpr const char* kIdentities[3] = {"alpha", "beta", "gamma"};
     static constexpr const char* kNames[3] = {"Alpha", "Beta", "Gamma"};
     std::string m_folder;
@@ -557,6 +562,23 @@ void Press(CCopy& copy, const char* button, int heldMs = 80)
 }
 } // namespace
 
+bool OnlineLanProcessTest::StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay)
+{
+    auto next = std::chrono::steady_clock::now();
+    return WaitFor(
+        [&]
+        {
+            if (bothPlay()) return true;
+            if (host.LastHas({" menu=host ", ":2 "}) && std::chrono::steady_clock::now() >= next)
+            {
+                Press(host, "a");
+                next = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            }
+            return false;
+        },
+        3 * kWaitSeconds);
+}
+
 // Two copies in one online game: the joiner opens its pause menu with START in play and
 // takes its team option (down, accept), which asks every machine to pause: both copies
 // open the team menu in the network menu pause with the same session bits and two
@@ -576,22 +598,8 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
     joiner.Send(ReadText(m_folder + "/join_ready.txt"));
     const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
-    // The host's start, again every few seconds until both play.
-    auto nextStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "})) return true;
-            // Once the joiner is in the host's game; a start before its ready mark opens a
-            // notice, which the next press closes.
-            if (host.LastHas({" menu=host ", ":2 "}) && std::chrono::steady_clock::now() >= nextStart)
-            {
-                Press(host, "a");
-                nextStart = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            }
-            return false;
-        },
-        3 * kWaitSeconds))
+    ASSERT_TRUE(
+        StartUntilBothPlay(host, [&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); }))
         << Both(host, joiner);
     const std::string heroes = Field(host.Last(), "heroes=");
     // The joiner's START until its pause menu shows, then down to the team option.
@@ -746,20 +754,8 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
     Press(joiner, "a");
     const auto inPlay = [](const CCopy& copy, const char* zone)
     { return InTwoPlayerGame(copy, zone) && copy.LastHas({" menu=- "}); };
-    // The host's start, again every few seconds until both play.
-    auto nextStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (inPlay(host, " zone=demo_zone ") && inPlay(joiner, " zone=demo_zone ")) return true;
-            if (host.LastHas({" menu=host ", " popup=- "}) && std::chrono::steady_clock::now() >= nextStart)
-            {
-                Press(host, "a");
-                nextStart = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            }
-            return false;
-        },
-        3 * kWaitSeconds))
+    ASSERT_TRUE(StartUntilBothPlay(
+        host, [&] { return inPlay(host, " zone=demo_zone ") && inPlay(joiner, " zone=demo_zone "); }))
         << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_EQ(Field(host.Last(), "online="), Field(joiner.Last(), "online="));
