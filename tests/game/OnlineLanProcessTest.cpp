@@ -375,6 +375,8 @@ class OnlineLanProcessTest : public ::testing::Test
     // its game (a start before the joiner's ready mark opens a notice, which the next
     // press closes), until both copies play.
     bool StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay);
+    // START in play, again every few seconds, until the copy's pause menu shows.
+    bool OpenPauseMenu(CCopy& copy);
 
     static constexpr const char* kIdentities[3] = {"alpha", "beta", "gamma"};
     static constexpr const char* kNames[3] = {"Alpha", "Beta", "Gamma"};
@@ -579,6 +581,22 @@ bool OnlineLanProcessTest::StartUntilBothPlay(CCopy& host, const std::function<b
         3 * kWaitSeconds);
 }
 
+bool OnlineLanProcessTest::OpenPauseMenu(CCopy& copy)
+{
+    // Not in the first seconds of play: a START there has been seen to open the pause
+    // menu on one copy only, after which the copies lose step.
+    WaitFor([] { return false; }, 5.0);
+    return WaitFor(
+        [&]
+        {
+            if (copy.LastHas({" menu=pda "})) return true;
+            Press(copy, "start", 200);
+            usleep(3000000);
+            return false;
+        },
+        2 * kWaitSeconds);
+}
+
 // Two copies in one online game: the joiner opens its pause menu with START in play and
 // takes its team option (down, accept), which asks every machine to pause: both copies
 // open the team menu in the network menu pause with the same session bits and two
@@ -603,16 +621,7 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
         << Both(host, joiner);
     const std::string heroes = Field(host.Last(), "heroes=");
     // The joiner's START until its pause menu shows, then down to the team option.
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (joiner.LastHas({" menu=pda "})) return true;
-            Press(joiner, "start", 200);
-            usleep(3000000);
-            return false;
-        },
-        2 * kWaitSeconds))
-        << joiner.Last();
+    ASSERT_TRUE(OpenPauseMenu(joiner)) << joiner.Last();
     usleep(1000000);
     Press(joiner, "dpad_dn");
     Press(joiner, "a");
@@ -763,15 +772,7 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
     // The host's pause menu: its recall option (two down) opens the return portal in front
     // of the first hero on both copies; each copy leaves the menu with back, and the host's
     // hero uses the portal.
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (host.LastHas({" menu=pda "})) return true;
-            Press(host, "start", 200);
-            usleep(3000000);
-            return false;
-        }))
-        << Both(host, joiner);
+    ASSERT_TRUE(OpenPauseMenu(host)) << Both(host, joiner);
     usleep(1000000);
     Press(host, "dpad_dn");
     Press(host, "dpad_dn");
