@@ -479,7 +479,8 @@ void CNetInputQueue::ApplyFrame(int32_t player)
     if (!m_bPlayback || GetUnconsumedCount(player) == 0) return;
     SPlayerBlock& block = m_aPlayers[player];
     SNetInputRecord& record = block.aRecords[block.iRead];
-    if (!record.uValid || record.uChange) return;
+    if (!record.uValid || record.uChange || block.uApplied) return;
+    block.uApplied = 1;
     if (record.uMask == kDepartureMask)
     {
         record.uMask = 0;
@@ -542,6 +543,7 @@ void CNetInputQueue::ConsumeFrame()
         block.lastConsumed = record;
         record.uValid = 0;
         block.iRead = Wrap(block.iRead + 1, kRecords);
+        block.uApplied = 0;
         if (game > largestGame) largestGame = game;
         if (clock > largestClock) largestClock = clock;
         if (id == local) localGame = game;

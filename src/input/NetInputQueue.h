@@ -156,6 +156,10 @@ class CNetInputQueue
         int32_t iWrite;
         uint16_t uNextFrame;
         uint16_t uReceiveCounter;
+        // The record at the read index has reached the controller: applied again (on a
+        // waiting frame before it is consumed) it would end the press it began, and the
+        // frame that consumes it would see no press on this machine alone.
+        uint8_t uApplied;
     };
 
     INetInputHost& Host() const;

@@ -77,9 +77,15 @@ TEST(NetInputQueue, RecordsAreFiledByFrameNumberAndAppliedInOrder)
     EXPECT_EQ(queue.GetNextFrame(1), 4);
     EXPECT_EQ(FileFrame(queue, 1, 2, 0x20), R::kDropped) << "a duplicate of a decoded frame";
 
-    // Applied one a frame, in frame order, and nothing more once the queue is empty.
+    // Applied one a frame, in frame order, and nothing more once the queue is empty; a
+    // waiting frame between (an update that consumes nothing) applies no record twice,
+    // so a press a record begins is still a press in the frame that consumes it.
     for (int i = 0; i < 6; ++i)
-        net[0].m_queue.Update(), net[0].m_queue.ConsumeFrame();
+    {
+        net[0].m_queue.Update();
+        if (i == 1) net[0].m_queue.Update();
+        net[0].m_queue.ConsumeFrame();
+    }
     EXPECT_EQ(AppliedMasks(net[0], 1), (std::vector<uint32_t>{0x08, 0x10, 0x20, 0x40}));
     EXPECT_EQ(queue.GetUnconsumedCount(1), 0);
 }
