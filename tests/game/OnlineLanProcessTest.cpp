@@ -583,9 +583,6 @@ bool OnlineLanProcessTest::StartUntilBothPlay(CCopy& host, const std::function<b
 
 bool OnlineLanProcessTest::OpenPauseMenu(CCopy& copy)
 {
-    // Not in the first seconds of play: a START there has been seen to open the pause
-    // menu on one copy only, after which the copies lose step.
-    WaitFor([] { return false; }, 5.0);
     return WaitFor(
         [&]
         {
