@@ -339,10 +339,19 @@ int RunMainLoop()
     return exitCode;
 }
 
+#ifdef QZT_REACH
+// The coverage runtime writes its profile at exit, which the entry's _exit skips; the
+// library keeps counters of its own, written here.
+extern "C" int __llvm_profile_write_file(void);
+#endif
+
 void ShutDown()
 {
     GetSteamWrapper().Shutdown();
     UnmountFolderArchives();
     GetMemory().ReleaseAll();
     errorlog::CloseLogFile();
+#ifdef QZT_REACH
+    __llvm_profile_write_file();
+#endif
 }
