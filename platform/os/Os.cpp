@@ -80,12 +80,34 @@ void GetUserLocaleName(char* buffer, int32_t size)
     buffer[i] = 0;
 }
 
-bool CreateFolder(const char* path)
+namespace
 {
-    if (!path || !*path) return false;
+bool MakeOneFolder(const char* path)
+{
     if (mkdir(path, 0777) == 0) return true;
     struct stat info;
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+} // namespace
+
+bool CreateFolder(const char* path)
+{
+    if (!path || !*path) return false;
+    if (MakeOneFolder(path)) return true;
+    // The folders above it first, as on a first start whose installation folder is new.
+    char partial[4096];
+    const size_t length = strlen(path);
+    if (length >= sizeof(partial)) return false;
+    memcpy(partial, path, length + 1);
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (partial[i] != '/') continue;
+        partial[i] = '\0';
+        const bool made = MakeOneFolder(partial);
+        partial[i] = '/';
+        if (!made) return false;
+    }
+    return MakeOneFolder(path);
 }
 
 CursorHandle LoadCursorFromFile(const char* path)

@@ -21,7 +21,7 @@ bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& frequency);
 // The user's locale name ("en-US" style) from the environment; "en-US" when unset.
 void GetUserLocaleName(char* buffer, int32_t size);
 
-// Creates a folder; an existing folder counts as success.
+// Creates a folder and any missing folder above it; an existing folder counts as success.
 bool CreateFolder(const char* path);
 
 // Cursors. A cursor handle is 0 for none; 1 is the system arrow.

@@ -61,7 +61,9 @@ void CSimulator::SetPoints(uint32_t points)
 
 int32_t CSimulator::CountAwards(int32_t tier) const
 {
-    const int32_t index = tier == 0 ? 2 : (tier == 1 ? 1 : 0);
+    // Selector 0 gold, 1 silver, 2 bronze; any other counts gold. The rewards are kept
+    // bronze first.
+    const int32_t index = tier == 1 ? 1 : (tier == 2 ? 0 : 2);
     int32_t n = 0;
     for (int32_t i = 0; i < m_iCourseCount; ++i)
         if (m_aCourses[i].m_aRewards[index].m_uFlags & SSimulatorReward::kEarned) ++n;

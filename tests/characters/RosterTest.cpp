@@ -291,6 +291,10 @@ TEST_F(RosterTest, TheOutfitAchievementsWalkTheHeroList)
     EXPECT_EQ(CPlatformAwards::Unlocks("Tavi_outfits"), 1);
     EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
     SetOutfitParty(nullptr);
+    // With no party there is no outfit to count, and nothing is awarded.
+    SteamNullUserStats_Reset();
+    CheckOutfitAchievements(options);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0);
 }
 
 // Lookups of many characters in turn, as a full house of actors makes them each frame:

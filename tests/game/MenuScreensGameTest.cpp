@@ -10,6 +10,9 @@
 #include "game/tips/TipSystem.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
@@ -570,6 +573,21 @@ TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFla
     ASSERT_TRUE(board.IsAnimating());
     CInventorySystem& inventory = GetInventorySystem();
     const uint32_t money[2] = {inventory.GetMoney(0), inventory.GetMoney(1)};
+    // Each player's live hero stands one point short of its next level, so the paid rank's
+    // experience raises it; the hero's actor then holds the new level's maximum health.
+    uint32_t heroes[CGame::kPlayers];
+    CActor* hero[2] = {};
+    for (int32_t player = 0; player < 2; ++player)
+    {
+        ASSERT_GT(GetGameObject().GetHeroes(heroes, player), 0) << player;
+        hero[player] = GetActor(heroes[0]);
+        ASSERT_NE(hero[player], nullptr);
+        SCharacterRecord* record = hero[player]->GetStatRecord();
+        ASSERT_NE(record, nullptr);
+        const int32_t level = record->m_attributes.GetLevel();
+        record->m_pStats->SetExperience(GetCharacters().GetExperienceForLevel(level + 1) - 1);
+    }
+    const float health[2] = {hero[0]->GetMaxHealth(), hero[1]->GetMaxHealth()};
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 1.0f);
     ASSERT_TRUE(Frame());
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 0.0f);
@@ -586,6 +604,14 @@ TEST_F(ResultsLookGame, AcceptDuringTheBoardsAnimationEndsItAndSetsTheLoadingFla
                   money[rows[i].m_iPlayer] + uint32_t(rewards[i].m_iMoney))
             << "rank " << rows[i].m_iRank;
     EXPECT_TRUE(rewards[0].m_bGiven != rewards[1].m_bGiven) << "one rank paid, the last not";
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t player = rows[i].m_iPlayer;
+        if (rewards[i].m_bGiven)
+            EXPECT_GT(hero[player]->GetMaxHealth(), health[player]) << "the paid hero's actor levelled up";
+        else
+            EXPECT_EQ(hero[player]->GetMaxHealth(), health[player]);
+    }
     // Offline the screen then goes on: the zone change, the cleared state, no menu.
     for (int i = 0; i < 60 && GetMenuMgr().IsAnyMenuActive(); ++i)
         ASSERT_TRUE(Frame());

@@ -128,3 +128,19 @@ TEST_F(SparhallGameTest, BackOnTheResultsTabShowsTheCoursesAndOnTheCoursesLeaves
     Press(Signal::kSignalRightPadRight);
     EXPECT_TRUE(UntilMenu("main", 600)) << GetMenuMgr().GetLiveMenuName();
 }
+
+// Opened from play, the room's back closes it back to the zone the party stands in.
+TEST_F(SparhallGameTest, BackInARoomOpenedFromPlayReturnsToTheZone)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(Exec("set sparhallmode 1;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    for (int i = 0; i < 3 && GetMenuMgr().IsLiveMenu("sparhall"); ++i)
+    {
+        Press(Signal::kSignalRightPadRight);
+        for (int f = 0; f < 30; ++f)
+            ASSERT_TRUE(Frame());
+    }
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << GetMenuMgr().GetLiveMenuName();
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+}

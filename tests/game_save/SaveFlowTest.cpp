@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Report.h"
 #include "game/save/SaveLoad.h"
@@ -127,6 +128,50 @@ class SaveFlow : public ::testing::Test
     std::string m_disk;
 };
 } // namespace
+
+// A returning player's boot load: the reading notice shows, the load ends in the wait for
+// it, and 2 s of game time later it closes itself, its popup layer with it.
+TEST_F(SaveFlow, TheBootLoadsReadingNoticeClosesItselfAfterTwoSeconds)
+{
+    SaveInto("saveloadChooseFile(0)");
+    ASSERT_EQ(m_system->GetState(), 0);
+    GetPopupDialog().CloseAll();
+    m_system = std::make_unique<CSaveLoad2_X64>();
+    m_system->SetPlatformOverride(m_scratch.Path().c_str(), kUser);
+    SetSaveLoadCommandTarget(m_system.get());
+    GetClock().SetFixedRate(10.0f);
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
+    for (int i = 0; i < 10 && m_system->GetStep() != CSaveLoad2::kStepWaitPrompt; ++i)
+    {
+        GetClock().Step();
+        m_system->Update();
+    }
+    EXPECT_EQ(m_system->GetStep(), uint32_t(CSaveLoad2::kStepWaitPrompt));
+    EXPECT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptReading));
+    EXPECT_TRUE(GetPopupDialog().IsLayerOpen(1)) << "the notice shows";
+    for (int i = 0; i < 40 && m_system->GetState() != 0; ++i)
+    {
+        GetClock().Step();
+        m_system->Update();
+    }
+    EXPECT_EQ(m_system->GetState(), 0) << "the load ended by itself";
+    EXPECT_FALSE(GetPopupDialog().IsLayerOpen(1)) << "and its notice went with it";
+    GetClock().ClearFixedRate();
+}
+
+// A first start whose installation folder does not exist yet: the first write makes
+// every folder the save needs.
+TEST_F(SaveFlow, TheFirstWriteMakesTheFoldersItNeeds)
+{
+    const std::string base = m_scratch.Path("not/there/yet");
+    m_system = std::make_unique<CSaveLoad2_X64>();
+    m_system->SetPlatformOverride(base.c_str(), kUser);
+    SetSaveLoadCommandTarget(m_system.get());
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
+    Run();
+    EXPECT_EQ(m_system->GetState(), 0);
+    EXPECT_EQ(ReadBytes(base + "/SavesDir/game.sav").size(), size_t(kSaveImageSize));
+}
 
 TEST_F(SaveFlow, SavingIntoNewAndUsedSlots)
 {

@@ -214,6 +214,11 @@ TEST_F(CourseTest, TiersAreEarnedOnceAndTakeOversEarnNone)
     EXPECT_EQ(sim.CountAwards(2), 1) << "bronze";
     EXPECT_EQ(sim.CountAwards(1), 1) << "silver";
     EXPECT_EQ(sim.CountAwards(0), 0) << "gold";
+    // Any other selector counts gold.
+    course.m_aRewards[2].m_uFlags |= SSimulatorReward::kEarned;
+    for (int32_t selector : {0, 3, -1, 7})
+        EXPECT_EQ(sim.CountAwards(selector), 1) << selector;
+    EXPECT_EQ(sim.CountAwards(2), 1) << "bronze unchanged";
 }
 
 TEST_F(CourseTest, ResultsTextAndCommittedResults)

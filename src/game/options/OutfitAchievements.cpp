@@ -41,5 +41,6 @@ void CheckOutfitAchievements(const COptions& options)
             complete = complete && options.IsOutfitUnlocked(member.m_iCharacter, outfit);
         if (complete && member.m_pszKey) GetAchievements().AwardAll(member.m_pszKey);
     }
-    if (unlocked == total) GetAchievements().AwardAll("unlocked_outfits");
+    // With no outfit to count there is nothing unlocked to award.
+    if (total > 0 && unlocked == total) GetAchievements().AwardAll("unlocked_outfits");
 }

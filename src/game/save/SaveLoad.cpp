@@ -203,6 +203,8 @@ void CSaveLoad2::SetOperation(uint32_t operation)
     if (operation != kOpNone) return;
     if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPause(false);
     m_bNetworkPause = 0;
+    // A busy notice still up goes with its operation, so no notice outlives it.
+    if (IsBusyNotice(m_uPromptKind)) ClosePrompt();
     m_uPromptKind = kPromptNone;
     SetStep(kStepIdle);
     if (m_uSaveAllMode != 0) ContinueSaveAll();
@@ -555,7 +557,8 @@ void CSaveLoad2::DecideByOperation()
         if (saveimage::MarkStartPrompted(m_pCurrent->m_image) &&
             (m_uPromptKind == kPromptNone || IsBusyNotice(m_uPromptKind)))
             ShowPrompt(kPromptSaveAfterUpdate, 11080);
-        if (m_uPromptKind != kPromptNone && !IsBusyNotice(m_uPromptKind))
+        // A prompt now shown is waited on; a busy notice closes itself after its time.
+        if (m_uPromptKind != kPromptNone)
             m_uStep = kStepWaitPrompt;
         else
             SetOperation(kOpNone);

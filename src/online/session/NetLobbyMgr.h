@@ -115,6 +115,7 @@ class CNetLobbyMgr
 
     void SetEventCallback(EventFn function, void* context);
     bool HasEventCallback() const { return m_pEvent != nullptr; }
+    const void* GetEventContext() const { return m_pEventContext; }
     uint32_t PostEvent(uint32_t event, const void* data);
 
     void SetLocalReady(uint8_t value);

@@ -486,7 +486,9 @@ void CMenuGamesList::OnClose()
 {
     GetNetLobbyMgr().Shutdown();
     if (m_pList) m_pList->ClearRows();
-    // The lobby's callback and the network process stay for the screen that comes next.
+    // The network process stays for the screen that comes next; the lobby's callback goes
+    // unless that screen has already taken it, so no event reaches a closed screen.
+    if (GetNetLobbyMgr().GetEventContext() == this) GetNetLobbyMgr().SetEventCallback(nullptr, nullptr);
     CMenu::OnClose();
 }
 
@@ -543,5 +545,6 @@ int32_t CMenuRegion::GoBack()
 
 void CMenuRegion::OnClose()
 {
+    if (GetNetLobbyMgr().GetEventContext() == this) GetNetLobbyMgr().SetEventCallback(nullptr, nullptr);
     CMenu::OnClose();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "actors/Actor.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -309,6 +310,27 @@ int32_t CMenuLoading::CloseSelf(int32_t how)
     return 0;
 }
 
+// A live hero of the player's takes the experience through its actor, so a level it
+// reaches raises the actor's maxima too; a player without one, through its record.
+void CMenuLoading::GiveRankExperience(int32_t player, int32_t experience)
+{
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, player);
+    bool given = false;
+    for (int32_t i = 0; i < count; ++i)
+        if (CActor* actor = GetActor(heroes[i]); actor && actor->IsAlive())
+        {
+            actor->GainExperience(uint32_t(experience > 0 ? experience : 0));
+            given = true;
+        }
+    if (given) return;
+    if (SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(player))
+    {
+        record->AddExperience(experience);
+        if (record->UpdateLevelFromXp()) record->ProcessLevelUps();
+    }
+}
+
 void CMenuLoading::GiveRankingRewards()
 {
     CMenuMgr& menus = GetMenuMgr();
@@ -327,11 +349,7 @@ void CMenuLoading::GiveRankingRewards()
         if (rewards[i].m_bGiven)
         {
             inventory.SetMoney(uint32_t(player), inventory.GetMoney(uint32_t(player)) + uint32_t(rewards[i].m_iMoney));
-            if (SCharacterRecord* record = GetGameObject().GetPlayerCharacterRecord(player))
-            {
-                record->AddExperience(rewards[i].m_iExperience);
-                if (record->UpdateLevelFromXp()) record->ProcessLevelUps();
-            }
+            GiveRankExperience(player, rewards[i].m_iExperience);
         }
         char line[256];
         BuildRankLine(line, rows[i].m_iRank, rewards[i]);

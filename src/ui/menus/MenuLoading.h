@@ -64,6 +64,7 @@ class CMenuLoading final : public CMenu
     // The rewards step on the frame the board stops: money and experience by rank, and
     // the rank lines appended to the players' board lines.
     void GiveRankingRewards();
+    static void GiveRankExperience(int32_t player, int32_t experience);
     // The screen's input step: nothing while the map loads.
     void Step(CMenuMgr& menus);
 

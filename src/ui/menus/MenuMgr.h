@@ -393,6 +393,8 @@ class CMenuMgr final : public IMenuMgr
     void SetPendingZoneName(const char* zone) override;
     bool IsPlayInputAllowed() const override;
     bool IsMenuBusy() const override;
+    // Whether the pause menu may open now: with 0, no menu is pending and no popup shows.
+    bool CanOpenPauseMenu(int32_t mode) const;
     bool IsAnyMenuActive() const override;
     bool IsLiveMenuFullscreen() const override;
     bool IsLiveMenuGamePause() const override;

@@ -312,8 +312,15 @@ void CMenuSparhall::LeaveSparhall(int32_t m)
         GetCommand().Execute("popsidemission");
         return;
     }
-    // TODO(ui/menus): with the pause menu allowed (CMenuMgr::CanOpenPauseMenu) and the
-    // game's flag 3, or online, the live menu closes instead.
+    // Opened from play (a zone is loaded), or in an online session, the room closes back
+    // to the game when the pause menu could open; otherwise it leaves for the main menu.
+    CMenuMgr& menus = GetMenuMgr();
+    const bool fromPlay = GetGameObject().IsZoneLoaded();
+    if (menus.CanOpenPauseMenu(0) && (fromPlay || GetNetPlayManager().IsSessionActive()))
+    {
+        menus.CloseMenu(nullptr, "");
+        return;
+    }
     GetCommand().Execute("mainmenuexit 1");
 }
 

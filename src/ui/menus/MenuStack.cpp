@@ -641,6 +641,11 @@ bool CMenuMgr::IsMenuBusy() const
     return m_szRequestedMenu[0] != 0 || (m_pLive && m_transition.m_uState == 1);
 }
 
+bool CMenuMgr::CanOpenPauseMenu(int32_t) const
+{
+    return m_szRequestedMenu[0] == 0 && !GetPopupDialog().IsOpen();
+}
+
 bool CMenuMgr::IsAnyMenuActive() const
 {
     return m_iFrameCount > 0 && m_apFrames[0] && (m_pLive || m_szRequestedMenu[0]);
