@@ -555,6 +555,16 @@ SLink* NewLink()
     return nullptr;
 }
 
+// A peer that stops answering is given up after a few seconds (the library's own limit is
+// about half a minute), so the other copies report the loss and play on.
+constexpr uint32_t kLinkSilenceMinMs = 3000;
+constexpr uint32_t kLinkSilenceMaxMs = 6000;
+
+void LimitSilence(ENetPeer* peer)
+{
+    enet_peer_timeout(peer, 0, kLinkSilenceMinMs, kLinkSilenceMaxMs);
+}
+
 void Connect(SLink& link, uint32_t ip, uint16_t port)
 {
     ENetAddress address{};
@@ -563,7 +573,11 @@ void Connect(SLink& link, uint32_t ip, uint16_t port)
     link.m_ip = ip;
     link.m_port = port;
     link.m_pPeer = g_host ? enet_host_connect(g_host, &address, 2, Account()) : nullptr;
-    if (link.m_pPeer) link.m_pPeer->data = &link;
+    if (link.m_pPeer)
+    {
+        link.m_pPeer->data = &link;
+        LimitSilence(link.m_pPeer);
+    }
 }
 
 void FailLink(SLink& link)
@@ -694,6 +708,7 @@ void PumpLinks(uint64_t now)
                 }
                 incoming->m_pPeer = event.peer;
                 event.peer->data = incoming;
+                LimitSilence(event.peer);
                 incoming->m_user = claimed;
                 incoming->m_bConnected = true;
                 incoming->m_ip = ntohl(event.peer->address.host);

@@ -2,9 +2,11 @@
 // send types, the channel-0 protocol, oversized and short packets, and the whole link
 // with the host's own game server.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "SteamFixture.h"
+#include "core/Report.h"
 #include "gap/Core.h"
 #include "online/net/GameServer.h"
 
@@ -223,5 +225,38 @@ TEST_F(SteamTest, AConnectionThatGetsNoAnswerFor30SecondsFailsToStateFour)
     Wrapper().RunCallbacks();
     EXPECT_EQ(Wrapper().GetServerState(), 4u);
     Wrapper().Shutdown();
+    Gap::Core::igTimer::setTimeSource(nullptr);
+}
+
+// A member whose ticket never comes fails its check once the wait is over: the host's
+// server drops it once, with one line, and checks it no more.
+TEST_F(SteamTest, AMemberWithoutATicketIsDroppedOnceWithOneLine)
+{
+    static int64_t s_now = 0;
+    s_now = 1000000000;
+    Gap::Core::igTimer::setTimeSource([] { return s_now; });
+    static std::string s_lines;
+    s_lines.clear();
+    core::SetErrorSink([](const char* text) { s_lines += text; });
+    Start();
+    Wrapper().CreateLobby("Host", 4, 0);
+    Wrapper().RunCallbacks();
+    Wrapper().StartGameServer();
+    ASSERT_NE(Wrapper().GetGameServer(), nullptr);
+    ASSERT_NE(Wrapper().GetAuthSet(), nullptr);
+    ASSERT_TRUE(Wrapper().GetAuthSet()->StartAuthPlayer(1, UserIdOf(77), true));
+    for (int second = 0; second < 40; ++second)
+    {
+        s_now += 1000ll * 1000000;
+        Wrapper().RunCallbacks();
+    }
+    EXPECT_EQ(Wrapper().GetAuthSet()->GetPlayer(1), nullptr);
+    size_t lines = 0;
+    for (size_t at = 0; (at = s_lines.find("failed authentication", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 1u) << s_lines;
+    Wrapper().StopGameServer();
+    Wrapper().Shutdown();
+    core::SetErrorSink(nullptr);
     Gap::Core::igTimer::setTimeSource(nullptr);
 }

@@ -190,6 +190,13 @@ void CP2PAuthSet::EndAll()
     }
 }
 
+void CP2PAuthSet::EndAuthPlayer(int slot)
+{
+    if (slot < 0 || slot >= kPlayers) return;
+    delete m_apPlayers[slot];
+    m_apPlayers[slot] = nullptr;
+}
+
 uint32_t CP2PAuthSet::GetQueuedCount() const
 {
     uint32_t count = 0;

@@ -71,6 +71,8 @@ class CP2PAuthSet
     // wrong size or an overlong ticket is refused.
     bool HandleMessage(uint32_t type, const uint8_t* data, uint32_t size, uint64_t sender);
     void EndAll();
+    // Ends one place's record (a player that failed its check is checked no more).
+    void EndAuthPlayer(int slot);
     CP2PAuthPlayer* GetPlayer(int slot) const
     {
         return slot >= 0 && slot < kPlayers ? m_apPlayers[slot] : nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Report.h"
 #include "online/net/GameServer.h"
 #include "online/net/P2PAuth.h"
 #include "online/platform/SteamWrapper.h"
@@ -290,7 +291,13 @@ void CSteamWrapper::RunServerFrame()
             for (int place = 1; place < CP2PAuthSet::kPlayers; ++place)
             {
                 CP2PAuthPlayer* player = m_pAuthSet->GetPlayer(place);
-                if (player && !player->Check(seconds)) m_pGameServer->DropPlayer(player->GetPeerId());
+                if (!player || player->Check(seconds)) continue;
+                // A member that fails authentication is dropped once and checked no more.
+                const uint64_t peer = player->GetPeerId();
+                ReportError("P2P: the member of account %u failed authentication and was dropped\n",
+                            uint32_t(peer));
+                m_pGameServer->DropPlayer(peer);
+                m_pAuthSet->EndAuthPlayer(place);
             }
         }
         else if (CP2PAuthPlayer* player = m_pAuthSet->GetPlayer(0))
