@@ -283,15 +283,39 @@ TEST_F(RosterTest, TheOutfitAchievementsWalkTheHeroList)
     options.SetOutfitUnlocked(tavi, 1, false);
     SteamNullUserStats_Reset();
     // Tavi is playable with two skins: while its second outfit is locked it awards nothing.
+    // The demo's heroes are all playable, so the collected outfits count holds none and
+    // "unlocked_outfits" is never awarded for an empty count.
     options.SetOutfitUnlocked(Roster().FindCharacter("sela", -1), 1, true);
-    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0);
     EXPECT_EQ(CPlatformAwards::Unlocks("Tavi_outfits"), 0);
     SteamNullUserStats_Reset();
-    options.SetOutfitUnlocked(tavi, 1, true); // its own achievement, then all outfits
+    options.SetOutfitUnlocked(tavi, 1, true); // its own achievement
     EXPECT_EQ(CPlatformAwards::Unlocks("Tavi_outfits"), 1);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0);
+
+    // A party with outfits to count: the award comes once every counted outfit is unlocked.
+    struct SCounted final : IOutfitParty
+    {
+        int16_t m_iCharacter = 0;
+        int32_t GetPartyCount() override { return 1; }
+        bool GetPartyMember(int32_t, SOutfitPartyMember& out) override
+        {
+            out = SOutfitPartyMember();
+            out.m_iCharacter = m_iCharacter;
+            out.m_iSkins = 3;
+            return true;
+        }
+    } counted;
+    counted.m_iCharacter = tavi;
+    SetOutfitParty(&counted);
+    options.SetOutfitUnlocked(tavi, 2, false);
+    SteamNullUserStats_Reset();
+    CheckOutfitAchievements(options);
+    EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0) << "outfit 2 is locked";
+    options.SetOutfitUnlocked(tavi, 2, true);
     EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 1);
+    // With no party there is nothing to count, and nothing is awarded.
     SetOutfitParty(nullptr);
-    // With no party there is no outfit to count, and nothing is awarded.
     SteamNullUserStats_Reset();
     CheckOutfitAchievements(options);
     EXPECT_EQ(CPlatformAwards::Unlocks("unlocked_outfits"), 0);

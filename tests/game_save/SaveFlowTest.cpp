@@ -31,7 +31,8 @@ class CFakeHost final : public ISaveGameHost
         ++m_iWrites;
         if (m_bFailWrite) return false;
         stream.m_sDescription = m_description.c_str();
-        return stream.WriteMarker("[SAVEGAMESTART: %s]", "demo") && stream.WriteBytes("payload", 7);
+        return stream.WriteMarker(m_bStartMarker ? "[SAVEGAMESTART: %s]" : "[SAVEGAMEAGAIN: %s]", "demo") &&
+               stream.WriteBytes("payload", 7);
     }
     bool ReadSaveGame(CSaveGameStream& stream, int32_t mode) override
     {
@@ -45,6 +46,7 @@ class CFakeHost final : public ISaveGameHost
 
     std::string m_description = "Zone one";
     bool m_bFailWrite = false;
+    bool m_bStartMarker = true; // false: a save whose first-load prompt was answered
     bool m_bStarted = false;
     bool m_bOver = false;
     int m_iWrites = 0;
@@ -133,6 +135,7 @@ class SaveFlow : public ::testing::Test
 // it, and 2 s of game time later it closes itself, its popup layer with it.
 TEST_F(SaveFlow, TheBootLoadsReadingNoticeClosesItselfAfterTwoSeconds)
 {
+    m_host.m_bStartMarker = false;
     SaveInto("saveloadChooseFile(0)");
     ASSERT_EQ(m_system->GetState(), 0);
     GetPopupDialog().CloseAll();

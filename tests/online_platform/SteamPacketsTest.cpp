@@ -9,6 +9,7 @@
 #include "core/Report.h"
 #include "gap/Core.h"
 #include "online/net/GameServer.h"
+#include "online/net/P2PAuth.h"
 
 namespace
 {
