@@ -354,7 +354,7 @@ TEST_F(OnlineScreensGameTest, GamesListKeepsTheSelectedGameAndTheRegionListOpens
     EXPECT_EQ(std::string(rows->GetRowText(0)), Text(4068)) << "the games it had are gone";
     GetMenuMgr().CloseAllMenus();
     Frame();
-    EXPECT_NE(lobby.GetEventContext(), list) << "no lobby event reaches the closed games list";
+    EXPECT_EQ(lobby.GetEventContext(), nullptr) << "no lobby event reaches the closed games list";
 
     ASSERT_TRUE(Exec("openmenu region"));
     ASSERT_TRUE(UntilMenu("region"));
@@ -365,7 +365,9 @@ TEST_F(OnlineScreensGameTest, GamesListKeepsTheSelectedGameAndTheRegionListOpens
     EXPECT_EQ(regions->GetCount(), 0);
     Act(kAccept);
     EXPECT_TRUE(UntilMenu("campaign_lobby"));
-    EXPECT_NE(lobby.GetEventContext(), region) << "no lobby event reaches the closed region list";
+    // The lobby's events go to the screen that shows now, if to any.
+    const void* context = lobby.GetEventContext();
+    EXPECT_TRUE(context == nullptr || context == GetMenuMgr().GetLiveMenu()) << "no event reaches the closed region list";
 }
 
 // The players list shows the others only, coloured by their ids; only the host's

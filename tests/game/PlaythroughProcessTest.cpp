@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -43,6 +44,12 @@ struct SRoad
     const char* m_pLastMenu;       // the menu on top at the end
     int m_iMostPlayers;            // the most players seen at once
 };
+
+// The script's name stands for the road in the test's name.
+void PrintTo(const SRoad& road, std::ostream* out)
+{
+    *out << road.m_pScript;
+}
 
 class PlaythroughProcessTest : public ::testing::TestWithParam<SRoad>
 {
