@@ -367,7 +367,8 @@ TEST_F(OnlineScreensGameTest, GamesListKeepsTheSelectedGameAndTheRegionListOpens
     EXPECT_TRUE(UntilMenu("campaign_lobby"));
     // The lobby's events go to the screen that shows now, if to any.
     const void* context = lobby.GetEventContext();
-    EXPECT_TRUE(context == nullptr || context == GetMenuMgr().GetLiveMenu()) << "no event reaches the closed region list";
+    EXPECT_TRUE(context == nullptr || context == GetMenuMgr().GetLiveMenu())
+        << "no event reaches the closed region list";
 }
 
 // The players list shows the others only, coloured by their ids; only the host's
