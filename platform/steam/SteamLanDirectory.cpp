@@ -36,6 +36,12 @@ struct SPeer
 };
 constexpr int kMaxPeers = 32;
 constexpr int kMaxLobbies = 16;
+// A copy registers its user from its own socket (and its game server's identity beside
+// it); more identities from one address are refused, so one process cannot fill the
+// directory's places.
+constexpr int kMaxIdentitiesPerAddress = 2;
+// Refusals are counted and written at most once a minute.
+constexpr uint64_t kRefusalReportMs = 60000;
 
 int g_socket = -1;
 SPeer g_peers[kMaxPeers] = {};
@@ -44,6 +50,30 @@ uint32_t g_nextLobby = 0;
 uint32_t g_instance = 0;
 uint32_t g_starts = 0;
 uint64_t g_now = 0;
+uint32_t g_refused = 0;
+uint64_t g_refusalReported = 0;
+bool g_refusalEverReported = false;
+
+void CountRefusal()
+{
+    ++g_refused;
+    if (g_refusalEverReported && g_now - g_refusalReported < kRefusalReportMs) return;
+    char line[128];
+    snprintf(line, sizeof(line), "lobby directory: refused %u registrations of more identities from one address",
+             g_refused);
+    steamnull::Warn(line);
+    g_refused = 0;
+    g_refusalReported = g_now;
+    g_refusalEverReported = true;
+}
+
+int IdentitiesAt(uint32_t ip, uint16_t port)
+{
+    int n = 0;
+    for (const SPeer& peer : g_peers)
+        if (peer.m_id && peer.m_ip == ip && peer.m_udpPort == port) ++n;
+    return n;
+}
 
 bool IsIndividual(uint64_t id)
 {
@@ -225,6 +255,11 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
         if (!r.AtEnd() || linkPort == 0) return;
         // An identity registered from another address that is still alive keeps it.
         if (peer && !sameLink && g_now - peer->m_lastSeen < kPeerExpiryMs) return;
+        if (!peer && IdentitiesAt(fromIp, fromPort) >= kMaxIdentitiesPerAddress)
+        {
+            CountRefusal();
+            return;
+        }
         if (!peer)
             for (SPeer& slot : g_peers)
                 if (!slot.m_id)
@@ -517,6 +552,11 @@ void DirectoryFeed(const uint8_t* data, size_t size, uint32_t ip, uint16_t port,
 {
     g_now = nowMs;
     Handle(data, size, ip, port);
+}
+
+bool DirectoryHolds(uint64_t id)
+{
+    return FindPeer(id) != nullptr;
 }
 
 void DirectoryStop()

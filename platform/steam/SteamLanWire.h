@@ -293,6 +293,8 @@ bool DirectoryRunning();
 // address, one handled by a copy as if the directory sent it, one packet arriving on a
 // checked link from a user.
 void DirectoryFeed(const uint8_t* data, size_t size, uint32_t ip, uint16_t port, uint64_t nowMs);
+// Whether the directory holds an identity (for tests).
+bool DirectoryHolds(uint64_t id);
 void CopyFeed(const uint8_t* data, size_t size);
 void LinkFeed(uint64_t user, uint8_t channel, const uint8_t* data, size_t size);
 // Reads up to 256 waiting datagrams of the socket and hands each IPv4 one that fits the

@@ -522,3 +522,27 @@ TEST_F(SteamTest, APingOfAnAddressALobbyNamesForItsGameServerFindsThatServer)
     w.Shutdown();
     Forget();
 }
+
+// Registrations of many identities from one address (a script faking accounts) stop at a
+// few, so the directory keeps places for real copies, which register from their own.
+TEST(LanDirectoryTest, OneAddressRegistersOnlyAFewIdentitiesAndAnotherStillRegisters)
+{
+    constexpr uint32_t kIp = 0x7F000009u; // 127.0.0.9
+    auto hello = [](uint64_t id, uint16_t port)
+    {
+        uint8_t datagram[128];
+        steamlan::CWriter w(datagram, sizeof(datagram));
+        steamlan::WriteHeader(w, steamlan::kHello, 0, id);
+        w.U16(5000);
+        w.Text("Fake", steamlan::kNameSize);
+        steamlan::DirectoryFeed(datagram, w.Size(), kIp, port, 1);
+    };
+    int held = 0;
+    for (uint32_t account = 0; account < 31; ++account)
+        hello(UserIdOf(9000 + account), 40000);
+    for (uint32_t account = 0; account < 31; ++account)
+        held += steamlan::DirectoryHolds(UserIdOf(9000 + account)) ? 1 : 0;
+    EXPECT_EQ(held, 2);
+    hello(UserIdOf(9500), 40001);
+    EXPECT_TRUE(steamlan::DirectoryHolds(UserIdOf(9500))) << "a copy at its own address registers";
+}
