@@ -59,8 +59,8 @@ void CountRefusal()
     ++g_refused;
     if (g_refusalEverReported && g_now - g_refusalReported < kRefusalReportMs) return;
     char line[128];
-    snprintf(line, sizeof(line), "lobby directory: refused %u registrations of more identities from one address",
-             g_refused);
+    snprintf(line, sizeof(line),
+             "lobby directory: refused %u registrations of more identities from one address", g_refused);
     steamnull::Warn(line);
     g_refused = 0;
     g_refusalReported = g_now;
