@@ -30,6 +30,7 @@
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
+#include "script/natives/NativeConventions.h"
 #include "script/natives/NativeTables.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -66,9 +67,7 @@ const char* Text(uint16_t id)
 // The running script's activator entity, or null.
 CEntity* ScriptActivator()
 {
-    const CVariable* binding = GetScriptSystem()->GetBinding(1);
-    const int32_t id = binding ? binding->AsInt() : 0;
-    return id > 0 ? GetEntity(uint32_t(id)) : nullptr;
+    return ScriptActivatorEntity();
 }
 
 CEntity* EntityArg(const SScriptArgs* args, int32_t index)
