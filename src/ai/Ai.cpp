@@ -2,10 +2,12 @@
 // movement speed, the zone start and the brain operations that read or write a field.
 #include "ai/Ai.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "ai/patterns/PatternManager.h"
 #include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
@@ -870,4 +872,11 @@ void CAi::SetPromptState(int32_t state)
 {
     m_iPromptState = state;
     m_fPromptLapse = GetGame()->GetGameTime() + 20.0f;
+}
+
+bool CAi::PlayBossSound(const char* sound, int32_t volume, float gap)
+{
+    // A script's boss sound is for the active player's actor.
+    uint32_t listener = GetActivePlayerActor();
+    return ::PlayBossSound(sound, float(volume), listener, gap);
 }

@@ -287,7 +287,7 @@ class CAi final : public IAI
     void RegisterThreat(uint32_t entity, float radius, float duration) override;
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                    uint32_t kind);
-    void PlayBossSound(const char*) override {}
+    bool PlayBossSound(const char* sound, int32_t volume, float gap) override;
     // Reads the pattern file under its own name; the template's handle, 0 when none.
     uint32_t LoadPattern(const char* pattern) override { return LoadPattern(pattern, pattern); }
     // Reads the pattern file under the pattern name (a character's).

@@ -180,7 +180,9 @@ class IAI
     virtual void AddTeamHelpRequest(AITeamHandle team, uint32_t kinds, const uint32_t& requester,
                                     int32_t priority, const uint32_t& subject, float duration) = 0;
     virtual void RegisterThreat(uint32_t entity, float radius, float duration) = 0;
-    virtual void PlayBossSound(const char* sound) = 0;
+    // A timed boss sound for the active player's actor: the sound's name, its level and the
+    // seconds before the next one may play; false when none played.
+    virtual bool PlayBossSound(const char* sound, int32_t volume, float gap) = 0;
     virtual uint32_t LoadPattern(const char* pattern) = 0;
     virtual void SetPatternSequence(AIBrainHandle brain, const char* sequence) = 0;
     virtual const char* GetLeadHeroName() = 0;
