@@ -182,6 +182,7 @@ class CAi final : public IAI
     bool OnBrainCollide(AIBrainHandle brain, uint32_t entity) override;
     int32_t OnBrainPathFailed(AIBrainHandle brain) override;
     bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) override;
+    bool IsBrainPathClear(AIBrainHandle brain, const SVec3& target, SVec3& out) override;
     bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
     bool ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
     uint32_t GetBrainBehaviourKind(AIBrainHandle brain) override;

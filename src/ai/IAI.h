@@ -95,6 +95,8 @@ class IAI
     virtual bool OnBrainCollide(AIBrainHandle brain, uint32_t entity) = 0;
     virtual int32_t OnBrainPathFailed(AIBrainHandle brain) = 0;
     virtual bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) = 0;
+    // Whether the brain's actor can walk to the target unblocked; out is the grid point to use.
+    virtual bool IsBrainPathClear(AIBrainHandle brain, const SVec3& target, SVec3& out) = 0;
     virtual bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) = 0;
     virtual bool ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) = 0;
     virtual uint32_t GetBrainBehaviourKind(AIBrainHandle brain) = 0;

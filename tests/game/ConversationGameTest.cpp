@@ -305,6 +305,42 @@ TEST_F(ConversationGame, TheSecondHeroActingTheFerryPostSpeaksAndARunKeepsItsAct
     popup.CloseAll();
 }
 
+// The ferryman's file brings a talker who can walk to the ferry landing's gate there; a
+// talker behind the middle wall, whose straight way crosses it, stays where it stands.
+TEST_F(ConversationGame, TheFerrymansWarpPlacesOnlyATalkerWithAClearWay)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CActor* hero = GetActor(GetActivePlayerActor());
+    ASSERT_NE(hero, nullptr);
+    const struct
+    {
+        SVec3 m_start;
+        bool m_bWarped;
+    } cases[] = {{{0.0f, -400.0f, 0.0f}, true}, {{0.0f, 400.0f, 0.0f}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_start.y);
+        hero->SetOrigin(c.m_start);
+        ASSERT_TRUE(Frame());
+        const SVec3 before = hero->GetOrigin();
+        ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+        ASSERT_TRUE(Talks().IsActive());
+        const SVec3 at = hero->GetOrigin();
+        if (c.m_bWarped)
+        {
+            EXPECT_NEAR(at.x, -300.0f, 40.0f) << "on the grid cell by the gate";
+            EXPECT_NEAR(at.y, -440.0f, 40.0f);
+        }
+        else
+        {
+            EXPECT_EQ(at.x, before.x) << "the middle wall stands in the way";
+            EXPECT_EQ(at.y, before.y);
+        }
+        Talks().EndConversation();
+        ASSERT_TRUE(Frame());
+    }
+}
+
 TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)
 {
     ASSERT_NO_FATAL_FAILURE(LoadZone());
