@@ -203,7 +203,7 @@ const TFunctionLookup kRows[] = {
     {StartMotionPathFn, "startMotionPath", "n", "asss"},
     {SpawnFn, "spawn", "i", "assss"},
     {SpawnEffectFn, "spawnEffect", "n", "asss"},
-    {SpawnEffectBoneFn, "spawnEffectBone", "n", "asassi"},
+    {SpawnEffectBoneFn, "spawnEffectBone", "n", "assssi"},
 };
 } // namespace
 
