@@ -1,5 +1,5 @@
 // Drawing-state attributes of the engine layer that the game's scene library pushes around
-// geometry: a single colour, face culling, the depth function, lights and light states with
+// geometry: a single colour, face culling, clipping, the depth function, lights and light states with
 // their lists; and the object pool that hands out reusable objects of one class until reset.
 #pragma once
 #include <cstdint>
@@ -43,6 +43,15 @@ class igCullFaceAttr : public igSwitchStateAttr
 
   private:
     int32_t m_mode = 1;
+};
+
+// Clipping of what is drawn below it to the view volume (on: the renderer clips).
+class igClippingStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igClippingStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
 };
 
 // The depth comparison (7: always).

@@ -2,10 +2,12 @@
 // movement speed, the zone start and the brain operations that read or write a field.
 #include "ai/Ai.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "ai/patterns/PatternManager.h"
 #include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
@@ -501,6 +503,32 @@ bool CAi::SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out)
     return GetPathGrid().SnapToGrid(point, out, 0, false);
 }
 
+bool CAi::IsBrainPathClear(AIBrainHandle brain, const SVec3& target, SVec3& out)
+{
+    const CActorAIDecision* b = FindBrain(brain);
+    if (!b || !b->mActor || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
+        return false;
+    // The target's grid point, reached by a straight walk from the actor's own cell.
+    IPathGrid& grid = GetPathGrid();
+    SVec3 point, from;
+    if (!grid.SnapToGrid(target, point, 0, false) || !grid.SnapToGrid(b->mActor->GetOrigin(), from, 0, false))
+        return false;
+    // Every half cell of the way lies on walkable ground; the last cell takes the actor.
+    const float dx = point.x - from.x, dy = point.y - from.y;
+    const float cell = grid.GetCellSize() > 0.0f ? grid.GetCellSize() : 1.0f;
+    const int32_t steps = int32_t(sqrtf(dx * dx + dy * dy) / (cell * 0.5f)) + 1;
+    for (int32_t i = 1; i < steps; ++i)
+    {
+        const float t = float(i) / float(steps);
+        if (!grid.IsWalkable({from.x + dx * t, from.y + dy * t, from.z + (point.z - from.z) * t}))
+            return false;
+    }
+    const uint32_t self = b->mActor->GetHandle();
+    if (grid.CanWalkStraight(point, from, &self) != kMoveFree) return false;
+    out = point;
+    return true;
+}
+
 bool CAi::SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force)
 {
     CActorAIDecision* b = FindBrain(brain);
@@ -870,4 +898,11 @@ void CAi::SetPromptState(int32_t state)
 {
     m_iPromptState = state;
     m_fPromptLapse = GetGame()->GetGameTime() + 20.0f;
+}
+
+bool CAi::PlayBossSound(const char* sound, int32_t volume, float gap)
+{
+    // A script's boss sound is for the active player's actor.
+    uint32_t listener = GetActivePlayerActor();
+    return ::PlayBossSound(sound, float(volume), listener, gap);
 }

@@ -182,6 +182,7 @@ class CAi final : public IAI
     bool OnBrainCollide(AIBrainHandle brain, uint32_t entity) override;
     int32_t OnBrainPathFailed(AIBrainHandle brain) override;
     bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) override;
+    bool IsBrainPathClear(AIBrainHandle brain, const SVec3& target, SVec3& out) override;
     bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
     bool ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
     uint32_t GetBrainBehaviourKind(AIBrainHandle brain) override;
@@ -287,7 +288,7 @@ class CAi final : public IAI
     void RegisterThreat(uint32_t entity, float radius, float duration) override;
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                    uint32_t kind);
-    void PlayBossSound(const char*) override {}
+    bool PlayBossSound(const char* sound, int32_t volume, float gap) override;
     // Reads the pattern file under its own name; the template's handle, 0 when none.
     uint32_t LoadPattern(const char* pattern) override { return LoadPattern(pattern, pattern); }
     // Reads the pattern file under the pattern name (a character's).

@@ -95,6 +95,8 @@ class IAI
     virtual bool OnBrainCollide(AIBrainHandle brain, uint32_t entity) = 0;
     virtual int32_t OnBrainPathFailed(AIBrainHandle brain) = 0;
     virtual bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) = 0;
+    // Whether the brain's actor can walk to the target unblocked; out is the grid point to use.
+    virtual bool IsBrainPathClear(AIBrainHandle brain, const SVec3& target, SVec3& out) = 0;
     virtual bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) = 0;
     virtual bool ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) = 0;
     virtual uint32_t GetBrainBehaviourKind(AIBrainHandle brain) = 0;
@@ -180,7 +182,9 @@ class IAI
     virtual void AddTeamHelpRequest(AITeamHandle team, uint32_t kinds, const uint32_t& requester,
                                     int32_t priority, const uint32_t& subject, float duration) = 0;
     virtual void RegisterThreat(uint32_t entity, float radius, float duration) = 0;
-    virtual void PlayBossSound(const char* sound) = 0;
+    // A timed boss sound for the active player's actor: the sound's name, its level and the
+    // seconds before the next one may play; false when none played.
+    virtual bool PlayBossSound(const char* sound, int32_t volume, float gap) = 0;
     virtual uint32_t LoadPattern(const char* pattern) = 0;
     virtual void SetPatternSequence(AIBrainHandle brain, const char* sequence) = 0;
     virtual const char* GetLeadHeroName() = 0;

@@ -47,8 +47,22 @@ SParticleDraw DrawRange(const SParticleRange& range)
 
 CParticleSystemPool::CParticleSystemPool()
 {
+    MakeSystems();
+}
+
+void CParticleSystemPool::Reset()
+{
+    MakeSystems();
+}
+
+void CParticleSystemPool::MakeSystems()
+{
+    m_helper = Gap::Gfx::igParticleArrayHelper{};
+    m_iFree = 0;
     for (int32_t i = 0; i < kSystems; ++i)
     {
+        m_systems[i] = SParticleSystem{};
+        m_abUsed[i] = false;
         SParticleSystem& s = m_systems[i];
         s.m_matrix.makeIdentity();
         s.m_format._position = 3, s.m_format._color = 3, s.m_format._width = 3, s.m_format._height = 3;

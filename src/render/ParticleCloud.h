@@ -51,6 +51,9 @@ class CParticleSystemPool
     static constexpr int32_t kParticles = 100;
 
     CParticleSystemPool();
+    // Every system back to its first state and free, and the shared helper made again (the
+    // scene's shut-down, once no cloud holds a system).
+    void Reset();
     // The system last given back, or null when all are taken.
     SParticleSystem* Take();
     void Give(SParticleSystem* system);
@@ -61,6 +64,8 @@ class CParticleSystemPool
     Gap::Gfx::igParticleArrayHelper& GetHelper() { return m_helper; }
 
   private:
+    void MakeSystems();
+
     SParticleSystem m_systems[kSystems];
     int32_t m_aiFree[kSystems] = {};
     bool m_abUsed[kSystems] = {};

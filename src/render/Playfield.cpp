@@ -85,15 +85,20 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapa
 {
     Core::igMemoryPool* pool = Pool();
     m_root = Sg::igAttrSet::instantiateFromPool(pool);
+    m_rootState = Sg::igClippingStateAttr::instantiateFromPool(pool);
+    if (m_rootState) m_rootState->setEnabled(true);
     m_lightingState = Sg::igLightingStateAttr::instantiateFromPool(pool);
     m_lightingState2 = Sg::igLightingStateAttr::instantiateFromPool(pool);
     m_textureOff = Sg::igTextureStateAttr::instantiateFromPool(pool);
     m_textureOn = Sg::igTextureStateAttr::instantiateFromPool(pool);
     if (m_textureOn) m_textureOn->setEnabled(true);
     m_views = CreateGraphPathListInPool(pool);
-    for (auto& builder : m_apBuilders)
-        builder = std::make_unique<CProcGeometryBuilder>(capacity, textureFlag, 4096, 1);
+    // A playfield without procedural capacity makes no builders.
+    if (capacity > 0)
+        for (auto& builder : m_apBuilders)
+            builder = std::make_unique<CProcGeometryBuilder>(capacity, textureFlag, 4096, 1);
     if (!m_root) return;
+    if (m_rootState) m_root->appendAttr(m_rootState.get());
     for (Sg::igAttrSet*& group : m_drawGroups)
     {
         group = Sg::igAttrSet::instantiateFromPool(pool);
@@ -191,6 +196,16 @@ void CPlayfield::SetTime(float seconds)
         m_iTime = INT64_MAX;
     else
         m_iTime = int64_t(nanoseconds);
+}
+
+void CPlayfield::SetRootState(bool on)
+{
+    if (m_rootState) m_rootState->setEnabled(on);
+}
+
+bool CPlayfield::GetRootState() const
+{
+    return m_rootState && m_rootState->getEnabled();
 }
 
 void CPlayfield::ForwardToRenderList(bool lighting)
@@ -453,7 +468,7 @@ void CPlayfield::AttachExtraGroup()
         m_drawGroups[2]->appendChild(m_extraSortedGroup.get());
 }
 
-void CPlayfield::DrawScene(Sg::igNode* root, bool)
+void CPlayfield::DrawScene(Sg::igNode* root, bool withBuilders)
 {
     for (int32_t i = 0; i < m_iDrawListCount; ++i)
         m_drawLists[i]->resetSorter(5, true);
@@ -476,7 +491,7 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
     m_fFringe[3] = 10.0f;
 
     // Procedural geometry reached by the cull is written into this frame's builder.
-    CProcGeometryBuilder* builder = m_apBuilders[m_uBuilderFrame++ & 1u].get();
+    CProcGeometryBuilder* builder = withBuilders ? m_apBuilders[m_uBuilderFrame++ & 1u].get() : nullptr;
     if (builder) builder->Reset();
     Tolan::SceneLib::SetProcGeometryBuilder(builder);
     m_renderView.Cull(root, m_iTime, builder, m_bLightingFlag);

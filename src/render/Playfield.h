@@ -8,6 +8,7 @@
 
 #include "gap/ShaderParams.h"
 #include "gap/Sg.h"
+#include "gap/StateAttrs.h"
 #include "render/RenderView.h"
 
 class IModel;
@@ -157,6 +158,11 @@ class CPlayfield : public IPlayfield
     // Takes the view of the path out of the list (the current one too: no camera then);
     // false when it is none of them.
     bool RemoveView(const Gap::Sg::igGraphPath* path);
+    // The root's clipping state: on unless a playfield draws unclipped (the HUD, the automap).
+    void SetRootState(bool on);
+    bool GetRootState() const;
+    // False for a playfield made without procedural capacity.
+    bool HasBuilders() const { return m_apBuilders[0] != nullptr; }
     // The flag the cull of the scene draw passes on (lit procedural geometry).
     void SetLightingFlag(bool on) { m_bLightingFlag = on; }
     bool GetLightingFlag() const { return m_bLightingFlag; }
@@ -248,6 +254,7 @@ class CPlayfield : public IPlayfield
     uint32_t m_uBuilderFrame = 0;
     Gap::igSmartPointer<Gap::Sg::igAttrSet> m_root;
     Gap::Sg::igAttrSet* m_drawGroups[3] = {};
+    Gap::igSmartPointer<Gap::Sg::igClippingStateAttr> m_rootState;
     Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lightingState;
     Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lightingState2;
     Gap::igSmartPointer<Gap::Sg::igTextureStateAttr> m_textureOff;

@@ -242,6 +242,8 @@ void CScene::Reset()
     for (CPlayfield*& playfield : m_pPlayfields)
         if (playfield) Pool().Release(playfield);
     ClearModels();
+    // With every model's clouds given back, the particle systems and their shared helper go.
+    GetParticleSystemPool().Reset();
     Tolan::SceneLib::ReleaseShaderFxAttrs();
     GetProcGeometryStore(false).Release();
     GetIGBSharingCache().Clear();

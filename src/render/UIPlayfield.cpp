@@ -256,7 +256,10 @@ void CUIPlayfield::GetUIDirectional(int32_t index, float (&values)[kDirectionalV
         values[8 + i] = record.direction[i];
 }
 
-CHUDPlayfield::CHUDPlayfield(int32_t capacity) : CUIPlayfield(capacity) {}
+CHUDPlayfield::CHUDPlayfield(int32_t capacity) : CUIPlayfield(capacity)
+{
+    SetRootState(false);
+}
 
 void CHUDPlayfield::BeginZoneChange()
 {
@@ -266,6 +269,7 @@ void CHUDPlayfield::BeginZoneChange()
 
 CAutomapPlayfield::CAutomapPlayfield(int32_t capacity, int32_t unused) : CUIPlayfield(capacity, unused)
 {
+    SetRootState(false);
     ForwardToRenderList(false);
 }
 

@@ -10,6 +10,8 @@
 #include "actors/Actor.h"
 #include "fmodex/Fmod.h"
 #include "actors/ActorPlayerControl.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/Ai.h"
 #include "app/TextPanePool.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
@@ -29,6 +31,7 @@
 #include "script/ScriptValue.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
+#include "ui/menus/PopupDialog.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -223,6 +226,119 @@ TEST_F(ConversationGame, TheGameHoldsStillWhileAConversationRuns)
     Talks().EndConversation();
     EXPECT_FALSE(Talks().IsActive());
     EXPECT_EQ(GetScriptSystem()->FindNative("getConversationActive")->m_pHandler(nullptr)->AsInt(), 0);
+}
+
+// Co-op: the second player, dropped in by presses, steps up to the ferry post; the
+// conversation's speaker is that player's hero and its owner the post. A run kept through
+// a wait keeps its own activator, whatever the next run is handed.
+TEST_F(ConversationGame, TheSecondHeroActingTheFerryPostSpeaksAndARunKeepsItsActivator)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    Gap::Display::igInputDevice* pad1 = Gap::Display::igGetNullInputBackend().getPad(1);
+    ASSERT_NE(pad1, nullptr);
+    auto press = [&](int32_t signal)
+    {
+        pad1->setSignal(signal, 1.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        pad1->setSignal(signal, 0.0f);
+        ASSERT_TRUE(Frame());
+    };
+    constexpr int32_t kSignalDpadDown = 1, kSignalStart = 18;
+    ASSERT_NO_FATAL_FAILURE(press(kSignalStart));
+    CPopupDialog& popup = GetPopupDialog();
+    for (int32_t i = 0; i < 600 && !(popup.IsLayerOpen(0) && !popup.IsLayerOpen(1)); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(popup.GetAnsweringPlayer(0), 1) << "the join prompt asks pad 1";
+    ASSERT_NO_FATAL_FAILURE(press(kSignalDpadDown));
+    ASSERT_NO_FATAL_FAILURE(press(kSignalA));
+    ASSERT_TRUE(Frame());
+    CActor* first = GetActor(GetPlayerActor(0));
+    CActor* second = GetActor(GetPlayerActor(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr) << "player 1 took a hero";
+    ASSERT_NE(first, second);
+    uint32_t heroes[CGame::kPlayers] = {};
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    int32_t index = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (heroes[i] == second->GetHandle()) index = i;
+    ASSERT_GE(index, 0);
+    const std::string alias = "_HERO" + std::to_string(index + 1) + "_";
+    CEntity* post = GetWorld()->FindEntityByName("ferry_post");
+    ASSERT_NE(post, nullptr);
+
+    const std::string act = "runscript act(\"ferry_post\",\"" + alias + "\")";
+    ASSERT_TRUE(Exec(act.c_str()));
+    for (int32_t i = 0; i < 5 && !Talks().IsActive(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Talks().IsActive());
+    EXPECT_EQ(Talks().GetActivator(), second->GetHandle()) << "the second hero speaks";
+    EXPECT_EQ(Talks().GetLastStartedActivator(), second->GetHandle());
+    EXPECT_EQ(Talks().GetLastStartedOwner(), post->GetHandle()) << "the post owns the talk";
+    Talks().EndConversation();
+    ASSERT_TRUE(Frame());
+
+    // A run handed the post and the second hero waits; the next run is handed the first
+    // hero; after the wait the run's follower and dialog still go by the second hero.
+    CActor* grub = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(grub, nullptr);
+    CPythonGameInterface& game = GetPythonGameInterface();
+    const uint32_t postId = post->GetHandle(), secondId = second->GetHandle(), firstId = first->GetHandle();
+    game.SetOwner(&postId);
+    game.SetActivator(&secondId);
+    // Inline script text separates its lines with the four characters "\n\r".
+    ASSERT_TRUE(game.RunScript("waittimed(0.2)\\n\\rsetFollowingHero(\"grub_scout_1\",\"TRUE\")\\n\\r"
+                               "createPopupDialogXml('demo_platforms')",
+                               true));
+    game.SetActivator(&firstId);
+    for (int32_t i = 0; i < 120 && !popup.IsLayerOpen(0); ++i)
+        ASSERT_TRUE(Frame());
+    game.ClearOwner();
+    game.ClearActivator();
+    ASSERT_TRUE(popup.IsLayerOpen(0));
+    EXPECT_EQ(popup.GetAnsweringPlayer(0), 1) << "the second player answers the run's dialog";
+    const CActorAIDecision* brain = GetAiSystem().FindBrain(grub->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    EXPECT_TRUE(GetAi().IsBrainFollowingHero(grub->GetBrain()));
+    EXPECT_EQ(brain->mTarget, secondId) << "the grub follows the run's activator";
+    popup.CloseAll();
+}
+
+// The ferryman's file brings a talker who can walk to the ferry landing's gate there; a
+// talker behind the middle wall, whose straight way crosses it, stays where it stands.
+TEST_F(ConversationGame, TheFerrymansWarpPlacesOnlyATalkerWithAClearWay)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadZone());
+    CActor* hero = GetActor(GetActivePlayerActor());
+    ASSERT_NE(hero, nullptr);
+    const struct
+    {
+        SVec3 m_start;
+        bool m_bWarped;
+    } cases[] = {{{0.0f, -400.0f, 0.0f}, true}, {{0.0f, 400.0f, 0.0f}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_start.y);
+        hero->SetOrigin(c.m_start);
+        ASSERT_TRUE(Frame());
+        const SVec3 before = hero->GetOrigin();
+        ASSERT_TRUE(Exec("runscript startConversation(\"demo_ferryman\")"));
+        ASSERT_TRUE(Talks().IsActive());
+        const SVec3 at = hero->GetOrigin();
+        if (c.m_bWarped)
+        {
+            EXPECT_NEAR(at.x, -300.0f, 40.0f) << "on the grid cell by the gate";
+            EXPECT_NEAR(at.y, -440.0f, 40.0f);
+        }
+        else
+        {
+            EXPECT_EQ(at.x, before.x) << "the middle wall stands in the way";
+            EXPECT_EQ(at.y, before.y);
+        }
+        Talks().EndConversation();
+        ASSERT_TRUE(Frame());
+    }
 }
 
 TEST_F(ConversationGame, TheConversationVariableZoneAndTimerFunctions)

@@ -8,6 +8,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "Engine/Sound/SurfaceMaterials.h"
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "ai/states/BossRecord.h"
 #include "entities/World.h"
 #include "fmodex/Fmod.h"
@@ -121,4 +122,30 @@ TEST_F(GameTest, TheDemoZonePlaysItsLayeredMusicSurfaceSoundsAndOneVoiceAtATime)
     EXPECT_EQ(sound->GetInstanceCount(), instances) << "as many held as after the first load";
     EXPECT_EQ(game.GetMusicState(), CGameSound::kStateCalm);
     EXPECT_EQ(SoundName(GetMaterialFootstepSoundId(3)), "demo_zone/material/footstep/fs_wood");
+}
+
+// A script's boss sound plays on the active player's actor with the row's level; a second
+// call within its gap plays nothing, and after the gap an unknown name plays nothing.
+TEST_F(GameTest, AScriptsBossSoundPlaysOnTheActivePlayerOncePerGap)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    CGameSound& game = GetGameSound();
+    const int32_t taunt = GetSoundSystem()->GetSoundId("char/tavi_v/boss_taunt", 0, 0);
+    ASSERT_NE(taunt, -1);
+    const uint32_t hero = GetActivePlayerActor();
+    ASSERT_NE(hero, 0u);
+    const int32_t before = game.GetEntitySoundCount();
+    ASSERT_TRUE(Exec("runscript playBossSound(\"char/tavi_v/boss_taunt\", 3, 2.0)"));
+    EXPECT_EQ(game.GetEntitySoundCount(), before + 1);
+    EXPECT_EQ(game.GetLastEntitySound(), taunt);
+    EXPECT_EQ(game.GetLastSoundEntity(), hero);
+    EXPECT_EQ(game.GetLastSoundPriority(), 3) << "the row's level";
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("runscript playBossSound(\"char/tavi_v/boss_taunt\", 3, 2.0)"));
+    EXPECT_EQ(game.GetEntitySoundCount(), before + 1) << "within the gap";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
+    ASSERT_TRUE(Exec("runscript playBossSound(\"no/such/sound\", 3, 2.0)"));
+    EXPECT_EQ(game.GetEntitySoundCount(), before + 1) << "an unknown name";
 }

@@ -46,6 +46,7 @@ void Collect(const char* message)
 constexpr char kLoadMap[] = "loadmap";
 constexpr char kResetGame[] = "resetgame";
 constexpr char kPopSideMission[] = "popsidemission";
+constexpr char kLoadMapAddTeam[] = "loadmapaddteam";
 
 const char* Text(uint16_t id)
 {
@@ -106,7 +107,9 @@ class MissionZoneGameTest : public GameTest
         command.Unregister("loadmap");
         command.Unregister("resetgame");
         command.Unregister("popsidemission");
+        command.Unregister("loadmapaddteam");
         command.Register("loadmap", Capture<kLoadMap>);
+        command.Register("loadmapaddteam", Capture<kLoadMapAddTeam>);
         command.Register("resetgame", Capture<kResetGame>);
         command.Register("popsidemission", Capture<kPopSideMission>);
     }
@@ -220,15 +223,24 @@ TEST_F(MissionZoneGameTest, TheDemoMissionACheckpointARestartAndTheWayOutInThePl
 
     // The restart: "resetgame" locks the unlocked point again, and the zone loads again.
     ASSERT_TRUE(GetExtractionPointSystem().Activate("demo_zone"));
+    handle_str<0> team[CGame::kPlayers];
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+        team[slot] = GetGameObject().GetPlayerCharacter(slot);
+    ASSERT_FALSE(team[0].empty());
     ASSERT_TRUE(Exec("runscript restartZone()"));
     EXPECT_FALSE(GetExtractionPointSystem().IsUnlockedByName("demo_zone")) << "\"resetgame\" ran";
     EXPECT_EQ(GetCommand().GetQueuedCount(), 1) << "the zone load";
     EXPECT_FALSE(!GetHud().IsHidden());
-    // "resetgame" let the team go, so the zone comes back without heroes.
+    // The team kept through the reset comes back with the zone: the same heroes, all four.
     for (int32_t i = 0; i < 600 && !(GetMap().IsZoneActive() && !GetGameObject().IsMapLoading()); ++i)
         ASSERT_TRUE(Frame());
     EXPECT_TRUE(GetMap().IsZoneActive());
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    uint32_t heroes[CGame::kPlayers] = {};
+    EXPECT_EQ(GetGameObject().GetHeroes(heroes, -1), 4);
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+        EXPECT_EQ(GetGameObject().GetPlayerCharacter(slot), team[slot]) << slot;
     EXPECT_EQ(Reports(), "");
 }
 
@@ -249,9 +261,9 @@ TEST_F(MissionZoneGameTest, ZoneTravelLinesAsOneTable)
     };
     const SCase cases[] = {
         {"loadMapKeepTeam", "demo_zone2", nullptr, "loadmap demo_zone2 0 0"},
-        {"loadMap", "demo_zone2", nullptr, "loadmap demo_zone2 0 0"},
-        {"loadMapAddTeam", "demo_zone2", nullptr, "resetgame|loadmap demo_zone2 0 0"},
-        {"restartZone", nullptr, nullptr, "resetgame|loadmap demo_zone 0 0"},
+        {"loadMap", "demo_zone2", nullptr, "loadmapaddteam demo_zone2"},
+        {"loadMapAddTeam", "demo_zone2", nullptr, "resetgame|loadmapaddteam demo_zone2"},
+        {"restartZone", nullptr, nullptr, "resetgame|loadmapaddteam demo_zone"},
         {"restorelastzone", "1 1", nullptr, "popsidemission 1 1"},
         // Texts that would add commands or arguments, break out of a quote or not fit.
         {"loadMapKeepTeam", "demo_zone2;newgame", nullptr, ""},

@@ -142,6 +142,23 @@ TEST(ParticleCloud, SystemsAreRecycledLastGivenBackFirst)
     EXPECT_EQ(&again.GetSystem(), first);
 }
 
+// The scene's shut-down takes every system back in its first state.
+TEST(ParticleCloud, TheResetFreesEverySystemInItsFirstState)
+{
+    CParticleSystemPool& pool = GetParticleSystemPool();
+    SParticleSystem* taken = pool.Take();
+    ASSERT_NE(taken, nullptr);
+    taken->m_matrix.m[3][0] = 50.0f;
+    taken->m_boxMin = {-1.0f, -1.0f, -1.0f};
+    pool.Reset();
+    EXPECT_EQ(pool.GetFreeCount(), CParticleSystemPool::kSystems);
+    EXPECT_EQ(taken->m_matrix.m[3][0], 0.0f);
+    EXPECT_EQ(taken->m_boxMin.x, -200.0f);
+    EXPECT_EQ(taken->m_attr.m_pArray, &taken->m_array) << "the attribute reads its own array again";
+    pool.Give(taken);
+    EXPECT_EQ(pool.GetFreeCount(), CParticleSystemPool::kSystems) << "a system given back twice counts once";
+}
+
 namespace
 {
 // A null context that keeps the corners of the particle draws it records.

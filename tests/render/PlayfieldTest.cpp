@@ -23,6 +23,14 @@ TEST(Playfield, APlainPlayfieldHasItsDefaultViewAndRefusesBeyondItsLists)
 {
     CPlayfield playfield(0, 1);
     EXPECT_TRUE(playfield.IsEnabled());
+    EXPECT_FALSE(playfield.HasBuilders()) << "no procedural capacity, no builders";
+    EXPECT_TRUE(CPlayfield(16, 1).HasBuilders());
+    // The root carries its clipping state, on.
+    ASSERT_GE(playfield.GetRoot()->getAttrCount(), 1);
+    EXPECT_TRUE(playfield.GetRoot()->getAttr(0)->isOfType(&Sg::igClippingStateAttr::s_meta));
+    EXPECT_TRUE(playfield.GetRootState());
+    playfield.SetRootState(false);
+    EXPECT_FALSE(static_cast<Sg::igClippingStateAttr*>(playfield.GetRoot()->getAttr(0))->getEnabled());
     ASSERT_NE(playfield.GetCurrentView(), nullptr);
     EXPECT_EQ(playfield.GetViewCount(), 1);
     float nearZ = 0, farZ = 0;
@@ -534,7 +542,11 @@ TEST(PlayfieldBuilders, ProceduralGeometryInTheSceneIsWrittenThroughThePlayfield
         StartProcGeometryFrame();
         playfield.BeginZoneChange();
         playfield.GetRenderView().SetKind(1, nullptr, nullptr);
+        // A scene draw without builders passes none to the cull: nothing is generated.
         playfield.DrawScene(playfield.GetRoot(), false);
+        EXPECT_EQ(generator.m_iCalls, 0);
+        EXPECT_EQ(node->getAttributes().getCount(), 0);
+        playfield.DrawScene(playfield.GetRoot(), true);
         playfield.EndZoneChange();
         EXPECT_EQ(generator.m_iCalls, 1);
         ASSERT_EQ(node->getAttributes().getCount(), 1) << "one strip from the playfield's builder";

@@ -51,6 +51,15 @@ TEST(UIPlayfield, TheCachesHangBetweenDrawGroupOneAndTheMaterialGroup)
     EXPECT_EQ(CreateMaterialModeAttrInPool(uint32_t(999)).get(), nullptr) << "an unknown pool";
 }
 
+// The HUD and the automap draw their roots unclipped; the other interface playfields clip.
+TEST(UIPlayfield, TheHudAndTheAutomapTurnTheRootStateOff)
+{
+    EXPECT_TRUE(CUIPlayfield(256, 1).GetRootState());
+    EXPECT_TRUE(CUIPlayfieldBackground(256).GetRootState());
+    EXPECT_FALSE(CHUDPlayfield(256).GetRootState());
+    EXPECT_FALSE(CAutomapPlayfield(256, 0).GetRootState());
+}
+
 TEST(UIPlayfield, InterfaceLightsAreBoundBeforeTheSceneDraw)
 {
     CUIPlayfield playfield(256, 1);

@@ -83,3 +83,21 @@ TEST_F(GameRowsTest, TheGameRowsComeToTheirTotals)
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(noArgs, 81);
 }
+
+// Rows whose letters decide what a script may pass: the effect bone's target and bones are
+// texts (an entity number in the target's place is refused when the script compiles), and
+// the boss sound carries a name, a level and a gap.
+TEST_F(GameRowsTest, RowsTakeTheirArgumentLetters)
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pLetters;
+    } rows[] = {{"spawnEffectBone", "assssi"}, {"playBossSound", "sif"}};
+    for (const auto& r : rows)
+    {
+        const TFunctionLookup* row = System().FindNative(r.m_pName);
+        ASSERT_NE(row, nullptr) << r.m_pName;
+        EXPECT_STREQ(row->m_pArgTypes, r.m_pLetters) << r.m_pName;
+    }
+}

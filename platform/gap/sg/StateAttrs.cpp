@@ -11,6 +11,7 @@ namespace Gap::Sg
     }
 QZT_STATE_ATTR(igColorAttr, igAttr)
 QZT_STATE_ATTR(igCullFaceAttr, igSwitchStateAttr)
+QZT_STATE_ATTR(igClippingStateAttr, igSwitchStateAttr)
 QZT_STATE_ATTR(igDepthFunctionAttr, igAttr)
 QZT_STATE_ATTR(igLightAttr, igAttr)
 QZT_STATE_ATTR(igLightStateAttr, igAttr)

@@ -291,9 +291,8 @@ bool PlayBossSound(const char* name, float volume, uint32_t& listener, float gap
     if (!who) return false;
     listener = who->GetHandle();
     gBossListener = listener;
-    // The sound plays on the listener, at the normal voice priority (the entity sound takes
-    // no volume of its own).
-    (void)volume;
-    GetGameSound().PlayEntitySound(listener, id, 1);
+    // The sound plays on the listener; the volume is the entity sound's whole-number level
+    // (1 for the bosses' own lines).
+    GetGameSound().PlayEntitySound(listener, id, int32_t(volume));
     return true;
 }

@@ -49,6 +49,7 @@
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
+#include "game/map/ZoneAddTeamLoad.h"
 #include "game/map/ZoneEnemyLimit.h"
 #include "online/RichPresence.h"
 #include "online/session/NetPlayManager.h"
@@ -252,6 +253,7 @@ void CGame::Init()
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
     RegisterZoneEnemyLimit();
+    RegisterAddTeamLoad();
     if (ISoundSystem* sound = GetSoundSystem())
     {
         m_iMinutesSound = sound->GetSoundId("common/game/minutes", 0, 0);

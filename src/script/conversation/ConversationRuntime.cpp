@@ -340,8 +340,10 @@ void CConversationSystem::StartConversation(const char* name, CEntity* activator
         BeginConversation(*file, record ? record->GetDisplayName(talker) : "", GetFileIndex(file));
         if (file->m_bResetActivatorAnim) talker->StartConversationNode();
     }
-    // The file's warp position places the talker there.
-    if (file->m_bWarpValid && talker) talker->SetOrigin(file->m_vWarp);
+    // The file's warp position places the talker there when it can walk there unblocked.
+    SVec3 warp;
+    if (file->m_bWarpValid && talker && GetAi().IsBrainPathClear(talker->GetBrain(), file->m_vWarp, warp))
+        talker->SetOrigin(warp);
     if (!talker) return;
     CEntity* ownerEntity = GetEntity(m_uOwner);
     if (!ownerEntity) return;

@@ -48,12 +48,12 @@ CVariable* SetZoneVarFn(SScriptArgs* args)
 // player's hero; the owner: the script's owner when it is an entity.
 CEntity* ConversationSpeaker()
 {
-    if (CEntity* e = GetEntity(GetPythonGameInterface().GetActivatorId())) return e;
+    if (CEntity* e = ScriptActivatorEntity()) return e;
     return ScriptActivatorOrPrimaryHero();
 }
 CEntity* ConversationOwner()
 {
-    return GetEntity(GetPythonGameInterface().GetOwnerId());
+    return ScriptOwnerEntity();
 }
 CVariable* StartConversationFn(SScriptArgs* args)
 {

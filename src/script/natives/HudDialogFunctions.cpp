@@ -240,7 +240,7 @@ CVariable* EndCutSceneFn(SScriptArgs* args)
 // drives it (and the network core does not stand in for it), else the menu controllers.
 int32_t ScriptDialogOwner()
 {
-    const CActor* actor = GetActor(GetPythonGameInterface().GetActivatorId());
+    const CActor* actor = AsActor(ScriptActivatorEntity());
     if (actor && !actor->IsAiControlled() && actor->GetPlayerIndex() >= 0 && GetNetManager().GetFlag() != 1)
         return actor->GetPlayerIndex();
     return -1;

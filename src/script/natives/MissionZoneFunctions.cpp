@@ -22,6 +22,7 @@
 #include "entities/kinds/ExtractionPoints.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "game/map/Map.h"
+#include "game/map/ZoneAddTeamLoad.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
@@ -30,6 +31,7 @@
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
+#include "script/natives/NativeConventions.h"
 #include "script/natives/NativeTables.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -66,9 +68,7 @@ const char* Text(uint16_t id)
 // The running script's activator entity, or null.
 CEntity* ScriptActivator()
 {
-    const CVariable* binding = GetScriptSystem()->GetBinding(1);
-    const int32_t id = binding ? binding->AsInt() : 0;
-    return id > 0 ? GetEntity(uint32_t(id)) : nullptr;
+    return ScriptActivatorEntity();
 }
 
 CEntity* EntityArg(const SScriptArgs* args, int32_t index)
@@ -226,33 +226,50 @@ bool BuildLoadMapLine(char (&line)[64], const char* function, const char* zone, 
     return false;
 }
 
-void QueueZoneLoad(const char* function, const char* zone, bool resetFirst)
+void QueueZoneLoad(const char* function, const char* zone)
 {
     char line[64];
     if (!BuildLoadMapLine(line, function, zone, "0")) return;
+    GetCommand().Queue(line);
+    GetHud().HideForZoneLoad();
+}
+
+// "loadmapaddteam <zone>": the party the player slots play now is kept for the load, which
+// gives it back after a reset.
+bool QueueAddTeamLoad(const char* function, const char* zone, bool resetFirst, bool resetNow)
+{
+    char line[64];
+    if (!BuildCommandLine(line, "loadmapaddteam", zone))
+    {
+        ReportError("%s: zone name refused (empty, blanks, \";\", quotes, control bytes or too long): "
+                    "\"%.60s\"\n",
+                    function, zone);
+        return false;
+    }
+    KeepTeamForAddTeamLoad();
     CCommand& command = GetCommand();
+    if (resetNow) command.Execute("resetgame");
     if (resetFirst) command.Queue("resetgame");
     command.Queue(line);
     GetHud().HideForZoneLoad();
+    return true;
 }
 
 CVariable* LoadMapKeepTeamFn(SScriptArgs* args)
 {
-    QueueZoneLoad("loadMapKeepTeam", GetScriptArgText(args, 0), false);
+    QueueZoneLoad("loadMapKeepTeam", GetScriptArgText(args, 0));
     return nullptr;
 }
 
-// The zone is loaded by the registered "loadmap" (no command takes a separate add-team
-// line); the team comes with the zone as it does for every other zone load.
 CVariable* LoadMapFn(SScriptArgs* args)
 {
-    QueueZoneLoad("loadMap", GetScriptArgText(args, 0), false);
+    QueueAddTeamLoad("loadMap", GetScriptArgText(args, 0), false, false);
     return nullptr;
 }
 
 CVariable* LoadMapAddTeamFn(SScriptArgs* args)
 {
-    QueueZoneLoad("loadMapAddTeam", GetScriptArgText(args, 0), true);
+    QueueAddTeamLoad("loadMapAddTeam", GetScriptArgText(args, 0), true, false);
     return nullptr;
 }
 
@@ -315,12 +332,8 @@ CVariable* RestartZoneFn(SScriptArgs*)
         GetSimulator().RestartCourse();
         return nullptr;
     }
-    char line[64];
-    // Checked before the reset, so that a refused name does not lose the running game.
-    if (!BuildLoadMapLine(line, "restartZone", zone, "0")) return nullptr;
-    GetCommand().Execute("resetgame");
-    GetCommand().Queue(line);
-    GetHud().HideForZoneLoad();
+    // The name is checked before the reset, so that a refused name does not lose the game.
+    QueueAddTeamLoad("restartZone", zone, false, true);
     return nullptr;
 }
 

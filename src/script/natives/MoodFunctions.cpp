@@ -40,7 +40,7 @@ CVariable* SetMusicOverrideFn(SScriptArgs* args)
 }
 CVariable* PlayBossSoundFn(SScriptArgs* args)
 {
-    GetAi().PlayBossSound(Text(args, 0));
+    GetAi().PlayBossSound(Text(args, 0), GetScriptArgInt(args, 1), GetScriptArgFloat(args, 2));
     return nullptr;
 }
 void PartyLightColour(const char* colour, const char* seconds)

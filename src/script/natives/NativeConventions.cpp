@@ -104,10 +104,28 @@ void SetScriptEntityFlag(CEntity* entity, int32_t bit, bool on)
     entity->SetFlagWords(flags);
 }
 
+namespace
+{
+CEntity* BoundEntity(int32_t index)
+{
+    const CVariable* binding = GetScriptSystem()->GetBinding(index);
+    const int32_t id = binding ? binding->AsInt() : 0;
+    return id != 0 ? GetEntity(uint32_t(id)) : nullptr;
+}
+} // namespace
+
+CEntity* ScriptOwnerEntity()
+{
+    return BoundEntity(0);
+}
+CEntity* ScriptActivatorEntity()
+{
+    return BoundEntity(1);
+}
+
 CActor* ScriptActivatorOrPrimaryHero()
 {
-    const uint32_t activator = GetPythonGameInterface().GetActivatorId();
-    if (CActor* actor = GetActor(activator)) return actor;
+    if (CActor* actor = AsActor(ScriptActivatorEntity())) return actor;
     const int32_t primary = GetInput().GetPrimaryController();
     if (primary < 0 || primary > 3) return nullptr;
     return GetActor(GetActorPlayerSlots()->GetSlotCharacter(primary));

@@ -71,6 +71,12 @@ bool CountsAsLiving(const CEntity* entity);
 // Sets or clears one entity flag bit and publishes the flags to the world's sets.
 void SetScriptEntityFlag(CEntity* entity, int32_t bit, bool on);
 
+// The running script's owner (its "_OWNER_" binding) and activator ("_ACTIVATOR_")
+// entities: what the script was run for, kept through its waits; null when no script
+// runs or the id names no entity.
+CEntity* ScriptOwnerEntity();
+CEntity* ScriptActivatorEntity();
+
 // The running script's activator when it is an actor; else the primary player's hero;
 // else null.
 class CActor;

@@ -22,9 +22,7 @@ constexpr uint32_t kZonePool = 12;
 
 CEntity* ActivatorEntity()
 {
-    const CVariable* binding = GetScriptSystem()->GetBinding(1);
-    const int32_t id = binding ? binding->AsInt() : 0;
-    return id > 0 ? GetEntity(uint32_t(id)) : nullptr;
+    return ScriptActivatorEntity();
 }
 
 // An actor about to be put in place lets go of what it carries in its carry nodes and
@@ -205,7 +203,7 @@ const TFunctionLookup kRows[] = {
     {StartMotionPathFn, "startMotionPath", "n", "asss"},
     {SpawnFn, "spawn", "i", "assss"},
     {SpawnEffectFn, "spawnEffect", "n", "asss"},
-    {SpawnEffectBoneFn, "spawnEffectBone", "n", "asassi"},
+    {SpawnEffectBoneFn, "spawnEffectBone", "n", "assssi"},
 };
 } // namespace
 
