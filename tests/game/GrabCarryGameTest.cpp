@@ -3,12 +3,13 @@
 // the crate breaks on the south-east wall (a timed move asked of it while carried gives
 // way); GUARD facing a grub scout holds it, and with no
 // further presses the scout breaks free a second later, while ATTACK throws it, and it
-// lands, lies knocked down and gets up.
+// lands, lies knocked down and gets up; in a new game a scout thrown at the wall hits it.
 #include <cmath>
 #include <string>
 
 #include "actors/Actor.h"
 #include "actors/ActorGrab.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "combat/handlers/ThrownHandlers.h"
 #include "combat/nodes/CombatNode.h"
@@ -152,4 +153,45 @@ TEST_F(GrabCarryGame, AThrownScoutFliesLandsLiesDownAndGetsUp)
     EXPECT_LT(GameSeconds() - landed, 2.2f);
     ASSERT_TRUE(WaitForNode(scout, "idle", 3.0f)) << NodeName(scout);
     EXPECT_EQ(GetKnockedDownBits(scout), 0);
+}
+
+// In a new game, GUARD holds a scout before the hero and ATTACK throws it into the
+// south-east wall: the thrown body meets the wall, takes the wall's impact and plays its
+// hit-the-wall move.
+TEST_F(GameTest, ANewGamesThrownScoutHitsTheWall)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = AsActor(GetWorld()->FindEntityByName("Hero_tavi"));
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(scout, nullptr);
+    ASSERT_EQ(GetActor(GetActivePlayerActor()), hero);
+    auto waitForNode = [&](const CActor* actor, const char* name, float seconds)
+    {
+        const float end = GameSeconds() + seconds;
+        while (GameSeconds() < end && NodeName(actor) != name)
+            if (!Frame()) return false;
+        return NodeName(actor) == name;
+    };
+    auto press = [&](int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+    };
+    // West of the wall (x 700), the hero facing it with the scout before it.
+    hero->TeleportTo({600.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    scout->TeleportTo({636.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_EQ(NodeName(hero), "idle");
+    press(kSignalGuard);
+    ASSERT_TRUE(waitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    const float health = scout->GetHealth();
+    press(kSignalAttack);
+    ASSERT_TRUE(waitForNode(hero, "grab_throw", 0.3f)) << NodeName(hero);
+    EXPECT_TRUE(waitForNode(scout, "thrownbackhitwall", 1.0f)) << NodeName(scout);
+    EXPECT_LT(scout->GetHealth(), health);
+    EXPECT_GT(scout->GetOrigin().x, 640.0f);
 }
