@@ -196,12 +196,11 @@ struct SCombatState
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
     // The actor's linked second actor, simulator course slot, borrowed skin, target ring
-    // offset, origin history, superdrop-yell start and last-combat time.
+    // offset, superdrop-yell start and last-combat time.
     uint32_t m_uLinkedActor = 0;
     uint8_t m_uCourseSlot = 0;
     handle_str<3> m_borrowedSkin;
     SVec3 m_vRingOffset{};
-    SBox m_aOriginHistory[2] = {};
     float m_fYellStart = 0.0f;
     float m_fLastCombatTime = 0.0f;
     // The counter handle a spawned copy takes from its spawner and the pending
@@ -1206,8 +1205,6 @@ class CActor : public CPhysicalEntity
     float GetCharacterScaleFactor() const;
     // The box already carries the scale.
     void GetHalfExtents(SVec3& out) const override;
-    virtual void ResetOriginHistory();
-    const SBox& GetOriginHistory(int32_t i) const { return Extras().m_aOriginHistory[i & 1]; }
     // Sweeps the actor's box from a point along a move; true on a hit, with the reachable
     // part of the move (the whole move when nothing is hit).
     bool SweepBox(const SVec3& from, const SVec3& move, int32_t mode, SVec3& reachable);

@@ -5,7 +5,6 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
-#include "input/TransformBox.h"
 #include "render/Model.h"
 
 namespace
@@ -203,17 +202,4 @@ void CActor::GetHalfExtents(SVec3& out) const
 {
     out = {(m_localBox.m_vMax.x - m_localBox.m_vMin.x) * 0.5f, (m_localBox.m_vMax.y - m_localBox.m_vMin.y) * 0.5f,
            (m_localBox.m_vMax.z - m_localBox.m_vMin.z) * 0.5f};
-}
-
-void CActor::ResetOriginHistory()
-{
-    // The local box turned, scaled and moved by the actor's own transform: its bounds in
-    // the world, as large as the turned box needs.
-    Gap::Math::igMatrix44f transform;
-    GetCollisionTransform(transform);
-    float bounds[6] = {m_localBox.m_vMin.x, m_localBox.m_vMin.y, m_localBox.m_vMin.z,
-                       m_localBox.m_vMax.x, m_localBox.m_vMax.y, m_localBox.m_vMax.z};
-    TransformBox(bounds, transform);
-    const SBox box = {{bounds[0], bounds[1], bounds[2]}, {bounds[3], bounds[4], bounds[5]}};
-    Extras().m_aOriginHistory[0] = Extras().m_aOriginHistory[1] = box;
 }

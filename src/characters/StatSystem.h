@@ -44,6 +44,12 @@ class CStatSystem final : public IStatSystem
     void OnEnemyDefeated(CActor* actor, int32_t player, int32_t kind) override;
     void ReportHeroDefeated(int32_t character, int32_t player) override;
     void ReportHeroPair(int32_t characterA, int32_t playerA, int32_t characterB, int32_t playerB) override;
+    // A team combo of two heroes: the zone counts it for both characters and both players
+    // (a player of -1 is not counted).
+    void CountTeamCombo(int32_t characterA, int32_t playerA, int32_t characterB, int32_t playerB)
+    {
+        ReportHeroPair(characterA, playerA, characterB, playerB);
+    }
     void ReportSecretFound(int32_t character, int32_t player) override;
     void ReportItemCollected(int32_t character, int32_t player) override;
     void ReportOrbCollected(int32_t character, int32_t player) override;

@@ -148,7 +148,7 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
         {
             // The wake factor is the projectile's strength; its record keeps no kind byte or
             // range of its own, so those parameters stay with the spawn record.
-            projectile->SetStrengthPercent(params.fWake);
+            projectile->SetWakeFraction(params.fWake);
             projectile->SetOwner(spawner->GetHandle());
             if (bounces >= 0) data->m_sBouncesLeft = int16_t(bounces);
             float factor = 0.1f * k + 1.0f;
@@ -186,7 +186,7 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
             if (second)
             {
                 ++second->iAttackId;
-                projectile->SetExplodeAttackInfo(*second);
+                projectile->SetSecondAttackInfo(*second);
             }
             if (params.uFlags & SProjectileSpawnData::kPierce) data->Set(0, SProjectileData::kPierce, true);
             // A guided missile flies at the spawn's speed unless its definition names its

@@ -94,13 +94,13 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
     }
 
     if (struck) struck->AddTeamComboCount(kind == 0 ? 1 : 3);
-    GetHud().ShowCombo(firstHero, secondHero, uint32_t(kind), int32_t(bonus), text);
+    GetHud().ShowTeamCombo(firstHero, secondHero, uint32_t(kind), int32_t(bonus), text);
     GetGameSound().PlayCue(kind, RandomFloatRange(0.0f, 100.0f, false) - 50.0f);
 
     SCharacterRecord* recordP = first->GetStatRecord();
     SCharacterRecord* recordK = second->GetStatRecord();
     if (first->GetTeam() == kFlagTeamHero && second->GetTeam() == kFlagTeamHero && recordP && recordK)
-        GetStatSystem().ReportHeroPair(recordP->m_uTableIndex, StatsPlayer(first), recordK->m_uTableIndex,
+        GetStatSystem().CountTeamCombo(recordP->m_uTableIndex, StatsPlayer(first), recordK->m_uTableIndex,
                                        StatsPlayer(second));
 
     if (GetSimulator().IsCourseActive()) GetSimulator().OnTeamCombo(kind);

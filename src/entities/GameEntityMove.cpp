@@ -585,9 +585,13 @@ void CGameEntity::PushOutOf(CEntity* other)
 
 void CGameEntity::RaiseBoxTop()
 {
+    // The room above is swept from 16 over the origin, as the lowering sweeps: an entity
+    // standing on the floor would find the floor under it in the way. The sweep ends with
+    // the top 30 above where it is.
+    const SVec3 start = {m_vOrigin.x, m_vOrigin.y, m_vOrigin.z + 16.0f};
     SVec3 allowed, away;
     uint32_t hit = 0;
-    if (SweepMove(m_vOrigin, {0.0f, 0.0f, 30.0f}, allowed, away, hit, nullptr))
+    if (SweepMove(start, {0.0f, 0.0f, 14.0f}, allowed, away, hit, nullptr))
     {
         if (!(m_uState2 & kS2SpinHeld)) StopSpin(true, false);
         Halt();

@@ -392,6 +392,8 @@ void CPowerup::Precache(int32_t category)
 {
     // A keep-alive frame first: long definition files are read while the screen shows.
     GetMap().SetMusic(nullptr, 0, -1.0f);
+    // A zone locked against combat shows no powers: its effects are not loaded.
+    if (GetMap().IsZoneCombatLocked()) return;
     TFxCoreRef effect = m_effects;
     for (int32_t n = 0; n < powerup_chain::kMaxWalk && effect.IsValid(); ++n)
     {

@@ -1,7 +1,7 @@
 // The class registries: every "class" keyword of a powerup file with the factory of its
 // definition class, and the keywords whose definitions get an attached class of their
-// own. A class not built yet registers under its keyword with the behaviour of CPowerup
-// or CAttachedPowerup.
+// own ("default" is CPowerup; a keyword without an attached class of its own gets
+// CAttachedPowerup). A keyword that neither table knows makes no definition.
 #include <cstring>
 #include <new>
 

@@ -117,15 +117,15 @@ bool CFxCoreData::ParseKey(const char* key, const char* value)
     if (is("effect"))
         SetEffect(value);
     else if (is("bolt"))
-        m_uBolt = uint16_t(GetBoneIndex(value, nullptr));
+        SetBolt(GetBoneIndex(value, nullptr));
     else if (is("bolt2"))
-        m_uBolt2 = uint16_t(GetBoneIndex(value, nullptr));
+        SetBolt2(GetBoneIndex(value, nullptr));
     else if (is("bolt2ent"))
-        m_bolt2Entity.assign(value);
+        SetBolt2Entity(value);
     else if (is("bolt_point"))
-        m_boltPoint.assign(value);
+        SetBoltPoint(value);
     else if (is("bolt2_point"))
-        m_bolt2Point.assign(value);
+        SetBolt2Point(value);
     else if (is("how_used"))
     {
         static constexpr const char* kUses[] = {"primary", "activation", "deactivation", "custom"};

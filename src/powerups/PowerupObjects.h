@@ -93,6 +93,10 @@ class CFxCoreData : public IFxCoreData
     void SetSound(const char* name);
     void SetEffectId(uint32_t id) { m_uEffectId = id; }
     void SetBolt(int32_t bolt) { m_uBolt = uint16_t(bolt); }
+    void SetBolt2(int32_t bolt) { m_uBolt2 = uint16_t(bolt); }
+    void SetBolt2Entity(const char* name) { m_bolt2Entity.assign(name ? name : ""); }
+    void SetBoltPoint(const char* name) { m_boltPoint.assign(name ? name : ""); }
+    void SetBolt2Point(const char* name) { m_bolt2Point.assign(name ? name : ""); }
     int32_t GetShareFilter() const;
     void SetShareFilter(int32_t filter);
     const char* GetEffectName() const { return m_effect.c_str(); }

@@ -341,16 +341,30 @@ TEST_F(ActorNodesTest, TheBlockNeedsTheGroundAndATallNodeRaisesTheBoxOnce)
     }
     hero->SetLocalBox({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
 
-    // Clear of the floor with room above: "makemetaller" raises the top by 30 once, a restart of it does not raise it again,
-    // and any other node lowers it.
-    hero->TeleportTo({0.0f, -460.0f, 20.0f}, {0.0f, 0.0f, 0.0f});
+    // Above the floor or standing on it, with room above: "makemetaller" raises the top by
+    // 30 once, a restart of it does not raise it again, and any other node lowers it.
     CTestNode tall("<FightMove Name='t_tall' animenum='ea_attack_light1' makemetaller='true'/>");
     CTestNode plain("<FightMove Name='t_plain' animenum='ea_attack_light2'/>");
+    for (const float z : {20.0f, 0.0f})
+    {
+        SCOPED_TRACE(z);
+        hero->TeleportTo({0.0f, -460.0f, z}, {0.0f, 0.0f, 0.0f});
+        Start(hero, plain.Node());
+        ASSERT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 70.0f);
+        Start(hero, tall.Node());
+        EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
+        Start(hero, tall.Node());
+        EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
+        Start(hero, plain.Node());
+        EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 70.0f);
+    }
+    // A body 10 above the top leaves no room: the box keeps its height.
+    CActor* above = Spawn({{"character", "tavi"}});
+    ASSERT_NE(above, nullptr);
+    above->SetLocalBox({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+    above->TeleportTo({0.0f, -460.0f, 80.0f}, {0.0f, 0.0f, 0.0f});
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     Start(hero, tall.Node());
-    EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
-    Start(hero, tall.Node());
-    EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
-    Start(hero, plain.Node());
     EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 70.0f);
 }
 

@@ -237,7 +237,9 @@ TEST_F(ActorScaleTest, ScalingAgainstTheOwner)
     EXPECT_FLOAT_EQ(actor->GetScaleTarget(), 1.0f);
 }
 
-TEST_F(ActorScaleTest, TheOriginHistoryTakesTheAbsoluteBox)
+// A committed origin gives the actor's world box: its local box turned, scaled and moved by
+// its transform.
+TEST_F(ActorScaleTest, ACommittedOriginGivesTheTurnedWorldBox)
 {
     CActor* actor = Spawn({{"character", "ash_grunt"}});
     ASSERT_NE(actor, nullptr);
@@ -257,17 +259,13 @@ TEST_F(ActorScaleTest, TheOriginHistoryTakesTheAbsoluteBox)
     {
         actor->SetAnglesNow({0.0f, 0.0f, c.m_fYaw});
         actor->SetOrigin({10.0f, 20.0f, 30.0f});
-        actor->ResetOriginHistory();
-        for (int i = 0; i < 2; ++i)
-        {
-            const SBox& box = actor->GetOriginHistory(i);
-            EXPECT_NEAR(box.m_vMin.x, 10.0f - c.m_fHalfX, 1e-3f) << c.m_pszName;
-            EXPECT_NEAR(box.m_vMax.x, 10.0f + c.m_fHalfX, 1e-3f) << c.m_pszName;
-            EXPECT_NEAR(box.m_vMin.y, 20.0f - c.m_fHalfY, 1e-3f) << c.m_pszName;
-            EXPECT_NEAR(box.m_vMax.y, 20.0f + c.m_fHalfY, 1e-3f) << c.m_pszName;
-            EXPECT_NEAR(box.m_vMin.z, 30.0f, 1e-3f) << c.m_pszName;
-            EXPECT_NEAR(box.m_vMax.z, 80.0f, 1e-3f) << c.m_pszName;
-        }
+        const SBox& box = *actor->GetBounds();
+        EXPECT_NEAR(box.m_vMin.x, 10.0f - c.m_fHalfX, 1e-3f) << c.m_pszName;
+        EXPECT_NEAR(box.m_vMax.x, 10.0f + c.m_fHalfX, 1e-3f) << c.m_pszName;
+        EXPECT_NEAR(box.m_vMin.y, 20.0f - c.m_fHalfY, 1e-3f) << c.m_pszName;
+        EXPECT_NEAR(box.m_vMax.y, 20.0f + c.m_fHalfY, 1e-3f) << c.m_pszName;
+        EXPECT_NEAR(box.m_vMin.z, 30.0f, 1e-3f) << c.m_pszName;
+        EXPECT_NEAR(box.m_vMax.z, 80.0f, 1e-3f) << c.m_pszName;
     }
 }
 

@@ -35,7 +35,7 @@ class ProjectileFan : public CombatFixture
         return out;
     }
     uint32_t Fire(const char* entity, uint8_t count, int16_t spread, SAttackInfo* attack = nullptr,
-                  float wake = 1.0f)
+                  float wake = 1.0f, SAttackInfo* second = nullptr)
     {
         SProjectileSpawnData spawn;
         spawn.entity = handle_str<3>(entity);
@@ -44,7 +44,7 @@ class ProjectileFan : public CombatFixture
         spawn.sSpeed = 100;
         spawn.fWake = wake;
         uint32_t out = 99;
-        m_combat.SpawnProjectiles(out, m_pShooter, spawn, attack, nullptr, 0.0f, false);
+        m_combat.SpawnProjectiles(out, m_pShooter, spawn, attack, second, 0.0f, false);
         return out;
     }
     static float Yaw(const CProjectileEntity* p)
@@ -85,16 +85,24 @@ TEST_F(ProjectileFan, TheFanSpreadsInYawSideAndSpeed)
     }
 }
 
-TEST_F(ProjectileFan, EveryProjectileCarriesItsOwnAttackId)
+TEST_F(ProjectileFan, EveryProjectileCarriesItsOwnAttackIds)
 {
     SAttackInfo attack = Punch(m_pShooter, 10.0f, 60);
-    Fire("fan_shot", 3, 10, &attack);
-    std::vector<uint32_t> ids;
+    SAttackInfo second = Punch(m_pShooter, 25.0f, 80);
+    Fire("fan_shot", 3, 10, &attack, 1.0f, &second);
+    std::vector<uint32_t> ids, secondIds;
     for (CProjectileEntity* shot : Shots())
+    {
         ids.push_back(shot->GetData()->m_direct.iAttackId);
+        secondIds.push_back(shot->GetData()->m_explosion.iAttackId);
+        EXPECT_FLOAT_EQ(shot->GetData()->m_explosion.fDamage, 25.0f);
+    }
     std::sort(ids.begin(), ids.end());
+    std::sort(secondIds.begin(), secondIds.end());
     EXPECT_EQ(ids, (std::vector<uint32_t>{61, 62, 63}));
+    EXPECT_EQ(secondIds, (std::vector<uint32_t>{81, 82, 83}));
     EXPECT_EQ(attack.iAttackId, 63u);
+    EXPECT_EQ(second.iAttackId, 83u);
 }
 
 TEST_F(ProjectileFan, ALobbedFanIsFiveTimesAsWideAndSlower)
@@ -116,7 +124,7 @@ TEST_F(ProjectileFan, TheWakeFactorIsAProjectilesStrengthCode)
     {
         float m_fWake;
         uint16_t m_uCode;
-    } cases[] = {{100.0f, 65533}, {0.0f, 0}, {1.5f, 983}};
+    } cases[] = {{100.0f, 65533}, {0.0f, 0}, {1.5f, 983}, {50.0f, 32767}, {-3.0f, 0}, {250.0f, 65533}};
     for (const auto& c : cases)
     {
         const uint32_t shot = Fire("fan_shot", 1, 10, nullptr, c.m_fWake);

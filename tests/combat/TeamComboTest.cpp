@@ -6,6 +6,7 @@
 #include "DataTest.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
@@ -205,4 +206,29 @@ TEST_F(TeamCombo, StatisticsCountTwoHeroesOnlyAndAVictimlessComboCountsNoVictim)
     EXPECT_STREQ(GetHud().GetCombo().nameA, "Nobody");
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), count);
     EXPECT_EQ(stats.GetCharacterStat(5, first), before + 2.0f);
+}
+
+// The statistics' team-combo count: both characters below 37 and every valid player count
+// once; a character index of 37 or above, or a player of -1, counts nothing.
+TEST_F(TeamCombo, TheStatisticsCountATeamComboPerCharacterAndPlayer)
+{
+    CZoneStats& stats = GetMap().GetZoneStats();
+    const int32_t first = m_pFirst->GetStatRecord()->m_uTableIndex;
+    const int32_t second = m_pSecond->GetStatRecord()->m_uTableIndex;
+    const float a = stats.GetCharacterStat(5, first), b = stats.GetCharacterStat(5, second);
+    const float player = stats.GetPlayerStat(5, 0);
+    GetStatSystem().CountTeamCombo(first, 0, second, -1);
+    EXPECT_EQ(stats.GetCharacterStat(5, first), a + 1.0f);
+    EXPECT_EQ(stats.GetCharacterStat(5, second), b + 1.0f);
+    EXPECT_EQ(stats.GetPlayerStat(5, 0), player + 1.0f);
+    GetStatSystem().CountTeamCombo(first, 0, 37, 0);
+    EXPECT_EQ(stats.GetCharacterStat(5, first), a + 1.0f);
+    EXPECT_EQ(stats.GetPlayerStat(5, 0), player + 1.0f);
+
+    // The announcement shows the two heroes with the text and the bonus.
+    GetHud().GetCombo().Reset();
+    GetHud().ShowTeamCombo(m_pFirst->GetHandle(), m_pSecond->GetHandle(), 0, 7, "Pair");
+    EXPECT_TRUE(GetHud().GetCombo().IsActive());
+    EXPECT_STREQ(GetHud().GetCombo().nameA, "Pair");
+    EXPECT_EQ(GetHud().GetCombo().points, 7);
 }

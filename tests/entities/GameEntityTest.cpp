@@ -9,6 +9,7 @@
 #include "entities/EntityOwner.h"
 #include "entities/EntityState.h"
 #include "entities/RenderEffects.h"
+#include "input/TransformBox.h"
 
 class GameEntity : public GameEntityFixture
 {
@@ -254,6 +255,34 @@ TEST(TransformedBoxTest, MatchesTheBoxOfEachCornerTransformed)
                     ASSERT_EQ(std::memcmp(&expected, &got, sizeof(SBox)), 0)
                         << a[0] << " " << a[1] << " " << a[2] << " scale " << scale;
                 }
+}
+
+// The world box of an entity's bounds (its own box and its model's, each with the entity's
+// transform) is the transformed-box routine's answer, bit for bit, on finite boxes.
+TEST(TransformedBoxTest, AgreesWithTheTransformBoxRoutine)
+{
+    const SBox boxes[] = {{{-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f}},
+                          {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},
+                          {{5.0f, 3.0f, 2.0f}, {-5.0f, -3.0f, -2.0f}},
+                          {{-0.001f, -250.5f, -9.0f}, {0.002f, 250.5f, 9.0f}}};
+    const float angles[][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f}, {0.3f, -1.2f, 2.9f}};
+    for (const SBox& box : boxes)
+        for (const auto& a : angles)
+            for (float scale : {1.0f, 2.5f})
+            {
+                Gap::Math::igMatrix44f s, r, m;
+                s.makeIdentity();
+                s.m[0][0] = s.m[1][1] = s.m[2][2] = scale;
+                r.makeEulerRotation(a[0], a[1], a[2]);
+                Gap::Math::igMatrix44f::multiply(m, s, r);
+                m.setTranslation({1234.5f, -88.25f, 3.0f});
+                float routine[6] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z,
+                                    box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+                TransformBox(routine, m);
+                const SBox got = TransformedBox(m, box.m_vMin, box.m_vMax);
+                ASSERT_EQ(std::memcmp(routine, &got, sizeof(routine)), 0)
+                    << a[0] << " " << a[1] << " " << a[2] << " scale " << scale;
+            }
 }
 
 namespace

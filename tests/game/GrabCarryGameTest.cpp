@@ -3,12 +3,14 @@
 // the crate breaks on the south-east wall (a timed move asked of it while carried gives
 // way); GUARD facing a grub scout holds it, and with no
 // further presses the scout breaks free a second later, while ATTACK throws it, and it
-// lands, lies knocked down and gets up.
+// lands, lies knocked down and gets up; in a new game a scout thrown at the wall hits it,
+// and one thrown at the crate damages it.
 #include <cmath>
 #include <string>
 
 #include "actors/Actor.h"
 #include "actors/ActorGrab.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "combat/handlers/ThrownHandlers.h"
 #include "combat/nodes/CombatNode.h"
@@ -152,4 +154,80 @@ TEST_F(GrabCarryGame, AThrownScoutFliesLandsLiesDownAndGetsUp)
     EXPECT_LT(GameSeconds() - landed, 2.2f);
     ASSERT_TRUE(WaitForNode(scout, "idle", 3.0f)) << NodeName(scout);
     EXPECT_EQ(GetKnockedDownBits(scout), 0);
+}
+
+// In a new game, GUARD holds a scout before the hero and ATTACK throws it: into the
+// south-east wall, where the thrown body takes the wall's impact and plays its
+// hit-the-wall move, or into the demo crate standing before the wall, which the flying
+// body's knock damages.
+TEST_F(GameTest, ANewGamesThrownScoutHitsTheWallOrACrate)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bCrate;
+    };
+    for (const SCase& c : {SCase{"wall", false}, SCase{"crate", true}})
+    {
+        SCOPED_TRACE(c.m_pszName);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+        CActor* hero = AsActor(GetWorld()->FindEntityByName("Hero_tavi"));
+        CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+        CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(scout, nullptr);
+        ASSERT_NE(crate, nullptr);
+        ASSERT_EQ(GetActor(GetActivePlayerActor()), hero);
+        auto waitForNode = [&](const CActor* actor, const char* name, float seconds)
+        {
+            const float end = GameSeconds() + seconds;
+            while (GameSeconds() < end && NodeName(actor) != name)
+                if (!Frame()) return false;
+            return NodeName(actor) == name;
+        };
+        auto press = [&](int32_t signal)
+        {
+            Pad()->setSignal(signal, 1.0f);
+            Frame();
+            Pad()->setSignal(signal, 0.0f);
+        };
+        // West of the wall (x 700), the hero facing it with the scout before it; the crate
+        // stands between them and the wall, or where it was placed.
+        hero->TeleportTo({580.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        scout->TeleportTo({616.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+        if (c.m_bCrate)
+        {
+            // A body in place of the model bounds the headless game has none of.
+            static_cast<CGameEntity*>(AsGameEntity(crate))
+                ->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 32.0f});
+            crate->SetOriginAndAngles({652.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        }
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+        ASSERT_EQ(NodeName(hero), "idle");
+        press(kSignalGuard);
+        ASSERT_TRUE(waitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+        const float scoutHealth = scout->GetHealth(), crateHealth = crate->GetHealth();
+        press(kSignalAttack);
+        ASSERT_TRUE(waitForNode(hero, "grab_throw", 0.3f)) << NodeName(hero);
+        if (c.m_bCrate)
+        {
+            const uint32_t handle = crate->GetHandle();
+            auto hurt = [&]
+            {
+                CPhysicalEntity* body = GetPhysicalEntity(handle);
+                return !body || body->GetHealth() < crateHealth;
+            };
+            const float end = GameSeconds() + 1.0f;
+            while (GameSeconds() < end && !hurt())
+                ASSERT_TRUE(Frame());
+            EXPECT_TRUE(hurt()) << "the crate takes the thrown body's knock";
+        }
+        else
+        {
+            EXPECT_TRUE(waitForNode(scout, "thrownbackhitwall", 1.0f)) << NodeName(scout);
+            EXPECT_LT(scout->GetHealth(), scoutHealth);
+        }
+    }
 }

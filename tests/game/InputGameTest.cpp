@@ -66,3 +66,26 @@ TEST_F(GameTest, PadAndKeyboardReachPlayerZerosController)
     }
     EXPECT_TRUE(found);
 }
+
+// The zone load polls the devices without releasing a scheduled enable and without
+// feeding a disabled input: input disabled before a load stays so through it, the pads
+// keep their state, and the game's next frame opens the gate.
+TEST_F(GameTest, AZoneLoadKeepsDisabledInputUntilTheNextFrame)
+{
+    ASSERT_TRUE(Frame());
+    CInput& input = GetInput();
+    ASSERT_TRUE(input.IsInitialized());
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    ASSERT_NE(pad, nullptr);
+    input.Disable();
+    input.ScheduleEnable();
+    pad->setSignal(kSignalA, 1.0f);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    EXPECT_FALSE(input.IsEnabled());
+    EXPECT_FALSE(input.GetController(0)->IsActionDown(kAttack));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(input.IsEnabled());
+    EXPECT_TRUE(input.GetController(0)->IsActionDown(kAttack));
+    pad->setSignal(kSignalA, 0.0f);
+}

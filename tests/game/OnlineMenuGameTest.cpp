@@ -7,6 +7,7 @@
 #include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
 #include "core/data/Strings.h"
+#include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "online/session/NetLobbyMgr.h"
 #include "online/session/NetPlayManager.h"
@@ -78,6 +79,26 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     EXPECT_EQ(screen->Back(), 0);
     EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
     EXPECT_TRUE(UntilMenu("main"));
+    GetNetLobbyMgr().Reset(true);
+}
+
+// Back inside a zone: the session ends and the zone plays on, with no main menu asked for.
+TEST_F(OnlineMenuGameTest, BackInsideAZoneKeepsTheZone)
+{
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    ASSERT_FALSE(GetMap().IsStartBlack());
+    ASSERT_TRUE(Exec("openmenu online"));
+    ASSERT_TRUE(UntilMenu("online"));
+    CMenuOnline* screen = static_cast<CMenuOnline*>(GetMenuMgr().GetLiveMenu());
+    ASSERT_TRUE(GetNetPlayManager().StartSession());
+    EXPECT_EQ(screen->Back(), 2);
+    EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(GetMap().IsZoneActive());
+    EXPECT_FALSE(GetMenuMgr().GetLiveMenu() && std::string(GetMenuMgr().GetLiveMenu()->GetName()) == "main");
     GetNetLobbyMgr().Reset(true);
 }
 

@@ -672,3 +672,26 @@ TEST_F(PowerupEffectsGame, TheSkulkerWearsItsTalentsGlowUntilItDies)
     EXPECT_FALSE(glow.IsValid());
     EXPECT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) != m_fx.m_freed.end());
 }
+
+// A new game's first zone opens combat before its powerup files are read: their effects
+// are loaded with them, and a demo powerup put on the player's hero shows its glow.
+TEST_F(GameTest, ANewGamesPowerupEffectsPlay)
+{
+    CFxRecorder fx;
+    SetFxManager(&fx);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = AsActor(GetWorld()->FindEntityByName("Hero_tavi"));
+    ASSERT_NE(hero, nullptr);
+    const TPowerupRef ember = GetPowerupAllocation().FindPowerupDef("demo_glow_ember");
+    ASSERT_TRUE(ember.IsValid());
+    EXPECT_EQ(ember.Get()->GetEffects().Get()->GetEffectId(), 40u);
+    const TAttachedRef glow = Attach(hero, ember);
+    ASSERT_TRUE(glow.IsValid());
+    EXPECT_TRUE(glow.Get()->HasSlotEffects(kHandBolt));
+    ASSERT_FALSE(fx.m_played.empty());
+    EXPECT_EQ(fx.m_played.back().m_uTemplateId, 40u);
+    EXPECT_EQ(fx.m_played.back().m_iSecondBone, kHandBolt);
+    RemovePowerupsBulk(hero, true, false);
+    SetFxManager(nullptr);
+}

@@ -208,6 +208,26 @@ TEST_F(MapKeys, TheBrainsQueriesFollowTheCombatLocks)
     game.SetSpecialMode(0);
 }
 
+// The zone-flag query reads the zone state byte, never the zone's own flags: the zone-key
+// lock is bit 5 (the no-save flag's bit in the other byte), under water is not bit 3.
+TEST_F(MapKeys, TheZoneFlagsAreTheZoneStateBits)
+{
+    EXPECT_TRUE(map.IsZoneFlag(5)); // locked until the first zone's keys are read
+    CFakeWorldDef world({{"underwater", "true"}, {"nosave", "true"}, {"startblack", "true"}});
+    map.ReadZoneKeys(&world, boundsMin, boundsMax, CGame::kNoFloor);
+    ASSERT_TRUE(map.IsUnderwater());
+    EXPECT_FALSE(map.IsZoneFlag(3));
+    EXPECT_FALSE(map.IsZoneFlag(4));
+    EXPECT_EQ(map.IsZoneFlag(5), map.IsZoneCombatLocked());
+    map.SetZoneCombatLocked(true);
+    EXPECT_TRUE(map.IsZoneFlag(5));
+    map.SetFirstMissionStart(true);
+    EXPECT_TRUE(map.IsZoneFlag(3));
+    map.SetState(CMap::kZoneActive, true);
+    EXPECT_TRUE(map.IsZoneFlag(4));
+    EXPECT_FALSE(map.IsZoneFlag(-1) || map.IsZoneFlag(8));
+}
+
 TEST_F(MapKeys, ACheckpointRecoveryLoadsAsARestoreAndTheMusicStepOnlyKeepsTheScreenAlive)
 {
     EXPECT_FALSE(map.IsRestoredFromSave());

@@ -76,6 +76,33 @@ TEST(EffectRecords, KeysReadAsTheirFields)
     EXPECT_FALSE(FxBelongsToSlot(kFxSlotCenter, hand.m_definition, hand.m_ref));
 }
 
+// The second bolt, second entity and both bolt points are set as the keys set them; a
+// second bolt of none reads back as -1, and a name too long for its field keeps its start.
+TEST(EffectRecords, TheBoltSettersStoreWhatTheKeysStore)
+{
+    SRecord keyed(
+        "effect=\"glow\" bolt2=\"fx03\" bolt2ent=\"victim\" bolt_point=\"tip\" bolt2_point=\"hilt\"");
+    SRecord set("effect=\"glow\"");
+    set->SetBolt2(int32_t(GetBoneIndex("fx03", nullptr)));
+    set->SetBolt2Entity("victim");
+    set->SetBoltPoint("tip");
+    set->SetBolt2Point("hilt");
+    for (const SRecord* r : {&keyed, &set})
+    {
+        EXPECT_EQ((*r)->GetBolt2(), 18);
+        EXPECT_STREQ((*r)->GetBolt2Entity(), "victim");
+        EXPECT_STREQ((*r)->GetBoltPoint(), "tip");
+        EXPECT_STREQ((*r)->GetBolt2Point(), "hilt");
+    }
+    set->SetBolt2(-1);
+    EXPECT_EQ(set->GetBolt2(), -1);
+    set->SetBolt2Entity(nullptr);
+    EXPECT_STREQ(set->GetBolt2Entity(), "");
+    const std::string longName(40, 'e');
+    set->SetBoltPoint(longName.c_str());
+    EXPECT_EQ(std::string(set->GetBoltPoint()), longName.substr(0, 31));
+}
+
 TEST(EffectRecords, EqualityIgnoresNamesAndSoundAndACloneLosesTheSound)
 {
     SRecord a("effect=\"glow\" sound=\"hum\" bolt=\"Bip01 L Hand\" bolt2ent=\"victim\"");

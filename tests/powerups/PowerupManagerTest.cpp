@@ -4,6 +4,8 @@
 
 #include "PowerupTestSupport.h"
 #include "combat/AttackInfo.h"
+#include "fx/FxManager.h"
+#include "game/map/Map.h"
 
 using namespace poweruptest;
 
@@ -241,4 +243,45 @@ TEST(PowerupFileReader, ReadsScopedAffectersAndLeavesClassChildrenToTheirClasses
     manager.ClearPowerupDefs();
     EXPECT_EQ(Used(GetAffecterPool()), 0);
     EXPECT_EQ(Used(GetScopePool()), 0);
+}
+
+// Effect records are loaded only while the zone is open to combat: a file read before any
+// zone (the map starts locked) or in a locked zone keeps its effect ids at 0.
+TEST(PowerupFileReader, PrecachesEffectsOnlyOutsideACombatLock)
+{
+    class CFxIds final : public IFxManager
+    {
+      public:
+        void PlayEffect(const SFxPlayParams&) override {}
+        uint32_t AllocPrimitive(const SFxPlayParams&) override { return 0; }
+        uint32_t GetEffectId(const char*, uint32_t group) override
+        {
+            ++m_iAsked;
+            return 500 + group;
+        }
+        int32_t m_iAsked = 0;
+    } fx;
+    IFxManager* previous = GetFxManager();
+    SetFxManager(&fx);
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    manager.ClearPowerupDefs();
+    const std::string file = File("<powerup tag_name=\"glowing\" effect=\"demo_glow\"/>");
+    auto effectId = [&]
+    {
+        const TPowerupRef definition = manager.FindPowerupDef("glowing");
+        return definition.IsValid() && definition.Get()->GetEffects().IsValid()
+                   ? definition.Get()->GetEffects().Get()->GetEffectId()
+                   : 1u;
+    };
+    ASSERT_TRUE(GetMap().IsZoneCombatLocked());
+    ReadPowerups(file);
+    EXPECT_EQ(effectId(), 0u);
+    EXPECT_EQ(fx.m_iAsked, 0);
+    manager.ClearPowerupDefs();
+    GetMap().SetZoneCombatLocked(false);
+    ReadPowerups(file);
+    EXPECT_EQ(effectId(), 503u); // the permanent category
+    manager.ClearPowerupDefs();
+    GetMap().SetZoneCombatLocked(true);
+    SetFxManager(previous);
 }

@@ -185,11 +185,16 @@ class CProjectileEntity : public CPhysicalEntity
     bool HasAttackInfo() const { return m_pData != nullptr; }
     void SetAttackInfo(const SAttackInfo& attack);
     void SetExplodeAttackInfo(const SAttackInfo& attack);
+    // A fan's second attack is the projectile's explosion attack.
+    void SetSecondAttackInfo(const SAttackInfo& attack) { SetExplodeAttackInfo(attack); }
     void BuildDirectAttack(SAttackInfo& out) const;
     void BuildExplosionAttack(SAttackInfo& out) const;
     bool FacesVelocity() const;
     float GetStrengthPercent() const;
     void SetStrengthPercent(float percent);
+    // A spawn's wake factor kept as the 16-bit fraction: 100 gives 65533, 0 (or less) 0,
+    // any other value that value x 655.34 truncated (kept below the full mark).
+    void SetWakeFraction(float value) { SetStrengthPercent(value); }
     void SetHomingTarget(uint32_t handle);
     void SetLaunchTime(float time)
     {

@@ -163,8 +163,9 @@ class CMap final : public IMap
     int32_t GetLevel() const override { return m_iLevel; }
     bool HasSkybox() const override { return m_pSkybox != nullptr; }
     IModel* GetSkybox() const { return m_pSkybox; }
-    // Bit n of the zone's flag byte.
-    bool IsZoneFlag(int32_t bit) const { return bit >= 0 && bit < 8 && ((m_uZoneFlags >> bit) & 1u); }
+    // Bit n of the zone state byte (4 zone active, 5 locked by the zone's keys). The zone's
+    // own flags (under water, cold, no-save...) have their own queries.
+    bool IsZoneFlag(int32_t bit) const { return bit >= 0 && bit < 8 && ((m_uState >> bit) & 1u); }
     bool IsAstral() const override { return (m_uZoneFlags & kAstral) != 0; }
     void SetAstral(bool on) override { SetZoneBit(kAstral, on); }
     int32_t GetAstralEffect() const override { return m_iAstralEffect; }

@@ -350,7 +350,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialized()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, false, false);
     if (!singleFrame) Frame();
 }
 

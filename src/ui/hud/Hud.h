@@ -279,6 +279,11 @@ class CHud final : public IHud
     {
         m_combo.Show(heroA, heroB, kind, points, name);
     }
+    // The team combo's announcement: the combo display for the two heroes.
+    void ShowTeamCombo(uint32_t heroA, uint32_t heroB, uint32_t kind, int32_t bonus, const char* text)
+    {
+        ShowCombo(heroA, heroB, kind, bonus, text);
+    }
     void ShowActorPrompt(uint32_t actor, uint32_t button, int32_t kind, float rate, float progress) override;
     void StartFade(float alpha, float seconds, bool keepOverPopup) override;
     void SetGameOverCountdown(float seconds) override;
