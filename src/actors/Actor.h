@@ -224,9 +224,12 @@ struct SCombatState
     float m_fLastBump = -1.0f;
     float m_fAirStart = 0.0f;
     int32_t m_iStuck = 0;
-    // Targeting: the last search's choice and an AI actor's target-lock hold.
+    // Targeting: the last search's choice, an AI actor's target-lock hold, and the target
+    // lock bit with its point (both cleared when a player's target is dropped).
     uint32_t m_uAcquiredTarget = 0;
     float m_fTargetLockUntil = 0.0f;
+    bool m_bTargetLock = false;
+    SVec3 m_vTargetLockPoint{};
     // Override styles: the styles that layer 5 held before the current one, oldest first,
     // and whether the current one was pushed as temporary.
     struct SSavedStyle
@@ -1236,6 +1239,13 @@ class CActor : public CPhysicalEntity
     void RefreshMultipartSkin();
     bool HasModelAnim(const char* name);
     const SVec3& GetRingOffset() const { return Extras().m_vRingOffset; }
+    bool HasTargetLock() const { return Extras().m_bTargetLock; }
+    const SVec3& GetTargetLockPoint() const { return Extras().m_vTargetLockPoint; }
+    void SetTargetLock(const SVec3& point)
+    {
+        Extras().m_bTargetLock = true;
+        Extras().m_vTargetLockPoint = point;
+    }
 
     // The state record.
     bool SaveState(EntityStateRecord& record) override;

@@ -73,9 +73,11 @@ void CActor::SetTarget(uint32_t target)
         m_uTarget = target;
         return;
     }
-    // TODO(ui/hud): the marker of a valid old target is hidden, and a valid new target's
-    // shown (not for a tile entity).
+    // The ring leaves a valid old target and goes to a valid new one (never to a tile
+    // entity, which UpdateTargetFocus leaves without a ring).
+    if (m_uTarget && IsEntityHandleValid(m_uTarget)) UpdateTargetFocus(false);
     m_uTarget = target;
+    if (target && IsEntityHandleValid(target)) UpdateTargetFocus(true);
 }
 
 void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool force, const SVec3& direction,
@@ -160,7 +162,7 @@ void CActor::UpdateTarget(const SActorControl& control)
             const uint32_t fallback = GetGameObject().GetDefaultTarget();
             if (!IsEntityHandleValid(acquired) && fallback && IsEntityHandleValid(fallback))
             {
-                // TODO(ui/hud): the target marker is hidden.
+                UpdateTargetFocus(false);
                 acquired = fallback;
                 if (m_pCombatState) m_pCombatState->m_uAcquiredTarget = fallback;
             }
@@ -171,9 +173,16 @@ void CActor::UpdateTarget(const SActorControl& control)
         const float dy = target ? target->GetOrigin().y - m_vOrigin.y : 0.0f;
         if (m_uTarget && (!IsValidAttacker(target) || dx * dx + dy * dy >= kPlayerTargetRangeSquared))
         {
-            // TODO(ui/hud): the target marker is hidden; the target lock bit and point clear.
+            UpdateTargetFocus(false);
             m_uTarget = 0;
+            if (m_pCombatState)
+            {
+                m_pCombatState->m_bTargetLock = false;
+                m_pCombatState->m_vTargetLockPoint = {0.0f, 0.0f, 0.0f};
+            }
         }
+        else if (m_uTarget)
+            UpdateTargetFocus(true); // the ring follows the kept target
         return;
     }
     CPhysicalEntity* target = AsPhysicalEntity(GetEntityChecked(m_uTarget));

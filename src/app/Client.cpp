@@ -336,11 +336,8 @@ void CClient::UpdatePopupsAndMenus(float gameTime, bool moviePause)
 
 void CClient::DrawButtonHelpIfPaused()
 {
-    if (GetPopupDialog().IsOpen() && GetNetMenuManager().IsMenuPaused() && !GetMenuMgr().IsAnyMenuActive())
-    {
-        // TODO(ui/menus): CMenuMgr::DrawButtonHelp, the menu manager's button-help bar, at
-        // (0, -500, 0) with scale 1 (the menu manager draws no such bar yet).
-    }
+    // A paused network game under a dialog shows no button-help bar of its own: the help
+    // line is a menu's "help" item, which its description texts fill.
 }
 
 void CClient::RunNetworkWaitFrame(float gameTime)

@@ -473,3 +473,36 @@ TEST_F(MenuOverlaysGame, TheStatusMessageShowsOverMenusAndOnTheHudWithItsPanel)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(DrawnStrings().find("Saving the road"), std::string::npos);
 }
+
+// Over the main menu the status message moves 75 units right, clear of its choices; over
+// a host's room it sits at height 180; over another menu it stays where the manager puts it.
+TEST_F(MenuOverlaysGame, TheStatusMessageTakesThePlaceTheLiveMenuGivesIt)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    auto placed = [&](const char* name, float& x, float& y)
+    {
+        ASSERT_TRUE(Exec((std::string("openmenu ") + name).c_str()));
+        for (int32_t i = 0; i < 240 && (!menus.IsLiveMenu(name) || menus.IsMenuBusy()); ++i)
+            ASSERT_TRUE(Frame());
+        ASSERT_TRUE(menus.IsLiveMenu(name));
+        menus.SetStatusMessage("Where am I", 1, -1.0f);
+        ASSERT_TRUE(Frame());
+        for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+            if (std::strcmp(GetDrawnTextString(i)->text, "Where am I") == 0)
+            {
+                x = GetDrawnTextString(i)->x;
+                y = GetDrawnTextString(i)->y;
+                return;
+            }
+        FAIL() << name << ": " << DrawnStrings();
+    };
+    float x = 0.0f, y = 0.0f, mainX = 0.0f, mainY = 0.0f, hostX = 0.0f, hostY = 0.0f;
+    placed("options", x, y);
+    placed("main", mainX, mainY);
+    placed("host", hostX, hostY);
+    menus.ClearStatusMessage();
+    EXPECT_NEAR(mainX - x, 75.0f, 1.0f);
+    EXPECT_NEAR(mainY, y, 0.5f);
+    EXPECT_NEAR(hostX, x, 1.0f);
+    EXPECT_LT(hostY, y - 100.0f) << "down at 180";
+}

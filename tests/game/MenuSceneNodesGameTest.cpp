@@ -1,15 +1,23 @@
 // Menu items take their rectangles from the nodes of their names in the menu's own scene:
-// the review gallery names the scene "review", whose five slots place its five tabs; an
-// item without a slot keeps the rectangle it had, and the frame goes with the menu.
+// the review gallery names the scene "review", whose five slots place its five tabs and
+// its list, and the frame goes with the menu. Every menu file of the demo data places each
+// item that draws text or a model by its scene, and the main menu's strings are drawn
+// apart from one another inside the interface's 512 x 384 area.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GameFixture.h"
 #include "render/Model.h"
 #include "render/UIFrame.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
 
 TEST_F(GameTest, MenuItemsTakeTheirRectanglesFromTheNodesOfTheirNamesInTheMenusScene)
@@ -55,18 +63,71 @@ TEST_F(GameTest, MenuItemsTakeTheirRectanglesFromTheNodesOfTheirNamesInTheMenusS
         EXPECT_TRUE(item->HitTest(float(tab.m_iLeft) + 40.0f, 371.0f - 12.0f));
         EXPECT_FALSE(item->HitTest(float(tab.m_iLeft) + 40.0f, 371.0f + 12.0f));
     }
-    // The list has no slot: no model, the rectangle it read.
+    // The list's slot sits under the tabs.
     CMenuItem* list = menu->FindItem("list");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetSceneModel(), nullptr);
-    EXPECT_EQ(list->m_iWidth, 0);
-    EXPECT_EQ(list->m_iHeight, 0);
+    EXPECT_NE(list->GetSceneModel(), nullptr);
+    EXPECT_EQ(list->m_iWidth, 400);
+    EXPECT_EQ(list->m_iHeight, 260);
 
     // Another menu takes the live slot (after the closing transition): the review menu and
-    // its frame go.
+    // its frame go, and the main menu's own scene is the one frame left.
     ASSERT_TRUE(Exec("openmenu main"));
     for (int i = 0; i < 240 && strcmp(menus.GetLiveMenuName(), "main") != 0; ++i)
         ASSERT_TRUE(Frame());
     ASSERT_STREQ(menus.GetLiveMenuName(), "main");
-    EXPECT_EQ(menus.GetNamedFrameCount(), framesBefore);
+    EXPECT_EQ(menus.GetNamedFrameCount(), framesBefore + 1);
+    ASSERT_NE(menus.GetLiveMenu(), nullptr);
+    EXPECT_NE(menus.GetLiveMenu()->GetFrame(0), nullptr);
+}
+
+TEST_F(GameTest, EveryDemoMenuFilePlacesEachItemThatDrawsTextOrAModelByItsScene)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    // The demo data's menu sources (the game reads them packed).
+    for (const auto& entry : std::filesystem::directory_iterator(QZT_SOURCE_DIR "/data/ui/menus", error))
+        if (entry.path().extension() == ".xml") names.push_back(entry.path().stem().string());
+    ASSERT_FALSE(error) << error.message();
+    int32_t menusChecked = 0;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        CMenu* menu = LoadMenu(name.c_str());
+        if (!menu) continue; // an item file
+        // The team and widgets screens hang their items in their background scene.
+        if (menu->GetSceneName()[0]) continue;
+        ++menusChecked;
+        for (int32_t i = 0; i < menu->GetItemCount(); ++i)
+        {
+            CMenuItem* item = menu->GetItem(i);
+            if (!item->IsTextItem() && !item->AsModel() && !item->AsActorModel()) continue;
+            EXPECT_NE(item->GetSceneModel(), nullptr) << "no node for " << item->GetName();
+        }
+    }
+    EXPECT_GE(menusChecked, 30);
+    GetMenuMgr().CloseAllMenus();
+}
+
+TEST_F(GameTest, TheMainMenusStringsAreDrawnApartInsideTheInterfaceArea)
+{
+    ASSERT_TRUE(Exec("openmenu main"));
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("main") || GetMenuMgr().IsOpening()); ++i)
+        ASSERT_TRUE(Frame());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("main"));
+    const std::set<std::string> wanted = {"Ember Road", "New game", "Online", "Options", "Quit"};
+    std::set<std::string> seen;
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+    {
+        const SDrawnTextString* s = GetDrawnTextString(i);
+        if (!wanted.count(s->text)) continue;
+        SCOPED_TRACE(s->text);
+        seen.insert(s->text);
+        EXPECT_TRUE(s->x >= 0.0f && s->x < 512.0f && s->y >= 0.0f && s->y < 384.0f) << s->x << ", " << s->y;
+        EXPECT_TRUE(places.insert({int32_t(s->x), int32_t(s->y)}).second) << "drawn over another string";
+    }
+    EXPECT_EQ(seen, wanted);
 }

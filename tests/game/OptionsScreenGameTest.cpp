@@ -237,7 +237,7 @@ TEST_F(OptionsScreenGameTest, AClickOnTheConfigurationSwitchesItOncePerPress)
     Wait(1.0f);
     CMenuItem* config = options->FindItem("label_config");
     ASSERT_NE(config, nullptr);
-    // The demo menus give their items no area: the item is laid under the pointer.
+    // The item is laid under the pointer.
     const int32_t px = 960, py = 540;
     float mx = 0.0f, my = 0.0f;
     ASSERT_TRUE(PointerAt(px, py, mx, my));
@@ -258,5 +258,39 @@ TEST_F(OptionsScreenGameTest, AClickOnTheConfigurationSwitchesItOncePerPress)
         for (int i = 0; i < 4; ++i)
             Frame();
         EXPECT_EQ(GetInput().GetKeyBindingSet(), expected);
+    }
+}
+
+// Of two items under the pointer the nearer one (the smaller depth) takes the mouse, the
+// one first in the file only when they lie at the same depth.
+TEST_F(OptionsScreenGameTest, TheNearerOfTwoItemsUnderThePointerTakesTheMouse)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    GetInput().SetKeyboardPlayer(options->GetTab());
+    options->SetMode(CMenuOptions::kControlsMode);
+    Wait(1.0f);
+    CMenuItem* device = options->FindItem("label_device");
+    CMenuItem* config = options->FindItem("label_config");
+    ASSERT_TRUE(device && config);
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(PointerAt(960, 540, mx, my));
+    for (CMenuItem* item : {device, config})
+    {
+        item->m_iX = int16_t(mx - 50.0f);
+        item->m_iY = int16_t(my + 10.0f);
+        item->m_iWidth = 100;
+        item->m_iHeight = 20;
+    }
+    const struct
+    {
+        int16_t m_iDevice, m_iConfig;
+        const CMenuItem* m_pWinner;
+    } cases[] = {{5, 2, config}, {2, 5, device}, {3, 3, device}};
+    for (const auto& c : cases)
+    {
+        device->m_iDepth = c.m_iDevice;
+        config->m_iDepth = c.m_iConfig;
+        EXPECT_EQ(options->FindItemUnderMouse(), c.m_pWinner) << c.m_iDevice << " " << c.m_iConfig;
     }
 }

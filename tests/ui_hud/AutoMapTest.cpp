@@ -35,8 +35,8 @@ std::set<std::pair<int32_t, int32_t>> HiddenCells(CAutoMap& grid)
 std::set<std::pair<int32_t, int32_t>> Disc(int32_t cx, int32_t cy)
 {
     std::set<std::pair<int32_t, int32_t>> out;
-    for (int32_t dy = -4; dy <= 3; ++dy)
-        for (int32_t dx = -4; dx <= 3; ++dx)
+    for (int32_t dy = -4; dy <= 4; ++dy)
+        for (int32_t dx = -4; dx <= 4; ++dx)
         {
             const int32_t x = cx + dx, y = cy + dy;
             if (dx * dx + dy * dy <= 16 && x >= 0 && y >= 0 && x < CAutoMap::kCells && y < CAutoMap::kCells)
@@ -68,8 +68,8 @@ TEST(AutoMapGridTest, TheDiscWalkClearsExactlyTheCellsOfTheDiscInsideTheGrid)
             EXPECT_EQ(hidden.count(cell), 0u) << c.what << " " << cell.first << "," << cell.second;
         EXPECT_FALSE(grid.IsAreaHidden(at, 480.0f)) << c.what;
     }
-    // In the middle the disc is 4 cells on the low side and 3 on the high side.
-    EXPECT_EQ(Disc(40, 40).size(), 47u);
+    // In the middle the disc reaches 4 cells to either side.
+    EXPECT_EQ(Disc(40, 40).size(), 49u);
 }
 
 TEST(AutoMapGridTest, EdgesSmallRadiiAndTheDisabledGrid)
@@ -343,9 +343,9 @@ TEST(AutomapGeneratorTest, ExploredStatesShadeTheZonesAndStripsAreJoined)
     CAutoMap& grid = GetAutoMap();
     grid.SetEnabled(true);
     grid.HideAll();
-    // Cells 16..23 around (20, 20) explored; (22, 20) sits two cells from hidden ground
+    // Cells 15..23 around (19, 20) explored; (22, 20) sits two cells from hidden ground
     // at (24, 20), (21, 20) does not.
-    grid.RevealAt({20.5f * kCell, 20.5f * kCell, 0.0f}, 480.0f);
+    grid.RevealAt({19.5f * kCell, 20.5f * kCell, 0.0f}, 480.0f);
     CornerMapAt(2400.0f, 2400.0f);
     CStreamBuilder builder(64);
     generator.Generate(builder, 0.0f, nullptr, false);
@@ -366,7 +366,7 @@ TEST(AutomapGeneratorTest, ExploredStatesShadeTheZonesAndStripsAreJoined)
     for (int32_t i = 0; i < builder.count; ++i)
         EXPECT_EQ(Alpha(builder.store[size_t(i)].m_uColour), 0u) << i;
     // Ground explored between two frames shows in the next one.
-    grid.RevealAt({20.5f * kCell, 20.5f * kCell, 0.0f}, 480.0f);
+    grid.RevealAt({19.5f * kCell, 20.5f * kCell, 0.0f}, 480.0f);
     generator.Generate(builder, 0.0f, nullptr, false);
     EXPECT_EQ(builder.store[1].m_uColour, open);
     // A builder with less room keeps what fits.
@@ -422,5 +422,39 @@ TEST(AutomapGeneratorTest, TheGridsLastRowsShadeTheTilesAtItsFarEdge)
     ASSERT_EQ(builder.count, int32_t(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(builder.store[i].m_uColour, cases[i].colour) << i << ": " << cases[i].what;
+    view.mode = 1;
+}
+
+TEST(AutomapGeneratorTest, TheTablesLastRowAndColumnAreDrawn)
+{
+    // Tiles (40, 0), (0, 40) and (40, 40): the last column and row of the 41 x 41 table. The
+    // upper zones of the last tiles lie past the grid's edge (cells 82) and are never hidden,
+    // but are beside the hidden corner cell (81, 81) as cell (80, 80) is.
+    SZamSpec spec;
+    spec.vertices = {{9610, 10, 255},   {9830, 10, 255},   {9610, 230, 255},
+                     {10, 9610, 255},   {230, 9610, 255},  {10, 9830, 255},
+                     {9610, 9610, 255}, {9830, 9830, 255}, {9830, 9610, 255}};
+    spec.strips = {{40, 0, {0, 1, 2}}, {0, 40, {3, 4, 5}}, {40, 40, {6, 7, 8}}};
+    const std::vector<uint8_t> bytes = MakeZam(spec);
+    CAutomapGenerator generator;
+    ASSERT_TRUE(generator.LoadFromMemory(bytes.data(), int32_t(bytes.size())));
+    uint32_t words[CAutoMap::kWords] = {};
+    const int32_t bit = 81 * CAutoMap::kCells + 81; // cell (81, 81), the grid's far corner
+    words[bit / 32] |= 1u << (bit % 32);
+    CAutoMap& grid = GetAutoMap();
+    grid.SetEnabled(true);
+    grid.SetExploredGrid(reinterpret_cast<const uint8_t*>(words));
+    CornerMapAt(4800.0f, 4800.0f);
+    SAutoMapShared& view = GetAutoMapShared();
+    view.mode = 2;
+    view.zoom = 40;
+    view.radius = 100000.0f;
+    CStreamBuilder builder(64);
+    generator.Generate(builder, 0.0f, nullptr, false);
+    const uint32_t open = 0xFFFFFFFFu, border = SwapRedBlue(0xFF770000u);
+    const uint32_t colours[] = {open, open, open, 0u, 0u, open, open, open, 0u, 0u, border, border, border};
+    ASSERT_EQ(builder.count, int32_t(std::size(colours))) << "three strips and two joining pairs";
+    for (size_t i = 0; i < std::size(colours); ++i)
+        EXPECT_EQ(builder.store[i].m_uColour, colours[i]) << i;
     view.mode = 1;
 }

@@ -3,6 +3,7 @@
 // the message, hint and popup pools, the message component and the hero frames' state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -132,6 +133,35 @@ TEST_F(HudTest, ThePlayInputGateAnswersEveryBlockInItsOrder)
     (void)game;
 }
 
+// A running fade is judged by the alpha it shows, not the value it started from: halfway
+// down from black play input opens and a zone load hides the HUD; halfway up it closes.
+TEST_F(HudTest, TheGateAndTheZoneLoadReadTheFadeAsShownMidFade)
+{
+    CHud& hud = GetHud();
+    struct SCase
+    {
+        const char* m_what;
+        float m_from, m_to;
+        bool m_allowed;
+    };
+    const SCase cases[] = {{"down from black", 1.0f, 0.0f, true}, {"up to black", 0.0f, 1.0f, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        hud.StartFade(c.m_from, 0.0f, false);
+        ASSERT_TRUE(Frame());
+        hud.StartFade(c.m_to, 1.0f, false);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
+        EXPECT_EQ(hud.IsPlayInputAllowed(), c.m_allowed) << hud.GetPlayInputBlock();
+        hud.HideForZoneLoad();
+        EXPECT_TRUE(hud.IsHidden()) << "no full black is shown yet";
+        hud.Show();
+        hud.StartFade(0.0f, 0.0f, false);
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_TRUE(hud.IsPlayInputAllowed());
+}
+
 TEST_F(HudTest, LifecycleModesCountdownAndQuestionMarker)
 {
     // A HUD of its own, not started yet: hiding does nothing.
@@ -159,8 +189,9 @@ TEST_F(HudTest, LifecycleModesCountdownAndQuestionMarker)
     ASSERT_FALSE(hud.IsHidden());
     hud.Show();
     EXPECT_TRUE((*frame)->IsEnabled());
-    // A fade that covers the screen keeps the HUD shown through a zone load's hide.
-    hud.StartFade(0.99f, 0.0f, false);
+    // A fade that covers the screen keeps the HUD shown through a zone load's hide (the
+    // shown alpha is a byte: 0.99 shows as 252 / 255, below the mark).
+    hud.StartFade(1.0f, 0.0f, false);
     hud.HideForZoneLoad();
     EXPECT_FALSE(hud.IsHidden());
     hud.StartFade(0.0f, 0.0f, false);
@@ -392,6 +423,33 @@ TEST_F(HudTest, WhichMessagesTheFrameDraws)
     hud.EndCutScene();
 }
 
+// A bottom message is stacked at half the safe width and drawn with the same lines: a text
+// wider than that half but narrower than the whole width is drawn on two lines.
+TEST_F(HudTest, ABottomMessageIsDrawnWithTheLinesItWasStackedWith)
+{
+    CHud& hud = GetHud();
+    hud.Reset();
+    const CDisplay& display = GetDisplay();
+    const float full = float(int32_t(display.GetSafeRight() - display.GetSafeLeft()));
+    std::string text = "Bottom";
+    while (GetFontMgr().MeasureText(text.c_str(), 1.0f, 0) < full / 2.0f + 30.0f)
+        text += " words";
+    ASSERT_LT(GetFontMgr().MeasureText(text.c_str(), 1.0f, 0), full - 10.0f);
+    hud.AddMessage(text.c_str(), 3.0f, kWhite, 0);
+    hud.GetTextLayer()->Clear();
+    hud.DrawHudMessages(0);
+    const SProcTextEntry* drawn = nullptr;
+    for (int32_t line = 0; line < CTextLayer::kLines && !drawn; ++line)
+    {
+        const CProcText* layer = GetHud().GetTextLayer()->GetLine(line);
+        for (int32_t i = 0; i < layer->GetStringCount(); ++i)
+            if (const SProcTextEntry* e = layer->GetString(i); e && std::strncmp(e->text, "Bottom", 6) == 0)
+                drawn = e;
+    }
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(std::strchr(drawn->text, '\n'), nullptr) << drawn->text;
+}
+
 TEST_F(HudTest, TheJoinReminderShowsOncePerGame)
 {
     CGame& game = GetGameObject();
@@ -511,7 +569,34 @@ TEST_F(HudTest, DamageNumbersMergeFormatAndStackApart)
     const SProcTextEntry* second = line->GetString(1);
     ASSERT_TRUE(first && second);
     EXPECT_GT(d, 0);
-    EXPECT_NE(first->y, second->y) << "one of the two moved down";
+    // The spacing is laid in virtual units: on the screen (the entries' font pixels) the
+    // two stand 0.7 line heights apart, whatever the display's lines.
+    EXPECT_NEAR(std::abs(first->y - second->y), float(d), 3.0f) << "one of the two moved down";
+}
+
+// The letterbox bars of a cut scene are opaque black.
+TEST_F(HudTest, TheCutScenesLetterboxBarsAreOpaqueBlack)
+{
+    CHud& hud = GetHud();
+    const CDisplay& display = GetDisplay();
+    hud.StartCutScene();
+    hud.GetSheets().ClearLists();
+    hud.Draw();
+    int32_t bars = 0;
+    const CProcHUD& list = hud.GetSheets().lists[0];
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+    {
+        const SProcRect* rect = list.GetRect(i);
+        if (rect->x != display.GetScreenLeft() - 50.0f || rect->height != 100.0f) continue;
+        ++bars;
+        float rgba[4];
+        rect->GetColor(rgba);
+        EXPECT_EQ(rgba[3], 1.0f);
+        EXPECT_EQ(rgba[0] + rgba[1] + rgba[2], 0.0f);
+    }
+    EXPECT_EQ(bars, 2);
+    hud.EndCutScene();
+    hud.GetSheets().ClearLists();
 }
 
 TEST_F(HudTest, TheMessageComponentFadesMovesAndRaisesItsLines)

@@ -247,3 +247,18 @@ TEST_F(FadeTest, BlackAtOnceFadesOutOverTwoSecondsAndHidesUnderADialog)
     EXPECT_EQ(m_fade.GetAlpha(), 1.0f);
 }
 } // namespace
+
+// A component is clamped to 0..1 before it becomes a byte: a flash towards 8 saturates
+// instead of keeping its low bits.
+TEST(ProcRectColour, ComponentsAreClampedBeforePacking)
+{
+    const struct
+    {
+        float m_value;
+        uint8_t m_byte;
+    } cases[] = {{-1.0f, 0}, {0.0f, 0}, {0.5f, 127}, {1.0f, 255}, {1.01f, 255}, {8.0f, 255}, {NAN, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorByte(c.m_value), c.m_byte) << c.m_value;
+    EXPECT_EQ(PackColor(8.0f, 1.0f, 1.0f, 1.0f), 0xFFFFFFFFu);
+    EXPECT_EQ(PackColor(2.0f, -3.0f, 0.5f, 1.5f), 0xFF7F00FFu);
+}

@@ -407,3 +407,49 @@ TEST_F(MenuFilesTest, ModesWithTheirChainsAndItemsNamingThem)
     EXPECT_EQ(menu->FindItem("a")->GetModeMask(), (1u << 1) | (1u << 5)) << "a mode name and a number";
     EXPECT_EQ(menu->FindItem("b")->GetModeMask(), 1u << 0);
 }
+
+// The named item operations: a mode's names, an item's hidden, enabled and focused look,
+// its style and formatted text, and the focus by name; a missing item or mode is ignored.
+TEST_F(MenuFilesTest, TheNamedItemOperationsReachTheirItemsAndIgnoreMissingOnes)
+{
+    WriteMenu("named", R"(<MENU><item name="a" text="A"/><item name="b2" text="B"/>
+        <mode name="pick" focus="a" focus_appearance="b2"/><mode name="view"/></MENU>)");
+    CMenu* menu = Open("named");
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* a = menu->FindItem("a");
+    CMenuItem* b = menu->FindItem("b2");
+    ASSERT_TRUE(a && b);
+    menu->SetMode(0);
+    EXPECT_STREQ(menu->GetModeName(-1), "pick");
+    EXPECT_STREQ(menu->GetModeFocusName(0), "a");
+    EXPECT_STREQ(menu->GetModeFocusAppearance(0), "b2");
+    EXPECT_STREQ(menu->GetModeName(1), "view");
+    EXPECT_STREQ(menu->GetModeFocusName(1), "");
+    EXPECT_STREQ(menu->GetModeName(2), "");
+    EXPECT_STREQ(menu->GetModeFocusAppearance(-7), "");
+
+    menu->SetItemHidden("a", true);
+    EXPECT_TRUE(a->IsHidden());
+    menu->SetItemHidden("a", false);
+    menu->SetItemEnabledF(false, "b%d", 2);
+    EXPECT_FALSE(b->IsEnabled());
+    menu->SetItemEnabled("b2", true);
+    EXPECT_TRUE(b->IsEnabled());
+    menu->SetFocusByName("a", true);
+    EXPECT_EQ(menu->GetFocusItem(), a);
+    menu->SetItemFocusedF(true, "b%d", 2);
+    EXPECT_TRUE(b->IsFocused());
+    EXPECT_EQ(menu->GetFocusItem(), a) << "the look only";
+    menu->SetItemTextF("b2", "%d of %s", 3, "four\\nlines");
+    EXPECT_STREQ(static_cast<CMenuItemText*>(b)->GetText(), "3 of four\nlines");
+    menu->SetItemStyle("b2", "STYLE_MENU");
+    const handle_str<0> style("STYLE_MENU");
+    EXPECT_EQ(static_cast<CMenuItemText*>(b)->GetStyle(), GetMenuMgr().GetTextStyle(&style));
+    menu->SetFocusByName("missing", true);
+    EXPECT_EQ(menu->GetFocusItem(), a);
+    menu->SetFocusByName("", false);
+    EXPECT_EQ(menu->GetFocusItem(), nullptr);
+    menu->SetItemHidden("missing", true);
+    menu->SetItemTextF("missing", "%s", "x");
+    GetMenuMgr().CloseAllMenus();
+}

@@ -4,12 +4,14 @@
 // full return stack, the game clock; and the "ng_" menu files and a missing menu file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/files/FileMgr.h"
+#include "input/Input.h"
 #include "render/Scene.h"
 #include "ui_menus/MenuDataFolder.h"
 #include "ui/menus/MenuMgr.h"
@@ -100,6 +102,7 @@ class MenuStackTest : public ::testing::Test
             WriteMenu("c", "");
             WriteMenu("nostack", "no_stack=\"true\"");
             WriteMenu("clearing", "clearonclose=\"true\"");
+            WriteMenu("every", "all_controllers=\"true\"");
             s_up = true;
         }
         GetCommand().Register("ran", RanCommand);
@@ -180,6 +183,34 @@ TEST_F(MenuStackTest, AMenuOverAnotherQueuesBehindItsCloseAndClosingItReopensThe
     GetCommand().Update();
     EXPECT_NE(std::find(g_ran.begin(), g_ran.end(), "close_b"), g_ran.end());
     EXPECT_NE(std::find(g_ran.begin(), g_ran.end(), "open_a"), g_ran.end());
+}
+
+// Every closing queues the close command (the line comes back after it ran), and a menu for
+// all controllers takes the primary controller away while it is open and gives it back.
+TEST_F(MenuStackTest, EveryClosingQueuesTheCloseCommandAndAllControllersGiveThePrimaryBack)
+{
+    CMenuMgr& menus = GetMenuMgr();
+    Open("b");
+    CMenu* b = menus.GetLiveMenu();
+    ASSERT_NE(b, nullptr);
+    b->OnClose();
+    b->OnClose();
+    GetCommand().Update();
+    EXPECT_EQ(std::count(g_ran.begin(), g_ran.end(), "close_b"), 2);
+    EXPECT_STREQ(b->GetCloseCommandLine(), "ran close_b");
+
+    CInput& input = GetInput();
+    const int32_t before = input.GetPrimaryController();
+    input.SetPrimaryController(1);
+    Open("every");
+    ASSERT_TRUE(menus.IsLiveMenu("every"));
+    EXPECT_EQ(input.GetPrimaryController(), -1) << "every controller drives it";
+    EXPECT_EQ(menus.GetSavedController(), 1);
+    Open("c");
+    ASSERT_TRUE(menus.IsLiveMenu("c"));
+    EXPECT_EQ(input.GetPrimaryController(), 1);
+    EXPECT_EQ(menus.GetSavedController(), -1);
+    input.SetPrimaryController(before);
 }
 
 TEST_F(MenuStackTest, StackRulesAsATable)

@@ -184,7 +184,6 @@ void CCHBoredLoop::Update(CActor* actor, const SActorControl*)
     if (!node) return;
     const int32_t fidget = ChooseFidget(now - actor->GetIdleReferenceTime(), RandomFloat(true));
     actor->TryEnterNode(node, kFidgets[fidget].m_iAnim, -1.0f, 0, false, false, 0);
-    // TODO(ui/hud): CActor::ShowTutorialHint, the fidget's tutorial hint.
 }
 
 void CCHBoredGeneric::OnMotionMark(CActor* actor)

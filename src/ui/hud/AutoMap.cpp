@@ -84,11 +84,14 @@ template <class F> bool CAutoMap::WalkDisc(const SVec3& position, float radius, 
     const float fn = radius / kCellSize;
     if (!(std::fabs(fx) < 1.0e6f) || !(std::fabs(fy) < 1.0e6f) || !(std::fabs(fn) < 1.0e6f)) return true;
     const int32_t cx = int32_t(fx), cy = int32_t(fy), n = int32_t(fn);
-    for (int32_t dy = -n; dy < n; ++dy)
+    // A radius below one cell touches nothing.
+    if (n <= 0) return true;
+    // The disc is symmetric: n cells either side of the centre cell.
+    for (int32_t dy = -n; dy <= n; ++dy)
     {
         const int32_t y = cy + dy;
         if (y < 0 || y >= kCells) continue;
-        for (int32_t dx = -n; dx < n; ++dx)
+        for (int32_t dx = -n; dx <= n; ++dx)
         {
             const int32_t x = cx + dx;
             if (x < 0 || x >= kCells || dx * dx + dy * dy > n * n) continue;

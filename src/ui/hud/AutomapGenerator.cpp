@@ -45,15 +45,21 @@ enum EZoneState : uint8_t
 // the rows of cells with a hidden cell within Manhattan distance 2; cells outside the grid
 // count as explored.
 using URow = unsigned __int128;
+// The rows a frame reads: the grid's 82 and one past its far edge, which the last tile row's
+// upper zones belong to. That row is never hidden (outside the grid every cell is explored).
+constexpr int32_t kGridRows = CAutoMap::kCells + 1;
+
 struct SGridRows
 {
-    URow hidden[CAutoMap::kCells];
-    URow nearHidden[CAutoMap::kCells];
+    URow hidden[kGridRows] = {};
+    URow nearHidden[kGridRows] = {};
 
     // Reads the rows r0..r1 (and the hidden rows two either side that their neighbours need).
     void Build(const uint8_t* grid, int32_t r0, int32_t r1)
     {
         const URow rowMask = (URow(1) << CAutoMap::kCells) - 1;
+        // The column past the edge can be near a hidden cell, never hidden itself.
+        const URow nearMask = (URow(1) << kGridRows) - 1;
         const int32_t h0 = r0 - 2 > 0 ? r0 - 2 : 0,
                       h1 = r1 + 2 < CAutoMap::kCells - 1 ? r1 + 2 : CAutoMap::kCells - 1;
         if constexpr (std::endian::native == std::endian::little)
@@ -92,13 +98,13 @@ struct SGridRows
             if (y + 1 < CAutoMap::kCells) n |= hidden[y + 1] | (hidden[y + 1] << 1) | (hidden[y + 1] >> 1);
             if (y >= 2) n |= hidden[y - 2];
             if (y + 2 < CAutoMap::kCells) n |= hidden[y + 2];
-            nearHidden[y] = n & rowMask;
+            nearHidden[y] = n & nearMask;
         }
         first = r0;
         last = r1;
     }
     // The rows' bits from cell x0 on: those of the next 31 tiles.
-    void Window(int32_t x0, uint64_t (&h)[CAutoMap::kCells], uint64_t (&n)[CAutoMap::kCells]) const
+    void Window(int32_t x0, uint64_t (&h)[kGridRows], uint64_t (&n)[kGridRows]) const
     {
         for (int32_t y = first; y <= last; ++y)
         {
@@ -366,11 +372,13 @@ void CAutomapGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap
     const bool fade = view.mode == 1;
     const int32_t zoom = view.zoom;
     const int32_t tcx = int32_t(ftx), tcy = int32_t(fty);
-    const int32_t x0 = tcx - zoom > 0 ? tcx - zoom : 0, x1 = tcx + zoom < 40 ? tcx + zoom : 40;
-    const int32_t y0 = tcy - zoom > 0 ? tcy - zoom : 0, y1 = tcy + zoom < 40 ? tcy + zoom : 40;
-    // The explored rows from the window's first tile on (tiles below 40 read rows below 82);
-    // a zoom wider than 31 tiles takes the window again further on.
-    uint64_t hiddenBits[CAutoMap::kCells], nearBits[CAutoMap::kCells];
+    // Every tile of the table can be drawn, the last row and column too.
+    constexpr int32_t kLast = SZamLayout::kTiles;
+    const int32_t x0 = tcx - zoom > 0 ? tcx - zoom : 0, x1 = tcx + zoom < kLast ? tcx + zoom : kLast;
+    const int32_t y0 = tcy - zoom > 0 ? tcy - zoom : 0, y1 = tcy + zoom < kLast ? tcy + zoom : kLast;
+    // The explored rows from the window's first tile on (the last tile row reads the row past
+    // the grid's edge); a zoom wider than 31 tiles takes the window again further on.
+    uint64_t hiddenBits[kGridRows] = {}, nearBits[kGridRows] = {};
     const SGridRows& rows = GridRows(2 * y0, 2 * y1);
     int32_t windowTile = x0;
     rows.Window(2 * x0, hiddenBits, nearBits);

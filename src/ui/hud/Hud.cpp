@@ -434,7 +434,8 @@ void CHud::LendHudLayersToMenu()
 
 void CHud::HideForZoneLoad()
 {
-    if (m_fade.currentAlpha < 0.99f) Hide();
+    // The fade as shown, which a running fade moves before its current value changes.
+    if (m_fade.GetAlpha() < 0.99f) Hide();
 }
 
 int32_t CHud::GetPlayInputBlock()
@@ -446,7 +447,7 @@ int32_t CHud::GetPlayInputBlock()
     IGame* game = GetGame();
     if (game->LogEntities(-1)) return kBlockPlayers;
     if (GetPopupDialog().IsOpen()) return kBlockPopup;
-    if (m_fade.currentAlpha > 0.5f) return kBlockFade;
+    if (m_fade.GetAlpha() > 0.5f) return kBlockFade;
     if (m_fCountdownLeft >= 0.0f && m_fCountdownLeft < m_fCountdownTotal * 0.5f) return kBlockGameOver;
     if (!m_sheets.AllModelsPresent()) return kBlockSheets;
     if (GetNetWaitState().HasFlags(3)) return kBlockNetwork;

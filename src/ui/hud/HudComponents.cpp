@@ -118,7 +118,7 @@ void CHudMessage::Draw()
     if (!m_bActive || !m_pOwner) return;
     const float rgba[4] = {colour[0], colour[1], colour[2], colour[3] * fade};
     const CDisplay& display = GetDisplay();
-    const int32_t w = int32_t(display.GetSafeRight() - display.GetSafeLeft());
+    const int32_t w = layoutWidth > 0 ? layoutWidth : int32_t(display.GetSafeRight() - display.GetSafeLeft());
     char laid[256];
     snprintf(laid, sizeof(laid), "%s", text);
     CFontMgr& fonts = GetFontMgr();
@@ -328,7 +328,8 @@ float CHudFrames::GetTabValue(const SHudCounterTab& tab, float* basis, float* ma
         break;
     }
     case 2:
-        value = float(GetInventorySystem().GetMoney(uint32_t(GetInput().GetPrimaryController())));
+        value = float(GetInventorySystem().GetMoney(
+            uint32_t(GetInput().GetPlayerForController(GetInput().GetPrimaryController()))));
         break;
     default:
         value = float(GetInventorySystem().GetMoney(uint32_t(tab.kind - 3)));
@@ -410,7 +411,7 @@ void CHudFrames::AddReward(int32_t amount, uint32_t entity)
 void CHudFrames::SetHeroCommand(int32_t order, uint32_t entity)
 {
     const CActor* hero = GetActor(entity);
-    if (!hero) hero = GetPlayerHero(GetInput().GetPrimaryController());
+    if (!hero) hero = GetPlayerHero(GetInput().GetPlayerForController(GetInput().GetPrimaryController()));
     if (!hero) return;
     const int32_t player = hero->GetPlayerIndex() >= 0 ? hero->GetPlayerIndex() : PlayerOfActor(hero);
     if (player < 0 || player >= kHeroes) return;

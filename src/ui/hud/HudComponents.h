@@ -145,6 +145,9 @@ class CHudMessage : public CHudComponent
     uint8_t type = 0;
     uint8_t font = 0;
     uint8_t flags = kFadeOut;
+    // The width the HUD laid the text out at for its stack (0: the safe area's width), so
+    // the text is drawn with the lines it was stacked with.
+    int32_t layoutWidth = 0;
 };
 
 // A button hint: a prompt asked for by combat events and powerups for a while. type is

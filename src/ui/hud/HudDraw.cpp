@@ -211,7 +211,8 @@ void CHud::Draw()
     if (!conversation &&
         ((!allowed && IsCinematic()) || IsCutScene() || m_iFakeMode == 1 || m_iFakeMode == 3))
     {
-        const float bar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // The letterbox bars are opaque black.
+        const float bar[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         DrawGlyph({L - 50.0f, 0.0f, T + 45.0f}, {W + 100.0f, 100.0f}, bar, 0.0f, 1.0f, 0, 0, 0);
         DrawGlyph({L - 50.0f, 0.0f, B + 55.0f}, {W + 100.0f, 100.0f}, bar, 0.0f, 1.0f, 0, 0, 0);
         GetHudSubtitles().Draw(&m_textLayer, -1.0f);
@@ -352,6 +353,7 @@ void CHud::DrawHudMessages(uint32_t filter)
             }
             message.alignment = 1;
             message.font = font;
+            message.layoutWidth = width;
             if (font == 1)
                 message.colour[0] = message.colour[1] = message.colour[2] = message.colour[3] = 1.0f;
             message.Draw();

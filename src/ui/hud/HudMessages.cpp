@@ -385,7 +385,9 @@ void CHud::DrawScorePopups(float dt)
             copies[j - 1] = copies[j];
             copies[j] = swap;
         }
-    const float d = float(int32_t(0.7f * fonts.MeasureTextHeight(0, 1.0f)));
+    // The spacing is in the HUD's virtual units: font pixels times the vertical font-pixel factor.
+    const float d =
+        float(int32_t(0.7f * fonts.MeasureTextHeight(0, 1.0f) * display.GetUIScaleToReferenceY()));
     for (int32_t i = count - 2; i >= 0; --i)
         if (column(copies[i]) == column(copies[i + 1]) &&
             copies[i + 1].screenPos.z - d < copies[i].screenPos.z)

@@ -12,10 +12,17 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
+uint8_t ColorByte(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return uint8_t(value * 255.0f);
+}
+
 uint32_t PackColor(float r, float g, float b, float a)
 {
-    auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFFu; };
-    return byte(r) | byte(g) << 8 | byte(b) << 16 | byte(a) << 24;
+    return uint32_t(ColorByte(r)) | uint32_t(ColorByte(g)) << 8 | uint32_t(ColorByte(b)) << 16 |
+           uint32_t(ColorByte(a)) << 24;
 }
 
 uint32_t PackColor(const float (&rgba)[4])

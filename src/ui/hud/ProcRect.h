@@ -11,6 +11,9 @@
 class IModel;
 class IPlayfield;
 
+// One colour component as a byte: the value is clamped to 0..1 first (NaN gives 0), so a
+// bright flash above 1 saturates instead of wrapping round to a dark shade.
+uint8_t ColorByte(float value);
 // Packs four 0..1 floats as red bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 uint32_t PackColor(const float (&rgba)[4]);
 uint32_t PackColor(float r, float g, float b, float a);

@@ -12,6 +12,7 @@
 #include "core/data/Strings.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/hud/ProcRect.h"
 
 namespace
 {
@@ -271,8 +272,8 @@ void CProcText::DrawLine(IProcGeometryBuilder& builder, const SLineCode* codes, 
         {
             const float* rgb = GetMenuMgr().GetColor(uint32_t(code - kColourCode), 1.0f, 1.0f);
             if (m_iColourDepth < 4) m_auColourStack[m_iColourDepth++] = colour;
-            auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFFu; };
-            colour = (colour & 0xFF000000u) | byte(rgb[0]) | byte(rgb[1]) << 8 | byte(rgb[2]) << 16;
+            colour = (colour & 0xFF000000u) | uint32_t(ColorByte(rgb[0])) | uint32_t(ColorByte(rgb[1])) << 8 |
+                     uint32_t(ColorByte(rgb[2])) << 16;
         }
         else if (code < SFontRecord::kGlyphs)
         {

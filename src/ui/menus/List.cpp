@@ -13,6 +13,7 @@
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/hud/ProcRect.h"
 
 // ---------------------------------------------------------------------------------------
 // The pools
@@ -78,9 +79,7 @@ SRingPool<SListRowTable, ListPools::kTables>& TablePool()
 
 uint8_t ToByte(float f)
 {
-    if (!(f > 0.0f)) return 0;
-    if (f >= 1.0f) return 255;
-    return uint8_t(f * 255.0f);
+    return ColorByte(f);
 }
 
 bool TextsEqual(const char* a, const char* b, bool exact)

@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -147,9 +148,25 @@ CMenu::~CMenu()
     m_pFocus = nullptr;
 }
 
+namespace
+{
+int32_t g_iOpenInputDelay = 0;
+} // namespace
+
+int32_t CMenu::GetOpenInputDelay()
+{
+    return g_iOpenInputDelay;
+}
+
 void CMenu::OnOpen(const SMenuHistoryRecord* record)
 {
     m_uFlagsA |= kOpen;
+    // A menu for every controller: the primary one is kept aside until it closes.
+    if (m_uFlagsB & kAllControllers)
+    {
+        GetMenuMgr().SetSavedController(GetInput().GetPrimaryController());
+        GetInput().SetPrimaryController(-1);
+    }
     const bool mine = record && record->m_szMenu[0] && strcasecmp(record->m_szMenu, m_szName) == 0;
     m_uRestoreMode = 255;
     if (mine) RestoreHistory(*record);
@@ -224,6 +241,87 @@ void CMenu::SetItemText(const char* text, CMenuItem* item)
     static_cast<CMenuItemText*>(item)->SetText(copy);
 }
 
+const char* CMenu::GetModeName(int32_t mode) const
+{
+    const SMenuMode* m = GetMode(mode == -1 ? m_iCurrentMode : mode);
+    return m ? m->m_name.c_str() : "";
+}
+
+const char* CMenu::GetModeFocusName(int32_t mode) const
+{
+    const SMenuMode* m = GetMode(mode == -1 ? m_iCurrentMode : mode);
+    return m ? m->m_focus.c_str() : "";
+}
+
+const char* CMenu::GetModeFocusAppearance(int32_t mode) const
+{
+    const SMenuMode* m = GetMode(mode == -1 ? m_iCurrentMode : mode);
+    return m ? m->m_focusAppearance.c_str() : "";
+}
+
+void CMenu::SetItemTextF(const char* item, const char* format, ...)
+{
+    CMenuItem* found = FindItem(item);
+    if (!found || !format) return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    SetItemText(text, found);
+}
+
+void CMenu::SetItemHidden(const char* item, bool hidden)
+{
+    if (CMenuItem* found = FindItem(item)) found->SetHidden(hidden);
+}
+
+void CMenu::SetItemEnabled(const char* item, bool enabled)
+{
+    if (CMenuItem* found = FindItem(item)) found->SetEnabled(enabled);
+}
+
+void CMenu::SetItemEnabledF(bool enabled, const char* format, ...)
+{
+    if (!format) return;
+    char name[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(name, sizeof(name), format, args);
+    va_end(args);
+    SetItemEnabled(name, enabled);
+}
+
+void CMenu::SetItemFocused(const char* item, bool focused)
+{
+    if (CMenuItem* found = FindItem(item)) found->SetFocused(focused);
+}
+
+void CMenu::SetItemFocusedF(bool focused, const char* format, ...)
+{
+    if (!format) return;
+    char name[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(name, sizeof(name), format, args);
+    va_end(args);
+    SetItemFocused(name, focused);
+}
+
+void CMenu::SetItemStyle(const char* item, const char* style)
+{
+    CMenuItem* found = FindItem(item);
+    if (found && found->IsTextItem()) static_cast<CMenuItemText*>(found)->SetStyle(style);
+}
+
+void CMenu::SetFocusByName(const char* item, bool on)
+{
+    if (!on)
+        SetFocusItem(nullptr);
+    else if (CMenuItem* found = FindItem(item))
+        SetFocusItem(found);
+}
+
 void CMenu::SetFocusItem(CMenuItem* item)
 {
     if (item != m_pFocus)
@@ -251,6 +349,10 @@ void CMenu::SetInitialFocus(const SMenuHistoryRecord* record)
 
 void CMenu::UpdateItems()
 {
+    if (g_iOpenInputDelay > 0) --g_iOpenInputDelay;
+    // The help highlight is parked until the hovered help segment places it again.
+    m_highlightRect.SetPosition({0.0f, 0.0f, 0.0f});
+    m_highlightRect.SetSize(0.0f, 0.0f);
     for (int32_t i = 0; i < m_iItems; ++i)
         m_apItems[i]->UpdateState();
     UpdateAnims();
@@ -289,6 +391,11 @@ void CMenu::UpdateBackgroundMovie()
 
 void CMenu::UpdateVisuals()
 {
+    if (GetPopupDialog().IsOpen())
+    {
+        m_highlightRect.SetPosition({0.0f, 0.0f, 0.0f});
+        m_highlightRect.SetSize(0.0f, 0.0f);
+    }
     for (int32_t i = 0; i < m_iItems; ++i)
         if (!m_apItems[i]->CheckExcluded()) m_apItems[i]->Update();
 }
@@ -519,10 +626,12 @@ void CMenu::RunOpenCommand()
     strcpy_Safe(m_szOpenCmdLine, m_szOpenCmd, kLineSize);
     TriggerMenuAnims(this, this, kAnimFocus, true, 0);
     m_uFlagsC |= kOpenCommandRun;
+    g_iOpenInputDelay = 30;
 }
 
 void CMenu::StartClose()
 {
+    if (m_uCloseSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uCloseSound), false);
     m_uFlagsC &= uint8_t(~kOpenCommandRun);
     TriggerMenuAnims(this, this, kAnimNoFocus, true, 0);
 }
@@ -530,8 +639,19 @@ void CMenu::StartClose()
 void CMenu::OnClose()
 {
     m_uFlagsA &= uint8_t(~kOpen);
+    CMenuMgr& menus = GetMenuMgr();
+    if (m_uFlagsB & kAllControllers)
+    {
+        GetInput().SetPrimaryController(menus.GetSavedController());
+        menus.SetSavedController(-1);
+    }
     if (m_szCloseCmdLine[0]) GetCommand().Queue(m_szCloseCmdLine);
-    m_szCloseCmdLine[0] = 0;
+    // The kept command comes back, so every closing queues it.
+    strcpy_Safe(m_szCloseCmdLine, m_szCloseCmd, kLineSize);
+    menus.StopAmbientSound();
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->OnMenuClosed();
+    menus.ClearBackgroundImage();
 }
 
 namespace
@@ -569,7 +689,11 @@ bool CMenu::Load(const XmlbNode* root)
         strcpy_Safe(m_szOpenCmd, line, kLineSize);
         strcpy_Safe(m_szOpenCmdLine, line, kLineSize);
     }
-    if (const char* line = root->FindAttribute("closecmd")) strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    if (const char* line = root->FindAttribute("closecmd"))
+    {
+        strcpy_Safe(m_szCloseCmd, line, kLineSize);
+        strcpy_Safe(m_szCloseCmdLine, line, kLineSize);
+    }
     // The menu scene of frame 1: "background" names "ui/menus/<name>.igb".
     if (const char* scene = root->FindAttribute("background"); scene && scene[0])
         std::snprintf(m_szSceneName, sizeof(m_szSceneName), "ui/menus/%s.igb", scene);
@@ -577,6 +701,9 @@ bool CMenu::Load(const XmlbNode* root)
     UpdateBackgroundMovie();
     if (const char* sound = root->FindAttribute("opensound"))
         if (ISoundSystem* system = GetSoundSystem()) m_uOpenSound = uint32_t(system->GetSoundId(sound, 0, 0));
+    if (const char* sound = root->FindAttribute("closesound"))
+        if (ISoundSystem* system = GetSoundSystem())
+            m_uCloseSound = uint32_t(system->GetSoundId(sound, 0, 0));
     // "desctext" and "desctext1" both give text 1, "desctext1" read last.
     if (const char* text = root->FindAttribute("desctext")) m_aDefaultDescTexts[0] = handle_str<2>(text);
     for (int32_t i = 1; i <= kDescTexts; ++i)

@@ -196,6 +196,11 @@ class CMenu
     int32_t OnCancel();
     // The back operation (GoBack); 2 when the menu closed or the screen handled it.
     virtual int32_t CloseSelf(int32_t how);
+    // A position (x, depth, y) the manager places for the screen, as the screen wants it.
+    virtual void AdjustPosition(float (&out)[3], const float (&in)[3]) const
+    {
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
     // What back does: the plain menu asks the menu manager to close it; 2. Screens with
     // a back of their own override it.
     virtual int32_t GoBack();
@@ -288,6 +293,23 @@ class CMenu
     CMenuItem* GetFocusItem() const { return m_pFocus; }
     // Expands the text (line breaks, marked words) into the item when it is a text item.
     void SetItemText(const char* text, CMenuItem* item);
+    // The name, focus item name and focus-appearance item name of mode i (-1: the current
+    // mode); an empty text outside the modes.
+    const char* GetModeName(int32_t mode) const;
+    const char* GetModeFocusName(int32_t mode) const;
+    const char* GetModeFocusAppearance(int32_t mode) const;
+    // Operations on an item by its name (the F forms format the name or the text); a name
+    // that finds no item does nothing.
+    void SetItemTextF(const char* item, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void SetItemHidden(const char* item, bool hidden);
+    void SetItemEnabled(const char* item, bool enabled);
+    void SetItemEnabledF(bool enabled, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The focused look only: the menu's focus does not move.
+    void SetItemFocused(const char* item, bool focused);
+    void SetItemFocusedF(bool focused, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void SetItemStyle(const char* item, const char* style);
+    // Off: no item has the focus; on: the named item takes it when it exists.
+    void SetFocusByName(const char* item, bool on);
     // Moves the focus: the old item loses its focused look, the new one gets it.
     virtual void SetFocusItem(CMenuItem* item);
     // The focus a menu opens with: the record's item when it is not hidden, else the
@@ -307,6 +329,9 @@ class CMenu
     const char* GetSceneName() const { return m_szSceneName; }
     int32_t GetSceneIndex() const { return m_iSceneIndex; }
     uint32_t GetOpenSound() const { return m_uOpenSound; }
+    uint32_t GetCloseSound() const { return m_uCloseSound; }
+    // Frames left of the delay every opening starts (30), counted down by the live menu.
+    static int32_t GetOpenInputDelay();
 
     // The screen types a menu file's "type" names; -1 for a plain menu.
     static constexpr int32_t kScreenTypes = 28;
@@ -320,6 +345,7 @@ class CMenu
     char m_szName[kNameSize] = {};
     char m_szOpenCmd[kLineSize] = {};
     char m_szOpenCmdLine[kLineSize] = {};
+    char m_szCloseCmd[kLineSize] = {};
     char m_szCloseCmdLine[kLineSize] = {};
     handle_str<2> m_backgroundMovie, m_backgroundMovieFullscreen;
     // The help-button highlight over the hovered segment of the help line.
@@ -328,6 +354,7 @@ class CMenu
     char m_szSceneName[kNameSize] = {};
     int32_t m_iSceneIndex = 14;
     uint32_t m_uOpenSound = 0xFFFFFFFFu;
+    uint32_t m_uCloseSound = 0xFFFFFFFFu;
     SMenuSceneAnim* m_apSceneAnimChannels[2] = {};
     handle_str<2> m_aDescTexts[kDescTexts];
     handle_str<2> m_aDefaultDescTexts[kDescTexts];

@@ -222,8 +222,8 @@ CMenuItem* CMenu::FindItemUnderMouse() const
         const bool inMode =
             m_iModes == 0 || (m_iCurrentMode >= 0 && ((item->GetModeMask() >> m_iCurrentMode) & 1u));
         if (!inMode || !CanMouseFocus(item) || !item->HitTest(x, y)) continue;
-        // TODO(ui/menus): the smallest depth of the items under the mouse wins (item depths).
-        if (!best) best = item;
+        // Of overlapping items the nearest (smallest depth) wins; the first of equal depths.
+        if (!best || item->m_iDepth < best->m_iDepth) best = item;
     }
     return best;
 }

@@ -137,7 +137,7 @@ void CMenuMgr::Update(float dt)
             if (m_pLive == menu && (menu->m_uFlagsC & (1u << 1))) menu->UpdateHighlight();
         }
     }
-    else if (m_fade.currentAlpha >= 0.99f && GetHud().IsPlayInputAllowed())
+    else if (m_fade.GetAlpha() >= 0.99f && GetHud().IsPlayInputAllowed())
         m_fade.StartFade(0.0f, 0.0f);
     if (m_szMenuAfterLoad[0])
     {

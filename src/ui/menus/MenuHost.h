@@ -15,6 +15,11 @@ class CMenuHost : public CMenuOnline
 
     bool Load(const XmlbNode* root) override;
     void OnOpen(const SMenuHistoryRecord* record) override;
+    // What the manager places over the room sits at height 180, below its title.
+    void AdjustPosition(float (&out)[3], const float (&in)[3]) const override
+    {
+        out[0] = in[0], out[1] = in[1], out[2] = 180.0f;
+    }
     void RunOpenCommand() override;
     void OnClose() override;
     int32_t GoBack() override;

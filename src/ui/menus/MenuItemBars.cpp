@@ -39,7 +39,7 @@ uint32_t PackChannels(const float (&rgba)[4])
 {
     uint32_t packed = 0;
     for (int32_t i = 0; i < 4; ++i)
-        packed |= uint32_t(uint8_t(int32_t(rgba[i] * 255.0f))) << (8 * i);
+        packed |= uint32_t(ColorByte(rgba[i])) << (8 * i);
     return packed;
 }
 

@@ -26,6 +26,13 @@ class CMenuMain final : public CMenu
     void UpdateVisuals() override;
     void HandleInput() override;
     void UpdateHighlight() override { CMenu::UpdateHighlight(); }
+    // The main menu cannot close itself: back at the top level stays on it.
+    int32_t CloseSelf(int32_t) override { return 0; }
+    // What the manager places over the menu moves 75 right, clear of the choices.
+    void AdjustPosition(float (&out)[3], const float (&in)[3]) const override
+    {
+        out[0] = in[0] + 75.0f, out[1] = in[1], out[2] = in[2];
+    }
 
     // Begins an online start (shared with the platform notifications).
     static void StartOnline(bool join);

@@ -19,6 +19,7 @@
 #include "render/Scene.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
+#include "ui/hud/ProcRect.h"
 
 CMenuMgr::CMenuMgr() = default;
 CMenuMgr::~CMenuMgr() = default;
@@ -64,7 +65,7 @@ void GetCodexFilterVar(SUIVarValue& value)
 
 uint32_t PackColor(const float* c)
 {
-    auto channel = [](float v) { return uint32_t(uint8_t(v * 255.0f)); };
+    auto channel = [](float v) { return uint32_t(ColorByte(v)); };
     return channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16 | channel(c[3]) << 24;
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ui/hud/ProcRect.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ void CopyColour(float (&out)[4], const float* colour)
 
 uint32_t PackColour(const float* c)
 {
-    auto byte = [](float v) { return uint32_t(int32_t((v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) * 255.0f)); };
+    auto byte = [](float v) { return uint32_t(ColorByte(v)); };
     return byte(c[0]) | (byte(c[1]) << 8) | (byte(c[2]) << 16) | (byte(c[3]) << 24);
 }
 
@@ -118,6 +119,14 @@ void CMenuMgr::DrawStatusMessage()
     {
         y = display.GetSafeTop() - 10.0f;
         x = x - 2.5f * b;
+        if (const CMenu* menu = GetLiveMenu())
+        {
+            const float in[3] = {x, -800.0f, y};
+            float out[3];
+            menu->AdjustPosition(out, in);
+            x = out[0];
+            y = out[2];
+        }
         if (popup.IsOpen() && popup.IsExtended())
         {
             y = display.GetSafeTop() - 1.0f;

@@ -822,8 +822,6 @@ void CMenuPDA::UpdateVisuals()
     const bool ready = GetNetManager().GetFlag() == 1 && !GetPopupDialog().IsOpen() && m_iCurrentMode == 0;
     ShowItemModel("ready_status_bar", ready ? "ui/models/m_options_controls_bar" : kMenuInvisibleModel);
     SetLabel("ready_status_label", ready ? Text(609) : "");
-    // TODO(ui/menus): CMenuMgr::DrawButtonHelp at (242, -500, 116) with the fade of the
-    // animation "AT_options" while the ready status shows.
     CMenu::UpdateVisuals();
     // The icons are this frame's quads.
     m_icons.Clear();

@@ -16,6 +16,8 @@ class CMenuStart final : public CMenu
     void OnClose() override;
     void UpdateItems() override;
     void HandleInput() override;
+    // The start screen cannot close itself.
+    int32_t CloseSelf(int32_t) override { return 0; }
 
     // The road past the start screen was taken (shared with the platform notifications);
     // never cleared.
