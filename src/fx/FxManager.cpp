@@ -639,7 +639,8 @@ void CFxManager::PublishLight()
     {
         if (sums.m_uCount == 0) return;
         SZoneLight light = {};
-        light.fFadeTime = 1.0f;
+        // No fade: a burst's light is at full colour on its first frame.
+        light.fFadeTime = 0.0f;
         light.vColor[0] = 1.0f;
         light.vAttenuation.z = 0.0008f;
         light.bEnabled = 0;

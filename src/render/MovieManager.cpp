@@ -12,6 +12,9 @@
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
 #include "core/files/FileMgr.h"
+#include "gap/StateAttrs.h"
+#include "render/TextureCache.h"
+#include "render/scenelib/ProcGeometryNode.h"
 
 namespace
 {
@@ -114,6 +117,8 @@ int32_t CMovieManager::OpenMovie(const char* name, int32_t ignored, bool loop)
         m_sceneGraph = nullptr;
         return -1;
     }
+    // A movie whose screen cannot be made still plays (and ends) without a picture.
+    if (!MakeScreen()) DropScreen();
     m_bUsed = true;
     m_path.assign(path);
     m_player.startMovies();
@@ -139,6 +144,7 @@ void CMovieManager::CloseMovie(int32_t handle)
 {
     if (!IsValid(handle)) return;
     m_player.removeMovie(&m_info);
+    DropScreen();
     m_path.assign("");
     m_info.reset();
     m_sceneGraph = nullptr;
@@ -172,6 +178,88 @@ void CMovieManager::UpdateMovies()
     const float dt = m_fLastUpdate < 0.0f || now < m_fLastUpdate ? 0.0f : now - m_fLastUpdate;
     m_fLastUpdate = now;
     m_player.update(dt);
+    ShowFrame();
+}
+
+bool CMovieManager::MakeScreen()
+{
+    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(12);
+    const uint8_t* pixels = m_info.getFramePixels();
+    if (!m_sceneGraph || !pixels || m_info._width() == 0 || m_info._height() == 0) return false;
+    m_screenImage = Gap::Gfx::igImage::instantiateFromPool(pool);
+    m_screenAttr = Gap::Sg::igTextureAttr::instantiateFromPool(pool);
+    if (!m_screenImage || !m_screenAttr ||
+        !m_screenImage->setPixels(m_info._width(), m_info._height(), pixels))
+        return false;
+    m_uShownFrame = m_info.m_frame;
+    m_screenAttr->setImage(m_screenImage.get());
+    ITexture* texture = nullptr;
+    if (!GetTextureCache().Adopt(texture, kScreenTextureName, 2, m_screenAttr.get())) return false;
+    m_uScreenTexture = GetTextureCache().GetHandle(texture);
+    // The description's filters: 1 is linear, 0 nearest; the picture does not repeat.
+    m_screenAttr->setMinFilter(m_info._minificationFilter ? IG_GFX_TEXTURE_FILTER_LINEAR
+                                                          : IG_GFX_TEXTURE_FILTER_NEAREST);
+    m_screenAttr->setMagFilter(m_info._magnificationFilter ? IG_GFX_TEXTURE_FILTER_LINEAR
+                                                           : IG_GFX_TEXTURE_FILTER_NEAREST);
+    m_screenAttr->setWrapS(IG_GFX_TEXTURE_WRAP_CLAMP);
+    m_screenAttr->setWrapT(IG_GFX_TEXTURE_WRAP_CLAMP);
+
+    Gap::igSmartPointer<Gap::Sg::igTextureStateAttr> state =
+        Gap::Sg::igTextureStateAttr::instantiateFromPool(pool);
+    Gap::igSmartPointer<Gap::Sg::igTextureBindAttr> bind =
+        Gap::Sg::igTextureBindAttr::instantiateFromPool(pool);
+    Tolan::SceneLib::igProcGeometry* node = Tolan::SceneLib::CreateProcGeometryNode(pool);
+    m_screenNode = node;
+    if (!state || !bind || !node || !node->m_generators) return false;
+    state->setUnit(0);
+    state->setEnabled(true);
+    bind->setTexture(0, int32_t(m_uScreenTexture));
+    if (!m_sceneGraph->appendAttr(state.get()) || !m_sceneGraph->appendAttr(bind.get())) return false;
+    node->m_generators->append(&m_screen);
+    if (!m_sceneGraph->appendChild(node)) return false;
+    NoteProcNodeOwner(node, nullptr, m_uScreenTexture);
+    return true;
+}
+
+void CMovieManager::DropScreen()
+{
+    if (m_screenNode) ForgetProcNodeOwner(m_screenNode.get());
+    if (m_uScreenTexture) GetTextureCache().Unload(kScreenTextureName, 2);
+    m_uScreenTexture = 0;
+    m_uShownFrame = 0xFFFFFFFFu;
+    m_screenNode = nullptr;
+    m_screenAttr = nullptr;
+    m_screenImage = nullptr;
+}
+
+void CMovieManager::ShowFrame()
+{
+    const uint8_t* pixels = m_info.getFramePixels();
+    if (!m_screenImage || !pixels || m_info.m_frame == m_uShownFrame) return;
+    // A new copy of the pixels: the drawing device sees a new image and takes it up again.
+    if (m_screenImage->setPixels(m_info._width(), m_info._height(), pixels)) m_uShownFrame = m_info.m_frame;
+}
+
+void CMovieManager::CScreen::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*,
+                                      bool)
+{
+    const Gap::igMovieInfo& info = m_owner.GetInfo();
+    if (!m_owner.m_uScreenTexture || info._height() == 0) return;
+    // The interface is 384 units high; the picture keeps its aspect about the model's place.
+    const float halfHeight = 192.0f, halfWidth = halfHeight * float(info._width()) / float(info._height());
+    const uint32_t white = 0xFFFFFFFFu;
+    // The image's top row at v = 1 (the device convention of every engine image).
+    const SProcVertex quad[6] = {
+        {{-halfWidth, 0.0f, halfHeight}, 0.0f, 1.0f, white},
+        {{-halfWidth, 0.0f, halfHeight}, 0.0f, 1.0f, white},
+        {{-halfWidth, 0.0f, -halfHeight}, 0.0f, 0.0f, white},
+        {{halfWidth, 0.0f, halfHeight}, 1.0f, 1.0f, white},
+        {{halfWidth, 0.0f, -halfHeight}, 1.0f, 0.0f, white},
+        {{halfWidth, 0.0f, -halfHeight}, 1.0f, 0.0f, white},
+    };
+    builder.BeginPrimitive(1, nullptr, 0);
+    builder.AddVertices(quad, 6);
+    builder.EndPrimitive();
 }
 
 Gap::Sg::igNode* CMovieManager::GetMovieSceneGraph(int32_t handle) const

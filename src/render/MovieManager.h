@@ -8,6 +8,8 @@
 #include "gap/Core.h"
 #include "gap/Movie.h"
 #include "gap/Sg.h"
+#include "gap/Texture.h"
+#include "render/ProcGeometry.h"
 #include "quib/string.h"
 
 class CMovieManager
@@ -50,7 +52,31 @@ class CMovieManager
     const Gap::igMovieInfo& GetInfo() const { return m_info; }
     const Gap::igMoviePlayer& GetPlayer() const { return m_player; }
 
+    // The texture handle of the movie's screen (its image the frame shown), 0 while none is open.
+    uint32_t GetScreenTexture() const { return m_uScreenTexture; }
+    // The texture key of the screen, in the texture cache's group 2.
+    static constexpr const char* kScreenTextureName = "movies/screen";
+
   private:
+    // The movie's screen: one quad of the movie's aspect over the interface's height,
+    // centred on the movie model, showing the screen texture.
+    class CScreen final : public IProcGeometryGenerator
+    {
+      public:
+        explicit CScreen(const CMovieManager& owner) : m_owner(owner) {}
+        void Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,
+                      bool lit) override;
+        const char* GetName() const override { return "MovieScreen"; }
+
+      private:
+        const CMovieManager& m_owner;
+    };
+    // Makes the scene graph's screen for the open movie; false when a piece cannot be made.
+    bool MakeScreen();
+    void DropScreen();
+    // The frame shown goes into the screen's image when it changed.
+    void ShowFrame();
+
     bool IsValid(int32_t handle) const { return m_bPlayer && m_bUsed && handle >= 0 && handle == m_iHandle; }
 
     bool m_bPlayer = false;
@@ -61,6 +87,12 @@ class CMovieManager
     quib::string_vs<kPathSize> m_path;
     Gap::igMovieInfo m_info;
     Gap::igSmartPointer<Gap::Sg::igAttrSet> m_sceneGraph;
+    Gap::igSmartPointer<Gap::Gfx::igImage> m_screenImage;
+    Gap::igSmartPointer<Gap::Sg::igTextureAttr> m_screenAttr;
+    Gap::igSmartPointer<Gap::Sg::igNode> m_screenNode;
+    uint32_t m_uScreenTexture = 0;
+    uint32_t m_uShownFrame = 0xFFFFFFFFu;
+    CScreen m_screen{*this};
     float m_fLastUpdate = -1.0f;
 };
 

@@ -212,6 +212,36 @@ ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, 
     return out;
 }
 
+ITexture* CTextureCache::Adopt(ITexture*& out, const char* name, uint32_t group, Gap::Sg::igTextureAttr* attr)
+{
+    out = nullptr;
+    char normal[kPoolKeyBufferSize];
+    NormaliseName(name, normal);
+    char key[kPoolKeyBufferSize];
+    if (!attr || !normal[0] || !MakeKey(group, normal, key) || Registered(key)) return nullptr;
+    if (GetUsedCount() >= kCapacity || IsCacheHandleMapFull(GetCacheHandles())) return nullptr;
+    void* slot = Take();
+    if (!slot) return nullptr;
+    CTexture* texture = new (slot) CTexture(attr, false, false);
+    const int32_t entry = m_handles.Take();
+    if (entry < 0)
+    {
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    new (m_handles.Slot(entry)) SEntry{texture};
+    if (!AddCacheHandle(GetCacheHandles(), normal, group, this, m_handles.HandleAt(entry)))
+    {
+        m_handles.Release(entry);
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    out = texture;
+    return out;
+}
+
 void CTextureCache::Unload(const char* name, uint32_t group)
 {
     char normal[kPoolKeyBufferSize];

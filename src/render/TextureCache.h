@@ -72,6 +72,11 @@ class CTextureCache final : public ITextureCache, private CSafeResMgr<ITexture, 
     ITexture* GetTexture(ITexture*& out, const char* key) override;
     ITexture* Load(ITexture*& out, const char* name, uint32_t group, bool mipmap, bool share) override;
     void Unload(const char* name, uint32_t group) override;
+    // Files a texture made at run time (a movie's screen, whose image changes each frame)
+    // under the name and group, so that draws bind it by handle; the cache keeps a reference
+    // and clears nothing of it when it goes. Null when the name is taken, or the cache or the
+    // name index is full.
+    ITexture* Adopt(ITexture*& out, const char* name, uint32_t group, Gap::Sg::igTextureAttr* attr);
 
     ITexture* GetDefaultTexture() const { return m_pDefault; }
     // The handle the name index files the texture under (what procedural geometry and

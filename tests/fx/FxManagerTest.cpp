@@ -454,3 +454,29 @@ TEST_F(FxManagerTest, TheFrameLightIsTheWeightedSumOfItsLights)
     EXPECT_EQ(GetFxLightId(), -1);
     EXPECT_FALSE(GetZoneExtension().GetPointLight(id, off));
 }
+
+// The effect light is made without a fade: the frame that first lights it binds it at its
+// full colour, beside a light that was already picked.
+TEST_F(FxManagerTest, TheEffectLightIsAtFullColourOnItsFirstFrame)
+{
+    const SZoneLight published = LightOf(*m_fx, {{{0, 0, 0}, 1.0f, {0.25f, 0.5f, 0.5f}, {0, 0, 0}}});
+    ASSERT_EQ(published.bEnabled, 1);
+    auto picker = std::make_unique<CLightPicker>();
+    SLightDesc lamp = published;
+    lamp.vPosition = {5.0f, 0.0f, 0.0f};
+    lamp.fFadeTime = 1.0f;
+    ASSERT_NE(CLightPicker::AddLightDesc(picker->GetNoCastPool(), lamp), 0u);
+    const CLightPicker::Planes open = {};
+    for (int32_t frame = 0; frame < 3; ++frame)
+        picker->Update({0, 0, 0}, int64_t(frame) * 100000000, open, {0, 0, 0});
+    ASSERT_NE(CLightPicker::AddLightDesc(picker->GetNoCastPool(), published), 0u);
+    picker->Update({0, 0, 0}, 300000000, open, {0, 0, 0});
+    bool found = false;
+    for (int32_t i = 0; i < picker->GetNoCastOutputCount(); ++i)
+        if (picker->GetNoCastOutput(i).vPosition.x == 0.0f)
+        {
+            found = true;
+            EXPECT_FLOAT_EQ(picker->GetNoCastOutput(i).vColor[1], published.vColor[1]);
+        }
+    EXPECT_TRUE(found) << "the effect light is picked";
+}

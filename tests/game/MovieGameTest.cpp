@@ -12,6 +12,8 @@
 #include "game/GameFixture.h"
 #include "game/review/ReviewPaths.h"
 #include "render/MovieManager.h"
+#include "render/ProcGeometry.h"
+#include "render/TextureCache.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -209,4 +211,59 @@ TEST_F(MovieGame, TheMenuManagersMoviePlaysPausesEndsAndStopsThroughTheMovieMana
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(menus.IsMoviePlaying());
     EXPECT_FALSE(movies.IsOpen());
+}
+
+namespace
+{
+// The movie screen's quad in the last drawn frame, or null.
+const SRecordedProcPrimitive* ScreenQuad()
+{
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        if (const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+            p && p->m_pszGenerator && strcmp(p->m_pszGenerator, "MovieScreen") == 0)
+            return p;
+    return nullptr;
+}
+
+// The first pixel of the image the texture handle shows.
+uint32_t FirstPixel(uint32_t texture)
+{
+    ITexture* held = GetTextureCache().FindByHandle(texture);
+    const Gap::Gfx::igImage* image = held ? static_cast<CTexture*>(held)->GetAttr()->getImage() : nullptr;
+    if (!image || !image->getPixels()) return 0;
+    uint32_t pixel = 0;
+    memcpy(&pixel, image->getPixels(), sizeof(pixel));
+    return pixel;
+}
+} // namespace
+
+// The attract movie of the start screen plays on the movie screen: its quad is drawn with
+// the movie's texture, whose image is the frame shown and changes as the movie plays.
+TEST_F(MovieGame, TheAttractMoviesFramesReachTheMovieScreensQuad)
+{
+    ASSERT_TRUE(Frame());
+    CMovieManager& movies = GetMovieManager();
+    ASSERT_TRUE(Exec("setnextmovie i106;openmenu movie"));
+    for (int i = 0; i < 30 && !movies.IsOpen(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(movies.IsOpen());
+    EXPECT_STREQ(movies.GetOpenPath(), "movies/hd/eng/i/1/i106.bk2");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    const SRecordedProcPrimitive* quad = ScreenQuad();
+    ASSERT_NE(quad, nullptr) << "the movie screen draws its quad";
+    EXPECT_NE(quad->m_uTexture, 0u);
+    EXPECT_EQ(quad->m_uTexture, movies.GetScreenTexture());
+    EXPECT_EQ(quad->m_iVertexCount, 6);
+    const uint32_t frame = movies.GetInfo().m_frame;
+    const uint32_t before = FirstPixel(quad->m_uTexture);
+    for (int i = 0; i < 30 && movies.GetInfo().m_frame < frame + 3; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_GE(movies.GetInfo().m_frame, frame + 3);
+    quad = ScreenQuad();
+    ASSERT_NE(quad, nullptr);
+    EXPECT_NE(FirstPixel(quad->m_uTexture), before) << "the quad shows the next frame";
+    uint32_t shown = 0;
+    memcpy(&shown, movies.GetInfo().getFramePixels(), sizeof(shown));
+    EXPECT_EQ(FirstPixel(quad->m_uTexture), shown);
 }

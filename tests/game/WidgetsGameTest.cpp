@@ -9,6 +9,7 @@
 
 #include "MenuScreensFixture.h"
 #include "characters/CharacterRecord.h"
+#include "fx/FxManagerImpl.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "game/session/GameObject.h"
@@ -238,4 +239,18 @@ TEST_F(WidgetsGameTest, TheCharacterStageWearsTheHerosMenuDress)
     talents.UnloadCategory(10);
     EXPECT_TRUE(stage->SetCharacter(sela, 10));
     EXPECT_GT(talents.CountCategoryTalents(10), 0);
+}
+
+// The menu effect manager advances by the menu clock's step: the screen's lasting glow
+// spawns its primitives in the running game, with no recorder in place of the manager.
+TEST_F(WidgetsGameTest, TheMenuEffectsSpawnOnTheMenuClock)
+{
+    ASSERT_NE(OpenMenu("widgets"), nullptr);
+    int32_t live = 0;
+    for (int i = 0; i < 30 && live == 0; ++i)
+    {
+        Frame();
+        live = GetMenuFxManagerImpl().CountLive();
+    }
+    EXPECT_GT(live, 0);
 }

@@ -4,6 +4,7 @@
 // record is the null context's; a program that does not compile stops the device.
 #include "app/engine/Win32Window.h"
 #include "gap/GlVisualContext.h"
+#include "gap/Texture.h"
 #include "render/Scene.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,23 @@ constexpr int32_t kWidth = 64, kHeight = 48;
 struct SVertex
 {
     float m_position[3];
-    uint32_t m_colour; // 0xAARRGGBB
+    uint32_t m_colour; // as the builders pack it: red in the low byte, alpha in the high one
     float m_uv[2];
 };
 static_assert(sizeof(SVertex) == 24, "the plain layout");
 
-// A strip over the rectangle, all in one colour.
+// 0xAARRGGBB in the builders' packing.
+uint32_t Packed(uint32_t argb)
+{
+    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+}
+
+// A strip over the rectangle, all in one colour (0xAARRGGBB).
 void Quad(SVertex out[4], float x0, float y0, float x1, float y1, uint32_t colour)
 {
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     for (int32_t i = 0; i < 4; ++i)
-        out[i] = SVertex{{corners[i][0], corners[i][1], 0.5f}, colour, {0.0f, 0.0f}};
+        out[i] = SVertex{{corners[i][0], corners[i][1], 0.5f}, Packed(colour), {0.0f, 0.0f}};
 }
 
 class GlContext : public ::testing::Test
@@ -164,6 +171,64 @@ TEST_F(GlContext, DrawsUnderTheBlendMaskAndAlphaTestStates)
         const uint32_t got = EndAndRead(kWidth / 2, kHeight / 2);
         EXPECT_TRUE(Near(got, c.m_expected)) << c.m_what << ": 0x" << std::hex << got;
     }
+}
+
+namespace
+{
+Gap::Sg::igTextureAttr* g_lookedUp = nullptr;
+Gap::Sg::igTextureAttr* LookUp(int32_t texture)
+{
+    return texture == 7 ? g_lookedUp : nullptr;
+}
+} // namespace
+
+// Every engine image goes up one way: its rows top first, v = 1 its top row. A quad whose
+// top edge takes v = 1 shows the image upright; the vertex colour's red stays red.
+TEST_F(GlContext, AnImageShowsUprightAndVertexColoursKeepTheirOrder)
+{
+    Open();
+    igSmartPointer<Gap::Gfx::igImage> image = Gap::Gfx::igImage::instantiateFromPool(nullptr);
+    // Two rows: red over blue.
+    const uint8_t rows[2][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    ASSERT_TRUE(image->setPixels(1, 2, &rows[0][0]));
+    igSmartPointer<Gap::Sg::igTextureAttr> attr = Gap::Sg::igTextureAttr::instantiateFromPool(nullptr);
+    attr->setImage(image.get());
+    attr->setMinFilter(::IG_GFX_TEXTURE_FILTER_NEAREST);
+    attr->setMagFilter(::IG_GFX_TEXTURE_FILTER_NEAREST);
+    g_lookedUp = attr.get();
+    igGlVisualContext::setTextureLookup(LookUp);
+    Begin(0xFF000000u);
+    m_context->setTextureEnabled(0, true);
+    m_context->bindTexture(0, 7);
+    Quad(m_quad, -1, -1, 1, 1, 0xFFFFFFFFu);
+    const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f}; // bottom corners first
+    for (int32_t i = 0; i < 4; ++i)
+        m_quad[i].m_uv[1] = v[i];
+    ASSERT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, m_quad, 0, 4));
+    EXPECT_TRUE(Near(EndAndRead(kWidth / 2, 4), 0xFF0000u)) << "top: 0x" << std::hex << Pixel(kWidth / 2, 4);
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight - 4), 0x0000FFu)) << "bottom: 0x" << std::hex
+                                                                 << Pixel(kWidth / 2, kHeight - 4);
+
+    // The image changed in place goes up again.
+    const uint8_t green[2][4] = {{0, 255, 0, 255}, {0, 255, 0, 255}};
+    ASSERT_TRUE(image->setPixels(1, 2, &green[0][0]));
+    Begin(0xFF000000u);
+    m_context->setTextureEnabled(0, true);
+    m_context->bindTexture(0, 7);
+    ASSERT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, m_quad, 0, 4));
+    EXPECT_TRUE(Near(EndAndRead(kWidth / 2, 4), 0x00FF00u));
+
+    // Untextured, a quad in red, a quad in blue: each as packed.
+    for (uint32_t colour : {0xFFFF0000u, 0xFF0000FFu, 0xFF206080u})
+    {
+        Begin(0xFF000000u);
+        m_context->setTextureEnabled(0, false);
+        Draw(-1, -1, 1, 1, colour);
+        EXPECT_TRUE(Near(EndAndRead(kWidth / 2, kHeight / 2), colour & 0xFFFFFFu))
+            << std::hex << colour << " read 0x" << Pixel(kWidth / 2, kHeight / 2);
+    }
+    igGlVisualContext::setTextureLookup(nullptr);
+    g_lookedUp = nullptr;
 }
 
 TEST_F(GlContext, ViewportYCountsFromTheBottomAndStripsAndFansFillIt)
@@ -352,8 +417,8 @@ TEST_F(GlContext, AnAdditiveSpriteGlowsAndABlendedOneDoesNot)
         {
             m_context->setTextureEnabled(unit, true);
             m_context->bindTexture(unit, m_context->getRenderTargetTexture(source));
-            m_context->setTextureFilter(unit, IG_GFX_TEXTURE_FILTER_NEAREST, IG_GFX_TEXTURE_FILTER_NEAREST);
-            m_context->setTextureWrap(unit, IG_GFX_TEXTURE_WRAP_CLAMP, IG_GFX_TEXTURE_WRAP_CLAMP);
+            m_context->setTextureFilter(unit, Gap::Display::IG_GFX_TEXTURE_FILTER_NEAREST, Gap::Display::IG_GFX_TEXTURE_FILTER_NEAREST);
+            m_context->setTextureWrap(unit, Gap::Display::IG_GFX_TEXTURE_WRAP_CLAMP, Gap::Display::IG_GFX_TEXTURE_WRAP_CLAMP);
             ++unit;
         }
         const float size[4] = {dx, dy, 0, 0};

@@ -303,6 +303,8 @@ GLuint igGlVisualContext::SDevice::texture(Sg::igTextureAttr& attr, bool& mipmap
     STextureGl* slot = nullptr;
     for (STextureGl& held : m_textures)
         if (held.m_attr == &attr && held.m_name) slot = &held;
+    // An image's new pixels are a new copy (made before the old goes), so their address tells
+    // a changed image, a movie's next frame among them.
     if (slot && slot->m_pixels == image->getPixels() && slot->m_width == image->getWidth() &&
         slot->m_height == image->getHeight())
     {
@@ -322,8 +324,16 @@ GLuint igGlVisualContext::SDevice::texture(Sg::igTextureAttr& attr, bool& mipmap
     slot->m_height = image->getHeight();
     glBindTexture(GL_TEXTURE_2D, slot->m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The texture convention of every engine image (fonts, interface sheets, zone and effect
+    // textures, movie frames): the image holds its rows top first, and v = 1 samples its top
+    // row, v = 0 its bottom one, as a render target's texture is sampled. The device's rows
+    // run from the bottom, so the image goes up last row first.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(slot->m_width), GLsizei(slot->m_height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, slot->m_pixels);
+                 GL_UNSIGNED_BYTE, nullptr);
+    const size_t row = size_t(slot->m_width) * 4;
+    for (uint32_t y = 0; y < slot->m_height; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y), GLsizei(slot->m_width), 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        slot->m_pixels + row * (slot->m_height - 1 - y));
     slot->m_mipmaps = attr.getMinFilter() == IG_GFX_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
     if (slot->m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     attr.makeDeviceCopy();
@@ -806,7 +816,8 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     if (userLayout)
     {
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+        // The builders pack a colour red in the low byte: in memory red, green, blue, alpha.
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
     }
     else

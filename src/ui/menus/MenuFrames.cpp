@@ -194,8 +194,10 @@ void CMenuMgr::AnimateFrames(float, bool advanceEffects)
     if (!IsAnyMenuActive()) return;
     if (advanceEffects)
     {
-        // The effects manager takes the time; its steps are at least a millisecond.
-        if (IFxManager* effects = GetMenuFxManager()) effects->UpdateEffects(m_fMenuTime, 0);
+        // The effects manager takes the menu clock's time and step; its steps are at least a
+        // millisecond, so that the menu's effects spawn.
+        if (IFxManager* effects = GetMenuFxManager())
+            effects->UpdateEffects(m_fMenuTime, m_fFrameTime > 0.001f ? m_fFrameTime : 0.001f);
     }
     if (m_pLive) m_pLive->UpdateVisuals();
 }
