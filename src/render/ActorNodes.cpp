@@ -29,6 +29,12 @@ class CActorBodyNode final : public igActor
     std::unique_ptr<SProcBuilderVertex[]> m_vertices;
     int32_t m_iCount = 0;
     Gap::igSmartPointer<igGeometryAttr2> m_drawable;
+    // What the vertices were made from: a second pass over the same pose (the shadow pass
+    // and the main pass of a frame) draws them again without making them anew.
+    Gap::Math::igMatrix44f m_lastWorld = {};
+    int64_t m_iLastClock = -1;
+    const void* m_pLastSkin = nullptr;
+    int32_t m_iLastKey = -1;
 };
 Gap::Core::igMetaObject CActorBodyNode::s_meta("CActorBodyNode", &igActor::s_meta, sizeof(CActorBodyNode),
                                                Gap::Core::igCreateMetaInstance<CActorBodyNode>,
@@ -189,22 +195,41 @@ int DrawActorBody(igCommonTraversal* traversal, igNode* node)
         if (!actor->m_vertices) actor->m_vertices.reset(new SProcBuilderVertex[CActorBodyNode::kMaxVertices]);
         if (!actor->m_drawable) actor->m_drawable = igGeometryAttr2::instantiateFromPool(nullptr);
     }
-    actor->m_iCount = 0;
-    Gap::Math::igMatrix44f inverseView;
-    if (any && actor->m_drawable && traversal->getViewMatrix().invert(inverseView))
+    if (!any || !actor->m_drawable)
+        actor->m_iCount = 0;
+    else
     {
-        SBodyWalk walk{actor,
-                       static_cast<const igAnimationCombiner*>(actor->getAnimationSystem()),
-                       appearance,
-                       true,
-                       {}};
-        Gap::Math::igMatrix44f::multiply(walk.m_world, traversal->getModelViewMatrix(), inverseView);
-        Gap::Math::igMatrix44f identity;
-        identity.makeIdentity();
-        WalkBody(walk, skin ? skin->getSkinnedGraph() : nullptr, identity, 0);
-        walk.m_bOwnSkeleton = false;
-        for (int i = 0; i < appearance->getAttachedSkinCount(); ++i)
-            WalkBody(walk, appearance->getAttachedSkin(i)->getSkinnedGraph(), identity, 0);
+        const auto* combiner = static_cast<const igAnimationCombiner*>(actor->getAnimationSystem());
+        SBodyWalk walk{actor, combiner, appearance, true, {}};
+        // The actor's place in the world: the transforms above it, whatever view draws it.
+        walk.m_world.makeIdentity();
+        for (const igGroup* above = actor->getParent(); above; above = above->getParent())
+            if (above->isOfType(&igTransform::s_meta))
+            {
+                Gap::Math::igMatrix44f world;
+                Gap::Math::igMatrix44f::multiply(world, walk.m_world,
+                                                 static_cast<const igTransform*>(above)->getMatrix());
+                walk.m_world = world;
+            }
+        const int64_t clock = combiner ? combiner->getClock() : 0;
+        const int32_t key = appearance->getAttachedSkinCount() * 1000 + appearance->getSegmentOverrideCount();
+        const bool same = clock == actor->m_iLastClock && skin == actor->m_pLastSkin &&
+                          key == actor->m_iLastKey &&
+                          std::memcmp(&walk.m_world, &actor->m_lastWorld, sizeof(walk.m_world)) == 0;
+        if (!same)
+        {
+            actor->m_iCount = 0;
+            Gap::Math::igMatrix44f identity;
+            identity.makeIdentity();
+            WalkBody(walk, skin ? skin->getSkinnedGraph() : nullptr, identity, 0);
+            walk.m_bOwnSkeleton = false;
+            for (int i = 0; i < appearance->getAttachedSkinCount(); ++i)
+                WalkBody(walk, appearance->getAttachedSkin(i)->getSkinnedGraph(), identity, 0);
+            actor->m_lastWorld = walk.m_world;
+            actor->m_iLastClock = clock;
+            actor->m_pLastSkin = skin;
+            actor->m_iLastKey = key;
+        }
     }
     if (actor->m_iCount >= 3)
     {

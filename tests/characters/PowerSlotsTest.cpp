@@ -424,9 +424,14 @@ TEST_F(PowerSlotsTest, AnUnlockedHerosFirstUseWarmsItsSceneFile)
         record->m_uTeam = uint8_t(team);
         if (unlocked) GetOptions().UnlockCharacter(int32_t(record->m_uTableIndex));
         const std::string path = std::string("models/") + record->m_name.c_str();
-        EXPECT_FALSE(GetIGBInfoCache().IsLoaded(path.c_str()));
+        // Filed under the group of its name (none) or, found on a miss, the miss group.
+        const auto filed = [&] {
+            return GetIGBInfoCache().FindFiled(path.c_str(), 0) ||
+                   GetIGBInfoCache().FindFiled(path.c_str(), 2);
+        };
+        EXPECT_FALSE(filed());
         record->AddUse(-1);
-        EXPECT_EQ(GetIGBInfoCache().IsLoaded(path.c_str()), warmed);
+        EXPECT_EQ(filed(), warmed);
         EXPECT_EQ(GetModelMgr().GetCount(), models) << "the warm-up's model is given back";
         record->ReleaseUse(true);
     }
