@@ -243,12 +243,19 @@ class igModelViewMatrixBoneSelect : public igGroup
     int32_t m_boneIndex = -1;
 };
 
-// The skin an actor is drawn with, known by its name.
+// The skin an actor is drawn with, known by its name, and the graph of its body (held;
+// none for a skin that draws nothing): geometry below bone-select nodes, each drawn with
+// its bone's turn about the place the transforms above it give.
 class igSkin : public Core::igNamedObject
 {
   public:
     static Core::igMetaObject s_meta;
     static igSkin* instantiateFromPool(Core::igMemoryPool* pool);
+    void setSkinnedGraph(igNode* graph) { m_graph = graph; }
+    igNode* getSkinnedGraph() const { return m_graph.get(); }
+
+  private:
+    igSmartPointer<igNode> m_graph;
 };
 
 // How a skinned actor looks: its skin, the segment overrides (a segment of the skin drawn
@@ -338,9 +345,14 @@ class igActor : public igGroup
     const Core::igMetaObject* getMeta() const override { return &s_meta; }
     void setAppearance(igAppearance* appearance) { m_appearance = appearance; }
     igAppearance* getAppearance() const { return m_appearance.get(); }
+    // The animation system whose bone matrices pose the skin (an igAnimationCombiner,
+    // held; null for none).
+    void setAnimationSystem(Core::igObject* combiner) { m_animation = combiner; }
+    Core::igObject* getAnimationSystem() const { return m_animation.get(); }
 
   private:
     igSmartPointer<igAppearance> m_appearance;
+    igSmartPointer<Core::igObject> m_animation;
 };
 
 // ---------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -157,10 +159,10 @@ void SCharacterRecord::AddUse(int32_t customSkin)
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {
-        // TODO(render): with a model cache in the render layer, CMenuMgr::LoadModel (name,
-        // pool 1, flag 0) and its release at once keep the hero's model in it; the null
-        // layer keeps nothing, and the demo has no scene file under a character's name,
-        // so until then the warm-up would only ask for files that are not there.
+        // The hero's scene file ("models/<name>") is brought into the scene cache by a model
+        // made and let go at once, so the team menu and the HUD find it loaded.
+        CSafePtr<IModel> model;
+        if (GetMenuMgr().CreateModelInstance(model, m_name.c_str(), 1)) ReleaseModel(model);
     }
 }
 

@@ -869,6 +869,7 @@ CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantia
     if (m_pCombiner) m_pCombiner->addRef();
     for (int32_t& bone : m_aiBones)
         bone = -1;
+    if (Gap::Sg::igActor* node = m_nodes.GetActorNode()) node->setAnimationSystem(m_pCombiner);
 }
 
 CModelActor::~CModelActor()
@@ -900,13 +901,15 @@ bool CModelActor::Load(const char* name)
     combiner->addRef();
     combiner->setSkeleton(database->_skeleton.get(), motion->GetTracks());
     combiner->initializeBones(-1);
-    if (!m_nodes.SetSkin(skin))
+    if (!m_nodes.SetSkin(skin, database->_skinnedGraph.get()))
     {
         combiner->release();
         return false;
     }
     if (m_pCombiner) m_pCombiner->release();
     m_pCombiner = combiner;
+    // The skin's body is posed by this combiner's bones.
+    if (Gap::Sg::igActor* node = m_nodes.GetActorNode()) node->setAnimationSystem(m_pCombiner);
     m_pCurrent = nullptr;
     motion->AddUser();
     CAnimMotion::DropUser(m_pSkinMotion);
@@ -937,6 +940,7 @@ bool CModelActor::AttachSkin(const char* name)
     Gap::igSmartPointer<igSkin> skin = igSkin::instantiateFromPool(nullptr);
     if (!skin) return false;
     skin->setName(skinName);
+    skin->setSkinnedGraph(database->_skinnedGraph.get());
     return appearance->addAttachedSkin(skin.get());
 }
 

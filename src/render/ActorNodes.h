@@ -19,9 +19,9 @@ class CActorNodes
     Gap::Sg::igActor* GetActorNode() const { return m_pActor; }
     Gap::Sg::igAppearance* GetAppearance() const { return m_pActor ? m_pActor->getAppearance() : nullptr; }
 
-    // Gives the appearance a skin of the name; false for an empty name or one longer than
-    // an engine name holds. "" while there is no skin.
-    bool SetSkin(const char* name);
+    // Gives the appearance a skin of the name with the graph of its body (none: a skin that
+    // draws nothing); false for an empty name or one longer than an engine name holds.
+    bool SetSkin(const char* name, Gap::Sg::igNode* graph = nullptr);
     const char* GetSkinName() const;
 
     // The attachment node of a bone (0 to 28), made on first use for the skeleton's bone of
@@ -38,6 +38,10 @@ class CActorNodes
     bool ShowSegment(const char* name);
     void ShowAllSegments();
     bool IsSegmentHidden(const char* name) const;
+
+    // The vertices of the body drawn last (tests); 0 before it is drawn.
+    int32_t GetBodyVertexCount() const;
+    const float* GetBodyVertex(int32_t index) const;
 
   private:
     Gap::Sg::igGroup* m_pTop = nullptr;

@@ -2,6 +2,8 @@
 // frame, kept for the draw log and the tests.
 #include "render/CulledProcGeometry.h"
 
+#include <cstdio>
+
 #include "gap/Sg.h"
 #include "render/Playfield.h"
 #include "render/ProcGeometry.h"
@@ -11,6 +13,8 @@ namespace
 {
 SCulledProcGeometry s_aCulled[kMaxCulledProcGeometry] = {};
 int32_t s_iCulled = 0;
+SDrawnBody s_aBodies[kMaxDrawnBodies] = {};
+int32_t s_iBodies = 0;
 
 // The texture of the nearest stage-0 bind above the node.
 uint32_t FindStageZeroTexture(const Gap::Sg::igNode* node)
@@ -45,6 +49,29 @@ int32_t FindPlayfieldOfNode(const Gap::Sg::igNode* node)
 void StartCulledProcGeometryFrame()
 {
     s_iCulled = 0;
+    s_iBodies = 0;
+}
+
+void NoteDrawnBody(const Gap::Sg::igNode* node, const char* skin, int32_t vertices, const float* first)
+{
+    if (!node || s_iBodies >= kMaxDrawnBodies) return;
+    SDrawnBody& body = s_aBodies[s_iBodies++];
+    body.m_pNode = node;
+    body.m_iPlayfield = FindPlayfieldOfNode(node);
+    std::snprintf(body.m_szSkin, sizeof(body.m_szSkin), "%s", skin ? skin : "");
+    body.m_iVertices = vertices;
+    for (int k = 0; k < 3; ++k)
+        body.m_afFirst[k] = first ? first[k] : 0.0f;
+}
+
+int32_t GetDrawnBodyCount()
+{
+    return s_iBodies;
+}
+
+const SDrawnBody* GetDrawnBody(int32_t index)
+{
+    return index >= 0 && index < s_iBodies ? &s_aBodies[index] : nullptr;
 }
 
 void NoteCulledProcGeometry(const Gap::Sg::igNode* node, IProcGeometryGenerator* first, int32_t generators,

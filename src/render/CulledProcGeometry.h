@@ -39,3 +39,18 @@ int32_t GetCulledProcGeometryCount();
 const SCulledProcGeometry* GetCulledProcGeometry(int32_t index);
 // The latest frame's record of a node; null when the cull did not reach it.
 const SCulledProcGeometry* FindCulledProcGeometry(const Gap::Sg::igNode* node);
+
+// The actors' bodies the culls drew in the latest drawn frame: one record per actor node,
+// with its playfield, its skin's name and the strip's vertices (the first one's place).
+struct SDrawnBody
+{
+    const Gap::Sg::igNode* m_pNode;
+    int32_t m_iPlayfield;
+    char m_szSkin[32];
+    int32_t m_iVertices;
+    float m_afFirst[3];
+};
+constexpr int32_t kMaxDrawnBodies = 128;
+void NoteDrawnBody(const Gap::Sg::igNode* node, const char* skin, int32_t vertices, const float* first);
+int32_t GetDrawnBodyCount();
+const SDrawnBody* GetDrawnBody(int32_t index);

@@ -1,7 +1,11 @@
 // Power slots and skins: the fresh slots, the powers a slot is offered, cycling through
 // them, skin names and codes, skin display names from data and the model paths.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +14,11 @@
 #include "RosterFixture.h"
 #include "TalentFixture.h"
 #include "characters/TalentSystem.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "gap/SceneFile.h"
+#include "render/IGBInfoCache.h"
+#include "render/Model.h"
 #include "support/SessionTestSupport.h"
 
 namespace
@@ -382,4 +390,49 @@ TEST_F(PowerSlotsTest, ResetSlotsGrantedPowersNamesNumbersAndUseCounts)
     EXPECT_EQ(record.DecrementUseCount(), 0u) << "an unused record does not wrap to a live count";
     record.ReleaseUse(false);
     EXPECT_EQ(record.GetUseCount(), 0u);
+}
+
+// An unlocked hero's first use loads its scene file ("models/<name>") into the scene cache
+// and gives its model back at once; a locked hero's asks for nothing.
+TEST_F(PowerSlotsTest, AnUnlockedHerosFirstUseWarmsItsSceneFile)
+{
+    Gap::Core::igSceneWriter writer;
+    writer.beginObject("igGroup");
+    writer.addBytes("_name", "root", 4);
+    writer.addRef("_parent", 0);
+    writer.addRef("_bound", 0);
+    const uint32_t root = writer.endObject();
+    writer.beginObject("igSceneInfo");
+    writer.addRef("_sceneGraph", root);
+    writer.endObject();
+    const std::vector<uint8_t> bytes = writer.finish();
+    for (const char* name : {"sela", "odo"})
+    {
+        std::filesystem::create_directories(sessiontest::Folder() + "/models");
+        std::ofstream(sessiontest::Folder() + "/models/" + name + ".igb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    SCharacterRecord* sela = Record("sela");
+    SCharacterRecord* odo = Record("odo");
+    ASSERT_NE(sela, nullptr);
+    ASSERT_NE(odo, nullptr);
+    const uint32_t models = GetModelMgr().GetCount();
+    for (const auto& [record, team, unlocked, warmed] :
+         {std::tuple{sela, 30, true, true}, std::tuple{odo, 29, false, false}})
+    {
+        SCOPED_TRACE(record->m_name.c_str());
+        record->m_uTeam = uint8_t(team);
+        if (unlocked) GetOptions().UnlockCharacter(int32_t(record->m_uTableIndex));
+        const std::string path = std::string("models/") + record->m_name.c_str();
+        // Filed under the group of its name (none) or, found on a miss, the miss group.
+        const auto filed = [&] {
+            return GetIGBInfoCache().FindFiled(path.c_str(), 0) ||
+                   GetIGBInfoCache().FindFiled(path.c_str(), 2);
+        };
+        EXPECT_FALSE(filed());
+        record->AddUse(-1);
+        EXPECT_EQ(filed(), warmed);
+        EXPECT_EQ(GetModelMgr().GetCount(), models) << "the warm-up's model is given back";
+        record->ReleaseUse(true);
+    }
 }

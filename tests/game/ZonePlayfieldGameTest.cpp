@@ -13,6 +13,7 @@
 #include "game/camera/Camera.h"
 #include "game/options/GraphicsOptions.h"
 #include "game/session/GameObject.h"
+#include "render/TextureCache.h"
 #include "render/IGBInfoCache.h"
 #include "render/Scene.h"
 #include "render/ZonePlayfield.h"
@@ -197,7 +198,7 @@ class ZoneAtQualityZero : public GameTest
 
 // Over the causeway's south-east the brazier's fire draws before the zone in the list, with
 // additive blending and its texture; the zone's ground and walls (drawn a triangle a draw)
-// take neither: they draw opaque and untextured.
+// take neither: they draw opaque, each with a texture of its own surface.
 TEST_F(ZoneAtQualityZero, TheZoneDrawsFromTheDefaultStateWhateverTheEffectsBeforeItLeft)
 {
     ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
@@ -208,6 +209,14 @@ TEST_F(ZoneAtQualityZero, TheZoneDrawsFromTheDefaultStateWhateverTheEffectsBefor
     ASSERT_TRUE(Frame());
     igVisualContext* context = GetDisplay().GetRootGroup().get();
     ASSERT_NE(context, nullptr);
+    // The textures of the zone's ground, walls and kerbs.
+    std::set<int32_t> surfaces;
+    for (const char* name :
+         {"12:textures/demo_zone_grass", "12:textures/demo_zone_wall", "12:textures/demo_zone_kerb"})
+    {
+        ITexture* texture = nullptr;
+        surfaces.insert(int32_t(GetTextureCache().GetHandle(GetTextureCache().GetTexture(texture, name))));
+    }
     int32_t additiveBefore = 0, zoneDraws = 0;
     for (int32_t i = 0; i < context->getLastFrameDrawCount() && i < igVisualContext::kMaxFrameDraws; ++i)
     {
@@ -221,9 +230,10 @@ TEST_F(ZoneAtQualityZero, TheZoneDrawsFromTheDefaultStateWhateverTheEffectsBefor
         ++zoneDraws;
         EXPECT_FALSE(draw->m_blend && draw->m_blendDest != IG_GFX_BLENDING_FUNCTION_ZERO)
             << "draw " << i << " blends with " << draw->m_blendSource << ", " << draw->m_blendDest;
-        EXPECT_EQ(draw->m_textures[0], -1) << "draw " << i;
+        EXPECT_TRUE(surfaces.count(draw->m_textures[0]))
+            << "draw " << i << " with texture " << draw->m_textures[0];
         EXPECT_FALSE(draw->m_alphaTest) << "draw " << i;
     }
     EXPECT_GT(additiveBefore, 0) << "the fire draws additively before the zone";
-    EXPECT_EQ(zoneDraws, 6) << "the ground's two triangles and the south-east wall's four";
+    EXPECT_GE(zoneDraws, 12) << "the ground's two triangles and the walls' in view";
 }

@@ -35,11 +35,18 @@
 // skeleton and skin (a group of the name over NAME_body and NAME_outline geometry):
 //   bone X Y Z NAME...                            a bone at its place (the name may hold blanks)
 //   skin NAME
+// and the skin's body: boxes given in the rest pose, each turned with its bone about the
+// bone's place (a box's name is a segment of the skin, lower case), and bone swings that
+// make the motions move it (a loop swings out, back, the other way and back; a motion
+// played once swings out and back):
+//   part NAME RRGGBB MINX MINY MINZ MAXX MAXY MAXZ BONE...
+//   swing MOTION x|y|z DEGREES BONE...            after the motion's line
 // A shader file holds one shader instead: the attribute set at the root of its scene, with
 // a vertex or pixel shader bind attribute for each program (by its ".vs" or ".ps" ending;
 // NAME "-" leaves the set unnamed):
 //   shader NAME PROGRAM [PROGRAM [PROGRAM [PROGRAM]]]
 // A PNG image (a source named NAME.png) becomes a texture scene file instead.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +54,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collision/HullBuilder.h"
@@ -109,14 +117,170 @@ struct SBone
     float m_afAt[3] = {};
 };
 
+// A box of the skin's body in the rest pose, in its colour, bound to a bone.
+struct SPart
+{
+    std::string m_name;
+    uint32_t m_uColour = 0xFFFFFFFF; // 0xAARRGGBB
+    float m_afBox[6] = {};
+    std::string m_bone;
+};
+
+// A keyed turn of a bone over a motion: about one axis, out by the degrees and back.
+struct SSwing
+{
+    size_t m_uMotion = 0;
+    int m_iAxis = 0;
+    float m_fDegrees = 0.0f;
+    std::string m_bone;
+};
+
 // An actor's motion file: its motions, and for an actor file its skeleton and skin.
 struct SMotionFile
 {
     std::vector<SMotion> m_motions;
     std::vector<SBone> m_bones;
     std::string m_skin;
+    std::vector<SPart> m_parts;
+    std::vector<SSwing> m_swings;
     bool Empty() const { return m_motions.empty() && m_bones.empty() && m_skin.empty(); }
 };
+
+const SBone* FindBone(const std::vector<SBone>& bones, const std::string& name)
+{
+    for (const SBone& bone : bones)
+        if (strcasecmp(bone.m_name.c_str(), name.c_str()) == 0) return &bone;
+    return nullptr;
+}
+
+const SSwing* FindSwing(const SMotionFile& file, size_t motion, const std::string& bone)
+{
+    for (const SSwing& swing : file.m_swings)
+        if (swing.m_uMotion == motion && strcasecmp(swing.m_bone.c_str(), bone.c_str()) == 0) return &swing;
+    return nullptr;
+}
+
+void PutFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof(word));
+    for (int b = 0; b < 4; ++b)
+        out.push_back(static_cast<uint8_t>(word >> (8 * b)));
+}
+
+// The keys of a swing: a loop goes out, back, out the other way and back; a motion played
+// once goes out and back, at its furthest a third of the way in.
+uint32_t WriteSwing(Gap::Core::igSceneWriter& writer, const SMotion& motion, const SSwing& swing,
+                    const float (&at)[3])
+{
+    const float t = motion.m_fSeconds, a = swing.m_fDegrees * 3.14159265f / 180.0f;
+    std::vector<std::pair<float, float>> keys;
+    if (motion.m_bLoop)
+        keys = {{0.0f, 0.0f}, {t * 0.25f, a}, {t * 0.5f, 0.0f}, {t * 0.75f, -a}, {t, 0.0f}};
+    else
+        keys = {{0.0f, 0.0f}, {t / 3.0f, a}, {t, 0.0f}};
+    std::vector<uint8_t> bytes;
+    for (const auto& [time, angle] : keys)
+    {
+        const float key[7] = {time,
+                              at[0],
+                              at[1],
+                              at[2],
+                              swing.m_iAxis == 0 ? angle : 0.0f,
+                              swing.m_iAxis == 1 ? angle : 0.0f,
+                              swing.m_iAxis == 2 ? angle : 0.0f};
+        for (const float value : key)
+            PutFloat(bytes, value);
+    }
+    writer.beginObject("igTransformSequence1_5");
+    writer.addBytes("_keys", bytes.data(), static_cast<uint32_t>(bytes.size()));
+    writer.addInt("_hasTranslation", 1);
+    return writer.endObject();
+}
+
+// A box of the body under its bone: a transform to the bone's place, the bone's select
+// node (the bone's index in the file's skeleton, named as the bone) and the box's geometry
+// about that place: six faces of four corners, each face's normal and the part's colour,
+// wound counter-clockwise as seen from outside.
+void WritePart(Gap::Core::igSceneWriter& writer, const SPart& part, const std::vector<SBone>& bones,
+               uint32_t skin)
+{
+    int32_t index = 0;
+    const float* place = nullptr;
+    for (size_t b = 0; b < bones.size(); ++b)
+        if (strcasecmp(bones[b].m_name.c_str(), part.m_bone.c_str()) == 0)
+        {
+            index = int32_t(b);
+            place = bones[b].m_afAt;
+        }
+    const float origin[3] = {0, 0, 0};
+    if (!place) place = origin;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, place[0], place[1], place[2], 1};
+    std::vector<uint8_t> bytes;
+    for (const float value : matrix)
+        PutFloat(bytes, value);
+    const std::string at = part.m_name + "_at";
+    writer.beginObject("igTransform");
+    writer.addBytes("_name", at.data(), static_cast<uint32_t>(at.size()));
+    writer.addRef("_parent", skin);
+    writer.addRef("_bound", 0);
+    writer.addBytes("_matrix", bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const uint32_t transform = writer.endObject();
+    writer.beginObject("igModelViewMatrixBoneSelect");
+    writer.addBytes("_name", part.m_bone.data(), static_cast<uint32_t>(part.m_bone.size()));
+    writer.addRef("_parent", transform);
+    writer.addRef("_bound", 0);
+    writer.addInt("_boneIndex", index);
+    const uint32_t select = writer.endObject();
+
+    std::vector<uint8_t> vertices, indices;
+    const float* box = part.m_afBox;
+    int corners = 0;
+    for (const char face : std::string("tbnsew"))
+    {
+        const int axis = face == 'e' || face == 'w' ? 0 : face == 'n' || face == 's' ? 1 : 2;
+        const bool upper = face == 'e' || face == 'n' || face == 't';
+        int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        if (!upper) std::swap(u, v);
+        float normal[3] = {0, 0, 0};
+        normal[axis] = upper ? 1.0f : -1.0f;
+        for (const auto& [du, dv] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}})
+        {
+            float p[3];
+            p[axis] = box[upper ? 3 + axis : axis];
+            p[u] = box[du ? 3 + u : u];
+            p[v] = box[dv ? 3 + v : v];
+            for (int k = 0; k < 3; ++k)
+                PutFloat(vertices, p[k] - place[k]);
+            for (const float n : normal)
+                PutFloat(vertices, n);
+            for (int k = 0; k < 6; ++k)
+                PutFloat(vertices, 0.0f);
+            for (int b = 0; b < 4; ++b)
+                vertices.push_back(static_cast<uint8_t>(part.m_uColour >> (8 * b)));
+        }
+        for (const int corner : {0, 1, 2, 0, 2, 3})
+        {
+            indices.push_back(static_cast<uint8_t>(corners + corner));
+            indices.push_back(0);
+        }
+        corners += 4;
+    }
+    writer.beginObject("igGeometryAttr");
+    writer.addInt("_format", 7);
+    writer.addBytes("_vertices", vertices.data(), static_cast<uint32_t>(vertices.size()));
+    writer.addInt("_primType", 3);
+    writer.addInt("_numPrims", 12);
+    writer.addBytes("_indices", indices.data(), static_cast<uint32_t>(indices.size()));
+    const uint32_t geometry = writer.endObject();
+    writer.beginObject("igGeometry");
+    writer.addBytes("_name", part.m_name.data(), static_cast<uint32_t>(part.m_name.size()));
+    writer.addRef("_parent", select);
+    writer.addRef("_attr0", geometry);
+    for (const char* attr : {"_attr1", "_attr2", "_attr3"})
+        writer.addRef(attr, 0);
+    writer.endObject();
+}
 
 // The motions as an animation database: a skeleton of the "Motion" root and "Bip01", and
 // for each motion a track of the "Motion" bone. A motion with a root travel marks it in the
@@ -154,11 +318,14 @@ void WriteMotions(const SMotionFile& file, Gap::Core::igSceneWriter& writer)
     uint32_t skin = 0;
     if (!file.m_skin.empty())
     {
+        // No bound: the actor's box stays the game's own, and the body is never culled by it.
         writer.beginObject("igGroup");
         writer.addBytes("_name", file.m_skin.data(), static_cast<uint32_t>(file.m_skin.size()));
         writer.addRef("_parent", 0);
         writer.addRef("_bound", 0);
         skin = writer.endObject();
+        for (const SPart& part : file.m_parts)
+            WritePart(writer, part, bones, skin);
         for (const char* part : {"_body", "_outline"})
         {
             const std::string name = file.m_skin + part;
@@ -179,17 +346,35 @@ void WriteMotions(const SMotionFile& file, Gap::Core::igSceneWriter& writer)
     for (size_t i = 0; i < motions.size(); ++i)
     {
         const SMotion& motion = motions[i];
-        // The other bones hold their places.
+        // The other bones hold their places, but for those the motion swings.
         for (const SBone& bone : bones)
         {
             if (bone.m_name == "Motion") continue;
+            const SSwing* swing = FindSwing(file, i, bone.m_name);
+            const uint32_t source = swing ? WriteSwing(writer, motion, *swing, bone.m_afAt) : 0;
             const float still[4] = {0, 0, 0, 1};
             writer.beginObject("igAnimationTrack");
             writer.addBytes("_name", bone.m_name.data(), static_cast<uint32_t>(bone.m_name.size()));
             writer.addRef("_animation", animations[i]);
             writer.addBytes("_constantQuaternion", still, sizeof(still));
             writer.addBytes("_constantTranslation", bone.m_afAt, sizeof(bone.m_afAt));
-            writer.addRef("_source", 0);
+            writer.addRef("_source", source);
+            writer.endObject();
+        }
+        // Swings of bones the file does not place (a motion set shared by skeletons of
+        // their own): the bone turns about its own place, which the skin keeps.
+        for (const SSwing& swing : file.m_swings)
+        {
+            if (swing.m_uMotion != i || FindBone(bones, swing.m_bone)) continue;
+            const float origin[3] = {0, 0, 0};
+            const uint32_t source = WriteSwing(writer, motion, swing, origin);
+            const float still[4] = {0, 0, 0, 1};
+            writer.beginObject("igAnimationTrack");
+            writer.addBytes("_name", swing.m_bone.data(), static_cast<uint32_t>(swing.m_bone.size()));
+            writer.addRef("_animation", animations[i]);
+            writer.addBytes("_constantQuaternion", still, sizeof(still));
+            writer.addBytes("_constantTranslation", origin, sizeof(origin));
+            writer.addRef("_source", source);
             writer.endObject();
         }
         if (!motion.m_bMotionTrack) continue;
@@ -341,6 +526,107 @@ bool ParseBone(const std::vector<std::string>& words, SMotionFile& file, std::st
     return true;
 }
 
+// "part NAME RRGGBB MINX MINY MINZ MAXX MAXY MAXZ BONE...": a box of the skin's body on a
+// bone placed before it; the name a lower-case segment name of 1 to 31 characters, at most
+// 24 boxes a skin.
+bool ParsePart(const std::vector<std::string>& words, SMotionFile& file, std::string& error)
+{
+    if (words.size() < 10)
+    {
+        error = "'part' takes a name, a colour RRGGBB, two corners and a bone";
+        return false;
+    }
+    SPart part;
+    part.m_name = words[1];
+    if (part.m_name.empty() || part.m_name.size() > 31 ||
+        part.m_name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+    {
+        error = "a part's name is 1 to 31 lower-case letters, digits or '_': '" + part.m_name + "'";
+        return false;
+    }
+    char* end = nullptr;
+    const unsigned long colour = std::strtoul(words[2].c_str(), &end, 16);
+    if (words[2].size() != 6 || !end || *end)
+    {
+        error = "a part's colour is six hex digits RRGGBB, not '" + words[2] + "'";
+        return false;
+    }
+    part.m_uColour = 0xFF000000u | uint32_t(colour);
+    for (int k = 0; k < 6; ++k)
+        if (!ParseNumber(words[3 + size_t(k)], part.m_afBox[k], error)) return false;
+    if (!(part.m_afBox[0] < part.m_afBox[3] && part.m_afBox[1] < part.m_afBox[4] &&
+          part.m_afBox[2] < part.m_afBox[5]))
+    {
+        error = "a part's box runs from its lower corner to its upper one";
+        return false;
+    }
+    for (size_t i = 9; i < words.size(); ++i)
+        part.m_bone += (i > 9 ? " " : "") + words[i];
+    if (!FindBone(file.m_bones, part.m_bone))
+    {
+        error = "no bone '" + part.m_bone + "' before this line";
+        return false;
+    }
+    for (const SPart& other : file.m_parts)
+        if (other.m_name == part.m_name)
+        {
+            error = "part '" + part.m_name + "' given twice";
+            return false;
+        }
+    if (file.m_parts.size() >= 24)
+    {
+        error = "at most 24 parts a skin";
+        return false;
+    }
+    file.m_parts.push_back(part);
+    return true;
+}
+
+// "swing MOTION x|y|z DEGREES BONE...": the bone turns about the axis over the motion
+// given before; one swing a bone and motion.
+bool ParseSwing(const std::vector<std::string>& words, SMotionFile& file, std::string& error)
+{
+    if (words.size() < 5)
+    {
+        error = "'swing' takes a motion, an axis x, y or z, degrees and a bone";
+        return false;
+    }
+    SSwing swing;
+    bool found = false;
+    for (size_t i = 0; i < file.m_motions.size(); ++i)
+        if (file.m_motions[i].m_name == words[1])
+        {
+            swing.m_uMotion = i;
+            found = true;
+        }
+    if (!found)
+    {
+        error = "no motion '" + words[1] + "' before this line";
+        return false;
+    }
+    if (words[2] != "x" && words[2] != "y" && words[2] != "z")
+    {
+        error = "a swing's axis is x, y or z, not '" + words[2] + "'";
+        return false;
+    }
+    swing.m_iAxis = words[2][0] - 'x';
+    if (!ParseNumber(words[3], swing.m_fDegrees, error)) return false;
+    if (!(std::fabs(swing.m_fDegrees) <= 180.0f))
+    {
+        error = "a swing turns at most 180 degrees";
+        return false;
+    }
+    for (size_t i = 4; i < words.size(); ++i)
+        swing.m_bone += (i > 4 ? " " : "") + words[i];
+    if (swing.m_bone.size() > 63 || FindSwing(file, swing.m_uMotion, swing.m_bone))
+    {
+        error = "bone name longer than 63 characters, or the bone swung twice in the motion";
+        return false;
+    }
+    file.m_swings.push_back(swing);
+    return true;
+}
+
 struct SShader
 {
     std::string m_name;
@@ -400,6 +686,8 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, igbc::SSceneDesc& 
     if (handled) return true;
     if (kind == "motion") return ParseMotion(words, motions.m_motions, error);
     if (kind == "bone") return ParseBone(words, motions, error);
+    if (kind == "part") return ParsePart(words, motions, error);
+    if (kind == "swing") return ParseSwing(words, motions, error);
     if (kind == "skin")
     {
         if (words.size() != 2 || words[1].size() > 55 || !motions.m_skin.empty())
@@ -585,6 +873,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "igbc: %s: an actor file needs at least one motion\n", argv[1]);
             return 1;
         }
+        if (!motions.m_parts.empty() && motions.m_skin.empty())
+        {
+            std::fprintf(stderr, "igbc: %s: body parts need a 'skin' line\n", argv[1]);
+            return 1;
+        }
         Gap::Core::igSceneWriter writer;
         WriteMotions(motions, writer);
         if (!WriteFileSafely(argv[2], writer.finish()))
@@ -592,8 +885,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("igbc: %s: %zu motions, %zu bones\n", argv[2], motions.m_motions.size(),
-                    motions.m_bones.size());
+        std::printf("igbc: %s: %zu motions, %zu bones, %zu parts\n", argv[2], motions.m_motions.size(),
+                    motions.m_bones.size(), motions.m_parts.size());
         return 0;
     }
     if (triangles.empty() && scene.Empty())

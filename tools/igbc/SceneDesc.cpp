@@ -2,6 +2,7 @@
 #include "SceneDesc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,21 +140,41 @@ uint32_t WriteBox(Gap::Core::igSceneWriter& writer, const float* box)
     return writer.endObject();
 }
 
-// A geometry attribute of the positions as a triangle list with normals up (or none).
+// The world units one repeat of a texture covers on zone geometry.
+constexpr float kTextureRepeat = 128.0f;
+
+// A geometry attribute of the positions as a triangle list with normals up (or none); a
+// textured node's corners carry texture coordinates projected along the axis its triangle
+// faces most (one repeat every kTextureRepeat units), so walls and floors tile alike.
 uint32_t WriteGeometry(Gap::Core::igSceneWriter& writer, const SNode& node)
 {
     const size_t count = node.m_positions.size() / 3;
+    const bool textured = !node.m_texture.empty();
     std::vector<uint8_t> vertices;
     for (size_t i = 0; i < count; ++i)
     {
+        float uv[2] = {0.0f, 0.0f};
+        if (textured)
+        {
+            const float* t = &node.m_positions[9 * (i / 3)];
+            const float e[2][3] = {{t[3] - t[0], t[4] - t[1], t[5] - t[2]},
+                                   {t[6] - t[0], t[7] - t[1], t[8] - t[2]}};
+            const float n[3] = {std::fabs(e[0][1] * e[1][2] - e[0][2] * e[1][1]),
+                                std::fabs(e[0][2] * e[1][0] - e[0][0] * e[1][2]),
+                                std::fabs(e[0][0] * e[1][1] - e[0][1] * e[1][0])};
+            const int axis = n[2] >= n[0] && n[2] >= n[1] ? 2 : n[1] >= n[0] ? 1 : 0;
+            const float* p = &node.m_positions[3 * i];
+            uv[0] = p[axis == 0 ? 1 : 0] / kTextureRepeat;
+            uv[1] = p[axis == 2 ? 1 : 2] / kTextureRepeat;
+        }
         const float v[12] = {node.m_positions[3 * i],
                              node.m_positions[3 * i + 1],
                              node.m_positions[3 * i + 2],
                              0.0f,
                              0.0f,
                              node.m_bNormals ? 1.0f : 0.0f,
-                             0.0f,
-                             0.0f,
+                             uv[0],
+                             uv[1],
                              0.0f,
                              0.0f,
                              0.0f,
@@ -163,7 +184,7 @@ uint32_t WriteGeometry(Gap::Core::igSceneWriter& writer, const SNode& node)
             vertices.push_back(0xFF);
     }
     writer.beginObject("igGeometryAttr");
-    writer.addInt("_format", node.m_bNormals ? 3 : 1);
+    writer.addInt("_format", (node.m_bNormals ? 3 : 1) | (textured ? 1 << 16 : 0));
     writer.addBytes("_vertices", vertices.data(), static_cast<uint32_t>(vertices.size()));
     writer.addInt("_primType", 3);
     writer.addInt("_numPrims", static_cast<int32_t>(count / 3));

@@ -77,13 +77,22 @@ int MakeDrawablesOf(igGeometry& node, Core::igMemoryPool* pool)
         if (triangles * 3 > Display::igVertexArray::kMaxVertices)
             triangles = Display::igVertexArray::kMaxVertices / 3;
         if (triangles <= 0) continue;
+        // A geometry with a set of texture coordinates keeps them in its triangles.
+        const bool textured = (geometry._vertexFormat >> 16) & 0xFu;
         Display::igVertexArray2Helper helper;
-        if (!helper.begin(Display::igVertexArray::kFormatPosition, triangles * 3, pool)) continue;
+        if (!helper.begin(Display::igVertexArray::kFormatPosition |
+                              (textured ? Display::igVertexArray::kFormatTexCoord0 : 0u),
+                          triangles * 3, pool))
+            continue;
         for (int c = 0; c < triangles * 3; ++c)
         {
             const int index = geometry.hasIndexArray() ? geometry.getIndex(c) : c;
-            const float* p = index < geometry.getVertexCount() ? geometry.getVertex(index).position : nullptr;
+            const bool known = index < geometry.getVertexCount();
+            const float* p = known ? geometry.getVertex(index).position : nullptr;
             helper.setPosition(c, p ? p[0] : 0.0f, p ? p[1] : 0.0f, p ? p[2] : 0.0f);
+            if (textured && known)
+                helper.setTexCoord(c, geometry.getVertex(index).texCoord[0],
+                                   geometry.getVertex(index).texCoord[1]);
         }
         igSmartPointer<Display::igVertexArray> array = helper.finish();
         for (int t = 0; array && t < triangles; ++t)

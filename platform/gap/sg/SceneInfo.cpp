@@ -233,6 +233,17 @@ void igRegisterSceneGraphFields()
     AddNodeFields(igTransform::s_meta, true);
     AddNodeFields(igAnimatedTransform::s_meta, true);
     AddNodeFields(igMorphInstance::s_meta, false);
+    // A skin's bone-select node: "_boneIndex", the bone's index in its file's skeleton.
+    AddNodeFields(igModelViewMatrixBoneSelect::s_meta, false);
+    {
+        Core::igMetaField index = {};
+        index.m_kind = Core::kFieldInt32;
+        index.m_name = "_boneIndex";
+        index.m_setInt = [](Core::igObject* o, int32_t value) {
+            static_cast<igModelViewMatrixBoneSelect*>(o)->setBoneIndex(value >= 0 && value < 64 ? value : -1);
+        };
+        igModelViewMatrixBoneSelect::s_meta.addField(index);
+    }
     {
         Core::igMetaField times = {};
         times.m_kind = Core::kFieldBytes;

@@ -154,6 +154,16 @@ void WriteLog(FILE* out)
                 c->m_iPlayfield, c->m_pszGenerator ? c->m_pszGenerator : "?", c->m_iGenerators, c->m_uTexture,
                 c->m_bLit ? 1 : 0, c->m_iStrips, c->m_iVertices);
     }
+    // The actors' bodies drawn: one line per actor node.
+    const int32_t bodies = GetDrawnBodyCount();
+    fprintf(out, "bodies: %d\n", bodies);
+    for (int32_t i = 0; i < bodies; ++i)
+    {
+        const SDrawnBody* b = GetDrawnBody(i);
+        fprintf(out, "body playfield=%d skin=%s vertices=%d first=(%.2f %.2f %.2f)\n", b->m_iPlayfield,
+                b->m_szSkin, b->m_iVertices, double(b->m_afFirst[0]), double(b->m_afFirst[1]),
+                double(b->m_afFirst[2]));
+    }
     const CHudAutoMap& automap = GetHud().GetAutoMap();
     fprintf(out, "automap: mode=%u data=%d active=%d glyphs=%d\n", automap.GetMode(), automap.HasData() ? 1 : 0,
             automap.IsActive() ? 1 : 0, automap.GetDrawnGlyphCount());
