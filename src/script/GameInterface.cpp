@@ -140,6 +140,10 @@ void CPythonGameInterface::LoadScript(const char* name)
             empty = false;
             system->CompileText(script, static_cast<char*>(buffer), "\r\n", key);
         }
+        else if (size < 0)
+            ReportError("Script \"%s\" not loaded: %s\n", key,
+                        IsSafeGamePath(name) ? "the file is not there or cannot be read"
+                                             : "the name is not a path inside the data folder");
         if (buffer) files.FileFree(buffer);
     }
     // A text that compiled to nothing because a pool was full is not filed, so that a
@@ -151,6 +155,9 @@ void CPythonGameInterface::LoadScript(const char* name)
         system->AddScript(nullptr, nullptr);
         return;
     }
+    // A file that holds only comments or blanks (one cut short, most likely) runs nothing.
+    if (!empty && !script->m_pFirst && !inlineText)
+        ReportError("Script \"%s\" holds nothing to run: no statement is left in it\n", key);
     system->AddScript(key, script);
 }
 
