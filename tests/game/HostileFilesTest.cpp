@@ -252,7 +252,8 @@ TEST_F(HostileFiles, EveryExecOptionRunsOrTheRunIsRefused)
     EXPECT_EQ(two.m_iExitCode, 0) << two.m_err;
     EXPECT_TRUE(Has(two.m_out, "zone=demo_zone ")) << two.m_out;
     std::string many = "--fixed-step --seconds 1";
-    for (int i = 0; i < 10000; ++i)
+    // Two thousand (a shell line holds no more than 128 KB; the program takes any number).
+    for (int i = 0; i < 2000; ++i)
         many += " --exec \"set a " + std::to_string(i) + "\"";
     const SProgramRun refused = m_program->Run(many);
     EXPECT_EQ(refused.m_iExitCode, 2);
