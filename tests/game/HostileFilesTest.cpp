@@ -212,6 +212,12 @@ TEST_F(HostileFiles, StrangeDataAndSettingsFilesAreRefusedWithALine)
          "qztpack extract ui.bin ui && rm ui.bin && truncate -s 200M ui/fonts/fonts_pc_hd.xmlb "
          "ui/fonts/fonts_pc_fhd.xmlb",
          "", "", 0, ".xmlb\" has 209715200 bytes, more than a data file may have"},
+        {"a sound file that is a FIFO",
+         "rm sounds/eng/x/_/x_common.pak/ashblade_hum.fsb && mkfifo "
+         "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
+         "", "--exec \"newgame 1\"", 0, "ashblade_hum.fsb\" is not a regular file; it is not listed"},
+        {"a damaged sound info file", "printf 'XXXXdamaged' > sounds/eng/x/_/x_common.pak/ashblade_hum.sis",
+         "", "--exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
         {"an archive that is a FIFO", "rm maps.bin && mkfifo maps.bin", "", "--exec \"loadmap demo_zone\"", 0,
          "maps.bin\" is not a regular file; the folder's files are looked for on the disk"},
         {"an endless device as the platform settings", "", "QZT_STEAM_SETTINGS=/dev/zero", "", 3,
