@@ -140,10 +140,9 @@ void CPythonGameInterface::LoadScript(const char* name)
             empty = false;
             system->CompileText(script, static_cast<char*>(buffer), "\r\n", key);
         }
-        else if (size < 0)
-            ReportError("Script \"%s\" not loaded: %s\n", key,
-                        IsSafeGamePath(name) ? "the file is not there or cannot be read"
-                                             : "the name is not a path inside the data folder");
+        else if (size < 0 && !IsSafeGamePath(name))
+            // A missing script is common (a zone without one); a name outside the data is not.
+            ReportError("Script \"%s\" not loaded: the name is not a path inside the data folder\n", key);
         if (buffer) files.FileFree(buffer);
     }
     // A text that compiled to nothing because a pool was full is not filed, so that a

@@ -59,6 +59,7 @@
 #include "ui/menus/UICommandHandlers.h"
 #include "simulator/Simulator.h"
 #include "core/Report.h"
+#include "core/files/FileMgr.h"
 #include "game/session/ZoneHeroState.h"
 #include "entities/Entity.h"
 #include "entities/ActionEntity.h"
@@ -311,7 +312,8 @@ void RunScriptCommand(const char** cursor)
     // Inline text is unloaded again; a file name names no such key and stays loaded.
     CPythonGameInterface& scripts = GetPythonGameInterface();
     scripts.LoadScript(text);
-    scripts.RunScript(text, true);
+    if (!scripts.RunScript(text, true) && !std::strchr(text, '(') && IsSafeGamePath(text))
+        ReportError("runscript: no script \"%s\" could be run\n", text);
     scripts.UnloadScript(text);
 }
 // Whether the online popup shows one of the messages that a menu opening keeps open.
