@@ -311,9 +311,12 @@ void RunScriptCommand(const char** cursor)
     if (!text[0]) return;
     // Inline text is unloaded again; a file name names no such key and stays loaded.
     CPythonGameInterface& scripts = GetPythonGameInterface();
+    // A script file that is not there runs nothing: said, rather than passed over.
+    char key[272];
+    if (!std::strchr(text, '(') && IsSafeGamePath(text) && !GetFileMgr().FileExists(MakeScriptKey(text, key)))
+        ReportError("runscript: there is no script \"%s\"\n", key);
     scripts.LoadScript(text);
-    if (!scripts.RunScript(text, true) && !std::strchr(text, '(') && IsSafeGamePath(text))
-        ReportError("runscript: no script \"%s\" could be run\n", text);
+    scripts.RunScript(text, true);
     scripts.UnloadScript(text);
 }
 // Whether the online popup shows one of the messages that a menu opening keeps open.
