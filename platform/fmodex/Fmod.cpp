@@ -1,12 +1,14 @@
 // The sound library layer's null backend: fixed pools of groups, sounds and channels, the
 // sound files' sub-sound lengths, and the records of what it was asked.
 #include "fmodex/Fmod.h"
+#include "os/Os.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fmodex/Output.h"
 #include "fmodex/SoundFile.h"
@@ -134,25 +136,33 @@ void RecordCreate(const char* path, FMOD_MODE mode, FMOD_RESULT result)
 FMOD_RESULT ReadFile(const char* path, FMOD_MODE mode, int32_t slot, SSound& sound)
 {
     g_szFileError[0] = 0;
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return FMOD_ERR_FILE_NOTFOUND;
-    if (size_t(info.st_size) > FMOD::File::kMaxFileSize)
+    // A regular file only, opened without blocking: a FIFO or a folder in a sound file's
+    // place is refused with its reason.
+    int64_t fileSize = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    const int fd = os::OpenUserFile(path, fileSize, opened);
+    if (fd < 0)
     {
+        if (opened == os::EUserFile::kMissing) return FMOD_ERR_FILE_NOTFOUND;
+        std::snprintf(g_szFileError, sizeof(g_szFileError), "%s: %s", path, os::DescribeUserFile(opened));
+        return FMOD_ERR_FORMAT;
+    }
+    if (uint64_t(fileSize) > FMOD::File::kMaxFileSize)
+    {
+        ::close(fd);
         std::snprintf(g_szFileError, sizeof(g_szFileError), "%s: the file is larger than a sound file may be",
                       path);
         return FMOD_ERR_FORMAT;
     }
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return FMOD_ERR_FILE_NOTFOUND;
-    const size_t size = size_t(info.st_size);
+    const size_t size = size_t(fileSize);
     uint8_t* bytes = new (std::nothrow) uint8_t[size ? size : 1];
     if (!bytes)
     {
-        std::fclose(file);
+        ::close(fd);
         return FMOD_ERR_MEMORY;
     }
-    const size_t got = std::fread(bytes, 1, size, file);
-    std::fclose(file);
+    const size_t got = size == 0 || os::ReadExactly(fd, bytes, size) ? size : 0;
+    ::close(fd);
     static FMOD::File::SSoundFile s_file;
     char error[128];
     const bool ok = got == size && FMOD::File::ReadSoundFile(bytes, size, s_file, error, sizeof(error));

@@ -290,8 +290,12 @@ class igRegistry : public igObject
     static igRegistry* instantiateFromPool(igMemoryPool* pool);
     ~igRegistry() override;
 
+    // Reads a settings file: a regular file of at most 1 MiB. A file that is there but
+    // cannot be used, and its damaged lines, are reported; false when it is not read.
     bool load(const char* path);
-    bool loadFromText(const char* text, size_t length);
+    // Takes "[section]" and "key = value" lines; any other line (or one holding a control
+    // byte) is passed over and counted, the first one's number given.
+    bool loadFromText(const char* text, size_t length, int* firstBadLine = nullptr, int* badLines = nullptr);
     void clear();
 
     int findSection(const char* section) const; // -1 when absent

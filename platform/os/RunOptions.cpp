@@ -18,7 +18,27 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
         if (strcmp(arg, "--data") == 0 && hasValue)
             options.m_pszData = argv[++i];
         else if (strcmp(arg, "--exec") == 0 && hasValue)
-            options.m_pszExec = argv[++i];
+        {
+            // Each further --exec adds its lines after the ones before, as one "a;b" line.
+            const char* lines = argv[++i];
+            if (!options.m_pszExec)
+                options.m_pszExec = lines;
+            else
+            {
+                static char s_joined[1024];
+                const size_t used = options.m_pszExec == s_joined ? strlen(s_joined) : 0;
+                const int written =
+                    used ? snprintf(s_joined + used, sizeof(s_joined) - used, ";%s", lines)
+                         : snprintf(s_joined, sizeof(s_joined), "%s;%s", options.m_pszExec, lines);
+                if (written < 0 || used + size_t(written) >= sizeof(s_joined))
+                {
+                    fprintf(stderr, "qzt: the --exec lines take more than %d characters\n",
+                            int(sizeof(s_joined) - 1));
+                    return false;
+                }
+                options.m_pszExec = s_joined;
+            }
+        }
         else if (strcmp(arg, "--input") == 0 && hasValue)
             options.m_pszInput = argv[++i];
         else if (strcmp(arg, "--draw-log") == 0 && hasValue)

@@ -12,7 +12,7 @@ namespace os
 struct SRunOptions
 {
     const char* m_pszData = "data";
-    const char* m_pszExec = nullptr; // "line;line", run once the game is up
+    const char* m_pszExec = nullptr;  // "line;line", run once the game is up (each --exec adds its lines)
     const char* m_pszInput = nullptr; // input script file, played frame by frame
     const char* m_pszDrawLog = nullptr; // file the last rendered frame is written to at the end
     const char* m_pszVideo = nullptr;   // "null" or "sdl"; null: engine.ini decides

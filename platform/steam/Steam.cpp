@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/Os.h"
 #include "steam/SteamNullState.h"
 
 using namespace steamnull;
@@ -20,6 +21,10 @@ bool g_running = false;
 bool g_loggedOn = true;
 bool g_lan = false;
 SteamAPIWarningMessageHook_t g_warningHook = nullptr;
+// Warnings given before a hook is installed, passed on when one is.
+constexpr int kPendingWarnings = 4;
+char g_pending[kPendingWarnings][160] = {};
+int g_pendingWarnings = 0;
 uint32_t g_account = 1;
 
 // ---------------------------------------------------------------------------------
@@ -34,57 +39,27 @@ constexpr int kMaxSettings = 16;
 SSetting g_settings[kMaxSettings] = {};
 int g_settingCount = 0;
 
-// Reads the section of the identity from the settings file. False (with the reason on
-// stderr) when a named file or section cannot be read.
+constexpr size_t kMaxSettingsFile = 64 * 1024;
+
+// Reads the section of the identity from the settings file: a regular file of at most
+// 64 KB, read whole without blocking. False (with the reason on stderr) when a named file
+// or section cannot be read.
 bool LoadSettings()
 {
     g_settingCount = 0;
     const char* path = getenv("QZT_STEAM_SETTINGS");
     if (!path || !*path) return true;
     const char* identity = getenv("QZT_STEAM_IDENTITY");
-    FILE* file = fopen(path, "r");
-    if (!file)
+    static char text[kMaxSettingsFile];
+    size_t size = 0;
+    const os::EUserFile read = os::ReadUserFile(path, text, sizeof(text), size);
+    if (read != os::EUserFile::kOk)
     {
-        fprintf(stderr, "qzt: cannot read the platform settings file %s\n", path);
+        fprintf(stderr, "qzt: cannot read the platform settings file %s: %s\n", path,
+                os::DescribeUserFile(read));
         return false;
     }
-    char line[320];
-    bool inSection = !identity || !*identity;
-    bool sectionFound = inSection;
-    while (fgets(line, sizeof(line), file))
-    {
-        size_t length = strcspn(line, "\r\n");
-        if (line[length] == 0 && !feof(file))
-        {
-            // A line longer than any setting: skipped whole.
-            int c;
-            while ((c = fgetc(file)) != EOF && c != '\n')
-            {
-            }
-            continue;
-        }
-        line[length] = 0;
-        if (line[0] == '#' || line[0] == 0) continue;
-        if (line[0] == '[')
-        {
-            const char* close = strchr(line, ']');
-            inSection = close && identity && size_t(close - line - 1) == strlen(identity) &&
-                        strncmp(line + 1, identity, strlen(identity)) == 0;
-            sectionFound = sectionFound || inSection;
-            continue;
-        }
-        const char* equals = strchr(line, '=');
-        if (!inSection || !equals || equals == line || g_settingCount >= kMaxSettings) continue;
-        SSetting& setting = g_settings[g_settingCount];
-        const size_t nameLength = size_t(equals - line);
-        if (nameLength >= sizeof(setting.m_name) || strlen(equals + 1) >= sizeof(setting.m_value)) continue;
-        memcpy(setting.m_name, line, nameLength);
-        setting.m_name[nameLength] = 0;
-        strcpy(setting.m_value, equals + 1);
-        ++g_settingCount;
-    }
-    fclose(file);
-    if (!sectionFound)
+    if (!ParseSettings(text, size, identity))
     {
         fprintf(stderr, "qzt: the platform settings file %s has no section [%s]\n", path, identity);
         return false;
@@ -116,19 +91,26 @@ bool WriteWhole(const char* path, const void* data, size_t size)
     return true;
 }
 
-// Reads at most capacity bytes of a file; -1 when it cannot be opened.
+// Reads at most capacity bytes of a regular file, opened without blocking; -1 when it is
+// missing or cannot be read (a FIFO or device in its place is reported).
 long ReadWhole(const char* path, void* data, size_t capacity, long* fullSize)
 {
-    FILE* file = fopen(path, "rb");
-    if (!file) return -1;
-    fseek(file, 0, SEEK_END);
-    const long size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    if (fullSize) *fullSize = size;
-    const size_t want = size < 0 ? 0 : (size_t(size) < capacity ? size_t(size) : capacity);
-    const size_t got = want && data ? fread(data, 1, want, file) : 0;
-    fclose(file);
-    return long(got);
+    int64_t size = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    const int fd = os::OpenUserFile(path, size, opened);
+    if (fd < 0)
+    {
+        if (opened != os::EUserFile::kMissing)
+            fprintf(stderr, "qzt: the platform file %s %s; it is not read\n", path,
+                    os::DescribeUserFile(opened));
+        return -1;
+    }
+    if (fullSize) *fullSize = long(size);
+    const size_t want = size < 0 ? 0 : (uint64_t(size) < capacity ? size_t(size) : capacity);
+    const bool ok = !want || !data || os::ReadExactly(fd, data, want);
+    ::close(fd);
+    if (!ok) return -1;
+    return data ? long(want) : 0;
 }
 
 bool CopyOut(const char* text, char* buffer, size_t size)
@@ -709,7 +691,52 @@ bool IsLan()
 
 void Warn(const char* text)
 {
-    if (g_warningHook) g_warningHook(1, text);
+    if (g_warningHook)
+        g_warningHook(1, text);
+    else if (g_pendingWarnings < kPendingWarnings && text)
+        CopyCut(g_pending[g_pendingWarnings++], sizeof(g_pending[0]), text);
+}
+
+bool ParseSettings(const char* text, size_t size, const char* identity)
+{
+    g_settingCount = 0;
+    bool inSection = !identity || !*identity;
+    bool sectionFound = inSection;
+    const char* end = text + size;
+    for (const char* at = text; text && at < end;)
+    {
+        const char* stop = static_cast<const char*>(memchr(at, '\n', size_t(end - at)));
+        if (!stop) stop = end;
+        size_t length = size_t(stop - at);
+        const char* line = at;
+        at = stop + 1;
+        if (length > 0 && line[length - 1] == '\r') --length;
+        if (length == 0 || line[0] == '#') continue;
+        if (line[0] == '[')
+        {
+            const char* close = static_cast<const char*>(memchr(line, ']', length));
+            const size_t identityLength = identity ? strlen(identity) : 0;
+            inSection = close && identity && size_t(close - line - 1) == identityLength &&
+                        strncmp(line + 1, identity, identityLength) == 0;
+            sectionFound = sectionFound || inSection;
+            continue;
+        }
+        const char* equals = static_cast<const char*>(memchr(line, '=', length));
+        if (!inSection || !equals || equals == line || g_settingCount >= kMaxSettings) continue;
+        SSetting& setting = g_settings[g_settingCount];
+        const size_t nameLength = size_t(equals - line);
+        const size_t valueLength = length - nameLength - 1;
+        // A name or value longer than any setting, or one holding a NUL, is passed over.
+        if (nameLength >= sizeof(setting.m_name) || valueLength >= sizeof(setting.m_value) ||
+            memchr(line, 0, length))
+            continue;
+        memcpy(setting.m_name, line, nameLength);
+        setting.m_name[nameLength] = 0;
+        memcpy(setting.m_value, equals + 1, valueLength);
+        setting.m_value[valueLength] = 0;
+        ++g_settingCount;
+    }
+    return sectionFound;
 }
 
 const char* Setting(const char* name)
@@ -778,6 +805,10 @@ bool SteamAPI_Init()
     g_running = true;
     if (g_lan && !LanStart())
     {
+        // No hook will come to take the warnings of the start: they go out here, first.
+        for (int i = 0; i < g_pendingWarnings; ++i)
+            fprintf(stderr, "qzt: %s\n", g_pending[i]);
+        g_pendingWarnings = 0;
         fprintf(stderr, "qzt: the LAN platform backend could not open its sockets\n");
         g_running = false;
         g_lan = false;
@@ -815,6 +846,11 @@ int32_t SteamAPI_GetHSteamPipe()
 void SteamAPI_SetWarningMessageHook(SteamAPIWarningMessageHook_t hook)
 {
     g_warningHook = hook;
+    // What was warned before a hook was there (the start-up's settings) reaches it now.
+    if (hook)
+        for (int i = 0; i < g_pendingWarnings; ++i)
+            hook(1, g_pending[i]);
+    if (hook) g_pendingWarnings = 0;
 }
 
 void SteamGameServer_RunCallbacks()

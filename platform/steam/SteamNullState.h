@@ -1,5 +1,6 @@
 // The null backend's shared state: the running flags, the ids and the event queues.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "steam/Steam.h"
@@ -34,6 +35,9 @@ int32_t CheckTicket(const void* ticket, int32_t length, uint64_t steamId);
 // The settings: the environment variable of that name, else the value the settings file
 // ($QZT_STEAM_SETTINGS) gives it in the section of $QZT_STEAM_IDENTITY; null when unset.
 const char* Setting(const char* name);
+// Takes the settings of the identity's section (or of the whole file without an identity)
+// from a settings file's text; false when the named section is not there.
+bool ParseSettings(const char* text, size_t size, const char* identity);
 // True while the LAN backend runs (QZT_STEAM_BACKEND=lan).
 bool IsLan();
 // Passes a platform warning to the installed warning hook.

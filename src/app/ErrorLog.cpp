@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/Report.h"
+#include "gap/Core.h"
 #include "os/Os.h"
 
 namespace
@@ -15,13 +16,47 @@ namespace
 constexpr int kLineSize = 1100;
 constexpr off_t kMaxLogSize = 1 << 20;
 int g_logFd = -1;
+// The lines reported before the log file opens (the start-up's own refusals), written to
+// it when it does; only the first few kilobytes are kept.
+char g_early[8192];
+size_t g_earlyUsed = 0;
+bool g_logOpened = false;
 
 void Sink(const char* message)
 {
     char line[kLineSize];
     const int length = errorlog::FormatLine(message, line, kLineSize);
     os::WriteExactly(STDERR_FILENO, line, size_t(length));
-    if (g_logFd >= 0) os::WriteExactly(g_logFd, line, size_t(length));
+    if (g_logFd >= 0)
+        os::WriteExactly(g_logFd, line, size_t(length));
+    else if (!g_logOpened && g_earlyUsed + size_t(length) <= sizeof(g_early))
+    {
+        memcpy(g_early + g_earlyUsed, line, size_t(length));
+        g_earlyUsed += size_t(length);
+    }
+}
+
+// The engine layer's report output: each whole line that is not blank becomes one line of
+// the sink (the output's own switches are off). Parts of a line are held per thread until
+// its end arrives.
+void EngineReport(const char* text)
+{
+    thread_local char pending[kLineSize];
+    thread_local size_t used = 0;
+    for (const char* c = text ? text : ""; *c; ++c)
+    {
+        if (*c != '\n')
+        {
+            if (used + 1 < sizeof(pending)) pending[used++] = *c;
+            continue;
+        }
+        pending[used] = 0;
+        bool blank = true;
+        for (size_t i = 0; i < used && blank; ++i)
+            blank = pending[i] == ' ' || pending[i] == '\t' || pending[i] == '\r';
+        if (!blank) Sink(pending);
+        used = 0;
+    }
 }
 
 // The system debug output: the log file only.
@@ -86,6 +121,7 @@ void Install()
 {
     core::SetErrorSink(Sink);
     os::SetDebugOutputSink(DebugSink);
+    Gap::Core::igReportSetListener(EngineReport);
 }
 
 bool OpenLogFile(const char* folder)
@@ -96,6 +132,9 @@ bool OpenLogFile(const char* folder)
     const int written = std::snprintf(path, sizeof(path), "%s/qzt.log", folder);
     if (written <= 0 || size_t(written) >= sizeof(path)) return false;
     g_logFd = OpenLog(path, false);
+    g_logOpened = true;
+    if (g_logFd >= 0 && g_earlyUsed > 0) os::WriteExactly(g_logFd, g_early, g_earlyUsed);
+    g_earlyUsed = 0;
     return g_logFd >= 0;
 }
 

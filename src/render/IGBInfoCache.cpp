@@ -216,7 +216,10 @@ SIGBInfo* CIGBInfoCache2::Load(const char* name, uint32_t group)
     Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
     if (!LoadAssetWithRenderThread(loaded, path, group).get())
     {
-        ReportError("scene file %s cannot be read: %s", path, Gap::Core::igResource::get().getLastError());
+        // A file whose bytes never reached the reader (a cut archive entry) has no reader's error.
+        const char* why = Gap::Core::igResource::get().getLastError();
+        ReportError("scene file %s cannot be read: %s", path,
+                    why && why[0] ? why : "its bytes cannot be read from the archive or the disk");
         ReleaseLoadedAsset(loaded);
         if (m_iRefused < kMaxRefused) std::snprintf(m_aszRefused[m_iRefused++], kNameSize, "%s", path);
         return nullptr;

@@ -140,6 +140,9 @@ void CPythonGameInterface::LoadScript(const char* name)
             empty = false;
             system->CompileText(script, static_cast<char*>(buffer), "\r\n", key);
         }
+        else if (size < 0 && !IsSafeGamePath(name))
+            // A missing script is common (a zone without one); a name outside the data is not.
+            ReportError("Script \"%s\" not loaded: the name is not a path inside the data folder\n", key);
         if (buffer) files.FileFree(buffer);
     }
     // A text that compiled to nothing because a pool was full is not filed, so that a
@@ -151,6 +154,9 @@ void CPythonGameInterface::LoadScript(const char* name)
         system->AddScript(nullptr, nullptr);
         return;
     }
+    // A file that holds only comments or blanks (one cut short, most likely) runs nothing.
+    if (!empty && !script->m_pFirst && !inlineText)
+        ReportError("Script \"%s\" holds nothing to run: no statement is left in it\n", key);
     system->AddScript(key, script);
 }
 

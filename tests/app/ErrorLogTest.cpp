@@ -10,6 +10,7 @@
 
 #include "app/ErrorLog.h"
 #include "core/Report.h"
+#include "gap/Core.h"
 #include "support/ScratchFolder.h"
 
 namespace
@@ -79,4 +80,26 @@ TEST(ErrorLog, ReportsAreAppendedToTheLogFileOnlyWhenItIsARegularFile)
     EXPECT_FALSE(errorlog::OpenLogFile(scratch.Path().c_str()));
     EXPECT_FALSE(errorlog::OpenLogFile(nullptr));
     core::SetErrorSink(nullptr);
+}
+
+// The engine layer's reports (its output switches all off) reach the sink: each whole line
+// that is not blank is one line, parts of a line wait for its end.
+TEST(ErrorLog, EngineReportsReachTheLogLineByLine)
+{
+    CScratchFolder scratch("qzt-errorlog");
+    ASSERT_TRUE(scratch.IsValid());
+    errorlog::Install();
+    Gap::Core::igReportSetNormalToStdout(false);
+    ASSERT_TRUE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    Gap::Core::igReportPrintf("\nAllocation failure:\n");
+    Gap::Core::igReportPrintf("    Pool index\t    = %d\n", 3);
+    Gap::Core::igReportPrintf("the lobby directory ");
+    Gap::Core::igReportPrintf("did not answer\n");
+    Gap::Core::igReportPrintf("\n");
+    errorlog::CloseLogFile();
+    Gap::Core::igReportSetListener(nullptr);
+    Gap::Core::igReportSetNormalToStdout(true);
+    EXPECT_EQ(
+        ReadText(scratch.Path("qzt.log")),
+        "qzt: Allocation failure:\nqzt:     Pool index     = 3\nqzt: the lobby directory did not answer\n");
 }

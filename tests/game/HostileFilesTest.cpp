@@ -93,7 +93,7 @@ TEST_F(HostileFiles, StrangeSaveFilesAreRefusedWithoutBlocking)
              std::ofstream(path, std::ios::binary) << "damaged";
              return truncate(path.c_str(), off_t(2) << 30) == 0;
          },
-         "holds 2147483648 bytes"},
+         "more than a copy kept aside may"},
         {"damaged file", [](const std::string& path) { return bool(std::ofstream(path) << "not a save"); },
          "holds 10 bytes"},
     };
@@ -112,15 +112,19 @@ TEST_F(HostileFiles, StrangeSaveFilesAreRefusedWithoutBlocking)
         {
             EXPECT_TRUE(Has(run.m_err, "qzt: load failed: ")) << run.m_err;
             EXPECT_FALSE(S_ISREG(info.st_mode)); // left as it was
-            EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+            EXPECT_FALSE(std::ifstream(SavePath() + ".1.bak").good());
+        }
+        else if (c.m_pszWhat[0] == '2')
+        {
+            // Too large to keep aside whole: left as it is, never replaced by less.
+            EXPECT_EQ(info.st_size, off_t(2) << 30);
+            EXPECT_FALSE(std::ifstream(SavePath() + ".1.bak").good());
         }
         else
         {
-            // Kept aside within an image's size, then replaced by a sound file.
-            ASSERT_EQ(stat((SavePath() + ".bak").c_str(), &info), 0);
-            EXPECT_LE(info.st_size, off_t(kSaveImageSize));
-            EXPECT_EQ(ReadWholeFile(SavePath() + ".bak").substr(0, 7),
-                      c.m_pszWhat[0] == '2' ? "damaged" : "not a s");
+            // Kept aside whole, then replaced by a sound file.
+            EXPECT_EQ(ReadWholeFile(SavePath() + ".1.bak"), "not a save");
+            EXPECT_TRUE(Has(run.m_err, "is kept aside as")) << run.m_err;
             EXPECT_EQ(ReadWholeFile(SavePath()).size(), size_t(kSaveImageSize));
         }
     }
@@ -181,4 +185,83 @@ TEST_F(HostileFiles, CutAndUnknownCommandLinesAreReported)
     EXPECT_TRUE(Has(unknown.m_err, "qzt: CCommand::Execute(): unknown command \"nosuchcommand\""))
         << unknown.m_err;
     EXPECT_TRUE(Has(unknown.m_out, "zone=-")) << unknown.m_out; // the rest of the line did not run
+}
+
+// Hostile files and settings where the game reads them: each run ends as it should, soon,
+// with one line naming the file and the reason; nothing waits on a FIFO or a device.
+TEST_F(HostileFiles, StrangeDataAndSettingsFilesAreRefusedWithALine)
+{
+    const std::string data = Folder().Path("data");
+    const std::string fifo = Folder().Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct SCase
+    {
+        const char* m_pszWhat;
+        const char* m_pszMake; // a shell line run in the copied data folder ("" for none)
+        std::string m_env;
+        const char* m_pszArgs;
+        int m_iExit;
+        const char* m_pszReport;
+    } cases[] = {
+        {"a loose font table that is a FIFO",
+         "qztpack extract ui.bin ui && rm ui.bin ui/fonts/fonts_pc_*.xmlb && mkfifo "
+         "ui/fonts/fonts_pc_hd.xmlb "
+         "ui/fonts/fonts_pc_fhd.xmlb",
+         "", "", 0, ".xmlb\" not a regular file; it is not read"},
+        {"a 200 MB loose font table",
+         "qztpack extract ui.bin ui && rm ui.bin && truncate -s 200M ui/fonts/fonts_pc_hd.xmlb "
+         "ui/fonts/fonts_pc_fhd.xmlb",
+         "", "", 0, ".xmlb\" has 209715200 bytes, more than a data file may have"},
+        {"a sound file that is a FIFO",
+         "rm sounds/eng/x/_/x_common.pak/ashblade_hum.fsb && mkfifo "
+         "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
+         "", "--exec \"newgame 1\"", 0, "ashblade_hum.fsb\" is not a regular file; it is not listed"},
+        {"a damaged sound info file", "printf 'XXXXdamaged' > sounds/eng/x/_/x_common.pak/ashblade_hum.sis",
+         "", "--exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
+        {"an archive that is a FIFO", "rm maps.bin && mkfifo maps.bin", "", "--exec \"loadmap demo_zone\"", 0,
+         "maps.bin\" is not a regular file; the folder's files are looked for on the disk"},
+        {"an endless device as the platform settings", "", "QZT_STEAM_SETTINGS=/dev/zero", "", 3,
+         "cannot read the platform settings file /dev/zero: not a regular file"},
+        {"a FIFO as the platform settings", "", "QZT_STEAM_SETTINGS='" + fifo + "'", "", 3,
+         "not a regular file"},
+        {"a damaged build.ini", "printf '[BUILD]\\nbuild = normal\\nDefaultTextLanguage eng\\n' > build.ini",
+         "", "", 0, "build.ini\" line 3 is not a [section] or a key = value line"},
+        {"runscript of an absolute path", "", "", "--exec \"runscript /etc/passwd\"", 0,
+         "not loaded: the name is not a path inside the data folder"},
+        {"setviewimage out of the data", "", "", "--exec \"setviewimage ../x\"", 0,
+         "setviewimage: \"../x\" is not a path inside the data folder"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        Folder().Remove("data");
+        ASSERT_EQ(std::system(("cp -r '" QZT_DATA_DIR "' '" + data + "'").c_str()), 0);
+        if (c.m_pszMake[0])
+        {
+            const std::string make = std::string(c.m_pszMake).replace(0, 7, "'" QZT_QZTPACK "'");
+            const std::string line = "cd '" + data + "' && " + (c.m_pszMake[0] == 'q' ? make : c.m_pszMake);
+            ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        }
+        m_program->SetData(data);
+        const SProgramRun run =
+            m_program->Run(std::string("--fixed-step --seconds 2 ") + c.m_pszArgs, c.m_env);
+        EXPECT_EQ(run.m_iExitCode, c.m_iExit) << run.m_err;
+        EXPECT_TRUE(Has(run.m_err, c.m_pszReport)) << run.m_err;
+        EXPECT_LT(run.m_dSeconds, ScaledSeconds(30.0));
+    }
+}
+
+TEST_F(HostileFiles, EveryExecOptionRunsOrTheRunIsRefused)
+{
+    const SProgramRun two =
+        m_program->Run("--fixed-step --seconds 1 --exec \"builddefaultteam\" --exec \"loadmap demo_zone\"");
+    EXPECT_EQ(two.m_iExitCode, 0) << two.m_err;
+    EXPECT_TRUE(Has(two.m_out, "zone=demo_zone ")) << two.m_out;
+    std::string many = "--fixed-step --seconds 1";
+    // Two thousand (a shell line holds no more than 128 KB; the program takes any number).
+    for (int i = 0; i < 2000; ++i)
+        many += " --exec \"set a " + std::to_string(i) + "\"";
+    const SProgramRun refused = m_program->Run(many);
+    EXPECT_EQ(refused.m_iExitCode, 2);
+    EXPECT_TRUE(Has(refused.m_err, "qzt: the --exec lines take more than 1023 characters")) << refused.m_err;
 }

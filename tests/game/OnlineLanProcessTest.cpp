@@ -23,11 +23,13 @@
 
 #include "steam/SteamLanWire.h"
 #include "support/FreePort.h"
+#include "support/TestDeadline.h"
 
 namespace
 {
-// Generous: the copies run paced to the wall clock, and a busy host slows their frames.
-constexpr double kWaitSeconds = 90.0;
+// Generous: the copies run paced to the wall clock, and a busy host slows their frames;
+// the wait grows with the host's load.
+const double kWaitSeconds = ScaledSeconds(90.0);
 
 void WriteText(const std::string& path, const std::string& text)
 {

@@ -2,13 +2,16 @@
 // write interrupted before its rename, the most-recently-used order and the slot names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/Report.h"
 #include "game/options/Options.h"
@@ -26,6 +29,20 @@ std::string g_reports;
 void CollectReport(const char* message)
 {
     g_reports += message;
+}
+
+// The names of the copies kept aside beside the save, sorted.
+std::vector<std::string> KeptAside(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadBytes(const std::string& path)
@@ -109,7 +126,7 @@ TEST_F(SaveFile, MissingFileIsCreated)
     EXPECT_EQ(image->m_uBlocksValid, 1u);
     EXPECT_EQ(image->m_iUsedSlots, 0);
     EXPECT_EQ(std::memcmp(image->m_auOptions, GetOptions().GetRecord().m_au, SOptionsRecord::kSize), 0);
-    EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+    EXPECT_TRUE(KeptAside(m_scratch.Path("SavesDir")).empty());
     EXPECT_FALSE(std::ifstream(SavePath() + ".tmp").good());
 }
 
@@ -122,7 +139,7 @@ TEST_F(SaveFile, ValidFileIsLoadedAndKeptInMemory)
     RunToIdle();
     EXPECT_TRUE(m_system->AreOptionsApplied());
     EXPECT_TRUE(m_system->HasSavedGames(0));
-    EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+    EXPECT_TRUE(KeptAside(m_scratch.Path("SavesDir")).empty());
     // A second operation for the same player needs no read.
     ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
     EXPECT_EQ(m_system->GetStep(), uint32_t(CSaveLoad2::kStepDecide));
@@ -167,11 +184,11 @@ TEST_F(SaveFile, UnusableFilesAreKeptAsideAndReplaced)
         std::string old(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage));
         if (c.m_bTruncate) old.resize(1000);
         ASSERT_TRUE(m_scratch.Write("SavesDir/game.sav", old));
-        m_scratch.Remove("SavesDir/game.sav.bak");
+        m_scratch.Remove("SavesDir/game.sav.1.bak");
 
         ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
         RunToIdle();
-        EXPECT_EQ(ReadBytes(SavePath() + ".bak"), old);
+        EXPECT_EQ(ReadBytes(SavePath() + ".1.bak"), old);
         const std::string fresh = ReadBytes(SavePath());
         ASSERT_EQ(fresh.size(), size_t(kSaveImageSize));
         const SSaveImage* image = reinterpret_cast<const SSaveImage*>(fresh.data());
@@ -279,12 +296,13 @@ TEST_F(SaveFile, NoBaseFolderIsAReadError)
 
 // Whatever stands at the save path, nothing blocks, no saved game is lost, at most an
 // image's size is copied aside, and a report names the problem.
-TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
+TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWhole)
 {
     enum EKeep
     {
         kLeftAlone, // the thing at the path stays; no write happens
-        kKeptAside, // copied aside (at most an image), then replaced by an empty table
+        kKeptAside, // copied aside whole, then replaced by an empty table
+        kTooLarge,  // a regular file too large to copy aside: it stays as it is
     };
     struct SCase
     {
@@ -309,7 +327,15 @@ TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
              std::ofstream(path, std::ios::binary).write(image.data(), std::streamsize(image.size()));
              ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
          },
-         kKeptAside, "2147483648 bytes"},
+         kTooLarge, "2147483648 bytes, more than a copy kept aside may"},
+        {"1,000,000 byte file that begins with a save",
+         [](const std::string& path, const std::string& image)
+         {
+             std::string bytes = image;
+             bytes.resize(1000000, 'x');
+             std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+         },
+         kKeptAside, "1000000 bytes"},
     };
     for (const SCase& c : cases)
     {
@@ -321,8 +347,9 @@ TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
         const std::string image(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage));
         ASSERT_TRUE(m_scratch.Write("SavesDir/keep", ""));
         m_scratch.Remove("SavesDir/game.sav");
-        m_scratch.Remove("SavesDir/game.sav.bak");
+        m_scratch.Remove("SavesDir/game.sav.1.bak");
         c.m_make(SavePath(), image);
+        const std::string before = c.m_eKeep == kKeptAside ? ReadBytes(SavePath()) : std::string();
 
         ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
         RunToIdle();
@@ -333,22 +360,49 @@ TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
         {
             EXPECT_FALSE(S_ISREG(info.st_mode));
             EXPECT_NE(g_reports.find("load failed"), std::string::npos);
-            EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+            EXPECT_TRUE(KeptAside(m_scratch.Path("SavesDir")).empty());
             // A later store reads again and still writes nothing over it.
             ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 0));
             RunToIdle();
             ASSERT_EQ(lstat(SavePath().c_str(), &info), 0);
             EXPECT_FALSE(S_ISREG(info.st_mode));
         }
-        else
+        else if (c.m_eKeep == kKeptAside)
         {
-            EXPECT_EQ(ReadBytes(SavePath() + ".bak"), image);
+            EXPECT_EQ(ReadBytes(SavePath() + ".1.bak"), before);
             EXPECT_EQ(ReadBytes(SavePath()).size(), size_t(kSaveImageSize));
             EXPECT_EQ(OwnerOnDisk(), kUser);
+        }
+        else
+        {
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_size, off_t(2) << 30);
+            EXPECT_TRUE(KeptAside(m_scratch.Path("SavesDir")).empty());
         }
         EXPECT_FALSE(std::ifstream(SavePath() + ".tmp").good());
         m_scratch.Remove("SavesDir/game.sav");
     }
+}
+
+// Each damaged save is kept aside whole under a number of its own; only the newest four stay.
+TEST_F(SaveFile, DamagedSavesInARowAreEachKeptAsideWhole)
+{
+    const size_t sizes[] = {1000000, 2000, 3000, 4000, 5000};
+    for (size_t i = 0; i < std::size(sizes); ++i)
+    {
+        const std::string damaged(sizes[i], char('a' + i));
+        ASSERT_TRUE(m_scratch.Write("SavesDir/game.sav", damaged));
+        m_system = std::make_unique<CSaveLoad2_X64>();
+        m_system->SetPlatformOverride(m_scratch.Path().c_str(), kUser);
+        ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
+        RunToIdle();
+        EXPECT_EQ(ReadBytes(SavePath() + "." + std::to_string(i + 1) + ".bak"), damaged);
+        EXPECT_EQ(ReadBytes(SavePath()).size(), size_t(kSaveImageSize));
+    }
+    EXPECT_EQ(
+        KeptAside(m_scratch.Path("SavesDir")),
+        (std::vector<std::string>{"game.sav.2.bak", "game.sav.3.bak", "game.sav.4.bak", "game.sav.5.bak"}));
+    EXPECT_NE(g_reports.find("is kept aside as"), std::string::npos) << g_reports;
 }
 
 // A file that is there but cannot be opened is never replaced (only without the powers

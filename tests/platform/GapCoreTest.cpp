@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 using namespace Gap::Core;
@@ -313,6 +316,58 @@ namespace
 std::string g_reported;
 void Listen(const char* text) { g_reported += text; }
 } // namespace
+
+// A settings file that is there but cannot be used, or has damaged lines, says so in one
+// report naming the file; a missing one says nothing. A FIFO is never waited on.
+TEST(GapRegistry, StrangeFilesAndDamagedLinesAreReportedOnce)
+{
+    char folder[] = "/tmp/qzt-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string ini = std::string(folder) + "/build.ini";
+    const std::string fifo = std::string(folder) + "/engine.ini";
+    FILE* file = fopen(ini.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const char text[] = "[BUILD]\nbuild = normal\nthis line is torn\n[unclosed\nlate = 1\nx\0y = 2\n";
+    fwrite(text, 1, sizeof(text) - 1, file);
+    fclose(file);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct SCase
+    {
+        std::string m_path;
+        bool m_bLoads;
+        std::string m_report;
+    } cases[] = {
+        {ini, true, "settings: \"" + ini + "\" line 3 (and 3 more) is not a [section] or a key = value line"},
+        {fifo, false, "settings: \"" + fifo + "\" not a regular file; its defaults apply\n"},
+        {std::string(folder), false, "not a regular file"},
+        {std::string(folder) + "/missing.ini", false, ""},
+    };
+    igReportSetNormalToStdout(false);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_path);
+        g_reported.clear();
+        igReportSetListener(Listen);
+        igRegistry registry;
+        EXPECT_EQ(registry.load(c.m_path.c_str()), c.m_bLoads);
+        igReportSetListener(nullptr);
+        if (c.m_report.empty())
+            EXPECT_EQ(g_reported, "");
+        else
+            EXPECT_NE(g_reported.find(c.m_report), std::string::npos) << g_reported;
+        EXPECT_EQ(std::count(g_reported.begin(), g_reported.end(), '\n'), c.m_report.empty() ? 0 : 1);
+        if (c.m_bLoads)
+        {
+            const char* value = nullptr;
+            const int build = registry.findSection("BUILD");
+            EXPECT_TRUE(registry.getString(build, "build", value));
+            EXPECT_FALSE(registry.getString(build, "late", value)); // after a torn header
+        }
+    }
+    igReportSetNormalToStdout(true);
+    g_reported.clear();
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+}
 
 TEST(GapReport, ListenerSeesReportsWhenOutputIsOff)
 {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/ScratchFolder.h"
+#include "support/TestDeadline.h"
 
 struct SProgramRun
 {
@@ -54,11 +55,11 @@ class CProgram
     {
         SProgramRun run;
         const std::string out = m_scratch.Path("out"), err = m_scratch.Path("err");
-        // A run that would block is ended after a minute (exit code 124).
-        const std::string line = "timeout 60 env QZT_USER_DATA='" + m_scratch.Path() + "' QZT_INSTALL_DIR='" +
-                                 m_scratch.Path("install") + "' " + env + " '" + m_exe + "' --data '" +
-                                 m_data + "' --headless " + args + " >'" + out + "' 2>'" + err +
-                                 "' </dev/null";
+        // A run that would block is ended after a minute on a quiet host (exit code 124).
+        const std::string line =
+            "timeout " + std::to_string(int(ScaledSeconds(60.0))) + " env QZT_USER_DATA='" +
+            m_scratch.Path() + "' QZT_INSTALL_DIR='" + m_scratch.Path("install") + "' " + env + " '" + m_exe +
+            "' --data '" + m_data + "' --headless " + args + " >'" + out + "' 2>'" + err + "' </dev/null";
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(line.c_str());
         run.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -40,6 +40,14 @@ std::string Trim(const char* begin, const char* end)
 }
 
 constexpr int64_t kMaxFileSize = 1 << 20;
+
+// " (and N more)" after the first damaged line's number.
+std::string FormatCount(int more)
+{
+    char text[40];
+    snprintf(text, sizeof(text), " (and %d more)", more);
+    return text;
+}
 } // namespace
 
 igRegistry* igRegistry::instantiateFromPool(igMemoryPool* pool)
@@ -58,24 +66,50 @@ void igRegistry::clear()
 bool igRegistry::load(const char* path)
 {
     // Only a regular file within the size limit is read: a FIFO or a device in place of a
-    // settings file must not stall the program.
+    // settings file must not stall the program. A file that is there but cannot be used,
+    // and each damaged line of one that is read, is reported; a missing file is not.
+    if (!path || !path[0]) return false;
     int64_t size = 0;
     os::EUserFile opened = os::EUserFile::kFailed;
     const int fd = os::OpenUserFile(path, size, opened);
-    if (fd < 0) return false;
+    if (fd < 0)
+    {
+        if (opened != os::EUserFile::kMissing)
+            igReportPrintf("settings: \"%s\" %s; its defaults apply\n", path, os::DescribeUserFile(opened));
+        return false;
+    }
     std::string text;
     bool read = size >= 0 && size <= kMaxFileSize;
-    if (read)
+    if (!read)
+        igReportPrintf("settings: \"%s\" has %lld bytes, more than a settings file may (%lld); its defaults "
+                       "apply\n",
+                       path, static_cast<long long>(size), static_cast<long long>(kMaxFileSize));
+    else
     {
         text.resize(size_t(size));
         read = os::ReadExactly(fd, text.data(), text.size());
+        if (!read) igReportPrintf("settings: \"%s\" cannot be read; its defaults apply\n", path);
     }
     close(fd);
-    return read && loadFromText(text.data(), text.size());
+    if (!read) return false;
+    int badLine = 0;
+    int badCount = 0;
+    const bool loaded = loadFromText(text.data(), text.size(), &badLine, &badCount);
+    if (badCount > 0)
+        igReportPrintf("settings: \"%s\" line %d%s is not a [section] or a key = value line of a section; "
+                       "passed over\n",
+                       path, badLine, badCount > 1 ? FormatCount(badCount - 1).c_str() : "");
+    return loaded;
 }
 
-bool igRegistry::loadFromText(const char* text, size_t length)
+bool igRegistry::loadFromText(const char* text, size_t length, int* firstBadLine, int* badLines)
 {
+    int lineNumber = 0;
+    auto damaged = [&]
+    {
+        if (firstBadLine && (!badLines || *badLines == 0)) *firstBadLine = lineNumber;
+        if (badLines) ++*badLines;
+    };
     if (!m_data)
         m_data = new Data;
     const char* p = text;
@@ -88,13 +122,28 @@ bool igRegistry::loadFromText(const char* text, size_t length)
             lineEnd = end;
         std::string line = Trim(p, lineEnd);
         p = lineEnd < end ? lineEnd + 1 : end;
+        ++lineNumber;
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
+        // A control byte (a NUL, a torn write) marks a damaged line: it is passed over.
+        bool control = false;
+        for (char c : line)
+            control =
+                control || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7F;
+        if (control)
+        {
+            damaged();
+            continue;
+        }
         if (line[0] == '[')
         {
             size_t close = line.find(']');
             if (close == std::string::npos)
+            {
+                damaged();
+                section = nullptr;
                 continue;
+            }
             std::string name = Trim(line.data() + 1, line.data() + close);
             section = nullptr;
             for (auto& s : m_data->sections)
@@ -109,11 +158,17 @@ bool igRegistry::loadFromText(const char* text, size_t length)
         }
         size_t equals = line.find('=');
         if (!section || equals == std::string::npos)
+        {
+            damaged();
             continue;
+        }
         std::string key = Trim(line.data(), line.data() + equals);
         std::string value = Trim(line.data() + equals + 1, line.data() + line.size());
         if (key.empty())
+        {
+            damaged();
             continue;
+        }
         bool replaced = false;
         for (auto& e : section->entries)
             if (strcasecmp(e.key.c_str(), key.c_str()) == 0)

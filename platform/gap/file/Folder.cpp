@@ -49,7 +49,14 @@ bool igFolder::listFiles(const char* path)
         full[diskLength] = '/';
         std::memcpy(full + diskLength + 1, entry->d_name, length + 1);
         struct stat info;
-        if (stat(full, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (stat(full, &info) != 0) continue;
+        // Subfolders are not files; a FIFO, device or socket in a file's place is said.
+        if (!S_ISREG(info.st_mode))
+        {
+            if (!S_ISDIR(info.st_mode))
+                igReportPrintf("file: \"%s\" is not a regular file; it is not listed\n", full);
+            continue;
+        }
         if (m_count >= kMaxFiles)
         {
             ++m_skipped;

@@ -1,6 +1,8 @@
 // The engine's standard file: candidate paths from the search path, the open hook that
 // serves archived copies from memory, and stdio underneath for disk files.
 #include "gap/File.h"
+#include "gap/Core.h"
+#include "os/Os.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,9 +67,35 @@ bool igStandardFile::openCandidate(const char* path, const char* mode, bool read
     if (length + 2 > sizeof(binaryMode)) return false;
     memcpy(binaryMode, mode, length + 1);
     if (!strchr(binaryMode, 'b')) strcat(binaryMode, "b");
+    if (reading)
+    {
+        // Only a regular file is read, opened without blocking: a FIFO or a device in the
+        // data's place would stall the open or the reads for ever.
+        int64_t size = 0;
+        os::EUserFile opened = os::EUserFile::kFailed;
+        const int fd = os::OpenUserFile(disk, size, opened);
+        if (fd < 0)
+        {
+            if (opened != os::EUserFile::kMissing)
+                igReportPrintf("file: \"%s\" %s; it is not read\n", disk, os::DescribeUserFile(opened));
+            return false;
+        }
+        // An update open ("r+") needs a descriptor that writes; the file was seen regular.
+        if (strchr(binaryMode, '+'))
+        {
+            ::close(fd);
+            m_file = fopen(disk, binaryMode);
+        }
+        else
+        {
+            m_file = fdopen(fd, binaryMode);
+            if (!m_file) ::close(fd);
+        }
+        return m_file != nullptr;
+    }
     m_file = fopen(disk, binaryMode);
     // A write open may have made the file.
-    if (!reading) igDiskLookScope::forget();
+    igDiskLookScope::forget();
     return m_file != nullptr;
 }
 

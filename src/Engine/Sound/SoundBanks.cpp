@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <new>
 #include <strings.h>
 
@@ -163,9 +164,10 @@ const char* FindInSearchPaths(const char* name)
             std::memcpy(candidate, entry, length);
             std::strcpy(candidate + length, name);
             const char* normalised = file->setFileName(candidate);
-            if (FILE* disk = std::fopen(normalised, "rb"))
+            // Looked at without opening: a FIFO in its place would stall the probe.
+            struct stat info;
+            if (::stat(normalised, &info) == 0 && S_ISREG(info.st_mode))
             {
-                std::fclose(disk);
                 CopyText(s_found, sizeof(s_found), normalised);
                 return s_found;
             }

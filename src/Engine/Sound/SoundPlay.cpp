@@ -12,6 +12,7 @@
 #include "fmodex/Fmod.h"
 #include "gap/File.h"
 #include "gap/Thread.h"
+#include "os/Os.h"
 
 namespace
 {
@@ -81,19 +82,28 @@ void CSound::ReadInfo(const char* path)
     // layer reads the sound files): no archive is asked for them.
     Gap::Core::igFile* file = GetSoundFileObject();
     if (!file) return;
-    FILE* disk = std::fopen(file->setFileName(info), "rb");
-    if (!disk) return;
-    // One byte more than an info file may hold tells a file that is too large.
+    // A regular file only, read without blocking; one byte more than an info file may hold
+    // tells a file that is too large.
+    const char* disk = file->setFileName(info);
     uint8_t bytes[kMaxInfoSize + 1];
-    const size_t got = std::fread(bytes, 1, sizeof(bytes), disk);
-    std::fclose(disk);
-    if (got == 0) return;
-    if (got > kMaxInfoSize)
+    size_t got = 0;
+    const os::EUserFile read = os::ReadUserFile(disk, bytes, kMaxInfoSize, got);
+    if (read == os::EUserFile::kMissing) return;
+    if (read == os::EUserFile::kTooLarge)
     {
         ReportError("sound info file \"%s\" is larger than %u bytes", info, unsigned(kMaxInfoSize));
         return;
     }
-    ReadInfoBytes(bytes, got);
+    if (read != os::EUserFile::kOk)
+    {
+        ReportError("sound info file \"%s\" %s; the sound plays with its defaults", info,
+                    os::DescribeUserFile(read));
+        return;
+    }
+    if (!ReadInfoBytes(bytes, got))
+        ReportError("sound info file \"%s\" is damaged (%u bytes, no info header); the sound plays with its "
+                    "defaults",
+                    info, unsigned(got));
 }
 
 uint32_t CSound::GetMode() const

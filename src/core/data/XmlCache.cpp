@@ -298,6 +298,12 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
                              : entrySize > INT32_MAX ? -1
                                                      : int32_t(entrySize);
     if (fileSize <= 0) return nullptr;
+    if (fileSize > kMaxDataFileSize)
+    {
+        ReportError("data file \"%s\" has %d bytes, more than a data file may have (%d); it is not read\n",
+                    path, int(fileSize), int(kMaxDataFileSize));
+        return nullptr;
+    }
     // A finished read-ahead becomes the group's block as it is, with what the worker made of
     // it; anything else is read into a new block, not cleared, since the file fills all but
     // the terminator.

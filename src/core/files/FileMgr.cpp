@@ -644,6 +644,13 @@ int32_t CFileMgr::FileLoadMalloc(const char* name, void** buffer)
         loader.FileClose(handle);
         return size;
     }
+    if (size > kMaxDataFileSize)
+    {
+        ReportError("FileLoadMalloc(): \"%s\" has %d bytes, more than a data file may have (%d)\n", name,
+                    int(size), int(kMaxDataFileSize));
+        loader.FileClose(handle);
+        return -1;
+    }
     auto* data = static_cast<uint8_t*>(MemAllocZeroed(uint32_t(size) + 1));
     if (!data)
     {

@@ -172,6 +172,10 @@ IFileMgr& GetFileMgr(bool direct = false);
 // FileLoad and FileLoadMalloc expand straight from the archive); false otherwise.
 bool FindArchivedFileEntry(const char* name, SFolderArchiveEntry& entry);
 
+// The most bytes a whole data file read into memory may have (a document, a script, a nav
+// or zone file): a larger one is refused with a line rather than filling the pools.
+constexpr int32_t kMaxDataFileSize = 64 << 20;
+
 // The manager that serves loads while a bundle is open (the bundle stream registers it).
 void SetFileBundleMgr(IFileMgr* bundleMgr);
 

@@ -16,6 +16,7 @@
 #include "core/Report.h"
 #include "core/files/ArchiveReadAhead.h"
 #include "core/Text.h"
+#include "os/Os.h"
 #include "gap/File.h"
 
 namespace FolderArchiveFormat
@@ -259,15 +260,21 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
 {
     Close();
     if (!diskPath) return kFolderArchiveMissing;
-    int fd = open(diskPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kFolderArchiveMissing;
-    struct stat info;
+    // A regular file only, opened without blocking: a FIFO in an archive's place would
+    // stall the start-up in its open.
+    int64_t diskSize = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    int fd = os::OpenUserFile(diskPath, diskSize, opened);
+    if (fd < 0)
+        return opened == os::EUserFile::kNotRegular ? kFolderArchiveNotRegular
+               : opened == os::EUserFile::kMissing  ? kFolderArchiveMissing
+                                                    : kFolderArchiveDamaged;
     uint8_t header[kHeaderSize];
     EFolderArchiveOpen result = kFolderArchiveDamaged;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) >= kHeaderSize &&
-        ReadAt(fd, 0, header, kHeaderSize) && Read32(header) == kMagic && Read16(header + 4) == kVersion)
+    if (uint64_t(diskSize) >= kHeaderSize && ReadAt(fd, 0, header, kHeaderSize) && Read32(header) == kMagic &&
+        Read16(header + 4) == kVersion)
     {
-        uint64_t fileSize = uint64_t(info.st_size);
+        uint64_t fileSize = uint64_t(diskSize);
         m_header.m_uFlags = Read16(header + 6);
         m_header.m_iEntryCount = int32_t(Read32(header + 8));
         m_header.m_iTableStored = int32_t(Read32(header + 12));
@@ -556,10 +563,12 @@ void MountFolderArchives(const char* baseFolder)
             !context.mapToDisk(path, true, disk, sizeof(disk)))
             continue;
         m.m_states[i] = m.m_archives[i].Open(disk);
-        if (m.m_states[i] == kFolderArchiveDamaged || m.m_states[i] == kFolderArchiveNoMemory)
+        if (m.m_states[i] != kFolderArchiveOk && m.m_states[i] != kFolderArchiveMissing)
             ReportError("MountFolderArchives(): \"%s\" %s; the folder's files are looked for on the disk\n",
                         disk,
-                        m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
+                        m.m_states[i] == kFolderArchiveDamaged      ? "is damaged"
+                        : m.m_states[i] == kFolderArchiveNotRegular ? "is not a regular file"
+                                                                    : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
         if (m.m_archives[i].GetEntryCount() > 0)
             g_uFolderArchiveExtensionBits |= m.m_archives[i].GetExtensionBits();

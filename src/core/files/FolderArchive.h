@@ -54,6 +54,7 @@ enum EFolderArchiveOpen
     kFolderArchiveMissing = 1, // no such file
     kFolderArchiveDamaged = 2, // the header or the directory is not sound
     kFolderArchiveNoMemory = 3,
+    kFolderArchiveNotRegular = 4, // a FIFO, device or folder: never opened for reading
 };
 
 // One archive file: its header, its expanded directory, and entry reads. Every offset

@@ -851,6 +851,10 @@ bool CMap::LoadZone(bool keepStates)
         boundsMin = {lo[0], lo[1], lo[2]};
         boundsMax = {hi[0], hi[1], hi[2]};
     }
+    else if (defs)
+        ReportError("CMap: zone \"%s\": its instance file \"%s\" cannot be read (%s); the zone holds no "
+                    "characters or objects\n",
+                    name, zoneFile, zoneDocument.GetLoadError());
 
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);

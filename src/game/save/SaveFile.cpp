@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,9 +43,33 @@ bool WriteReplacing(const char* path, const void* bytes, size_t size)
     return ok;
 }
 
-// Copies the file at path to "<path>.bak" (through a temporary file and a rename, like
-// every write): only a regular file, and at most an image's size of it, since anything
-// longer is not a save. True when there is nothing to copy.
+// The number of the newest copy kept aside ("<name>.<n>.bak" beside the save), 0 when
+// there is none; every number found goes to the visitor.
+template <typename Visit> int NewestKeptAside(const char* folder, const char* name, Visit visit)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir) return 0;
+    const size_t nameLength = strlen(name);
+    int newest = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const char* e = entry->d_name;
+        if (strncmp(e, name, nameLength) != 0 || e[nameLength] != '.') continue;
+        char* end = nullptr;
+        const long n = strtol(e + nameLength + 1, &end, 10);
+        if (n <= 0 || n > 999999 || !end || strcmp(end, ".bak") != 0) continue;
+        visit(int(n));
+        if (n > newest) newest = int(n);
+    }
+    ::closedir(dir);
+    return newest;
+}
+
+// Copies the file at path whole to a name of its own beside it, "<path>.<n>.bak" with n
+// one more than the newest copy's (through a temporary file and a rename, like every
+// write); the oldest copies past the few kept go. Only a regular file of at most
+// kMaxKeptAside bytes is copied; one that cannot be copied whole is not replaced. True
+// when there is nothing to copy.
 bool KeepAside(const char* path)
 {
     int64_t size = 0;
@@ -56,33 +82,70 @@ bool KeepAside(const char* path)
                     os::DescribeUserFile(opened));
         return false;
     }
-    char backup[savefile::kPathSize + 8];
+    if (size > savefile::kMaxKeptAside)
+    {
+        ReportError("game.sav: \"%s\" holds %lld bytes, more than a copy kept aside may (%lld): not "
+                    "replaced\n",
+                    path, static_cast<long long>(size), static_cast<long long>(savefile::kMaxKeptAside));
+        ::close(from);
+        return false;
+    }
+    char folder[savefile::kPathSize];
+    const char* slash = strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    bool ok = FormatString(folder, "%.*s", slash ? int(slash - path) : 1, slash ? path : ".") >= 0;
+    const int number = ok ? NewestKeptAside(folder, name, [](int) {}) + 1 : 0;
+    char backup[savefile::kPathSize + 16];
     char temporary[savefile::kPathSize + 16];
-    bool ok = FormatString(backup, "%s.bak", path) >= 0 && FormatString(temporary, "%s.bak.tmp", path) >= 0;
+    ok = ok && FormatString(backup, "%s.%d.bak", path, number) >= 0 &&
+         FormatString(temporary, "%s.bak.tmp", path) >= 0;
     const int to = ok ? CreateFresh(temporary) : -1;
     ok = ok && to >= 0;
     uint8_t chunk[65536];
-    size_t left = size_t(size < int64_t(kSaveImageSize) ? size : int64_t(kSaveImageSize));
-    while (ok && left > 0)
+    int64_t copied = 0;
+    while (ok)
     {
-        const size_t want = left < sizeof(chunk) ? left : sizeof(chunk);
-        const ssize_t got = ::read(from, chunk, want);
+        const ssize_t got = ::read(from, chunk, sizeof(chunk));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;
         if (got <= 0) break;
         ok = os::WriteExactly(to, chunk, size_t(got));
-        left -= size_t(got);
+        copied += got;
     }
     ::close(from);
+    // A file that changed size while it was copied is not known whole.
+    ok = ok && copied == size;
     if (to >= 0)
     {
         ok = ok && ::fsync(to) == 0;
         ok = (::close(to) == 0) && ok;
-        ok = ok && ::rename(temporary, backup) == 0;
-        if (!ok) ::unlink(temporary);
+        // A hard link never replaces a name: a copy that appeared meanwhile stays.
+        if (ok && ::link(temporary, backup) != 0)
+        {
+            // A folder without hard links: the free name is taken by a rename.
+            struct stat there;
+            ok = (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && ::lstat(backup, &there) != 0 &&
+                 ::rename(temporary, backup) == 0;
+        }
+        ::unlink(temporary);
     }
-    if (!ok) ReportError("game.sav: \"%s\" could not be copied aside; not replaced\n", path);
-    return ok;
+    if (!ok)
+    {
+        ReportError("game.sav: \"%s\" could not be copied aside whole; not replaced\n", path);
+        return false;
+    }
+    ReportError("game.sav: the damaged \"%s\" (%lld bytes) is kept aside as \"%s\"\n", path,
+                static_cast<long long>(size), backup);
+    // Only the newest few copies are kept.
+    NewestKeptAside(folder, name,
+                    [&](int n)
+                    {
+                        char old[savefile::kPathSize + 16];
+                        if (n <= number - savefile::kKeptAside &&
+                            FormatString(old, "%s.%d.bak", path, n) >= 0)
+                            ::unlink(old);
+                    });
+    return true;
 }
 
 bool AppendPath(char* out, int32_t size, const char* base, const char* tail)
@@ -141,8 +204,8 @@ ESaveRead Read(const char* path, SSaveImage& image)
     ESaveRead result = kSaveReadDone;
     if (size != int64_t(kSaveImageSize))
     {
-        ReportError("game.sav: \"%s\" holds %lld bytes, not %d: damaged; it is kept aside as game.sav.bak "
-                    "before it is replaced\n",
+        ReportError("game.sav: \"%s\" holds %lld bytes, not %d: damaged; it is kept aside before it is "
+                    "replaced\n",
                     path, static_cast<long long>(size), kSaveImageSize);
         result = kSaveReadShort;
     }

@@ -2,8 +2,8 @@
 // device in its place is refused without blocking) and at most an image's size is read.
 // A write goes to a temporary file that is flushed to disk and renamed over the old one,
 // so a crash or a short write never destroys the last good file; a file about to be
-// replaced because it could not be used is first copied aside as "game.sav.bak" (at most
-// an image's size of it).
+// replaced because it could not be used is first copied aside whole under a name of its
+// own, "game.sav.<n>.bak" (the newest few are kept).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,10 @@ enum ESaveRead : uint8_t
 namespace savefile
 {
 constexpr int kPathSize = 1100;
+// The copies kept aside, and the largest file that is copied aside (a larger one is not
+// replaced either).
+constexpr int kKeptAside = 4;
+constexpr int64_t kMaxKeptAside = 64 << 20;
 // "<base>/SavesDir" and "<base>/SavesDir/game.sav" ('\' becomes '/'); false when the base
 // is null or empty or the path does not fit.
 bool MakeSaveFolder(const char* base, char* out, int32_t size);
@@ -30,7 +34,7 @@ bool MakeSavePath(const char* base, char* out, int32_t size);
 // and the caller must clear its header. Every result but kSaveReadDone and
 // kSaveReadMissing is reported with the path and the reason.
 ESaveRead Read(const char* path, SSaveImage& image);
-// Copies an existing file at the path to "<path>.bak" first when keepAside is set, then
+// Copies an existing file at the path whole to "<path>.<n>.bak" first when keepAside is set, then
 // writes the image through a temporary file and a rename. False (reported) when any step
 // fails; the file at the path is then the old one, untouched.
 bool Write(const char* path, const SSaveImage& image, bool keepAside);

@@ -59,6 +59,7 @@
 #include "ui/menus/UICommandHandlers.h"
 #include "simulator/Simulator.h"
 #include "core/Report.h"
+#include "core/files/FileMgr.h"
 #include "game/session/ZoneHeroState.h"
 #include "entities/Entity.h"
 #include "entities/ActionEntity.h"
@@ -310,6 +311,10 @@ void RunScriptCommand(const char** cursor)
     if (!text[0]) return;
     // Inline text is unloaded again; a file name names no such key and stays loaded.
     CPythonGameInterface& scripts = GetPythonGameInterface();
+    // A script file that is not there runs nothing: said, rather than passed over.
+    char key[272];
+    if (!std::strchr(text, '(') && IsSafeGamePath(text) && !GetFileMgr().FileExists(MakeScriptKey(text, key)))
+        ReportError("runscript: there is no script \"%s\"\n", key);
     scripts.LoadScript(text);
     scripts.RunScript(text, true);
     scripts.UnloadScript(text);

@@ -14,6 +14,7 @@
 #include "core/Text.h"
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
+#include "core/files/FileMgr.h"
 #include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "input/Input.h"
@@ -103,6 +104,11 @@ void SetViewImageCommand(const char** cursor)
 {
     char image[64];
     Token(cursor, image, int32_t(sizeof(image)));
+    if (image[0] && !IsSafeGamePath(image))
+    {
+        ReportError("setviewimage: \"%s\" is not a path inside the data folder; no image is shown\n", image);
+        return;
+    }
     const float rect[4] = {0.0f, 0.0f, 512.0f, 384.0f};
     GetMenuMgr().SetViewImage(image, nullptr, rect);
 }
