@@ -485,7 +485,7 @@ class igVisualContext : public Core::igObject
 
     // The draws of the frame in progress and of the last frame ended (at most
     // kMaxFrameDraws each are kept; the counts go on).
-    static constexpr int32_t kMaxFrameDraws = 64;
+    static constexpr int32_t kMaxFrameDraws = 256;
     int32_t getLastFrameDrawCount() const { return m_lastFrameDraws; }
     const igDrawRecord* getLastFrameDraw(int32_t index) const;
     int32_t getFrameDrawCount() const { return m_frameDraws; }

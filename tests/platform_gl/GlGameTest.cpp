@@ -247,6 +247,7 @@ TEST_F(GlGame, DemoZoneFramesArePresentedByOpenGL)
     const int32_t draws = context->getLastFrameDrawCount();
     ASSERT_GT(draws, 0);
     const Gap::Display::igDrawRecord* last = context->getLastFrameDraw(draws - 1);
+    ASSERT_NE(last, nullptr) << draws << " draws, more than the context keeps";
     EXPECT_EQ(last->m_target, context->getRenderDestination());
     EXPECT_STREQ(last->m_pixelShader, "add2tex.ps");
 }
@@ -442,7 +443,7 @@ TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
     Gap::Display::igVisualContext* context = Context();
     const int32_t draws = context->getLastFrameDrawCount();
     int32_t zoneDraws = 0;
-    for (int32_t i = 0; i < draws; ++i)
+    for (int32_t i = 0; i < draws && i < Gap::Display::igVisualContext::kMaxFrameDraws; ++i)
     {
         const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
         int32_t width = 0, height = 0;

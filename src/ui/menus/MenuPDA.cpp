@@ -844,7 +844,13 @@ void CMenuPDA::UpdateVisuals()
 void CMenuPDA::HandleMainPageInput()
 {
     CMenuMgr& menus = GetMenuMgr();
-    if (menus.PollMenuActions(0, -1) & kAccept) ActivateOption(GetFocusItem());
+    if (menus.PollMenuActions(0, -1) & kAccept)
+    {
+        ActivateOption(GetFocusItem());
+        // An option may close the menus at once (the recall's portal does): this menu is
+        // then gone, and nothing more of it may run.
+        if (menus.GetLiveMenu() != this) return;
+    }
     ScrollSteps(m_iScrollStep);
 }
 
