@@ -86,7 +86,9 @@ uint8_t XpScaleCode(float v)
     if (v == 1.0f) return 253;
     if (v == 0.0f) return 0;
     const float scaled = v * 254.0f;
-    return U8(int32_t(scaled));
+    // A value from the file out of any int's range (or not a number) is bounded first.
+    if (!(scaled > 0.0f)) return 0;
+    return U8(scaled >= 255.0f ? 255 : int32_t(scaled));
 }
 
 void ReadReward(const XmlbNode* e, SSimulatorReward& r)

@@ -218,6 +218,8 @@ TEST_F(HostileFiles, StrangeDataAndSettingsFilesAreRefusedWithALine)
          "", "--exec \"newgame 1\"", 0, "ashblade_hum.fsb\" is not a regular file; it is not listed"},
         {"a damaged sound info file", "printf 'XXXXdamaged' > sounds/eng/x/_/x_common.pak/ashblade_hum.sis",
          "", "--exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
+        {"an archive cut short", "head -c 3000 scripts.bin > cut && mv cut scripts.bin", "",
+         "--exec \"newgame 1\"", 0, "scripts.bin\" is cut short: "},
         {"an archive that is a FIFO", "rm maps.bin && mkfifo maps.bin", "", "--exec \"loadmap demo_zone\"", 0,
          "maps.bin\" is not a regular file; the folder's files are looked for on the disk"},
         {"an endless device as the platform settings", "", "QZT_STEAM_SETTINGS=/dev/zero", "", 3,

@@ -427,6 +427,18 @@ uint32_t CFolderArchive::GetScratchSize() const
     return uint32_t(largest < m_uDataSize ? largest : m_uDataSize);
 }
 
+int32_t CFolderArchive::CountEntriesPastEnd() const
+{
+    int32_t past = 0;
+    for (int32_t i = 0; m_bLoaded && i < m_iEntryCount; ++i)
+    {
+        const uint64_t offset = Read64(Entry(i) + 16);
+        const uint32_t stored = Read32(Entry(i) + 24);
+        if (offset > m_uDataSize || stored > m_uDataSize - offset) ++past;
+    }
+    return past;
+}
+
 int64_t CFolderArchive::ReadableSize(int32_t index, uint32_t scratchSize, uint64_t* offset,
                                      uint32_t* stored) const
 {
@@ -569,6 +581,12 @@ void MountFolderArchives(const char* baseFolder)
                         m.m_states[i] == kFolderArchiveDamaged      ? "is damaged"
                         : m.m_states[i] == kFolderArchiveNotRegular ? "is not a regular file"
                                                                     : "does not fit in memory");
+        if (const int32_t past =
+                m.m_states[i] == kFolderArchiveOk ? m.m_archives[i].CountEntriesPastEnd() : 0)
+            ReportError(
+                "MountFolderArchives(): \"%s\" is cut short: %d of its %d entries lie past its end and "
+                "are looked for on the disk\n",
+                disk, int(past), int(m.m_archives[i].GetEntryCount()));
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
         if (m.m_archives[i].GetEntryCount() > 0)
             g_uFolderArchiveExtensionBits |= m.m_archives[i].GetExtensionBits();

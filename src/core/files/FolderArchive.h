@@ -74,6 +74,8 @@ class CFolderArchive
     void Close();
     bool IsLoaded() const { return m_bLoaded; }
 
+    // The entries whose stored bytes lie past the end of the file (a file cut short).
+    int32_t CountEntriesPastEnd() const;
     int32_t GetEntryCount() const { return m_bLoaded ? m_iEntryCount : 0; }
     // The entry's name, or null when its name offset lies outside the name block.
     const char* GetEntryName(int32_t index) const;
