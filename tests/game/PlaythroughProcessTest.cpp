@@ -12,22 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/ProgramRun.h"
+
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, n);
-        fclose(file);
-    }
-    return text;
-}
-
 // The value of a status line's field ("zone=" gives "demo_zone"), "" when absent.
 std::string Field(const std::string& line, const char* name)
 {
@@ -59,7 +47,7 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
 {
     const SRoad& road = GetParam();
     const std::string script = std::string(QZT_PLAYTHROUGH_DIR) + "/" + road.m_pScript;
-    const std::string text = ReadFile(script);
+    const std::string text = ReadWholeFile(script);
     ASSERT_FALSE(text.empty()) << script;
     const size_t header = text.find("# seconds:");
     ASSERT_NE(header, std::string::npos) << "no seconds header in " << script;
@@ -76,8 +64,8 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
         "/install' '" QZT_EXE "' --data '" QZT_DATA_DIR "' --headless --fixed-step --seconds " +
         std::to_string(seconds) + " --input '" + script + "' >'" + out + "' 2>'" + base + "/err'";
     const int status = system(line.c_str());
-    const std::string lines = ReadFile(out);
-    const std::string errors = ReadFile(base + "/err");
+    const std::string lines = ReadWholeFile(out);
+    const std::string errors = ReadWholeFile(base + "/err");
     EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
 
