@@ -160,6 +160,28 @@ ITexture* CTextureCache::GetTexture(ITexture*& out, const char* key)
     return out;
 }
 
+// Files a new texture under its handle and its name; a texture the cache cannot file is
+// released, since nothing else would release it.
+ITexture* CTextureCache::File(CTexture* texture, const char* normal, uint32_t group)
+{
+    const int32_t entry = m_handles.Take();
+    if (entry < 0)
+    {
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    new (m_handles.Slot(entry)) SEntry{texture};
+    if (!AddCacheHandle(GetCacheHandles(), normal, group, this, m_handles.HandleAt(entry)))
+    {
+        m_handles.Release(entry);
+        ITexture* held = texture;
+        Release(held);
+        return nullptr;
+    }
+    return texture;
+}
+
 ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, bool mipmap, bool share)
 {
     out = nullptr;
@@ -191,24 +213,7 @@ ITexture* CTextureCache::Load(ITexture*& out, const char* name, uint32_t group, 
     void* slot = Take();
     if (!slot) return nullptr;
     CTexture* texture = new (slot) CTexture(attr.get(), mipmap, true);
-    const int32_t entry = m_handles.Take();
-    if (entry < 0)
-    {
-        ITexture* held = texture;
-        Release(held);
-        return nullptr;
-    }
-    new (m_handles.Slot(entry)) SEntry{texture};
-    const uint32_t handle = m_handles.HandleAt(entry);
-    // A texture whose key the index refuses would stay with nothing to release it.
-    if (!AddCacheHandle(GetCacheHandles(), normal, group, this, handle))
-    {
-        m_handles.Release(entry);
-        ITexture* held = texture;
-        Release(held);
-        return nullptr;
-    }
-    out = texture;
+    out = File(texture, normal, group);
     return out;
 }
 
@@ -223,22 +228,7 @@ ITexture* CTextureCache::Adopt(ITexture*& out, const char* name, uint32_t group,
     void* slot = Take();
     if (!slot) return nullptr;
     CTexture* texture = new (slot) CTexture(attr, false, false);
-    const int32_t entry = m_handles.Take();
-    if (entry < 0)
-    {
-        ITexture* held = texture;
-        Release(held);
-        return nullptr;
-    }
-    new (m_handles.Slot(entry)) SEntry{texture};
-    if (!AddCacheHandle(GetCacheHandles(), normal, group, this, m_handles.HandleAt(entry)))
-    {
-        m_handles.Release(entry);
-        ITexture* held = texture;
-        Release(held);
-        return nullptr;
-    }
-    out = texture;
+    out = File(texture, normal, group);
     return out;
 }
 

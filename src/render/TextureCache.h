@@ -90,6 +90,8 @@ class CTextureCache final : public ITextureCache, private CSafeResMgr<ITexture, 
     static void NormaliseName(const char* name, char (&out)[kPoolKeyBufferSize]);
 
   private:
+    // Files a new texture under its handle and its name (released when it cannot be).
+    ITexture* File(CTexture* texture, const char* normal, uint32_t group);
     struct SEntry
     {
         ITexture* m_pTexture;
