@@ -405,6 +405,14 @@ void CSimulator::OnCharacterDefeated(int32_t character, int32_t player, uint32_t
     }
 }
 
+void CSimulator::OnTeamCombo(int32_t)
+{
+    if (!IsCourseActive()) return;
+    SSimulatorCourseState& s = m_state;
+    if (s.m_uCombos < UINT16_MAX) ++s.m_uCombos;
+    CountWithMessage(s.m_uCombos, s.m_uComboLimit, false, true);
+}
+
 void CSimulator::OnEntityDestroyed(uint32_t handle)
 {
     if (!IsCourseActive() || !handle) return;

@@ -378,8 +378,9 @@ class CSimulator final : public ISimulator
     // The text a defensive powerup reports instead of a kill category: the protected
     // actor's name; null when no course runs or it is empty.
     const char* GetCourseText() const;
-    // A team combo during a course; the courses take no notice of it.
-    void OnTeamCombo(int32_t) {}
+    // A team combo during a course counts towards its "combolimit" and its tiers'
+    // "requiredcombos".
+    void OnTeamCombo(int32_t kind);
     // A course with a hero shares one view: the camera stays where it is on a hand-over
     // and the off-screen check is not made.
     bool CourseSuppressesCameraSnap() const { return HasCourseHero(); }

@@ -183,6 +183,28 @@ TEST_F(CourseTest, LimitsEndAndWinCourses)
     EXPECT_FALSE(sim.CheckCourseWon());
 }
 
+// The team combos of a course count towards its "combolimit"; outside a course none is
+// counted.
+TEST_F(CourseTest, TeamCombosMeetACoursesComboLimit)
+{
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourseState& s = Run(0);
+    s.m_uComboLimit = 2;
+    sim.OnTeamCombo(0);
+    EXPECT_EQ(s.m_uCombos, 1);
+    EXPECT_STREQ(sim.GetLastMessage(), "1 to go");
+    EXPECT_FALSE(sim.CheckCourseWon());
+    At(12.0f);
+    sim.OnTeamCombo(1);
+    EXPECT_EQ(s.m_uCombos, 2);
+    EXPECT_TRUE(sim.CheckCourseWon());
+
+    sim.DeactivateForTest();
+    const uint16_t before = s.m_uCombos;
+    sim.OnTeamCombo(0);
+    EXPECT_EQ(s.m_uCombos, before);
+}
+
 TEST_F(CourseTest, TiersAreEarnedOnceAndTakeOversEarnNone)
 {
     CSimulator& sim = GetSimulator();
