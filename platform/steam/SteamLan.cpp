@@ -71,14 +71,28 @@ uint32_t g_dropped = 0;
 ENetHost* g_host = nullptr;
 uint16_t g_linkPort = 0;
 
+// The token of this copy's registration, from the directory's last hello answer.
+uint64_t g_token = 0;
+
 void SendDirectoryBytes(const uint8_t* data, size_t size)
 {
-    if (g_socket < 0) return;
+    if (g_socket < 0 || size < kHeaderSize) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(g_directoryIp);
     to.sin_port = htons(g_directoryPort);
-    sendto(g_socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    if (data[4] == kHello)
+    {
+        sendto(g_socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        return;
+    }
+    // Before the first answer a request goes without a token; the directory drops it and
+    // the pending call sends it again.
+    uint8_t out[kMaxDatagram];
+    if (size + kTokenSize > sizeof(out)) return;
+    memcpy(out, data, size);
+    memcpy(out + size, &g_token, kTokenSize);
+    sendto(g_socket, out, size + kTokenSize, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
 void SendDirectory(const CWriter& w, const uint8_t* data)
@@ -318,7 +332,9 @@ void HandleDirectory(const uint8_t* data, size_t size)
     case kHelloAck:
     {
         const uint32_t instance = r.U32();
+        const uint64_t token = r.U64();
         if (!r.AtEnd()) return;
+        g_token = token;
         g_lastAck = NowMs();
         if (instance != g_directoryInstance)
         {
@@ -1014,6 +1030,7 @@ void LanStop()
     g_listCount = 0;
     g_listCall = 0;
     g_directoryInstance = 0;
+    g_token = 0;
     g_restoreAcks = 0;
     if (g_host) enet_host_destroy(g_host);
     if (g_started || g_host) enet_deinitialize();

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ struct SPeer
     // the same lobby.
     uint64_t m_createCall;
     uint64_t m_createdLobby;
+    // Handed back to the registering address only; its later requests carry it.
+    uint64_t m_token;
 };
 constexpr int kMaxPeers = 32;
 constexpr int kMaxLobbies = 16;
@@ -73,6 +76,24 @@ int IdentitiesAt(uint32_t ip, uint16_t port)
     for (const SPeer& peer : g_peers)
         if (peer.m_id && peer.m_ip == ip && peer.m_udpPort == port) ++n;
     return n;
+}
+
+// A token nobody can guess from the identity or the time.
+uint64_t NewToken()
+{
+    static uint64_t s_mix = 0;
+    uint64_t token = 0;
+    if (getrandom(&token, sizeof(token), GRND_NONBLOCK) != ssize_t(sizeof(token)))
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        s_mix += 0x9E3779B97F4A7C15ull ^ uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 32);
+        token = s_mix;
+        token = (token ^ (token >> 30)) * 0xBF58476D1CE4E5B9ull;
+        token = (token ^ (token >> 27)) * 0x94D049BB133111EBull;
+        token ^= token >> 31;
+    }
+    return token ? token : 1;
 }
 
 bool IsIndividual(uint64_t id)
@@ -239,7 +260,12 @@ void HandleList(const SPeer& peer, uint64_t call, CReader& r)
 void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort)
 {
     if (size < kHeaderSize) return;
-    CReader r(data, size);
+    // A request after the hello ends with its identity's token, read apart from the body.
+    const bool hello = data[4] == kHello;
+    if (!hello && size < kHeaderSize + kTokenSize) return;
+    uint64_t token = 0;
+    if (!hello) memcpy(&token, data + size - kTokenSize, kTokenSize);
+    CReader r(data, hello ? size : size - kTokenSize);
     const uint32_t magic = r.U32();
     const uint8_t type = r.U8();
     const uint64_t call = r.U64();
@@ -277,13 +303,21 @@ void Handle(const uint8_t* data, size_t size, uint32_t fromIp, uint16_t fromPort
                       {},
                       g_now,
                       same ? kept.m_createCall : 0,
-                      same ? kept.m_createdLobby : 0};
+                      same ? kept.m_createdLobby : 0,
+                      same && kept.m_token ? kept.m_token : NewToken()};
         CopyCut(peer->m_name, sizeof(peer->m_name), name);
         Reply(
-            *peer, kHelloAck, 0, [](CWriter& w, const void*) { w.U32(g_instance); }, nullptr);
+            *peer, kHelloAck, 0,
+            [](CWriter& w, const void* registered)
+            {
+                w.U32(g_instance);
+                w.U64(static_cast<const SPeer*>(registered)->m_token);
+            },
+            peer);
         return;
     }
     if (!sameLink) return; // a claimed sender that is not the link it came from
+    if (token != peer->m_token) return; // nor one that never got the hello's answer
     peer->m_lastSeen = g_now;
     switch (type)
     {

@@ -37,7 +37,7 @@ enum : uint8_t
     kRequestData = 10, // u64 lobby
     kRestore = 11,     // a lobby's whole state, from its owner, to a directory that lost it
     // Directory to copy:
-    kHelloAck = 20, // u32 the directory's instance (a new one after a restart)
+    kHelloAck = 20, // u32 the directory's instance (a new one after a restart), u64 token
     kCreated = 21,  // i32 result, u64 lobby
     kEntered = 22,  // u64 lobby, u32 response
     kState = 23,    // a lobby's whole state (see SLanLobby), u8 game created
@@ -47,6 +47,9 @@ enum : uint8_t
 
 // The header of every datagram: magic, type, the call it answers (0 none), the sender.
 constexpr size_t kHeaderSize = 4 + 1 + 8 + 8;
+// Every request of a copy but its hello ends with the token the directory's hello answer
+// gave the identity, which only the address that registered it has received.
+constexpr size_t kTokenSize = 8;
 
 struct SLanMember
 {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +17,33 @@ namespace
 constexpr int kLineSize = 1100;
 constexpr off_t kMaxLogSize = 1 << 20;
 int g_logFd = -1;
+char g_logPath[1024] = "";
+off_t g_logSize = 0;
+std::mutex g_logMutex;
 // The lines reported before the log file opens (the start-up's own refusals), written to
 // it when it does; only the first few kilobytes are kept.
 char g_early[8192];
 size_t g_earlyUsed = 0;
 bool g_logOpened = false;
+
+int OpenLog(const char* path, bool truncate);
+
+// One line into the log; a line that would take it past its limit begins it anew first, so
+// that a run that reports without end keeps the file bounded.
+void WriteLog(const char* line, int length)
+{
+    std::lock_guard<std::mutex> hold(g_logMutex);
+    if (g_logFd < 0) return;
+    if (g_logSize + length > kMaxLogSize)
+    {
+        ::close(g_logFd);
+        g_logFd = OpenLog(g_logPath, true);
+        g_logSize = 0;
+        if (g_logFd < 0) return;
+    }
+    os::WriteExactly(g_logFd, line, size_t(length));
+    g_logSize += length;
+}
 
 void Sink(const char* message)
 {
@@ -28,7 +51,7 @@ void Sink(const char* message)
     const int length = errorlog::FormatLine(message, line, kLineSize);
     os::WriteExactly(STDERR_FILENO, line, size_t(length));
     if (g_logFd >= 0)
-        os::WriteExactly(g_logFd, line, size_t(length));
+        WriteLog(line, length);
     else if (!g_logOpened && g_earlyUsed + size_t(length) <= sizeof(g_early))
     {
         memcpy(g_early + g_earlyUsed, line, size_t(length));
@@ -64,7 +87,7 @@ void DebugSink(const char* message)
 {
     char line[kLineSize];
     const int length = errorlog::FormatLine(message, line, kLineSize);
-    if (g_logFd >= 0) os::WriteExactly(g_logFd, line, size_t(length));
+    if (g_logFd >= 0) WriteLog(line, length);
 }
 
 // A log file only where a regular file (or nothing) stands, opened without blocking.
@@ -131,15 +154,22 @@ bool OpenLogFile(const char* folder)
     char path[1024];
     const int written = std::snprintf(path, sizeof(path), "%s/qzt.log", folder);
     if (written <= 0 || size_t(written) >= sizeof(path)) return false;
-    g_logFd = OpenLog(path, false);
+    {
+        std::lock_guard<std::mutex> hold(g_logMutex);
+        std::memcpy(g_logPath, path, size_t(written) + 1);
+        g_logFd = OpenLog(path, false);
+        struct stat info;
+        g_logSize = g_logFd >= 0 && ::fstat(g_logFd, &info) == 0 ? info.st_size : 0;
+    }
     g_logOpened = true;
-    if (g_logFd >= 0 && g_earlyUsed > 0) os::WriteExactly(g_logFd, g_early, g_earlyUsed);
+    if (g_logFd >= 0 && g_earlyUsed > 0) WriteLog(g_early, int(g_earlyUsed));
     g_earlyUsed = 0;
     return g_logFd >= 0;
 }
 
 void CloseLogFile()
 {
+    std::lock_guard<std::mutex> hold(g_logMutex);
     if (g_logFd >= 0) ::close(g_logFd);
     g_logFd = -1;
 }

@@ -8,8 +8,9 @@ namespace errorlog
 // Installs the sink (standard error only, until a log file is opened; the lines before it
 // are written to the log when it opens) and makes it the engine layer's report listener.
 void Install();
-// Appends the lines to "<folder>/qzt.log" from now on; a log grown past 1 MiB is begun
-// anew. False (standard error only) when the folder is null or the file cannot be used.
+// Appends the lines to "<folder>/qzt.log" from now on; a log grown past 1 MiB, at the open
+// or while it is written, is begun anew. False (standard error only) when the folder is
+// null or the file cannot be used.
 bool OpenLogFile(const char* folder);
 // Closes the log file; the sink then writes to standard error only.
 void CloseLogFile();

@@ -289,7 +289,7 @@ int RunMainLoop()
     int exitCode = 0;
     int nextStatus = 1;
     unsigned lastStatusFrame = 0;
-    constexpr unsigned kStandingStatusFrames = 240;
+    constexpr unsigned kStandingStatusFrames = 120;
     RunPacedFrames(kMinFrameNs,
                    [&]
                    {
@@ -315,7 +315,7 @@ int RunMainLoop()
                        // A clock set back (an online game's start restarts it) keeps the
                        // lines coming, counted from its new reading; a clock that stands
                        // (a game halted for the other machines) still gets a line every
-                       // two seconds of frames.
+                       // second of paced frames.
                        if (gameSeconds + 1.0f < float(nextStatus - 1)) nextStatus = int(gameSeconds) + 1;
                        bool printed = false;
                        while (gameSeconds >= float(nextStatus))

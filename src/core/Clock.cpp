@@ -36,6 +36,9 @@ void CClock::SetFixedRate(float rate)
 
 void CClock::ClearFixedRate()
 {
+    // The timer goes on from the stepped reading: the steps held back while a game waited
+    // would otherwise come back at once as real time.
+    if (m_iFixedStep != 0 && m_timer) m_timer->setElapsedTime(m_iSteppedTime);
     m_iFixedStep = 0;
     m_iPendingStep = 0;
 }

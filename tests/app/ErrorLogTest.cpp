@@ -71,6 +71,16 @@ TEST(ErrorLog, ReportsAreAppendedToTheLogFileOnlyWhenItIsARegularFile)
     errorlog::CloseLogFile();
     EXPECT_EQ(ReadText(log), "qzt: fresh\n");
 
+    // While it is written too: the line that would take it past 1 MiB begins it anew.
+    ASSERT_TRUE(scratch.Write("qzt.log", std::string((1 << 20) - 20, 'o')));
+    ASSERT_TRUE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    ReportError("fits\n");
+    EXPECT_EQ(ReadText(log).size(), size_t((1 << 20) - 20 + 10));
+    ReportError("one line too many\n");
+    ReportError("and one more\n");
+    errorlog::CloseLogFile();
+    EXPECT_EQ(ReadText(log), "qzt: one line too many\nqzt: and one more\n");
+
     // A FIFO, a link or a folder in its place is left alone, without blocking.
     scratch.Remove("qzt.log");
     ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);

@@ -109,3 +109,21 @@ TEST_F(ClockTest, SetTimeMovesTimerAndSteppedTime)
     g_now = 6 * kSecond;
     EXPECT_FLOAT_EQ(clock->GetGameSeconds(), 3.0f);
 }
+
+// A stepped game that stood while real time went on (an online game waiting for a lost
+// player) goes on from its stepped reading once the step is cleared, not from the real
+// time that passed.
+TEST_F(ClockTest, ClearingTheStepGoesOnFromTheSteppedReading)
+{
+    clock->SetFixedRate(10.0f);
+    clock->SetTime(1.0f, true);
+    for (int i = 0; i < 10; ++i)
+        clock->Step();
+    g_now = 30 * kSecond;
+    EXPECT_NEAR(clock->GetGameSeconds(), 2.0f, 1e-5f);
+    clock->ClearFixedRate();
+    EXPECT_NEAR(clock->GetGameSeconds(), 2.0f, 1e-5f);
+    EXPECT_NEAR(clock->GetSeconds(true), 2.0f, 1e-5f);
+    g_now = 31 * kSecond;
+    EXPECT_NEAR(clock->GetGameSeconds(), 3.0f, 1e-5f);
+}

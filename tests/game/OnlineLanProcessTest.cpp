@@ -60,6 +60,7 @@ uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
         fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         uint64_t call = 1;
+        uint64_t token = 0; // from the hello's answer; the list needs it
         while (!found && std::chrono::steady_clock::now() < until)
         {
             uint8_t out[128];
@@ -71,6 +72,7 @@ uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
             CWriter list(out, sizeof(out));
             WriteHeader(list, kList, ++call, self);
             list.U8(0);
+            list.Bytes(&token, kTokenSize);
             sendto(sock, out, list.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
             usleep(200000);
             uint8_t buffer[kMaxDatagram];
@@ -78,9 +80,13 @@ uint64_t FindLobbyOf(uint16_t port, uint32_t ownerAccount, double seconds)
                             [&](const uint8_t* bytes, size_t size, uint32_t, uint16_t)
                             {
                                 CReader r(bytes, size);
-                                if (r.U32() != kMagic || r.U8() != kState) return;
+                                if (r.U32() != kMagic) return;
+                                const uint8_t type = r.U8();
                                 r.U64();
                                 r.U64();
+                                if (type == kHelloAck && size == kHeaderSize + 4 + kTokenSize)
+                                    memcpy(&token, bytes + kHeaderSize + 4, kTokenSize);
+                                if (type != kState) return;
                                 SLanLobby lobby;
                                 if (ReadLobby(r, lobby) && lobby.m_owner == owner) found = lobby.m_id;
                             });
@@ -194,6 +200,24 @@ class CCopy
         if (m_fd >= 0) close(m_fd);
         if (m_in >= 0) close(m_in);
         m_fd = m_in = -1;
+    }
+
+    // Ends the copy at once, as a crash or a pulled cable would: it says goodbye to nobody.
+    void Kill()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    // The status lines printed so far.
+    std::vector<std::string> StatusLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_lines)
+            if (line.find(" online=") != std::string::npos) lines.push_back(line);
+        return lines;
     }
 
     // The last status line (empty before the first).
@@ -880,4 +904,136 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
         << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_GE(AgreeingSyncs(host, joiner, beforeReturn), 3);
+}
+
+// Two copies in one game; the joiner is killed. The host's link gives the silent peer up
+// within seconds and the session loses the player (the host plays on alone, its players
+// count drops), well before the session's own silence time-out of 21 s. Its status lines
+// keep coming: while the game stands they repeat its second, and afterwards the clock goes
+// on from where it stood, one second a line, never several seconds caught up in one frame.
+TEST_F(OnlineLanProcessTest, AKilledJoinerIsLostWithinSecondsAndTheHostsClockGoesOn)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, "host_start.txt", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
+    StartCopy(1, "join_ready.txt", {"--exec", "openmenu campaign_lobby"});
+    const auto played = [](const CCopy& copy)
+    { return InTwoPlayerGame(copy, " zone=demo_zone ") && std::atoi(copy.Last().c_str() + 5) >= 6; };
+    ASSERT_TRUE(StartUntilBothPlay(host, [&] { return played(host) && played(joiner); }))
+        << Both(host, joiner);
+
+    const size_t before = host.StatusLines().size();
+    joiner.Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" players=1 ", " zone=demo_zone "}); })) << host.Log();
+    const double lostAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_LT(lostAfter, 18.0) << "the link's failure, not the session's time-out, loses the player";
+    const int lostSecond = std::atoi(host.Last().c_str() + 5);
+    ASSERT_TRUE(WaitFor([&] { return std::atoi(host.Last().c_str() + 5) >= lostSecond + 4; })) << host.Log();
+
+    const std::vector<std::string> lines = host.StatusLines();
+    for (size_t i = before; i + 1 < lines.size(); ++i)
+    {
+        const int second = std::atoi(lines[i].c_str() + 5);
+        const int next = std::atoi(lines[i + 1].c_str() + 5);
+        EXPECT_TRUE(next == second || next == second + 1) << lines[i] << "\n" << lines[i + 1];
+        if (next != second)
+        {
+            EXPECT_NE(Field(lines[i], "frames="), Field(lines[i + 1], "frames="))
+                << "two seconds in one frame:\n"
+                << lines[i] << "\n"
+                << lines[i + 1];
+        }
+    }
+}
+
+namespace
+{
+// A script that registers accounts with the lobby directory from one socket of its own,
+// again each second as a copy would, to keep their places; it counts the hello answers.
+class CFakeRegistrations
+{
+  public:
+    CFakeRegistrations()
+    {
+        m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<const sockaddr*>(&at), sizeof(at));
+        fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+    }
+    ~CFakeRegistrations() { close(m_socket); }
+    // Sends the hellos when a second has passed since the last ones.
+    void Refresh(uint16_t port, int count)
+    {
+        using namespace steamlan;
+        uint8_t buffer[kMaxDatagram];
+        ForEachDatagram(m_socket, buffer,
+                        [&](const uint8_t* bytes, size_t size, uint32_t, uint16_t)
+                        {
+                            if (size > 4 && bytes[4] == kHelloAck) ++m_acks;
+                        });
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_next) return;
+        m_next = now + std::chrono::seconds(1);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        for (int i = 0; i < count; ++i)
+        {
+            const uint64_t fake = (1ull << 56) | (1ull << 52) | (1ull << 32) | uint32_t(9000 + i);
+            uint8_t out[128];
+            CWriter hello(out, sizeof(out));
+            WriteHeader(hello, kHello, 0, fake);
+            hello.U16(1);
+            hello.Text("Fake", kNameSize);
+            sendto(m_socket, out, hello.Size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        }
+        ++m_rounds;
+    }
+    int m_acks = 0;
+    int m_rounds = 0;
+
+  private:
+    int m_socket = -1;
+    std::chrono::steady_clock::time_point m_next{};
+};
+} // namespace
+
+// 31 accounts registered from one script, refreshed each second, hold no more than the
+// few places one address may take: a joiner's quick match still finds the host's lobby
+// and both copies hold the two players.
+TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFindingAndJoiningALobby)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    CFakeRegistrations fakes;
+    StartCopy(0, "host.txt", {"--exec", "openmenu campaign_lobby"});
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            fakes.Refresh(uint16_t(m_port), 31);
+            return host.LastHas({" menu=host ", ":1 "});
+        }));
+    // The fakes keep their places for a few rounds before the joiner comes.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            fakes.Refresh(uint16_t(m_port), 31);
+            return fakes.m_rounds >= 3;
+        }));
+    StartCopy(1, "join.txt", {"--exec", "openmenu campaign_lobby"});
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            fakes.Refresh(uint16_t(m_port), 31);
+            return host.Players() == 2 && joiner.LastHas({" menu=join ", ":2 "});
+        }))
+        << Both(host, joiner);
+    // Each round answered two of the 31 hellos at most.
+    EXPECT_GT(fakes.m_acks, 0);
+    EXPECT_LE(fakes.m_acks, 2 * fakes.m_rounds);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -40,25 +41,34 @@ class CCopy
         setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     }
     ~CCopy() { close(m_socket); }
-    void Send(uint16_t port, const std::vector<uint8_t>& data) const
+    // A request after the hello goes with the token of this copy's registration, as a
+    // copy of the backend sends it (the answers that came before are read first).
+    void Send(uint16_t port, const std::vector<uint8_t>& data)
     {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(kLoopback);
-        to.sin_port = htons(port);
-        sendto(m_socket, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        if (data.size() > 4 && data[4] == kHello)
+        {
+            SendRaw(port, data);
+            return;
+        }
+        Read();
+        SendWithToken(port, data, m_token);
+    }
+    void SendWithToken(uint16_t port, std::vector<uint8_t> data, uint64_t token) const
+    {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&token);
+        data.insert(data.end(), bytes, bytes + kTokenSize);
+        SendRaw(port, data);
     }
     // The types of the answers waiting, in order; the last state seen is kept.
     std::vector<uint8_t> Answers()
     {
+        Read();
         std::vector<uint8_t> types;
-        uint8_t buffer[kMaxDatagram];
-        ssize_t got;
-        while ((got = recv(m_socket, buffer, sizeof(buffer), 0)) > 0)
+        for (const std::vector<uint8_t>& datagram : m_held)
         {
-            if (size_t(got) < kHeaderSize) continue;
+            const uint8_t* buffer = datagram.data();
             types.push_back(buffer[4]);
-            CReader r(buffer, size_t(got));
+            CReader r(buffer, datagram.size());
             r.U32();
             r.U8();
             r.U64();
@@ -71,15 +81,39 @@ class CCopy
             }
             if (buffer[4] == kListEnd) m_lastCount = r.U32();
         }
+        m_held.clear();
         return types;
     }
     SLanLobby m_lastState{};
     int32_t m_lastResult = 0;
     uint64_t m_lastLobby = 0;
     uint32_t m_lastCount = 0;
+    uint64_t m_token = 0; // from the last hello answer
 
   private:
+    void SendRaw(uint16_t port, const std::vector<uint8_t>& data) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(kLoopback);
+        to.sin_port = htons(port);
+        sendto(m_socket, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+    // Takes the waiting answers; a hello answer's token is kept.
+    void Read()
+    {
+        uint8_t buffer[kMaxDatagram];
+        ssize_t got;
+        while ((got = recv(m_socket, buffer, sizeof(buffer), 0)) > 0)
+        {
+            if (size_t(got) < kHeaderSize) continue;
+            m_held.emplace_back(buffer, buffer + got);
+            if (buffer[4] == kHelloAck && size_t(got) == kHeaderSize + 4 + kTokenSize)
+                std::memcpy(&m_token, buffer + kHeaderSize + 4, kTokenSize);
+        }
+    }
     int m_socket = -1;
+    std::vector<std::vector<uint8_t>> m_held;
 };
 
 struct SMessage
@@ -166,11 +200,28 @@ TEST_F(SteamLanDirectoryTest, AnIdentityBelongsToTheAddressThatRegisteredItUntil
     EXPECT_TRUE(mallory.Answers().empty());
     EXPECT_TRUE(ann.Answers().empty()) << "no lobby was made in Ann's name";
 
+    // From Ann's own address, a request without the token her hello's answer gave her
+    // is not hers; a hello again keeps the token.
+    ASSERT_NE(ann.m_token, 0u);
+    const uint64_t token = ann.m_token;
+    ann.SendWithToken(m_port, Create(User(1), k_ELobbyTypePublic, 4), token + 1);
+    ann.SendWithToken(m_port, Create(User(1), k_ELobbyTypePublic, 4), 0);
+    Pump();
+    EXPECT_TRUE(ann.Answers().empty());
+    ann.Send(m_port, Hello(User(1), "Ann"));
+    Pump();
+    EXPECT_EQ(ann.Answers(), std::vector<uint8_t>{kHelloAck});
+    EXPECT_EQ(ann.m_token, token);
+    ann.Send(m_port, Create(User(1), k_ELobbyTypePublic, 4));
+    Pump();
+    EXPECT_EQ(ann.Answers(), (std::vector<uint8_t>{kState, kCreated}));
+
     // Ten silent seconds later the identity is free again.
     Pump(1000 + kPeerExpiryMs + 1);
     mallory.Send(m_port, Hello(User(1), "Mal"));
     Pump(1000 + kPeerExpiryMs + 2);
     EXPECT_EQ(mallory.Answers(), std::vector<uint8_t>{kHelloAck});
+    EXPECT_NE(mallory.m_token, token) << "a new registration, a new token";
 }
 
 TEST_F(SteamLanDirectoryTest, LobbiesTakeOneToEightMembersAndOnlyTheirOwnerSetsData)

@@ -7,6 +7,7 @@
 #include "os/Os.h"
 
 #include "online/platform/SteamWrapper.h"
+#include "online/session/NetPlayManager.h"
 
 int32_t CNetModuleX64::SendRaw(NetAddress address, uint16_t port, const uint8_t* data, uint32_t size)
 {
@@ -92,4 +93,9 @@ void CNetworkTransport::OnSessionRequest(const P2PSessionRequest_t* event)
         return;
     }
     networking->AcceptP2PSessionWithUser(event->m_steamIDRemote);
+}
+
+void CNetworkTransport::OnConnectFail(const P2PSessionConnectFail_t* event)
+{
+    if (event) GetNetPlayManager().OnLinkFailed(event->m_steamIDRemote);
 }

@@ -48,7 +48,8 @@ class CNetworkTransport
 
   private:
     void OnSessionRequest(const P2PSessionRequest_t* event);
-    void OnConnectFail(const P2PSessionConnectFail_t* event) { (void)event; }
+    // A lost link reaches the session as its player's loss.
+    void OnConnectFail(const P2PSessionConnectFail_t* event);
 
     uint32_t m_uRefused = 0;
     CCallback<CNetworkTransport, P2PSessionRequest_t> m_cbRequest{this, &CNetworkTransport::OnSessionRequest};

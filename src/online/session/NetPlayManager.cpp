@@ -1090,6 +1090,17 @@ void CNetPlayManager::CheckConnections()
     if (m_bActive) ResolveSilenceVotes();
 }
 
+void CNetPlayManager::OnLinkFailed(uint64_t user)
+{
+    if (!m_bActive || !m_pModule || !user) return;
+    CNetNode* node = m_pModule->FindNodeByAddress(NetAddress(user), 0);
+    CNetPlayer* player = node ? FindPlayerByNode(node) : nullptr;
+    if (!player || player->IsLocal()) return;
+    node->SetLastReceiveTime(m_pModule->GetTime() - m_fTimeout - 1.0f);
+    // A pending refresh would measure the silence afresh.
+    m_bRefresh = false;
+}
+
 void CNetPlayManager::LostPlayerStep(CNetPlayer* player)
 {
     const float clock = Seconds();

@@ -288,6 +288,9 @@ class CNetPlayManager
     // The session watch: once a frame, the players' silence; every 15 s, the platform.
     void CheckConnections();
     void CheckPlatform();
+    // The platform gave up the link to the user: its player counts as silent beyond the
+    // time-out, so the next connection check runs the lost-player step for it at once.
+    void OnLinkFailed(uint64_t user);
     // The host's count of silence reports about a player (one per reporting player).
     int32_t GetSilenceVotes(int32_t id) const;
     float GetGraceDeadline() const { return m_fGraceDeadline; }
