@@ -50,7 +50,7 @@ class MyTeamGame : public GameTest
         menus.SetTextEntryResult(start);
         menus.SetTextEntryTitle("Name");
         menus.SetTextEntryMaxLength(16);
-        menus.SetTextEntryMode(kind);
+        menus.SetTextEntryKind(kind);
         EXPECT_TRUE(Exec("openmenu text_entry"));
         CMenuTextEntry* keyboard = UntilMenu<CMenuTextEntry>("text_entry");
         EXPECT_NE(keyboard, nullptr) << (menus.GetLiveMenu() ? menus.GetLiveMenu()->GetName() : "none");
@@ -129,10 +129,10 @@ TEST_F(MyTeamGame, TheKeyboardTypesPagesDeletesAndRefusesABlankText)
     keyboard->SetText("   ");
     keyboard->Submit();
     EXPECT_EQ(menus.GetLastUISound(), 7);
-    EXPECT_FALSE(menus.IsTextEntryActive());
+    EXPECT_FALSE(menus.IsTextEntryDone());
     keyboard->SetText("Tam");
     keyboard->Submit();
-    EXPECT_TRUE(menus.IsTextEntryActive());
+    EXPECT_TRUE(menus.IsTextEntryDone());
     EXPECT_STREQ(menus.ResetTextEntry(), "Tam");
 }
 

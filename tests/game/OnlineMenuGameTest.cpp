@@ -49,6 +49,11 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     ASSERT_NE(screen->GetFocusItem(), nullptr);
     EXPECT_STREQ(screen->GetFocusItem()->GetName(), "text_playername");
     EXPECT_FALSE(GetNetPlayManager().IsSessionActive());
+    // The online look: the demo's backdrop loaded behind the screen, and its help texts.
+    EXPECT_STREQ(GetMenuMgr().GetBackgroundImageName(), "textures/loading/online");
+    EXPECT_NE(GetMenuMgr().GetBackgroundImageModel(), nullptr) << "the backdrop's texture loads";
+    EXPECT_STREQ(screen->GetDescText(0), GetStrings().Get(1014));
+    EXPECT_STREQ(screen->GetDescText(4), GetStrings().Get(1033));
 
     // The accept on the focused name: the session and the lobby manager start (the
     // campaign lobby it asks for comes with its own screen).
@@ -62,6 +67,7 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     }
     pad->setSignal(Signal::kSignalRightPadDown, 0.0f);
     EXPECT_TRUE(started);
+    EXPECT_STREQ(screen->GetDescText(2), GetStrings().Get(4021)) << "connecting";
     // The campaign lobby takes over (the online screen is gone with it), the session runs
     // on, and the options keep the online name for the next visit.
     const std::string name = screen->GetPlayerName();
@@ -131,6 +137,39 @@ TEST_F(OnlineMenuGameTest, TheSavePromptComesOnlyForANewlyTypedName)
         GetNetPlayManager().EndSession(false, false);
         GetNetLobbyMgr().Reset(true);
     }
+}
+
+// A name finished on the keyboard as an entry of kind 0 becomes the online name, cut to
+// the name field, in the session's name block and (as far as their field holds) the
+// options; an entry of another kind is left to its own caller.
+TEST_F(OnlineMenuGameTest, ANameTypedOnTheKeyboardBecomesTheOnlineName)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu online"));
+    ASSERT_TRUE(UntilMenu("online"));
+    CMenuOnline* screen = static_cast<CMenuOnline*>(GetMenuMgr().GetLiveMenu());
+    CMenuMgr& menus = GetMenuMgr();
+    const std::string before = screen->GetPlayerName();
+
+    menus.ResetTextEntry();
+    menus.SetTextEntryKind(3);
+    menus.BeginTextEntry("Not a name");
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(std::string(screen->GetPlayerName()), before);
+    EXPECT_TRUE(menus.IsTextEntryDone()) << "another kind's entry waits for its caller";
+
+    const std::string typed(60, 'n');
+    menus.ResetTextEntry();
+    menus.SetTextEntryKind(0);
+    menus.BeginTextEntry(typed.c_str());
+    ASSERT_TRUE(Frame());
+    const std::string cut = typed.substr(0, CMenuOnline::kNameSize - 1);
+    EXPECT_EQ(std::string(screen->GetPlayerName()), cut);
+    EXPECT_EQ(std::string(GetNetPlayManager().GetLocalNameBlock().m_szName), cut);
+    EXPECT_EQ(std::string(GetOptions().GetOnlineName()), typed.substr(0, SOptionsRecord::kNameSize - 1))
+        << "the options keep as much as their field holds";
+    EXPECT_FALSE(menus.IsTextEntryDone());
+    EXPECT_EQ(menus.GetTextEntryKind(), 7);
 }
 
 TEST(OnlineMenuEvents, CodesReachTheirOperations)

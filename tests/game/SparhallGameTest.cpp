@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Cheats.h"
 #include "app/engine/InputContext.h"
 #include "characters/items/InventorySystem.h"
 #include "fx/FxManager.h"
@@ -70,6 +71,7 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
 
     ASSERT_TRUE(Exec("runscript setSparhallSuccess()"));
     ASSERT_TRUE(UntilMenu("sparhall_summary", 1800));
+    EXPECT_FALSE(GetMenuMgr().IsLoadingStatsShown()) << "the summary hides the stat panel";
     SSimulatorCourse& course = *sim.GetCourse(drill);
     EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
@@ -91,6 +93,7 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     Press(Signal::kSignalRightPadRight);
     ASSERT_TRUE(UntilMenu("sparhall", 120));
     ASSERT_NE(GetLiveSparhall(), nullptr);
+    EXPECT_TRUE(GetMenuMgr().IsLoadingStatsShown()) << "and its close shows it again";
 
     // The first course started in mode 0 pushed a side mission; the script's close of the
     // live course list with 1 pops it once.
@@ -118,6 +121,16 @@ TEST_F(SparhallGameTest, BackOnTheResultsTabShowsTheCoursesAndOnTheCoursesLeaves
     ASSERT_TRUE(UntilMenu("sparhall"));
     CMenuSparhall* room = GetLiveSparhall();
     ASSERT_NE(room, nullptr);
+    // The unlock cheat is the room's while it is open; entered, it unlocks every course.
+    ICheats& cheats = GetCheats();
+    EXPECT_TRUE(cheats.IsCheatActive(13));
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourse& locked = *sim.GetCourse(0);
+    locked.m_uState = uint8_t(locked.m_uState & ~SSimulatorCourse::kStateUnlocked);
+    cheats.SetCheatEnabled(13, true);
+    ASSERT_TRUE(Frame());
+    EXPECT_NE(locked.m_uState & SSimulatorCourse::kStateUnlocked, 0);
+    EXPECT_FALSE(cheats.IsCheatOn(13, false)) << "taken";
     room->StepTab(1);
     ASSERT_EQ(room->GetMode(), 1);
     Press(Signal::kSignalRightPadRight);
@@ -127,6 +140,7 @@ TEST_F(SparhallGameTest, BackOnTheResultsTabShowsTheCoursesAndOnTheCoursesLeaves
     ASSERT_FALSE(CMenuSparhall::IsSideMissionPushed());
     Press(Signal::kSignalRightPadRight);
     EXPECT_TRUE(UntilMenu("main", 600)) << GetMenuMgr().GetLiveMenuName();
+    EXPECT_FALSE(cheats.IsCheatActive(13)) << "closed with the room";
 }
 
 // Opened from play, the room's back closes it back to the zone the party stands in.

@@ -14,6 +14,8 @@
 #include "characters/items/InventorySystem.h"
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/map/ZoneStats.h"
 #include "render/ModelComponents.h"
 #include "game/TeamMenuGameSupport.h"
 #include "game/session/GameObject.h"
@@ -286,6 +288,31 @@ TEST_F(TeamEquipmentGame, RevivesQueuedUsesAndItemRowsOfSlotChanges)
     m_team->RebuildEquipment();
     EXPECT_EQ(m_team->QueueItemUse(Serial(another)), 1);
     EXPECT_TRUE(inventory.IsInInventory(another));
+    flags = named;
+}
+
+// An item given in the team menu (a queued use, handed back as a pickup) is reported as
+// picked up by the slot's hero when the team is committed: the zone's statistics count it
+// for that player, and the queue is empty again.
+TEST_F(TeamEquipmentGame, AnItemGivenInTheMenuIsCountedAsAPickupWhenTheTeamIsCommitted)
+{
+    SCharacterRecord* tavi = OpenFromPlay();
+    ASSERT_NE(tavi, nullptr);
+    const int32_t slot = GetGameObject().FindPlayerByName("tavi");
+    ASSERT_GE(slot, 0);
+    uint8_t& flags = GetTeamMenuShared().mStaticFlags;
+    const uint8_t named = flags;
+    flags = uint8_t(flags & ~STeamMenuShared::kNamedTeam);
+    const CZoneStats& stats = GetMap().GetZoneStats();
+    ASSERT_TRUE(stats.IsActive());
+    const float before = stats.GetPlayerStat(7, slot);
+    const SItemHandle boots = Make("GEAR_BOOTS", Pack(tavi));
+    m_team->RebuildEquipment();
+    ASSERT_EQ(m_team->QueueItemUse(Serial(boots)), 0);
+    ASSERT_EQ(m_team->GetPendingItemCount(), 1);
+    m_team->CommitTeam();
+    EXPECT_EQ(stats.GetPlayerStat(7, slot), before + 1.0f);
+    EXPECT_EQ(m_team->GetPendingItemCount(), 0);
     flags = named;
 }
 

@@ -76,6 +76,13 @@ TEST_F(TeamMenuGame, LoadmapThroughTheTeamMenuLeavesWithTheChosenHeroes)
     EXPECT_EQ(team->GetCurrentMode(), 0);
     EXPECT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
     EXPECT_STREQ(GetTeamTravelRequest().m_szDestination, "demo_zone2");
+    // Before any stage view, the stage is seen from its origin camera.
+    EXPECT_EQ(team->GetStageTransition(), 0u);
+    Gap::Math::igMatrix44f origin, camera;
+    ASSERT_TRUE(team->GetItemTransform("cam_origin", origin));
+    ASSERT_TRUE(GetMenuMgr().GetFrameCameraTransform(1, camera));
+    EXPECT_NEAR(camera.getTranslation().y, origin.getTranslation().y, 1e-3f);
+    EXPECT_NEAR(camera.getTranslation().z, origin.getTranslation().z, 1e-3f);
     EXPECT_FALSE(GetTeamTravelRequest().Has(STeamTravelRequest::kScript));
 
     // Every demo hero has its pad; the players' heroes stand as actors.

@@ -252,6 +252,33 @@ TEST_F(LossFixture, AClientThatFindsTheHostSilentReportsOnceThenLeaves)
     ASSERT_TRUE(session->StartSession());
 }
 
+// The platform gives up a peer's link: the host loses that player at its next connection
+// check, even through a refresh of the receive times that a halt's end asks for; the other
+// players and an unknown address are not touched.
+TEST_F(LossFixture, ALinkThePlatformGaveUpLosesItsPlayerAtTheNextCheck)
+{
+    session->SetHost(true);
+    Local(0, CNetPlayer::kFlagHost);
+    Remote(1, &pipe.NodeA());
+    Remote(2, thirdNode);
+    pipe.a->Tick(pipe.time + 1.0f);
+    const float now = pipe.a->GetTime();
+    pipe.NodeA().SetLastReceiveTime(now);
+    thirdNode->SetLastReceiveTime(now);
+
+    session->OnLinkFailed(12345);
+    session->OnLinkFailed(300);
+    session->SetTimeout(21.0f, true);
+    session->CheckConnections(); // the refresh's frame
+    ASSERT_NE(session->FindPlayer(2), nullptr);
+    session->CheckConnections();
+    EXPECT_EQ(session->FindPlayer(2), nullptr);
+    EXPECT_NE(session->FindPlayer(1), nullptr);
+    EXPECT_TRUE(session->IsSessionActive());
+    session->CheckConnections();
+    EXPECT_NE(session->FindPlayer(1), nullptr) << "one loss, no more";
+}
+
 TEST_F(LossFixture, TheThirdWaitNoticeDropsARemotePlayerLaterAndTheLocalOneAtOnce)
 {
     session->SetHost(true);

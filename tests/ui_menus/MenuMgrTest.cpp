@@ -301,16 +301,16 @@ TEST_F(MenuMgrTest, ViewImageTextEntryAndMoviesWithoutAPlayer)
     EXPECT_FLOAT_EQ(out[3], 50.0f);
     EXPECT_STREQ(menus.GetViewImage(), "pic2");
 
-    menus.SetTextEntryMode(3);
+    menus.SetTextEntryKind(3);
     menus.SetTextEntryTitle("Name");
     menus.SetTextEntryMaxLength(12);
     menus.BeginTextEntry("Tavi");
-    EXPECT_TRUE(menus.IsTextEntryActive());
+    EXPECT_TRUE(menus.IsTextEntryDone());
     menus.SetTextEntryResult("Tavia");
     EXPECT_STREQ(menus.ResetTextEntry(), "Tavi");
-    EXPECT_FALSE(menus.IsTextEntryActive());
-    EXPECT_EQ(menus.GetTextEntryMode(), 3);
-    EXPECT_EQ(menus.GetTextEntryMaxLength(), 7);
+    EXPECT_FALSE(menus.IsTextEntryDone());
+    EXPECT_EQ(menus.GetTextEntryKind(), 7) << "a reset sets the kind, not the length, to 7";
+    EXPECT_EQ(menus.GetTextEntryMaxLength(), 12);
     EXPECT_STREQ(menus.GetTextEntryResult(), "");
     EXPECT_STREQ(menus.GetTextEntryTitle(), "");
     EXPECT_STREQ(menus.GetPlayerName(4), "");

@@ -277,6 +277,9 @@ class CGame final : public IGame
     bool DropTreasure(uint32_t entity);
     bool CombatReward(int32_t kind, const SVec3& point);
     bool DropItemEntity(const SItemHandle& item, int32_t count, const SVec3& point);
+    // An item the player's hero took: the pickup sound of its kind (not when quiet) and
+    // the pickup counted in the zone's statistics.
+    void OnInventoryPickup(int32_t player, const SItemHandle& item, bool quiet);
     bool SpawnEntityBurst(const char* definition, int32_t count, const SVec3& point);
     void SpawnOrbs(int32_t count, const SVec3& point);
     void DropPartyBonus(uint32_t victim);

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "Engine/Sound/SoundSystem.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatSystem.h"
 #include "characters/items/InventorySystem.h"
 #include "core/Command.h"
 #include "core/Random.h"
@@ -442,6 +445,27 @@ bool CGame::SpawnEntityBurst(const char* definition, int32_t count, const SVec3&
         host.Launch(entity, LaunchVelocity(1.2f, 2.0f, 200.0f, 220.0f), true);
     }
     return true;
+}
+
+void CGame::OnInventoryPickup(int32_t player, const SItemHandle& item, bool quiet)
+{
+    IItemInstance* instance = item.Get();
+    IInventoryItem* type = instance ? instance->GetItemType() : nullptr;
+    const SCharacterRecord* hero = GetPlayerCharacterRecord(player);
+    if (!type || !hero) return;
+    if (!quiet)
+    {
+        const char* sound = "inventory_pickup";
+        if (type->GetKind() == kItemKindMoney)
+            sound = "inventory_money";
+        else if (instance->IsUnique())
+            sound = "inventory_pickup_unique";
+        else if (instance->HasRareName())
+            sound = "inventory_pickup_rare";
+        const int32_t id = GetSoundSystem()->GetSoundId(sound, 0, 0);
+        if (id >= 0) GetSoundSystem()->PlaySfx2D(id);
+    }
+    GetStatSystem().ReportItemCollected(int32_t(hero->m_uTableIndex), player);
 }
 
 bool CGame::DropItemEntity(const SItemHandle& item, int32_t count, const SVec3& point)

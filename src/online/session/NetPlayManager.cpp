@@ -177,6 +177,7 @@ bool CNetPlayManager::StartSession()
     m_desc.m_szName[0] = '\0';
     m_bSyncRegistered = false;
     m_uSilenceVotes = 0;
+    m_uLinksLost = 0;
     m_bRefresh = false;
     m_fTimeout = kTimeout;
     m_fGraceDeadline = 0.0f;
@@ -1027,13 +1028,18 @@ void CNetPlayManager::CheckConnections()
     }
     const float moduleTime = m_pModule->GetTime();
     const float clock = Seconds();
+    // A lost link's mark goes with its player.
+    for (int32_t id = 0; id < kMaxPlayers; ++id)
+        if (!FindPlayer(id)) m_uLinksLost = uint8_t(m_uLinksLost & ~(1u << id));
     bool lost = false;
     for (const CLinkedNode<CNetPlayer>* link = m_players.Head(); link && !lost; link = link->Next())
     {
         CNetPlayer* player = link->Get();
         CNetNode* node = player->GetNode();
         if (!node) continue;
-        const float s = moduleTime - node->GetLastReceiveTime();
+        const bool linkLost = player->GetId() >= 0 && player->GetId() < kMaxPlayers &&
+                              (m_uLinksLost & (1u << player->GetId())) != 0;
+        const float s = linkLost ? m_fTimeout + 1.0f : moduleTime - node->GetLastReceiveTime();
         const float c = clock - node->GetLastReceiveTime();
         if (s > m_fTimeout)
         {
@@ -1095,10 +1101,8 @@ void CNetPlayManager::OnLinkFailed(uint64_t user)
     if (!m_bActive || !m_pModule || !user) return;
     CNetNode* node = m_pModule->FindNodeByAddress(NetAddress(user), 0);
     CNetPlayer* player = node ? FindPlayerByNode(node) : nullptr;
-    if (!player || player->IsLocal()) return;
-    node->SetLastReceiveTime(m_pModule->GetTime() - m_fTimeout - 1.0f);
-    // A pending refresh would measure the silence afresh.
-    m_bRefresh = false;
+    if (!player || player->IsLocal() || player->GetId() < 0 || player->GetId() >= kMaxPlayers) return;
+    m_uLinksLost = uint8_t(m_uLinksLost | (1u << player->GetId()));
 }
 
 void CNetPlayManager::LostPlayerStep(CNetPlayer* player)

@@ -373,6 +373,9 @@ class CNetPlayManager
     float m_fTimeout = kTimeout;
     float m_fGraceDeadline = 0.0f;
     uint8_t m_uSilenceVotes = 0;
+    // Player ids whose link the platform gave up: silent beyond the time-out whatever their
+    // node's last receive (a refresh after a halt does not bring them back).
+    uint8_t m_uLinksLost = 0;
     uint8_t m_auVoters[kMaxPlayers] = {}; // per reported player, the bits of who reported
     NetProcess* m_pConnectionProcess = nullptr;
     NetProcess* m_pPlatformProcess = nullptr;

@@ -310,7 +310,8 @@ void CMenuPlayersList::OnOpen(const SMenuHistoryRecord* record)
     if (GetMenuMgr().IsMenuInHistory("pda"))
     {
         m_uFlagsA &= uint8_t(~kFullscreen);
-        // TODO(ui/menus): the menu's background texture set to none (CMenu::LoadTexture with "").
+        // Over the pause menu, the game shows through: no backdrop.
+        GetMenuMgr().SetBackgroundImage("", 0xFFFFFFFFu);
     }
     // The plain menu's open: this screen never takes the lobby's events.
     CMenu::OnOpen(record);

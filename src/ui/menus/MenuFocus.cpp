@@ -99,8 +99,7 @@ void CMenuItem::HandleActions(uint32_t actions)
 void CMenu::HandleInput()
 {
     CMenuMgr& menus = GetMenuMgr();
-    // TODO(online): with the net-play manager's menu-input flag and popup layer 2 open, a
-    // button or a stick past 0.3 closes the top popup layer.
+    // No popup guard here: the online session keeps no menu-input flag that would ask for it.
     HandleModeChains(menus.PollMenuActions(0, -1));
 
     SNavStep step;

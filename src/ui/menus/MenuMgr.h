@@ -294,7 +294,7 @@ class IMenuMgr
     virtual int32_t GetViewImageFlags() const = 0;
     virtual void SetViewImageFlags(int32_t flags) = 0;
     virtual const char* GetPlayerName(int32_t player) const = 0;
-    virtual bool IsTextEntryActive() const = 0;
+    virtual bool IsTextEntryDone() const = 0;
     virtual void SetTextEntryMaxLength(int32_t n) = 0;
     virtual int32_t GetTextEntryMaxLength() const = 0;
     virtual void SetTextEntryResult(const char* text) = 0;
@@ -303,8 +303,8 @@ class IMenuMgr
     virtual const char* GetTextEntryTitle() const = 0;
     virtual void BeginTextEntry(const char* initialText) = 0;
     virtual const char* ResetTextEntry() = 0;
-    virtual void SetTextEntryMode(int32_t mode) = 0;
-    virtual int32_t GetTextEntryMode() const = 0;
+    virtual void SetTextEntryKind(int32_t mode) = 0;
+    virtual int32_t GetTextEntryKind() const = 0;
     virtual void SetTextEntryPrompt(const char* text) = 0;
     virtual const char* GetTextEntryPrompt() const = 0;
     virtual int32_t EscapeMenuText(const char* source, char* destination, int32_t size,
@@ -579,7 +579,7 @@ class CMenuMgr final : public IMenuMgr
     int32_t GetViewImageFlags() const override;
     void SetViewImageFlags(int32_t flags) override;
     const char* GetPlayerName(int32_t player) const override;
-    bool IsTextEntryActive() const override;
+    bool IsTextEntryDone() const override;
     void SetTextEntryMaxLength(int32_t n) override;
     int32_t GetTextEntryMaxLength() const override;
     void SetTextEntryResult(const char* text) override;
@@ -588,8 +588,8 @@ class CMenuMgr final : public IMenuMgr
     const char* GetTextEntryTitle() const override;
     void BeginTextEntry(const char* initialText) override;
     const char* ResetTextEntry() override;
-    void SetTextEntryMode(int32_t mode) override;
-    int32_t GetTextEntryMode() const override;
+    void SetTextEntryKind(int32_t mode) override;
+    int32_t GetTextEntryKind() const override;
     void SetTextEntryPrompt(const char* text) override;
     const char* GetTextEntryPrompt() const override;
     int32_t EscapeMenuText(const char* source, char* destination, int32_t size, int32_t maxVisible) override;

@@ -95,8 +95,13 @@ void CMenuOnline::OnClose()
 
 void CMenuOnline::SetBackground()
 {
-    // TODO(ui/menus): the item groups 0 to 4 hidden, the view offset -10, the texture
-    // "textures/loading/online" and the description texts 1014 and 1033, then group 0 shown.
+    // The online look: its backdrop and its help texts. The menu items carry no group
+    // masks, so every item of the screen stays shown.
+    GetMenuMgr().SetBackgroundImage(kBackgroundTexture, 0xFFFFFFFFu);
+    SetDescText(0, GetStringText(1014));
+    SetDescText(2, "");
+    SetDescText(3, "");
+    SetDescText(4, GetStringText(1033));
     if (CMenuItem* name = FindItem("text_playername")) SetFocusItem(name);
 }
 
@@ -149,8 +154,9 @@ void CMenuOnline::TakeEnteredName(const char* text)
 
 void CMenuOnline::HandleInput()
 {
-    // TODO(ui/menus): a finished text entry of kind 0 (CMenuMgr::IsTextEntryDone and its
-    // kind) hands its text to TakeEnteredName.
+    // The name typed on the keyboard (an entry of kind 0) becomes the online name.
+    CMenuMgr& menus = GetMenuMgr();
+    if (menus.IsTextEntryDone() && menus.GetTextEntryKind() == 0) TakeEnteredName(menus.ResetTextEntry());
     const uint32_t actions = GetMenuMgr().PollMenuActions(0, -1);
     CMenu::HandleInput();
     const CMenuItem* focus = GetFocusItem();
@@ -169,6 +175,8 @@ void CMenuOnline::Continue(bool openLobby)
     // A name typed in this visit that the options do not hold on disk yet: offer to save.
     if (options.IsChanged() && (m_uOnlineFlags & kFlagTypedName)) ShowSavePrompt();
     GetMenuMgr().PlayUISound(6);
+    for (int32_t i = 0; i < 5; ++i)
+        SetDescText(i, i == 2 ? GetStringText(4021) : "");
     m_fContinueTime = GetClock().GetSeconds(true);
     session.StartSession();
     GetNetLobbyMgr().Start();

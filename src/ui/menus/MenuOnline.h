@@ -11,6 +11,8 @@ class CMenuOnline : public CMenu
 {
   public:
     static constexpr int32_t kNameSize = 48;
+    // The backdrop of the online screens and of the keyboard that names the player.
+    static constexpr const char* kBackgroundTexture = "textures/loading/online";
     static constexpr int32_t kStateLoaded = 13;
     static constexpr uint8_t kFlagTypedName = 1;
     static constexpr uint8_t kFlagLoaded = 2;

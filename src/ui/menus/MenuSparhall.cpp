@@ -6,15 +6,19 @@
 
 #include "core/Command.h"
 #include "core/Text.h"
+#include "app/Cheats.h"
 #include "core/data/Strings.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/ProcText.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/StatBoard.h"
 
@@ -81,12 +85,32 @@ bool CMenuSparhall::Load(const XmlbNode* root)
     return Prepare();
 }
 
+namespace
+{
+constexpr int32_t kUnlockCoursesCheat = 13;
+} // namespace
+
 void CMenuSparhall::OnOpen(const SMenuHistoryRecord* record)
 {
     CMenu::OnOpen(record);
+    GetCheats().SetCheatActive(kUnlockCoursesCheat, true);
     m_uWait = 0;
     if (CMenuItem* tab = FindItem("tab01_label")) tab->SetFocused(true);
     if (m_pList) SetFocusItem(m_pList);
+    ShowTexts();
+}
+
+void CMenuSparhall::OnClose()
+{
+    GetCheats().SetCheatActive(kUnlockCoursesCheat, false);
+    CMenu::OnClose();
+}
+
+void CMenuSparhall::CheckUnlockCheat()
+{
+    if (!GetCheats().TakeCheat(kUnlockCoursesCheat)) return;
+    GetSimulator().UnlockAll(false, true);
+    FillCourseList();
     ShowTexts();
 }
 
@@ -94,6 +118,7 @@ void CMenuSparhall::HandleInput()
 {
     // Without its list the screen takes no input at all.
     if (!m_pList || GetMenuMgr().GetLiveMenu() != this) return;
+    CheckUnlockCheat();
     CMenuMgr& menus = GetMenuMgr();
     const uint32_t actions = menus.PollMenuActions(0, -1);
     SNavStep step;
@@ -108,7 +133,10 @@ void CMenuSparhall::HandleInput()
         StepTab(step.m_iDx);
     // The pointer counts as shown (the headless and pad game has no hidden-cursor play):
     // MENU_ACCEPT starts the remembered course at once.
-    if ((actions & (1u << 4)) && (m_iMode == 0 || m_iMode == 1))
+    // In mode 2 (when the menu file has it) MENU_OK starts the course instead.
+    const bool start =
+        m_iMode == 0 || m_iMode == 1 ? (actions & (1u << 4)) != 0 : (actions & (1u << 20)) != 0;
+    if (start)
     {
         m_uWait = 0;
         StartSelectedCourse();
@@ -151,6 +179,36 @@ void CMenuSparhall::ShowTexts()
         ShowItemText(*this, "awards", "");
     }
     if (CMenuItem* bar = FindItem("awards_bar")) bar->SetHidden(m_bAwardsBarHidden);
+    UpdateScrollHint();
+    UpdateDescTexts();
+}
+
+void CMenuSparhall::UpdateDescTexts()
+{
+    const CNetPlayManager& session = GetNetPlayManager();
+    if (session.HasState(2) && !session.IsHost())
+    {
+        for (int32_t i = 0; i < kDescTexts; ++i)
+            SetDescText(i, "");
+        if (!m_uWait) SetDescText(5, Text(1198));
+        return;
+    }
+    SetDescText(5, Text(1199));
+}
+
+void CMenuSparhall::UpdateScrollHint()
+{
+    SetDescText(2, " ");
+    for (const char* name : {"desc", "desc2"})
+    {
+        CMenuItem* item = FindItem(name);
+        const CMenuItemTextBox* box = item ? item->AsTextBox() : nullptr;
+        if (box && box->IsScrollable())
+        {
+            SetDescText(2, Text(1066));
+            return;
+        }
+    }
 }
 
 bool CMenuSparhall::Prepare()
@@ -425,10 +483,20 @@ void CMenuSparhallSummary::OnAccept()
 void CMenuSparhallSummary::OnOpen(const SMenuHistoryRecord* record)
 {
     m_fPanelTop = 9999.0f;
+    m_fSavedTextScale = SetTextScale(1.0f);
+    GetMenuMgr().ShowLoadingStats(false);
     CMenu::OnOpen(record);
     m_bAnimating = false;
     // The board counts up whatever it holds; the count-up's end finishes the summary.
     if (PrepareSummary()) GetMenuMgr().PlayUISound(15);
+}
+
+void CMenuSparhallSummary::OnClose()
+{
+    CMenu::OnClose();
+    GetMenuMgr().ShowLoadingStats(true);
+    SetTextScale(m_fSavedTextScale);
+    GetOptions().PushOptions(1);
 }
 
 void CMenuSparhallSummary::UpdateVisuals()

@@ -27,7 +27,11 @@ class CMenuSparhall : public CMenu
 
     // The menu file, then the screen (Prepare) over its items.
     bool Load(const XmlbNode* root) override;
+    // The unlock cheat belongs to this screen while it is open.
     void OnOpen(const SMenuHistoryRecord* record) override;
+    void OnClose() override;
+    // The unlock cheat, once entered, unlocks every course and refreshes the list.
+    void CheckUnlockCheat();
     // Up and down choose a course, left and right the tab, MENU_ACCEPT starts the course.
     void HandleInput() override;
     // MENU_BACK: the results tab goes back to the course tab; otherwise the training room is
@@ -83,13 +87,19 @@ class CMenuSparhall : public CMenu
     static bool s_bSideMissionPushed;
     // The texts into the menu's items.
     void ShowTexts();
+    // The help line: text 1199, or for an online client text 1198 until its wait starts.
+    void UpdateDescTexts();
+    // Text 2 says the description scrolls when "desc" or "desc2" can.
+    void UpdateScrollHint();
 };
 
 class CMenuSparhallSummary : public CMenu
 {
   public:
-    // Prepares the board and starts its count-up.
+    // Prepares the board and starts its count-up, its texts at scale 1.0 and the loading
+    // screen's stat panel hidden; the close gives both back and pushes the options.
     void OnOpen(const SMenuHistoryRecord* record) override;
+    void OnClose() override;
     // The board's count-up and its lines in the "summary" item's place.
     void UpdateVisuals() override;
     // MENU_ACCEPT and MENU_BACK as OnAccept and OnBack say.
@@ -110,6 +120,7 @@ class CMenuSparhallSummary : public CMenu
     bool m_bAnimating = false;
     // The lowest the board's panel reached (its bottom edge), 9999 on open.
     float m_fPanelTop = 9999.0f;
+    float m_fSavedTextScale = 1.0f;
 };
 
 // The live menu when it is the training room's course list, else null.

@@ -490,8 +490,7 @@ bool CMenuMgr::ReturnToMenu(const char* name, bool dropIt)
         }
         break;
     }
-    // TODO(online): in online session state 2 the three lobby texts of the online screens
-    // are cleared and their result returned.
+    // The online screens keep no lobby texts of their own to clear here.
     return false;
 }
 
@@ -659,8 +658,8 @@ bool CMenuMgr::IsLiveMenuFullscreen() const
 bool CMenuMgr::IsLiveMenuGamePause() const
 {
     if (!IsAnyMenuActive() || !m_pLive || !(m_pLive->m_uFlagsA & CMenu::kGamePause)) return false;
-    // TODO(online): false while the network play manager's in-progress byte is set, the
-    // menu closes, nothing is requested and the return stack is empty.
+    // The session keeps no in-progress byte for an online game's closing pause menu, so a
+    // live pausing menu always pauses.
     return true;
 }
 

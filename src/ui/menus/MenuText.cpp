@@ -254,7 +254,7 @@ const char* CMenuMgr::GetPlayerName(int32_t player) const
             if (const SCharacterRecord* record = actor->GetStatRecord()) return record->m_name.c_str();
     return result;
 }
-bool CMenuMgr::IsTextEntryActive() const
+bool CMenuMgr::IsTextEntryDone() const
 {
     return m_uEntryActive != 0;
 }
@@ -291,17 +291,17 @@ void CMenuMgr::BeginTextEntry(const char* initialText)
 const char* CMenuMgr::ResetTextEntry()
 {
     m_uEntryActive = 0;
-    m_iEntryMaxLength = 7;
+    m_iEntryMode = 7;
     m_szEntryResult[0] = 0;
     m_szEntryTitle[0] = 0;
     m_szEntryPrompt[0] = 0;
     return m_szEntryInitial;
 }
-void CMenuMgr::SetTextEntryMode(int32_t mode)
+void CMenuMgr::SetTextEntryKind(int32_t mode)
 {
     m_iEntryMode = mode;
 }
-int32_t CMenuMgr::GetTextEntryMode() const
+int32_t CMenuMgr::GetTextEntryKind() const
 {
     return m_iEntryMode;
 }

@@ -20,6 +20,8 @@
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuOnline.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -122,11 +124,17 @@ bool CMenuTextEntry::Load(const XmlbNode* root)
 void CMenuTextEntry::SetupKeyboard()
 {
     CMenuMgr& menus = GetMenuMgr();
-    if (menus.GetTextEntryMode() < 3)
+    if (menus.GetTextEntryKind() < 3)
+    {
         m_uFlagsA = uint8_t(m_uFlagsA | kFullscreen | kGamePause);
-    // TODO(ui/menus): the background texture "textures/loading/online" (or none, with the
-    // item "gamespy" showing "ui/models/m_invis.igb" for the other kinds) once menus load
-    // background textures.
+        menus.SetBackgroundImage(CMenuOnline::kBackgroundTexture, 0xFFFFFFFFu);
+    }
+    else
+    {
+        if (CMenuItem* item = FindItem("gamespy"))
+            if (CMenuItemModel* model = item->AsModel()) model->LoadModel(kMenuInvisibleModel, nullptr);
+        menus.SetBackgroundImage("", 0xFFFFFFFFu);
+    }
     m_pDisplay = AsText(FindItem("data_playername"));
     if (m_pDisplay) m_pDisplay->SetText(menus.GetTextEntryResult());
     m_iPage = 0;
@@ -291,7 +299,7 @@ void CMenuTextEntry::PressFunctionKey(int32_t key)
     case kPageKey:
         if (!(m_uFlags & kPaging)) return;
         ++m_iPage;
-        if (m_iPage > 2 || (m_iPage == 2 && menus.GetTextEntryMode() != 1)) m_iPage = 0;
+        if (m_iPage > 2 || (m_iPage == 2 && menus.GetTextEntryKind() != 1)) m_iPage = 0;
         menus.PlayUISound(0);
         RefreshKeys();
         break;

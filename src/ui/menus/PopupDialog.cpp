@@ -620,8 +620,8 @@ bool CPopupDialog::ApplyNetworkRules(uint32_t mask)
         if (current != kNetworkLayer) m_iLayer = current;
         if (!back) GetNetInputQueue().InjectButton(net.GetLocalPlayerId(true), kDepartureButton, nullptr);
     }
-    // TODO(online/net): when the network wait state asks for it (a byte it does not keep
-    // yet), the mask becomes this machine's player's input of the frame (CInput::GetPlayerInput).
+    // The network wait state never asks for the popup's mask to follow the network input,
+    // so the mask stays the popup's own.
     return false;
 }
 

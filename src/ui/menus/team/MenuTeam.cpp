@@ -331,10 +331,7 @@ void CMenuTeam::ReplayItemChanges()
 {
     for (int32_t i = 0; i < mPendingItemCount; ++i)
         if (GetGameObject().GetPlayerHeroName(mPendingItems[i].m_uSlot))
-        {
-            // TODO(game/session): CGame::OnInventoryPickup of the item (handle and pool) by
-            // the slot's character, quietly; the game object has no pickup report yet.
-        }
+            GetGameObject().OnInventoryPickup(mPendingItems[i].m_uSlot, mPendingItems[i].m_item, true);
     mPendingItemCount = 0;
 }
 

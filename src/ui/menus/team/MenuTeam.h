@@ -345,6 +345,8 @@ class CMenuTeam : public CMenu
     // The placement of the menu scene's node named like the item; false when the menu has
     // no such item or its scene no such node.
     bool GetItemTransform(const char* name, Gap::Math::igMatrix44f& out) const;
+    // UI frame 1 takes the transform of the named item as its camera; nothing without it.
+    void ApplyItemCamera(const char* name);
     // The stage centre, forward direction and camera limits from "cam_spin" and the pads
     // 3 and 10, and the origin view from "cam_origin", once the menu's scene is in place.
     void ReadStageGeometry();

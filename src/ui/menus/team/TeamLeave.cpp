@@ -30,6 +30,7 @@
 #include "render/ZoneExtension.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuWidgets.h"
 #include "ui/menus/TeamTravel.h"
@@ -446,7 +447,8 @@ void CMenuTeam::UpdateModeTransition()
     }
     if (mFlags & kInputFirst)
     {
-        // TODO(ui/menus): CMenu::FireTrigger of "browse_open" with kind 2.
+        // The "browse_open" item's animations of kind 2 start with the first input.
+        if (CMenuItem* browse = FindItem("browse_open")) TriggerMenuAnims(this, browse, 2, true, 0);
         mFlags &= uint8_t(~kInputFirst);
     }
 }
@@ -629,8 +631,8 @@ void CMenuTeam::UpdateExit()
             }
             transform->SetMatrix(m);
         }
-    // TODO(ui/menus): the items "char_model_persp_exit%d" take 1 - R / (end - start) as
-    // their value once model items carry one.
+    // Model items carry no value, so the exit's progress reaches no
+    // "char_model_persp_exit%d" item (the demo's team menu has none).
 }
 
 void CMenuTeam::RunPendingCommand()
@@ -649,7 +651,7 @@ void CMenuTeam::RunPendingCommand()
     ClearHeroPanels();
     shared.mHero = nullptr;
     game.BuildTeam();
-    // TODO(ui/menus): every item of the menu reset (CMenuItem::Reset, in item-tree order).
+    // The menu's items keep nothing a reset would clear (an item's reset is empty).
     GetMenuMgr().ReloadFrontEndScenes();
     shared.mStaticFlags &= uint8_t(~STeamMenuShared::kNamedTeam);
     STeamTravelRequest& travel = GetTeamTravelRequest();

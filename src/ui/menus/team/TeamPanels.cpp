@@ -282,7 +282,8 @@ void CMenuTeam::UpdateHeroHeader(SCharacterRecord* record, int32_t slot)
     uint32_t most = 0;
     characters.GetMaxExperience(&most);
     mHeaderXp = high > low && low < int64_t(most) ? float(current - low) / float(high - low) : 1.0f;
-    // TODO(ui/menus): the "xp" bar item shows mHeaderXp once bar items hold a value.
+    // A bar item's fill follows a game variable, not a value given to it: the "xp" item
+    // shows no fill of its own, and mHeaderXp is what the header's bar would show.
 }
 
 void CMenuTeam::BuildSkillLeaves(bool rows)

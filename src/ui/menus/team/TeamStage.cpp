@@ -433,9 +433,20 @@ void CMenuTeam::SetStageCamera(int32_t view)
     mStageTransition = uint32_t(view);
 }
 
+void CMenuTeam::ApplyItemCamera(const char* name)
+{
+    Gap::Math::igMatrix44f camera;
+    if (GetItemTransform(name, camera)) GetMenuMgr().SetFrameCamera(1, camera);
+}
+
 void CMenuTeam::UpdateStageCamera()
 {
-    if (mStageTransition < 1 || mStageTransition > 4) return;
+    // Outside a stage view the stage is seen from its origin camera.
+    if (mStageTransition < 1 || mStageTransition > 4)
+    {
+        ApplyItemCamera("cam_origin");
+        return;
+    }
     CMenuMgr& menus = GetMenuMgr();
     const float dt = menus.GetMenuFrameTime();
     BlendToward(mCamEye, mCamEyeTarget, 0.3f, dt);
