@@ -124,6 +124,7 @@ const SRoad kRoads[] = {
     {"campaign_keys.txt", kCampaignZones, "main", 1, kCampaignMenus},
     {"coop.txt", kCampaignZones, "main", 2, kCampaignMenus},
     {"screens_gallery.txt", {}, "main", 1, {"start", "movie", "main", "review", "credits", "image_viewer"}},
+    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),

@@ -400,9 +400,9 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: one visible arena, four courses in file order.
+    // The demo's data: one visible arena, ten courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 1);
-    ASSERT_EQ(sim.GetCourseCount(), 4);
+    ASSERT_EQ(sim.GetCourseCount(), 10);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
