@@ -125,6 +125,7 @@ const SRoad kRoads[] = {
     {"coop.txt", kCampaignZones, "main", 2, kCampaignMenus},
     {"screens_gallery.txt", {}, "main", 1, {"start", "movie", "main", "review", "credits", "image_viewer"}},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}},
+    {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
