@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dirent.h>
+#include <map>
 #include <ostream>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/ProgramRun.h"
 
@@ -31,6 +34,7 @@ struct SRoad
     std::set<std::string> m_zones; // every zone the road must pass through
     const char* m_pLastMenu;       // the menu on top at the end
     int m_iMostPlayers;            // the most players seen at once
+    std::set<std::string> m_menus; // every menu the road must open
 };
 
 // The script's name stands for the road in the test's name.
@@ -43,19 +47,25 @@ class PlaythroughProcessTest : public ::testing::TestWithParam<SRoad>
 {
 };
 
-TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
+// Plays one road as a player starts it; false with the reason when the run failed. The
+// status lines go to *lines.
+bool PlayRoad(const char* name, std::string* lines, std::string* why)
 {
-    const SRoad& road = GetParam();
-    const std::string script = std::string(QZT_PLAYTHROUGH_DIR) + "/" + road.m_pScript;
+    const std::string script = std::string(QZT_PLAYTHROUGH_DIR) + "/" + name;
     const std::string text = ReadWholeFile(script);
-    ASSERT_FALSE(text.empty()) << script;
     const size_t header = text.find("# seconds:");
-    ASSERT_NE(header, std::string::npos) << "no seconds header in " << script;
-    const int seconds = std::atoi(text.c_str() + header + 10);
-    ASSERT_GT(seconds, 0);
-
+    const int seconds = header == std::string::npos ? 0 : std::atoi(text.c_str() + header + 10);
+    if (text.empty() || seconds <= 0)
+    {
+        *why = "no script or no seconds header in " + script;
+        return false;
+    }
     char folder[] = "/tmp/qzt_playthrough_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    if (!mkdtemp(folder))
+    {
+        *why = "no temporary folder";
+        return false;
+    }
     const std::string base = folder;
     const std::string out = base + "/out";
     const std::string line =
@@ -64,38 +74,137 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
         "/install' '" QZT_EXE "' --data '" QZT_DATA_DIR "' --headless --fixed-step --seconds " +
         std::to_string(seconds) + " --input '" + script + "' >'" + out + "' 2>'" + base + "/err'";
     const int status = system(line.c_str());
-    const std::string lines = ReadWholeFile(out);
-    const std::string errors = ReadWholeFile(base + "/err");
-    EXPECT_EQ(system(("rm -rf '" + base + "'").c_str()), 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    *lines = ReadWholeFile(out);
+    *why = ReadWholeFile(base + "/err");
+    if (system(("rm -rf '" + base + "'").c_str()) != 0) *why += "\nthe run's folder stayed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-    std::set<std::string> zones;
-    std::string last;
-    int players = 0;
+// The status lines of a run, one a second.
+std::vector<std::string> StatusLines(const std::string& lines)
+{
+    std::vector<std::string> found;
     for (size_t at = 0; (at = lines.find("qzt: ", at)) != std::string::npos; ++at)
     {
         const std::string status_line = lines.substr(at, lines.find('\n', at) - at);
-        if (status_line.find(" frames=") == std::string::npos) continue;
+        if (status_line.find(" frames=") != std::string::npos) found.push_back(status_line);
+    }
+    return found;
+}
+
+TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
+{
+    const SRoad& road = GetParam();
+    std::string lines, errors;
+    ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors)) << errors;
+
+    std::set<std::string> zones, menus;
+    std::string last;
+    int players = 0;
+    for (const std::string& status_line : StatusLines(lines))
+    {
         zones.insert(Field(status_line, "zone="));
+        menus.insert(Field(status_line, "menu="));
         players = std::max(players, std::atoi(Field(status_line, "players=").c_str()));
         last = status_line;
     }
     for (const std::string& zone : road.m_zones)
         EXPECT_TRUE(zones.count(zone)) << road.m_pScript << " never reached " << zone << "\n" << lines;
+    for (const std::string& menu : road.m_menus)
+        EXPECT_TRUE(menus.count(menu)) << road.m_pScript << " never opened " << menu << "\n" << lines;
     EXPECT_EQ(Field(last, "menu="), road.m_pLastMenu) << last;
     EXPECT_EQ(players, road.m_iMostPlayers) << lines;
 }
 
 const std::set<std::string> kCampaignZones = {"demo_zone", "demo_zone2", "demo_stage"};
+const std::set<std::string> kCampaignMenus = {"legal_ps2", "start", "eula", "main", "pda", "options", "team"};
 
-INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest,
-                         ::testing::Values(SRoad{"campaign.txt", kCampaignZones, "main", 1},
-                                           SRoad{"campaign_keys.txt", kCampaignZones, "main", 1},
-                                           SRoad{"coop.txt", kCampaignZones, "main", 2}),
+const SRoad kRoads[] = {
+    {"campaign.txt", kCampaignZones, "main", 1, kCampaignMenus},
+    {"campaign_keys.txt", kCampaignZones, "main", 1, kCampaignMenus},
+    {"coop.txt", kCampaignZones, "main", 2, kCampaignMenus},
+    {"screens_gallery.txt", {}, "main", 1, {"start", "movie", "main", "review", "credits", "image_viewer"}},
+    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}},
+    {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<SRoad>& info)
                          {
                              std::string name = info.param.m_pScript;
                              name = name.substr(0, name.find('.'));
                              return name;
                          });
+
+// The menus of the demo data that no single-copy road opens yet, each with its reason; the
+// online screens are played by the LAN pair, which `./x reach` plays in real time.
+const std::map<std::string, const char*> kNotOnASingleRoad = {
+    {"backdrop", "a title card over a movie that no demo screen opens yet"},
+    {"blank", "held while a movie starts, for less than a status line's second"},
+    {"loading", "shown during a zone load for less than a status line's second"},
+    {"widgets", "the widgets demo screen, opened from the console"},
+    {"endgame_credits", "opened by the campaign's end, which the demo zones do not reach yet"},
+    {"campaign_lobby", "the online pair"},
+    {"game_options", "the online pair"},
+    {"games_list", "the online pair"},
+    {"host", "the online pair"},
+    {"join", "the online pair"},
+    {"online", "the online pair"},
+    {"player_game_options", "the online pair"},
+    {"players_list", "the online pair"},
+    {"hero_list", "the online pair"},
+    {"lists", "the list demo screen, opened from the console"},
+    {"myteam", "the named team, not reached by presses yet"},
+    {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
+    {"options_controller", "the gamepad screen, not reached by presses yet"},
+    {"region", "the online pair"},
+    {"sparhall", "the training room's entrance in the hub zone is not placed yet"},
+    {"sparhall_summary", "the training room's entrance in the hub zone is not placed yet"},
+    {"text_entry", "the on-screen keyboard of the named team"},
+    {"trivia", "the quiz's entrance in the hub zone is not placed yet"},
+    {"worldmap", "the world map needs a second extraction point unlocked by play"},
+};
+
+// Every menu file of the demo data is opened on some road, and every menu a road opens has
+// its file.
+TEST(PlaythroughMenusTest, TheRoadsOpenEveryMenuFileOfTheDemo)
+{
+    std::set<std::string> files;
+    DIR* folder = opendir(QZT_MENU_DIR);
+    ASSERT_NE(folder, nullptr) << QZT_MENU_DIR;
+    while (const dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+        const std::string text = ReadWholeFile(std::string(QZT_MENU_DIR) + "/" + name);
+        if (text.find("<MENU ") != std::string::npos || text.find("<MENU>") != std::string::npos)
+            files.insert(name.substr(0, name.size() - 4));
+    }
+    closedir(folder);
+    ASSERT_FALSE(files.empty());
+
+    std::set<std::string> opened;
+    for (const SRoad& road : kRoads)
+    {
+        std::string lines, errors;
+        ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors)) << road.m_pScript << "\n" << errors;
+        for (const std::string& status_line : StatusLines(lines))
+        {
+            const std::string menu = Field(status_line, "menu=");
+            if (menu != "-") opened.insert(menu);
+        }
+    }
+    for (const std::string& menu : opened)
+        EXPECT_TRUE(files.count(menu)) << "a road opened " << menu << ", which has no menu file";
+    for (const std::string& file : files)
+    {
+        const auto reason = kNotOnASingleRoad.find(file);
+        if (reason == kNotOnASingleRoad.end())
+            EXPECT_TRUE(opened.count(file)) << "no road opens the menu " << file;
+        else if (opened.count(file))
+            printf("note: %s is now opened by a road (listed as: %s)\n", file.c_str(), reason->second);
+    }
+    for (const auto& listed : kNotOnASingleRoad)
+        EXPECT_TRUE(files.count(listed.first)) << listed.first << " is listed but has no menu file";
+}
 } // namespace

@@ -400,9 +400,9 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: one visible arena, four courses in file order.
+    // The demo's data: one visible arena, ten courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 1);
-    ASSERT_EQ(sim.GetCourseCount(), 4);
+    ASSERT_EQ(sim.GetCourseCount(), 10);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
@@ -511,4 +511,47 @@ TEST_F(SimulatorGameTest, AGoldTierRaisesTheCourseHerosTrait)
     ASSERT_TRUE(sim.CheckCourseWon());
     EXPECT_NE(course.m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0);
     EXPECT_EQ(hero->m_attributes.GetAttribute(2), focus + 1) << "focus, the gold tier's trait";
+}
+
+// Each drill of the demo counts one objective: begun from the yard, it sets that limit and
+// names it in the objectives the player accepts.
+TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
+{
+    struct SDrill
+    {
+        const char* m_pName;
+        uint16_t SSimulatorCourseState::*m_pLimit; // null: a float limit (the danger's)
+        float SSimulatorCourseState::*m_pSeconds;
+        const char* m_pNamed; // a word the objective text holds, "" for none
+    };
+    const SDrill drills[] = {
+        {"ember_strikes", &SSimulatorCourseState::m_uExecuteLimit, nullptr, "Ember Strike"},
+        {"landed_blows", &SSimulatorCourseState::m_uConnectLimit, nullptr, "Ember Strike"},
+        {"brazier_heat", nullptr, &SSimulatorCourseState::m_fDangerLimit, ""},
+        {"dummy_breaker", &SSimulatorCourseState::m_uDestroyLimit, nullptr, ""},
+        {"combo_yard", &SSimulatorCourseState::m_uComboLimit, nullptr, ""},
+        {"panic_yard", &SSimulatorCourseState::m_uPanicLimit, nullptr, ""},
+    };
+    std::vector<std::string> objectives;
+    for (const SDrill& drill : drills)
+    {
+        SCOPED_TRACE(drill.m_pName);
+        CSimulator& sim = GetSimulator();
+        const uint8_t course = sim.FindCourseByName(handle_str<0>(drill.m_pName));
+        ASSERT_NE(course, 0);
+        ASSERT_TRUE(Exec(("runscript loadSim(" + std::to_string(course) + ",1,0)").c_str()));
+        ASSERT_TRUE(UntilCourseRuns());
+        ASSERT_EQ(sim.GetCurrentCourseIndex(), course);
+        const SSimulatorCourseState& s = sim.GetCourseState();
+        if (drill.m_pLimit)
+            EXPECT_GT(s.*drill.m_pLimit, 0);
+        else
+            EXPECT_GT(s.*drill.m_pSeconds, 0.0f);
+        const std::string objective = sim.GetObjectiveText();
+        EXPECT_FALSE(objective.empty());
+        EXPECT_NE(objective.find(drill.m_pNamed), std::string::npos) << objective;
+        for (const std::string& other : objectives)
+            EXPECT_NE(objective, other);
+        objectives.push_back(objective);
+    }
 }
