@@ -31,6 +31,7 @@ struct SRoad
     std::set<std::string> m_zones; // every zone the road must pass through
     const char* m_pLastMenu;       // the menu on top at the end
     int m_iMostPlayers;            // the most players seen at once
+    const char* m_pOverrideZone;   // the zone whose script overrides the music (music=4)
 };
 
 // The script's name stands for the road in the test's name.
@@ -72,26 +73,31 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
     std::set<std::string> zones;
     std::string last;
     int players = 0;
+    bool overridden = false;
     for (size_t at = 0; (at = lines.find("qzt: ", at)) != std::string::npos; ++at)
     {
         const std::string status_line = lines.substr(at, lines.find('\n', at) - at);
         if (status_line.find(" frames=") == std::string::npos) continue;
         zones.insert(Field(status_line, "zone="));
         players = std::max(players, std::atoi(Field(status_line, "players=").c_str()));
+        overridden = overridden || (Field(status_line, "zone=") == road.m_pOverrideZone &&
+                                    Field(status_line, "music=") == "4");
         last = status_line;
     }
     for (const std::string& zone : road.m_zones)
         EXPECT_TRUE(zones.count(zone)) << road.m_pScript << " never reached " << zone << "\n" << lines;
     EXPECT_EQ(Field(last, "menu="), road.m_pLastMenu) << last;
     EXPECT_EQ(players, road.m_iMostPlayers) << lines;
+    EXPECT_TRUE(overridden) << "no music override in " << road.m_pOverrideZone << "\n" << lines;
 }
 
 const std::set<std::string> kCampaignZones = {"demo_zone", "demo_zone2", "demo_stage"};
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest,
-                         ::testing::Values(SRoad{"campaign.txt", kCampaignZones, "main", 1},
-                                           SRoad{"campaign_keys.txt", kCampaignZones, "main", 1},
-                                           SRoad{"coop.txt", kCampaignZones, "main", 2}),
+                         ::testing::Values(SRoad{"campaign.txt", kCampaignZones, "main", 1, "demo_zone2"},
+                                           SRoad{"campaign_keys.txt", kCampaignZones, "main", 1,
+                                                 "demo_zone2"},
+                                           SRoad{"coop.txt", kCampaignZones, "main", 2, "demo_zone2"}),
                          [](const ::testing::TestParamInfo<SRoad>& info)
                          {
                              std::string name = info.param.m_pScript;
