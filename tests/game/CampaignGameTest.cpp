@@ -1,5 +1,6 @@
 // The demo campaign's promises in the running game, each started by a new game: every zone
-// and every cut scene of the road lets the screen fade back in.
+// and every cut scene of the road lets the screen fade back in; the landing's arrival
+// plays the demo's cinematic.
 #include <cstring>
 #include <string>
 
@@ -42,4 +43,25 @@ TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)
     EXPECT_GT(GetHud().GetFade().currentAlpha, 0.9f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
     EXPECT_LT(GetHud().GetFade().currentAlpha, 0.05f) << "the cut scene left the screen black";
+}
+
+// The party's arrival at the landing plays the landing's cinematic with its subtitles, once.
+TEST_F(GameTest, TheLandingsArrivalPlaysItsCinematic)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CHud& hud = GetHud();
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    bool cinematic = false;
+    for (const float until = GameSeconds() + 1.0f; GameSeconds() < until && !cinematic;)
+    {
+        ASSERT_TRUE(Frame());
+        cinematic = hud.IsCinematic();
+    }
+    EXPECT_TRUE(cinematic) << "the landing's arrival played no cinematic";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 7.0f));
+    EXPECT_FALSE(hud.IsCinematic()) << "the cinematic ends";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    EXPECT_FALSE(hud.IsCinematic()) << "the trigger plays it once";
 }
