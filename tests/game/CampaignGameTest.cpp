@@ -1,11 +1,13 @@
 // The demo campaign's promises in the running game, each started by a new game: every zone
 // and every cut scene of the road lets the screen fade back in; the landing's arrival
-// plays the demo's cinematic; the first player's play fells every enemy of the first zone.
+// plays the demo's cinematic and its entrances open their screens; the first player's play
+// fells every enemy of the first zone.
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
@@ -13,6 +15,7 @@
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -70,6 +73,42 @@ TEST_F(GameTest, TheLandingsArrivalPlaysItsCinematic)
     EXPECT_FALSE(hud.IsCinematic()) << "the cinematic ends";
     ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
     EXPECT_FALSE(hud.IsCinematic()) << "the trigger plays it once";
+}
+
+// The hub's two entrances: the hero stands by each and presses the use button, and the
+// entrance's screen opens (the training room, the lore stone's questions).
+TEST_F(GameTest, TheLandingsEntrancesOpenTheTrainingRoomAndTheLoreStone)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 8.0f)); // past the landing's cinematic
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    const struct
+    {
+        const char* m_pEntrance;
+        SVec3 m_stand;
+        const char* m_pMenu;
+    } entrances[] = {{"training_door", {-250.0f, -185.0f, 0.0f}, "sparhall"},
+                     {"lore_stone", {250.0f, -190.0f, 0.0f}, "trivia"}};
+    for (const auto& entrance : entrances)
+    {
+        SCOPED_TRACE(entrance.m_pEntrance);
+        CActor* hero = GetActor(GetPlayerActor(0));
+        ASSERT_NE(hero, nullptr);
+        hero->TeleportTo(entrance.m_stand, {0.0f, 0.0f, 1.5707964f});
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+        for (int32_t i = 0; i < 60 && std::strcmp(GetMenuMgr().GetLiveMenuName(), entrance.m_pMenu) != 0; ++i)
+        {
+            pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadLeft, i % 20 < 3 ? 1.0f : 0.0f);
+            ASSERT_TRUE(Frame());
+        }
+        pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadLeft, 0.0f);
+        EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), entrance.m_pMenu);
+        ASSERT_TRUE(Exec("closeallmenus"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    }
 }
 
 namespace
