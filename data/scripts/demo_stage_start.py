@@ -24,11 +24,11 @@ spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
 endCutScene("FALSE", "FALSE")
 # The scene's fade lifts as the controls come back.
 cameraFade(0.0, 0.5)
-# Nine seconds after the load the show's cue is done and its mission complete; a second
+# Nine seconds after the load the show's cue is acted: its script (demo_mission) completes
+# the cue and the show's mission; a second
 # later the party travels on to the landing through the loading screen, which shows the
 # stage's results when several players fought there.
 waittimed(1.5)
-objective("stage_cue", "EOBJCMD_COMPLETE")
-missionComplete("stage_show")
+act("stage_cue", "")
 waittimed(1.0)
 loadZone("demo_zone2", "")
