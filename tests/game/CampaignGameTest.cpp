@@ -54,7 +54,8 @@ TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)
     EXPECT_LT(GetHud().GetFade().currentAlpha, 0.05f) << "the cut scene left the screen black";
 }
 
-// The party's arrival at the landing plays the landing's cinematic with its subtitles, once.
+// The party's arrival at the landing plays the landing's cinematic with its subtitles, once,
+// the camera flying the intro's path.
 TEST_F(GameTest, TheLandingsArrivalPlaysItsCinematic)
 {
     ASSERT_TRUE(Frame());
@@ -69,7 +70,15 @@ TEST_F(GameTest, TheLandingsArrivalPlaysItsCinematic)
         cinematic = hud.IsCinematic();
     }
     EXPECT_TRUE(cinematic) << "the landing's arrival played no cinematic";
-    ASSERT_TRUE(RunUntil(GameSeconds() + 7.0f));
+    // The camera pulls back along the intro's second path: from beside the party at
+    // (200, -300) towards (200, -800), 220 high.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
+    const SVec3* eye = GetCamera().GetEye();
+    ASSERT_NE(eye, nullptr);
+    EXPECT_NEAR(eye->x, 200.0f, 5.0f);
+    EXPECT_LT(eye->y, -600.0f);
+    EXPECT_GT(eye->z, 160.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 4.5f));
     EXPECT_FALSE(hud.IsCinematic()) << "the cinematic ends";
     ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
     EXPECT_FALSE(hud.IsCinematic()) << "the trigger plays it once";
