@@ -1,11 +1,13 @@
 // The demo campaign's promises in the running game, each started by a new game: every zone
 // and every cut scene of the road lets the screen fade back in; the landing's arrival
-// plays the demo's cinematic and its entrances open their screens; the first player's play
-// fells every enemy of the first zone.
+// plays the demo's cinematic and its entrances open their screens; the demo zone's struck
+// surfaces have their damage effects; the first player's play fells every enemy of the
+// first zone.
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "Engine/Sound/SurfaceMaterials.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
@@ -118,6 +120,23 @@ TEST_F(GameTest, TheLandingsEntrancesOpenTheTrainingRoomAndTheLoreStone)
         ASSERT_TRUE(Exec("closeallmenus"));
         ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     }
+}
+
+// The struck surfaces' damage effects of the demo zone: plain ones (and plastic, which
+// borrows them) throw "dmg_default", metal ones "dmg_solid_metal", for blows of physical
+// damage.
+TEST_F(GameTest, TheDemoZonesStruckSurfacesHaveTheirDamageEffects)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    constexpr uint32_t kPhysical = 1;
+    const uint32_t plain = GetMaterialDamageEffectId(0, kPhysical),
+                   metal = GetMaterialDamageEffectId(1, kPhysical);
+    EXPECT_NE(plain, 0u);
+    EXPECT_NE(metal, 0u);
+    EXPECT_NE(plain, metal);
+    EXPECT_EQ(GetMaterialDamageEffectId(2, kPhysical), metal) << "hollow metal";
+    EXPECT_EQ(GetMaterialDamageEffectId(14, kPhysical), plain) << "plastic";
 }
 
 namespace
