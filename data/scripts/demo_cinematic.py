@@ -1,5 +1,8 @@
-# A short cinematic in the demo zone: the HUD's letterbox with the subtitles of
-# subtitles/demo_cinematic.xmlb, shown line by line, then play again.
+# A short cinematic: the HUD's letterbox with the subtitles of subtitles/demo_cinematic.xmlb,
+# shown line by line while the camera pulls back along the intro's second path; the path's
+# end signals the script, and the last line shows a while longer before play goes on.
 cinematicStart("", "subtitles/demo_cinematic.xmlb")
-waittimed(6.5)
+cameraFollowMotionPath("intro", "cam02", "TRUE", "FALSE", "FALSE", "cinematic_view")
+waitsignal("cinematic_view")
+waittimed(3.5)
 cinematicEnd()

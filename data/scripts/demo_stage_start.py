@@ -14,18 +14,21 @@ sound("", "char/brannoc_v/victory", "stage_guard", "")
 waittimed(1.0)
 startConversation("demo_stage_guard")
 # Seven seconds after the load a cut scene: the screen fades, the camera looks at the
-# marker, a message tells of the guard's call and a grub is spawned at the marker.
+# marker, a message tells of the guard's call and a grub is spawned at the marker; then
+# the screen fades back in.
 waittimed(4.0)
 startCutScene("TRUE", "FALSE")
 cameraMove("0 -120 200", 0.5)
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
 endCutScene("FALSE", "FALSE")
-# Nine seconds after the load the show's cue is done and its mission complete; a second
+# The scene's fade lifts as the controls come back.
+cameraFade(0.0, 0.5)
+# Nine seconds after the load the show's cue is acted: its script (demo_mission) completes
+# the cue and the show's mission; a second
 # later the party travels on to the landing through the loading screen, which shows the
 # stage's results when several players fought there.
 waittimed(1.5)
-objective("stage_cue", "EOBJCMD_COMPLETE")
-missionComplete("stage_show")
+act("stage_cue", "")
 waittimed(1.0)
 loadZone("demo_zone2", "")

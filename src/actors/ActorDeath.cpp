@@ -182,7 +182,11 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     // A body the actor holds is let go from the hand.
     ReleaseHeldActor();
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
-    if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
+    // The hero a player drives now, which after a hand-over is no longer the player's
+    // hero of the list.
+    const uint32_t driven = m_iPlayerSlot >= 0 ? GetPlayerActor(m_iPlayerSlot) : 0;
+    if (first && m_iPlayerSlot >= 0 &&
+        (driven ? driven == m_uHandle : GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle))
     {
         // The player takes another living hero, which becomes the lead hero and the lead the
         // AI remembers; every brain is then refreshed for it. (The lead is recorded, not

@@ -1,7 +1,8 @@
 // Control hand-over in the running game: on the demo zone one player with three heroes
 // holds the first; each hand-over gives the next living AI-driven hero, snaps the camera
 // to it and hands the one left back to its brain. A competitive join offers the AI heroes
-// and binds the chosen one.
+// and binds the chosen one; each death of the driven hero hands over, the last brings the
+// game over.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,36 @@ TEST_F(HandOverGameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
     EXPECT_TRUE(taken->IsAlive());
     EXPECT_FALSE(taken->IsAiControlled());
     EXPECT_EQ(game.GetLeadHero(), taken->GetHandle());
+}
+
+// After a hand-over the player drives a hero other than its own of the list: when that one
+// dies the player takes the next living hero again, and when the last falls the lost
+// game's dialog opens.
+TEST_F(HandOverGameTest, EachDeathOfTheDrivenHeroHandsOverAndTheLastBringsTheGameOver)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadPartyOfThree());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_EQ(GetPlayerActor(0), m_apHeroes[0]->GetHandle());
+    for (int32_t fallen = 0; fallen < 2; ++fallen)
+    {
+        SCOPED_TRACE(fallen);
+        CActor* held = GetActor(GetPlayerActor(0));
+        ASSERT_NE(held, nullptr);
+        held->SetHealth(-1.0f);
+        held->Die(0, true);
+        CActor* taken = GetActor(GetPlayerActor(0));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_NE(taken, held) << "the player took no other hero";
+        EXPECT_TRUE(taken->IsAlive());
+        EXPECT_FALSE(taken->IsAiControlled());
+    }
+    CActor* last = GetActor(GetPlayerActor(0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    last->SetHealth(-1.0f);
+    last->Die(0, true);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.5f));
+    EXPECT_TRUE(GetPopupDialog().IsOpen()) << "the lost game's dialog";
 }
 
 namespace

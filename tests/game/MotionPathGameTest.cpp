@@ -1,6 +1,7 @@
 // The demo zone's opening camera paths: its package files the paths of
 // "motionpaths/intro.igb" under the zone's group, and a script's camera follows cam01,
-// taking its place and its field of view from the path's rows as the game time runs.
+// taking its place and its field of view from the path's rows as the game time runs; a
+// path's end sends its signal to the scripts.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -8,6 +9,7 @@
 #include "game/camera/Camera.h"
 #include "render/IGBInfoCache.h"
 #include "render/MotionPathCache.h"
+#include "script/ScriptSystem.h"
 
 TEST_F(GameTest, TheCameraFollowsTheIntroPathWithItsFieldOfView)
 {
@@ -42,4 +44,19 @@ TEST_F(GameTest, TheCameraFollowsTheIntroPathWithItsFieldOfView)
     EXPECT_NEAR(camera.GetFOV(), 50.0f, 1.0f);
     ASSERT_TRUE(RunUntil(start + 4.5f));
     EXPECT_NEAR(camera.GetFOV(), 40.0f, 0.5f);
+}
+
+// A path followed with a signal name sends it at the path's end: the script waiting on it
+// goes on then, and no script waits on the signal any more.
+TEST_F(GameTest, TheIntroPathsEndResumesTheScriptWaitingOnItsSignal)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(
+        Exec("runscript cameraFollowMotionPath('intro','cam02','true','false','false','intro_view_done')"));
+    ASSERT_TRUE(Exec("runscript waitsignal('intro_view_done')"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.3f)); // the path runs three seconds
+    EXPECT_FALSE(GetPythonGameInterface().Signal("intro_view_done"))
+        << "the path's end resumed the waiting script";
 }

@@ -35,6 +35,7 @@ struct SRoad
     const char* m_pLastMenu;       // the menu on top at the end
     int m_iMostPlayers;            // the most players seen at once
     std::set<std::string> m_menus; // every menu the road must open
+    const char* m_pOverrideZone;   // the zone whose script overrides the music (music=4), or none
 };
 
 // The script's name stands for the road in the test's name.
@@ -101,9 +102,13 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
     std::set<std::string> zones, menus;
     std::string last;
     int players = 0;
+    bool overridden = false;
     for (const std::string& status_line : StatusLines(lines))
     {
         zones.insert(Field(status_line, "zone="));
+        overridden =
+            overridden || (road.m_pOverrideZone && Field(status_line, "zone=") == road.m_pOverrideZone &&
+                           Field(status_line, "music=") == "4");
         menus.insert(Field(status_line, "menu="));
         players = std::max(players, std::atoi(Field(status_line, "players=").c_str()));
         last = status_line;
@@ -114,18 +119,25 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
         EXPECT_TRUE(menus.count(menu)) << road.m_pScript << " never opened " << menu << "\n" << lines;
     EXPECT_EQ(Field(last, "menu="), road.m_pLastMenu) << last;
     EXPECT_EQ(players, road.m_iMostPlayers) << lines;
+    if (road.m_pOverrideZone)
+        EXPECT_TRUE(overridden) << "no music override in " << road.m_pOverrideZone << "\n" << lines;
 }
 
 const std::set<std::string> kCampaignZones = {"demo_zone", "demo_zone2", "demo_stage"};
 const std::set<std::string> kCampaignMenus = {"legal_ps2", "start", "eula", "main", "pda", "options", "team"};
 
 const SRoad kRoads[] = {
-    {"campaign.txt", kCampaignZones, "main", 1, kCampaignMenus},
-    {"campaign_keys.txt", kCampaignZones, "main", 1, kCampaignMenus},
-    {"coop.txt", kCampaignZones, "main", 2, kCampaignMenus},
-    {"screens_gallery.txt", {}, "main", 1, {"start", "movie", "main", "review", "credits", "image_viewer"}},
-    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}},
-    {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}},
+    {"campaign.txt", kCampaignZones, "main", 1, kCampaignMenus, "demo_zone2"},
+    {"campaign_keys.txt", kCampaignZones, "main", 1, kCampaignMenus, "demo_zone2"},
+    {"coop.txt", kCampaignZones, "main", 2, kCampaignMenus, "demo_zone2"},
+    {"screens_gallery.txt",
+     {},
+     "main",
+     1,
+     {"start", "movie", "main", "review", "credits", "image_viewer"},
+     nullptr},
+    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
+    {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
@@ -158,10 +170,10 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
-    {"sparhall", "the training room's entrance in the hub zone is not placed yet"},
-    {"sparhall_summary", "the training room's entrance in the hub zone is not placed yet"},
+    {"sparhall", "the training room's entrance in the landing is on no road yet"},
+    {"sparhall_summary", "the training room's entrance in the landing is on no road yet"},
     {"text_entry", "the on-screen keyboard of the named team"},
-    {"trivia", "the quiz's entrance in the hub zone is not placed yet"},
+    {"trivia", "the quiz's entrance in the landing is on no road yet"},
     {"worldmap", "the world map needs a second extraction point unlocked by play"},
 };
 

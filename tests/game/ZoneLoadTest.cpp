@@ -398,8 +398,8 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_TRUE(map.IsStartBlack());
     EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 1.0f);
     // Without "zonescript" the script is named like the zone; states were kept.
-    // The zone has no script file: it counts as loaded and empty. Zone states kept by the
-    // change are not a saved zone being restored, so the zone variables start anew.
+    // Zone states kept by the change are not a saved zone being restored, so the zone
+    // variables start anew.
     EXPECT_NE(GetScriptSystem()->FindScript("scripts/demo_zone2.py"), nullptr);
     EXPECT_EQ(GetScriptSystem()->FindScript("scripts/demo_zone_start.py"), nullptr);
     EXPECT_EQ(GetScriptSystem()->GetZoneVar("demo_enters"), nullptr);
@@ -408,8 +408,10 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 6);
+    ASSERT_EQ(record.m_iSpawned, 9);
     EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
+    for (const char* name : {"landing_tale", "training_door", "lore_stone"})
+        EXPECT_NE(GetWorld()->FindEntityByName(name), nullptr) << name;
     EXPECT_NE(GetWorld()->FindEntityByName("stage_stair"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_gate"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_stone"), nullptr);

@@ -1,7 +1,7 @@
 // The data tools on small descriptions: igbc writes an actor file's body (boxes on bone-select
 // nodes at their bones' places) and the bone swings of its motions, and refuses bad body
 // lines with the line's number; texgen draws its lines into a PNG of the given size and
-// refuses bad ones.
+// refuses bad ones; sndpack makes a tune of its notes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "gap/SceneInfo.h"
 #include "gap/Sg.h"
 #include "gap/Texture.h"
+#include "sndpack/SoundPack.h"
 
 namespace
 {
@@ -187,5 +188,39 @@ TEST_F(ToolsTest, TexgenDrawsItsLinesIntoAPngOfItsSize)
         SCOPED_TRACE(text);
         EXPECT_EQ(Run(TEXGEN, text, "bad.png", err), 1);
         EXPECT_NE(err.find("texgen: "), std::string::npos) << err;
+    }
+}
+
+// sndpack's tune: one sub-sound of its notes in order, a rest silent, each note fading in
+// and out; a bad note or a tune without notes is refused with its line.
+TEST(SndpackTune, ATuneIsOneSubSoundOfItsNotesAndBadNotesAreRefused)
+{
+    std::vector<sndpack::SSub> subs;
+    std::string error;
+    ASSERT_TRUE(sndpack::ParseSoundDescription("rate 8000\nchannels 2\nsub tune 0.25 0.5 440 0 220\n", "",
+                                               subs, error))
+        << error;
+    ASSERT_EQ(subs.size(), 1u);
+    const sndpack::SSub& tune = subs[0];
+    ASSERT_EQ(tune.m_samples.size(), size_t(3 * 2000 * 2));
+    const auto peak = [&](size_t from, size_t to)
+    {
+        int m = 0;
+        for (size_t f = from; f < to; ++f)
+            m = std::max(m, std::abs(int(tune.m_samples[2 * f])));
+        return m;
+    };
+    EXPECT_GT(peak(0, 2000), 15000) << "the first note sounds";
+    EXPECT_EQ(peak(2000, 4000), 0) << "the rest is silent";
+    EXPECT_GT(peak(4000, 6000), 15000) << "the third note sounds";
+    EXPECT_LT(std::abs(int(tune.m_samples[0])), 100) << "each note fades in";
+    EXPECT_LT(std::abs(int(tune.m_samples[2 * 1999])), 1000) << "and out";
+
+    for (const char* bad : {"sub tune 0.25 0.5\n", "sub tune 0.25 0.5 440 -3\n", "sub tune 0.25 0.5 440 la\n",
+                            "sub tune 0 0.5 440\n", "\nsub tune 0.25\n"})
+    {
+        subs.clear();
+        EXPECT_FALSE(sndpack::ParseSoundDescription(bad, "", subs, error)) << bad;
+        EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
     }
 }

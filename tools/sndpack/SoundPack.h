@@ -9,6 +9,8 @@
 //   sub tone HZ SECONDS [AMPLITUDE]
 //   sub noise SECONDS [AMPLITUDE]
 //   sub silence SECONDS
+//   sub tune BEAT AMPLITUDE NOTE...   one sub-sound of notes BEAT seconds each: a note is a
+//                        frequency in Hz, 0 a rest; each note fades in and out over 10 ms
 //   sub wav FILE         a 16-bit PCM WAV file as it is (relative to the description)
 // An info description writes, in this order, a 16-byte header and 8-byte records:
 //   magic TEXT (0SIS)   first N (16)   count N (records)   3d N (0)   type N (0)   mode N (0)
@@ -43,6 +45,34 @@ inline void PutU16(std::vector<uint8_t>& out, uint32_t v)
 {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
+}
+
+// A tune: the notes one after another, each a tone of the beat (0 a rest) with a short
+// fade at both ends against clicks, the whole shaped by the envelope.
+inline SSub MakeTune(const std::vector<double>& notes, double beat, double amplitude, uint32_t rate,
+                     uint32_t channels, double attack, double release)
+{
+    SSub sub;
+    sub.m_uRate = rate;
+    sub.m_uChannels = channels;
+    const uint32_t per = uint32_t(beat * rate + 0.5);
+    const double seconds = double(per) * double(notes.size()) / rate;
+    const double fade = 0.01;
+    for (size_t n = 0; n < notes.size(); ++n)
+        for (uint32_t f = 0; f < per; ++f)
+        {
+            const double local = double(f) / rate, t = double(n * per + f) / rate;
+            double gain = notes[n] > 0.0 ? amplitude : 0.0;
+            if (local < fade) gain *= local / fade;
+            if (beat - local < fade) gain *= (beat - local) / fade;
+            if (attack > 0.0 && t < attack) gain *= t / attack;
+            if (release > 0.0 && seconds - t < release) gain *= (seconds - t) / release;
+            const double v = std::sin(2.0 * M_PI * notes[n] * local) * gain;
+            const int16_t s = int16_t(std::lround(std::fmax(-1.0, std::fmin(1.0, v)) * 32767.0));
+            for (uint32_t c = 0; c < channels; ++c)
+                sub.m_samples.push_back(s);
+        }
+    return sub;
 }
 
 // The bytes of a sound file of the sub-sounds.
@@ -242,6 +272,24 @@ inline bool ParseSoundDescription(const std::string& text, const std::string& fo
             {
                 if (!(words >> seconds)) return fail("sub silence SECONDS");
             }
+            else if (kind == "tune")
+            {
+                double beat = 0.0;
+                if (!(words >> beat >> amplitude)) return fail("sub tune BEAT AMPLITUDE NOTE...");
+                std::vector<double> notes;
+                double note = 0.0;
+                while (words >> note)
+                {
+                    if (note < 0.0 || note > 20000.0) return fail("a note is 0 to 20000 Hz");
+                    notes.push_back(note);
+                }
+                if (!words.eof()) return fail("a note is a number");
+                if (notes.empty() || notes.size() > 1024) return fail("a tune has 1 to 1024 notes");
+                if (!(beat >= 0.02 && beat <= 10.0)) return fail("the beat must be 0.02 to 10 seconds");
+                if (beat * double(notes.size()) > 600.0) return fail("seconds must be 0 to 600");
+                subs.push_back(MakeTune(notes, beat, amplitude, rate, channels, attack, release));
+                continue;
+            }
             else if (kind == "wav")
             {
                 std::string file;
@@ -255,7 +303,7 @@ inline bool ParseSoundDescription(const std::string& text, const std::string& fo
                 continue;
             }
             else
-                return fail("sub tone, noise, silence or wav");
+                return fail("sub tone, noise, silence, tune or wav");
             if (seconds < 0.0 || seconds > 600.0) return fail("seconds must be 0 to 600");
             subs.push_back(MakeSub(kind, hz, seconds, amplitude, rate, channels, attack, release));
         }

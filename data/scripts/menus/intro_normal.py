@@ -1,5 +1,5 @@
-# The shell's start-up script: notes which intro plays, then waits for the menu to run
-# and for the intro's end.
+# The shell's start-up script: notes which intro plays. The intro is the start screen's
+# backdrop movie, which plays behind the menu and ends with it, so nothing waits on it.
 def main():
     mode = strcatint("intro", 1)
     if mode == "intro1":
@@ -9,9 +9,6 @@ def main():
     else
         setGameVar("intro_mode", 3)
     endif
-    waittimed(0.5)
-    waitsignal("intro_done")
-    setGameVar("intro_mode", 0)
 
 if __name__ == "__main__":
     main()

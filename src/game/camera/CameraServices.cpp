@@ -20,6 +20,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -104,7 +105,8 @@ class CGameCameraServices final : public ICameraServices
 
     SCameraMagnetData* GetMagnet(CEntity* entity) override { return GetCameraMagnetData(entity); }
     void FadeOut(CEntity*, float, float, float, float) override {}
-    void Signal(const char*) override {}
+    // A motion path's end resumes the scripts waiting on its signal.
+    void Signal(const char* name) override { GetPythonGameInterface().Signal(name); }
     float GetControllerAxis(int32_t axis) override
     {
         CInput& input = GetInput();
