@@ -211,11 +211,21 @@ class igFolder : public igObject
         return index >= 0 && index < m_count ? m_names[index] : nullptr;
     }
     int getSkippedCount() const { return m_skipped; }
+    // The subfolders of the last listing (not "." or ".."), the first kMaxFolders of them,
+    // so that a caller can say when a folder stands where it looks for a file.
+    static constexpr int kMaxFolders = 32;
+    int getFolderCount() const { return m_folderCount; }
+    const char* getFolderName(int index) const
+    {
+        return index >= 0 && index < m_folderCount ? m_folders[index] : nullptr;
+    }
 
   private:
     int m_count = 0;
     int m_skipped = 0;
     char m_names[kMaxFiles][kNameSize] = {};
+    int m_folderCount = 0;
+    char m_folders[kMaxFolders][kNameSize] = {};
 };
 
 // A read-only view of bytes with a position; the memory side of the file objects.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gap/Meta.h"
+#include "gap/ObjectList.h"
 #include "gap/Geometry.h"
 #include "gap/Sg.h"
 #include "gap/Texture.h"
@@ -101,5 +102,28 @@ class igGeometryAttr2 : public igAttr
   private:
     const void* m_store = nullptr;
     int32_t m_primitive = 0, m_first = 0, m_count = 0;
+};
+
+// Lists of textures and of the two kinds of geometry attribute. The second kind's list has
+// room for the 512 attributes a procedural geometry store hands out in a frame.
+class igTextureList : public Core::igTObjectList<igTextureAttr>
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTextureList* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+class igGeometryAttrList : public Core::igTObjectList<igGeometryAttr>
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igGeometryAttrList* instantiateFromPool(Core::igMemoryPool* pool);
+};
+
+class igGeometryAttr2List : public Core::igTSizedObjectList<igGeometryAttr2, 512>
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igGeometryAttr2List* instantiateFromPool(Core::igMemoryPool* pool);
 };
 } // namespace Gap::Sg

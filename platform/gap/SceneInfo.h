@@ -192,9 +192,11 @@ bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& 
 
 // The bounding-box maker: the axis-aligned box around a subtree (MakeBoundingBox) as a box
 // object made in the pool; null when nothing below has a bound.
-class igBoundingBoxesMaker
+class igBoundingBoxesMaker : public Core::igObject
 {
   public:
+    static Core::igMetaObject s_meta;
+    static igBoundingBoxesMaker* instantiateFromPool(Core::igMemoryPool* pool);
     igSmartPointer<Math::igAABox> make(const igNode* root, Core::igMemoryPool* pool) const;
 };
 

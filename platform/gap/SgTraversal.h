@@ -171,6 +171,9 @@ class igCommonTraversal : public igTraversal
     Core::igObject* getTarget() const { return m_target.get(); }
     void setVisualContext(Display::igVisualContext* context) { m_context = context; }
     Display::igVisualContext* getVisualContext() const { return m_context; }
+    // The node a traversal's option names (kept, not visited by the traversal itself).
+    void setOptionNode(igNode* node) { m_optionNode = node; }
+    igNode* getOptionNode() const { return m_optionNode; }
 
     // The sorter what the traversal collects goes to (null: its own collected list).
     void setSorter(Core::igObject* sorter) { m_sorter = sorter; }
@@ -200,6 +203,7 @@ class igCommonTraversal : public igTraversal
     bool m_alphaFlag = false;
     igSmartPointer<Core::igObject> m_target;
     Display::igVisualContext* m_context = nullptr;
+    igNode* m_optionNode = nullptr;
     igSmartPointer<igAttrList> m_collected;
     igSmartPointer<Core::igObject> m_sorter;
 };
@@ -222,13 +226,10 @@ class igFrustCullTraversal : public igCommonTraversal
     const Math::igMatrix44f& getProjection() const { return m_projection; }
     void setOptionBit(uint32_t bit, bool on) { m_options = on ? (m_options | bit) : (m_options & ~bit); }
     uint32_t getOptions() const { return m_options; }
-    void setOptionNode(igNode* node) { m_optionNode = node; }
-    igNode* getOptionNode() const { return m_optionNode; }
 
   private:
     float m_perspective[5] = {60.0f, -1.0f, 1.0f, 1.0f, 4096.0f};
     Math::igMatrix44f m_projection = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     uint32_t m_options = 0;
-    igNode* m_optionNode = nullptr;
 };
 } // namespace Gap::Sg

@@ -81,4 +81,18 @@ QZT_ENGINE_CREATOR(Transform, Gap::Sg::igTransform, Gap::Sg::igTransform::instan
 QZT_ENGINE_CREATOR(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr,
                    Gap::Sg::igVertexShaderBindAttr::instantiateFromPool)
 QZT_ENGINE_CREATOR(GraphPathList, Gap::Sg::igGraphPathList, Gap::Sg::igGraphPathList::instantiateFromPool)
+QZT_ENGINE_CREATOR(AnimationCombiner, Gap::Sg::igAnimationCombiner,
+                   Gap::Sg::igAnimationCombiner::instantiateFromPool)
+QZT_ENGINE_CREATOR(Appearance, Gap::Sg::igAppearance, Gap::Sg::igAppearance::instantiateFromPool)
+QZT_ENGINE_CREATOR(BoneSelect, Gap::Sg::igModelViewMatrixBoneSelect,
+                   Gap::Sg::igModelViewMatrixBoneSelect::instantiateFromPool)
+QZT_ENGINE_CREATOR(Camera, Gap::Sg::igCamera, Gap::Sg::igCamera::instantiateFromPool)
+QZT_ENGINE_CREATOR(ClippingStateAttr, Gap::Sg::igClippingStateAttr,
+                   Gap::Sg::igClippingStateAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(GraphPath, Gap::Sg::igGraphPath, Gap::Sg::igGraphPath::instantiateFromPool)
+QZT_ENGINE_CREATOR(SceneInfo, Gap::Sg::igSceneInfo, Gap::Sg::igSceneInfo::instantiateFromPool)
+QZT_ENGINE_CREATOR(ShaderParametersAttr, Gap::Sg::igShaderParametersAttr,
+                   Gap::Sg::igShaderParametersAttr::instantiateFromPool)
+QZT_ENGINE_CREATOR(SorterSwitcher, Tolan::SceneLib::tolanSorterSwitcher,
+                   Tolan::SceneLib::CreateSorterSwitcher)
 #undef QZT_ENGINE_CREATOR

@@ -5,13 +5,18 @@
 #pragma once
 #include <cstdint>
 
+#include "gap/Animation.h"
 #include "gap/Geometry.h"
 #include "gap/Particles.h"
+#include "gap/ShaderParams.h"
 #include "gap/Sg.h"
+#include "gap/StateAttrs.h"
+#include "gap/Texture.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
 #include "render/scenelib/DataPumpDriver.h"
 #include "render/scenelib/ProcGeometryNode.h"
 #include "render/scenelib/ShaderFx.h"
+#include "render/scenelib/SorterSwitcher.h"
 
 // The scene traversals that the render view makes (pool 7).
 Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal>&
@@ -45,4 +50,15 @@ QZT_ENGINE_CREATOR(TimeTransform, Gap::Sg::igTimeTransform1_5)
 QZT_ENGINE_CREATOR(Transform, Gap::Sg::igTransform)
 QZT_ENGINE_CREATOR(VertexShaderBindAttr, Gap::Sg::igVertexShaderBindAttr)
 QZT_ENGINE_CREATOR(GraphPathList, Gap::Sg::igGraphPathList)
+// Actor bodies (pool 4), playfields' cameras and root state (3), scene information, and the
+// sorter switchers of playfields and the zone's render groups.
+QZT_ENGINE_CREATOR(AnimationCombiner, Gap::Sg::igAnimationCombiner)
+QZT_ENGINE_CREATOR(Appearance, Gap::Sg::igAppearance)
+QZT_ENGINE_CREATOR(BoneSelect, Gap::Sg::igModelViewMatrixBoneSelect)
+QZT_ENGINE_CREATOR(Camera, Gap::Sg::igCamera)
+QZT_ENGINE_CREATOR(ClippingStateAttr, Gap::Sg::igClippingStateAttr)
+QZT_ENGINE_CREATOR(GraphPath, Gap::Sg::igGraphPath)
+QZT_ENGINE_CREATOR(SceneInfo, Gap::Sg::igSceneInfo)
+QZT_ENGINE_CREATOR(ShaderParametersAttr, Gap::Sg::igShaderParametersAttr)
+QZT_ENGINE_CREATOR(SorterSwitcher, Tolan::SceneLib::tolanSorterSwitcher)
 #undef QZT_ENGINE_CREATOR

@@ -9,12 +9,13 @@
 #include <strings.h>
 
 #include "Engine/Sound/ResourcePath.h"
+#include "collision/EnginePools.h"
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Shutdown.h"
 #include "gap/AnimationDatabase.h"
 #include "render/AttachmentBones.h"
-#include "render/RecordPool.h"
+#include "render/scenelib/BoneQueries.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneData.h"
 #include "gap/SceneFile.h"
@@ -25,27 +26,37 @@ using Gap::Sg::igAnimation;
 
 namespace
 {
-using RootMotionPool = TRecordPool<SRootMotionRecord, 500, 512>;
-RootMotionPool* g_pRootMotion = nullptr;
+SMotionPool* g_pRootMotion = nullptr;
 
 void DestroyRootMotionRecords()
 {
     if (!g_pRootMotion) return;
-    g_pRootMotion->~RootMotionPool();
     PoolFree(g_pRootMotion, kPoolPermanentAlias);
     g_pRootMotion = nullptr;
 }
 
 // The shared pool of root-motion records, made on first use in game pool 15 and given back
 // by a shut-down callback; null when it cannot be had.
-RootMotionPool* RootMotionRecords()
+SMotionPool* RootMotionRecords()
 {
     if (g_pRootMotion) return g_pRootMotion;
-    void* block = PoolAllocZeroed(sizeof(RootMotionPool), kPoolPermanentAlias, "RootMotionRecords");
+    void* block = PoolAllocZeroed(sizeof(SMotionPool), kPoolPermanentAlias, "RootMotionRecords");
     if (!block) return nullptr;
-    g_pRootMotion = new (block) RootMotionPool();
+    g_pRootMotion = ConstructMotionPool(block);
     RegisterShutdownCallback(DestroyRootMotionRecords);
     return g_pRootMotion;
+}
+
+// Takes a record, cleared; its handle, or 0 (record null) when the pool is full or absent.
+uint32_t TakeRootMotionRecord(SRootMotionRecord*& record)
+{
+    record = nullptr;
+    SMotionPool* pool = RootMotionRecords();
+    const int32_t index = pool ? pool->Take() : -1;
+    if (index < 0) return 0;
+    record = &pool->m_aRecords[index];
+    *record = SRootMotionRecord{};
+    return pool->HandleAt(index);
 }
 
 const SRootMotionRecord kZeroRecord = {};
@@ -63,7 +74,7 @@ int64_t Ticks(float seconds)
 
 int32_t GetRootMotionRecordsInUse()
 {
-    return g_pRootMotion ? g_pRootMotion->GetUsed() : 0;
+    return g_pRootMotion ? int32_t(g_pRootMotion->m_uUsed) : 0;
 }
 
 void CAnimMotion::Clear()
@@ -73,7 +84,7 @@ void CAnimMotion::Clear()
     m_iCount = 0;
     for (int32_t i = 0; i < m_iRecordCount; ++i)
     {
-        if (m_auRecords[i] && g_pRootMotion) g_pRootMotion->Release(m_auRecords[i]);
+        if (m_auRecords[i] && g_pRootMotion) g_pRootMotion->Release(g_pRootMotion->IndexOf(m_auRecords[i]));
         m_auRecords[i] = 0;
         for (Gap::Sg::igAnimationTrack** track : {&m_apMotionTracks[i], &m_apBip01Tracks[i]})
         {
@@ -128,11 +139,10 @@ void CAnimMotion::BuildRootMotion(const Gap::Core::igSceneFile& scene)
         for (int32_t i = 0; i < m_iCount; ++i)
             m_apAnimations[i]->setTrackList(m_pTracks);
     }
-    RootMotionPool* pool = RootMotionRecords();
     for (int32_t i = 0; i < m_iCount; ++i)
     {
         SRootMotionRecord* record = nullptr;
-        m_auRecords[i] = pool ? pool->Acquire(record) : 0;
+        m_auRecords[i] = TakeRootMotionRecord(record);
         m_iRecordCount = i + 1;
         // The tracks of the two bones, kept for the root queries.
         for (auto [bone, kept] :
@@ -212,7 +222,7 @@ int32_t CAnimMotion::GetBindingCount() const
 const SRootMotionRecord& CAnimMotion::Record(int32_t index) const
 {
     if (index < 0 || index >= m_iRecordCount || !g_pRootMotion) return kZeroRecord;
-    const SRootMotionRecord* record = g_pRootMotion->Get(m_auRecords[index]);
+    const SRootMotionRecord* record = g_pRootMotion->RecordOf(m_auRecords[index]);
     return record ? *record : kZeroRecord;
 }
 
@@ -864,8 +874,11 @@ bool CAnimMotionCache::WasReported(const char* path) const
     return false;
 }
 
-CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantiateFromPool(nullptr))
+CModelActor::CModelActor()
 {
+    // The actor component's engine objects are made in game pool 4.
+    Gap::igSmartPointer<Gap::Sg::igAnimationCombiner> combiner;
+    m_pCombiner = CreateAnimationCombinerInPool(combiner, kPoolGame).get();
     if (m_pCombiner) m_pCombiner->addRef();
     for (int32_t& bone : m_aiBones)
         bone = -1;
@@ -896,7 +909,8 @@ bool CModelActor::Load(const char* name)
     if (!database->_skinnedGraph) return false;
     char skin[256];
     if (!StripPoolPrefix(name, skin, int32_t(sizeof(skin)))) std::snprintf(skin, sizeof(skin), "%s", name);
-    igAnimationCombiner* combiner = igAnimationCombiner::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igAnimationCombiner> made;
+    igAnimationCombiner* combiner = CreateAnimationCombinerInPool(made, kPoolGame).get();
     if (!combiner) return false;
     combiner->addRef();
     combiner->setSkeleton(database->_skeleton.get(), motion->GetTracks());

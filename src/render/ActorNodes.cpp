@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "collision/EnginePools.h"
+#include "core/Memory.h"
 #include "gap/AnimationDatabase.h"
 #include "gap/SceneData.h"
 #include "gap/SgTraversal.h"
@@ -259,10 +261,11 @@ CActorNodes::CActorNodes()
 {
     m_pTop = igGroup::instantiateFromPool(nullptr);
     m_pActor = Gap::Core::instantiateFromPool<CActorBodyNode>(nullptr);
-    igAppearance* appearance = igAppearance::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<igAppearance> appearance;
+    CreateAppearanceInPool(appearance, kPoolGame);
     if (m_pTop) m_pTop->addRef();
     if (m_pActor) m_pActor->addRef();
-    if (m_pActor && appearance) m_pActor->setAppearance(appearance);
+    if (m_pActor && appearance) m_pActor->setAppearance(appearance.get());
     if (m_pTop && m_pActor) m_pTop->appendChild(m_pActor);
 }
 
@@ -325,9 +328,9 @@ igModelViewMatrixBoneSelect* CActorNodes::GetAttachmentNode(int32_t bone, int32_
     if (bone < 0 || bone >= kBones) return nullptr;
     if (m_apAttach[bone]) return m_apAttach[bone];
     igAppearance* appearance = GetAppearance();
-    igModelViewMatrixBoneSelect* node = appearance && skeletonIndex >= 0
-                                            ? igModelViewMatrixBoneSelect::instantiateFromPool(nullptr)
-                                            : nullptr;
+    Gap::igSmartPointer<igModelViewMatrixBoneSelect> made;
+    if (appearance && skeletonIndex >= 0) CreateBoneSelectInPool(made, kPoolGame);
+    igModelViewMatrixBoneSelect* node = made.get();
     if (!node) return nullptr;
     node->addRef();
     // The node draws its children with the skeleton's matrix of that bone.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Display.h"
+#include "collision/EnginePools.h"
 #include "core/Memory.h"
 #include "gap/Particles.h"
 #include "render/LitShaders.h"
@@ -85,7 +86,7 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapa
 {
     Core::igMemoryPool* pool = Pool();
     m_root = Sg::igAttrSet::instantiateFromPool(pool);
-    m_rootState = Sg::igClippingStateAttr::instantiateFromPool(pool);
+    CreateClippingStateAttrInPool(m_rootState, kPlayfieldPool);
     if (m_rootState) m_rootState->setEnabled(true);
     m_lightingState = Sg::igLightingStateAttr::instantiateFromPool(pool);
     m_lightingState2 = Sg::igLightingStateAttr::instantiateFromPool(pool);
@@ -128,8 +129,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapa
     if (m_ambientColor) m_ambientColor->setValue(kDefaultAmbient);
     for (const auto& b : blocks)
     {
-        igSmartPointer<Sg::igShaderParametersAttr> attr =
-            Sg::igShaderParametersAttr::instantiateFromPool(pool);
+        igSmartPointer<Sg::igShaderParametersAttr> attr;
+        CreateShaderParametersAttrInPool(attr, kPlayfieldPool);
         if (!attr || !b.constant || !b.constant->setName(b.name)) continue;
         attr->setBlock(b.block);
         if (attr->appendConstant(b.constant)) m_root->appendAttr(attr.get());
@@ -145,8 +146,10 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapa
 
     // The default view: a transform under the root with the camera below it.
     Sg::igTransform* transform = Sg::igTransform::instantiateFromPool(pool);
-    Sg::igCamera* camera = Sg::igCamera::instantiateFromPool(pool);
-    igSmartPointer<Sg::igGraphPath> path = Sg::igGraphPath::instantiateFromPool(pool);
+    igSmartPointer<Sg::igCamera> cameraMade;
+    Sg::igCamera* camera = CreateCameraInPool(cameraMade, kPlayfieldPool).get();
+    igSmartPointer<Sg::igGraphPath> path;
+    CreateGraphPathInPool(path, kPlayfieldPool);
     if (transform && camera && path && m_views && m_root->appendChild(transform) &&
         transform->appendChild(camera))
     {
@@ -162,7 +165,6 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t textureFlag, int32_t) : m_iCapa
     {
         // Objects made but not placed are not held by anything.
         if (transform && !transform->getParent()) igSmartPointer<Sg::igTransform>{transform};
-        if (camera && !camera->getParent()) igSmartPointer<Sg::igCamera>{camera};
     }
     SelectView(0);
 
@@ -372,7 +374,7 @@ void CPlayfield::BeginZoneChange()
 {
     if (m_bWantsExtraGroup && !m_extraSortedGroup && m_drawGroups[2])
     {
-        m_extraSortedGroup = Tolan::SceneLib::CreateSorterSwitcher(Pool());
+        CreateSorterSwitcherInPool(m_extraSortedGroup, kPlayfieldPool);
         if (m_extraSortedGroup) m_drawGroups[2]->appendChild(m_extraSortedGroup.get());
     }
     m_renderView.ResetView();

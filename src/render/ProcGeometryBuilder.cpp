@@ -6,22 +6,28 @@
 
 #include "core/Memory.h"
 #include "render/CulledProcGeometry.h"
+#include "render/RenderView.h"
 #include "gap/Window.h"
 
 Gap::Sg::igGeometryAttr2* CProcGeometryStore::MakeAndNext()
 {
-    Gap::Core::igMemoryPool* pool = GetEnginePoolOrDefault(kPoolGame);
-    for (auto& attr : m_aAttrs)
-        attr = Gap::Sg::igGeometryAttr2::instantiateFromPool(pool);
+    m_list = CreateGeometryAttr2ListInPool(kPoolGame);
+    if (!m_list) return nullptr;
+    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGame);
+    for (int32_t i = 0; i < kAttrCount; ++i)
+    {
+        Gap::igSmartPointer<Gap::Sg::igGeometryAttr2> attr =
+            Gap::Sg::igGeometryAttr2::instantiateFromPool(pool);
+        if (!attr || !m_list->append(attr.get())) break;
+    }
     m_bMade = true;
     m_iHandedOut = 0;
-    return m_aAttrs[m_iHandedOut++].get();
+    return m_list->get(m_iHandedOut++);
 }
 
 void CProcGeometryStore::Release()
 {
-    for (auto& attr : m_aAttrs)
-        attr = nullptr;
+    m_list = nullptr;
     m_bMade = false;
     m_iHandedOut = 0;
 }

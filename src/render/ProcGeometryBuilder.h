@@ -19,7 +19,7 @@ class CProcGeometryStore
     // The next attribute, or null when 512 were handed out this frame or none can be made.
     Gap::Sg::igGeometryAttr2* Next()
     {
-        if (m_bMade) return m_iHandedOut < kAttrCount ? m_aAttrs[m_iHandedOut++].get() : nullptr;
+        if (m_bMade) return m_iHandedOut < kAttrCount ? m_list->get(m_iHandedOut++) : nullptr;
         return MakeAndNext();
     }
     void StartFrame() { m_iHandedOut = 0; }
@@ -32,7 +32,8 @@ class CProcGeometryStore
 
   private:
     Gap::Sg::igGeometryAttr2* MakeAndNext();
-    Gap::igSmartPointer<Gap::Sg::igGeometryAttr2> m_aAttrs[kAttrCount];
+    // The engine list of the store's attributes (made with them).
+    Gap::igSmartPointer<Gap::Sg::igGeometryAttr2List> m_list;
     int32_t m_iHandedOut = 0;
     bool m_bMade = false;
 };

@@ -205,7 +205,7 @@ void SRenderView::SetKind(int32_t newKind, Gap::Sg::igNode* node, Gap::Sg::igNod
     if (cullTraversal) cullTraversal->setOptionNode(newKind == 1 ? nullptr : node);
     if (newKind == 2)
     {
-        CreateFrustCullTraversalInPool(secondTraversal, kViewPool);
+        CreateInGamePool(secondTraversal, kViewPool, Gap::Sg::igCommonTraversal::instantiateFromPool);
         if (secondTraversal)
         {
             secondTraversal->setVisualContext(Context());
@@ -223,24 +223,22 @@ void SRenderView::ClearTraversals()
     if (shadowTraversal) shadowTraversal->reset();
 }
 
-Gap::igSmartPointer<Gap::Sg::igGraphPathList> CreateGraphPathListInPool(Gap::Core::igMemoryPool* pool)
-{
-    return Gap::Sg::igGraphPathList::instantiateFromPool(pool);
-}
-
-Gap::igSmartPointer<Gap::Sg::igGraphPathList> CreateGraphPathListInPool(uint32_t poolId)
-{
-    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
-    return pool ? CreateGraphPathListInPool(pool) : nullptr;
-}
-
-Gap::igSmartPointer<Gap::Sg::igAttrList> CreateAttrListInPool(Gap::Core::igMemoryPool* pool)
-{
-    return Gap::Sg::igAttrList::instantiateFromPool(pool);
-}
-
-Gap::igSmartPointer<Gap::Sg::igAttrList> CreateAttrListInPool(uint32_t poolId)
-{
-    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
-    return pool ? CreateAttrListInPool(pool) : nullptr;
-}
+// Each list creator: the engine-pool twin makes the object, the game-pool one finds the pool.
+#define QZT_LIST_CREATOR(Name, Class)                                                                        \
+    Gap::igSmartPointer<Class> Create##Name##InPool(Gap::Core::igMemoryPool* pool)                           \
+    {                                                                                                        \
+        return Class::instantiateFromPool(pool);                                                             \
+    }                                                                                                        \
+    Gap::igSmartPointer<Class> Create##Name##InPool(uint32_t poolId)                                         \
+    {                                                                                                        \
+        Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);                                   \
+        return pool ? Create##Name##InPool(pool) : nullptr;                                                  \
+    }
+QZT_LIST_CREATOR(GraphPathList, Gap::Sg::igGraphPathList)
+QZT_LIST_CREATOR(AttrList, Gap::Sg::igAttrList)
+QZT_LIST_CREATOR(BoundingBoxesMaker, Gap::Sg::igBoundingBoxesMaker)
+QZT_LIST_CREATOR(GeometryAttr2List, Gap::Sg::igGeometryAttr2List)
+QZT_LIST_CREATOR(GeometryAttrList, Gap::Sg::igGeometryAttrList)
+QZT_LIST_CREATOR(LightList, Gap::Sg::igLightList)
+QZT_LIST_CREATOR(TextureList, Gap::Sg::igTextureList)
+#undef QZT_LIST_CREATOR

@@ -5,7 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "gap/SceneData.h"
+#include "gap/SceneInfo.h"
 #include "gap/Sg.h"
+#include "gap/StateAttrs.h"
 #include "render/scenelib/OmniShadowMapTraversal.h"
 
 class IProcGeometryBuilder;
@@ -37,7 +40,7 @@ struct SRenderView
     bool alphaFlag = false;
     int32_t kind = 0;
     Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal> cullTraversal;
-    Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal> secondTraversal;
+    Gap::igSmartPointer<Gap::Sg::igCommonTraversal> secondTraversal;
     Gap::igSmartPointer<Tolan::SceneLib::igOmniShadowMapTraversal> shadowTraversal;
     int32_t planeCount = 0;
     float extraPlanes[kMaxExtraPlanes][4] = {};
@@ -82,3 +85,15 @@ Gap::igSmartPointer<Gap::Sg::igGraphPathList> CreateGraphPathListInPool(uint32_t
 Gap::igSmartPointer<Gap::Sg::igGraphPathList> CreateGraphPathListInPool(Gap::Core::igMemoryPool* pool);
 Gap::igSmartPointer<Gap::Sg::igAttrList> CreateAttrListInPool(uint32_t poolId);
 Gap::igSmartPointer<Gap::Sg::igAttrList> CreateAttrListInPool(Gap::Core::igMemoryPool* pool);
+Gap::igSmartPointer<Gap::Sg::igBoundingBoxesMaker> CreateBoundingBoxesMakerInPool(uint32_t poolId);
+Gap::igSmartPointer<Gap::Sg::igBoundingBoxesMaker>
+CreateBoundingBoxesMakerInPool(Gap::Core::igMemoryPool* pool);
+Gap::igSmartPointer<Gap::Sg::igGeometryAttr2List> CreateGeometryAttr2ListInPool(uint32_t poolId);
+Gap::igSmartPointer<Gap::Sg::igGeometryAttr2List>
+CreateGeometryAttr2ListInPool(Gap::Core::igMemoryPool* pool);
+Gap::igSmartPointer<Gap::Sg::igGeometryAttrList> CreateGeometryAttrListInPool(uint32_t poolId);
+Gap::igSmartPointer<Gap::Sg::igGeometryAttrList> CreateGeometryAttrListInPool(Gap::Core::igMemoryPool* pool);
+Gap::igSmartPointer<Gap::Sg::igLightList> CreateLightListInPool(uint32_t poolId);
+Gap::igSmartPointer<Gap::Sg::igLightList> CreateLightListInPool(Gap::Core::igMemoryPool* pool);
+Gap::igSmartPointer<Gap::Sg::igTextureList> CreateTextureListInPool(uint32_t poolId);
+Gap::igSmartPointer<Gap::Sg::igTextureList> CreateTextureListInPool(Gap::Core::igMemoryPool* pool);

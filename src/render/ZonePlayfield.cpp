@@ -9,11 +9,13 @@
 #include "app/Client.h"
 #include "app/Display.h"
 #include "collision/CollideHull.h"
+#include "collision/EnginePools.h"
 #include "core/Memory.h"
 #include "game/options/GraphicsOptions.h"
 #include "gap/Geometry.h"
 #include "render/IGBInfoCache.h"
 #include "render/Model.h"
+#include "render/RenderView.h"
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
 #include "render/NodeCaches.h"
@@ -208,7 +210,8 @@ CZonePlayfield::CZonePlayfield(int32_t capacity)
             mode->setMode(3);
             m_unshadowedGroupRoot->appendAttr(mode.get());
         }
-        igSmartPointer<Sg::igShaderParametersAttr> block = Sg::igShaderParametersAttr::instantiateFromPool(pool);
+        igSmartPointer<Sg::igShaderParametersAttr> block;
+        CreateShaderParametersAttrInPool(block, kPlayfieldPool);
         igSmartPointer<Sg::igShaderConstantBool> off = Sg::igShaderConstantBool::instantiateFromPool(pool);
         if (block && off && off->setName("shadows.enabled"))
         {
@@ -264,9 +267,11 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
     m_pZoneEntry = entry;
     m_zoneRoot = entry->pRoot.get();
 
-    // The root culls with an axis-aligned box around everything below it.
-    Sg::igBoundingBoxesMaker maker;
-    if (igSmartPointer<Math::igAABox> box = maker.make(m_zoneRoot.get(), Pool(16)))
+    // The root culls with an axis-aligned box around everything below it (the maker and its
+    // box in game pool 16, for the length of the load).
+    igSmartPointer<Sg::igBoundingBoxesMaker> maker = CreateBoundingBoxesMakerInPool(kPoolGameAlias);
+    if (igSmartPointer<Math::igAABox> box =
+            maker ? maker->make(m_zoneRoot.get(), Pool(kPoolGameAlias)) : nullptr)
         if (Math::igAABox* bound = Math::igAABox::instantiateFromPool(Pool(kBoundPool)))
         {
             bound->_min = box->_min;
@@ -718,7 +723,7 @@ void CZonePlayfield::BeginZoneChange()
     static constexpr int32_t kReserved[4] = {128, 64, 128, 64};
     for (int32_t i = 0; i < 4; ++i)
     {
-        m_renderGroups[i] = Tolan::SceneLib::CreateSorterSwitcher(Pool(kGroupPool));
+        CreateSorterSwitcherInPool(m_renderGroups[i], kGroupPool);
         if (m_renderGroups[i]) m_renderGroups[i]->reserveChildren(kReserved[i]);
     }
     Sg::igAttrSet* parents[4] = {m_worldGroupRoot.get(), m_worldGroupRoot.get(), m_unshadowedGroupRoot.get(),

@@ -50,6 +50,9 @@ void CScriptSystem::ClearCompileState()
     m_compile.m_bPoolFull = false;
     m_compile.m_pSource = nullptr;
     m_compile.m_iLine = 0;
+    m_compile.m_iUnreadLine = 0;
+    m_compile.m_pUnreadReason = nullptr;
+    m_compile.m_iUnreadCount = 0;
 }
 
 void CScriptSystem::CompileText(CScript* script, char* text, const char* separator, const char* source)
@@ -57,6 +60,9 @@ void CScriptSystem::CompileText(CScript* script, char* text, const char* separat
     if (!script || !text || !separator || !separator[0]) return;
     m_compile.m_pSource = source;
     m_compile.m_iLine = 0;
+    m_compile.m_iUnreadLine = 0;
+    m_compile.m_pUnreadReason = nullptr;
+    m_compile.m_iUnreadCount = 0;
     CScriptInstance* saved = m_pCurrent;
     m_pCurrent = nullptr;
 
@@ -87,6 +93,18 @@ void CScriptSystem::CompileText(CScript* script, char* text, const char* separat
         CompileLine(script, line);
         line = end + (fileText ? 1 : separatorLength);
     }
+    if (m_compile.m_iUnreadCount > 0)
+    {
+        const char* name = source && source[0] ? source : "(text)";
+        if (m_compile.m_iUnreadCount > 1)
+            ReportError("Script \"%.255s\" line %d (and %d more) cannot be read: %s; the line is skipped\n",
+                        name, int(m_compile.m_iUnreadLine), int(m_compile.m_iUnreadCount - 1),
+                        m_compile.m_pUnreadReason);
+        else
+            ReportError("Script \"%.255s\" line %d cannot be read: %s; the line is skipped\n", name,
+                        int(m_compile.m_iUnreadLine), m_compile.m_pUnreadReason);
+    }
+    m_compile.m_iUnreadCount = 0;
     m_pCurrent = saved;
     m_compile.m_pSource = nullptr;
     m_compile.m_iLine = 0;
@@ -157,6 +175,8 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
     bool argMode = false;
     bool drop = false;
     bool stop = false;
+    bool callOpen = false; // a call's '(' without its ')' yet
+    bool nested = false;   // a '(' inside a call's arguments
 
     auto addArg = [&](CVariable* value)
     {
@@ -265,6 +285,7 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
                     token = nullptr;
                 }
                 argMode = true;
+                callOpen = true;
                 break;
             case '.':
                 if (token && (kind == kCall || kind == kAssign))
@@ -293,10 +314,15 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
             endArgToken(p);
             break;
         case '(':
+            nested = true;
             drop = true;
             stop = true;
             break;
         case ')':
+            callOpen = false;
+            argMode = false;
+            endArgToken(p);
+            break;
         case ':':
             argMode = false;
             endArgToken(p);
@@ -329,6 +355,24 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
         ReleaseNodeArgs(node);
         FreeNode(node);
     };
+    // A line read to its end inside a quoted text or a call, or with a call inside a call,
+    // cannot be read: noted for the text's one report.
+    const bool readToEnd = !stop && !drop;
+    const char* unread = nested               ? "it holds a call inside a call"
+                         : readToEnd && quote ? "it ends inside a quoted text (cut short?)"
+                         : readToEnd && callOpen
+                             ? "it ends before the call's closing parenthesis (cut short?)"
+                             : nullptr;
+    if (unread)
+    {
+        if (m_compile.m_iUnreadCount++ == 0)
+        {
+            m_compile.m_iUnreadLine = m_compile.m_iLine;
+            m_compile.m_pUnreadReason = unread;
+        }
+        dropNode();
+        return;
+    }
     if (drop)
     {
         dropNode();

@@ -274,6 +274,11 @@ class CScriptSystem
         // The text being compiled, for reports: its name and the current line (1 on).
         const char* m_pSource;
         int32_t m_iLine;
+        // Lines that cannot be read (cut short, a call inside a call): the first one's
+        // number and why, and how many; reported once when the text is compiled.
+        int32_t m_iUnreadLine;
+        const char* m_pUnreadReason;
+        int32_t m_iUnreadCount;
     };
     struct SHeapEntry
     {

@@ -24,3 +24,35 @@ TEST(EnginePools, TraversalsLandInTheGamePoolWithOneReference)
     EXPECT_EQ(cull->getPool(), GetEnginePoolOrDefault(13));
     EXPECT_NE(cull->getPool(), nullptr);
 }
+
+// The named creators of the actor bodies, playfields and render groups: each object lands in
+// the engine pool of its id (16 is pool 4's), with one reference, held by out.
+TEST(EnginePools, NamedCreatorsLandInThePoolOfTheirId)
+{
+    Gap::Core::igMemoryPool* game = GetMemory().GetEnginePool(4);
+    ASSERT_EQ(GetMemory().GetEnginePool(16), game);
+    auto check = [](auto& out, uint32_t id, const char* name)
+    {
+        ASSERT_TRUE(out) << name;
+        EXPECT_EQ(out->getPool(), GetMemory().GetEnginePool(id)) << name;
+        EXPECT_EQ(out->getRefCount(), 1) << name;
+    };
+    Gap::igSmartPointer<Gap::Sg::igAnimationCombiner> combiner;
+    check(CreateAnimationCombinerInPool(combiner, 16), 4, "combiner");
+    Gap::igSmartPointer<Gap::Sg::igAppearance> appearance;
+    check(CreateAppearanceInPool(appearance, 4), 4, "appearance");
+    Gap::igSmartPointer<Gap::Sg::igModelViewMatrixBoneSelect> bone;
+    check(CreateBoneSelectInPool(bone, 4), 4, "bone select");
+    Gap::igSmartPointer<Gap::Sg::igCamera> camera;
+    check(CreateCameraInPool(camera, 3), 3, "camera");
+    Gap::igSmartPointer<Gap::Sg::igClippingStateAttr> clipping;
+    check(CreateClippingStateAttrInPool(clipping, 3), 3, "clipping state");
+    Gap::igSmartPointer<Gap::Sg::igGraphPath> path;
+    check(CreateGraphPathInPool(path, 3), 3, "graph path");
+    Gap::igSmartPointer<Gap::Sg::igSceneInfo> info;
+    check(CreateSceneInfoInPool(info, 12), 12, "scene info");
+    Gap::igSmartPointer<Gap::Sg::igShaderParametersAttr> parameters;
+    check(CreateShaderParametersAttrInPool(parameters, 3), 3, "shader parameters");
+    Gap::igSmartPointer<Tolan::SceneLib::tolanSorterSwitcher> sorter;
+    check(CreateSorterSwitcherInPool(sorter, 7), 7, "sorter switcher");
+}

@@ -216,6 +216,14 @@ TEST_F(HostileFiles, StrangeDataAndSettingsFilesAreRefusedWithALine)
          "rm sounds/eng/x/_/x_common.pak/ashblade_hum.fsb && mkfifo "
          "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
          "", "--exec \"newgame 1\"", 0, "ashblade_hum.fsb\" is not a regular file; it is not listed"},
+        {"a folder in place of a sound file",
+         "rm sounds/eng/x/_/x_common.pak/ashblade_hum.fsb && mkdir "
+         "sounds/eng/x/_/x_common.pak/ashblade_hum.fsb",
+         "", "--exec \"newgame 1\"", 0, "ashblade_hum.fsb\" is a folder, not a sound file; it is not listed"},
+        {"a script cut mid-statement",
+         "qztpack extract scripts.bin scripts && rm scripts.bin && printf 'setGameVar(\"cut' >> "
+         "scripts/menus/new_game.py",
+         "", "--exec \"newgame 1\"", 0, "cannot be read: it ends inside a quoted text"},
         {"a damaged sound info file", "printf 'XXXXdamaged' > sounds/eng/x/_/x_common.pak/ashblade_hum.sis",
          "", "--exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
         {"an archive cut short", "head -c 3000 scripts.bin > cut && mv cut scripts.bin", "",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Memory.h"
 #include "gap/SceneInfo.h"
 #include "render/ProcGeometryBuilder.h"
 #include "render/SceneLibTypes.h"
@@ -162,6 +163,10 @@ TEST(ProcGeometryBuilderTest, The513thPrimitiveOfAFrameIsNotDrawnAndItsVerticesA
         builder.End();
     }
     EXPECT_EQ(GetProcGeometryStore(false).GetHandedOutCount(), 512);
+    ASSERT_GE(out->getCount(), 2);
+    EXPECT_EQ(out->get(0)->getPool(), GetMemory().GetEnginePool(4))
+        << "the store's attributes are made in pool 4";
+    EXPECT_NE(out->get(0), out->get(1));
     EXPECT_EQ(builder.State().m_iUsed, 1536);
     builder.Begin(1);
     for (int i = 0; i < 3; ++i)

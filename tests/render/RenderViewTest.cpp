@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Display.h"
+#include "core/Memory.h"
 #include "render/RenderView.h"
 
 namespace
@@ -99,10 +100,54 @@ TEST(RenderView, CullCollectsOnlyWithAKindAndDropsTheResultWithoutRoot)
     EXPECT_EQ(view.cullResult->getCount(), 1);
     view.Cull(nullptr, 6, nullptr, false);
     EXPECT_EQ(view.cullResult, nullptr);
-    view.SetKind(2, nullptr, nullptr);
-    EXPECT_NE(view.secondTraversal.get(), nullptr);
+    view.SetKind(2, nullptr, root.get());
+    ASSERT_NE(view.secondTraversal.get(), nullptr);
+    // The second traversal is a plain common traversal (no frustum), made in pool 7, with
+    // the second option; it collects what the root holds.
+    EXPECT_EQ(view.secondTraversal->getMeta(), &Gap::Sg::igCommonTraversal::s_meta);
+    EXPECT_EQ(view.secondTraversal->getPool(), GetMemory().GetEnginePool(7));
+    EXPECT_EQ(view.secondTraversal->getOptionNode(), root.get());
+    view.CullSecond(root.get(), 7);
+    ASSERT_NE(view.secondResult, nullptr);
+    EXPECT_EQ(view.secondResult->getCount(), 1);
     view.SetKind(3, root.get(), nullptr);
     EXPECT_EQ(view.secondTraversal.get(), nullptr);
     EXPECT_EQ(view.cullTraversal->getOptionNode(), root.get());
+}
+
+// Each list creator makes its object in the engine pool of the game pool id (16 is the
+// same pool as 4), with one reference, held by the result; an unknown id makes none.
+TEST(RenderView, ListCreatorsMakeTheirObjectInThePoolOfTheId)
+{
+    Gap::Core::igMemoryPool* game = GetMemory().GetEnginePool(4);
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(GetMemory().GetEnginePool(16), game);
+    auto check = [&](auto made, auto twin, auto none, const char* name)
+    {
+        ASSERT_TRUE(made) << name;
+        EXPECT_EQ(made->getPool(), game) << name;
+        EXPECT_EQ(made->getRefCount(), 1) << name;
+        ASSERT_TRUE(twin) << name;
+        EXPECT_EQ(twin->getPool(), GetMemory().GetEnginePool(3)) << name;
+        EXPECT_FALSE(none) << name;
+    };
+    Gap::Core::igMemoryPool* permanent = GetMemory().GetEnginePool(3);
+    check(CreateBoundingBoxesMakerInPool(16u), CreateBoundingBoxesMakerInPool(permanent),
+          CreateBoundingBoxesMakerInPool(99u), "bounding-box maker");
+    check(CreateGeometryAttr2ListInPool(4u), CreateGeometryAttr2ListInPool(permanent),
+          CreateGeometryAttr2ListInPool(99u), "geometry attribute 2 list");
+    check(CreateGeometryAttrListInPool(16u), CreateGeometryAttrListInPool(permanent),
+          CreateGeometryAttrListInPool(99u), "geometry attribute list");
+    check(CreateLightListInPool(4u), CreateLightListInPool(permanent), CreateLightListInPool(99u),
+          "light list");
+    check(CreateTextureListInPool(16u), CreateTextureListInPool(permanent), CreateTextureListInPool(99u),
+          "texture list");
+    // The procedural stores' list holds their 512 attributes.
+    auto list = CreateGeometryAttr2ListInPool(4u);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_TRUE(list->append(Gap::Sg::igGeometryAttr2::instantiateFromPool(game))) << i;
+    Gap::igSmartPointer<Gap::Sg::igGeometryAttr2> extra = Gap::Sg::igGeometryAttr2::instantiateFromPool(game);
+    EXPECT_FALSE(list->append(extra.get())) << "the 513th has no room";
+    EXPECT_EQ(list->getCount(), 512);
 }
 } // namespace

@@ -170,4 +170,8 @@ TEST(MotionPool, SlotsAndHandles)
     EXPECT_EQ(pool->Take(), 7);
     EXPECT_EQ(pool->HandleAt(7), 1024u + 7u);
     EXPECT_EQ(pool->IndexOf(1024u + 7u), 7);
+    // Records are reached only through live handles; 0 stands for no record.
+    EXPECT_EQ(pool->RecordOf(1024u + 7u), &pool->m_aRecords[7]);
+    EXPECT_EQ(pool->RecordOf(512u + 7u), nullptr);
+    EXPECT_EQ(pool->RecordOf(0u), nullptr);
 }

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
+#include "core/Report.h"
 #include "script/ScriptFixture.h"
 
 using CompilerTest = ScriptTest;
@@ -282,4 +285,55 @@ TEST_F(CompilerTest, EveryDemoScriptCompilesEachStatementLine)
         EXPECT_EQ(nodes, statements) << entry.path();
     }
     EXPECT_GE(files, 2);
+}
+
+namespace
+{
+std::vector<std::string> g_compileReports;
+void CollectCompileReport(const char* message)
+{
+    g_compileReports.emplace_back(message);
+}
+} // namespace
+
+// A line that cannot be read (a file cut inside a quoted text or a call, a call inside a
+// call) is skipped as before, and the text says so once, naming the file and its first
+// such line; the lines around it still compile.
+TEST_F(CompilerTest, ALineCutShortIsReportedOnceWithTheFileAndLine)
+{
+    struct SCase
+    {
+        const char* m_pText;
+        int32_t m_iNodes;
+        const char* m_pReport; // the part the one report must hold, or null for none
+    };
+    const SCase cases[] = {
+        {"P()\nQ()\nnote(\"cut", 2, "\"scripts/cut.py\" line 3 cannot be read: it ends inside a quoted text"},
+        {"P()\nnote(1, 2", 1, "line 2 cannot be read: it ends before the call's closing parenthesis"},
+        {"note(P())\nP()\nnote(\"a\nQ(", 1,
+         "line 1 (and 2 more) cannot be read: it holds a call inside a call"},
+        {"P()\r\nnote(\"whole\")\r\n# note(\"x\r\nQ()", 3, nullptr},
+    };
+    core::SetErrorSink(CollectCompileReport);
+    for (const SCase& c : cases)
+    {
+        g_compileReports.clear();
+        const int32_t before = System().GetNodesInUse();
+        CScript* script = System().AllocScript();
+        ASSERT_NE(script, nullptr);
+        std::vector<char> text(c.m_pText, c.m_pText + strlen(c.m_pText) + 1);
+        System().CompileText(script, text.data(), "\r\n", "scripts/cut.py");
+        EXPECT_EQ(System().GetNodesInUse() - before, c.m_iNodes) << c.m_pText;
+        if (!c.m_pReport)
+            EXPECT_TRUE(g_compileReports.empty()) << c.m_pText << ": " << g_compileReports.front();
+        else
+        {
+            ASSERT_EQ(g_compileReports.size(), 1u) << c.m_pText;
+            EXPECT_NE(g_compileReports[0].find(c.m_pReport), std::string::npos) << g_compileReports[0];
+        }
+        char key[272];
+        System().AddScript(MakeScriptKey("cut", key), script);
+        System().RemoveScript("scripts/cut.py");
+    }
+    core::SetErrorSink(nullptr);
 }

@@ -18,7 +18,7 @@ bool igObjectList::append(igObject* object)
 
 bool igObjectList::insert(int index, igObject* object)
 {
-    if (!object || index < 0 || index > m_count || m_count >= kCapacity) return false;
+    if (!object || index < 0 || index > m_count || m_count >= m_capacity) return false;
     for (int i = m_count; i > index; --i)
         m_items[i] = m_items[i - 1];
     object->addRef();

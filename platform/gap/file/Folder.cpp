@@ -33,6 +33,7 @@ bool igFolder::listFiles(const char* path)
 {
     m_count = 0;
     m_skipped = 0;
+    m_folderCount = 0;
     if (!path) return false;
     char disk[igFileContext::kPathSize];
     if (!igFileContext::get().mapToDisk(path, true, disk, sizeof(disk))) return false;
@@ -55,6 +56,9 @@ bool igFolder::listFiles(const char* path)
         {
             if (!S_ISDIR(info.st_mode))
                 igReportPrintf("file: \"%s\" is not a regular file; it is not listed\n", full);
+            else if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+                     m_folderCount < kMaxFolders)
+                std::memcpy(m_folders[m_folderCount++], entry->d_name, length + 1);
             continue;
         }
         if (m_count >= kMaxFiles)

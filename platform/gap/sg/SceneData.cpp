@@ -19,6 +19,28 @@ Core::igMetaObject igGeometryAttr::s_meta("igGeometryAttr", &igAttr::s_meta, siz
 Core::igMetaObject igGeometryAttr2::s_meta("igGeometryAttr2", &igAttr::s_meta, sizeof(igGeometryAttr2),
                                            Core::igCreateMetaInstance<igGeometryAttr2>);
 
+Core::igMetaObject igTextureList::s_meta("igTextureList", &Core::igObjectList::s_meta, sizeof(igTextureList),
+                                         Core::igCreateMetaInstance<igTextureList>);
+Core::igMetaObject igGeometryAttrList::s_meta("igGeometryAttrList", &Core::igObjectList::s_meta,
+                                              sizeof(igGeometryAttrList),
+                                              Core::igCreateMetaInstance<igGeometryAttrList>);
+Core::igMetaObject igGeometryAttr2List::s_meta("igGeometryAttr2List", &Core::igObjectList::s_meta,
+                                               sizeof(igGeometryAttr2List),
+                                               Core::igCreateMetaInstance<igGeometryAttr2List>);
+
+igTextureList* igTextureList::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return static_cast<igTextureList*>(s_meta.create(pool));
+}
+igGeometryAttrList* igGeometryAttrList::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return static_cast<igGeometryAttrList*>(s_meta.create(pool));
+}
+igGeometryAttr2List* igGeometryAttr2List::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return static_cast<igGeometryAttr2List*>(s_meta.create(pool));
+}
+
 igTextureCubeAttr* igTextureCubeAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igTextureCubeAttr>(pool);

@@ -727,7 +727,9 @@ bool MakeBoundingBox(const igNode* root, Math::igVec3f& minimum, Math::igVec3f& 
     return any;
 }
 
-igSmartPointer<Math::igAABox> igBoundingBoxesMaker::make(const igNode* root, Core::igMemoryPool* pool) const
+namespace
+{
+igSmartPointer<Math::igAABox> MakeBoxObject(const igNode* root, Core::igMemoryPool* pool)
 {
     Math::igVec3f minimum, maximum;
     if (!root || !MakeBoundingBox(root, minimum, maximum)) return nullptr;
@@ -737,9 +739,23 @@ igSmartPointer<Math::igAABox> igBoundingBoxesMaker::make(const igNode* root, Cor
     box->_max = maximum;
     return box;
 }
+} // namespace
+
+Core::igMetaObject igBoundingBoxesMaker::s_meta("igBoundingBoxesMaker", nullptr, sizeof(igBoundingBoxesMaker),
+                                                Core::igCreateMetaInstance<igBoundingBoxesMaker>);
+
+igBoundingBoxesMaker* igBoundingBoxesMaker::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return static_cast<igBoundingBoxesMaker*>(s_meta.create(pool));
+}
+
+igSmartPointer<Math::igAABox> igBoundingBoxesMaker::make(const igNode* root, Core::igMemoryPool* pool) const
+{
+    return MakeBoxObject(root, pool);
+}
 
 igSmartPointer<Math::igAABox> igVolumeFactory::makeBoundingVolume(const igNode* node, Core::igMemoryPool* pool)
 {
-    return igBoundingBoxesMaker().make(node, pool);
+    return MakeBoxObject(node, pool);
 }
 } // namespace Gap::Sg

@@ -279,6 +279,16 @@ bool CSoundSystem::LoadBankFolder(const char* path)
                 entry[c] = file[c] == '.' ? '/' : file[c];
             entry[length] = 0;
         }
+    // A folder named as a sound file holds no sound: said, and not listed.
+    if (folder)
+        for (int32_t i = 0; i < folder->getFolderCount(); ++i)
+        {
+            const char* sub = folder->getFolderName(i);
+            const char* dot = std::strrchr(sub, '.');
+            if (dot && std::strcmp(dot, ".fsb") == 0)
+                ReportError("sound bank \"%s\": \"%s/%s\" is a folder, not a sound file; it is not listed\n",
+                            name, path, sub);
+        }
     KeepAlive();
     std::qsort(bank->m_aszNames, size_t(bank->m_iNames), kNameSize, CompareNames);
     KeepAlive();

@@ -32,13 +32,14 @@ bool GetBonePositionByName(const CSafePtr<IModel>& model, const char* bone, SVec
 // The model-space offset the fallback gives a bone: (0, 0, 0) for an index without one.
 SVec3 GetBoneFallbackOffset(uint32_t bone);
 
-// Motion records in slots addressed by handles of (generation << 9) | index.
+// The root-motion records of the motion cache in slots addressed by handles of
+// (generation << 9) | index. Handle 0 stands for no record.
 struct SMotionPool
 {
     static constexpr uint32_t kCapacity = 500;
     static constexpr uint32_t kWords = (kCapacity + 31) / 32;
     uint32_t m_auAllocated[kWords];
-    alignas(CAnimMotion) unsigned char m_aRecords[kCapacity][sizeof(CAnimMotion)];
+    SRootMotionRecord m_aRecords[kCapacity];
     uint32_t m_auRing[kCapacity];
     uint32_t m_uWrite, m_uRead, m_uFree;
     uint32_t m_auInUse[kWords];
@@ -56,7 +57,17 @@ struct SMotionPool
     {
         return index >= 0 && uint32_t(index) < kCapacity ? m_auHandles[index] : 0u;
     }
-    void* Record(int32_t index) { return m_aRecords[index]; }
+    // The record of a live handle; null for 0, a free slot or a stale generation.
+    SRootMotionRecord* RecordOf(uint32_t handle)
+    {
+        const int32_t index = handle ? IndexOf(handle) : -1;
+        return index >= 0 ? &m_aRecords[index] : nullptr;
+    }
+    const SRootMotionRecord* RecordOf(uint32_t handle) const
+    {
+        const int32_t index = handle ? IndexOf(handle) : -1;
+        return index >= 0 ? &m_aRecords[index] : nullptr;
+    }
     bool IsInUse(int32_t index) const
     {
         return index >= 0 && uint32_t(index) < kCapacity && (m_auInUse[index / 32] >> (index % 32) & 1u);
