@@ -102,6 +102,10 @@ void ShowRefusal(uint16_t textId, int exitCode)
     char text[256];
     snprintf(text, sizeof(text), "%s", strings.Get(textId));
     os::MessageBox("QZT", text);
+    // The box's line on standard error is the one there; the log keeps it as well.
+    char line[300];
+    snprintf(line, sizeof(line), "refused: %s", text);
+    os::DebugOutput(line);
     strings.Unload();
     exit(exitCode);
 }
