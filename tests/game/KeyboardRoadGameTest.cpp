@@ -97,7 +97,8 @@ class KeyboardRoadGameTest : public StartingGameTest
         for (int i = 0; i < 12 && popup.IsOpen(); ++i)
         {
             const int32_t selected = popup.GetSelection();
-            if (selected >= 0 && std::string(popup.GetOptionCommand(selected)) == command) return Press("enter");
+            if (selected >= 0 && std::string(popup.GetOptionCommand(selected)) == command)
+                return Press("enter");
             if (!Press("down")) return false;
         }
         return false;
@@ -139,7 +140,8 @@ TEST_F(KeyboardRoadGameTest, SaveQuitLoadAndQuitByKeysAlone)
     SCharacterRecord* tavi = Tavi();
     ASSERT_NE(tavi, nullptr);
     const uint32_t saved = HeroLevel() + 2;
-    const int32_t needed = GetCharacters().GetExperienceForLevel(int32_t(saved)) - int32_t(tavi->GetExperience());
+    const int32_t needed =
+        GetCharacters().GetExperienceForLevel(int32_t(saved)) - int32_t(tavi->GetExperience());
     ASSERT_TRUE(Exec(("runscript awardXPToPlayable(" + std::to_string(needed) + ")").c_str()));
     ASSERT_TRUE(Frame());
     ASSERT_EQ(HeroLevel(), saved);
