@@ -283,6 +283,7 @@ int RunMainLoop()
         Gap::Display::igDisplayMode current;
         context->getCurrentMode(current);
         GetGraphicsOptions().ReadBackDisplayMode(context->getModes(), context->getModeCount(), current);
+        GetDisplay().AdoptWindowOptions();
     }
     // The --exec lines are the user's first console input: the start-up screens are
     // skipped, and the lines run once the start-up commands (which reset the game) have run.
