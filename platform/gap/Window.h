@@ -134,6 +134,13 @@ class igWindowBackend
     virtual bool getClientOrigin(igWindowHandle window, int32_t& x, int32_t& y) const = 0;
     // Grows a client rectangle to the outer rectangle of the style.
     virtual void adjustRect(os::SRect& rect, uint32_t style) const = 0;
+    // Full screen on the desktop's mode, or back to a window; false when refused.
+    virtual bool setFullScreen(igWindowHandle window, bool on) = 0;
+    virtual bool isFullScreen(igWindowHandle window) const = 0;
+    // The system window flags of a screen backend (0 for the null one), for the reports.
+    virtual uint32_t getSystemFlags(igWindowHandle) const { return 0; }
+    // Waits for the display's refresh at each present (the current drawing context's).
+    virtual void setSwapInterval(int32_t) {}
 };
 
 // The backend in use: the setting "backend" of the engine settings' section "Display"
@@ -844,11 +851,17 @@ class igKeyboardInputDevice : public igBaseInputDevice
     // Sets a key by its engine key code (a backend or a script); false outside 0..255.
     bool setKey(int32_t keyCode, bool down);
     void releaseAllKeys();
-    // 1.0 while the key of that code is down; 0 for a code outside 0..255.
+    // 1.0 while the key of that code is down, and for the update after a tap that went
+    // down and up between two updates (so that no frame misses it); 0 outside 0..255.
     float getSignal(int32_t keyCode) const override;
+    // A frame's input update: the taps since the last one count as down until the next.
+    void update() override;
 
   private:
     uint8_t m_keys[kKeyCount] = {};
+    uint8_t m_downSinceUpdate[kKeyCount] = {};
+    uint8_t m_tapped[kKeyCount] = {};
+    uint8_t m_tapShown[kKeyCount] = {};
 };
 
 } // namespace Display

@@ -7,6 +7,7 @@
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
 #include "core/data/ViewerSettings.h"
 #include "game/options/GraphicsOptions.h"
 #include "os/Os.h"
@@ -22,6 +23,8 @@ namespace
 constexpr uint32_t kWindowPool = 3;
 constexpr uint32_t kContextPool = 6;
 constexpr const char* kWindowTitle = "QZT";
+// The game's title, the window's once the strings are loaded.
+constexpr uint16_t kTitleText = 9000;
 
 // The shared viewer settings: made on first use, freed with the last reference.
 alignas(ViewerSettings) unsigned char g_viewerStorage[sizeof(ViewerSettings)];
@@ -213,7 +216,102 @@ igWin32Window* CDisplay::CreateWindowAndContext()
     m_fUIScaleToReferenceY = GetHalfHeight() / (small ? 720.0f : 1080.0f);
     context->setViewport(0, 0, m_iDisplayWidth, m_iDisplayHeight, 0.0f, 1.0f);
     m_window = window;
+    AdoptWindowOptions();
+    m_bTitled = false;
     return window.get();
+}
+
+void CDisplay::AdoptWindowOptions()
+{
+    const CGraphicsOptions& options = GetGraphicsOptions();
+    m_bAppliedFullScreen = options.m_iFullscreen != 0;
+    m_iAppliedWidth = options.m_iWidth;
+    m_iAppliedHeight = options.m_iHeight;
+    m_iAppliedVSync = options.m_iVSync;
+}
+
+void CDisplay::Resize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || width > CGraphicsOptions::kMaxDimension ||
+        height > CGraphicsOptions::kMaxDimension)
+        return;
+    if (width == m_iDisplayWidth && height == m_iDisplayHeight) return;
+    m_iDisplayWidth = width;
+    m_iDisplayHeight = height;
+    m_fAspect = FitPicture(width, height, m_iViewportX, m_iViewportY, m_iViewportWidth, m_iViewportHeight);
+    m_targetDescs[0].m_width = width;
+    m_targetDescs[0].m_height = height;
+    if (m_visualContext && m_targetIds[0] >= 0)
+    {
+        m_visualContext->resizeTarget(m_targetIds[0], width, height);
+        m_visualContext->setViewport(0, 0, width, height, 0.0f, 1.0f);
+    }
+    m_fUIAspect = m_fUIScaleX / m_fUIScaleY * m_fAspect;
+    const bool small = height <= 720;
+    m_fUIScaleToReferenceX = GetHalfWidth() / (small ? 1280.0f : 1920.0f);
+    m_fUIScaleToReferenceY = GetHalfHeight() / (small ? 720.0f : 1080.0f);
+    // The next bind sets the viewport of the new size.
+    m_iCurrentTarget = -1;
+}
+
+void CDisplay::FollowWindow()
+{
+    if (!m_window) return;
+    igWindowBackend* backend = igGetWindowBackend();
+    const igWindowHandle handle = m_window->getHandle();
+    if (!m_bTitled && handle)
+    {
+        // The game's title from the data's strings, once they are loaded.
+        const char* title = GetStringText(kTitleText);
+        if (title[0] && strncmp(title, "**Missing String", 16) != 0)
+        {
+            backend->setTitle(handle, title);
+            m_bTitled = true;
+        }
+    }
+    const CGraphicsOptions& options = GetGraphicsOptions();
+    const bool fullScreen = options.m_iFullscreen != 0;
+    if (fullScreen != m_bAppliedFullScreen)
+    {
+        m_bAppliedFullScreen = fullScreen;
+        m_window->setFullScreen(fullScreen, options.m_iWidth, options.m_iHeight, -1);
+        if (handle) backend->setFullScreen(handle, fullScreen);
+        if (fullScreen)
+        {
+            const igDisplayMode desktop = GetDesktopDisplayMode();
+            Resize(desktop.m_width, desktop.m_height);
+        }
+        else
+        {
+            m_window->setSize(options.m_iWidth, options.m_iHeight);
+            Resize(options.m_iWidth, options.m_iHeight);
+        }
+        m_iAppliedWidth = options.m_iWidth;
+        m_iAppliedHeight = options.m_iHeight;
+        Gap::Core::igReportPrintf("Display: %s %dx%d (window flags 0x%x)\n",
+                                  fullScreen ? "full screen" : "windowed", m_iDisplayWidth, m_iDisplayHeight,
+                                  handle ? backend->getSystemFlags(handle) : 0u);
+    }
+    else if (options.m_iWidth != m_iAppliedWidth || options.m_iHeight != m_iAppliedHeight)
+    {
+        m_iAppliedWidth = options.m_iWidth;
+        m_iAppliedHeight = options.m_iHeight;
+        // Full screen stays on the desktop's mode; a window takes the mode's size.
+        if (!fullScreen)
+        {
+            m_window->setSize(options.m_iWidth, options.m_iHeight);
+            Resize(options.m_iWidth, options.m_iHeight);
+            Gap::Core::igReportPrintf("Display: windowed %dx%d\n", m_iDisplayWidth, m_iDisplayHeight);
+        }
+    }
+    if (options.m_iVSync != m_iAppliedVSync)
+    {
+        m_iAppliedVSync = options.m_iVSync;
+        backend->setSwapInterval(options.m_iVSync ? 1 : 0);
+    }
+    // A size the player or the system gave the window (the SDL backend reports it).
+    int32_t width = 0, height = 0;
+    if (m_window->takeSizeChange(width, height)) Resize(width, height);
 }
 
 int32_t CDisplay::CreateTarget(int32_t index, bool withDepth)
@@ -324,6 +422,7 @@ bool CDisplay::PumpAndPresent()
 {
     if (!m_window || !m_interfaceManager) return false;
     m_interfaceManager->processMessages();
+    FollowWindow();
     return m_window->hasSystemWindow();
 }
 

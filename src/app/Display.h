@@ -160,6 +160,16 @@ class CDisplay final : public IEngineDisplay
                             int32_t& viewportHeight);
     // The video standard text of a video format code.
     static void FormatVideoStandard(uint32_t code, char* out, int32_t size, bool& pal);
+    // Once a frame: the graphics options' full screen, size and vsync applied to the window
+    // when they changed, a size the window was given by the player followed, and the title.
+    void FollowWindow();
+    // The options as they stand are what the window has (after the window was made and the
+    // options read its mode back): only later changes are applied.
+    void AdoptWindowOptions();
+    // The window's picture drawn at a new size: the presentation target, the 16:9 viewport
+    // inside it and the interface scales (the menus keep their 4:3 area).
+    void Resize(int32_t width, int32_t height);
+    bool IsFullScreen() const { return m_bAppliedFullScreen; }
 
   private:
     Gap::Display::igWin32Window* CreateWindowAndContext();
@@ -197,6 +207,12 @@ class CDisplay final : public IEngineDisplay
     float m_fContentScaleX = 1.0f;
     float m_fContentScaleY = 1.0f;
     uint32_t m_uSpare = 0;
+    // What the window was last given of the graphics options.
+    bool m_bAppliedFullScreen = false;
+    int32_t m_iAppliedWidth = 0;
+    int32_t m_iAppliedHeight = 0;
+    int32_t m_iAppliedVSync = -1;
+    bool m_bTitled = false;
 };
 
 CDisplay& GetDisplay();

@@ -102,6 +102,10 @@ void ShowRefusal(uint16_t textId, int exitCode)
     char text[256];
     snprintf(text, sizeof(text), "%s", strings.Get(textId));
     os::MessageBox("QZT", text);
+    // The box's line on standard error is the one there; the log keeps it as well.
+    char line[300];
+    snprintf(line, sizeof(line), "refused: %s", text);
+    os::DebugOutput(line);
     strings.Unload();
     exit(exitCode);
 }
@@ -279,6 +283,7 @@ int RunMainLoop()
         Gap::Display::igDisplayMode current;
         context->getCurrentMode(current);
         GetGraphicsOptions().ReadBackDisplayMode(context->getModes(), context->getModeCount(), current);
+        GetDisplay().AdoptWindowOptions();
     }
     // The --exec lines are the user's first console input: the start-up screens are
     // skipped, and the lines run once the start-up commands (which reset the game) have run.

@@ -85,8 +85,10 @@ const char* CInput::GetKeyGlyphToken(int32_t key) const
 {
     static char s_token[16];
     if (key == CKeyboardController::kEmptyKey) return "-";
-    FormatToStringBuffer(s_token, int32_t(sizeof(s_token)), "$[%d]",
-                         int(CKeyboardController::GetKeyGlyph(key)));
+    // The fonts draw no key glyphs: the key's label.
+    const uint32_t glyph = CKeyboardController::GetKeyGlyph(key);
+    if (!CKeyboardController::FormatGlyphLabel(glyph, s_token, int32_t(sizeof(s_token))))
+        FormatToStringBuffer(s_token, int32_t(sizeof(s_token)), "$[%d]", int(glyph));
     return s_token;
 }
 

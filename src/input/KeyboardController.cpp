@@ -2,6 +2,8 @@
 // bindable-controls table.
 #include "input/KeyboardController.h"
 
+#include <cstdio>
+
 #include "core/Clock.h"
 #include "gap/Window.h"
 #include "input/Input.h"
@@ -79,6 +81,36 @@ uint32_t CKeyboardController::GetKeyGlyph(int32_t key)
     for (int32_t row = 1; row < int32_t(sizeof(kGlyphs) / sizeof(kGlyphs[0])); ++row)
         if (int32_t(kGlyphs[row].m_uKey) == key) return kGlyphs[row].m_uGlyph;
     return kGlyphs[0].m_uGlyph;
+}
+
+bool CKeyboardController::FormatGlyphLabel(uint32_t glyph, char* out, int32_t size)
+{
+    if (!out || size <= 0 || glyph == 0) return false;
+    int32_t key = -1;
+    for (int32_t row = 1; row < int32_t(sizeof(kGlyphs) / sizeof(kGlyphs[0])) && key < 0; ++row)
+        if (kGlyphs[row].m_uGlyph == glyph) key = int32_t(kGlyphs[row].m_uKey);
+    if (key < 0) return false;
+    // Engine key codes: the named keys, the function keys, the keypad digits; letters,
+    // digits and marks stand for themselves.
+    static constexpr struct
+    {
+        int32_t m_iKey;
+        const char* m_pName;
+    } kNames[] = {{8, "Backspace"}, {9, "Tab"},         {13, "Enter"},  {20, "Caps Lock"}, {27, "Esc"},
+                  {32, "Space"},    {128, "Left"},      {129, "Up"},    {130, "Right"},    {131, "Down"},
+                  {132, "Page Up"}, {133, "Page Down"}, {134, "End"},   {135, "Home"},     {136, "Insert"},
+                  {137, "Delete"},  {200, "Shift"},     {201, "Shift"}, {202, "Ctrl"},     {203, "Ctrl"},
+                  {204, "Alt"},     {205, "Alt"}};
+    char name[16] = {};
+    for (const auto& entry : kNames)
+        if (entry.m_iKey == key) std::snprintf(name, sizeof(name), "%s", entry.m_pName);
+    if (!name[0] && key >= 144 && key < 156) std::snprintf(name, sizeof(name), "F%d", int(key - 143));
+    if (!name[0] && key >= 172 && key < 182) std::snprintf(name, sizeof(name), "Num %d", int(key - 172));
+    if (!name[0] && key > 32 && key < 127 && key != '$' && key != '|' && key != '~' && key != '#')
+        std::snprintf(name, sizeof(name), "%c", char(key));
+    if (!name[0]) std::snprintf(name, sizeof(name), "Key %d", int(key));
+    std::snprintf(out, size_t(size), "[%s]", name);
+    return true;
 }
 
 int32_t CKeyboardController::GetRowAction(int32_t row)

@@ -61,6 +61,9 @@ class CKeyboardController final : public CControllerBase
     static int32_t GetRowSlot(int32_t row, int32_t slot);
     // The glyph number of a key code (0 when the table has none).
     static uint32_t GetKeyGlyph(int32_t key);
+    // The keyboard glyphs are codes the fonts do not draw: a glyph's key as a label the
+    // fonts can show ("[A]", "[Enter]"). False (out untouched) for a code of no key.
+    static bool FormatGlyphLabel(uint32_t glyph, char* out, int32_t size);
 
   protected:
     int32_t GetPressIndex() const override { return m_iIndex; }

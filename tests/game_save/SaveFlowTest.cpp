@@ -427,3 +427,30 @@ TEST_F(SaveFlow, ALoadWhileTheLobbySetsUpAHostedGameGoesToTheLobby)
     lobby.Reset(true);
     EXPECT_FALSE(lobby.HasResultBuffer());
 }
+
+// A press on a chooser option closes the popup at once and queues the answer, which runs
+// with the frame's commands after the save system's update: the operation waits for it,
+// and a chooser closed without an answer still ends the operation.
+TEST_F(SaveFlow, AChooserClosedByAPressWaitsForItsQueuedAnswer)
+{
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    Run();
+    ASSERT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    GetPopupDialog().Close(1);
+    m_system->Update();
+    m_system->Update();
+    ASSERT_NE(m_system->GetState(), 0) << "the operation ended before its answer ran";
+    m_system->ChooseFile(0);
+    Run();
+    EXPECT_EQ(m_system->GetState(), 0);
+    EXPECT_EQ(OnDisk().m_iUsedSlots, 1);
+
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    Run();
+    ASSERT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    GetPopupDialog().Close(1);
+    for (int i = 0; i < 4; ++i)
+        m_system->Update();
+    EXPECT_EQ(m_system->GetState(), 0);
+    EXPECT_EQ(OnDisk().m_iUsedSlots, 1);
+}

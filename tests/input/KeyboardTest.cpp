@@ -126,7 +126,9 @@ TEST_F(KeyboardTest, GlyphTokensAndRefusedCodes)
 {
     CInput& input = GetInput();
     EXPECT_STREQ(input.GetKeyGlyphToken(7), "-");
-    EXPECT_STREQ(input.GetKeyGlyphToken('1'), "$[273]");
+    // The fonts have no key glyphs: a key is shown by its label.
+    EXPECT_STREQ(input.GetKeyGlyphToken('1'), "[1]");
+    EXPECT_STREQ(input.GetKeyGlyphToken(13), "[Enter]");
     EXPECT_STREQ(input.GetKeyGlyphToken(250), "$[0]");
     EXPECT_EQ(input.GetKeyboardController().GetActionIcon(kAttack), 273u);
     EXPECT_EQ(input.GetKeyboardController().GetActionIcon(13), 317u); // PANIC: 'C'

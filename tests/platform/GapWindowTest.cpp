@@ -168,4 +168,22 @@ TEST(GapInputDevices, BaseDevicesKeepSignalsKeysAndCursorName)
     EXPECT_FALSE(keyboard.setKey(256, true));
     for (int32_t code : {256, 1000, -1})
         EXPECT_EQ(keyboard.getSignal(code), 0.0f) << code;
+
+    // A tap shorter than a frame (down and up between two updates) reads down for the
+    // update after it, then up; a key held across an update is released at once.
+    igKeyboardInputDevice taps;
+    taps.update();
+    ASSERT_TRUE(taps.setKey(27, true));
+    ASSERT_TRUE(taps.setKey(27, false));
+    EXPECT_EQ(taps.getSignal(27), 0.0f) << "before the update";
+    taps.update();
+    EXPECT_EQ(taps.getSignal(27), 1.0f) << "the tap's frame";
+    taps.update();
+    EXPECT_EQ(taps.getSignal(27), 0.0f) << "the frame after";
+    ASSERT_TRUE(taps.setKey(13, true));
+    taps.update();
+    EXPECT_EQ(taps.getSignal(13), 1.0f);
+    ASSERT_TRUE(taps.setKey(13, false));
+    taps.update();
+    EXPECT_EQ(taps.getSignal(13), 0.0f) << "a key seen down is no tap";
 }

@@ -339,7 +339,9 @@ TEST_F(HudTest, ButtonGlyphsShowKeyNamesForKeyboardPlayersOnly)
         ASSERT_EQ(Strings(0), 1) << c.m_coord;
         const SProcTextEntry* e = GetHud().GetTextLayer()->GetLine(0)->GetString(0);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(std::string(e->text).rfind("$[", 0), 0u) << e->text;
+        // The key's label: the fonts have no glyphs for the keyboard's keys.
+        EXPECT_EQ(std::string(e->text).rfind("[", 0), 0u) << e->text;
+        EXPECT_EQ(std::string(e->text).find('$'), std::string::npos) << e->text;
     }
 }
 

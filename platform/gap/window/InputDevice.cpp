@@ -89,20 +89,33 @@ bool igKeyboardInputDevice::isKeyDown(int32_t virtualKey) const
 bool igKeyboardInputDevice::setKey(int32_t keyCode, bool down)
 {
     if (keyCode < 0 || keyCode >= kKeyCount) return false;
+    if (down && !m_keys[keyCode]) m_downSinceUpdate[keyCode] = 1;
+    if (!down && m_keys[keyCode] && m_downSinceUpdate[keyCode]) m_tapped[keyCode] = 1;
     m_keys[keyCode] = down ? 1 : 0;
     touchSignals();
     return true;
 }
 
+void igKeyboardInputDevice::update()
+{
+    if (memcmp(m_tapShown, m_tapped, sizeof(m_tapShown)) != 0) touchSignals();
+    memcpy(m_tapShown, m_tapped, sizeof(m_tapShown));
+    memset(m_tapped, 0, sizeof(m_tapped));
+    memset(m_downSinceUpdate, 0, sizeof(m_downSinceUpdate));
+}
+
 void igKeyboardInputDevice::releaseAllKeys()
 {
     memset(m_keys, 0, sizeof(m_keys));
+    memset(m_downSinceUpdate, 0, sizeof(m_downSinceUpdate));
+    memset(m_tapped, 0, sizeof(m_tapped));
+    memset(m_tapShown, 0, sizeof(m_tapShown));
     touchSignals();
 }
 
 float igKeyboardInputDevice::getSignal(int32_t keyCode) const
 {
-    return keyCode >= 0 && keyCode < kKeyCount && m_keys[keyCode] ? 1.0f : 0.0f;
+    return keyCode >= 0 && keyCode < kKeyCount && (m_keys[keyCode] || m_tapShown[keyCode]) ? 1.0f : 0.0f;
 }
 } // namespace Display
 } // namespace Gap

@@ -132,6 +132,8 @@ class CSdlWindowBackend final : public igWindowBackend
             // A popup window is the full-screen game: it covers the desktop.
             uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
             if (style == kStylePopup) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // A framed window takes the player's sizes; the game draws at the new size.
+            if (style == kStyleFramed) flags |= SDL_WINDOW_RESIZABLE;
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -240,6 +242,31 @@ class CSdlWindowBackend final : public igWindowBackend
         return true;
     }
     void adjustRect(os::SRect&, uint32_t) const override {}
+    bool setFullScreen(igWindowHandle handle, bool on) override
+    {
+        SWindow* w = find(handle);
+        if (!w) return false;
+        if (SDL_SetWindowFullscreen(w->m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        {
+            Core::igReportPrintf("Display: full screen %s refused: %s\n", on ? "on" : "off", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    bool isFullScreen(igWindowHandle handle) const override
+    {
+        return (getSystemFlags(handle) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+    uint32_t getSystemFlags(igWindowHandle handle) const override
+    {
+        const SWindow* w = find(handle);
+        return w ? SDL_GetWindowFlags(w->m_window) : 0;
+    }
+    void setSwapInterval(int32_t interval) override
+    {
+        if (SDL_GL_GetCurrentContext() && SDL_GL_SetSwapInterval(interval) != 0)
+            Core::igReportPrintf("Display: vsync %d refused: %s\n", int(interval), SDL_GetError());
+    }
 
     SDL_Window* nativeWindow(igWindowHandle handle) const
     {

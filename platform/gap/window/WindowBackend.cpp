@@ -127,6 +127,18 @@ class CNullWindowBackend final : public igWindowBackend
         y = w->m_rect.m_top - frame.m_top;
         return true;
     }
+    bool setFullScreen(igWindowHandle window, bool on) override
+    {
+        SWindow* w = find(window);
+        if (!w) return false;
+        w->m_fullScreen = on;
+        return true;
+    }
+    bool isFullScreen(igWindowHandle window) const override
+    {
+        const SWindow* w = find(window);
+        return w && w->m_fullScreen;
+    }
     void adjustRect(os::SRect& rect, uint32_t style) const override
     {
         if (style != kStyleFramed) return;
@@ -143,6 +155,7 @@ class CNullWindowBackend final : public igWindowBackend
         uint32_t m_style = 0;
         os::SRect m_rect;
         igShowState m_show = kShowHidden;
+        bool m_fullScreen = false;
         igMessage m_queue[kQueueSize];
         int32_t m_queueHead = 0;
         int32_t m_queueCount = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/engine/InputScript.h"
 #include "app/engine/Win32Window.h"
 
 namespace Gap
@@ -70,6 +71,42 @@ igNullInputBackend& igGetNullInputBackend()
     return s_backend;
 }
 
+// The screen's controllers with the null pads beside them, for an input script that plays
+// pads in a window: SDL's controllers come first, so that with none attached the script's
+// pads are the ones the game reads.
+namespace
+{
+class CPairedInputBackend final : public igInputBackend
+{
+  public:
+    const char* getName() const override { return "sdl+null"; }
+    bool open() override
+    {
+        m_screen = igGetSdlInputBackend().open();
+        return igGetNullInputBackend().open();
+    }
+    void enumerate(igInputContext& context) override
+    {
+        if (m_screen) igGetSdlInputBackend().enumerate(context);
+        igGetNullInputBackend().enumerate(context);
+    }
+    void poll(igInputContext& context) override
+    {
+        if (m_screen) igGetSdlInputBackend().poll(context);
+        igGetNullInputBackend().poll(context);
+    }
+    void close() override
+    {
+        if (m_screen) igGetSdlInputBackend().close();
+        igGetNullInputBackend().close();
+        m_screen = false;
+    }
+
+  private:
+    bool m_screen = false;
+};
+} // namespace
+
 // Context ------------------------------------------------------------------------------
 
 igInputContext::igInputContext() = default;
@@ -97,9 +134,12 @@ bool igInputContext::open(igInputBackend* backend)
     if (m_open) close();
     if (!m_mouse || !m_keyboard) setWindow(m_window.get());
     // Screen windows come with the real controllers; the null windows with the null pads.
-    if (!backend)
-        backend = strcmp(igGetWindowBackend()->getName(), "sdl") == 0 ? &igGetSdlInputBackend()
-                                                                        : static_cast<igInputBackend*>(&igGetNullInputBackend());
+    static CPairedInputBackend s_paired;
+    if (!backend && strcmp(igGetWindowBackend()->getName(), "sdl") != 0)
+        backend = &igGetNullInputBackend();
+    else if (!backend)
+        backend = igGetInputScript().drivesPads() ? static_cast<igInputBackend*>(&s_paired)
+                                                  : &igGetSdlInputBackend();
     m_backend = backend;
     if (!m_backend->open())
     {

@@ -57,6 +57,15 @@ class igInputScript
     int32_t getEventCount() const { return m_count; }
     const Event& getEvent(int32_t index) const { return m_events[index]; }
     bool isLoaded() const { return m_loaded; }
+    // Whether the script plays pads: one of its lines does, or it follows standard input,
+    // whose lines are not known yet.
+    bool drivesPads() const
+    {
+        if (m_following) return true;
+        for (int32_t i = 0; i < m_count; ++i)
+            if (m_events[i].m_device == kPad || m_events[i].m_device == kPadConnection) return true;
+        return false;
+    }
 
     // Applies every event of frames up to this one that is not applied yet (following
     // standard input, the lines that arrived first). False once a followed line did not

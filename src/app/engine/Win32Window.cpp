@@ -472,7 +472,15 @@ int64_t igWin32Window::handleMessage(uint32_t message, uint64_t wParam, int64_t 
             suspendFullScreen();
         }
         else if (wParam == kSizeRestored)
+        {
             resumeFullScreen();
+            if (igPointParamX(lParam) > 0 && igPointParamY(lParam) > 0)
+            {
+                m_sizeChanged = true;
+                m_sizedWidth = igPointParamX(lParam);
+                m_sizedHeight = igPointParamY(lParam);
+            }
+        }
         return DefaultWindowProc(message);
     case kMsgActivateApp:
         if (wParam)

@@ -72,6 +72,15 @@ class igWin32Window : public igWindow
     igInputContext* getInputContext() const { return _inputContext.get(); }
     igWin32MouseInputDevice* getMouse() const { return _localMouse.get(); }
     igWindowHandle getHandle() const { return _hWindow; }
+    // The client size of the last size message since the last call; false when none came.
+    bool takeSizeChange(int32_t& width, int32_t& height)
+    {
+        if (!m_sizeChanged) return false;
+        m_sizeChanged = false;
+        width = m_sizedWidth;
+        height = m_sizedHeight;
+        return true;
+    }
     bool hasPendingFullScreenSwitch() const { return _fullScreenSwitch; }
     int32_t getIgnoreEntryCount() const { return m_ignoreCount; }
 
@@ -121,6 +130,8 @@ class igWin32Window : public igWindow
     int32_t _ignoreXParam[kMaxIgnoreEntries] = {};
     int32_t _ignoreYParam[kMaxIgnoreEntries] = {};
     int32_t m_ignoreCount = 0;
+    bool m_sizeChanged = false;
+    int32_t m_sizedWidth = 0, m_sizedHeight = 0;
     bool m_hookInstalled = false;
     char m_title[128] = {};
     // The thread that made the system window: the only one that pumps its messages.

@@ -268,6 +268,9 @@ void CGraphicsOptions::ReadBackDisplayMode(const igDisplayMode* modes, int32_t c
                                            const igDisplayMode& current)
 {
     if (!modes || count <= 0) return;
+    m_iModeCount = count < kMaxModes ? count : kMaxModes;
+    for (int32_t i = 0; i < m_iModeCount; ++i)
+        m_aModes[i] = modes[i];
     for (int32_t i = 0; i < count; ++i)
         if (modes[i].m_width == current.m_width && modes[i].m_height == current.m_height &&
             modes[i].m_refreshNumerator == current.m_refreshNumerator &&
@@ -277,6 +280,14 @@ void CGraphicsOptions::ReadBackDisplayMode(const igDisplayMode* modes, int32_t c
         if (modes[i].m_width == current.m_width && modes[i].m_height == current.m_height)
             return Take(modes[i], i);
     Take(modes[0], 0);
+}
+
+bool CGraphicsOptions::SelectMode(int32_t index)
+{
+    if (index < 0 || index >= m_iModeCount) return false;
+    if (index != m_iModeIndex || DiffersFrom(m_aModes[index])) m_bChanged = true;
+    Take(m_aModes[index], index);
+    return true;
 }
 
 void CGraphicsOptions::NextMode(const igDisplayMode* modes, int32_t count)

@@ -35,6 +35,11 @@ class CGraphicsOptions
                              const Gap::Display::igDisplayMode& current);
     void NextMode(const Gap::Display::igDisplayMode* modes, int32_t count);
     void PreviousMode(const Gap::Display::igDisplayMode* modes, int32_t count);
+    // The display's modes as the read-back was given them (none before it).
+    const Gap::Display::igDisplayMode* GetModes() const { return m_aModes; }
+    int32_t GetModeCount() const { return m_iModeCount; }
+    // Takes the mode of that index of the kept list; false (nothing changes) outside it.
+    bool SelectMode(int32_t index);
     void RaiseQuality();
     void LowerQuality();
     bool ToggleFullscreen();
@@ -64,6 +69,9 @@ class CGraphicsOptions
     void Take(const Gap::Display::igDisplayMode& mode, int32_t index);
 
     char m_szInstallFolder[kMaxFolder] = ".";
+    static constexpr int32_t kMaxModes = 64;
+    Gap::Display::igDisplayMode m_aModes[kMaxModes] = {};
+    int32_t m_iModeCount = 0;
 };
 
 CGraphicsOptions& GetGraphicsOptions();

@@ -8,6 +8,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "core/ConfigSystem.h"
 #include "core/Text.h"
+#include "core/Report.h"
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
@@ -580,25 +581,42 @@ void RegisterVariables()
     // The graphics settings live outside the record; the display offers the desktop mode.
     ui.Register(
         "resolution",
-        [](uint32_t op, SUIVarValue&)
+        [](uint32_t op, SUIVarValue& value)
         {
-            const Gap::Display::igDisplayMode modes[] = {GetDesktopDisplayMode()};
-            if (op == kUIVarStepUp) GetGraphicsOptions().NextMode(modes, 1);
-            if (op == kUIVarStepDown) GetGraphicsOptions().PreviousMode(modes, 1);
+            // The display's modes once it has given them, else the desktop's alone.
+            CGraphicsOptions& graphics = GetGraphicsOptions();
+            const Gap::Display::igDisplayMode desktop[] = {GetDesktopDisplayMode()};
+            const bool known = graphics.GetModeCount() > 0;
+            const Gap::Display::igDisplayMode* modes = known ? graphics.GetModes() : desktop;
+            const int32_t count = known ? graphics.GetModeCount() : 1;
+            if (op == kUIVarStepUp) graphics.NextMode(modes, count);
+            if (op == kUIVarStepDown) graphics.PreviousMode(modes, count);
+            if (op == kUIVarSet && (value.m_uFlags & SUIVarValue::kInteger) &&
+                !graphics.SelectMode(value.m_iValue))
+                ReportError("set resolution %d: the display has modes 0 to %d; refused\n",
+                            int(value.m_iValue), int(count - 1));
         },
         [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iModeIndex); });
     ui.Register(
         "fullscreen",
-        [](uint32_t op, SUIVarValue&)
+        [](uint32_t op, SUIVarValue& value)
         {
-            if (op == kUIVarStepUp || op == kUIVarStepDown) GetGraphicsOptions().ToggleFullscreen();
+            CGraphicsOptions& graphics = GetGraphicsOptions();
+            const bool set = op == kUIVarSet && (value.m_uFlags & SUIVarValue::kInteger);
+            if (op == kUIVarStepUp || op == kUIVarStepDown ||
+                (set && (value.m_iValue != 0) != (graphics.m_iFullscreen != 0)))
+                graphics.ToggleFullscreen();
         },
         [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iFullscreen); });
     ui.Register(
         "vsync",
-        [](uint32_t op, SUIVarValue&)
+        [](uint32_t op, SUIVarValue& value)
         {
-            if (op == kUIVarStepUp || op == kUIVarStepDown) GetGraphicsOptions().ToggleVSync();
+            CGraphicsOptions& graphics = GetGraphicsOptions();
+            const bool set = op == kUIVarSet && (value.m_uFlags & SUIVarValue::kInteger);
+            if (op == kUIVarStepUp || op == kUIVarStepDown ||
+                (set && (value.m_iValue != 0) != (graphics.m_iVSync != 0)))
+                graphics.ToggleVSync();
         },
         [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iVSync); });
     ui.Register(

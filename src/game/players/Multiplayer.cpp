@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorTeam.h"
+#include "app/engine/InputContext.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -452,6 +453,13 @@ bool CMultiplayer::UpdatePlayers()
     int32_t missing = -1;
     for (int i = 0; i < kSlots && missing < 0; ++i)
         if (m_abJoined[i] && !input.IsPlayerControllerActive(i)) missing = i;
+    // With no pad attached at all (a PC played by keyboard), a keyboard that plays for nobody
+    // becomes the device of the player without one, rather than halting play for a controller.
+    const Gap::Display::igInputContext* devices = input.GetEngineInputManager();
+    if (missing >= 0 && devices && devices->getConnectedCount() == 0 &&
+        input.GetKeyboardController().GetPlayer() == -1 && input.IsPlayerLocal(missing) &&
+        input.SetKeyboardPlayer(missing) && input.IsPlayerControllerActive(missing))
+        missing = -1;
     if (missing >= 0 && AreControllersAssigned() && !popup.IsLayerOpen(kControllerLayer))
     {
         if (WaitOnlineForController(m_iOnlineWaitSlot))

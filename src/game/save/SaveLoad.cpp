@@ -306,6 +306,7 @@ bool CSaveLoad2::ShowPrompt(uint32_t kind, uint16_t text)
     popup.SetLayerStyle(GetProfileInfo().FindPlayerByPad(int32_t(m_uProfileKey)), kPromptLayer);
     popup.Show();
     if (!IsBusyNotice(kind)) m_uStep = kStepWaitPrompt;
+    m_uClosedUpdates = 0;
     return true;
 }
 
@@ -597,7 +598,9 @@ void CSaveLoad2::Update()
                 SetOperation(kOpNone);
             }
         }
-        else
+        // A prompt answered by a press closes at once and queues its answer, which runs
+        // with the frame's commands: the operation waits for it before it ends.
+        else if (++m_uClosedUpdates > kAnswerUpdates)
             SetOperation(kOpNone);
         break;
     default:

@@ -190,6 +190,9 @@ class CSaveLoad2
     uint8_t m_bOptionsApplied = 0;
     uint8_t m_bNetworkPause = 0;
     uint8_t m_bChooserCancel = 0;
+    // Updates since the waited-on prompt was found closed (its answer may still be queued).
+    static constexpr uint8_t kAnswerUpdates = 2;
+    uint8_t m_uClosedUpdates = 0;
 };
 
 // The platform part: "game.sav" in "SavesDir" under the installation folder.

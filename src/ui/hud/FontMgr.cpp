@@ -388,8 +388,10 @@ void CFontMgr::ExpandTokens(const char* source, char* destination, int32_t size)
             bool fits;
             if (kind == kTokenGlyph)
             {
-                char token[16];
-                snprintf(token, sizeof(token), "$[%u]", unsigned(code));
+                // A keyboard key's glyph is no code of the fonts: its label is written.
+                char token[24];
+                if (code < 256 || !CKeyboardController::FormatGlyphLabel(code, token, int32_t(sizeof(token))))
+                    snprintf(token, sizeof(token), "$[%u]", unsigned(code));
                 fits = putText(token);
             }
             else

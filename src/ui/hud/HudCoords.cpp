@@ -9,6 +9,7 @@
 
 #include "core/data/XmlbDocument.h"
 #include "input/Input.h"
+#include "input/KeyboardController.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -185,7 +186,10 @@ bool CHud::DrawButtonGlyph(const float (&position)[3], const float (&size)[2], c
     if (!keyboard) return true;
     CFontMgr& fonts = GetFontMgr();
     char text[32];
-    snprintf(text, sizeof(text), "$[%u]", fonts.GetActionGlyph(controller, action));
+    // A keyboard glyph is a code the fonts do not draw: its key's label stands for it.
+    const uint32_t glyph = fonts.GetActionGlyph(controller, action);
+    if (!CKeyboardController::FormatGlyphLabel(glyph, text, int32_t(sizeof(text))))
+        snprintf(text, sizeof(text), "$[%u]", glyph);
     const int32_t x = int32_t(position[0]), y = int32_t(position[2]);
     const int32_t w = int32_t(size[0]), h = int32_t(size[1]);
     float scale = 1.0f, tx = float(x), ty = float(y);

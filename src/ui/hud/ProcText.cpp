@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/Display.h"
+#include "input/KeyboardController.h"
 #include "core/Clock.h"
 #include "core/data/Strings.h"
 #include "ui/hud/FontMgr.h"
@@ -93,6 +94,8 @@ uint32_t g_uDrawnSerial = 0; // the recorded frame the drawn strings belong to
 constexpr int32_t kMaxLineCodes = 511;
 constexpr int32_t kColourCode = 1000, kColourEnd = 2000, kColumnCode = 3000;
 constexpr int32_t kButtonColour = 41;
+// The keyboard's glyph codes begin above the fonts' byte codes.
+constexpr uint16_t kFirstKeyGlyph = 256;
 
 bool IsColumn(const char* text, int32_t i, int32_t length)
 {
@@ -398,7 +401,17 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
             {
                 int32_t kind = CFontMgr::kTokenWord;
                 const uint16_t code = fonts.ParseIconToken(text, i, length, &kind, nullptr);
-                if (kind == CFontMgr::kTokenGlyph)
+                char label[24];
+                if (kind == CFontMgr::kTokenGlyph && code >= kFirstKeyGlyph &&
+                    CKeyboardController::FormatGlyphLabel(code, label, int32_t(sizeof(label))))
+                {
+                    // A keyboard key: the fonts draw no glyph for it, its label stands there.
+                    push(kColourCode + kButtonColour);
+                    for (const char* l = label; *l; ++l)
+                        push(static_cast<unsigned char>(*l));
+                    push(kColourEnd);
+                }
+                else if (kind == CFontMgr::kTokenGlyph)
                 {
                     // Only codes of the font are glyphs; larger ones would read as markup.
                     if (code < SFontRecord::kGlyphs)

@@ -156,6 +156,17 @@ void CMenuMain::StartClose()
     CMenu::StartClose();
 }
 
+void CMenuMain::AskToLeave()
+{
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(kLayer);
+    popup.SetText(GetStringText(kLeaveText));
+    popup.AddOption(GetStringText(kStayText), "", "", true, false, false);
+    popup.AddOption(GetStringText(kLeaveOption), "exitGame()", "", true, false, false);
+    popup.SetCanCancel(true);
+    popup.Show();
+}
+
 void CMenuMain::HandleInput()
 {
     if (!m_bInputReady) return;
@@ -163,19 +174,16 @@ void CMenuMain::HandleInput()
     const uint32_t actions = GetMenuMgr().GetMenuActions(controller, 0, -1);
     if (m_iCurrentMode <= 0 && (actions & kMenuBack))
     {
-        CPopupDialog& popup = GetPopupDialog();
-        popup.Begin(kLayer);
-        popup.SetText(GetStringText(kLeaveText));
-        popup.AddOption(GetStringText(kStayText), "", "", true, false, false);
-        popup.AddOption(GetStringText(kLeaveOption), "exitGame()", "", true, false, false);
-        popup.SetCanCancel(true);
-        popup.Show();
+        AskToLeave();
         return;
     }
     CMenu::HandleInput();
     CMenuItem* focus = GetFocusItem();
     if (!focus || !(actions & kMenuAccept)) return;
-    if (strcmp(focus->GetName(), "option02_text") == 0)
+    // The quit entry asks the same question as back.
+    if (strcmp(focus->GetName(), "main_quit") == 0 && !GetPopupDialog().IsLayerOpen(kLayer))
+        AskToLeave();
+    else if (strcmp(focus->GetName(), "option02_text") == 0)
         StartOnline(false);
     else if (strcmp(focus->GetName(), "option04_text") == 0)
         g_start.m_bReview = true;

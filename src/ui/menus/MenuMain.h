@@ -44,6 +44,8 @@ class CMenuMain final : public CMenu
     void StepOnlineStart(float now);
 
   private:
+    // The leave popup: stay, or "exitGame()".
+    void AskToLeave();
     bool m_bInputReady = false;
 };
 

@@ -250,8 +250,8 @@ void CMenuOptions::RefreshControlsPage()
 {
     CInput& input = GetInput();
     const bool keyboard = m_iTab >= 0 && input.GetKeyboardPlayer() == m_iTab;
-    SetItemString("device", keyboard ? "$11038" : "$11039");
-    SetItemString("config", input.GetKeyBindingSet() == 0 ? "$11036" : "$11037");
+    SetItemString("device", GetStrings().Get(keyboard ? 11038 : 11039));
+    SetItemString("config", GetStrings().Get(input.GetKeyBindingSet() == 0 ? 11036 : 11037));
     ShowBindings(keyboard);
 }
 
@@ -342,7 +342,7 @@ bool CMenuOptions::ChangeDevice()
         accepted = input.SetKeyboardPlayer(input.GetPlayerForController(m_iController));
     if (!accepted) return false;
     const bool keyboard = input.GetKeyboardPlayer() == m_iTab;
-    SetItemString("device", keyboard ? "$11038" : "$11039");
+    SetItemString("device", GetStrings().Get(keyboard ? 11038 : 11039));
     ShowBindings(keyboard);
     UpdateDescTexts();
     return true;
@@ -436,7 +436,7 @@ bool CMenuOptions::HandleConfigInput(uint32_t actions)
     if (!(actions & (kLeft | kRight)) && !TakeClickOn("config", "label_config")) return false;
     CInput& input = GetInput();
     input.SetKeyBindingSet(input.GetKeyBindingSet() == 0 ? 1 : 0);
-    SetItemString("config", input.GetKeyBindingSet() == 0 ? "$11036" : "$11037");
+    SetItemString("config", GetStrings().Get(input.GetKeyBindingSet() == 0 ? 11036 : 11037));
     ShowBindings(input.GetKeyboardPlayer() == m_iTab);
     return true;
 }

@@ -176,12 +176,16 @@ void CMenuStart::HandleInput()
         return;
     }
     Accept(controller);
-    // The keyboard and mouse then play for the player that controller was bound to.
+    // The keyboard and mouse then play for the player that controller was bound to. The
+    // device may already hold that controller's index (the platform gives the keyboard one
+    // when no pad is attached) while the keyboard controller feeds nobody yet.
     if (fromKeyboard)
     {
         CInput& input = GetInput();
         const int32_t player = input.GetPlayerForController(controller);
-        if (player >= 0 && player != input.GetKeyboardPlayer()) input.SetKeyboardPlayer(player);
+        if (player >= 0 &&
+            (player != input.GetKeyboardPlayer() || input.GetKeyboardController().GetPlayer() != player))
+            input.SetKeyboardPlayer(player);
     }
 }
 
