@@ -23,6 +23,7 @@
 #include "game/map/Map.h"
 #include "render/UIFrame.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -146,6 +147,7 @@ CMenu::~CMenu()
         GetMenuItemPool().Free(m_apItems[i]);
     m_iItems = 0;
     m_pFocus = nullptr;
+    m_pMouseItem = nullptr;
 }
 
 namespace
@@ -320,6 +322,52 @@ void CMenu::SetFocusByName(const char* item, bool on)
         SetFocusItem(nullptr);
     else if (CMenuItem* found = FindItem(item))
         SetFocusItem(found);
+}
+
+void CMenu::SetItemModel(const char* item, const char* model)
+{
+    CSafePtr<IModel> loaded;
+    if (!GetMenuMgr().LoadModel(loaded, model, 14, 0))
+    {
+        ReleaseModel(loaded);
+        return;
+    }
+    GiveItemModel(item, loaded);
+}
+
+void CMenu::SetItemModelF(const char* model, const char* format, ...)
+{
+    if (!format) return;
+    char name[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(name, sizeof(name), format, args);
+    va_end(args);
+    SetItemModel(name, model);
+}
+
+void CMenu::GiveItemModel(const char* item, CSafePtr<IModel>& model)
+{
+    CMenuItem* found = FindItem(item);
+    CMenuItemModel* widget = found ? found->AsModel() : nullptr;
+    if (widget && model)
+        widget->SetModel(model, nullptr);
+    else
+        ReleaseModel(model);
+}
+
+void CMenu::SetItemAnimPhase(const char* item, float phase)
+{
+    CMenuItem* found = FindItem(item);
+    if (CMenuItemModel* widget = found ? found->AsModel() : nullptr) widget->SetAnimPhase(phase);
+}
+
+CMenuItem* CMenu::GetActiveFocusItem() const
+{
+    CInput& input = GetInput();
+    if (!input.IsMouseAssigned() || !m_pMouseItem) return m_pFocus;
+    const int32_t player = GetMenuMgr().GetControllingPlayer();
+    return player < 0 || player == input.GetMousePlayer() ? m_pMouseItem : m_pFocus;
 }
 
 void CMenu::SetFocusItem(CMenuItem* item)
@@ -509,6 +557,14 @@ void CMenu::AcquireFrame(int32_t index, const char* name)
         GetMenuMgr().ReleaseNamedFrame(nullptr); // a scene that could not be made holds no entry
 }
 
+bool CMenu::ReplaceSceneModel(const char* name, IModel* model, CSafePtr<IModel>& previous)
+{
+    if (!name || !name[0] || !model) return false;
+    for (IUIFrame* frame : m_apFrames)
+        if (frame && frame->SetItemModelByName(name, model, previous)) return true;
+    return false;
+}
+
 IModel* CMenu::FindSceneModel(const char* name) const
 {
     if (!name || !name[0]) return nullptr;
@@ -634,6 +690,18 @@ void CMenu::StartClose()
     if (m_uCloseSound != 0xFFFFFFFFu) GetMenuMgr().PlayUISoundId(int32_t(m_uCloseSound), false);
     m_uFlagsC &= uint8_t(~kOpenCommandRun);
     TriggerMenuAnims(this, this, kAnimNoFocus, true, 0);
+}
+
+void CMenu::AttachItemGeometry()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->AttachGeometry();
+}
+
+void CMenu::DetachItemGeometry()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->DetachGeometry();
 }
 
 void CMenu::OnClose()

@@ -10,6 +10,7 @@
 
 class CMenu;
 class IModel;
+template <class T> class CSafePtr;
 class CMenuItemList;
 class CMenuItemListBox;
 class CMenuItemModel;
@@ -95,6 +96,16 @@ class CMenuItem
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}
+    // What the item puts into its scene model when its menu attaches the scene, and takes
+    // out when the menu lets the scene go (the text widget's generator).
+    virtual void AttachGeometry() {}
+    virtual void DetachGeometry() {}
+    // Puts the model in the menu's scene at the node named like the item (the scene then
+    // owns it); the model that stood there goes to the holder, else is released. False,
+    // the model released, when no scene of the menu has that node.
+    virtual bool SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous);
+    // The model (group 14) through SetModel; false when it does not load.
+    virtual bool LoadModel(const char* name, CSafePtr<IModel>* previous);
     // The item's model in the menu's scenes (the node named like the item, possibly null);
     // the rectangle is then taken from the scene.
     void SetSceneNode(IModel* model);
@@ -198,6 +209,12 @@ class CMenuItemText : public CMenuItem
     // Never null.
     virtual const char* GetText() const;
     void SetStyle(const char* name);
+    void AttachGeometry() override;
+    void DetachGeometry() override;
+    // Segments 1 and 2 of the model shown at a value of 1 or more; below 1 they are hidden
+    // and the model is dimmed to the value (colour and opacity). False without a model.
+    virtual bool FadeModel(IModel* model, float value);
+    bool IsClamped() const { return m_bClamp; }
     const CMenuTextStyle* GetStyle() const { return m_pStyle; }
     CProcText* GetGenerator() const { return m_pGenerator; }
     bool HasDynamicSlot() const { return m_iDynamicSlot >= 0; }
