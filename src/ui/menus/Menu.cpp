@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
@@ -21,6 +22,7 @@
 #include "input/Input.h"
 #include "core/data/XmlbDocument.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "render/UIFrame.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuWidgets.h"
@@ -406,6 +408,14 @@ void CMenu::UpdateItems()
     UpdateAnims();
     UpdateModeTransition();
     UpdateBackgroundMovie();
+    // Who drives the menu, when two or more play (the loading screen names its player
+    // itself).
+    if (m_eKind == kKindLoading) return;
+    CMenuItem* tag = FindItem("controlled_by");
+    if (!tag || !tag->IsTextItem()) return;
+    char text[256];
+    GetMultiplayer().FormatControllerTag(text, int32_t(sizeof(text)), GetInput().GetPrimaryController());
+    static_cast<CMenuItemText*>(tag)->SetText(text);
 }
 
 void CMenu::SetBackgroundMovies(const char* name, const char* fullscreen)
@@ -446,6 +456,34 @@ void CMenu::UpdateVisuals()
     }
     for (int32_t i = 0; i < m_iItems; ++i)
         if (!m_apItems[i]->CheckExcluded()) m_apItems[i]->Update();
+    float position[3], size[2], colour[4];
+    GetBackgroundImagePosition(position);
+    GetBackgroundImageSize(size);
+    GetBackgroundImageColor(colour);
+    if (strcasecmp(m_szName, "esrb_warning") == 0)
+    {
+        position[0] = 0.1f, position[1] = 0.1f, position[2] = 384.0f;
+        size[0] = 512.0f, size[1] = 384.0f;
+    }
+    GetMenuMgr().PlaceBackgroundImage(position, size, colour);
+}
+
+void CMenu::SetBackgroundImage(const char* name)
+{
+    GetMenuMgr().SetBackgroundImage(name, 0xFFFFFFFFu);
+}
+
+bool CMenu::ReadImage(const XmlbNode* root, const XmlbNode* first)
+{
+    (void)first;
+    CMenuMgr& menus = GetMenuMgr();
+    menus.ClearBackgroundImage();
+    if (!root) return true;
+    if (const char* image = root->FindAttribute("image")) menus.SetViewImage(image, nullptr, nullptr);
+    if (const char* depth = root->FindAttribute("depth")) m_fDepth = float(std::atoi(depth));
+    // The view image is shown once: the manager empties it as the background takes it.
+    if (menus.GetViewImage()[0]) SetBackgroundImage(menus.GetViewImage());
+    return true;
 }
 
 CMenuItem* CMenu::FindItem(const char* name) const
@@ -788,6 +826,7 @@ bool CMenu::Load(const XmlbNode* root)
     ReadAnimTextKeys(root);
     AcquireFrame(0, root->FindAttribute("igb"));
     const XmlbNode* first = root->GetFirstChild();
+    ReadImage(root, first);
     if (!first) return true;
     if (!m_pHighlightModel)
     {
@@ -799,6 +838,11 @@ bool CMenu::Load(const XmlbNode* root)
         if (child->FindAttribute("igb"))
         {
             AcquireFrame(1, child->FindAttribute("igb"));
+            // Menu frame 1's camera and lighting, on only for "true".
+            const char* perspective = child->FindAttribute("perspective_camera");
+            const char* lighting = child->FindAttribute("lighting");
+            GetMenuMgr().SetFramePerspective(1, perspective && strcasecmp(perspective, "true") == 0);
+            GetMenuMgr().SetFrameLighting(1, lighting && strcasecmp(lighting, "true") == 0);
             ReadSceneAnims(child, 1);
             break;
         }

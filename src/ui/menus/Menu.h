@@ -146,6 +146,20 @@ class CMenu
     virtual void UpdateItems();
     // Every item that is not excluded updates and draws.
     virtual void UpdateVisuals();
+    // The background image: shown through the menu manager (pool 14), placed each frame at
+    // the position, size and colour the menu answers (-1 entries take the manager's
+    // defaults: the picture across the screen, at the menu's "depth").
+    virtual void SetBackgroundImage(const char* name);
+    virtual void GetBackgroundImageSize(float (&out)[2]) const { out[0] = out[1] = -1.0f; }
+    virtual void GetBackgroundImagePosition(float (&out)[3]) const
+    {
+        out[0] = -1.0f, out[1] = m_fDepth, out[2] = -1.0f;
+    }
+    virtual void GetBackgroundImageColor(float (&out)[4]) const { out[0] = out[1] = out[2] = out[3] = 1.0f; }
+    // The root's "image" (the manager's view image) and "depth"; the view image, when there
+    // is one, becomes the background.
+    virtual bool ReadImage(const XmlbNode* root, const XmlbNode* first);
+    float GetDepth() const { return m_fDepth; }
     // Once a frame while live: mode chains, focus steps, the mouse, then the focused item.
     virtual void HandleInput();
     // The button-help line under the mouse: the hovered segment, clicked as its action.
@@ -384,6 +398,7 @@ class CMenu
     int32_t m_iItems = 0;
     CMenuItem* m_pFocus = nullptr;
     CMenuItem* m_pMouseItem = nullptr;
+    float m_fDepth = -10.0f;
     SMenuMode m_aModes[kMaxModes];
     int32_t m_iModes = 0;
     int32_t m_iCurrentMode = -1;

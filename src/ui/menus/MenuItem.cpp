@@ -17,6 +17,8 @@
 #include "render/Model.h"
 #include "render/ModelComponents.h"
 #include "render/ModelProcGeometry.h"
+#include "render/ModelIGB.h"
+#include "render/RigidAnim.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/ProcText.h"
@@ -602,6 +604,49 @@ void CMenuItemPool::Free(CMenuItem* item)
 }
 
 // Scene nodes ---------------------------------------------------------------------------
+
+bool CMenuItem::HasMenuFocus() const
+{
+    return m_pOwner && m_pOwner->GetFocusItem() == this;
+}
+
+void CMenuItem::GetFocusPoint(float (&out)[3]) const
+{
+    out[0] = float(m_iX) + float(m_iWidth) / 2.0f;
+    out[1] = -100.0f;
+    out[2] = float(m_iY) - float(m_iHeight) / 2.0f;
+}
+
+void CMenuItem::GetModelPosition(float (&out)[3]) const
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!m_pSceneModel) return;
+    const Gap::Math::igMatrix44f placement = ModelMatrixOf(m_pSceneModel);
+    out[0] = placement.m[3][0], out[1] = placement.m[3][1], out[2] = placement.m[3][2];
+}
+
+void CMenuItem::SetModelPosition(const float (&position)[3])
+{
+    IModelTransform* transform = m_pSceneModel ? m_pSceneModel->GetTransform() : nullptr;
+    if (!transform) return;
+    Gap::Math::igMatrix44f placement = ModelMatrixOf(m_pSceneModel);
+    placement.setTranslation({position[0], position[1], position[2]});
+    transform->SetMatrix(placement);
+}
+
+float CMenuItem::GetModelAnimLength() const
+{
+    IModel* model = m_pSceneModel;
+    IModelIGB* igb = model && model->HasSceneComponent() ? model->GetIGB() : nullptr;
+    IRigidAnimCtrl* anim = igb ? igb->GetAnimCtrl() : nullptr;
+    return anim ? anim->GetDuration() : 0.0f;
+}
+
+void CMenuItem::ClearDescTexts()
+{
+    for (handle_str<2>& text : m_aDescTexts)
+        text = handle_str<2>(" ");
+}
 
 bool CMenuItem::SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous)
 {

@@ -80,6 +80,16 @@ class CMenuItem
     virtual bool ReadLinks(const XmlbNode* element);
     virtual void SetFocused(bool focused);
     bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
+    // Whether the owner menu's focus is this item (the look of SetFocused aside).
+    bool HasMenuFocus() const;
+    // Where the menu's focus highlight goes: the rectangle's centre, in front of the scene.
+    void GetFocusPoint(float (&out)[3]) const;
+    // The translation of the item's scene model (zero without one); setting it keeps the
+    // rest of the placement.
+    void GetModelPosition(float (&out)[3]) const;
+    void SetModelPosition(const float (&position)[3]);
+    // The length of the scene model's animation, 0 without one.
+    float GetModelAnimLength() const;
     // The next item along the links in a direction that takes focus; see the walk rules.
     virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
     // Input and state operations: a focus step (the item's left or right command queued,
@@ -145,6 +155,15 @@ class CMenuItem
     void SetOwner(CMenu* owner) { m_pOwner = owner; }
     CMenu* GetOwner() const { return m_pOwner; }
     void SetDescText(int32_t index, const char* text);
+    // Every description text becomes a single blank.
+    void ClearDescTexts();
+    const handle_str<2>* GetDescTexts() const { return m_aDescTexts; }
+    // Whether the item shows in the mode (0 to 15).
+    void SetModeBit(int32_t mode, bool on)
+    {
+        if (mode < 0 || mode > 15) return;
+        m_uModeMask = on ? uint16_t(m_uModeMask | (1u << mode)) : uint16_t(m_uModeMask & ~(1u << mode));
+    }
     const char* GetDescText(int32_t index) const
     {
         return index >= 0 && index < kDescTexts ? m_aDescTexts[index].c_str() : "";
