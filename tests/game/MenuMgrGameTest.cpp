@@ -346,11 +346,13 @@ TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
         const auto* component = static_cast<const CModelProceduralGeometry*>(image->GetProceduralGeometry());
         ASSERT_NE(component, nullptr);
         ASSERT_EQ(component->GetGeneratorCount(), 1);
-        EXPECT_TRUE(Frame());
         int32_t strips = 0;
         for (const proctest::SStrip& strip : proctest::Draw(image))
             strips += strip.m_vertices.empty() ? 0 : 1;
         EXPECT_GT(strips, 0) << "the whole-screen picture writes its rectangle";
+        // The next frame opens the pending zone's loading screen, whose opening lets the
+        // picture go.
+        EXPECT_TRUE(Frame());
     }
     menus.ClearBackgroundImage();
     EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);

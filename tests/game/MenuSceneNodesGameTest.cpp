@@ -20,6 +20,7 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 TEST_F(GameTest, MenuItemsTakeTheirRectanglesFromTheNodesOfTheirNamesInTheMenusScene)
 {
@@ -183,4 +184,24 @@ TEST_F(GameTest, TheCharacterListsSlotShowsAHeadModelInTheListsScene)
     IModel* inScene = nullptr;
     ASSERT_TRUE(menu->GetFrame(0)->FindItemModel("hero_slot1", inScene));
     EXPECT_EQ(inScene, model);
+}
+
+// A model widget with a node in the menu's own scene stands at that node, in the scene a
+// live menu draws, rather than in the background frame that a live menu switches off.
+TEST_F(GameTest, AModelWidgetWithANodeInItsMenusSceneStandsThere)
+{
+    ASSERT_TRUE(Exec("openmenu options_controller"));
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("options_controller") || GetMenuMgr().IsOpening()); ++i)
+        ASSERT_TRUE(Frame());
+    CMenu* menu = GetMenuMgr().GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* item = menu->FindItem("controller");
+    ASSERT_TRUE(item && item->AsModel());
+    IModel* model = item->AsModel()->GetModel();
+    ASSERT_NE(model, nullptr);
+    IModel* inScene = nullptr;
+    ASSERT_TRUE(menu->GetFrame(0)->FindItemModel("controller", inScene));
+    EXPECT_EQ(inScene, model);
+    EXPECT_EQ(item->GetSceneModel(), model);
+    EXPECT_TRUE(model->IsPlaced());
 }

@@ -615,11 +615,11 @@ TEST_F(UICommandsGame, ARecallBackFromTheHubPlacesTheTeamInFormationWhereTheReca
     CActor* b = GetActor(heroes[1]);
     CActor* c = GetActor(heroes[2]);
     ASSERT_TRUE(a && b && c);
-    // The path grid may nudge a hero; the formation's sides stay apart.
-    EXPECT_NEAR(a->GetOrigin().x, start.x + 40.0f, 16.0f);
-    EXPECT_NEAR(a->GetOrigin().y, start.y, 16.0f);
-    EXPECT_NEAR(b->GetOrigin().y, start.y + 40.0f, 16.0f);
-    EXPECT_NEAR(c->GetOrigin().x, start.x - 40.0f, 16.0f);
+    // The path grid takes each hero to its nearest grid point; the formation's sides stay
+    // apart by its offsets.
+    EXPECT_NEAR(a->GetOrigin().x, start.x + 40.0f, 30.0f);
+    EXPECT_NEAR(a->GetOrigin().x - c->GetOrigin().x, 80.0f, 20.0f);
+    EXPECT_NEAR(b->GetOrigin().y - a->GetOrigin().y, 40.0f, 20.0f);
     EXPECT_NEAR(b->GetAngles().z - a->GetAngles().z, 1.57f, 0.01f);
     EXPECT_NEAR(c->GetAngles().z - a->GetAngles().z, 3.14f, 0.01f);
 

@@ -53,6 +53,8 @@ class CMenuItemModel : public CMenuItem
     class IRigidAnimCtrl* GetAnim() const;
     // Hangs the model in menu frame 1 at the menu scene's node named like the item.
     void PlaceInScene(IModel* model);
+    // Whether the menu's own scene has a node named like the item.
+    bool HasOwnSceneNode() const;
 
     CSafePtr<IModel> m_model;
     CSafePtr<IModel> m_parkedModel;
@@ -64,6 +66,7 @@ class CMenuItemModel : public CMenuItem
     uint16_t m_uAnimDelayMin = 0, m_uAnimDelayMax = 0;
     uint8_t m_uAnimLoopPhase = 0;
     uint8_t m_uAnimTargetPhase = 255;
+    bool m_bInOwnScene = false;
 };
 
 class CMenuItemEffect : public CMenuItemModel
