@@ -1582,10 +1582,7 @@ class CActor : public CPhysicalEntity
                             float extraUp, float aimRange, float ownerTime);
     void ReleaseHeldActor();
     using SHeldState = SActorHeldState;
-    void EnterHeldState(float gameTime)
-    {
-        m_held = {true, gameTime, GetOrigin(), GetAngles()};
-    }
+    void EnterHeldState(float gameTime) { m_held = {true, gameTime, GetOrigin(), GetAngles()}; }
     void ClearHeldState() { m_held.m_bHeld = false; }
     const SHeldState& GetHeldState() const { return m_held; }
     void FlingHeldVictim(SVec3 velocity, float yaw, int16_t level, bool launch, bool dealDamage);

@@ -146,7 +146,8 @@ TEST_F(GameTest, TheMainMenusTextItemsDrawThroughTheirOwnGeneratorsInTheirSceneM
     auto generatorsOf = [](CMenuItem* item)
     {
         IModel* model = item->GetSceneModel();
-        auto* component = model ? static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()) : nullptr;
+        auto* component =
+            model ? static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()) : nullptr;
         return component ? component->GetGeneratorCount() : -1;
     };
     for (const char* name : {"main_title", "main_new", "main_quit"})
@@ -157,7 +158,8 @@ TEST_F(GameTest, TheMainMenusTextItemsDrawThroughTheirOwnGeneratorsInTheirSceneM
         auto* text = static_cast<CMenuItemText*>(item);
         ASSERT_NE(text->GetGenerator(), nullptr);
         ASSERT_EQ(generatorsOf(item), 1);
-        auto* component = static_cast<CModelProceduralGeometry*>(item->GetSceneModel()->GetProceduralGeometry());
+        auto* component =
+            static_cast<CModelProceduralGeometry*>(item->GetSceneModel()->GetProceduralGeometry());
         EXPECT_EQ(component->GetGenerator(0), text->GetGenerator());
         EXPECT_EQ(text->GetGenerator()->GetFont(), text->GetStyle() ? text->GetStyle()->font : 0);
     }
@@ -191,7 +193,8 @@ TEST_F(GameTest, TheCharacterListsSlotShowsAHeadModelInTheListsScene)
 TEST_F(GameTest, AModelWidgetWithANodeInItsMenusSceneStandsThere)
 {
     ASSERT_TRUE(Exec("openmenu options_controller"));
-    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("options_controller") || GetMenuMgr().IsOpening()); ++i)
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("options_controller") || GetMenuMgr().IsOpening());
+         ++i)
         ASSERT_TRUE(Frame());
     CMenu* menu = GetMenuMgr().GetLiveMenu();
     ASSERT_NE(menu, nullptr);

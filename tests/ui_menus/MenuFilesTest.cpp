@@ -457,4 +457,3 @@ TEST_F(MenuFilesTest, TheNamedItemOperationsReachTheirItemsAndIgnoreMissingOnes)
     EXPECT_EQ(menu->GetActiveFocusItem(), a);
     GetMenuMgr().CloseAllMenus();
 }
-

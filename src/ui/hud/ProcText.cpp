@@ -349,8 +349,12 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
         if (g_iDrawn < kMaxDrawnStrings)
         {
             SDrawnTextString& drawn = g_aDrawn[g_iDrawn++];
-            drawn = {GetName(), float(entry->x) * m.sx + placeX, float(entry->y) * m.sy + placeY, m_iFont,
-                     entry->colour, {}};
+            drawn = {GetName(),
+                     float(entry->x) * m.sx + placeX,
+                     float(entry->y) * m.sy + placeY,
+                     m_iFont,
+                     entry->colour,
+                     {}};
             snprintf(drawn.text, sizeof(drawn.text), "%s", entry->text);
         }
         const char* text = entry->text;

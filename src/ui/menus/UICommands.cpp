@@ -520,9 +520,10 @@ bool FindExtractionArrival(bool recall, float (&point)[3], float (&angles)[3])
         CActionEntity* action = entity ? AsActionEntity(entity) : nullptr;
         if (!action) continue;
         // The portal is an action entity of its own class; the extraction point a game entity.
-        const bool wanted = recall ? std::strcmp(entity->GetTypeName(), "actionent") == 0 &&
-                                         action->TestOption(CActionEntity::kOptPortal)
-                                   : AsGameEntity(entity) && action->TestOption(CActionEntity::kOptExtraction);
+        const bool wanted = recall
+                                ? std::strcmp(entity->GetTypeName(), "actionent") == 0 &&
+                                      action->TestOption(CActionEntity::kOptPortal)
+                                : AsGameEntity(entity) && action->TestOption(CActionEntity::kOptExtraction);
         if (!wanted) continue;
         const SVec3& at = entity->GetOrigin();
         const SVec3& turn = entity->GetAngles();
