@@ -315,6 +315,16 @@ inline SVec3 Add3(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y
 // The combat state that actors without one of their own (a full pool) read and write.
 SCombatState& ScratchCombatState();
 
+// The held state an actor is put aside in while a menu shows the team: its flag, the game
+// time it began and the place the actor goes back to.
+struct SActorHeldState
+{
+    bool m_bHeld = false;
+    float m_fTime = 0.0f;
+    SVec3 m_vOrigin{};
+    SVec3 m_vAngles{};
+};
+
 class CActor : public CPhysicalEntity
 {
   public:
@@ -952,6 +962,7 @@ class CActor : public CPhysicalEntity
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
     float m_fNextSplashTime = 0.0f;
+    SActorHeldState m_held;
     float m_fDeathTime = 0.0f;
     // What the maxima were last computed from: the cache's health and energy fields.
     float m_afLimitInputs[10] = {};
@@ -1570,6 +1581,10 @@ class CActor : public CPhysicalEntity
                             uint8_t damageScale, handle_str<3> throwNode, bool faceAway, bool reactToEveryImpact,
                             float extraUp, float aimRange, float ownerTime);
     void ReleaseHeldActor();
+    using SHeldState = SActorHeldState;
+    void EnterHeldState(float gameTime) { m_held = {true, gameTime, GetOrigin(), GetAngles()}; }
+    void ClearHeldState() { m_held.m_bHeld = false; }
+    const SHeldState& GetHeldState() const { return m_held; }
     void FlingHeldVictim(SVec3 velocity, float yaw, int16_t level, bool launch, bool dealDamage);
     // Node state the combat-node state events write: the charge duration byte (seconds x
     // 50.8; exactly 5 s and longer give 253), the node counter and the chain lock.

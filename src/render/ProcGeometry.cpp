@@ -308,6 +308,7 @@ struct SProcNodeOwner
 };
 constexpr int32_t kMaxProcNodeOwners = 512;
 SProcNodeOwner s_aOwners[kMaxProcNodeOwners] = {};
+const IModel* s_pGeneratingModel = nullptr;
 
 SProcNodeOwner* FindOwner(const void* node)
 {
@@ -342,7 +343,14 @@ void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& b
                                       owner ? owner->m_uTexture : 0};
     CRecordingBuilder record(component, FindPlayfieldOfNode(node));
     CRecordingTee tee(builder, record);
+    s_pGeneratingModel = component.m_pModel;
     generator.Generate(tee, time, view, lit);
+    s_pGeneratingModel = nullptr;
+}
+
+const IModel* GetGeneratingProcModel()
+{
+    return s_pGeneratingModel;
 }
 
 void StartRecordedProcFrame()

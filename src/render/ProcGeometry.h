@@ -149,6 +149,9 @@ const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index);
 // the frame's records at once.
 void NoteProcNodeOwner(const void* node, const IModel* model, uint32_t texture);
 void ForgetProcNodeOwner(const void* node);
+// The model whose procedural node is being generated (null outside a generation or for a
+// node no model owns): a generator that logs what it drew places it by that model.
+const IModel* GetGeneratingProcModel();
 void GenerateRecorded(IProcGeometryGenerator& generator, IProcGeometryBuilder& builder,
                       const Gap::Sg::igNode* node, float time, const Gap::Math::igMatrix44f* view, bool lit);
 // Advances with every recorded frame (generators that note what they drew tell frames apart).

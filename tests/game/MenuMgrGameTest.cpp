@@ -346,11 +346,13 @@ TEST_F(GameTest, TheMenusAskTheGameForNamesPointsZoneChangesAndGalleryUnlocks)
         const auto* component = static_cast<const CModelProceduralGeometry*>(image->GetProceduralGeometry());
         ASSERT_NE(component, nullptr);
         ASSERT_EQ(component->GetGeneratorCount(), 1);
-        EXPECT_TRUE(Frame());
         int32_t strips = 0;
         for (const proctest::SStrip& strip : proctest::Draw(image))
             strips += strip.m_vertices.empty() ? 0 : 1;
         EXPECT_GT(strips, 0) << "the whole-screen picture writes its rectangle";
+        // The next frame opens the pending zone's loading screen, whose opening lets the
+        // picture go.
+        EXPECT_TRUE(Frame());
     }
     menus.ClearBackgroundImage();
     EXPECT_EQ(menus.GetBackgroundImageModel(), nullptr);
@@ -530,4 +532,43 @@ TEST_F(GameTest, AMenusBackgroundMoviePlaysBehindItHoldsUnderADialogAndAMissingO
     ASSERT_TRUE(Exec("runscript startMovie('intro','')"));
     EXPECT_STREQ(menu->GetBackgroundMovie(), "");
     ASSERT_TRUE(Exec("closeallmenus"));
+}
+
+// An actor held for less than 10 s of game time comes back: its model shows, it takes
+// input again and stands where it was held; an older hold, or none, is left alone.
+TEST_F(GameTest, AHeldActorComesBackToWhereItWasHeldWithinTenSeconds)
+{
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    CMenuMgr& menus = GetMenuMgr();
+    const SVec3 held = hero->GetOrigin();
+    auto putAside = [&](float heldAt)
+    {
+        hero->SetOriginAndAngles(held, {0.0f, 0.0f, 0.5f});
+        hero->EnterHeldState(heldAt);
+        hero->SetOriginAndAngles({held.x + 100.0f, held.y, held.z}, {0.0f, 0.0f, 0.0f});
+        hero->SetModelHidden(true);
+        hero->SetNoInput(true);
+    };
+    const float now = GetGameObject().GetGameTime();
+    putAside(now - 9.0f);
+    menus.RestoreHeldActor(hero);
+    EXPECT_FALSE(hero->IsModelHidden());
+    EXPECT_FALSE(hero->TestState(CActor::kSInputIgnored));
+    EXPECT_FLOAT_EQ(hero->GetOrigin().x, held.x);
+    EXPECT_FLOAT_EQ(hero->GetAngles().z, 0.5f);
+    EXPECT_FALSE(hero->GetHeldState().m_bHeld) << "a restored hold is over";
+
+    putAside(now - 10.0f);
+    menus.RestoreHeldActor(hero);
+    EXPECT_TRUE(hero->IsModelHidden()) << "a hold of 10 s is not undone";
+    EXPECT_FLOAT_EQ(hero->GetOrigin().x, held.x + 100.0f);
+    hero->ClearHeldState();
+    menus.RestoreHeldActor(hero);
+    EXPECT_TRUE(hero->TestState(CActor::kSInputIgnored)) << "no hold, nothing to undo";
+    menus.RestoreHeldActor(nullptr);
+    hero->SetModelHidden(false);
+    hero->SetNoInput(false);
 }

@@ -14,11 +14,13 @@
 
 #include "GameFixture.h"
 #include "render/Model.h"
+#include "render/ModelProcGeometry.h"
 #include "render/UIFrame.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 TEST_F(GameTest, MenuItemsTakeTheirRectanglesFromTheNodesOfTheirNamesInTheMenusScene)
 {
@@ -130,4 +132,79 @@ TEST_F(GameTest, TheMainMenusStringsAreDrawnApartInsideTheInterfaceArea)
         EXPECT_TRUE(places.insert({int32_t(s->x), int32_t(s->y)}).second) << "drawn over another string";
     }
     EXPECT_EQ(seen, wanted);
+}
+
+// Each text item draws through its own generator in its scene model: the menu attaches
+// the generators when it opens and takes them off when it lets the scene go.
+TEST_F(GameTest, TheMainMenusTextItemsDrawThroughTheirOwnGeneratorsInTheirSceneModels)
+{
+    ASSERT_TRUE(Exec("openmenu main"));
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("main") || GetMenuMgr().IsOpening()); ++i)
+        ASSERT_TRUE(Frame());
+    CMenu* menu = GetMenuMgr().GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    auto generatorsOf = [](CMenuItem* item)
+    {
+        IModel* model = item->GetSceneModel();
+        auto* component =
+            model ? static_cast<CModelProceduralGeometry*>(model->GetProceduralGeometry()) : nullptr;
+        return component ? component->GetGeneratorCount() : -1;
+    };
+    for (const char* name : {"main_title", "main_new", "main_quit"})
+    {
+        SCOPED_TRACE(name);
+        CMenuItem* item = menu->FindItem(name);
+        ASSERT_TRUE(item && item->IsTextItem());
+        auto* text = static_cast<CMenuItemText*>(item);
+        ASSERT_NE(text->GetGenerator(), nullptr);
+        ASSERT_EQ(generatorsOf(item), 1);
+        auto* component =
+            static_cast<CModelProceduralGeometry*>(item->GetSceneModel()->GetProceduralGeometry());
+        EXPECT_EQ(component->GetGenerator(0), text->GetGenerator());
+        EXPECT_EQ(text->GetGenerator()->GetFont(), text->GetStyle() ? text->GetStyle()->font : 0);
+    }
+    menu->DetachItemGeometry();
+    EXPECT_EQ(generatorsOf(menu->FindItem("main_new")), 0);
+    menu->AttachItemGeometry();
+    EXPECT_EQ(generatorsOf(menu->FindItem("main_new")), 1);
+}
+
+// The character list's slot shows a head: the stand-in head for a character without one.
+TEST_F(GameTest, TheCharacterListsSlotShowsAHeadModelInTheListsScene)
+{
+    ASSERT_TRUE(Exec("openmenu lists"));
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("lists") || GetMenuMgr().IsOpening()); ++i)
+        ASSERT_TRUE(Frame());
+    CMenu* menu = GetMenuMgr().GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* slot = menu->FindItem("hero_slot1");
+    ASSERT_NE(slot, nullptr);
+    IModel* model = slot->GetSceneModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetProceduralGeometry(), nullptr) << "the placeholder gave way to a head";
+    EXPECT_NE(std::strstr(model->GetSceneName(), "9999"), nullptr) << model->GetSceneName();
+    IModel* inScene = nullptr;
+    ASSERT_TRUE(menu->GetFrame(0)->FindItemModel("hero_slot1", inScene));
+    EXPECT_EQ(inScene, model);
+}
+
+// A model widget with a node in the menu's own scene stands at that node, in the scene a
+// live menu draws, rather than in the background frame that a live menu switches off.
+TEST_F(GameTest, AModelWidgetWithANodeInItsMenusSceneStandsThere)
+{
+    ASSERT_TRUE(Exec("openmenu options_controller"));
+    for (int i = 0; i < 240 && (!GetMenuMgr().IsLiveMenu("options_controller") || GetMenuMgr().IsOpening());
+         ++i)
+        ASSERT_TRUE(Frame());
+    CMenu* menu = GetMenuMgr().GetLiveMenu();
+    ASSERT_NE(menu, nullptr);
+    CMenuItem* item = menu->FindItem("controller");
+    ASSERT_TRUE(item && item->AsModel());
+    IModel* model = item->AsModel()->GetModel();
+    ASSERT_NE(model, nullptr);
+    IModel* inScene = nullptr;
+    ASSERT_TRUE(menu->GetFrame(0)->FindItemModel("controller", inScene));
+    EXPECT_EQ(inScene, model);
+    EXPECT_EQ(item->GetSceneModel(), model);
+    EXPECT_TRUE(model->IsPlaced());
 }

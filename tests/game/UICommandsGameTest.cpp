@@ -590,3 +590,41 @@ TEST_F(UICommandsGame, TheReturnPortalOpensBeforeTheFirstHeroAndItsUseTakesThePa
         ASSERT_TRUE(Frame());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
 }
+
+// A recall back from the hub (no return zone on record) brings the team to the place the
+// recall was made, in its formation: each hero 40 out on its own side, turned a quarter
+// turn further than the one before.
+TEST_F(UICommandsGame, ARecallBackFromTheHubPlacesTheTeamInFormationWhereTheRecallWasMade)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    CGame& game = GetGameObject();
+    uint32_t heroes[CGame::kPlayers];
+    ASSERT_GE(game.GetHeroes(heroes, -1), 3);
+    CActor* first = GetActor(heroes[0]);
+    ASSERT_NE(first, nullptr);
+    const SVec3 start = first->GetOrigin();
+    const float at[3] = {start.x, start.y, start.z};
+    game.SetCurrentZoneTitle("none");
+    game.SetZoneTitlePosition(at);
+    ASSERT_TRUE(Exec("loadextraction demo_zone recall"));
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    ASSERT_GE(game.GetHeroes(heroes, -1), 3);
+    CActor* a = GetActor(heroes[0]);
+    CActor* b = GetActor(heroes[1]);
+    CActor* c = GetActor(heroes[2]);
+    ASSERT_TRUE(a && b && c);
+    // The path grid takes each hero to its nearest grid point; the formation's sides stay
+    // apart by its offsets.
+    EXPECT_NEAR(a->GetOrigin().x, start.x + 40.0f, 30.0f);
+    EXPECT_NEAR(a->GetOrigin().x - c->GetOrigin().x, 80.0f, 20.0f);
+    EXPECT_NEAR(b->GetOrigin().y - a->GetOrigin().y, 40.0f, 20.0f);
+    EXPECT_NEAR(b->GetAngles().z - a->GetAngles().z, 1.57f, 0.01f);
+    EXPECT_NEAR(c->GetAngles().z - a->GetAngles().z, 3.14f, 0.01f);
+
+    // A zone without the arrival entity leaves the heroes where the load put them.
+    game.SetCurrentZoneTitle("demo_zone");
+    ASSERT_TRUE(Exec("loadextraction demo_zone2 recall"));
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
+}

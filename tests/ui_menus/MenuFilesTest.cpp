@@ -15,6 +15,7 @@
 #include "input/InputTables.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/Menu.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -451,5 +452,8 @@ TEST_F(MenuFilesTest, TheNamedItemOperationsReachTheirItemsAndIgnoreMissingOnes)
     EXPECT_EQ(menu->GetFocusItem(), nullptr);
     menu->SetItemHidden("missing", true);
     menu->SetItemTextF("missing", "%s", "x");
+    // Without the mouse the active focus is the focus.
+    menu->SetFocusByName("a", true);
+    EXPECT_EQ(menu->GetActiveFocusItem(), a);
     GetMenuMgr().CloseAllMenus();
 }

@@ -148,6 +148,28 @@ TEST_F(WidgetsTest, ModelWidgetParksItsModelWhileHidden)
     ClearNullScenes();
 }
 
+TEST_F(WidgetsTest, TheMenuGivesModelsAndPhasesToItsModelWidgetsOnly)
+{
+    SNullSceneDesc desc = {};
+    desc.m_vMax = {1, 1, 1};
+    ASSERT_TRUE(DescribeNullScene("ui/models/w_given.igb", desc));
+    CMenu* menu = OpenBody("w_given", R"(<item name="t" text="T"/><item name="m" type="MENU_ITEM_MODEL"/>)");
+    auto* widget = Item<CMenuItemModel>(menu, "m");
+    ASSERT_NE(widget, nullptr);
+    menu->SetItemAnimPhase("m", 0.25f);
+    EXPECT_FLOAT_EQ(widget->GetAnimPhase(), 0.25f);
+    menu->SetItemAnimPhase("t", 0.5f);
+    menu->SetItemModelF("ui/models/w_given.igb", "%s", "m");
+    ASSERT_NE(widget->GetModel(), nullptr);
+    EXPECT_TRUE(widget->GetModel()->GetSceneName()[0]);
+    // A text item takes no model: the one handed over is released.
+    CSafePtr<IModel> model;
+    ASSERT_TRUE(GetMenuMgr().LoadModel(model, "ui/models/w_given.igb", 14, 0));
+    menu->GiveItemModel("t", model);
+    EXPECT_EQ(static_cast<IModel*>(model), nullptr);
+    ClearNullScenes();
+}
+
 namespace
 {
 // The recorded calls of the kind made for the owner, oldest first.

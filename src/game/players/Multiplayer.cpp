@@ -630,6 +630,13 @@ int32_t CMultiplayer::GetPlayerTag(char* buffer, int32_t size, int32_t player) c
     return int32_t(StrLen(buffer));
 }
 
+int32_t CMultiplayer::FormatControllerTag(char* buffer, int32_t size, int32_t controller) const
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    return GetPlayerTag(buffer, size, GetInput().GetPlayerForController(controller));
+}
+
 CMultiplayer& GetMultiplayer()
 {
     static CMultiplayer s_multiplayer;

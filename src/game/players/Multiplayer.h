@@ -105,6 +105,9 @@ class CMultiplayer
     // display name escaped as menu text is; the buffer is left as it is otherwise. The
     // result is the text's length.
     int32_t GetPlayerTag(char* buffer, int32_t size, int32_t player) const;
+    // The tag of the player a controller drives (empty with fewer than two players); the
+    // length written.
+    int32_t FormatControllerTag(char* buffer, int32_t size, int32_t controller) const;
 
   private:
     // Competitive co-op's hero choice: the chosen hero index bound to the player, or the

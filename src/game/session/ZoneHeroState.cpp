@@ -148,14 +148,20 @@ void PlacePartyFromZoneRecord(const SZoneHeroState& record)
         }
         return;
     }
+    PlaceTeamInFormation(record.afReturnPoint, record.afReturnAngles);
+}
+
+void PlaceTeamInFormation(const float (&point)[3], const float (&angles)[3])
+{
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
     for (int32_t i = 0; i < count && i < SZoneHeroState::kPlayers; ++i)
     {
         CActor* actor = GetActor(heroes[i]);
         if (!actor) continue;
         const SPlacement& p = kReturnPlacements[i];
-        actor->SetOriginAndAngles(
-            {rp[0] + p.x, rp[1] + p.y, rp[2] + p.z},
-            {record.afReturnAngles[0], record.afReturnAngles[1], record.afReturnAngles[2] + p.turn});
+        actor->SetOriginAndAngles({point[0] + p.x, point[1] + p.y, point[2] + p.z},
+                                  {angles[0], angles[1], angles[2] + p.turn});
         actor->SnapToPathGrid();
     }
 }

@@ -62,3 +62,7 @@ static_assert(offsetof(SSideMissionStack, iCount) == 1152);
 void CaptureZoneHeroState(SZoneHeroState& record, uint32_t returnEntity);
 // Moves the party's heroes to the places the record holds.
 void PlacePartyFromZoneRecord(const SZoneHeroState& record);
+// The team formation at a point: hero i of the hero list 40 units out on its side of the
+// point (and 10 up), facing the point's angles turned by a quarter turn per hero, then
+// snapped onto the path grid.
+void PlaceTeamInFormation(const float (&point)[3], const float (&angles)[3]);

@@ -11,6 +11,8 @@
 #include "input/KeyboardController.h"
 #include "core/Clock.h"
 #include "core/data/Strings.h"
+#include "render/ModelComponents.h"
+#include "render/ProcGeometry.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/hud/ProcRect.h"
@@ -328,6 +330,15 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
     m.spaceAdvance = fonts.GetAdvance(m_iFont, ' ');
     const float now = GetClock().GetSeconds(true);
 
+    // The log places each string where its model puts it (a menu item's text lies in its
+    // model's own space; the text layers sit at the origin).
+    float placeX = 0.0f, placeY = 0.0f;
+    if (const IModel* owner = GetGeneratingProcModel())
+    {
+        const Gap::Math::igMatrix44f placement = ModelMatrixOf(const_cast<IModel*>(owner));
+        placeX = placement.m[3][0];
+        placeY = placement.m[3][2];
+    }
     builder.BeginPrimitive(1, nullptr, 0);
     for (int32_t s = 0; s < m_iStrings; ++s)
     {
@@ -341,7 +352,12 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
         if (g_iDrawn < kMaxDrawnStrings)
         {
             SDrawnTextString& drawn = g_aDrawn[g_iDrawn++];
-            drawn = {GetName(), float(entry->x) * m.sx, float(entry->y) * m.sy, m_iFont, entry->colour, {}};
+            drawn = {GetName(),
+                     float(entry->x) * m.sx + placeX,
+                     float(entry->y) * m.sy + placeY,
+                     m_iFont,
+                     entry->colour,
+                     {}};
             snprintf(drawn.text, sizeof(drawn.text), "%s", entry->text);
         }
         const char* text = entry->text;

@@ -11,12 +11,15 @@
 #include "core/data/XmlbDocument.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 // ---------------------------------------------------------------------------------------
 // The shared child map
 
 namespace
 {
+// The head a character list shows for a character whose own head model cannot be made.
+constexpr const char* kUnknownHeadModel = "ui/models/characters/9999.igb";
 struct SChildMap
 {
     CMenuItemListItemKey m_aKeys[ListChildMap::kCapacity];
@@ -409,14 +412,24 @@ void CMenuItemListChars::RefreshChildren()
         if (item && k < count && !IsHidden())
         {
             const char* text = GetRowText(r);
-            // TODO(ui/menus): the entry's item takes the model through CMenuItem::SetModel: the
-            // hero's head model (CMenuMgr::LoadHeroHeadModel) for a name, falling back to
-            // "ui/models/characters/9999.igb" (group 12), "ui/models/m_invis.igb" for none.
-            shown = text && text[0] ? CMenuItemCharData::kShownHead : CMenuItemCharData::kShownInvisible;
+            const bool named = text && text[0];
+            CSafePtr<IModel> model;
+            CMenuMgr& menus = GetMenuMgr();
+            if (!named)
+                menus.LoadModel(model, kMenuInvisibleModel, 14, 0);
+            else if (!menus.LoadHeroHeadModel(model, text, true, 0))
+            {
+                // A character without a head model shows the stand-in head.
+                ReleaseModel(model);
+                menus.LoadModel(model, kUnknownHeadModel, 12, 0);
+            }
+            item->SetModel(model, nullptr);
+            shown = named ? CMenuItemCharData::kShownHead : CMenuItemCharData::kShownInvisible;
             if (summary) summary->SetText(text ? text : "");
         }
         else if (item)
         {
+            item->LoadModel(kMenuInvisibleModel, nullptr);
             shown = CMenuItemCharData::kShownInvisible;
             if (summary) summary->SetText("");
         }

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
@@ -21,8 +22,10 @@
 #include "input/Input.h"
 #include "core/data/XmlbDocument.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "render/UIFrame.h"
 #include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -146,6 +149,7 @@ CMenu::~CMenu()
         GetMenuItemPool().Free(m_apItems[i]);
     m_iItems = 0;
     m_pFocus = nullptr;
+    m_pMouseItem = nullptr;
 }
 
 namespace
@@ -322,6 +326,52 @@ void CMenu::SetFocusByName(const char* item, bool on)
         SetFocusItem(found);
 }
 
+void CMenu::SetItemModel(const char* item, const char* model)
+{
+    CSafePtr<IModel> loaded;
+    if (!GetMenuMgr().LoadModel(loaded, model, 14, 0))
+    {
+        ReleaseModel(loaded);
+        return;
+    }
+    GiveItemModel(item, loaded);
+}
+
+void CMenu::SetItemModelF(const char* model, const char* format, ...)
+{
+    if (!format) return;
+    char name[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(name, sizeof(name), format, args);
+    va_end(args);
+    SetItemModel(name, model);
+}
+
+void CMenu::GiveItemModel(const char* item, CSafePtr<IModel>& model)
+{
+    CMenuItem* found = FindItem(item);
+    CMenuItemModel* widget = found ? found->AsModel() : nullptr;
+    if (widget && model)
+        widget->SetModel(model, nullptr);
+    else
+        ReleaseModel(model);
+}
+
+void CMenu::SetItemAnimPhase(const char* item, float phase)
+{
+    CMenuItem* found = FindItem(item);
+    if (CMenuItemModel* widget = found ? found->AsModel() : nullptr) widget->SetAnimPhase(phase);
+}
+
+CMenuItem* CMenu::GetActiveFocusItem() const
+{
+    CInput& input = GetInput();
+    if (!input.IsMouseAssigned() || !m_pMouseItem) return m_pFocus;
+    const int32_t player = GetMenuMgr().GetControllingPlayer();
+    return player < 0 || player == input.GetMousePlayer() ? m_pMouseItem : m_pFocus;
+}
+
 void CMenu::SetFocusItem(CMenuItem* item)
 {
     if (item != m_pFocus)
@@ -358,6 +408,14 @@ void CMenu::UpdateItems()
     UpdateAnims();
     UpdateModeTransition();
     UpdateBackgroundMovie();
+    // Who drives the menu, when two or more play (the loading screen names its player
+    // itself).
+    if (m_eKind == kKindLoading) return;
+    CMenuItem* tag = FindItem("controlled_by");
+    if (!tag || !tag->IsTextItem()) return;
+    char text[256];
+    GetMultiplayer().FormatControllerTag(text, int32_t(sizeof(text)), GetInput().GetPrimaryController());
+    static_cast<CMenuItemText*>(tag)->SetText(text);
 }
 
 void CMenu::SetBackgroundMovies(const char* name, const char* fullscreen)
@@ -398,6 +456,34 @@ void CMenu::UpdateVisuals()
     }
     for (int32_t i = 0; i < m_iItems; ++i)
         if (!m_apItems[i]->CheckExcluded()) m_apItems[i]->Update();
+    float position[3], size[2], colour[4];
+    GetBackgroundImagePosition(position);
+    GetBackgroundImageSize(size);
+    GetBackgroundImageColor(colour);
+    if (strcasecmp(m_szName, "esrb_warning") == 0)
+    {
+        position[0] = 0.1f, position[1] = 0.1f, position[2] = 384.0f;
+        size[0] = 512.0f, size[1] = 384.0f;
+    }
+    GetMenuMgr().PlaceBackgroundImage(position, size, colour);
+}
+
+void CMenu::SetBackgroundImage(const char* name)
+{
+    GetMenuMgr().SetBackgroundImage(name, 0xFFFFFFFFu);
+}
+
+bool CMenu::ReadImage(const XmlbNode* root, const XmlbNode* first)
+{
+    (void)first;
+    CMenuMgr& menus = GetMenuMgr();
+    menus.ClearBackgroundImage();
+    if (!root) return true;
+    if (const char* image = root->FindAttribute("image")) menus.SetViewImage(image, nullptr, nullptr);
+    if (const char* depth = root->FindAttribute("depth")) m_fDepth = float(std::atoi(depth));
+    // The view image is shown once: the manager empties it as the background takes it.
+    if (menus.GetViewImage()[0]) SetBackgroundImage(menus.GetViewImage());
+    return true;
 }
 
 CMenuItem* CMenu::FindItem(const char* name) const
@@ -507,6 +593,14 @@ void CMenu::AcquireFrame(int32_t index, const char* name)
         m_apFrames[index] = ref->m_pFrame;
     else if (ref && ref->m_iCount > 0)
         GetMenuMgr().ReleaseNamedFrame(nullptr); // a scene that could not be made holds no entry
+}
+
+bool CMenu::ReplaceSceneModel(const char* name, IModel* model, CSafePtr<IModel>& previous)
+{
+    if (!name || !name[0] || !model) return false;
+    for (IUIFrame* frame : m_apFrames)
+        if (frame && frame->SetItemModelByName(name, model, previous)) return true;
+    return false;
 }
 
 IModel* CMenu::FindSceneModel(const char* name) const
@@ -636,6 +730,18 @@ void CMenu::StartClose()
     TriggerMenuAnims(this, this, kAnimNoFocus, true, 0);
 }
 
+void CMenu::AttachItemGeometry()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->AttachGeometry();
+}
+
+void CMenu::DetachItemGeometry()
+{
+    for (int32_t i = 0; i < m_iItems; ++i)
+        m_apItems[i]->DetachGeometry();
+}
+
 void CMenu::OnClose()
 {
     m_uFlagsA &= uint8_t(~kOpen);
@@ -720,6 +826,7 @@ bool CMenu::Load(const XmlbNode* root)
     ReadAnimTextKeys(root);
     AcquireFrame(0, root->FindAttribute("igb"));
     const XmlbNode* first = root->GetFirstChild();
+    ReadImage(root, first);
     if (!first) return true;
     if (!m_pHighlightModel)
     {
@@ -731,6 +838,11 @@ bool CMenu::Load(const XmlbNode* root)
         if (child->FindAttribute("igb"))
         {
             AcquireFrame(1, child->FindAttribute("igb"));
+            // Menu frame 1's camera and lighting, on only for "true".
+            const char* perspective = child->FindAttribute("perspective_camera");
+            const char* lighting = child->FindAttribute("lighting");
+            GetMenuMgr().SetFramePerspective(1, perspective && strcasecmp(perspective, "true") == 0);
+            GetMenuMgr().SetFrameLighting(1, lighting && strcasecmp(lighting, "true") == 0);
             ReadSceneAnims(child, 1);
             break;
         }

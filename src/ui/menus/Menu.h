@@ -146,6 +146,20 @@ class CMenu
     virtual void UpdateItems();
     // Every item that is not excluded updates and draws.
     virtual void UpdateVisuals();
+    // The background image: shown through the menu manager (pool 14), placed each frame at
+    // the position, size and colour the menu answers (-1 entries take the manager's
+    // defaults: the picture across the screen, at the menu's "depth").
+    virtual void SetBackgroundImage(const char* name);
+    virtual void GetBackgroundImageSize(float (&out)[2]) const { out[0] = out[1] = -1.0f; }
+    virtual void GetBackgroundImagePosition(float (&out)[3]) const
+    {
+        out[0] = -1.0f, out[1] = m_fDepth, out[2] = -1.0f;
+    }
+    virtual void GetBackgroundImageColor(float (&out)[4]) const { out[0] = out[1] = out[2] = out[3] = 1.0f; }
+    // The root's "image" (the manager's view image) and "depth"; the view image, when there
+    // is one, becomes the background.
+    virtual bool ReadImage(const XmlbNode* root, const XmlbNode* first);
+    float GetDepth() const { return m_fDepth; }
     // Once a frame while live: mode chains, focus steps, the mouse, then the focused item.
     virtual void HandleInput();
     // The button-help line under the mouse: the hovered segment, clicked as its action.
@@ -153,7 +167,8 @@ class CMenu
     // Reads the menu file's MENU root; true.
     virtual bool Load(const XmlbNode* root);
     virtual bool Deactivate();
-    virtual void AttachItemGeometry() {}
+    // Every item puts its geometry into its scene model (the text widgets their generators).
+    virtual void AttachItemGeometry();
     // What a screen does when an item has put its geometry in the scene; true.
     virtual bool OnItemAttached(const char* name, int32_t flag)
     {
@@ -161,7 +176,7 @@ class CMenu
         (void)flag;
         return true;
     }
-    virtual void DetachItemGeometry() {}
+    virtual void DetachItemGeometry();
     virtual bool GetSessionFlag() const { return false; }
 
     // Whether a mode change waits for its transition (the manager then leaves input alone).
@@ -253,6 +268,9 @@ class CMenu
     // The model of the scene node of that name in the menu's frames, in frame order; null
     // when no frame has one.
     IModel* FindSceneModel(const char* name) const;
+    // Puts the model at the node of that name in the first of the menu's frames that has
+    // it; the model that stood there goes to the holder. False when no frame takes it.
+    bool ReplaceSceneModel(const char* name, IModel* model, CSafePtr<IModel>& previous);
     // The payloads of a focus change and a mode change for the other players; false when
     // the network menu flow does not run (nothing to send).
     bool SendFocusChange(const char* itemName);
@@ -310,6 +328,17 @@ class CMenu
     void SetItemStyle(const char* item, const char* style);
     // Off: no item has the focus; on: the named item takes it when it exists.
     void SetFocusByName(const char* item, bool on);
+    // The model (group 14) given to the named model widget; released when the item is no
+    // model widget or does not exist. GiveItemModel hands over a loaded model the same way.
+    void SetItemModel(const char* item, const char* model);
+    void SetItemModelF(const char* model, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void GiveItemModel(const char* item, CSafePtr<IModel>& model);
+    // The animation phase (0 to 1, below 0 none) of the named model widget.
+    void SetItemAnimPhase(const char* item, float phase);
+    // The focused item; while the mouse is in use by the menus' player (or no player
+    // controls them), the item under the pointer when there is one.
+    CMenuItem* GetActiveFocusItem() const;
+    CMenuItem* GetMouseItem() const { return m_pMouseItem; }
     // Moves the focus: the old item loses its focused look, the new one gets it.
     virtual void SetFocusItem(CMenuItem* item);
     // The focus a menu opens with: the record's item when it is not hidden, else the
@@ -368,6 +397,8 @@ class CMenu
     CMenuItem* m_apItems[kMaxItems] = {};
     int32_t m_iItems = 0;
     CMenuItem* m_pFocus = nullptr;
+    CMenuItem* m_pMouseItem = nullptr;
+    float m_fDepth = -10.0f;
     SMenuMode m_aModes[kMaxModes];
     int32_t m_iModes = 0;
     int32_t m_iCurrentMode = -1;

@@ -60,6 +60,11 @@ class CMenuCredits final : public CMenu
     bool LoadCredits(const void* bytes, int32_t size);
     // Gives the menu manager's background the alpha as its colour.
     static void ApplyBackgroundAlpha(float alpha);
+    // The background darkens and fades with the credits' alpha.
+    void GetBackgroundImageColor(float (&out)[4]) const override
+    {
+        out[0] = out[1] = out[2] = out[3] = m_fBackgroundAlpha;
+    }
 
     int32_t GetState() const { return m_iState; }
     uint8_t GetFlags() const { return m_uFlags; }

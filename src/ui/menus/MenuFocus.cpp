@@ -110,8 +110,9 @@ void CMenu::HandleInput()
         target = FindNextFocus(step);
         byStep = true;
     }
-    if (GetInput().IsMouseAssigned())
-        if (CMenuItem* under = FindItemUnderMouse())
+    m_pMouseItem = GetInput().IsMouseAssigned() ? FindItemUnderMouse() : nullptr;
+    if (m_pMouseItem)
+        if (CMenuItem* under = m_pMouseItem)
         {
             target = under;
             byStep = false;

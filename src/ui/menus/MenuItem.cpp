@@ -16,6 +16,9 @@
 #include "core/data/XmlbDocument.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelProcGeometry.h"
+#include "render/ModelIGB.h"
+#include "render/RigidAnim.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/ProcRect.h"
 #include "ui/hud/ProcText.h"
@@ -437,18 +440,65 @@ void CMenuItemText::UpdateFromGameVar()
 void CMenuItemText::Update()
 {
     CMenuItem::Update();
-    if (IsHidden() || !GetText()[0]) return;
-    // TODO(ui/menus): the text goes into the widget's own text generator attached to the
-    // item's scene model (GetSceneModel; the widget's generator pool and AttachGeometry);
-    // until then it is drawn through the menus' text layer at the item's rectangle, which
-    // the scene node of the item's name gives.
-    CTextLayer* layer = GetMenuMgr().GetTextLayer();
-    if (!layer) return;
+    if (IsHidden() || !GetText()[0] || !m_pGenerator) return;
+    IModel* model = GetSceneModel();
+    if (!model || !model->GetProceduralGeometry()) return;
     float rgba[4];
     GetDrawColor(rgba);
-    const int32_t line = m_pStyle && m_pStyle->font == 1 ? 1 : 0;
-    layer->DrawText(line, m_iX, m_iY - m_iHeight, m_iWidth, m_iHeight, 1.0f, GetAlignFlags(), rgba,
-                    GetText());
+    if (m_pStyle && m_pGenerator->GetFont() != m_pStyle->font)
+    {
+        m_pGenerator->SetFont(m_pStyle->font);
+        SetProcModelTexture(model, GetFontMgr().GetTexture(m_pStyle->font));
+    }
+    // The generator shows this frame's line only: a line its playfield did not draw (a
+    // frame switched off) is not kept behind the new one.
+    m_pGenerator->Clear();
+    char clamped[256];
+    const char* text = GetText();
+    if (m_bClamp)
+    {
+        strcpy_Safe(clamped, text, int32_t(sizeof(clamped)));
+        ClampMenuText(clamped, m_pGenerator->GetFont(), float(m_iWidth));
+        text = clamped;
+    }
+    // The text lies in the model's own space: the box's local left and bottom.
+    m_pGenerator->AddText(m_iLocalLeft, m_iLocalTop - m_iHeight, m_iWidth, m_iHeight, 1.0f, GetAlignFlags(),
+                          PackColor(rgba), text, -1, 0, -1);
+}
+
+void CMenuItemText::AttachGeometry()
+{
+    IModel* model = GetSceneModel();
+    if (!model || !model->GetProceduralGeometry() || !model->GetAttributes() || !m_pGenerator) return;
+    const int32_t font = m_pStyle ? m_pStyle->font : 0;
+    m_pGenerator->SetFont(font);
+    SetProcModelGenerator(model, m_pGenerator, GetFontMgr().GetTexture(font));
+    // Font 1 is added over what lies behind (source alpha, one); the others are blended.
+    model->GetAttributes()->SetBlendMode(font == 1 ? 3 : 0);
+}
+
+void CMenuItemText::DetachGeometry()
+{
+    IModel* model = GetSceneModel();
+    if (!model || !model->GetProceduralGeometry()) return;
+    ClearProcModelGenerators(model);
+    if (m_pGenerator) m_pGenerator->Clear();
+}
+
+bool CMenuItemText::FadeModel(IModel* model, float value)
+{
+    if (!model) return false;
+    if (value >= 1.0f)
+    {
+        model->ShowSegment(1);
+        model->ShowSegment(2);
+        return true;
+    }
+    model->HideSegment(2);
+    model->HideSegment(1);
+    model->SetColor(value, value, value);
+    model->SetAlpha(value);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -554,6 +604,88 @@ void CMenuItemPool::Free(CMenuItem* item)
 }
 
 // Scene nodes ---------------------------------------------------------------------------
+
+bool CMenuItem::HasMenuFocus() const
+{
+    return m_pOwner && m_pOwner->GetFocusItem() == this;
+}
+
+void CMenuItem::GetFocusPoint(float (&out)[3]) const
+{
+    out[0] = float(m_iX) + float(m_iWidth) / 2.0f;
+    out[1] = -100.0f;
+    out[2] = float(m_iY) - float(m_iHeight) / 2.0f;
+}
+
+void CMenuItem::GetModelPosition(float (&out)[3]) const
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!m_pSceneModel) return;
+    const Gap::Math::igMatrix44f placement = ModelMatrixOf(m_pSceneModel);
+    out[0] = placement.m[3][0], out[1] = placement.m[3][1], out[2] = placement.m[3][2];
+}
+
+void CMenuItem::SetModelPosition(const float (&position)[3])
+{
+    IModelTransform* transform = m_pSceneModel ? m_pSceneModel->GetTransform() : nullptr;
+    if (!transform) return;
+    Gap::Math::igMatrix44f placement = ModelMatrixOf(m_pSceneModel);
+    placement.setTranslation({position[0], position[1], position[2]});
+    transform->SetMatrix(placement);
+}
+
+float CMenuItem::GetModelAnimLength() const
+{
+    IModel* model = m_pSceneModel;
+    IModelIGB* igb = model && model->HasSceneComponent() ? model->GetIGB() : nullptr;
+    IRigidAnimCtrl* anim = igb ? igb->GetAnimCtrl() : nullptr;
+    return anim ? anim->GetDuration() : 0.0f;
+}
+
+void CMenuItem::ClearDescTexts()
+{
+    for (handle_str<2>& text : m_aDescTexts)
+        text = handle_str<2>(" ");
+}
+
+bool CMenuItem::SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous)
+{
+    if (!model) return false;
+    CSafePtr<IModel> replaced;
+    IModel* placed = model;
+    // What the item drew into the old model is taken out before that model goes.
+    DetachGeometry();
+    if (!m_pOwner || !m_pOwner->ReplaceSceneModel(GetName(), placed, replaced))
+    {
+        ReleaseModel(model);
+        AttachGeometry();
+        return false;
+    }
+    model = nullptr;
+    if (previous)
+    {
+        ReleaseModel(*previous);
+        *previous = static_cast<IModel*>(replaced);
+        replaced = nullptr;
+    }
+    else
+        ReleaseModel(replaced);
+    m_pSceneModel = placed;
+    UpdateRectFromModel();
+    return true;
+}
+
+bool CMenuItem::LoadModel(const char* name, CSafePtr<IModel>* previous)
+{
+    if (!name || !name[0]) return false;
+    CSafePtr<IModel> loaded;
+    if (!GetMenuMgr().LoadModel(loaded, name, 14, 0))
+    {
+        ReleaseModel(loaded);
+        return false;
+    }
+    return SetModel(loaded, previous);
+}
 
 void CMenuItem::SetSceneNode(IModel* model)
 {

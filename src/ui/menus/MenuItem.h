@@ -10,6 +10,7 @@
 
 class CMenu;
 class IModel;
+template <class T> class CSafePtr;
 class CMenuItemList;
 class CMenuItemListBox;
 class CMenuItemModel;
@@ -79,6 +80,16 @@ class CMenuItem
     virtual bool ReadLinks(const XmlbNode* element);
     virtual void SetFocused(bool focused);
     bool IsFocused() const { return (m_uFlags & kFocused) != 0; }
+    // Whether the owner menu's focus is this item (the look of SetFocused aside).
+    bool HasMenuFocus() const;
+    // Where the menu's focus highlight goes: the rectangle's centre, in front of the scene.
+    void GetFocusPoint(float (&out)[3]) const;
+    // The translation of the item's scene model (zero without one); setting it keeps the
+    // rest of the placement.
+    void GetModelPosition(float (&out)[3]) const;
+    void SetModelPosition(const float (&position)[3]);
+    // The length of the scene model's animation, 0 without one.
+    float GetModelAnimLength() const;
     // The next item along the links in a direction that takes focus; see the walk rules.
     virtual CMenuItem* FindNext(int32_t dx, int32_t dy);
     // Input and state operations: a focus step (the item's left or right command queued,
@@ -95,6 +106,16 @@ class CMenuItem
     virtual bool SaveState(SMenuHistoryRecord& record);
     virtual bool RestoreState(const SMenuHistoryRecord& record);
     virtual void ReleaseResources() {}
+    // What the item puts into its scene model when its menu attaches the scene, and takes
+    // out when the menu lets the scene go (the text widget's generator).
+    virtual void AttachGeometry() {}
+    virtual void DetachGeometry() {}
+    // Puts the model in the menu's scene at the node named like the item (the scene then
+    // owns it); the model that stood there goes to the holder, else is released. False,
+    // the model released, when no scene of the menu has that node.
+    virtual bool SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous);
+    // The model (group 14) through SetModel; false when it does not load.
+    virtual bool LoadModel(const char* name, CSafePtr<IModel>* previous);
     // The item's model in the menu's scenes (the node named like the item, possibly null);
     // the rectangle is then taken from the scene.
     void SetSceneNode(IModel* model);
@@ -134,6 +155,15 @@ class CMenuItem
     void SetOwner(CMenu* owner) { m_pOwner = owner; }
     CMenu* GetOwner() const { return m_pOwner; }
     void SetDescText(int32_t index, const char* text);
+    // Every description text becomes a single blank.
+    void ClearDescTexts();
+    const handle_str<2>* GetDescTexts() const { return m_aDescTexts; }
+    // Whether the item shows in the mode (0 to 15).
+    void SetModeBit(int32_t mode, bool on)
+    {
+        if (mode < 0 || mode > 15) return;
+        m_uModeMask = on ? uint16_t(m_uModeMask | (1u << mode)) : uint16_t(m_uModeMask & ~(1u << mode));
+    }
     const char* GetDescText(int32_t index) const
     {
         return index >= 0 && index < kDescTexts ? m_aDescTexts[index].c_str() : "";
@@ -198,6 +228,12 @@ class CMenuItemText : public CMenuItem
     // Never null.
     virtual const char* GetText() const;
     void SetStyle(const char* name);
+    void AttachGeometry() override;
+    void DetachGeometry() override;
+    // Segments 1 and 2 of the model shown at a value of 1 or more; below 1 they are hidden
+    // and the model is dimmed to the value (colour and opacity). False without a model.
+    virtual bool FadeModel(IModel* model, float value);
+    bool IsClamped() const { return m_bClamp; }
     const CMenuTextStyle* GetStyle() const { return m_pStyle; }
     CProcText* GetGenerator() const { return m_pGenerator; }
     bool HasDynamicSlot() const { return m_iDynamicSlot >= 0; }

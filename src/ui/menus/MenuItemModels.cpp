@@ -71,8 +71,15 @@ bool SceneNodeMatrix(const char* name, Gap::Math::igMatrix44f& out)
 CMenuItemModel::~CMenuItemModel()
 {
     ReleaseMenuModel(m_parkedModel);
+    // A model standing at the node of the menu's own scene belongs to that scene.
+    if (m_bInOwnScene) return;
     GetMenuMgr().DetachModel(m_model, 1);
     ReleaseModel(m_model);
+}
+
+bool CMenuItemModel::HasOwnSceneNode() const
+{
+    return m_pOwner && m_pOwner->FindSceneModel(GetName()) != nullptr;
 }
 
 void CMenuItemModel::PlaceInScene(IModel* model)
@@ -112,6 +119,38 @@ bool CMenuItemModel::SetNamedModel(CSafePtr<IModel>& model, CSafePtr<IModel>* pr
         model = nullptr;
     }
     if (!shown) return false;
+    // An item with a node in the menu's own scene shows its model there, in the node's
+    // place; the menu's own scene is what a live menu draws.
+    if (HasOwnSceneNode())
+    {
+        CSafePtr<IModel> replaced;
+        IModel* placed = shown;
+        if (!m_pOwner->ReplaceSceneModel(GetName(), placed, replaced))
+        {
+            ReleaseModel(shown);
+            return false;
+        }
+        // What stood at the node: this item's model, or the scene's own placeholder.
+        const bool wasMine = m_model && static_cast<IModel*>(replaced) == static_cast<IModel*>(m_model);
+        if (!wasMine) ReleaseModel(replaced);
+        if (m_model)
+        {
+            if (!wasMine) menus.DetachModel(m_model, 1);
+            if (previous)
+            {
+                *previous = static_cast<IModel*>(m_model);
+                if (previous == &m_parkedModel) m_parkedName = m_modelName;
+            }
+            else
+                ReleaseModel(m_model);
+        }
+        m_model = placed;
+        m_bInOwnScene = true;
+        m_modelName = shownName;
+        m_pSceneModel = placed;
+        UpdateRectFromModel();
+        return true;
+    }
     if (m_model)
     {
         menus.DetachModel(m_model, 1);

@@ -14,6 +14,7 @@
 #include "core/UIHandler.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
+#include "actors/Actor.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/Scene.h"
@@ -268,10 +269,14 @@ void CMenuMgr::SetClientHoldFlag(bool on)
 void CMenuMgr::RestoreHeldActor(CActor* actor)
 {
     if (!actor) return;
-    // TODO(actors): an actor put into its held state less than 10 s of game time ago with
-    // its held flag set releases what it holds, shows its model, takes input again and
-    // goes back to its stored transform (the actor keeps no held time stamp, held flag or
-    // stored transform yet, and nothing puts it into that state).
+    const CActor::SHeldState& held = actor->GetHeldState();
+    // Only a hold of the last 10 s of game time is undone.
+    if (!held.m_bHeld || GetGameObject().GetGameTime() - held.m_fTime >= 10.0f) return;
+    actor->ReleaseHeldActor();
+    actor->SetModelHidden(false);
+    actor->SetNoInput(false);
+    actor->SetOriginAndAngles(held.m_vOrigin, held.m_vAngles);
+    actor->ClearHeldState();
 }
 
 SCharacterRecord* CMenuMgr::GetHeroForSlot(int32_t slot) const

@@ -356,9 +356,10 @@ void DrawIconBesideItem(CProcIcons& icons, const char* itemName, uint8_t cell)
     const CMenuItem* item = live && itemName ? live->FindItem(itemName) : nullptr;
     if (!item || item->GetSceneAlpha() <= 0.8f) return;
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    // The item's right edge at mid-height.
-    const float position[3] = {float(item->m_iX + item->m_iWidth), 0.0f,
-                               float(item->m_iY) - float(item->m_iHeight) * 0.5f};
+    // The item's right edge at mid-height: its focus point moved right by half its width.
+    float position[3];
+    item->GetFocusPoint(position);
+    position[0] += float(item->m_iWidth) / 2.0f;
     icons.AddIcon(position, white, 16.0f, cell, 0.0f, 255);
 }
 

@@ -33,10 +33,10 @@ class CMenuItemModel : public CMenuItem
 
     // Loads the model (group 14) and puts it in the scene; without a holder the parked
     // model is released first (and loaded again while hidden). False when it does not load.
-    bool LoadModel(const char* name, CSafePtr<IModel>* previous);
+    bool LoadModel(const char* name, CSafePtr<IModel>* previous) override;
     // Puts the model in the scene (the invisible placeholder instead while hidden, the given
     // model then released); the model that stood there goes to the holder, else released.
-    bool SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous);
+    bool SetModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous) override;
     void DriveModelAnim();
     bool SetNamedModel(CSafePtr<IModel>& model, CSafePtr<IModel>* previous, handle_str<2> name);
 
@@ -45,6 +45,7 @@ class CMenuItemModel : public CMenuItem
     const char* GetModelName() const { return m_modelName.c_str(); }
     const char* GetParkedName() const { return m_parkedName.c_str(); }
     float GetAnimPhase() const { return m_fAnimPhase; }
+    void SetAnimPhase(float phase) { m_fAnimPhase = phase; }
     uint8_t GetAnimLoopPhase() const { return m_uAnimLoopPhase; }
 
   protected:
@@ -52,6 +53,8 @@ class CMenuItemModel : public CMenuItem
     class IRigidAnimCtrl* GetAnim() const;
     // Hangs the model in menu frame 1 at the menu scene's node named like the item.
     void PlaceInScene(IModel* model);
+    // Whether the menu's own scene has a node named like the item.
+    bool HasOwnSceneNode() const;
 
     CSafePtr<IModel> m_model;
     CSafePtr<IModel> m_parkedModel;
@@ -63,6 +66,7 @@ class CMenuItemModel : public CMenuItem
     uint16_t m_uAnimDelayMin = 0, m_uAnimDelayMax = 0;
     uint8_t m_uAnimLoopPhase = 0;
     uint8_t m_uAnimTargetPhase = 255;
+    bool m_bInOwnScene = false;
 };
 
 class CMenuItemEffect : public CMenuItemModel

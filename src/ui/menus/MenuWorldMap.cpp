@@ -165,6 +165,7 @@ void CMenuWorldMap::UpdateScreenshot()
     menus.SetBackgroundImage(m_szScreenshot, 12);
     // The screenshot sits in the map's frame rather than across the screen.
     menus.PlaceBackgroundImage(kScreenshotPosition, kScreenshotSize, nullptr);
+    m_bScreenshotShown = true;
     m_szScreenshot[0] = 0;
     m_fScreenshotTime = 0.0f;
 }
@@ -210,8 +211,22 @@ void CMenuWorldMap::OnOpen(const SMenuHistoryRecord* record)
     UpdateDescTexts();
 }
 
+void CMenuWorldMap::GetBackgroundImageSize(float (&out)[2]) const
+{
+    CMenu::GetBackgroundImageSize(out);
+    if (m_bScreenshotShown) out[0] = kScreenshotSize[0], out[1] = kScreenshotSize[1];
+}
+
+void CMenuWorldMap::GetBackgroundImagePosition(float (&out)[3]) const
+{
+    CMenu::GetBackgroundImagePosition(out);
+    if (m_bScreenshotShown)
+        out[0] = kScreenshotPosition[0], out[1] = kScreenshotPosition[1], out[2] = kScreenshotPosition[2];
+}
+
 void CMenuWorldMap::StartClose()
 {
+    m_bScreenshotShown = false;
     GetMenuMgr().SetBackgroundImage("", 12);
     // Later backgrounds take the default placement again.
     GetMenuMgr().PlaceBackgroundImage(nullptr, nullptr, nullptr);

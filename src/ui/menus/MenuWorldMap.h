@@ -28,6 +28,9 @@ class CMenuWorldMap final : public CMenu
     void OnOpen(const SMenuHistoryRecord* record) override;
     void StartClose() override;
     void OnClose() override;
+    // The screenshot, once shown, sits in the map's frame rather than across the screen.
+    void GetBackgroundImageSize(float (&out)[2]) const override;
+    void GetBackgroundImagePosition(float (&out)[3]) const override;
     void HandleInput() override;
     // A horizontal step moves the act, then the base moves the focus and the selection shows.
     CMenuItem* FindNextFocus(const SNavStep& step) override;
@@ -58,6 +61,7 @@ class CMenuWorldMap final : public CMenu
     int32_t m_iAct = 1;
     CMenuItemList* m_pList = nullptr;
     char m_szScreenshot[kTextureSize] = {};
+    bool m_bScreenshotShown = false;
     float m_fScreenshotTime = 0.0f;
     int32_t m_iWait = 0;
     int32_t m_iShownRow = -1;

@@ -42,6 +42,7 @@
 #include "game/save/SaveLoad.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "game/session/ZoneHeroState.h"
 #include "input/Input.h"
 #include "input/NetInputQueue.h"
 #include "online/NetMenuManager.h"
@@ -498,6 +499,46 @@ void BeginCheckpointRecoverCommand(const char**)
     GetNetPlayManager().RestartTimeout(CNetPlayManager::kRestartTimeout);
     GetCommand().Defer("delayedcommand 10 runscript checkpointRecover()");
 }
+// Where the team arrives in the zone just loaded. A recall with a return zone on record
+// arrives at the zone's portal, which then opens (acting on itself a moment later); a
+// recall back from there arrives where the recall was made; any other arrival is at the
+// zone's extraction point. False when the zone has no such entity.
+bool FindExtractionArrival(bool recall, float (&point)[3], float (&angles)[3])
+{
+    CGame& game = GetGameObject();
+    if (recall && std::strcmp(game.GetCurrentZoneTitle(), "none") == 0)
+    {
+        game.GetZoneTitlePosition(point);
+        angles[0] = angles[1] = angles[2] = 0.0f;
+        return true;
+    }
+    IWorld* world = GetWorld();
+    if (!world) return false;
+    for (int32_t i = world->NextInUse(0); i < CWorld::kSlots; i = world->NextInUse(i + 1))
+    {
+        CEntity* entity = world->GetEntityByIndex(i);
+        CActionEntity* action = entity ? AsActionEntity(entity) : nullptr;
+        if (!action) continue;
+        // The portal is an action entity of its own class; the extraction point a game entity.
+        const bool wanted = recall
+                                ? std::strcmp(entity->GetTypeName(), "actionent") == 0 &&
+                                      action->TestOption(CActionEntity::kOptPortal)
+                                : AsGameEntity(entity) && action->TestOption(CActionEntity::kOptExtraction);
+        if (!wanted) continue;
+        const SVec3& at = entity->GetOrigin();
+        const SVec3& turn = entity->GetAngles();
+        point[0] = at.x, point[1] = at.y, point[2] = at.z;
+        angles[0] = turn.x, angles[1] = turn.y, angles[2] = turn.z;
+        if (recall)
+        {
+            action->Enable();
+            action->TryAct(action, 0.05f, false, nullptr);
+        }
+        return true;
+    }
+    return false;
+}
+
 // "loadextraction <zone>": a change to another zone, keeping zone states.
 void LoadExtractionCommand(const char** cursor)
 {
@@ -509,9 +550,10 @@ void LoadExtractionCommand(const char** cursor)
     if (map.OnZoneChange(zone)) map.LoadZone(true);
     // The mode ("recall", "extract") belongs to this command: it is taken here rather
     // than left for the line's next command.
-    GetCommand().NextToken(cursor);
-    // TODO(ui/menus): the mode places the heroes in team formation at the zone's portal
-    // ("recall") or extraction entity (any other mode).
+    const bool recall = strcasecmp(GetCommand().NextToken(cursor), "recall") == 0;
+    float point[3] = {}, angles[3] = {};
+    if (!FindExtractionArrival(recall, point, angles)) return;
+    PlaceTeamInFormation(point, angles);
 }
 // A travel token is true when its number is not 0 or it is "true", "t", "yes" or "y".
 bool IsTrueToken(const char* token)
