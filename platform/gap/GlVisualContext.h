@@ -37,6 +37,9 @@ class igGlVisualContext : public igVisualContext
                            int32_t layout) override;
     void releaseDeviceCopies() override;
     bool readBackPresentation(uint8_t* out, int32_t capacity, int32_t& width, int32_t& height) override;
+    // Whether each presented frame is kept for readBackPresentation (off by default: reading
+    // the window back stalls the device every frame, which only pictures taken need).
+    static void setKeepPresentation(bool keep);
 
     // The game folder the GLSL programs are read from ("shaders/glsl" when empty).
     static void setShaderFolder(const char* folder);

@@ -150,6 +150,12 @@ class igCommonTraversal : public igTraversal
     // The model-view matrix of the node being visited as an attribute (made in the
     // traversal's pool on first use at each depth); null when it cannot be made.
     igModelViewMatrixAttr* getModelViewMatrixAttr();
+    // The model matrix (local to world) of the node being visited.
+    const Math::igMatrix44f& getModelMatrix() const { return m_model[m_matrixDepth]; }
+    // Records the matrix as the model matrix of what is recorded after it (a drawable whose
+    // vertices are already in the world records the identity, then getModelMatrix() again).
+    // False when the traversal's matrix records of this walk are used up.
+    bool recordModelMatrix(const Math::igMatrix44f& matrix);
 
     void setTime(int64_t nanoseconds) { m_time = nanoseconds; }
     int64_t getTime() const { return m_time; }
@@ -193,6 +199,12 @@ class igCommonTraversal : public igTraversal
     igAttrStack m_attrStack;
     Math::igMatrix44f m_modelView[kMaxDepth + 1];
     igSmartPointer<igModelViewMatrixAttr> m_modelViewAttrs[kMaxDepth + 1];
+    // The model matrices, and the records handed out in this walk (each recorded matrix is
+    // an attribute of its own, since the collected list is drawn after the walk).
+    Math::igMatrix44f m_model[kMaxDepth + 1];
+    static constexpr int kMaxMatrixRecords = 2048;
+    igSmartPointer<igModelMatrixAttr> m_matrixRecords[kMaxMatrixRecords];
+    int m_matrixRecordCount = 0;
     int m_matrixDepth = 0;
     int m_depth = 0;
     Math::igMatrix44f m_view;

@@ -122,6 +122,23 @@ class igModelViewMatrixAttr : public igAttr
     Math::igMatrix44f m_matrix;
 };
 
+// The model matrix (local to world) of what is drawn after it; a traversal records one
+// where a transform starts and the outer one again where it ends.
+class igModelMatrixAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igModelMatrixAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    igModelMatrixAttr() { m_matrix.makeIdentity(); }
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+    void setMatrix(const Math::igMatrix44f& matrix) { m_matrix = matrix; }
+    const Math::igMatrix44f& getMatrix() const { return m_matrix; }
+
+  private:
+    Math::igMatrix44f m_matrix;
+};
+
 class igLightList : public Core::igTObjectList<igLightAttr>
 {
   public:

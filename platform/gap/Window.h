@@ -343,6 +343,8 @@ struct igDrawRecord
     float m_alphaModulate = 0.0f;
     // The particles a particle draw shows (0 for any other draw).
     int32_t m_particles = 0;
+    // The model matrix (local to world, translation in the last row) held at the draw.
+    float m_model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // One recorded call of a frame: its kind and up to four values.
@@ -437,6 +439,9 @@ class igVisualContext : public Core::igObject
     const float* getProjectionMatrix() const { return m_projection; }
     void setViewMatrix(const float value[16]);
     const float* getViewMatrix() const { return m_viewMatrix; }
+    // The model matrix of what is drawn next (local to world); the identity until set.
+    void setModelMatrix(const float value[16]);
+    const float* getModelMatrix() const { return m_modelMatrix; }
 
     // Texture units.
     void setTextureEnabled(int32_t unit, bool on);
@@ -620,6 +625,7 @@ class igVisualContext : public Core::igObject
     SUnit m_units[igDrawRecord::kUnits];
     // The device starts with depth testing and depth writes on.
     bool m_switches[kSwitchCount] = {false, true, true, false, false, false};
+    float m_modelMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO,
                           IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO};
     uint32_t m_colorMask = kColorMaskAll;

@@ -240,7 +240,12 @@ int DrawActorBody(igCommonTraversal* traversal, igNode* node)
         SBodyState& state = BodyState();
         const bool texture = state.m_texture && traversal->applyRecord(state.m_texture.get());
         const bool lighting = state.m_lighting && traversal->applyRecord(state.m_lighting.get());
+        // The body's vertices are posed in the world already: drawn with the identity.
+        Gap::Math::igMatrix44f identity;
+        identity.makeIdentity();
+        traversal->recordModelMatrix(identity);
         traversal->recordDrawable(actor->m_drawable.get());
+        traversal->recordModelMatrix(traversal->getModelMatrix());
         NoteDrawnBody(actor, skin ? skin->getName() : "", actor->m_iCount, actor->m_vertices[0].m_afPosition);
         if (lighting) traversal->popRecord();
         if (texture) traversal->popRecord();

@@ -115,9 +115,25 @@ TEST(GapAttr, GraphPathsMultiplyTheirTransformsAndTheCullCollectsInOrder)
     inner->appendAttr(second.get());
     igSmartPointer<Sg::igFrustCullTraversal> cull = Sg::igFrustCullTraversal::instantiateFromPool(nullptr);
     cull->traverse(root.get());
-    ASSERT_EQ(cull->getCollected()->getCount(), 2);
-    EXPECT_EQ(cull->getCollected()->get(0), first.get());
-    EXPECT_EQ(cull->getCollected()->get(1), second.get());
+    // What lies below the transform is recorded after its model matrix, and the outer one
+    // (the identity) follows it again.
+    Sg::igAttrList* collected = cull->getCollected();
+    ASSERT_EQ(collected->getCount(), 4);
+    EXPECT_EQ(collected->get(0), first.get());
+    ASSERT_TRUE(collected->get(1)->isOfType(&Sg::igModelMatrixAttr::s_meta));
+    const Math::igMatrix44f& placed = static_cast<Sg::igModelMatrixAttr*>(collected->get(1))->getMatrix();
+    EXPECT_FLOAT_EQ(placed.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(placed.m[3][2], 3.0f);
+    EXPECT_EQ(collected->get(2), second.get());
+    ASSERT_TRUE(collected->get(3)->isOfType(&Sg::igModelMatrixAttr::s_meta));
+    EXPECT_FLOAT_EQ(static_cast<Sg::igModelMatrixAttr*>(collected->get(3))->getMatrix().m[3][0], 0.0f);
+    // Drawn, the records give each draw its model matrix.
+    igSmartPointer<Display::igVisualContext> context =
+        Core::instantiateFromPool<Display::igVisualContext>(nullptr);
+    collected->get(1)->apply(context.get());
+    EXPECT_FLOAT_EQ(context->getModelMatrix()[12], 1.0f);
+    collected->get(3)->apply(context.get());
+    EXPECT_FLOAT_EQ(context->getModelMatrix()[12], 0.0f);
     cull->reset();
     EXPECT_EQ(cull->getCollected()->getCount(), 0);
 

@@ -55,6 +55,7 @@ class GlContext : public ::testing::Test
         ASSERT_TRUE(igSelectWindowBackend("sdl"));
         ASSERT_STREQ(igGetWindowBackend()->getName(), "sdl") << "no display: run the test under xvfb-run";
         igGlVisualContext::setShaderFolder(QZT_SOURCE_DIR "/data/shaders/glsl");
+        igGlVisualContext::setKeepPresentation(true);
         m_window = Gap::Core::instantiateFromPool<igWin32Window>(nullptr);
         m_context = igCreateVisualContext(nullptr);
         ASSERT_NE(dynamic_cast<igGlVisualContext*>(m_context.get()), nullptr);

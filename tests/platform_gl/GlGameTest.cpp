@@ -20,6 +20,7 @@
 #include "input/Input.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuStart.h"
+#include "ui/hud/AutomapGenerator.h"
 
 #include <SDL.h>
 
@@ -94,6 +95,11 @@ class GlGame : public GameTest
 {
   protected:
     const char* VideoBackend() const override { return "sdl"; }
+    void SetUp() override
+    {
+        Gap::Display::igGlVisualContext::setKeepPresentation(true);
+        GameTest::SetUp();
+    }
     Gap::Display::igVisualContext* Context() { return GetDisplay().GetRootGroup().get(); }
     void RequireOpenGl()
     {
@@ -308,8 +314,7 @@ TEST_F(GlGame, AQuadInColour41ReadsBackAsThatColour)
 // On the main menu every string's glyphs read back as strokes of their font: where the
 // font's own rendering of the letters inks, the picture stands out of the background in the
 // text's colour; where it leaves the cell clear, the background shows.
-// Disabled: past each line's first glyph the top rows of the medium font's glyphs do not reach the picture.
-TEST_F(GlGame, DISABLED_TheMainMenusWordsAreTheirFontsGlyphStrokes)
+TEST_F(GlGame, TheMainMenusWordsAreTheirFontsGlyphStrokes)
 {
     RequireOpenGl();
     ASSERT_TRUE(Exec("openmenu main"));
@@ -346,10 +351,41 @@ TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
     EXPECT_GT(match.m_inked, 0.6);
 }
 
+// The automap blends over the zone at its screen place: its hidden ground (blue, alpha 0)
+// leaves the zone seen, so that within the map's disc few pixels are a saturated blue (or,
+// in the other byte order, red).
+TEST_F(GlGame, TheAutomapsHiddenGroundLeavesTheZoneSeen)
+{
+    RequireOpenGl();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    const SPicture shot = Shot();
+    const SAutoMapShared& map = GetAutoMapShared();
+    ASSERT_EQ(map.mode, 1u) << "the small map";
+    float cx = 0, cy = 0, ex = 0, ey = 0;
+    ToWindow(map.screenPosition.x, map.screenPosition.z, shot, cx, cy);
+    ToWindow(map.screenPosition.x + map.radius * map.scale, map.screenPosition.z, shot, ex, ey);
+    const float radius = ex - cx;
+    ASSERT_GT(radius, 8.0f);
+    int32_t inside = 0, saturated = 0;
+    for (int32_t y = int32_t(cy - radius); y <= int32_t(cy + radius); ++y)
+        for (int32_t x = int32_t(cx - radius); x <= int32_t(cx + radius); ++x)
+        {
+            const float dx = float(x) - cx, dy = float(y) - cy;
+            if (x < 0 || y < 0 || x >= shot.m_width || y >= shot.m_height ||
+                dx * dx + dy * dy > radius * radius)
+                continue;
+            ++inside;
+            const SRgb p = At(shot, x, y);
+            saturated += std::max(p.r, p.b) > 200 && p.g < 40 && std::min(p.r, p.b) < 40;
+        }
+    ASSERT_GT(inside, 100) << "the map's disc is on the window";
+    EXPECT_LT(saturated * 10, inside) << saturated << " of " << inside << " pixels of the map's disc";
+}
+
 // Each hero's body covers the pixels around its projected position: most of a small box
 // about the middle of its height differs from the zone's ground seen beside it.
-// Disabled: the demo's actor files hold skeletons and nothing drawable yet.
-TEST_F(GlGame, DISABLED_EachHerosBodyCoversPixelsAroundItsProjectedPosition)
+TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
 {
     RequireOpenGl();
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));

@@ -247,3 +247,20 @@ TEST_F(ShadowMgrTest, EveryVisibleDecalFormsOneStitchedPrimitive)
     EXPECT_GT(pieces[0].m_iCount, 4 + 50 + 26) << "more than one decal's pieces";
     EXPECT_EQ(m_shadows.GetGenerateCount(), 1u);
 }
+
+// A colour packs red in the low byte; each component outside 0..1 is held to it before it
+// is packed (a bright pulse above 1 must not wrap round to a dark byte).
+TEST(ShadowMgrColour, ComponentsOutsideTheRangeAreHeldToItBeforePacking)
+{
+    const struct
+    {
+        float rgba[4];
+        uint32_t packed;
+    } cases[] = {
+        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFF007FFFu},
+        {{1.5f, -0.5f, 0.5f, 2.0f}, 0xFF7F00FFu},
+        {{4.0f, 1.01f, -3.0f, -1.0f}, 0x0000FFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CShadowMgr::PackColour(c.rgba), c.packed) << c.rgba[0] << " " << c.rgba[1];
+}

@@ -39,12 +39,14 @@ void SetTwoViews(igOmniShadowMapTraversal& traversal)
     Tolan::SceneLib::SetOmniShadowView(&traversal, 1, 0x4);
 }
 
+// What the walk collected, less the model-matrix records that transforms add around their
+// children.
 std::vector<igAttr*> Collected(igCommonTraversal& traversal)
 {
     std::vector<igAttr*> out;
     igAttrList* list = traversal.getCollected();
     for (int i = 0; list && i < list->getCount(); ++i)
-        out.push_back(list->get(i));
+        if (!list->get(i)->isOfType(&igModelMatrixAttr::s_meta)) out.push_back(list->get(i));
     return out;
 }
 

@@ -1,7 +1,8 @@
 // The data tools on small descriptions: igbc writes an actor file's body (boxes on bone-select
 // nodes at their bones' places) and the bone swings of its motions, and refuses bad body
 // lines with the line's number; texgen draws its lines into a PNG of the given size and
-// refuses bad ones; sndpack makes a tune of its notes.
+// refuses bad ones; sndpack makes a tune of its notes; fontgen's lower case letters keep
+// every stroke of their capitals.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -222,5 +223,45 @@ TEST(SndpackTune, ATuneIsOneSubSoundOfItsNotesAndBadNotesAreRefused)
         subs.clear();
         EXPECT_FALSE(sndpack::ParseSoundDescription(bad, "", subs, error)) << bad;
         EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    }
+}
+
+// Each lower case letter is its capital one design row shorter: its top and bottom rows are
+// the capital's (a lower case letter that lost its top stroke reads as another letter).
+TEST_F(ToolsTest, FontgenLowerCaseLettersKeepTheirCapitalsStrokes)
+{
+    const std::string png = m_dir + "/f.png", xml = m_dir + "/f.xml";
+    ASSERT_EQ(std::system(("'" FONTGEN "' 16 14 '" + png + "' '" + xml + "' 2>/dev/null").c_str()), 0);
+    std::ifstream file(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    Gap::Gfx::igImage image;
+    char error[128] = {};
+    ASSERT_TRUE(image.loadPng(bytes.data(), bytes.size(), error, sizeof(error))) << error;
+    // The design rows of a glyph (a design pixel is two texels of a 16-texel cell, its
+    // design starting a pixel in from the cell's left and top), the empty ones left out.
+    const auto inkRows = [&](int code)
+    {
+        std::vector<int> rows;
+        const int cx = (code % 16) * 16, cy = (code / 16) * 16;
+        for (int r = 0; r < 7; ++r)
+        {
+            int bits = 0;
+            for (int c = 0; c < 5; ++c)
+                if (image.getPixels()[((cy + 2 + r * 2) * image.getWidth() + cx + 1 + c * 2) * 4 + 3] > 128)
+                    bits |= 0x10 >> c;
+            if (bits) rows.push_back(bits);
+        }
+        return rows;
+    };
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+    {
+        SCOPED_TRACE(std::string(1, char(letter)));
+        const std::vector<int> capital = inkRows(letter), lower = inkRows(letter + 32);
+        ASSERT_FALSE(capital.empty());
+        ASSERT_FALSE(lower.empty());
+        EXPECT_EQ(lower.front(), capital.front()) << "the top stroke stays";
+        EXPECT_EQ(lower.back(), capital.back()) << "the bottom stroke stays";
+        EXPECT_EQ(lower.size() + 1, capital.size());
     }
 }

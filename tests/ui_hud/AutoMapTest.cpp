@@ -353,8 +353,8 @@ TEST(AutomapGeneratorTest, ExploredStatesShadeTheZonesAndStripsAreJoined)
     const uint32_t open = builder.store[1].m_uColour;
     EXPECT_EQ(open & 0xFFFFFFu, 0xFFFFFFu) << "open";
     EXPECT_EQ(Alpha(open), 255u);
-    // The stream keeps the builder's order: alpha, red, green, blue from the top byte.
-    EXPECT_EQ(builder.store[2].m_uColour, SwapRedBlue(0xFF770000u)) << "border (0, 0, 119)";
+    // The stream packs red in the low byte, then green, blue and alpha.
+    EXPECT_EQ(builder.store[2].m_uColour, 0xFF770000u) << "border (0, 0, 119)";
     // The joining pair repeats the last vertex and the next strip's first, in colour 0.
     EXPECT_EQ(builder.store[3].m_uColour, 0u);
     EXPECT_EQ(builder.store[4].m_uColour, 0u);
@@ -403,7 +403,7 @@ TEST(AutomapGeneratorTest, TheGridsLastRowsShadeTheTilesAtItsFarEdge)
     view.radius = 100000.0f;
     CStreamBuilder builder(64);
     generator.Generate(builder, 0.0f, nullptr, false);
-    const uint32_t open = 0xFFFFFFFFu, border = SwapRedBlue(0xFF770000u), hidden = SwapRedBlue(0x00FF0000u);
+    const uint32_t open = 0xFFFFFFFFu, border = 0xFF770000u, hidden = 0x00FF0000u;
     const struct
     {
         const char* what;
@@ -451,7 +451,7 @@ TEST(AutomapGeneratorTest, TheTablesLastRowAndColumnAreDrawn)
     view.radius = 100000.0f;
     CStreamBuilder builder(64);
     generator.Generate(builder, 0.0f, nullptr, false);
-    const uint32_t open = 0xFFFFFFFFu, border = SwapRedBlue(0xFF770000u);
+    const uint32_t open = 0xFFFFFFFFu, border = 0xFF770000u;
     const uint32_t colours[] = {open, open, open, 0u, 0u, open, open, open, 0u, 0u, border, border, border};
     ASSERT_EQ(builder.count, int32_t(std::size(colours))) << "three strips and two joining pairs";
     for (size_t i = 0; i < std::size(colours); ++i)

@@ -6,9 +6,10 @@
 //
 // Glyphs 0-255 are the byte codes, then a few direct codes above 255. Letters, digits and
 // the common marks have their own shapes (lower case shares the capitals' shapes, one
-// pixel row shorter); controller button glyphs (162 up) are rings with the button number
-// inside as bits; other codes are framed boxes showing their code as bits. Control codes
-// other than the tab, and 140, 153, 156 and 160, are left empty (the game fills them).
+// pixel row shorter, its top stroke kept); controller button glyphs (162 up) are rings with
+// the button number inside as bits; other codes are framed boxes showing their code as bits.
+// Control codes other than the tab, and 140, 153, 156 and 160, are left empty (the game
+// fills them).
 #include <png.h>
 
 #include <cstdio>
@@ -86,7 +87,22 @@ void Design(int code, unsigned char (&rows)[7])
     if (const unsigned char* shape = ShapeOf(code))
     {
         memcpy(rows, shape, sizeof(rows));
-        if (code >= 'a' && code <= 'z') rows[0] = 0; // lower case: the capital without its top row
+        if (code >= 'a' && code <= 'z')
+        {
+            // Lower case: the capital one row shorter, standing on the baseline. The row left
+            // out is the first that repeats the one above it (a straight stroke), else the
+            // next to last, so that the top and bottom strokes stay and the letter reads.
+            int drop = 5;
+            for (int r = 1; r <= 5; ++r)
+                if (shape[r] == shape[r - 1])
+                {
+                    drop = r;
+                    break;
+                }
+            rows[0] = 0;
+            for (int r = 0, out = 1; r < 7; ++r)
+                if (r != drop) rows[out++] = shape[r];
+        }
         return;
     }
     if (code >= kFirstButton && code < kFirstButton + kButtons)

@@ -8,6 +8,7 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 shadow_matrix_view;
+uniform mat4 u_model;
 uniform vec4 shadow_render_boundandside;
 out vec2 v_uv;
 out vec4 v_color;
@@ -17,7 +18,7 @@ void main()
 {
     v_uv = a_uv;
     v_color = a_color;
-    vec3 p = (shadow_matrix_view * vec4(a_position, 1.0)).xyz;
+    vec3 p = (shadow_matrix_view * u_model * vec4(a_position, 1.0)).xyz;
     p.z *= shadow_render_boundandside.z;
     v_light = p;
     float dist = length(p);

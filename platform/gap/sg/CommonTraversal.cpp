@@ -120,8 +120,12 @@ int TraverseTransform(igCommonTraversal* traversal, igNode* node)
 {
     auto* transform = static_cast<igTransform*>(node);
     if (!traversal->pushModelViewMatrix(transform->getMatrix())) return kTraverseContinue;
+    // What the children record is drawn with the transform's model matrix, and what
+    // follows them with the outer one again.
+    traversal->recordModelMatrix(traversal->getModelMatrix());
     const int result = traversal->traverseChildren(transform);
     traversal->popModelViewMatrix();
+    traversal->recordModelMatrix(traversal->getModelMatrix());
     return result;
 }
 
@@ -170,6 +174,7 @@ igCommonTraversal::igCommonTraversal()
     : m_functions(getDefaultFunctionList()), m_view(Identity()), m_camera(Identity())
 {
     m_modelView[0] = m_view;
+    m_model[0].makeIdentity();
 }
 
 void igCommonTraversal::setFunctionList(igTraversalFunctionList* list)
@@ -201,6 +206,8 @@ int igCommonTraversal::traverse(igNode* root)
     m_depth = 0;
     m_matrixDepth = 0;
     m_modelView[0] = m_view;
+    m_model[0].makeIdentity();
+    m_matrixRecordCount = 0;
     getCollected();
     if (!root) return kTraverseContinue;
     const int result = visitNode(root);
@@ -293,6 +300,7 @@ bool igCommonTraversal::pushModelViewMatrix(const Math::igMatrix44f& matrix)
 {
     if (m_matrixDepth >= kMaxDepth) return false;
     Math::igMatrix44f::multiply(m_modelView[m_matrixDepth + 1], matrix, m_modelView[m_matrixDepth]);
+    Math::igMatrix44f::multiply(m_model[m_matrixDepth + 1], matrix, m_model[m_matrixDepth]);
     ++m_matrixDepth;
     return true;
 }
@@ -300,6 +308,17 @@ bool igCommonTraversal::pushModelViewMatrix(const Math::igMatrix44f& matrix)
 void igCommonTraversal::popModelViewMatrix()
 {
     if (m_matrixDepth > 0) --m_matrixDepth;
+}
+
+bool igCommonTraversal::recordModelMatrix(const Math::igMatrix44f& matrix)
+{
+    if (m_matrixRecordCount >= kMaxMatrixRecords) return false;
+    igSmartPointer<igModelMatrixAttr>& record = m_matrixRecords[m_matrixRecordCount];
+    if (!record) record = igModelMatrixAttr::instantiateFromPool(getPool());
+    if (!record) return false;
+    ++m_matrixRecordCount;
+    record->setMatrix(matrix);
+    return recordDrawable(record.get());
 }
 
 igModelViewMatrixAttr* igCommonTraversal::getModelViewMatrixAttr()

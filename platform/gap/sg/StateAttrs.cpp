@@ -1,6 +1,8 @@
 // The drawing-state attributes, light lists and the object pool.
 #include "gap/StateAttrs.h"
 
+#include "gap/Window.h"
+
 namespace Gap::Sg
 {
 #define QZT_STATE_ATTR(Type, Parent)                                                                         \
@@ -16,6 +18,7 @@ QZT_STATE_ATTR(igDepthFunctionAttr, igAttr)
 QZT_STATE_ATTR(igLightAttr, igAttr)
 QZT_STATE_ATTR(igLightStateAttr, igAttr)
 QZT_STATE_ATTR(igModelViewMatrixAttr, igAttr)
+QZT_STATE_ATTR(igModelMatrixAttr, igAttr)
 QZT_STATE_ATTR(igLightList, Core::igObjectList)
 QZT_STATE_ATTR(igLightStateAttrList, Core::igObjectList)
 Core::igMetaObject igSorter::s_meta("igSorter", nullptr, sizeof(igSorter),
@@ -31,6 +34,11 @@ igAttrList* igSorter::getCollected()
     return m_collected.get();
 }
 #undef QZT_STATE_ATTR
+
+void igModelMatrixAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setModelMatrix(&m_matrix.m[0][0]);
+}
 } // namespace Gap::Sg
 
 namespace Gap::Core

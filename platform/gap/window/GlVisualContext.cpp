@@ -59,6 +59,7 @@ struct STextureGl
     bool m_mipmaps = false;
 };
 igGlVisualContext* g_lastContext = nullptr;
+bool g_keepPresentation = false;
 
 struct SUniform
 {
@@ -72,7 +73,7 @@ struct SProgram
     char m_vertex[igDrawRecord::kNameSize] = {};
     char m_pixel[igDrawRecord::kNameSize] = {};
     GLuint m_program = 0;
-    GLint m_projection = -1, m_view = -1, m_alphaRef = -1, m_lit = -1;
+    GLint m_projection = -1, m_view = -1, m_model = -1, m_alphaRef = -1, m_lit = -1;
     SUniform m_uniforms[kMaxUniforms];
     int32_t m_uniformCount = 0;
 };
@@ -264,6 +265,7 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     glUseProgram(program);
     made.m_projection = glGetUniformLocation(program, "u_projection");
     made.m_view = glGetUniformLocation(program, "u_view");
+    made.m_model = glGetUniformLocation(program, "u_model");
     made.m_alphaRef = glGetUniformLocation(program, "u_alphaRef");
     made.m_lit = glGetUniformLocation(program, "u_lit");
     for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
@@ -364,6 +366,11 @@ void igGlVisualContext::SDevice::releaseObjects()
 void igGlVisualContext::setTextureLookup(TextureLookup lookup)
 {
     g_textureLookup = lookup;
+}
+
+void igGlVisualContext::setKeepPresentation(bool keep)
+{
+    g_keepPresentation = keep;
 }
 
 void igGlVisualContext::setShaderFolder(const char* folder)
@@ -610,7 +617,7 @@ void igGlVisualContext::endScene()
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window, &width, &height);
         const int64_t bytes = int64_t(width) * height * 4;
-        if (width > 0 && height > 0 && bytes <= kMaxPresentation)
+        if (g_keepPresentation && width > 0 && height > 0 && bytes <= kMaxPresentation)
         {
             if (m_device->m_presentationBytes < bytes)
             {
@@ -709,6 +716,7 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     if (program->m_projection >= 0)
         glUniformMatrix4fv(program->m_projection, 1, GL_FALSE, getProjectionMatrix());
     if (program->m_view >= 0) glUniformMatrix4fv(program->m_view, 1, GL_FALSE, getViewMatrix());
+    if (program->m_model >= 0) glUniformMatrix4fv(program->m_model, 1, GL_FALSE, getModelMatrix());
     // Core OpenGL has no alpha test: the programs discard at or below the reference.
     if (program->m_alphaRef >= 0)
         glUniform1f(program->m_alphaRef, getSwitch(kSwitchAlphaTest) ? 0.5f : -1.0f);

@@ -371,6 +371,11 @@ void igVisualContext::setViewMatrix(const float value[16])
     if (value) memcpy(m_viewMatrix, value, sizeof(m_viewMatrix));
 }
 
+void igVisualContext::setModelMatrix(const float value[16])
+{
+    if (value) memcpy(m_modelMatrix, value, sizeof(m_modelMatrix));
+}
+
 void igVisualContext::setShaderConstantVector(int32_t handle, const float value[4])
 {
     if (handle >= 0 && handle < m_constantCount && value)
@@ -591,6 +596,7 @@ bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count
             draw.m_bloom = value[0];
         if (getShaderConstantVector(m_recordHandles[2], value))
             draw.m_alphaModulate = value[0];
+        memcpy(draw.m_model, m_modelMatrix, sizeof(draw.m_model));
         draw.m_particles = m_pendingParticles;
     }
     ++m_frameDraws;

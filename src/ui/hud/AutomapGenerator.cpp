@@ -130,9 +130,10 @@ const SGridRows& GridRows(int32_t r0, int32_t r1)
     return s_rows;
 }
 
-// By zone state: the colour's low bytes in the stream's order (blue, green, red from the
-// bottom: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha shows.
-constexpr uint32_t kRgb[3] = {SwapRedBlue(0x00FF0000u), SwapRedBlue(0x00770000u), 0x00FFFFFFu};
+// By zone state: the colour's low bytes as the stream packs them (red in the low byte, then
+// green and blue: hidden (0, 0, 255), border (0, 0, 119), open white) and whether the alpha
+// shows.
+constexpr uint32_t kRgb[3] = {0x00FF0000u, 0x00770000u, 0x00FFFFFFu};
 constexpr uint32_t kShowAlpha[3] = {0u, 0xFFu, 0xFFu};
 constexpr uint32_t Shade(EZoneState state)
 {

@@ -73,6 +73,14 @@ CActor* FocusHero()
     return nullptr;
 }
 
+// The map model drawn with ordinary alpha blending: hidden ground has alpha 0 and the
+// map's edge fades out.
+void CreateMapModel(CSafePtr<IModel>& model, IProcGeometryGenerator* generator)
+{
+    if (!model) GetMenuMgr().CreateProcModel(model, generator);
+    if (IModelAttributes* attributes = model ? model->GetAttributes() : nullptr) attributes->SetBlendMode(0);
+}
+
 float LengthXY(const SVec3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -92,7 +100,7 @@ void CHudAutoMap::Init(IHud* owner)
 {
     m_pOwner = owner;
     m_fLastMarkerRefresh = 0.0f;
-    if (owner && !m_model) GetMenuMgr().CreateProcModel(m_model, &m_generator);
+    if (owner && !m_model) CreateMapModel(m_model, &m_generator);
     const CDisplay& display = GetDisplay();
     m_vAnchor = {display.GetSafeLeft(), 0.0f, display.GetSafeTop()};
     SetActive(true);
@@ -107,7 +115,7 @@ void CHudAutoMap::SetActive(bool on)
     {
         if (on)
         {
-            if (!m_model) GetMenuMgr().CreateProcModel(m_model, &m_generator);
+            if (!m_model) CreateMapModel(m_model, &m_generator);
             if (m_model) m_pOwner->AttachModel(m_model, true, true);
         }
         else if (m_model)
