@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "collision/EnginePools.h"
 #include "core/Memory.h"
 
 using namespace Gap;
@@ -27,10 +28,10 @@ template <class Light, int32_t VectorBlock, int32_t FlagBlock>
 CPlayfieldLightCache<Light, VectorBlock, FlagBlock>::CPlayfieldLightCache()
 {
     Core::igMemoryPool* pool = GetEnginePoolOrDefault(kCachePool);
-    m_vectorAttr = Sg::igShaderParametersAttr::instantiateFromPool(pool);
-    m_vectorAttrSet = Sg::igAttrSet::instantiateFromPool(pool);
-    m_flagAttr = Sg::igShaderParametersAttr::instantiateFromPool(pool);
-    m_flagAttrSet = Sg::igAttrSet::instantiateFromPool(pool);
+    CreateShaderParametersAttrInPool(m_vectorAttr, kCachePool);
+    CreateAttrSetInPool(m_vectorAttrSet, kCachePool);
+    CreateShaderParametersAttrInPool(m_flagAttr, kCachePool);
+    CreateAttrSetInPool(m_flagAttrSet, kCachePool);
     if (!m_vectorAttr || !m_vectorAttrSet || !m_flagAttr || !m_flagAttrSet) return;
     m_vectorAttr->setBlock(VectorBlock);
     m_flagAttr->setBlock(FlagBlock);

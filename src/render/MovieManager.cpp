@@ -6,6 +6,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "app/Display.h"
+#include "collision/EnginePools.h"
 #include "core/Clock.h"
 #include "core/Memory.h"
 #include "core/Report.h"
@@ -107,7 +108,7 @@ int32_t CMovieManager::OpenMovie(const char* name, int32_t ignored, bool loop)
     ISoundSystem* sound = GetSoundSystem();
     m_info._audioVolume = int32_t((sound ? sound->GetMusicVolume() : 0.0f) * 30.0f);
     m_info._depth = 1.0f;
-    m_sceneGraph = Gap::Sg::igAttrSet::instantiateFromPool(GetMemory().GetEnginePool(12));
+    CreateAttrSetInPool(m_sceneGraph, 12);
     Gap::igBinkMovieCodec::setOpenByPath(true);
     if (!m_player.addMovie(&m_info))
     {
