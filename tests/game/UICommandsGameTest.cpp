@@ -327,14 +327,14 @@ TEST_F(UICommandsGame, MenusDrivenFromTheConsoleAndByQueuedPresses)
     ASSERT_NE(main->GetFocusItem(), nullptr);
     EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_new");
 
-    // DPAD_DN presses step the focus, past the disabled item, with UI sound 0.
+    // DPAD_DN presses step the focus, with UI sound 0.
     const int32_t sounds = menus.GetUISoundCount();
     Press(*this, Pad::kSignalLeftPadDown);
     ASSERT_NE(main->GetFocusItem(), nullptr);
     EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_online");
     Press(*this, Pad::kSignalLeftPadDown);
     ASSERT_NE(main->GetFocusItem(), nullptr);
-    EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_quit");
+    EXPECT_STREQ(main->GetFocusItem()->GetName(), "main_options");
     EXPECT_GT(menus.GetUISoundCount(), sounds);
 
     // "options" pushes "main"; "closemenu" brings it back with its focus.
@@ -344,7 +344,7 @@ TEST_F(UICommandsGame, MenusDrivenFromTheConsoleAndByQueuedPresses)
     ASSERT_TRUE(Exec("closemenu options"));
     ASSERT_TRUE(UntilLive("main"));
     ASSERT_NE(menus.GetLiveMenu()->GetFocusItem(), nullptr);
-    EXPECT_STREQ(menus.GetLiveMenu()->GetFocusItem()->GetName(), "main_quit");
+    EXPECT_STREQ(menus.GetLiveMenu()->GetFocusItem()->GetName(), "main_options");
 
     // The difficulty dialog answered by pad presses: down to difficulty 1, then accept.
     ASSERT_TRUE(Exec("startgamedialog"));
