@@ -7,6 +7,7 @@
 #include "app/Display.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
+#include "game/map/Map.h"
 #include "game/options/GraphicsOptions.h"
 #include "game/session/GameObject.h"
 #include "gap/GlVisualContext.h"
@@ -419,29 +420,51 @@ TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
 }
 
 // The pictures a player sees on the way from the start screen to a fight beside a second
-// player, written by ./x screenshot (QZT_SCREENSHOT_DIR); each is a drawn picture.
+// player, written by ./x screenshot (QZT_SCREENSHOT_DIR); each is a drawn picture. The way
+// to the zone is the campaign road's presses; the program is given the road as its input
+// script, so that its pads play in the window as they do with --input.
 class GlGameFromTheStart : public GlGame
 {
   protected:
     bool WaitsForStartup() const override { return false; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Gap::Display::igGetInputScript().load(m_road.c_str()));
+        GlGame::SetUp();
+    }
+    void TearDown() override
+    {
+        GlGame::TearDown();
+        Gap::Display::igGetInputScript().clear();
+    }
+    // Plays the road until done() holds, at most up to the road's frame last.
+    bool PlayRoadUntil(bool (*done)(), uint32_t last)
+    {
+        while (m_step < last && !done())
+            if (!PlayScript(*this, m_road.c_str(), 1, m_step)) return false;
+        return done();
+    }
+    static bool AtStart() { return strcmp(GetMenuMgr().GetLiveMenuName(), "start") == 0; }
+    static bool AtMain() { return strcmp(GetMenuMgr().GetLiveMenuName(), "main") == 0; }
+    static bool InZone() { return GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0; }
+
+    const std::string m_road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/campaign.txt";
+    uint32_t m_step = 0;
 };
 
 TEST_F(GlGameFromTheStart, DISABLED_APlayersPictures)
 {
     RequireOpenGl();
-    for (int i = 0; i < 120 * 30 && strcmp(GetMenuMgr().GetLiveMenuName(), "start") != 0; ++i)
-        ASSERT_TRUE(Frame());
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(Frame());
+    // The road accepts the start screen at its frame 800 and starts the new game at 2000.
+    ASSERT_TRUE(PlayRoadUntil(AtStart, 760));
+    ASSERT_TRUE(PlayScript(*this, m_road.c_str(), 30, m_step));
     SPicture shot = Shot();
     Keep("1_start_screen", shot);
     EXPECT_LT(LargestColourShare(shot), 0.999);
-    ASSERT_TRUE(GetInput().SetKeyboardPlayer(0));
-    ASSERT_TRUE(Exec("openmenu main"));
-    for (int i = 0; i < 60; ++i)
-        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(PlayRoadUntil(AtMain, 1930)) << GetMenuMgr().GetLiveMenuName();
+    ASSERT_TRUE(PlayScript(*this, m_road.c_str(), 60, m_step));
     Keep("2_main_menu", Shot());
-    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(PlayRoadUntil(InZone, 2690));
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     Keep("3_zone_arrival", Shot());
     uint32_t frame = 0;
@@ -488,7 +511,8 @@ TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
         int32_t width = 0, height = 0;
         // Nothing draws into a target twice the tile wide and four tiles high.
         ASSERT_TRUE(context->getTargetSize(draw->m_target, width, height));
-        EXPECT_FALSE(height == 2 * width && width >= 256) << "draw " << i << " into " << width << "x" << height;
+        EXPECT_FALSE(height == 2 * width && width >= 256)
+            << "draw " << i << " into " << width << "x" << height;
         if (draw->m_target == GetDisplay().GetTargetId(1) && strncmp(draw->m_pixelShader, "lit", 3) == 0)
             ++zoneDraws;
     }
