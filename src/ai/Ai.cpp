@@ -679,9 +679,8 @@ float CAi::FindBrainThreat(AIBrainHandle brain)
 int32_t CAi::ThinkForActor(CActor* actor, bool checkOnly)
 {
     CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
-    if (!team) return 0;
-    TeamCall(*team, actor, false, checkOnly);
-    return 1;
+    if (!team) return kTeamCallNone;
+    return TeamCall(*team, actor, false, checkOnly);
 }
 
 void CAi::SetTeamOrder(CActor* actor, uint8_t code)

@@ -11,6 +11,7 @@
 #include "core/HandlePool.h"
 
 struct SAttackInfo;
+class CEntity;
 
 // The largest brain class rounded up to the slots' alignment; never above the record size.
 constexpr size_t BrainSlotSize()
@@ -239,6 +240,7 @@ class CAi final : public IAI
     void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) override;
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
     int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
+    int32_t GetTeamCallMode(CActor* actor) override;
     void SetTeamOrder(CActor* actor, uint8_t code) override;
     bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
@@ -356,7 +358,10 @@ class CAi final : public IAI
     float TeamThreatLevel(CAITeam& team);
     float TeamThreatSearch(CAITeam& team);
     void OrbitSpread(CAITeam& team, uint32_t target);
-    void TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly);
+    // The team call of the caller; its mode (a kTeamCall value).
+    int32_t TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly);
+    // What a team call of the caller would do, and at what, without doing any of it.
+    int32_t AimTeamCall(CAITeam& team, CActor* caller, uint32_t& outTarget, CEntity*& outObject);
     static int32_t CountAttackers(const CActorAIDecision& brain);
     int32_t GetOnScreenCount() const { return m_iOnScreenCount; }
     SNodeUseHistory& GetNodeHistory(int32_t slot) { return m_aNodeHistory[slot & 3]; }

@@ -14,6 +14,12 @@ class CCombatNode;
 class IEntityDef;
 struct SActorControl;
 
+// What a team call does: nothing (no team, a quiet zone), call the team back to the caller,
+// or send it at the caller's target.
+constexpr int32_t kTeamCallNone = 0;
+constexpr int32_t kTeamCallRegroup = 1;
+constexpr int32_t kTeamCallAttack = 2;
+
 class IAI
 {
   public:
@@ -144,7 +150,12 @@ class IAI
     virtual void GuardEntity(AIBrainHandle brain, float distance, const char* entity) = 0;
     virtual void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) = 0;
     virtual bool ConsumeBrainEvent(AIBrainHandle brain) = 0;
+    // The team call of the actor's team (the flag: check only); its mode, kTeamCallNone
+    // without a team or in a quiet zone.
     virtual int32_t ThinkForActor(CActor* actor, bool flag) = 0;
+    // The mode a team call of the actor would take now; changes nothing, so the HUD may
+    // ask it every frame.
+    virtual int32_t GetTeamCallMode(CActor* actor) = 0;
     virtual bool GetTeamOrderFlag(CActor* actor, uint8_t& out) = 0;
     // A player's order to the team of the actor's brain: the code, for 20 s of game time.
     virtual void SetTeamOrder(CActor* actor, uint8_t code) = 0;

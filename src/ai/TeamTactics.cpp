@@ -404,16 +404,13 @@ CActor* ChooseResponder(CActor* current, CActor* member)
 }
 } // namespace
 
-void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
+int32_t CAi::AimTeamCall(CAITeam& team, CActor* caller, uint32_t& outTarget, CEntity*& outObject)
 {
-    if (!caller) return;
-    const float now = aihandler::Now();
-    // 1. A quiet zone takes no team call.
-    if (GetMap().IsQuietZone()) return;
-    // 2.
-    team.mOrderKind = quiet ? 1 : 0;
-    RaiseAlertFlags(1u << 2);
-    // 3. The target: the caller's brain's, else its own, else its last attacker.
+    outTarget = 0;
+    outObject = nullptr;
+    // A quiet zone takes no team call.
+    if (!caller || GetMap().IsQuietZone()) return kTeamCallNone;
+    // The target: the caller's brain's, else its own, else its last attacker.
     CActorAIDecision* own = FindBrain(caller->GetBrain());
     uint32_t t = own && GetEntityChecked(own->mTarget) ? own->mTarget : caller->GetTarget();
     CEntity* g = GetEntityChecked(t);
@@ -425,15 +422,45 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
         t = caller->GetTarget();
         if (!GetActor(t) && own) t = own->GetLastAttacker();
     }
+    outTarget = t;
+    outObject = g;
+    const CActor* target = GetActor(t);
+    const CActorAIDecision* targetBrain = target ? FindBrain(target->GetBrain()) : nullptr;
+    // A player's hero with nothing worth fighting in sight calls the team back to it.
+    if (!g && caller->GetPlayerIndex() >= 0 &&
+        (!GetEntityChecked(t) || TeamThreatLevel(team) <= 0.1f ||
+         (target && !(targetBrain && targetBrain->IsOnScreen(false)))))
+        return kTeamCallRegroup;
+    return kTeamCallAttack;
+}
+
+int32_t CAi::GetTeamCallMode(CActor* actor)
+{
+    CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
+    if (!team) return kTeamCallNone;
+    uint32_t t = 0;
+    CEntity* g = nullptr;
+    return AimTeamCall(*team, actor, t, g);
+}
+
+int32_t CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
+{
+    const float now = aihandler::Now();
+    // 1 and 3: the target and whether the call regroups or attacks.
+    uint32_t t = 0;
+    CEntity* g = nullptr;
+    const int32_t mode = AimTeamCall(team, caller, t, g);
+    if (mode == kTeamCallNone) return mode;
+    // 2.
+    team.mOrderKind = quiet ? 1 : 0;
+    RaiseAlertFlags(1u << 2);
     // 4. A running course checks its time stamp.
     if (GetSimulator().IsCourseActive()) GetSimulator().CheckTimeStamp();
     CActor* target = GetActor(t);
-    const CActorAIDecision* targetBrain = target ? FindBrain(target->GetBrain()) : nullptr;
     // 5. Regroup at the caller.
-    if (!g && caller->GetPlayerIndex() >= 0 &&
-        (!GetEntityChecked(t) || TeamThreatLevel(team) <= 0.1f || (target && !(targetBrain && targetBrain->IsOnScreen(false)))))
+    if (mode == kTeamCallRegroup)
     {
-        if (checkOnly) return;
+        if (checkOnly) return mode;
         team.mRegroupUntil = now + 5.0f;
         if (!quiet)
         {
@@ -453,7 +480,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
             if (!quiet) responder = ChooseResponder(responder, m);
         }
         if (responder) responder->SayCategoryPriority1(19);
-        return;
+        return mode;
     }
     // 6. Attack.
     team.mOrderUntil = now + 5.0f;
@@ -464,7 +491,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     }
     // 7.
     if (!GetEntityChecked(t) && g) t = g->GetHandle();
-    if (checkOnly) return;
+    if (checkOnly) return mode;
     // 8. Every member other than the caller takes the target.
     target = GetActor(t);
     CActor* responder = nullptr;
@@ -518,7 +545,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     }
     // 9. A started power use runs the caller's no-power line; otherwise the caller names the
     // target (or that there is none) and the responder answers.
-    if (quiet) return;
+    if (quiet) return mode;
     if (powerStarted)
         caller->SayNoPower();
     else if (responder)
@@ -526,4 +553,5 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
         caller->SayCategory(GetEntityChecked(t) ? 16 : 17);
         responder->SayCategoryPriority1(19);
     }
+    return mode;
 }

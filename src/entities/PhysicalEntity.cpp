@@ -190,12 +190,22 @@ void CPhysicalEntity::SetEnergy(float value)
 
 bool CPhysicalEntity::IsInvulnerable()
 {
-    return m_fInvulnerableUntil == -1.0f || GetGameTime() < m_fInvulnerableUntil;
+    return IsTimerRunning();
 }
 
 bool CPhysicalEntity::IgnoresDamage()
 {
+    return IsEngaged();
+}
+
+bool CPhysicalEntity::IsEngaged()
+{
     return m_uStructure >= 2 || IsInvulnerable();
+}
+
+bool CPhysicalEntity::IsTimerRunning() const
+{
+    return m_fInvulnerableUntil == -1.0f || GetGameTime() < m_fInvulnerableUntil;
 }
 
 void CPhysicalEntity::SetInvulnerable(float seconds)

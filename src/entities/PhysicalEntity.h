@@ -118,6 +118,12 @@ class CPhysicalEntity : public CGameEntity
     // Whether a push moves the entity (actors answer false).
     virtual bool IsPushable() const { return true; }
 
+    // Out of harm's way: unbreakable ("structure" 2) or invulnerable by the kind's own rule
+    // (an actor's powerups, the invulnerability timer). The target panel reads it.
+    bool IsEngaged();
+    // The invulnerability timer holds: set for good (-1) or its game time not reached.
+    bool IsTimerRunning() const;
+
     void SetUndyingFlag(bool on) { SetBitA(kAUndying, on); }
     void SetInvulnerable(float seconds);
     float GetHealthFraction() const;

@@ -82,6 +82,9 @@ struct StatCache
     uint8_t statusFlags = kStatusDirty | kStatusReset;
     uint8_t mightFlags = 0;
     uint8_t mightStructure : 4 = 0;
+    // The largest health fraction at which one of the owner's health triggers fires; 0
+    // without one. The target panel marks the owner's health low at or below it.
+    float lowHealthThreshold = 0.0f;
 
     bool IsDirty() const { return (statusFlags & kStatusDirty) != 0; }
     bool IsInvulnerable() const { return (statusFlags & kStatusInvulnerable) != 0; }

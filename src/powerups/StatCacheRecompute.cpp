@@ -19,7 +19,9 @@
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
+#include "powerups/PowerupTrigger.h"
 #include "powerups/StatCache.h"
+#include "powerups/TriggerPowerups.h"
 
 namespace
 {
@@ -1220,6 +1222,11 @@ void RecomputeStatCache(StatCache* cache)
             affecters = definition->CPowerup::GetAffecters();
             mask = definition->CPowerup::GetTriggerMask();
             list.Apply(x, affecterPool, affecters);
+            // Only the hurt trigger's takers can be health triggers.
+            if (mask & (1u << kPowerupHurt))
+                if (const CPUHealthTrigger* trigger = PowerupCast<CPUHealthTrigger>(*definition);
+                    trigger && trigger->GetThreshold() > cache->lowHealthThreshold)
+                    cache->lowHealthThreshold = trigger->GetThreshold();
         }
         const int32_t repeats = walk.Run(counted, mask != 0);
         if (counted)

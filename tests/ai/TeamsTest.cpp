@@ -361,7 +361,11 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
             if (hero.commandTime != -1.0f) return &hero;
         return nullptr;
     };
-    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, true), 1);
+    // The mode query answers what the call would do and does none of it.
+    EXPECT_EQ(Ai().GetTeamCallMode(lead->mActor), kTeamCallAttack);
+    EXPECT_FLOAT_EQ(Ai().GetTeam(team)->mOrderUntil, 0.0f);
+    EXPECT_EQ(Ai().GetAlertFlags() & 4u, 0u);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, true), kTeamCallAttack);
     EXPECT_EQ(Ordered(), nullptr) << "a check shows no prompt";
     CAITeam* t = Ai().GetTeam(team);
     EXPECT_FLOAT_EQ(t->mOrderUntil, 15.0f);
@@ -370,7 +374,7 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     EXPECT_EQ(buddy->mTarget, 0u);
     EXPECT_EQ(Ai().GetAlertFlags() & 4u, 4u);
     // The call proper posts the attack order and sends the companion at the target.
-    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), kTeamCallAttack);
     const SAITeamHelpRequest* order = t->FindHelpRequest(119, 10.0f, index);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->m_iPriority, 1000);
@@ -388,11 +392,13 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     // Without a target the call regroups the team at the caller, with prompt 1.
     lead->mTarget = 0;
     lead->mActor->SetTarget(0);
-    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(Ai().GetTeamCallMode(lead->mActor), kTeamCallRegroup);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), kTeamCallRegroup);
     EXPECT_GT(t->mRegroupUntil, 10.0f);
     EXPECT_EQ(frame->command, 1);
     // An actor outside every team has no call.
-    EXPECT_EQ(Ai().ThinkForActor(enemy->mActor, true), 0);
+    EXPECT_EQ(Ai().ThinkForActor(enemy->mActor, true), kTeamCallNone);
+    EXPECT_EQ(Ai().GetTeamCallMode(enemy->mActor), kTeamCallNone);
 }
 
 // A companion with more than a quarter of its energy answers the call with a power on the
@@ -438,13 +444,13 @@ TEST_F(TeamsTest, ACompanionWithEnergyAnswersTheTeamCallWithAPower)
         return n;
     };
     arm(25.0f);
-    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), kTeamCallAttack);
     EXPECT_EQ(buddy->mTarget, enemy->mActor->GetHandle());
     EXPECT_EQ(pressThoughts(), 0) << "a quarter of its energy is not enough";
     m_game.m_fTime += 30.0f;
     buddy->mTimeNow = m_game.m_fTime;
     arm(60.0f);
-    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), kTeamCallAttack);
     EXPECT_EQ(pressThoughts(), 1) << "POWER with ATTACK for slot 0";
     SetActorBrainQueries(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "characters/items/InventorySystem.h"
 #include "core/data/Strings.h"
 #include "entities/EntityDefinitions.h"
@@ -19,6 +20,9 @@
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuMgr.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
+#include "powerups/StatCache.h"
 
 namespace
 {
@@ -110,6 +114,34 @@ TEST_F(HudFramesTest, AHeroFrameShowsHealthEnergyAndDeath)
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->colour, PackColor(0.33f, 0.0f, 0.0f, 1.0f));
     m_pHero->SetHealth(life);
+
+    // A hero wielding an actor shows the weapon's health on arc 95 in place of its energy;
+    // a spent weapon gives the energy arc back.
+    const float back[4] = {1.0f, 1.0f, 1.0f, 0.25f};
+    struct SWield
+    {
+        float current, maximum;
+        uint16_t shown, hidden;
+    };
+    for (const SWield& c : {SWield{30.0f, 60.0f, 95, 94}, SWield{0.0f, 60.0f, 94, 95}})
+    {
+        SCOPED_TRACE(c.current);
+        m_pHero->SetHeldEntity(m_pHero->GetHandle());
+        m_pHero->SetWieldedWeaponHealth(c.current, c.maximum);
+        GetHud().GetSheets().ClearLists();
+        frames.DrawHeroFrame(0, m_pHero, p, 0.0f, false, true, false);
+        const SProcRect* fill = FindArc(c.shown, Colour41());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(FindArc(c.hidden, Colour41()), nullptr);
+        if (c.shown == 95)
+        {
+            EXPECT_NEAR(fill->endAngle - fill->startAngle, -0.5f * (1.9634954f - 0.008726646f), 1e-3f)
+                << "half the weapon's health, filled from the outer end";
+            EXPECT_NE(FindArc(95, PackColor(back)), nullptr) << "the white background";
+        }
+    }
+    m_pHero->SetHeldEntity(0);
+    m_pHero->SetWieldedWeaponHealth(0.0f, 0.0f);
 }
 
 TEST_F(HudFramesTest, TheCrossCollapsesForOneHeroAndShowsItsHeadModel)
@@ -242,6 +274,10 @@ TEST_F(HudFramesTest, TheOrderWheelMetersAndHealthBars)
     ASSERT_GE(slot, 0);
     SHudHeroRecord& record = frames.heroes[slot];
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The heroes' AI team forms on the brains' first thinks.
+    for (int32_t i = 0; i < 600 && !GetAi().GetBrainTeam(m_pHero->GetBrain()); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_NE(GetAi().GetBrainTeam(m_pHero->GetBrain()), nullptr);
     // Closed: nothing, not even the mode entry.
     record.commandTime = 0.0f;
     record.commandHoldTime = 0.0f;
@@ -252,6 +288,39 @@ TEST_F(HudFramesTest, TheOrderWheelMetersAndHealthBars)
     record.commandHoldTime = 0.5f;
     ASSERT_TRUE(frames.DrawCommandWheel(m_pHero, slot, white, false)) << "a partner of the party is alive";
     EXPECT_EQ(Count(102), 4);
+
+    // The mode entry shows what the team call would do: call the team back with nothing to
+    // fight (58), go at a target (59); a mode order of the last 2 s shows instead. Asking
+    // every frame starts no attack order.
+    CEntity* stone = SpawnEntity("waystone", "wheel_stone", m_pHero->GetOrigin(), {0, 0, 0}, -1);
+    ASSERT_NE(stone, nullptr);
+    const uint32_t target = m_pHero->GetTarget();
+    struct SMode
+    {
+        uint32_t target;
+        int32_t command;
+        uint16_t shown, hidden;
+    };
+    for (const SMode& c : {SMode{0, 0, 58, 59}, SMode{stone->GetHandle(), 0, 59, 58},
+                           SMode{stone->GetHandle(), 1, 58, 59}, SMode{0, 2, 59, 58}})
+    {
+        m_pHero->SetTarget(c.target);
+        record.command = c.command;
+        record.commandTime = c.command ? hud.GetGameTime() : 0.0f;
+        hud.GetSheets().ClearLists();
+        for (int32_t frame = 0; frame < 3; ++frame)
+            frames.DrawCommandWheel(m_pHero, slot, white, false);
+        EXPECT_EQ(Count(c.shown), 3) << "target " << c.target << " order " << c.command;
+        EXPECT_EQ(Count(c.hidden), 0) << "target " << c.target << " order " << c.command;
+    }
+    uint8_t kind = 0;
+    EXPECT_FALSE(GetAi().GetTeamOrderFlag(m_pHero, kind)) << "the wheel holds no attack order";
+    // The team call itself answers the same mode.
+    m_pHero->SetTarget(stone->GetHandle());
+    EXPECT_EQ(GetAi().ThinkForActor(m_pHero, true), kTeamCallAttack);
+    m_pHero->SetTarget(target);
+    record.command = 0;
+    record.commandTime = 0.0f;
     record.commandHoldTime = 0.0f;
 
     // The overlay gauge: a frame at (186, 80) with its end icons; none below 0.
@@ -339,6 +408,75 @@ TEST_F(HudFramesTest, TargetPanelsShareTheLargeLayoutAndTrailLosses)
     {
         EXPECT_GT(Count(89), 0) << "the large panel's frame";
     }
+}
+
+// The target frame's marks: a blue pulse at or below the health at which the target's
+// health trigger fires, pale while nothing can hurt the target; an unbreakable target is
+// no longer shown as fought once its set time has passed, one hurt by none for a while is.
+TEST_F(HudFramesTest, TheTargetFrameMarksLowHealthAndTargetsNothingHurts)
+{
+    CHud& hud = GetHud();
+    CActor* boss = AsActor(SpawnEntity("ash_warden_foe", "mark_warden", m_pHero->GetOrigin(), {0, 0, 0}, -1));
+    ASSERT_NE(boss, nullptr);
+    EXPECT_FLOAT_EQ(boss->GetStatCache()->lowHealthThreshold, 0.0f);
+    uint32_t source = boss->GetHandle();
+    ASSERT_TRUE(AddPowerup(boss, GetPowerupAllocation().FindPowerupDef("demo_boss_threshold"), nullptr,
+                           source, 0, false, false, 0.0f));
+    EXPECT_FLOAT_EQ(boss->GetStatCache()->lowHealthThreshold, 0.5f) << "the trigger's health fraction";
+
+    // The fill's colour: plain red, blue, pale red.
+    auto fillKind = []() -> char
+    {
+        const SProcRect* body = Find(89);
+        if (!body) return '-';
+        float c[4];
+        UnpackColor(body->colour, c);
+        if (c[1] < 0.02f && c[2] < 0.02f) return 'r';
+        return c[2] > c[0] ? 'b' : 'p';
+    };
+    CHudTarget::s_uLargeTarget = 0;
+    CHudTarget::s_pLargeOwner = nullptr;
+    CHudTarget panel;
+    panel.Init(&hud);
+    panel.m_vAnchor = {256.0f, 0.0f, 300.0f};
+    const float maximum = boss->GetMaxHealth();
+    struct SMark
+    {
+        float health;
+        uint8_t structure;
+        float invulnerable;
+        char fill;
+        bool engaged;
+    };
+    for (const SMark& c :
+         {SMark{0.8f, 0, 0.0f, 'r', true}, SMark{0.5f, 0, 0.0f, 'b', true}, SMark{0.8f, 0, -1.0f, 'p', true},
+          SMark{0.8f, 0, 30.0f, 'p', true}, SMark{0.8f, 2, 0.0f, 'p', false}})
+    {
+        SCOPED_TRACE(testing::Message() << "health " << c.health << " structure " << int(c.structure)
+                                        << " invulnerable " << c.invulnerable);
+        boss->SetHealth(maximum * c.health);
+        boss->SetStructure(c.structure);
+        boss->SetInvulnerable(0.0f);
+        boss->SetInvulnerable(c.invulnerable);
+        EXPECT_EQ(boss->IsEngaged(), c.structure >= 2 || c.invulnerable != 0.0f);
+        EXPECT_EQ(boss->IsTimerRunning(), c.invulnerable != 0.0f);
+        m_pHero->SetTarget(boss->GetHandle());
+        panel.SetTarget(boss->GetHandle(), m_pHero->GetHandle());
+        // Past the quarter second after the target was set.
+        for (int32_t i = 0; i < 40; ++i)
+            ASSERT_TRUE(Frame());
+        boss->SetHealth(maximum * c.health);
+        m_pHero->SetTarget(boss->GetHandle());
+        hud.GetSheets().ClearLists();
+        panel.Draw();
+        EXPECT_EQ(fillKind(), c.fill);
+        EXPECT_EQ((panel.GetFlags() & CHudTarget::kEngaged) != 0, c.engaged);
+    }
+    boss->SetStructure(0);
+    boss->SetInvulnerable(0.0f);
+    panel.Shutdown(false);
+    CHudTarget::s_uLargeTarget = 0;
+    CHudTarget::s_pLargeOwner = nullptr;
 }
 
 TEST_F(HudFramesTest, InputMapFansChoicesAndHighlightsTheChosenSlot)

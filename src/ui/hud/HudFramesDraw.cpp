@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "ai/ActorAIDecision.h"
+#include "ai/IAI.h"
 #include "app/Display.h"
 #include "characters/StatsData.h"
 #include "collision/Query.h"
@@ -430,21 +431,31 @@ void CHudFrames::DrawHeroFrame(int32_t i, CActor* hero, const SVec3& p, float a,
     if (now - hero->GetLastHitTime() > 0.5f) BlendFloatsToward(&record.shownHealth, &h, 1, 0.5f, dt);
 
     float e = 0.0f;
-    const float energyBack[4] = {0.0f, 0.7294118f, 1.0f, 0.25f};
+    // A hero that wields an actor as its weapon shows that weapon's health on the energy
+    // side, in white on arc 95, instead of its energy.
+    const float weapon = hero->GetWieldedWeaponHealth(), weaponMax = hero->GetWieldedWeaponMaxHealth();
+    const bool second = hero->GetHeldEntity() != 0 && weapon > 0.0f;
+    const float energyBack[4] = {second ? 1.0f : 0.0f, second ? 1.0f : 0.7294118f, 1.0f, 0.25f};
+    const uint16_t energyGlyph = second ? 95 : 94;
     const float eStart = kHalfRing * s, eEnd = kRingGap * s;
     float eFill = eStart;
     if (withEnergy)
     {
-        e = dead || hero->GetMaxEnergy() <= 0.0f ? 0.0f : Clamp01(hero->GetEnergy() / hero->GetMaxEnergy());
-        Arc(hud, p, kRingInner, kRingOuter, kHalfRingBack * s, 0.0f, 16, energyBack, a, 94);
+        if (dead)
+            e = 0.0f;
+        else if (second)
+            e = weaponMax > 0.0f ? Clamp01(weapon / weaponMax) : 1.0f;
+        else
+            e = hero->GetMaxEnergy() <= 0.0f ? 0.0f : Clamp01(hero->GetEnergy() / hero->GetMaxEnergy());
+        Arc(hud, p, kRingInner, kRingOuter, kHalfRingBack * s, 0.0f, 16, energyBack, a, energyGlyph);
         if (record.shownEnergy > e)
         {
-            const float trail[4] = {0.0f, 0.7294118f * pulse, pulse, 0.5f * pulse};
+            const float trail[4] = {energyBack[0] * pulse, energyBack[1] * pulse, pulse, 0.5f * pulse};
             Arc(hud, p, kRingInner, kRingOuter, eStart, eStart + (eEnd - eStart) * record.shownEnergy, 16,
-                trail, a, 94);
+                trail, a, energyGlyph);
         }
         eFill = eStart + (eEnd - eStart) * e;
-        Arc(hud, p, kRingInner, kRingOuter, eStart, eFill, 16, base.v, a, 94);
+        Arc(hud, p, kRingInner, kRingOuter, eStart, eFill, 16, base.v, a, energyGlyph);
         BlendFloatsToward(&record.shownEnergy, &e, 1, 0.5f, dt);
         float stats[4] = {};
         const SCharacterRecord* character = hero->GetStatRecord();
@@ -605,12 +616,16 @@ bool CHudFrames::DrawCommandWheel(CActor* hero, int32_t i, const float (&colour)
         uint16_t glyph;
         int32_t order;
     };
-    // The mode entry follows the last AI mode order (2 the aggressive one). Asking the AI
-    // for its mode would run the team's call from the drawing, every frame the wheel is
-    // open, so the wheel does not ask.
+    // The mode entry shows a fresh mode order for its 2 s, else what the hero's team call
+    // would do now: send the team at the target (3661) or call it back (3662). The AI is
+    // asked through its side-effect-free query: the check-only team call itself holds
+    // the team's attack order, which the drawing must not do every frame.
+    const bool modeOrder = recent && (record.command == 1 || record.command == 2);
+    const int32_t mode = modeOrder ? (record.command == 2 ? kTeamCallAttack : kTeamCallRegroup)
+                                   : GetAi().GetTeamCallMode(hero);
     int32_t modeText = 3662;
     uint16_t modeGlyph = 58;
-    if (record.command == 2) modeText = 3661, modeGlyph = 59;
+    if (mode == kTeamCallAttack) modeText = 3661, modeGlyph = 59;
     const SEntry list[4] = {{{0, 0, -20}, kPi, 3659, 60, 4},
                             {{0, 0, 20}, 0.0f, 3658, 62, 6},
                             {{20, 0, 0}, kPi / 2.0f, 3660, 61, 5},

@@ -219,14 +219,21 @@ void CHudTarget::Draw()
             y += fonts.MeasureTextHeight(0, 1.0f);
         }
     }
-    // Characters carry no low-health threshold, so the frame's low-health pulse stays off.
-    const bool low = false;
+    // A character whose health trigger fires at a fraction shows its health low at or
+    // below it.
+    bool low = false;
+    if (character)
+        if (const float threshold = target->GetStatCache()->lowHealthThreshold; threshold > 0.0f)
+            low = target->GetHealth() <= threshold * target->GetMaxHealth();
     BlendFloatsToward(&m_fShownHealth, &current, 1, 0.2f, game.GetFrameTime());
     // The trail shows only a loss: never below the current health.
     const float trail = m_fShownHealth > current ? m_fShownHealth : 0.0f;
     m_fLastTrail = trail;
     m_uFlags = IsAlive(target) ? uint8_t(m_uFlags | kEngaged) : uint8_t(m_uFlags & ~kEngaged);
-    if (now - m_fSetTime > 0.25f && (!target || (source && source->GetTarget() != m_uTarget)))
+    // An unbreakable target (not merely one whose invulnerability runs out) is not fought.
+    const bool engaged = target && target->IsEngaged();
+    if (now - m_fSetTime > 0.25f &&
+        (!target || (source && source->GetTarget() != m_uTarget) || (engaged && !target->IsTimerRunning())))
         m_uFlags = uint8_t(m_uFlags & ~kEngaged);
     const int32_t k = int32_t(size[0]) / 2 + 10;
     const bool inside = m_vAnchor.x > float(-k) && m_vAnchor.x < 512.0f + float(k) && m_vAnchor.z > -20.0f &&
@@ -234,5 +241,5 @@ void CHudTarget::Draw()
     m_bActive = inside && (target || m_portrait);
     if (!m_bActive) return;
     if ((target && !target->TestFlag(2)) || (!target && (m_uFlags & kPortraitShown)))
-        hud.DrawFrame(at, size, current, trail, 0.0f, !character, false, low);
+        hud.DrawFrame(at, size, current, trail, 0.0f, engaged, low, !character);
 }
