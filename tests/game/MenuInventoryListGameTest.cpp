@@ -179,3 +179,31 @@ TEST_F(GameTest, MenuInventoryListSortsFindsTheBestAndEquipsTheDearest)
     SetHeroLevel(hero, level);
     ClearMenuInventoryList();
 }
+
+// The inventory's two marked items, the hero's potion and the team's shared one, show their
+// own icons and say whose they are; an empty entry matches neither, even while a marked
+// reference is null.
+TEST_F(GameTest, MenuInventoryMarkedItemsShowTheirIconAndOwner)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CInventorySystem& inventory = GetInventorySystem();
+    ASSERT_TRUE(inventory.GetHealthTemplate().IsValid());
+    ASSERT_TRUE(inventory.GetEnergyTemplate().IsValid());
+    struct
+    {
+        SItemHandle m_item;
+        uint32_t m_uIcon;
+        const char* m_pText;
+    } const kCases[] = {{inventory.GetHealthTemplate(), 9, "Carried by the hero"},
+                        {inventory.GetEnergyTemplate(), 10, "Shared by the whole team"},
+                        {SItemHandle{}, 0, ""}};
+    for (const auto& c : kCases)
+    {
+        SMenuInventoryEntry entry;
+        entry.m_item = c.m_item;
+        EXPECT_EQ(GetMenuInventoryEntryIcon(entry), c.m_uIcon) << c.m_pText;
+        char text[256] = "x";
+        GetMenuInventoryEntryDescription(entry, text, int32_t(sizeof(text)), false, nullptr, nullptr);
+        EXPECT_STREQ(text, c.m_pText);
+    }
+}

@@ -262,7 +262,13 @@ int32_t GetMenuInventoryEntryDescription(const SMenuInventoryEntry& entry, char*
     if (!buffer || size <= 0) return 1;
     buffer[0] = 0;
     IItemInstance* item = Resolve(entry.m_item);
-    if (item)
+    // The two marked items (the team's shared potion and the hero's own) say whose they are.
+    CInventorySystem& inventory = GetInventorySystem();
+    if (item && inventory.IsEnergyTemplate(entry.m_item))
+        std::snprintf(buffer, size_t(size), "%s", GetStrings().Get(1153));
+    else if (item && inventory.IsHealthTemplate(entry.m_item))
+        std::snprintf(buffer, size_t(size), "%s", GetStrings().Get(1154));
+    else if (item)
     {
         IItemInstance* other = compare && compare->m_uKind == 0 ? Resolve(compare->m_item) : nullptr;
         item->FormatDescription(buffer, size, other);
@@ -285,6 +291,10 @@ uint32_t GetMenuInventoryEntryIcon(const SMenuInventoryEntry& entry)
 {
     const IInventoryItem* type = TypeOf(entry);
     if (type && type->GetKind() == kEquipmentKind) return type->GetClass() * 3u - 3u;
+    CInventorySystem& inventory = GetInventorySystem();
+    if (!Resolve(entry.m_item)) return 0;
+    if (inventory.IsHealthTemplate(entry.m_item)) return 9;
+    if (inventory.IsEnergyTemplate(entry.m_item)) return 10;
     return 0;
 }
 
