@@ -97,13 +97,14 @@ TEST_F(GameTest, EveryDemoMenuFilePlacesEachItemThatDrawsTextOrAModelByItsScene)
         SCOPED_TRACE(name);
         CMenu* menu = LoadMenu(name.c_str());
         if (!menu) continue; // an item file
-        // The team and widgets screens hang their items in their background scene.
-        if (menu->GetSceneName()[0]) continue;
         ++menusChecked;
+        // The team and widgets screens stand their models at markers of their background
+        // scene; their texts and lists take their places from their own scene like any.
+        const bool background = menu->GetSceneName()[0] != 0;
         for (int32_t i = 0; i < menu->GetItemCount(); ++i)
         {
             CMenuItem* item = menu->GetItem(i);
-            if (!item->IsTextItem() && !item->AsModel() && !item->AsActorModel()) continue;
+            if (!item->IsTextItem() && (background || (!item->AsModel() && !item->AsActorModel()))) continue;
             EXPECT_NE(item->GetSceneModel(), nullptr) << "no node for " << item->GetName();
         }
     }
