@@ -576,14 +576,18 @@ void CMenuTeam::ReleaseActorModels()
 void CMenuTeam::RebuildPreviewActors()
 {
     ReleasePreviewActors();
-    // TODO(actors): an actor-sized preview actor per slot (preview flag set, its stat cache
-    // computed, no attached powerups), so that a hero's values need no spawned actor.
+    for (CActor*& actor : mPreviewActors)
+        actor = CActor::CreatePreview();
 }
 
 void CMenuTeam::ReleasePreviewActors()
 {
+    // Each stand-in lets go of its powerups and stat cache as it is destroyed.
     for (CActor*& actor : mPreviewActors)
+    {
+        CActor::DestroyPreview(actor);
         actor = nullptr;
+    }
 }
 
 CActor* CMenuTeam::GetPreviewActor(int32_t slot) const
