@@ -54,6 +54,10 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     EXPECT_NE(GetMenuMgr().GetBackgroundImageModel(), nullptr) << "the backdrop's texture loads";
     EXPECT_STREQ(screen->GetDescText(0), GetStrings().Get(1014));
     EXPECT_STREQ(screen->GetDescText(4), GetStrings().Get(1033));
+    EXPECT_EQ(screen->GetViewOffset(), -10.0f);
+    float at[3] = {};
+    screen->GetBackgroundImagePosition(at);
+    EXPECT_EQ(at[1], -10.0f) << "the backdrop stands at the view offset";
 
     // The accept on the focused name: the session and the lobby manager start (the
     // campaign lobby it asks for comes with its own screen).
