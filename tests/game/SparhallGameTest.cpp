@@ -20,6 +20,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "game/MenuPadGame.h"
 #include "ui/menus/MenuSparhall.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/StatBoard.h"
 
@@ -157,4 +158,33 @@ TEST_F(SparhallGameTest, BackInARoomOpenedFromPlayReturnsToTheZone)
     }
     EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << GetMenuMgr().GetLiveMenuName();
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+}
+
+// A description longer than its box: the right stick moves it a line at a time while the
+// list's selection stays.
+TEST_F(SparhallGameTest, TheRightStickScrollsALongDescription)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CMenuItem* item = room->FindItem("desc");
+    CMenuItemTextBox* desc = item ? item->AsTextBox() : nullptr;
+    ASSERT_NE(desc, nullptr);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "A line of the course's long description\n";
+    room->SetItemText(text.c_str(), desc);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(desc->IsScrollable());
+    const int32_t selected = room->GetList()->GetSelectedIndex();
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    // The right stick pushed down (its Y below 0).
+    pad->setSignal(Signal::kSignalRightStickY, -1.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    pad->setSignal(Signal::kSignalRightStickY, 0.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(desc->GetScrollLine(), 1);
+    EXPECT_EQ(room->GetList()->GetSelectedIndex(), selected);
 }
