@@ -15,6 +15,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "input/Input.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
@@ -187,4 +188,47 @@ TEST_F(SparhallGameTest, TheRightStickScrollsALongDescription)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(desc->GetScrollLine(), 1);
     EXPECT_EQ(room->GetList()->GetSelectedIndex(), selected);
+}
+
+// A click on the down arrow beside the list steps the list as the d-pad would, but only
+// while the pointer is hidden; with the pointer shown the click leaves the list alone.
+TEST_F(SparhallGameTest, AClickOnTheListsArrowStepsItWhileThePointerIsHidden)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CMenuItemListBox* list = room->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetCount(), 3);
+    // The keyboard and mouse belong to the first player.
+    GetInput().SetKeyboardPlayer(0);
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    const int32_t px = 960, py = 540;
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(px, py));
+    ASSERT_TRUE(Frame());
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    CMenuItem* down = room->FindItem("dn_arrow_left");
+    ASSERT_NE(down, nullptr);
+    down->m_iX = int16_t(mx - 10.0f);
+    down->m_iY = int16_t(my + 10.0f);
+    down->m_iWidth = 20;
+    down->m_iHeight = 20;
+    ASSERT_TRUE(down->HitTest(mx, my));
+    constexpr uint32_t kTestHides = 1u << 7;
+    for (const bool hidden : {true, false})
+    {
+        GetInput().SetCursorHidden(kTestHides, hidden);
+        const int32_t before = list->GetSelectedIndex();
+        mouse->handleMessage(Gap::Display::kMsgLButtonDown, 0, Gap::Display::igMakePointParam(px, py));
+        ASSERT_TRUE(Frame());
+        mouse->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(px, py));
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(Frame());
+        EXPECT_EQ(list->GetSelectedIndex(), hidden ? before + 1 : before) << "hidden " << hidden;
+    }
+    GetInput().SetCursorHidden(kTestHides, false);
 }
