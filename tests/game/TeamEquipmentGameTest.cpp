@@ -337,6 +337,12 @@ TEST_F(TeamEquipmentGame, HeroesWithoutActorsArePlayedByPreviewActorsThatTheMenu
     EXPECT_GT(preview->GetMaxHealth(), 0.0f);
     EXPECT_FLOAT_EQ(preview->GetMaxHealth(), tavi->ComputeMaxHealth(false, preview, nullptr));
     EXPECT_EQ(preview->GetTeam(), int32_t(tavi->m_uTeam));
+    // The hero's vitals are not the stand-in's health: the maxima less their bonus.
+    preview->SetHealth(1.0f);
+    STeamHeroSummary summary;
+    ASSERT_TRUE(m_team->GetHeroSummary(tavi, summary));
+    EXPECT_FLOAT_EQ(summary.m_fHealth, summary.m_fMaxHealth - summary.m_fHealthBonus);
+    EXPECT_GT(summary.m_fHealth, 1.0f);
     // The header's "xp" bar fills to the hero's share of the way to the next level.
     CMenuItem* xp = m_team->FindItem("xp");
     ASSERT_NE(xp, nullptr);

@@ -482,7 +482,8 @@ bool CMenuTeam::GetHeroSummary(const SCharacterRecord* record, STeamHeroSummary&
     out.m_fHealthBonus = float(healthBonus);
     out.m_fEnergyBonus = float(energyBonus);
     GetPartyMaxVitals(&out.m_fPartyMaxHealth, &out.m_fPartyMaxEnergy);
-    if (actor && actor->IsAlive())
+    // A stand-in's health is not the hero's: the hero then shows its maxima less the bonus.
+    if (actor && !actor->IsPreview() && actor->IsAlive())
     {
         out.m_fHealth = actor->GetHealth() > 0.0f ? actor->GetHealth() : 0.0f;
         out.m_fEnergy = actor->GetEnergy() > 0.0f ? actor->GetEnergy() : 0.0f;
