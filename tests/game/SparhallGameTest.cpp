@@ -20,6 +20,8 @@
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
 #include "game/MenuPadGame.h"
+#include "game/PipeSession.h"
+#include "core/data/Strings.h"
 #include "ui/menus/MenuSparhall.h"
 #include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
@@ -231,4 +233,38 @@ TEST_F(SparhallGameTest, AClickOnTheListsArrowStepsItWhileThePointerIsHidden)
         EXPECT_EQ(list->GetSelectedIndex(), hidden ? before + 1 : before) << "hidden " << hidden;
     }
     GetInput().SetCursorHidden(kTestHides, false);
+}
+
+// An online client's MENU_BACK in the training room: the waiting popup (layer 2) opens and
+// the help line's text 1198 goes while it waits; once the popup is closed the wait ends and
+// the text is back.
+TEST_F(SparhallGameTest, AnOnlineClientsBackWaitsOnThePopupUntilItCloses)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(false));
+    ASSERT_TRUE(Exec("set sparhallmode 1;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CPopupDialog& popup = GetPopupDialog();
+    popup.CloseAll();
+    room->RunClientWait();
+    ASSERT_EQ(room->GetWait(), 0u);
+    EXPECT_STREQ(room->GetDescText(5), GetStrings().Get(1198));
+    // This machine's player (1) presses MENU_BACK.
+    GetInput().ResetControllers();
+    GetInput().SetPlayerInput(1, 0, nullptr);
+    GetInput().SetPlayerInput(1, 1u << 21, nullptr);
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 1u);
+    EXPECT_TRUE(popup.IsLayerOpen(CMenuSparhall::kWaitLayer));
+    EXPECT_STREQ(room->GetDescText(5), "");
+    GetInput().ResetControllers();
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 1u) << "the wait holds while the popup is up";
+    popup.Close(CMenuSparhall::kWaitLayer);
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 0u);
+    EXPECT_STREQ(room->GetDescText(5), GetStrings().Get(1198));
 }
