@@ -16,6 +16,7 @@
 #include "characters/TalentValues.h"
 #include "collision/PathGrid.h"
 #include "core/HandlePool.h"
+#include "core/Memory.h"
 #include "core/Random.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
@@ -239,13 +240,60 @@ CActor::~CActor()
     m_iSoundSet = -1;
     if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
-    ReleasePathFollower();
+    // The path states are kept by world slot: a preview owns none.
+    if (!IsPreview()) ReleasePathFollower();
     ReleasePlayerControlRecord();
     const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);
     if (index >= 0) CombatStates().Release(index);
     m_pCombatState = nullptr;
     m_uCombatState = 0;
     ReleaseStatCache();
+}
+
+CActor::CActor(SPreviewTag) : CPhysicalEntity(0, "preview", nullptr, SVec3{}, SVec3{})
+{
+    // No world slot, no combat state, brain, model or decal: the stand-in only carries a
+    // record and the stat cache its powerups fill. Handle 0 names no entity of its own, so
+    // the powerup system treats it as a detached actor record.
+    m_uState1 = uint8_t(m_uState1 | kS1DetachedActor);
+    m_iPlayerSlot = -1;
+    m_iDecal = CShadowMgr::kNoDecal;
+    SetFlagBit(5, true);
+    m_flags.Clear(kFlagEnabled);
+    m_pRecord = GetCharacters().GetRecordByName("default", -1);
+    m_character.Assign("default");
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+    {
+        StatCache* cache = GetRawStatCache();
+        if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
+    }
+}
+
+CActor* CActor::CreatePreview()
+{
+    void* block = PoolAllocAlignedZeroed(uint32_t(sizeof(CActor)), uint16_t(alignof(CActor)), kPoolGameAlias,
+                                         "preview actor");
+    return block ? new (block) CActor(SPreviewTag{}) : nullptr;
+}
+
+void CActor::DestroyPreview(CActor* actor)
+{
+    if (!actor) return;
+    // The destructor takes the attached powerups off, recomputes the cache and lets it go.
+    actor->~CActor();
+    PoolFree(actor, kPoolGameAlias);
+}
+
+void CActor::BindPreviewRecord(SCharacterRecord* record)
+{
+    if (!IsPreview()) return;
+    m_pRecord = record;
+    if (record)
+    {
+        m_character.Assign(record->m_name.c_str());
+        ApplyTeam(int32_t(record->m_uTeam));
+    }
+    m_uTarget = 0;
 }
 
 void CActor::ResetState()

@@ -396,6 +396,16 @@ class CActor : public CPhysicalEntity
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
     ~CActor() override;
 
+    // A hero's stand-in for the menus: an actor record that never enters the world (a
+    // detached actor record, its preview flag set), with a stat cache of its own and no
+    // attached powerups, so that a hero's values can be worked out without a spawned
+    // actor. Null when the game pool has no room; DestroyPreview takes any null.
+    static CActor* CreatePreview();
+    static void DestroyPreview(CActor* actor);
+    bool IsPreview() const { return (GetState1() & kS1DetachedActor) != 0; }
+    // The preview plays the record: its team follows the record's, its target is cleared.
+    void BindPreviewRecord(SCharacterRecord* record);
+
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "actor"; }
     bool IsActor() const override { return true; }
@@ -866,6 +876,10 @@ class CActor : public CPhysicalEntity
     StatCache* GetStatCacheRebuilt();
     uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
     void ResetState();
+    struct SPreviewTag
+    {
+    };
+    explicit CActor(SPreviewTag);
     void ApplyTeam(int32_t team);
     bool IsHeroSide() const;
     void ReadWeapon(IEntityDef* def);

@@ -933,6 +933,9 @@ TEST_F(OnlineLanProcessTest, AKilledJoinerIsLostWithinSecondsAndTheHostsClockGoe
     ASSERT_TRUE(WaitFor([&] { return std::atoi(host.Last().c_str() + 5) >= lostSecond + 4; })) << host.Log();
 
     const std::vector<std::string> lines = host.StatusLines();
+    // The host's lines from the kill on, for the record of the run.
+    for (size_t i = before; i < lines.size(); ++i)
+        std::printf("host: %s\n", lines[i].c_str());
     for (size_t i = before; i + 1 < lines.size(); ++i)
     {
         const int second = std::atoi(lines[i].c_str() + 5);

@@ -54,6 +54,10 @@ TEST_F(OnlineMenuGameTest, TheOnlineScreenStartsTheSessionAndTheLobby)
     EXPECT_NE(GetMenuMgr().GetBackgroundImageModel(), nullptr) << "the backdrop's texture loads";
     EXPECT_STREQ(screen->GetDescText(0), GetStrings().Get(1014));
     EXPECT_STREQ(screen->GetDescText(4), GetStrings().Get(1033));
+    EXPECT_EQ(screen->GetViewOffset(), -10.0f);
+    float at[3] = {};
+    screen->GetBackgroundImagePosition(at);
+    EXPECT_EQ(at[1], -10.0f) << "the backdrop stands at the view offset";
 
     // The accept on the focused name: the session and the lobby manager start (the
     // campaign lobby it asks for comes with its own screen).
@@ -170,6 +174,36 @@ TEST_F(OnlineMenuGameTest, ANameTypedOnTheKeyboardBecomesTheOnlineName)
         << "the options keep as much as their field holds";
     EXPECT_FALSE(menus.IsTextEntryDone());
     EXPECT_EQ(menus.GetTextEntryKind(), 7);
+}
+
+TEST_F(OnlineMenuGameTest, TheScreensNameEntryTakesANameTypedOnTheKeyboardByPresses)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("openmenu online"));
+    ASSERT_TRUE(UntilMenu("online"));
+    CMenuMgr& menus = GetMenuMgr();
+    // Down from the name to "Change name", accept: the keyboard for the online name.
+    Press(Signal::kSignalLeftPadDown);
+    ASSERT_NE(menus.GetLiveMenu()->GetFocusItem(), nullptr);
+    ASSERT_STREQ(menus.GetLiveMenu()->GetFocusItem()->GetName(), "text_changename");
+    Press(Signal::kSignalRightPadDown);
+    ASSERT_TRUE(UntilMenu("text_entry"));
+    EXPECT_EQ(menus.GetTextEntryKind(), 0);
+    // Sixty presses of the first key ("a"): the keyboard stops at the name field's 48.
+    for (int i = 0; i < 60; ++i)
+        Press(Signal::kSignalRightPadDown);
+    // Up and left wrap from the first key to the done key.
+    Press(Signal::kSignalLeftPadUp);
+    Press(Signal::kSignalLeftPadLeft);
+    Press(Signal::kSignalRightPadDown);
+    ASSERT_TRUE(UntilMenu("online"));
+    ASSERT_TRUE(Frame());
+    const std::string name(CMenuOnline::kNameSize - 1, 'a');
+    const CMenuOnline* screen = static_cast<CMenuOnline*>(menus.GetLiveMenu());
+    EXPECT_EQ(std::string(screen->GetPlayerName()), name);
+    EXPECT_EQ(std::string(GetNetPlayManager().GetLocalNameBlock().m_szName), name);
+    EXPECT_EQ(std::string(GetOptions().GetOnlineName()), name.substr(0, SOptionsRecord::kNameSize - 1));
+    EXPECT_FALSE(menus.IsTextEntryDone());
 }
 
 TEST(OnlineMenuEvents, CodesReachTheirOperations)

@@ -15,11 +15,15 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "input/Input.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
 #include "game/MenuPadGame.h"
+#include "game/PipeSession.h"
+#include "core/data/Strings.h"
 #include "ui/menus/MenuSparhall.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/StatBoard.h"
 
@@ -157,4 +161,110 @@ TEST_F(SparhallGameTest, BackInARoomOpenedFromPlayReturnsToTheZone)
     }
     EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << GetMenuMgr().GetLiveMenuName();
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+}
+
+// A description longer than its box: the right stick moves it a line at a time while the
+// list's selection stays.
+TEST_F(SparhallGameTest, TheRightStickScrollsALongDescription)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CMenuItem* item = room->FindItem("desc");
+    CMenuItemTextBox* desc = item ? item->AsTextBox() : nullptr;
+    ASSERT_NE(desc, nullptr);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "A line of the course's long description\n";
+    room->SetItemText(text.c_str(), desc);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(desc->IsScrollable());
+    const int32_t selected = room->GetList()->GetSelectedIndex();
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    // The right stick pushed down (its Y below 0).
+    pad->setSignal(Signal::kSignalRightStickY, -1.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    pad->setSignal(Signal::kSignalRightStickY, 0.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(desc->GetScrollLine(), 1);
+    EXPECT_EQ(room->GetList()->GetSelectedIndex(), selected);
+}
+
+// A click on the down arrow beside the list steps the list as the d-pad would, but only
+// while the pointer is hidden; with the pointer shown the click leaves the list alone.
+TEST_F(SparhallGameTest, AClickOnTheListsArrowStepsItWhileThePointerIsHidden)
+{
+    ASSERT_TRUE(Exec("set sparhallmode 0;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CMenuItemListBox* list = room->GetList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetCount(), 3);
+    // The keyboard and mouse belong to the first player.
+    GetInput().SetKeyboardPlayer(0);
+    Gap::Display::igWin32MouseInputDevice* mouse = GetInput().GetEngineInputManager()->getMouse();
+    ASSERT_NE(mouse, nullptr);
+    const int32_t px = 960, py = 540;
+    mouse->handleMessage(Gap::Display::kMsgSetFocus, 0, 0);
+    mouse->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(px, py));
+    ASSERT_TRUE(Frame());
+    float mx = 0.0f, my = 0.0f;
+    ASSERT_TRUE(GetMenuMgr().GetMousePosition(mx, my));
+    CMenuItem* down = room->FindItem("dn_arrow_left");
+    ASSERT_NE(down, nullptr);
+    down->m_iX = int16_t(mx - 10.0f);
+    down->m_iY = int16_t(my + 10.0f);
+    down->m_iWidth = 20;
+    down->m_iHeight = 20;
+    ASSERT_TRUE(down->HitTest(mx, my));
+    constexpr uint32_t kTestHides = 1u << 7;
+    for (const bool hidden : {true, false})
+    {
+        GetInput().SetCursorHidden(kTestHides, hidden);
+        const int32_t before = list->GetSelectedIndex();
+        mouse->handleMessage(Gap::Display::kMsgLButtonDown, 0, Gap::Display::igMakePointParam(px, py));
+        ASSERT_TRUE(Frame());
+        mouse->handleMessage(Gap::Display::kMsgLButtonUp, 0, Gap::Display::igMakePointParam(px, py));
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(Frame());
+        EXPECT_EQ(list->GetSelectedIndex(), hidden ? before + 1 : before) << "hidden " << hidden;
+    }
+    GetInput().SetCursorHidden(kTestHides, false);
+}
+
+// An online client's MENU_BACK in the training room: the waiting popup (layer 2) opens and
+// the help line's text 1198 goes while it waits; once the popup is closed the wait ends and
+// the text is back.
+TEST_F(SparhallGameTest, AnOnlineClientsBackWaitsOnThePopupUntilItCloses)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(false));
+    ASSERT_TRUE(Exec("set sparhallmode 1;openmenu sparhall"));
+    ASSERT_TRUE(UntilMenu("sparhall"));
+    CMenuSparhall* room = GetLiveSparhall();
+    ASSERT_NE(room, nullptr);
+    CPopupDialog& popup = GetPopupDialog();
+    popup.CloseAll();
+    room->RunClientWait();
+    ASSERT_EQ(room->GetWait(), 0u);
+    EXPECT_STREQ(room->GetDescText(5), GetStrings().Get(1198));
+    // This machine's player (1) presses MENU_BACK.
+    GetInput().ResetControllers();
+    GetInput().SetPlayerInput(1, 0, nullptr);
+    GetInput().SetPlayerInput(1, 1u << 21, nullptr);
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 1u);
+    EXPECT_TRUE(popup.IsLayerOpen(CMenuSparhall::kWaitLayer));
+    EXPECT_STREQ(room->GetDescText(5), "");
+    GetInput().ResetControllers();
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 1u) << "the wait holds while the popup is up";
+    popup.Close(CMenuSparhall::kWaitLayer);
+    room->RunClientWait();
+    EXPECT_EQ(room->GetWait(), 0u);
+    EXPECT_STREQ(room->GetDescText(5), GetStrings().Get(1198));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
@@ -24,6 +25,7 @@
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuInventoryList.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 #include "ui/menus/team/MenuTeam.h"
 
@@ -314,6 +316,46 @@ TEST_F(TeamEquipmentGame, AnItemGivenInTheMenuIsCountedAsAPickupWhenTheTeamIsCom
     EXPECT_EQ(stats.GetPlayerStat(7, slot), before + 1.0f);
     EXPECT_EQ(m_team->GetPendingItemCount(), 0);
     flags = named;
+}
+
+TEST_F(TeamEquipmentGame, HeroesWithoutActorsArePlayedByPreviewActorsThatTheMenuLetsGo)
+{
+    // On the way to the next zone the heroes have no actors: their stand-ins carry their
+    // records and the maxima their stats give, and leave the world untouched.
+    SCharacterRecord* tavi = OpenOnTavi();
+    ASSERT_NE(tavi, nullptr);
+    const int32_t slot = GetGameObject().FindPlayerByName("tavi");
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(GetActor(GetPlayerActor(slot)), nullptr);
+    CActor* preview = m_team->GetPreviewActor(slot);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->IsPreview());
+    EXPECT_EQ(FindHeroRecord(m_team, tavi), preview);
+    EXPECT_EQ(preview->GetStatRecord(), tavi);
+    EXPECT_NE(GetActor(preview->GetHandle()), preview);
+    EXPECT_FALSE(preview->IsDead());
+    EXPECT_GT(preview->GetMaxHealth(), 0.0f);
+    EXPECT_FLOAT_EQ(preview->GetMaxHealth(), tavi->ComputeMaxHealth(false, preview, nullptr));
+    EXPECT_EQ(preview->GetTeam(), int32_t(tavi->m_uTeam));
+    // The hero's vitals are not the stand-in's health: the maxima less their bonus.
+    preview->SetHealth(1.0f);
+    STeamHeroSummary summary;
+    ASSERT_TRUE(m_team->GetHeroSummary(tavi, summary));
+    EXPECT_FLOAT_EQ(summary.m_fHealth, summary.m_fMaxHealth - summary.m_fHealthBonus);
+    EXPECT_GT(summary.m_fHealth, 1.0f);
+    // The header's "xp" bar fills to the hero's share of the way to the next level.
+    CMenuItem* xp = m_team->FindItem("xp");
+    ASSERT_NE(xp, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<CMenuItemBar*>(xp)->GetFill(), m_team->GetHeaderXp());
+    // Letting them go gives back every stat cache they held.
+    int32_t held = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        if (CActor* actor = m_team->GetPreviewActor(i)) held += actor->HasStatCacheSlot() ? 1 : 0;
+    EXPECT_EQ(held, 4);
+    const int32_t caches = GetStatCachesInUse();
+    m_team->ReleasePreviewActors();
+    EXPECT_EQ(m_team->GetPreviewActor(slot), nullptr);
+    EXPECT_EQ(GetStatCachesInUse(), caches - held);
 }
 
 TEST_F(TeamEquipmentGame, ThePadsButtonsEquipAndSell)

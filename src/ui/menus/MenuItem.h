@@ -73,6 +73,11 @@ class CMenuItem
     virtual bool HitTest(float x, float y) const;
     virtual void OnMenuOpened() {}
     virtual void OnMenuClosed() {}
+    // Back to the state after loading; the base item keeps nothing to reset.
+    virtual void Reset() {}
+    // A value given by the screen (0 to 1): a bar without a game variable fills to it; other
+    // items take none.
+    virtual void SetValue(float value) { (void)value; }
     // Queues the item's click or use command; 3 when one was queued, else 0.
     virtual int32_t Activate();
     virtual void ReadAttributes(const XmlbNode* element);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Display.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Random.h"
@@ -95,14 +96,28 @@ void CMenuOnline::OnClose()
 
 void CMenuOnline::SetBackground()
 {
-    // The online look: its backdrop and its help texts. The menu items carry no group
-    // masks, so every item of the screen stays shown.
+    // The online look: the items of modes 0 to 4 hidden, the backdrop raised by the view
+    // offset, its help texts, then the items of mode 0 shown again.
+    for (int32_t group = 0; group <= 4; ++group)
+        ShowModeItems(group, false);
+    m_fViewOffset = -10.0f;
     GetMenuMgr().SetBackgroundImage(kBackgroundTexture, 0xFFFFFFFFu);
     SetDescText(0, GetStringText(1014));
     SetDescText(2, "");
     SetDescText(3, "");
     SetDescText(4, GetStringText(1033));
+    ShowModeItems(0, true);
     if (CMenuItem* name = FindItem("text_playername")) SetFocusItem(name);
+}
+
+void CMenuOnline::GetBackgroundImagePosition(float (&out)[3]) const
+{
+    // Across the screen's width, centred as a 16:9 picture, at the view offset (always -10
+    // while a popup is up).
+    const CDisplay& display = GetDisplay();
+    out[0] = display.GetScreenLeft();
+    out[1] = GetPopupDialog().IsOpen() ? -10.0f : m_fViewOffset;
+    out[2] = 384.0f - (384.0f - display.GetAspect() * 0.5625f * 384.0f) * 0.5f;
 }
 
 void CMenuOnline::ShowName()

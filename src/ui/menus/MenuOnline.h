@@ -45,6 +45,9 @@ class CMenuOnline : public CMenu
     int32_t Back();
     int32_t GoBack() override { return Back(); }
     void SetBackground();
+    // The backdrop's place: the view offset as its height, -10 while a popup is open.
+    void GetBackgroundImagePosition(float (&out)[3]) const override;
+    float GetViewOffset() const { return m_fViewOffset; }
     // The name entered by the player (a text entry of kind 0).
     void TakeEnteredName(const char* text);
 
@@ -61,6 +64,7 @@ class CMenuOnline : public CMenu
     int32_t m_iState = 0;
     float m_fContinueTime = 0.0f;
     int32_t m_iSpare = 0;
+    float m_fViewOffset = 0.0f;
     uint8_t m_uOnlineFlags = 0;
     // The lobby screens answer no button that was already down when they opened (the
     // press that opened them).

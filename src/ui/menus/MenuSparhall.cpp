@@ -114,13 +114,83 @@ void CMenuSparhall::CheckUnlockCheat()
     ShowTexts();
 }
 
+void CMenuSparhall::ScrollDescription()
+{
+    // The right stick scrolls the description boxes a line at a time.
+    SNavOptions options;
+    options.m_uFlags = 4;
+    options.m_fDelay = 0.3f;
+    SNavStep step;
+    GetMenuMgr().GetMenuNavigation(step, &options, -1);
+    if (step.m_iDy == 0) return;
+    bool moved = false;
+    for (const char* name : {"desc", "desc2"})
+    {
+        CMenuItem* item = FindItem(name);
+        if (CMenuItemTextBox* box = item ? item->AsTextBox() : nullptr)
+            moved = box->Scroll(step.m_iDy) || moved;
+    }
+    if (moved) GetMenuMgr().PlayUISound(0);
+}
+
+void CMenuSparhall::RunClientWait()
+{
+    const CNetPlayManager& session = GetNetPlayManager();
+    CPopupDialog& popup = GetPopupDialog();
+    if (!session.HasState(2) || session.IsHost())
+    {
+        m_uWait = 0;
+        if (popup.IsLayerOpen(kWaitLayer)) popup.Close(CPopupDialog::kTopLayer);
+        return;
+    }
+    // An online client's MENU_BACK holds a waiting popup until the host moves on.
+    if (m_uWait == 0)
+    {
+        if (GetMenuMgr().IsOnlineLocalActionPressed(21))
+        {
+            m_uWait = 1;
+            popup.Begin(kWaitLayer);
+            popup.Show();
+            UpdateDescTexts();
+        }
+    }
+    else if (!popup.IsLayerOpen(kWaitLayer))
+    {
+        m_uWait = 0;
+        UpdateDescTexts();
+    }
+}
+
+bool CMenuSparhall::HandleMouseArrows()
+{
+    // A click on the arrows beside the list steps the list as the d-pad would.
+    IInput& input = GetInput();
+    if (!m_pList || m_pList->GetCount() <= 0 || input.IsCursorVisible()) return false;
+    const uint32_t pressed = IsActiveProfileReady(this, true) ? input.GetMousePressedMask() : 0u;
+    if (!CMenuMgr::HasAcceptAction(pressed)) return false;
+    float x = 0.0f, y = 0.0f;
+    if (!GetMenuMgr().GetMousePosition(x, y)) return false;
+    const CMenuItem* up = FindItem("up_arrow_left");
+    const CMenuItem* down = FindItem("dn_arrow_left");
+    if (up && up->HitTest(x, y))
+        input.QueueActionPress(14);
+    else if (down && down->HitTest(x, y))
+        input.QueueActionPress(15);
+    else
+        return false;
+    return true;
+}
+
 void CMenuSparhall::HandleInput()
 {
     // Without its list the screen takes no input at all.
-    if (!m_pList || GetMenuMgr().GetLiveMenu() != this) return;
-    CheckUnlockCheat();
+    if (!m_pList) return;
+    ScrollDescription();
+    if (GetMenuMgr().GetLiveMenu() != this) return;
     CMenuMgr& menus = GetMenuMgr();
     const uint32_t actions = menus.PollMenuActions(0, -1);
+    RunClientWait();
+    CheckUnlockCheat();
     SNavStep step;
     menus.GetMenuNavigation(step, nullptr, -1);
     if (step.m_iDy != 0 && (m_iMode == 0 || m_iMode == 1))
@@ -131,18 +201,34 @@ void CMenuSparhall::HandleInput()
     }
     else if (step.m_iDx != 0)
         StepTab(step.m_iDx);
-    // The pointer counts as shown (the headless and pad game has no hidden-cursor play):
-    // MENU_ACCEPT starts the remembered course at once.
-    // In mode 2 (when the menu file has it) MENU_OK starts the course instead.
-    const bool start =
-        m_iMode == 0 || m_iMode == 1 ? (actions & (1u << 4)) != 0 : (actions & (1u << 20)) != 0;
-    if (start)
+    HandleMouseArrows();
+    constexpr uint32_t kAccept = 1u << 4, kSubtract = 1u << 8, kOk = 1u << 20, kBack = 1u << 21;
+    // An online client's MENU_BACK is its wait above; it does not leave the room.
+    const bool client = GetNetPlayManager().HasState(2) && !GetNetPlayManager().IsHost();
+    if ((actions & kBack) && !client && (m_iMode == 0 || m_iMode == 1))
     {
-        m_uWait = 0;
-        StartSelectedCourse();
-    }
-    else if ((actions & (1u << 21)) && (m_iMode == 0 || m_iMode == 1))
         CloseSelf(2);
+        return;
+    }
+    if (!(actions & (kOk | kBack | kAccept | kSubtract | (1u << 24)))) return;
+    if (m_iMode > 1) ShowTexts();
+    if (GetInput().IsCursorVisible())
+    {
+        // With the pointer shown MENU_ACCEPT starts the remembered course at once; in
+        // mode 2 (when the menu file has it) MENU_OK does, and a course starts only in
+        // modes 0 and 1.
+        if (m_iMode > 1 ? (actions & kOk) != 0 : (actions & kAccept) != 0)
+        {
+            m_uWait = 0;
+            StartSelectedCourse();
+        }
+        return;
+    }
+    if (actions & (kAccept | kSubtract))
+    {
+        if (m_iMode == 0) ActivateRow(m_pList->GetSelectedIndex(), true);
+        ShowTexts();
+    }
 }
 
 int32_t CMenuSparhall::CloseSelf(int32_t how)
@@ -202,8 +288,10 @@ void CMenuSparhall::UpdateScrollHint()
     for (const char* name : {"desc", "desc2"})
     {
         CMenuItem* item = FindItem(name);
-        const CMenuItemTextBox* box = item ? item->AsTextBox() : nullptr;
-        if (box && box->IsScrollable())
+        CMenuItemTextBox* box = item ? item->AsTextBox() : nullptr;
+        if (!box) continue;
+        box->UpdateArrows();
+        if (box->IsScrollable())
         {
             SetDescText(2, Text(1066));
             return;

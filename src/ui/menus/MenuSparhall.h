@@ -24,6 +24,7 @@ class CMenuSparhall : public CMenu
   public:
     static constexpr uint8_t kNoCourse = 255;
     static constexpr int32_t kTextSize = 1000;
+    static constexpr int32_t kWaitLayer = 2;
 
     // The menu file, then the screen (Prepare) over its items.
     bool Load(const XmlbNode* root) override;
@@ -58,6 +59,15 @@ class CMenuSparhall : public CMenu
     void StepTab(int32_t step);
     // MENU_ACCEPT on the selected row; with the cursor shown a disabled row does nothing.
     void ActivateRow(int32_t row, bool cursorHidden);
+    // A vertical right-stick step scrolls "desc" and "desc2" by a line.
+    void ScrollDescription();
+    // An online client's MENU_BACK opens the waiting popup (layer 2); the wait ends when it
+    // closes. Offline or as the host there is no wait and the popup is closed.
+    void RunClientWait();
+    uint32_t GetWait() const { return m_uWait; }
+    // A click on "up_arrow_left" or "dn_arrow_left" while the pointer is hidden queues a
+    // d-pad step of the list; true when one was queued.
+    bool HandleMouseArrows();
     // Starts the remembered course (modes 0 and 1), or answers why it cannot.
     bool StartSelectedCourse();
     // Leaving: with m = 1 after a course a pushed side mission is popped.

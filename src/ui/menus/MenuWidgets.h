@@ -135,8 +135,9 @@ class CMenuItemBar : public CMenuItemText
     void Update() override;
     void UpdateFromGameVar() override;
     void ReadAttributes(const XmlbNode* element) override;
-    // The fill fraction, -1 until the variable is read.
+    // The fill fraction, -1 until the variable is read or a value is given.
     float GetFill() const { return m_fFill; }
+    void SetValue(float value) override { m_fFill = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
     // What the last frame drew: the 3D bar's value in percent (-1 for none) and the flat
     // bar's width (-1 for none).
     int32_t GetDrawnPercent() const { return m_iDrawnPercent; }

@@ -9,6 +9,7 @@
 #include "ui/menus/MenuMovie.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "actors/Actor.h"
@@ -343,6 +344,28 @@ void OpenMenuCommand(const char** cursor)
     if (GetNetPlayManager().IsSessionActive() && popup.IsOpen() && !PopupKeepsOpen())
         popup.Close(CPopupDialog::kTopLayer);
     GetMenuMgr().RequestMenu(name, arguments);
+}
+// "textentry KIND LIMIT [TITLE]": the on-screen keyboard for a caller that reads the entry
+// of its kind (0 the online name), at most LIMIT characters (1 to 255), the title a
+// localized text id; the keyboard starts empty.
+void TextEntryCommand(const char** cursor)
+{
+    const int32_t kind = ReadNumberArgument(cursor);
+    const int32_t limit = ReadNumberArgument(cursor);
+    const int32_t title = ReadNumberArgument(cursor);
+    if (kind < 0 || limit < 1 || limit > 255)
+    {
+        std::fprintf(stderr, "qzt: textentry: wants a kind of 0 or more and a limit of 1 to 255\n");
+        return;
+    }
+    CMenuMgr& menus = GetMenuMgr();
+    menus.ResetTextEntry();
+    menus.SetTextEntryKind(kind);
+    menus.SetTextEntryMaxLength(limit);
+    menus.SetTextEntryResult("");
+    const char* text = title > 0 ? GetStrings().Get(uint16_t(title)) : nullptr;
+    menus.SetTextEntryTitle(text ? text : "");
+    menus.RequestMenu("text_entry", "");
 }
 // A zone name argument, copied whole: a name too long for the copy becomes empty (and is
 // refused by the load) rather than cut into another name.
@@ -701,6 +724,7 @@ void CUICommands::RegisterUICommands()
         {"closemenu", CloseMenuCommand},
         {"closeallmenus", CloseAllMenusCommand},
         {"openmenu", OpenMenuCommand},
+        {"textentry", TextEntryCommand},
         {"settarnwingparms", SetTarnwingParmsCommand},
         {"setviewimage", SetViewImageCommand},
         {"setnextmovie", SetNextMovieCommand},

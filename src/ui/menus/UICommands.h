@@ -5,7 +5,7 @@
 void BuildDefaultTeam();
 // Leaves the menus and starts the game chosen in the lobby or the host screen.
 void StartSelectedGame();
-// The user-interface command set: registers its 43 commands once, at the menu manager's
+// The user-interface command set: registers its 44 commands once, at the menu manager's
 // start; a name already registered (or a full registry) leaves that command out.
 class IUICommands
 {
@@ -17,7 +17,7 @@ class IUICommands
 class CUICommands final : public IUICommands
 {
   public:
-    static constexpr int kCommandCount = 43;
+    static constexpr int kCommandCount = 44;
     void RegisterUICommands() override;
 };
 

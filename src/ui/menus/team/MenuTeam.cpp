@@ -482,7 +482,8 @@ bool CMenuTeam::GetHeroSummary(const SCharacterRecord* record, STeamHeroSummary&
     out.m_fHealthBonus = float(healthBonus);
     out.m_fEnergyBonus = float(energyBonus);
     GetPartyMaxVitals(&out.m_fPartyMaxHealth, &out.m_fPartyMaxEnergy);
-    if (actor && actor->IsAlive())
+    // A stand-in's health is not the hero's: the hero then shows its maxima less the bonus.
+    if (actor && !actor->IsPreview() && actor->IsAlive())
     {
         out.m_fHealth = actor->GetHealth() > 0.0f ? actor->GetHealth() : 0.0f;
         out.m_fEnergy = actor->GetEnergy() > 0.0f ? actor->GetEnergy() : 0.0f;
@@ -576,14 +577,18 @@ void CMenuTeam::ReleaseActorModels()
 void CMenuTeam::RebuildPreviewActors()
 {
     ReleasePreviewActors();
-    // TODO(actors): an actor-sized preview actor per slot (preview flag set, its stat cache
-    // computed, no attached powerups), so that a hero's values need no spawned actor.
+    for (CActor*& actor : mPreviewActors)
+        actor = CActor::CreatePreview();
 }
 
 void CMenuTeam::ReleasePreviewActors()
 {
+    // Each stand-in lets go of its powerups and stat cache as it is destroyed.
     for (CActor*& actor : mPreviewActors)
+    {
+        CActor::DestroyPreview(actor);
         actor = nullptr;
+    }
 }
 
 CActor* CMenuTeam::GetPreviewActor(int32_t slot) const

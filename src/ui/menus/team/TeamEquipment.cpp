@@ -282,7 +282,8 @@ int32_t CMenuTeam::QueueItemUse(int32_t row)
     SCharacterRecord* hero = shared.mHero;
     if (!hero) return 1;
     const CActor* actor = FindHeroRecord(this, hero);
-    if (actor && actor->GetHealth() <= 0.0f) return 2;
+    // A stand-in is never down: only a spawned actor without health refuses.
+    if (actor && !actor->IsPreview() && actor->GetHealth() <= 0.0f) return 2;
     int32_t result = 1;
     if (!(shared.mStaticFlags & STeamMenuShared::kNamedTeam) && actor && row >= 0)
     {

@@ -631,8 +631,15 @@ void CMenuTeam::UpdateExit()
             }
             transform->SetMatrix(m);
         }
-    // Model items carry no value, so the exit's progress reaches no
-    // "char_model_persp_exit%d" item (the demo's team menu has none).
+    // The exit's progress, 0 to 1, for the exit's model items.
+    const float span = mExitEndTime - mExitStartTime;
+    if (span > 0.0f)
+        for (int32_t i = 1; i <= 4; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "char_model_persp_exit%d", int(i));
+            if (CMenuItem* item = FindItem(name)) item->SetValue(1.0f - left / span);
+        }
 }
 
 void CMenuTeam::RunPendingCommand()
@@ -651,7 +658,8 @@ void CMenuTeam::RunPendingCommand()
     ClearHeroPanels();
     shared.mHero = nullptr;
     game.BuildTeam();
-    // The menu's items keep nothing a reset would clear (an item's reset is empty).
+    for (int32_t i = 0; i < GetItemCount(); ++i)
+        if (CMenuItem* item = GetItem(i)) item->Reset();
     GetMenuMgr().ReloadFrontEndScenes();
     shared.mStaticFlags &= uint8_t(~STeamMenuShared::kNamedTeam);
     STeamTravelRequest& travel = GetTeamTravelRequest();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/Requirements.h"
@@ -20,6 +22,7 @@
 #include "game/session/GameState.h"
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
+#include "powerups/EntityPowerups.h"
 #include "ui/menus/ListSkills.h"
 #include "ui/menus/MenuInventoryList.h"
 #include "ui/menus/MenuMgr.h"
@@ -220,6 +223,12 @@ void CMenuTeam::UpdateTeamPreview()
 {
     STeamMenuShared& shared = GetTeamMenuShared();
     if (SCharacterRecord* team = TeamCharacter()) team->RecomputeTalentValues(nullptr);
+    bool created = false;
+    if (!mPreviewActors[0] && !mPreviewActors[1] && !mPreviewActors[2] && !mPreviewActors[3])
+    {
+        RebuildPreviewActors();
+        created = mPreviewActors[0] || mPreviewActors[1] || mPreviewActors[2] || mPreviewActors[3];
+    }
     if (GetTeamBonus().FindActiveBonus())
     {
         mBonusBannerFlags = uint8_t(mBonusBannerFlags & ~1u);
@@ -227,19 +236,43 @@ void CMenuTeam::UpdateTeamPreview()
         shared.mSlotDirtyMask = ~0u;
     }
     bool changed = false;
+    CActor* party[4] = {};
+    CActor* live[4] = {};
+    int32_t count = 0;
     for (int32_t slot = 0; slot < 4; ++slot)
+    {
         if (shared.mSlotDirtyMask & (1u << slot))
         {
             shared.mSlotDirtyMask &= ~(1u << slot);
             changed = true;
+            created = false;
         }
-    if (!changed) return;
-    // The heroes in play take their derived values afresh from their records.
+        // A hero in play stands for itself; one without an actor is played by its stand-in.
+        if ((live[slot] = GetActor(GetPlayerActor(slot))) != nullptr)
+            party[count++] = live[slot];
+        else if (CActor* preview = mPreviewActors[slot])
+        {
+            preview->BindPreviewRecord(PlayerRecord(slot));
+            party[count++] = preview;
+        }
+    }
+    if (changed)
+        SCharacterRecord::ApplyToParty(party, count);
+    else if (!created)
+        return;
     for (int32_t slot = 0; slot < 4; ++slot)
-        if (SCharacterRecord* record = PlayerRecord(slot))
-            if (CActor* actor = FindHeroRecord(this, record)) record->RefreshDerivedStats(actor);
-    // TODO(actors): the preview actors of heroes without a spawned actor take their records'
-    // actor state, once an actor can stand unspawned for a record.
+    {
+        CActor* actor = live[slot];
+        if (!actor)
+        {
+            actor = mPreviewActors[slot];
+            SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+            if (!record) continue;
+            if (created) record->ApplyToActor(actor, nullptr);
+        }
+        MarkPowerupStatsDirty(actor);
+        actor->RefreshHealthEnergyLimits();
+    }
 }
 
 void CMenuTeam::UpdateHeroHeader(SCharacterRecord* record, int32_t slot)
@@ -282,8 +315,7 @@ void CMenuTeam::UpdateHeroHeader(SCharacterRecord* record, int32_t slot)
     uint32_t most = 0;
     characters.GetMaxExperience(&most);
     mHeaderXp = high > low && low < int64_t(most) ? float(current - low) / float(high - low) : 1.0f;
-    // A bar item's fill follows a game variable, not a value given to it: the "xp" item
-    // shows no fill of its own, and mHeaderXp is what the header's bar would show.
+    if (CMenuItem* bar = FindItem("xp")) bar->SetValue(mHeaderXp);
 }
 
 void CMenuTeam::BuildSkillLeaves(bool rows)
