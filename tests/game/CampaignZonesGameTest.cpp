@@ -1,0 +1,279 @@
+// The campaign's zones beyond the landing, each started by a new game: every boss of the
+// keep's four wings wakes in its pen, enters its boss state and falls to the party (the
+// first player's play with the AI heroes beside it), which completes the wing's mission;
+// the fen's road completes the fen's mission; the ways out of the fen and the tower open
+// the world map, which travels between them.
+#include <cstring>
+#include <string>
+
+#include "ai/Ai.h"
+#include "ai/states/BossRecord.h"
+#include "entities/kinds/ExtractionPoints.h"
+#include "game/CampaignFight.h"
+#include "game/map/Map.h"
+#include "game/missions/MissionMgr.h"
+#include "ui/menus/List.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWorldMap.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+CActor* FindActor(const char* name)
+{
+    IWorld* world = GetWorld();
+    return world ? AsActor(world->FindEntityByName(name)) : nullptr;
+}
+
+bool ObjectiveDone(const char* name)
+{
+    const SObjective* objective = GetMissionMgr().FindObjective(name);
+    return objective && GetMissionMgr().IsObjectiveComplete(*objective);
+}
+
+int32_t ObjectiveCount(const char* name)
+{
+    const SObjective* objective = GetMissionMgr().FindObjective(name);
+    return objective ? GetMissionMgr().GetObjectiveCount(*objective) : -1;
+}
+
+struct SBoss
+{
+    const char* m_pName; // the spawned boss is "keep_<name>_1"
+    float m_fX, m_fY;    // its pen's centre
+    int32_t m_iId;       // the id its boss state names in the boss record on entry, 0 for none
+};
+
+struct SWing
+{
+    const char* m_pZone;
+    const char* m_pMission; // the wing's major objective
+    const char* m_pCount;   // its count of fallen bosses
+    SBoss m_aBosses[4];
+};
+
+void PrintTo(const SWing& wing, std::ostream* out)
+{
+    *out << wing.m_pZone;
+}
+
+const SWing kWings[] = {
+    {"demo_keep",
+     "keep_trials",
+     "keep_bosses",
+     {{"brasko", -400, -400, 1},
+      {"krogath", 400, -400, 2},
+      {"skellow", -400, 400, 3},
+      {"sylquine", 400, 400, 4}}},
+    {"demo_keep_hall",
+     "hall_trials",
+     "hall_bosses",
+     {{"vesk", -400, -400, 5},
+      {"haldrun", 400, -400, 6},
+      {"nhollow", -400, 400, 7},
+      {"umbrath", 400, 400, 8}}},
+    {"demo_keep_crypt",
+     "crypt_trials",
+     "crypt_bosses",
+     {{"ghorrat", -400, -400, 9},
+      {"thessiq", 400, -400, 11},
+      {"durmak", -400, 400, 0},
+      {"quellan", 400, 400, 0}}},
+    {"demo_keep_tower",
+     "tower_trials",
+     "tower_bosses",
+     {{"orrisa", -400, -400, 0},
+      {"vantrok", 400, -400, 14},
+      {"jevvetbot", -400, 400, 15},
+      {"zarquil", 400, 400, 16}}},
+};
+
+class CampaignWingGame : public CampaignFightGame, public ::testing::WithParamInterface<SWing>
+{
+};
+} // namespace
+
+// The wing's four pens in turn: the player walks the middle road to the pen's gap and in,
+// which wakes its boss; the party fights it until it falls. Each boss's pattern enters its
+// boss state (its tactic names it in the boss record, or the brain turns to boss mode), and
+// its death counts towards the wing's trials, the last completing the mission.
+TEST_P(CampaignWingGame, EveryBossOfTheWingFallsToTheParty)
+{
+    const SWing& wing = GetParam();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec((std::string("loadmap ") + wing.m_pZone).c_str()));
+    ASSERT_TRUE(UntilZonePlaysWithHero(wing.m_pZone));
+    EXPECT_EQ(CountLivingEnemies(), 0) << "the pens' bosses sleep until the party steps in";
+    int32_t frame = 0;
+    for (const SBoss& boss : wing.m_aBosses)
+    {
+        SCOPED_TRACE(boss.m_pName);
+        const std::string name = std::string("keep_") + boss.m_pName + "_1";
+        bool woke = false, bossState = false, fell = false;
+        const float end = GameSeconds() + 200.0f;
+        for (; GameSeconds() < end && !fell; ++frame)
+        {
+            CActor* hero = PlayerHero();
+            ASSERT_NE(hero, nullptr);
+            if (WantsAnotherHero(hero))
+            {
+                ASSERT_TRUE(SwitchToLivingHero(frame));
+                continue;
+            }
+            // Out of the last pen by its gap to the middle road, up the road to the pen's
+            // row, then through its gap.
+            const SVec3 at = hero->GetOrigin();
+            const bool onRoad = std::fabs(at.x) < 150.0f;
+            const bool inPen =
+                !onRoad && (at.x < 0.0f) == (boss.m_fX < 0.0f) && std::fabs(at.y - boss.m_fY) < 300.0f;
+            SVec3 road{boss.m_fX, boss.m_fY, 0.0f};
+            const float side = at.x < 0.0f ? -1.0f : 1.0f, row = at.y < 0.0f ? -400.0f : 400.0f;
+            if (!onRoad && !inPen)
+                road = std::fabs(at.x) > 200.0f ? SVec3{150.0f * side, row, 0.0f} : SVec3{0.0f, row, 0.0f};
+            else if (onRoad && std::fabs(at.y - boss.m_fY) > 40.0f)
+                road = {0.0f, boss.m_fY, 0.0f};
+            ASSERT_TRUE(PlayFrame(hero, frame, &road, 700.0f));
+            CActor* actor = FindActor(name.c_str());
+            if (actor && actor->IsAlive())
+            {
+                woke = true;
+                if (const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain()))
+                    bossState = bossState || ((brain->mFlagsH & (1u << 5)) != 0 &&
+                                              (boss.m_iId == 0 || gBossId == boss.m_iId));
+            }
+            fell = woke && (!actor || !actor->IsAlive());
+        }
+        const CActor* lead = PlayerHero();
+        EXPECT_TRUE(woke) << "the pen woke no boss; the player's hero stands at " << lead->GetOrigin().x
+                          << " " << lead->GetOrigin().y << " " << lead->GetOrigin().z;
+        EXPECT_TRUE(bossState) << "the boss never entered its boss state";
+        if (const CActor* actor = FindActor(name.c_str()); actor && !fell)
+            ADD_FAILURE() << "the boss still stands at " << actor->GetOrigin().x << " "
+                          << actor->GetOrigin().y << " " << actor->GetOrigin().z << " with "
+                          << actor->GetHealth() << " health; the player's hero at " << lead->GetOrigin().x
+                          << " " << lead->GetOrigin().y << " " << lead->GetOrigin().z;
+        EXPECT_TRUE(fell) << "the boss still stands";
+    }
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_EQ(ObjectiveCount(wing.m_pCount), 4);
+    EXPECT_TRUE(ObjectiveDone(wing.m_pMission)) << "the wing's mission is complete";
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), wing.m_pZone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wings, CampaignWingGame, ::testing::ValuesIn(kWings),
+                         [](const ::testing::TestParamInfo<SWing>& info)
+                         { return std::string(info.param.m_pZone); });
+
+// The fen's road from the landing's gate to the keep's: the patrol, the ford, the ambush,
+// the ranged pair and the wisps; the ford, the reed bank and the keep's gate complete the
+// fen's mission.
+TEST_F(CampaignFightGame, TheFensRoadCompletesItsMission)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    const SVec3 stretches[] = {
+        {0.0f, -300.0f, 0.0f}, {0.0f, 300.0f, 0.0f}, {0.0f, 600.0f, 0.0f}, {0.0f, 790.0f, 0.0f}};
+    size_t stretch = 0;
+    const float end = GameSeconds() + 280.0f;
+    for (int32_t frame = 0; GameSeconds() < end && !ObjectiveDone("fen_cross"); ++frame)
+    {
+        CActor* hero = PlayerHero();
+        ASSERT_NE(hero, nullptr);
+        if (WantsAnotherHero(hero))
+        {
+            ASSERT_TRUE(SwitchToLivingHero(frame));
+            continue;
+        }
+        const SVec3& to = stretches[stretch];
+        if (stretch + 1 < std::size(stretches) && hero->GetOrigin().y > to.y - 30.0f) ++stretch;
+        ASSERT_TRUE(PlayFrame(hero, frame, &stretches[stretch], 450.0f));
+        ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_fen");
+    }
+    EXPECT_TRUE(ObjectiveDone("fen_ford"));
+    EXPECT_TRUE(ObjectiveDone("fen_reeds"));
+    EXPECT_TRUE(ObjectiveDone("fen_keep_gate"));
+    EXPECT_TRUE(ObjectiveDone("fen_cross")) << "the fen's mission is complete";
+}
+
+namespace
+{
+// Presses a pad button for a few frames and lets it go.
+template <typename Fixture> bool Press(Fixture& test, int32_t signal)
+{
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    pad->setSignal(signal, 1.0f);
+    for (int32_t i = 0; i < 4; ++i)
+        if (!test.Step()) return false;
+    pad->setSignal(signal, 0.0f);
+    for (int32_t i = 0; i < 8; ++i)
+        if (!test.Step()) return false;
+    return true;
+}
+} // namespace
+
+// The act's ways out at the fen and at the top of the tower, each reached by the party:
+// stepping on one unlocks its point and opens its dialog, whose first option opens the world
+// map; there the other point's row, chosen by the pad (a sideways step moves along the act's
+// row of points while no other act has one unlocked), travels to it: from the tower back to
+// the fen, and from the fen up to the tower.
+TEST_F(GameTest, TheWorldMapTravelsBetweenTheFenAndTheTower)
+{
+    using Pad = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    const struct
+    {
+        const char* m_pFrom;
+        SVec3 m_exit;
+        const char* m_pTo;   // the zone the world map travels to, none for the first visit
+        const char* m_pName; // the save name its row shows
+    } legs[] = {{"demo_fen", {380.0f, 820.0f, 0.0f}, nullptr, nullptr},
+                {"demo_keep_tower", {0.0f, 820.0f, 0.0f}, "demo_fen", "The Sunken Fen"},
+                {"demo_fen", {380.0f, 820.0f, 0.0f}, "demo_keep_tower", "The Keep's Tower"}};
+    for (const auto& leg : legs)
+    {
+        SCOPED_TRACE(leg.m_pFrom);
+        if (std::strcmp(GetMap().GetCurrentZoneName(), leg.m_pFrom) != 0)
+        {
+            ASSERT_TRUE(Exec((std::string("loadmap ") + leg.m_pFrom).c_str()));
+            ASSERT_TRUE(UntilZonePlaysWithHero(leg.m_pFrom));
+        }
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+        CActor* hero = GetActor(GetGameObject().GetHero(0));
+        ASSERT_NE(hero, nullptr);
+        // The hero is set down a few steps short of the way out and walks onto it.
+        hero->TeleportTo({leg.m_exit.x, leg.m_exit.y - 120.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+        CPopupDialog& popup = GetPopupDialog();
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+        pad->setSignal(Pad::kSignalLeftStickY, 1.0f);
+        for (int32_t i = 0; i < 240 && !popup.IsLayerOpen(0); ++i)
+            ASSERT_TRUE(Frame());
+        pad->setSignal(Pad::kSignalLeftStickY, 0.0f);
+        ASSERT_TRUE(popup.IsLayerOpen(0)) << "the way out opened no dialog";
+        EXPECT_TRUE(GetExtractionPointSystem().IsUnlockedByName(leg.m_pFrom))
+            << "reaching it unlocks the point";
+        if (!leg.m_pTo)
+        {
+            popup.CloseAll();
+            continue;
+        }
+        // The dialog's first option: the world map, on the act of the zone.
+        ASSERT_TRUE(Press(*this, Pad::kSignalRightPadDown));
+        ASSERT_TRUE(GetMenuMgr().IsLiveMenu("worldmap"));
+        CMenuWorldMap* map = static_cast<CMenuWorldMap*>(GetMenuMgr().GetLiveMenu());
+        EXPECT_EQ(map->GetAct(), 2);
+        CMenuItemList* list = map->FindItem("list")->AsList();
+        for (int32_t i = 0; i < 4 && !std::strstr(list->GetRowText(list->GetSelectedIndex()), leg.m_pName);
+             ++i)
+            ASSERT_TRUE(Press(*this, Pad::kSignalLeftPadLeft));
+        ASSERT_NE(std::strstr(list->GetRowText(list->GetSelectedIndex()), leg.m_pName), nullptr);
+        ASSERT_TRUE(Press(*this, Pad::kSignalRightPadDown));
+        EXPECT_FALSE(GetMenuMgr().IsLiveMenu("worldmap"));
+        ASSERT_TRUE(UntilZonePlaysWithHero(leg.m_pTo)) << "the world map travelled nowhere";
+        EXPECT_STREQ(GetMap().GetZoneName(), leg.m_pTo);
+    }
+}
