@@ -12,6 +12,8 @@
 #include "game/CampaignFight.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
+#include "entities/kinds/DoorEnt.h"
+#include "script/ConversationSystem.h"
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -276,4 +278,101 @@ TEST_F(GameTest, TheWorldMapTravelsBetweenTheFenAndTheTower)
         ASSERT_TRUE(UntilZonePlaysWithHero(leg.m_pTo)) << "the world map travelled nowhere";
         EXPECT_STREQ(GetMap().GetZoneName(), leg.m_pTo);
     }
+}
+
+namespace
+{
+struct SPost
+{
+    const char* m_pZone;
+    float m_fX, m_fY;       // where the hero is set down, east of the post
+    const char* m_pLine;    // a piece of the talker's first line
+    const char* m_pSideObj; // the side mission the first response completes, none for the fen
+};
+
+const SPost kPosts[] = {
+    {"demo_fen", -220.0f, -850.0f, "Mind the fire in the mud", nullptr},
+    {"demo_keep", -120.0f, -820.0f, "Four pens on this floor", "keep_tale"},
+    {"demo_keep_hall", -120.0f, -820.0f, "The great hall keeps the heavy ones", "hall_tale"},
+    {"demo_keep_crypt", -120.0f, -820.0f, "they fight in pairs and copies", "crypt_tale"},
+    {"demo_keep_tower", -120.0f, -820.0f, "The last four wait at the top", "tower_tale"},
+};
+
+void PrintTo(const SPost& post, std::ostream* out)
+{
+    *out << post.m_pZone;
+}
+
+class CampaignPostGame : public GameTest, public ::testing::WithParamInterface<SPost>
+{
+};
+} // namespace
+
+// Each new zone's talker: the hero walks west onto the post beside the start and the
+// zone's conversation opens with its first line; in the keep's wings the first response
+// (accepted by the pad once the line has shown a second) completes the wing's side mission.
+TEST_P(CampaignPostGame, TheZonesPostStartsItsConversation)
+{
+    using Pad = Gap::Display::igInputDevice;
+    const SPost& post = GetParam();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec((std::string("loadmap ") + post.m_pZone).c_str()));
+    ASSERT_TRUE(UntilZonePlaysWithHero(post.m_pZone));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({post.m_fX, post.m_fY, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    CConversationSystem& talks = GetConversationSystem();
+    Pad* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    pad->setSignal(Pad::kSignalLeftStickX, -1.0f);
+    for (int32_t i = 0; i < 360 && !talks.IsActive(); ++i)
+        ASSERT_TRUE(Frame());
+    pad->setSignal(Pad::kSignalLeftStickX, 0.0f);
+    ASSERT_TRUE(talks.IsActive()) << "the post started no conversation";
+    CConversationFile* file = talks.GetCurrentFile();
+    ASSERT_NE(file, nullptr);
+    const CLineBlock* line = file->GetLine(talks.GetCurrentLine());
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(std::strstr(line->m_text.c_str(), post.m_pLine), nullptr) << line->m_text.c_str();
+    if (!post.m_pSideObj) return;
+    EXPECT_FALSE(ObjectiveDone(post.m_pSideObj));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.2f));
+    ASSERT_TRUE(Press(*this, Pad::kSignalRightPadDown));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(ObjectiveDone(post.m_pSideObj)) << "the first response completes the side mission";
+}
+
+INSTANTIATE_TEST_SUITE_P(Posts, CampaignPostGame, ::testing::ValuesIn(kPosts),
+                         [](const ::testing::TestParamInfo<SPost>& info)
+                         { return std::string(info.param.m_pZone); });
+
+// The fen's side mission: the reed-cutter's cache lies in the room behind the door by the
+// road; a hero who walks in finds it.
+TEST_F(CampaignFightGame, TheFensSideRoomHoldsTheCache)
+{
+    using Pad = Gap::Display::igInputDevice;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    EXPECT_FALSE(ObjectiveDone("fen_cache_found"));
+    CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    // At the door, the use button swings it open; then a step west into the room.
+    hero->TeleportTo({-260.0f, 200.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_TRUE(Press(*this, Pad::kSignalRightPadLeft));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
+    const CDoorEntity* door = static_cast<CDoorEntity*>(GetWorld()->FindEntityByName("fen_room_door"));
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->IsOpen());
+    // The open door stands across the middle of the doorway: the hero goes by its north half.
+    hero->TeleportTo({-240.0f, 232.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    // The stick heads the hero west, by the camera's view.
+    for (int32_t frame = 1; frame < 360 && !ObjectiveDone("fen_cache_found"); ++frame)
+        ASSERT_TRUE(SteerFrame(hero, frame, -1.0f, 0.0f, false));
+    EXPECT_TRUE(ObjectiveDone("fen_cache_found"))
+        << "the hero at " << hero->GetOrigin().x << " " << hero->GetOrigin().y;
 }
