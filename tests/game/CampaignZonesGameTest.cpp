@@ -1,8 +1,9 @@
 // The campaign's zones beyond the landing, each started by a new game: every boss of the
 // keep's four wings wakes in its pen, enters its boss state and falls to the party (the
 // first player's play with the AI heroes beside it), which completes the wing's mission;
-// the fen's road completes the fen's mission; the ways out of the fen and the tower open
-// the world map, which travels between them.
+// the fen's road completes the fen's mission and its side room holds its side mission; the
+// ways out of the fen and the tower open the world map, which travels between them; each
+// new zone's talker starts its conversation and each plays music of its own.
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "game/CampaignFight.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "entities/kinds/DoorEnt.h"
 #include "script/ConversationSystem.h"
 #include "ui/menus/List.h"
@@ -346,6 +348,24 @@ TEST_P(CampaignPostGame, TheZonesPostStartsItsConversation)
 INSTANTIATE_TEST_SUITE_P(Posts, CampaignPostGame, ::testing::ValuesIn(kPosts),
                          [](const ::testing::TestParamInfo<SPost>& info)
                          { return std::string(info.param.m_pZone); });
+
+// Each new zone's music is its own: the zone's sound bank brings its layered and ambient
+// tunes, which the zone music takes up, and another zone's are not among them.
+TEST_P(CampaignPostGame, TheZonesMusicIsItsOwn)
+{
+    const SPost& post = GetParam();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec((std::string("loadmap ") + post.m_pZone).c_str()));
+    ASSERT_TRUE(UntilZonePlaysWithHero(post.m_pZone));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    ISoundSystem* sounds = GetSoundSystem();
+    ASSERT_NE(sounds, nullptr);
+    const std::string music = std::string("music/") + post.m_pZone;
+    EXPECT_TRUE(sounds->IsSoundKnown((music + "_c").c_str())) << music;
+    EXPECT_TRUE(sounds->IsSoundKnown((music + "_a").c_str())) << music;
+    EXPECT_FALSE(sounds->HasSound("music/demo_zone_c")) << "the first zone's bank is gone";
+}
 
 // The fen's side mission: the reed-cutter's cache lies in the room behind the door by the
 // road; a hero who walks in finds it.
