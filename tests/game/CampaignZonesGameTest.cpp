@@ -396,3 +396,54 @@ TEST_F(CampaignFightGame, TheFensSideRoomHoldsTheCache)
     EXPECT_TRUE(ObjectiveDone("fen_cache_found"))
         << "the hero at " << hero->GetOrigin().x << " " << hero->GetOrigin().y;
 }
+
+// The road's gates lead both ways: each gate, used by the lead hero standing before it,
+// takes the party to the next zone, where it arrives at the start kept for that gate.
+TEST_F(GameTest, TheSecondActsGatesLeadBothWays)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    const struct
+    {
+        const char* m_pGate;
+        float m_fY; // where the lead stands, facing the gate (north when it lies ahead)
+        bool m_bNorth;
+        const char* m_pTo;
+        SVec3 m_arrival;
+    } gates[] = {
+        {"fen_gate", 230.0f, true, "demo_fen", {0.0f, -880.0f, 0.0f}},
+        {"fen_landing_gate", -930.0f, false, "demo_zone2", {0.0f, 200.0f, 0.0f}},
+        {"fen_gate", 230.0f, true, "demo_fen", {0.0f, -880.0f, 0.0f}},
+        {"keep_gate", 930.0f, true, "demo_keep", {0.0f, -820.0f, 0.0f}},
+        {"keep_south_gate", -840.0f, false, "demo_fen", {0.0f, 880.0f, 0.0f}},
+        {"keep_gate", 930.0f, true, "demo_keep", {0.0f, -820.0f, 0.0f}},
+        {"keep_north_gate", 840.0f, true, "demo_keep_hall", {0.0f, -820.0f, 0.0f}},
+        {"hall_south_gate", -840.0f, false, "demo_keep", {0.0f, 820.0f, 0.0f}},
+        {"keep_north_gate", 840.0f, true, "demo_keep_hall", {0.0f, -820.0f, 0.0f}},
+        {"hall_north_gate", 840.0f, true, "demo_keep_crypt", {0.0f, -820.0f, 0.0f}},
+        {"crypt_north_gate", 840.0f, true, "demo_keep_tower", {0.0f, -820.0f, 0.0f}},
+        {"tower_south_gate", -840.0f, false, "demo_keep_crypt", {0.0f, 820.0f, 0.0f}},
+    };
+    for (const auto& gate : gates)
+    {
+        SCOPED_TRACE(gate.m_pGate);
+        CEntity* link = GetWorld()->FindEntityByName(gate.m_pGate);
+        ASSERT_NE(link, nullptr) << "in " << GetMap().GetCurrentZoneName();
+        CActor* lead = GetActor(GetGameObject().GetHero(0));
+        ASSERT_NE(lead, nullptr);
+        lead->TeleportTo({0.0f, gate.m_fY, 0.0f}, {0.0f, 0.0f, gate.m_bNorth ? 1.5707964f : 4.712389f});
+        ASSERT_TRUE(Frame());
+        lead->UseSearch(false);
+        ASSERT_EQ(lead->GetUseTarget(), link->GetHandle());
+        lead->UseObject();
+        for (int32_t i = 0; i < 600 && std::strcmp(GetMap().GetCurrentZoneName(), gate.m_pTo) != 0; ++i)
+            ASSERT_TRUE(Frame());
+        ASSERT_TRUE(UntilZonePlaysWithHero(gate.m_pTo));
+        const CActor* arrived = GetActor(GetGameObject().GetHero(0));
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_NEAR(arrived->GetOrigin().x, gate.m_arrival.x, 80.0f);
+        EXPECT_NEAR(arrived->GetOrigin().y, gate.m_arrival.y, 80.0f);
+    }
+}
