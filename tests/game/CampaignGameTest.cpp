@@ -36,15 +36,9 @@ TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    const SZoneFade zones[] = {{"demo_zone2", 2.0f},
-                               {"demo_stage", 9.0f},
-                               {"demo_arena", 2.0f},
-                               {"demo_cold", 2.0f},
-                               {"demo_fen", 2.0f},
-                               {"demo_keep", 2.0f},
-                               {"demo_keep_hall", 2.0f},
-                               {"demo_keep_crypt", 2.0f},
-                               {"demo_keep_tower", 2.0f},
+    const SZoneFade zones[] = {{"demo_zone2", 2.0f},     {"demo_stage", 9.0f},      {"demo_arena", 2.0f},
+                               {"demo_cold", 2.0f},      {"demo_fen", 2.0f},        {"demo_keep", 2.0f},
+                               {"demo_keep_hall", 2.0f}, {"demo_keep_crypt", 2.0f}, {"demo_keep_tower", 2.0f},
                                {"demo_zone", 2.0f}};
     for (const SZoneFade& zone : zones)
     {
