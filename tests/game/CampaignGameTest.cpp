@@ -12,6 +12,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "entities/World.h"
+#include "game/CampaignFight.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -28,16 +29,16 @@ struct SZoneFade
 };
 } // namespace
 
-// The landing opens black, the stage fades out for its cut scene at seven seconds and the
-// demo zone's cut scene fades too: each has its screen clear again when its play goes on.
+// The landing, the fen and the keep's wings open black, the stage fades out for its cut
+// scene at seven seconds and the demo zone's cut scene fades too: each has its screen clear
+// again when its play goes on.
 TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    const SZoneFade zones[] = {{"demo_zone2", 2.0f},
-                               {"demo_stage", 9.0f},
-                               {"demo_arena", 2.0f},
-                               {"demo_cold", 2.0f},
+    const SZoneFade zones[] = {{"demo_zone2", 2.0f},     {"demo_stage", 9.0f},      {"demo_arena", 2.0f},
+                               {"demo_cold", 2.0f},      {"demo_fen", 2.0f},        {"demo_keep", 2.0f},
+                               {"demo_keep_hall", 2.0f}, {"demo_keep_crypt", 2.0f}, {"demo_keep_tower", 2.0f},
                                {"demo_zone", 2.0f}};
     for (const SZoneFade& zone : zones)
     {
@@ -138,143 +139,6 @@ TEST_F(GameTest, TheDemoZonesStruckSurfacesHaveTheirDamageEffects)
     EXPECT_EQ(GetMaterialDamageEffectId(2, kPhysical), metal) << "hollow metal";
     EXPECT_EQ(GetMaterialDamageEffectId(14, kPhysical), plain) << "plastic";
 }
-
-namespace
-{
-constexpr int32_t kSignalAttack = 5;
-
-// The first player's play as a plain player plays the first zone: the stick heads the hero
-// (by the camera's view) at the nearest living enemy, and the attack button is tapped once
-// one stands within reach; the AI heroes follow and fight beside it.
-class CampaignFightGame : public GameTest
-{
-  protected:
-    static CActor* NearestEnemy(const SVec3& from)
-    {
-        CActor* best = nullptr;
-        float bestDistance = 0.0f;
-        IWorld* world = GetWorld();
-        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
-        {
-            CActor* actor = AsActor(world->GetEntityByIndex(i));
-            if (!actor || !actor->IsAlive() ||
-                !(actor->TestFlag(kFlagTeamEnemy) || actor->TestFlag(kFlagTeamAltEnemy)))
-                continue;
-            const SVec3 at = actor->GetOrigin();
-            const float d = (at.x - from.x) * (at.x - from.x) + (at.y - from.y) * (at.y - from.y);
-            if (!best || d < bestDistance)
-            {
-                best = actor;
-                bestDistance = d;
-            }
-        }
-        return best;
-    }
-    // The hero the first player steers: its chosen hero, or the one it took over when
-    // that one fell.
-    static CActor* PlayerHero()
-    {
-        CGame& game = GetGameObject();
-        CActor* first = nullptr;
-        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        {
-            CActor* actor = GetActor(game.GetHero(i));
-            if (!actor) continue;
-            if (!first) first = actor;
-            if (actor->GetPlayerIndex() == 0 && !actor->IsAiControlled()) return actor;
-        }
-        return first;
-    }
-    // One frame of the player's play; the stick heads the hero along the world direction.
-    // A hero held by a wall or a shut door for two seconds is stepped aside for one, the
-    // use button tapped (doors open to it), as a player gets round what blocks the way.
-    bool PlayFrame(CActor* hero, int32_t frame)
-    {
-        CActor* enemy = NearestEnemy(hero->GetOrigin());
-        float x = 0.0f, y = 0.0f;
-        bool near = false;
-        if (enemy)
-        {
-            x = enemy->GetOrigin().x - hero->GetOrigin().x;
-            y = enemy->GetOrigin().y - hero->GetOrigin().y;
-            near = x * x + y * y < 70.0f * 70.0f;
-        }
-        const SVec3 at = hero->GetOrigin();
-        if (frame % 240 == 0)
-        {
-            const float moved = std::fabs(at.x - m_lastAt.x) + std::fabs(at.y - m_lastAt.y);
-            if (!near && moved < 30.0f && frame > 0)
-            {
-                m_iAsideUntil = frame + 120;
-                m_iSide = -m_iSide;
-            }
-            m_lastAt = at;
-        }
-        bool use = false;
-        if (frame < m_iAsideUntil)
-        {
-            const float ax = -y * float(m_iSide), ay = x * float(m_iSide);
-            x = ax;
-            y = ay;
-            near = false;
-            use = (m_iAsideUntil - frame) % 40 < 3;
-        }
-        SVec3 f, r, u;
-        GetCamera().GetPosition(f, r, u);
-        const float fx = f.z < -0.01f ? u.x : f.x, fy = f.z < -0.01f ? u.y : f.y;
-        const float det = r.x * fy - fx * r.y;
-        float sx = 0.0f, sy = 0.0f;
-        if (!near && std::fabs(det) > 1e-4f && (x != 0.0f || y != 0.0f))
-        {
-            sx = (x * fy - fx * y) / det;
-            sy = (r.x * y - x * r.y) / det;
-            const float l = std::sqrt(sx * sx + sy * sy);
-            sx /= l;
-            sy /= l;
-        }
-        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
-        pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, sx);
-        pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, sy);
-        pad->setSignal(kSignalAttack, near && frame % 12 < 3 ? 1.0f : 0.0f);
-        pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadLeft, use ? 1.0f : 0.0f);
-        return Frame();
-    }
-    // The team slot of a hero with more than 60 % of its health, -1 when none has.
-    static int32_t HealthySlot()
-    {
-        CGame& game = GetGameObject();
-        for (int32_t i = 0; i < game.GetHeroCount() && i < 4; ++i)
-            if (const CActor* actor = GetActor(game.GetHero(i));
-                actor && actor->IsAlive() && actor->GetHealth() > 0.6f * actor->GetMaxHealth() &&
-                (actor->GetPlayerIndex() != 0 || actor->IsAiControlled()))
-                return i;
-        return -1;
-    }
-    // The player takes over a healthy hero, else any living one, by its d-pad direction
-    // (team slots 0..3: up, right, left, down).
-    bool SwitchToLivingHero(int32_t frame)
-    {
-        using Pad = Gap::Display::igInputDevice;
-        static constexpr int32_t kSlotSignals[4] = {Pad::kSignalLeftPadUp, Pad::kSignalLeftPadRight,
-                                                    Pad::kSignalLeftPadLeft, Pad::kSignalLeftPadDown};
-        Pad* pad = Gap::Display::igGetNullInputBackend().getPad(0);
-        CGame& game = GetGameObject();
-        int32_t slot = HealthySlot();
-        for (int32_t i = 0; i < game.GetHeroCount() && i < 4 && slot < 0; ++i)
-            if (const CActor* actor = GetActor(game.GetHero(i)); actor && actor->IsAlive()) slot = i;
-        for (int32_t signal : kSlotSignals)
-            pad->setSignal(signal, 0.0f);
-        pad->setSignal(kSignalAttack, 0.0f);
-        pad->setSignal(Pad::kSignalLeftStickX, 0.0f);
-        pad->setSignal(Pad::kSignalLeftStickY, 0.0f);
-        if (slot >= 0 && frame % 30 < 3) pad->setSignal(kSlotSignals[slot], 1.0f);
-        return Frame();
-    }
-    SVec3 m_lastAt{0.0f, 0.0f, 0.0f};
-    int32_t m_iAsideUntil = 0;
-    int32_t m_iSide = 1;
-};
-} // namespace
 
 // Every enemy placed in the first zone falls within ten game minutes of the first player's
 // play, the AI heroes beside it; the player takes a healthy hero when its own is hurt or

@@ -138,6 +138,12 @@ const SRoad kRoads[] = {
      nullptr},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
     {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
+    {"fen_keep.txt",
+     {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},
+     "-",
+     1,
+     {"main", "pda"},
+     "demo_zone2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),

@@ -74,8 +74,10 @@ TEST_F(WorldMapGameTest, ActsStepToUnlockedPointsAndTheCurrentZoneIsMarked)
         step.right ? Right() : Left();
         EXPECT_EQ(map->GetAct(), step.act);
     }
-    ASSERT_EQ(list->GetCount(), 1);
+    // The arena's point first, then the fen's and the tower's, locked.
+    ASSERT_EQ(list->GetCount(), 3);
     EXPECT_EQ(list->GetRowTag(0), CMenuWorldMap::kTagUnlocked);
+    EXPECT_EQ(list->GetRowTag(1), CMenuWorldMap::kTagLocked);
     // With the landing unlocked as well, right from act 2 passes 3..5 and wraps to act 1.
     Unlock("demo_zone2", true);
     Right();
@@ -111,11 +113,19 @@ TEST_F(WorldMapGameTest, TheScreenshotWaitsForTheSelectionToRest)
 TEST_F(WorldMapGameTest, ChoosingThePointOfTheOtherActTravelsThere)
 {
     ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_zone"));
+    GetExtractionPointSystem().LockAll();
     Unlock("demo_arena", true);
     CMenuWorldMap* map = OpenMap();
     ASSERT_NE(map, nullptr);
     Right();
     ASSERT_EQ(map->GetAct(), 2);
+    // The step that changed the act moved the act's list on to the fen's row as well; with no
+    // other act unlocked a step back moves along the list to the arena's.
+    CMenuItemList* list = List(map);
+    ASSERT_EQ(list->GetSelectedIndex(), 1);
+    Left();
+    ASSERT_EQ(map->GetAct(), 2);
+    ASSERT_EQ(list->GetSelectedIndex(), 0);
     Accept();
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("worldmap"));
     EXPECT_TRUE(UntilZonePlaysWithHero("demo_arena"));
@@ -163,9 +173,9 @@ TEST_F(WorldMapGameTest, TheDpadAndTheStickBothStepTheAct)
         float value;
         int32_t act, rows;
     } const steps[] = {
-        {"dpad right", Device::kSignalLeftPadRight, 1.0f, 2, 1},
+        {"dpad right", Device::kSignalLeftPadRight, 1.0f, 2, 3},
         {"stick left", Device::kSignalLeftStickX, -1.0f, 1, 2},
-        {"stick right", Device::kSignalLeftStickX, 1.0f, 2, 1},
+        {"stick right", Device::kSignalLeftStickX, 1.0f, 2, 3},
         {"dpad left", Device::kSignalLeftPadLeft, 1.0f, 1, 2},
     };
     for (const auto& step : steps)

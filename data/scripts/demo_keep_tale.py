@@ -1,0 +1,2 @@
+# The party heard the keeper out.
+objective("keep_tale", "EOBJCMD_COMPLETE")

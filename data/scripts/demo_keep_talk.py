@@ -1,0 +1,2 @@
+# The keeper's post: whoever steps up to it talks with him.
+startConversation("keep_keeper")

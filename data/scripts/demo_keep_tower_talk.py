@@ -1,0 +1,2 @@
+# The watchman's post: whoever steps up to it talks with him.
+startConversation("tower_watchman")
