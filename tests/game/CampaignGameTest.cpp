@@ -28,7 +28,7 @@ struct SZoneFade
 };
 } // namespace
 
-// The landing opens black, the stage fades out for its cut scene at seven seconds and the
+// The cold ledge opens black, the stage fades out for its cut scene at seven seconds and the
 // demo zone's cut scene fades too: each has its screen clear again when its play goes on.
 TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)
 {

@@ -138,6 +138,12 @@ const SRoad kRoads[] = {
      nullptr},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
     {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
+    {"screens_training.txt",
+     {"demo_zone", "demo_zone2", "demo_sim_arena"},
+     "main",
+     1,
+     {"main", "pda", "sparhall", "team", "sparhall_summary", "trivia"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
@@ -170,10 +176,7 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
-    {"sparhall", "the training room's entrance in the landing is on no road yet"},
-    {"sparhall_summary", "the training room's entrance in the landing is on no road yet"},
     {"text_entry", "the on-screen keyboard of the named team"},
-    {"trivia", "the quiz's entrance in the landing is on no road yet"},
     {"worldmap", "the world map needs a second extraction point unlocked by play"},
 };
 
