@@ -172,11 +172,12 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"players_list", "the online pair"},
     {"hero_list", "the online pair"},
     {"lists", "the list demo screen, opened from the console"},
-    {"myteam", "the named team, not reached by presses yet"},
+    {"myteam", "offered by the team menu only after a zone load that adds the team (loadZoneAddTeam), "
+               "which no demo script runs"},
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
-    {"text_entry", "the on-screen keyboard of the named team"},
+    {"text_entry", "the on-screen keyboard that names the team in myteam"},
     {"worldmap", "the world map needs a second extraction point unlocked by play"},
 };
 
