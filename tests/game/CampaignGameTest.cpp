@@ -29,7 +29,7 @@ struct SZoneFade
 };
 } // namespace
 
-// The landing, the fen and the keep's wings open black, the stage fades out for its cut
+// The cold ledge, the fen and the keep's wings open black, the stage fades out for its cut
 // scene at seven seconds and the demo zone's cut scene fades too: each has its screen clear
 // again when its play goes on.
 TEST_F(GameTest, NoZoneOfTheCampaignStaysBlack)

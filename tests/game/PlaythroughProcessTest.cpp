@@ -144,6 +144,12 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda"},
      "demo_zone2"},
+    {"screens_training.txt",
+     {"demo_zone", "demo_zone2", "demo_sim_arena"},
+     "main",
+     1,
+     {"main", "pda", "sparhall", "team", "sparhall_summary", "trivia"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
@@ -172,14 +178,12 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"players_list", "the online pair"},
     {"hero_list", "the online pair"},
     {"lists", "the list demo screen, opened from the console"},
-    {"myteam", "the named team, not reached by presses yet"},
+    {"myteam", "offered by the team menu only after a zone load that adds the team (loadZoneAddTeam), "
+               "which no demo script runs"},
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
-    {"sparhall", "the training room's entrance in the landing is on no road yet"},
-    {"sparhall_summary", "the training room's entrance in the landing is on no road yet"},
-    {"text_entry", "the on-screen keyboard of the named team"},
-    {"trivia", "the quiz's entrance in the landing is on no road yet"},
+    {"text_entry", "the on-screen keyboard that names the team in myteam"},
     {"worldmap", "the world map needs a second extraction point unlocked by play"},
 };
 

@@ -395,8 +395,9 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_TRUE(map.IsZoneActive());
     EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
     EXPECT_EQ(map.GetLevel(), 4);
-    EXPECT_TRUE(map.IsStartBlack());
-    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 1.0f);
+    // The hub opens clear, so that the team menu its training room opens runs the named team.
+    EXPECT_FALSE(map.IsStartBlack());
+    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 0.0f);
     // Without "zonescript" the script is named like the zone; states were kept.
     // Zone states kept by the change are not a saved zone being restored, so the zone
     // variables start anew.
@@ -435,6 +436,11 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     ASSERT_NE(world, nullptr);
     EXPECT_FLOAT_EQ(world->GetZoneBounds().m_vMax.x, 300.0f);
     ASSERT_TRUE(Frame());
+
+    // A zone with "startblack" opens from black.
+    ASSERT_TRUE(Exec("loadmap demo_cold"));
+    EXPECT_TRUE(map.IsStartBlack());
+    EXPECT_FLOAT_EQ(GetHud().GetFade().targetAlpha, 1.0f);
 }
 
 TEST(SpawnBoxMend, OrdersEveryAxisStrictly)
