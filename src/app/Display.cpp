@@ -246,6 +246,16 @@ void CDisplay::Resize(int32_t width, int32_t height)
         m_visualContext->resizeTarget(m_targetIds[0], width, height);
         m_visualContext->setViewport(0, 0, width, height, 0.0f, 1.0f);
     }
+    // The main scene target and the picture target hold the picture's area: they follow it.
+    for (const int32_t index : {1, 5})
+    {
+        if (!m_visualContext || m_targetIds[index] < 0) continue;
+        m_targetDescs[index].m_width = m_iViewportWidth;
+        m_targetDescs[index].m_height = m_iViewportHeight;
+        m_visualContext->resizeTarget(m_targetIds[index], m_iViewportWidth, m_iViewportHeight);
+        if (m_depthIds[index] >= 0)
+            m_visualContext->resizeTarget(m_depthIds[index], m_iViewportWidth, m_iViewportHeight);
+    }
     m_fUIAspect = m_fUIScaleX / m_fUIScaleY * m_fAspect;
     const bool small = height <= 720;
     m_fUIScaleToReferenceX = GetHalfWidth() / (small ? 1280.0f : 1920.0f);

@@ -311,6 +311,9 @@ int RunMainLoop()
                        if (execPending && client.IsStartupScriptDone())
                        {
                            execPending = false;
+                           // The lines stand for the title road, so the pause menu opens
+                           // as it does after the front end.
+                           GetMenuMgr().MarkMenuOpened();
                            if (!GetCommand().Queue(options.m_pszExec))
                                fprintf(stderr, "qzt: the --exec line could not be queued\n");
                        }

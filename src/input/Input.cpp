@@ -136,6 +136,7 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
         const int32_t player = GetKeyboardPlayer();
         if (player == -1 || !HasLiveProfile(player)) return;
         if (CController* pad = GetGamepad(GetControllerIndex(player))) pad->Freeze();
+        FollowKeyboardDevice(player);
         m_keyboard.Update(keyboard, *this);
         m_mouse.Update(mouse, *this);
         UpdateCursor();
@@ -155,10 +156,24 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
         else
             pad.ClearState();
     }
+    FollowKeyboardDevice(keyboardPlayer);
     m_keyboard.Update(keyboard, *this);
     m_mouse.Update(mouse, *this);
     UpdateCursor();
     GetMultiplayer().UpdateJoinButtons();
+}
+
+// The keyboard and the mouse stand in for the controller their device id names: when the
+// players are bound anew (an online session gives this machine's player another slot), they
+// go on feeding the local player of that controller, not the slot they fed before.
+void CInput::FollowKeyboardDevice(int32_t keyboardPlayer)
+{
+    if (!IsPlayer(keyboardPlayer) || !IsPlayerLocal(keyboardPlayer)) return;
+    if (m_keyboard.GetPlayer() == keyboardPlayer) return;
+    m_keyboard.SetPlayer(keyboardPlayer);
+    m_keyboard.SetPressIndex(keyboardPlayer);
+    m_mouse.SetPlayer(keyboardPlayer);
+    m_mouse.SetPressIndex(keyboardPlayer);
 }
 
 void CInput::PollSteamControllers()

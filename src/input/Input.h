@@ -228,6 +228,7 @@ class CInput final : public IInput
     float GetLastMouseActivity() const { return m_fCursorActivity; }
 
   private:
+    void FollowKeyboardDevice(int32_t keyboardPlayer);
     enum : uint8_t
     {
         kFlagRumble = 1,

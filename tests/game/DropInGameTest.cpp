@@ -9,6 +9,8 @@
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "game/players/Multiplayer.h"
+#include "input/Input.h"
+#include "input/KeyboardController.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -152,4 +154,37 @@ TEST_F(DropInGameTest, CompetitiveJoinPicksAnAiHeroAndBackCancelsAJoin)
     EXPECT_EQ(chosen->GetPlayerIndex(), 1);
     EXPECT_FALSE(chosen->IsAiControlled());
     GetGameObject().SetCoopMode(false);
+}
+
+TEST_F(DropInGameTest, TheLostControllerPromptTakesEnterAndTheKeyboardTakesThatPlayer)
+{
+    ASSERT_NO_FATAL_FAILURE(SeatTheTeam());
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPromptOfPlayer1("multiplayerCommitPlayer(1,1,-1)"));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalDpadDown));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalA));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    ASSERT_NE(GetActor(GetPlayerActor(1)), nullptr);
+    ASSERT_EQ(GetInput().GetKeyboardController().GetPlayer(), -1) << "the keyboard plays for nobody";
+
+    // Pad 1 pulled out: the prompt halts play until it is answered.
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, false);
+    CPopupDialog& popup = GetPopupDialog();
+    const float until = GameSeconds() + 5.0f;
+    while (GameSeconds() < until && !popup.IsLayerOpen(CMultiplayer::kControllerLayer))
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(popup.IsLayerOpen(CMultiplayer::kControllerLayer));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(5));
+
+    Gap::Display::igKeyboardInputDevice* keyboard = GetInput().GetEngineInputManager()->getKeyboard();
+    keyboard->setKey(13, true);
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    keyboard->setKey(13, false);
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_FALSE(popup.IsLayerOpen(CMultiplayer::kControllerLayer)) << "Enter answers the prompt";
+    EXPECT_EQ(GetInput().GetKeyboardPlayer(), 1) << "the keyboard is player 1's device now";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    EXPECT_FALSE(popup.IsLayerOpen(CMultiplayer::kControllerLayer)) << "and the prompt does not come back";
+    EXPECT_NE(GetActor(GetPlayerActor(1)), nullptr);
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, true);
 }

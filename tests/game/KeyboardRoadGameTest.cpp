@@ -159,6 +159,7 @@ TEST_F(KeyboardRoadGameTest, SaveQuitLoadAndQuitByKeysAlone)
     EXPECT_EQ(record->m_image.m_iUsedSlots, 1) << "a slot written";
 
     // Quit to the main menu: the pause menu asks, the second answer leaves.
+    EXPECT_TRUE(GetSaveGameHost().IsGameStarted()) << "a load now would drop the game in progress";
     ASSERT_TRUE(FocusByDown("label_option09"));
     ASSERT_TRUE(Press("enter"));
     ASSERT_TRUE(GetPopupDialog().IsOpen());
@@ -169,11 +170,10 @@ TEST_F(KeyboardRoadGameTest, SaveQuitLoadAndQuitByKeysAlone)
     ASSERT_TRUE(FocusByDown("main_load"));
     ASSERT_TRUE(Press("enter"));
     ASSERT_TRUE(Until(ChooserShown)) << "Load opens the chooser";
+    // The quit left no game in progress, so the load does not ask to drop one.
+    EXPECT_FALSE(GetSaveGameHost().IsGameStarted());
     ASSERT_TRUE(Press("enter"));
-    if (GetSaveLoad().GetPromptKind() == CSaveLoad2::kPromptLoseGame)
-    {
-        ASSERT_TRUE(AnswerPopup("saveloadLoseGameState(0)"));
-    }
+    EXPECT_NE(GetSaveLoad().GetPromptKind(), uint32_t(CSaveLoad2::kPromptLoseGame));
     ASSERT_TRUE(Until(ZonePlays)) << Live();
     EXPECT_EQ(GetMap().GetCurrentZoneName(), zone);
     EXPECT_EQ(HeroLevel(), saved);

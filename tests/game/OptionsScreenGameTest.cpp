@@ -20,6 +20,7 @@
 #include "ui/menus/List.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuOptions.h"
+#include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -224,6 +225,39 @@ TEST_F(OptionsScreenGameTest, AStepOfBrightnessThenBackSavesTheOptions)
     EXPECT_EQ(stat(install.Path("SavesDir/game.sav").c_str(), &info), 0);
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("options"));
     unsetenv("QZT_INSTALL_DIR");
+}
+
+TEST_F(OptionsScreenGameTest, TheVolumeRowsStepTheirVolumeAndTheirBarsShowTheLevel)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    options->SetMode(1);
+    Frame();
+    struct
+    {
+        const char* m_pLabel;
+        const char* m_pBar;
+        float (COptions::*m_pGet)() const;
+    } const rows[] = {{"label_soundfx", "sfxvolume", &COptions::GetEffectsVolume},
+                      {"label_music", "musicvolume", &COptions::GetMusicVolume}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.m_pLabel);
+        options->SetFocusItem(options->FindItem(row.m_pLabel));
+        Frame();
+        const CMenuItemBar* bar = static_cast<const CMenuItemBar*>(options->FindItem(row.m_pBar));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->IsHidden());
+        // Down from a full volume, so that the step is seen.
+        const float before = (GetOptions().*row.m_pGet)();
+        Left();
+        const float lowered = (GetOptions().*row.m_pGet)();
+        EXPECT_NEAR(lowered, before - 0.1f, 0.06f);
+        EXPECT_NEAR(bar->GetFill(), lowered, 0.01f);
+        Right();
+        EXPECT_NEAR((GetOptions().*row.m_pGet)(), before, 0.06f);
+        EXPECT_NEAR(bar->GetFill(), (GetOptions().*row.m_pGet)(), 0.01f);
+    }
 }
 
 TEST_F(OptionsScreenGameTest, AClickOnTheConfigurationSwitchesItOncePerPress)

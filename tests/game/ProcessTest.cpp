@@ -345,6 +345,22 @@ TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
     EXPECT_NE(followedBad.m_err.find("qzt: --input -: line 2"), std::string::npos) << followedBad.m_err;
 }
 
+// Console lines at start stand for the title road: the pause button then opens the pause
+// menu as it does after the front end.
+TEST_F(ProcessTest, PauseOpensThePauseMenuAfterANewGameStartedByConsoleLines)
+{
+    const std::string script = m_folder + "/pause.txt";
+    FILE* file = fopen(script.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("360 pad0 start 1\n364 pad0 start 0\n", file);
+    fclose(file);
+    SRun run = Run("", "--fixed-step --seconds 5 --exec \"newgame 1\" --input '" + script + "'");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    const size_t last = run.m_out.rfind("qzt: 5s");
+    ASSERT_NE(last, std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("menu=pda", last), std::string::npos) << run.m_out.substr(last);
+}
+
 TEST_F(ProcessTest, AScriptCallingAnUnknownFunctionIsReportedOnceAndTheGameGoesOn)
 {
     SRun run = Run("", "--fixed-step --seconds 3 --exec \"runscript noSuchFunction()\"");

@@ -39,8 +39,7 @@ class RawTextIdsGameTest : public MenuScreenGameTest
     // Every string drawn in the last frame that holds a raw id, with the screen's name.
     void ExpectNoRawIds(const std::string& screen)
     {
-        int32_t strings = GetDrawnTextStringCount();
-        EXPECT_GT(strings, 0) << screen << " drew no text";
+        const int32_t strings = GetDrawnTextStringCount();
         for (int32_t i = 0; i < strings; ++i)
         {
             const SDrawnTextString* drawn = GetDrawnTextString(i);
@@ -65,18 +64,45 @@ TEST_F(RawTextIdsGameTest, NoScreenShowsARawTextId)
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(Frame());
     ExpectNoRawIds("the HUD");
-    // The pause menu as the player opens it, then the screens by name.
-    ASSERT_TRUE(Exec("openmenu pda"));
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(Frame());
-    if (GetMenuMgr().IsLiveMenu("pda")) ExpectNoRawIds("pda");
-    ASSERT_TRUE(Exec("closemenu"));
-    int opened = 0;
-    for (const char* name : {"options", "team", "credits", "main"})
+    // Every menu of the demo by name (the team menu last: it leaves the menus' game for
+    // play when it closes). The movie screen needs a movie named and the loading screen a
+    // zone load: the roads show them.
+    for (const char* name : {"pda",
+                             "backdrop",
+                             "blank",
+                             "campaign_lobby",
+                             "credits",
+                             "endgame_credits",
+                             "eula",
+                             "game_options",
+                             "games_list",
+                             "hero_list",
+                             "host",
+                             "image_viewer",
+                             "join",
+                             "legal_ps2",
+                             "lists",
+                             "main",
+                             "myteam",
+                             "ng_main",
+                             "online",
+                             "options",
+                             "options_controller",
+                             "player_game_options",
+                             "players_list",
+                             "region",
+                             "review",
+                             "sparhall",
+                             "sparhall_summary",
+                             "start",
+                             "text_entry",
+                             "trivia",
+                             "widgets",
+                             "worldmap",
+                             "team"})
     {
         CMenu* menu = OpenMenu(name);
-        if (!menu) continue;
-        ++opened;
+        ASSERT_NE(menu, nullptr) << name << " did not open";
         ExpectNoRawIds(name);
         if (std::string(name) == "options")
         {
@@ -86,9 +112,8 @@ TEST_F(RawTextIdsGameTest, NoScreenShowsARawTextId)
                 ASSERT_TRUE(Frame());
             ExpectNoRawIds("options, controls");
         }
-        ASSERT_TRUE(Exec("closemenu"));
-        for (int i = 0; i < 20; ++i)
+        GetMenuMgr().CloseAllMenus();
+        for (int i = 0; i < 30; ++i)
             ASSERT_TRUE(Frame());
     }
-    EXPECT_GE(opened, 2);
 }

@@ -150,4 +150,22 @@ TEST_F(InputTest, TheKeyboardsPlayerDrivesThatPlayersPad)
     input.SetKeyboardPlayer(-1);
     EXPECT_EQ(input.GetKeyboardPlayer(), -1);
 }
+TEST_F(InputTest, TheKeyboardFollowsItsControllerWhenAnOnlineSessionBindsThePlayersAnew)
+{
+    CInput& input = GetInput();
+    ASSERT_TRUE(input.SetKeyboardPlayer(0));
+    // A joiner's session: this machine's player becomes player 1 on controller 0, and the
+    // remote host takes player 0 on controller 1.
+    ASSERT_EQ(input.AssignController(1, true, 0), 0);
+    ASSERT_EQ(input.AssignController(0, false, -1), 1);
+    ASSERT_FALSE(input.IsPlayerLocal(0));
+    Keyboard()->setKey('1', true);
+    Frame();
+    EXPECT_EQ(input.GetKeyboardPlayer(), 1);
+    EXPECT_TRUE(input.GetController(1)->IsActionDown(4)) << "the key reaches this machine's player";
+    EXPECT_FALSE(input.GetController(0)->IsActionDown(4)) << "not the remote host's slot";
+    Keyboard()->setKey('1', false);
+    input.ResetPlayerMap();
+    input.SetKeyboardPlayer(-1);
+}
 } // namespace

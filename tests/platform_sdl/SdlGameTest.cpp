@@ -137,4 +137,12 @@ TEST_F(SdlGame, TheGraphicsOptionsAndASizeGivenChangeTheRealWindow)
     EXPECT_EQ(display.GetViewportWidth(), 800);
     EXPECT_EQ(display.GetViewportHeight(), 450);
     EXPECT_EQ(display.GetViewportY(), 75);
+    // The off-screen targets of the picture's size follow it.
+    for (const int32_t index : {1, 5})
+    {
+        if (display.GetTargetId(index) < 0) continue;
+        display.GetTargetSize(index, width, height);
+        EXPECT_EQ(width, 800) << "target " << index;
+        EXPECT_EQ(height, 450) << "target " << index;
+    }
 }

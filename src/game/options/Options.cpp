@@ -504,7 +504,12 @@ void RegisterVariables()
             o.ApplyToSystems();
             if (std::fabs(o.GetEffectsVolume() - before) >= 0.05f) GetMenuMgr().PlayUISound(0);
         },
-        [](SUIVarValue& v) { FillNumber(v, GetOptions().GetEffectsVolume()); });
+        [](SUIVarValue& v)
+        {
+            FillNumber(v, GetOptions().GetEffectsVolume());
+            v.m_fPercentage = GetOptions().GetEffectsVolume();
+            v.m_uFlags |= SUIVarValue::kPercentage;
+        });
     ui.Register(
         "musicvolume",
         [](uint32_t op, SUIVarValue& v)

@@ -402,6 +402,32 @@ void CMultiplayer::ShowControllerPrompt(int32_t player)
     popup.SetCanCancel(false);
     popup.Show();
     m_iPromptController = GetInput().GetPrimaryController();
+    // A key or button already held when the prompt comes up does not answer it.
+    m_uPromptKeysHeld = 3;
+}
+
+// On a PC the lost-controller prompt also takes the keyboard's accept (Enter) or a click: a
+// keyboard that plays for nobody becomes the device of the player without one, and the
+// prompt is answered as its continue answers it. A keyboard that is another player's device
+// stays with that player (the pad is the way back for this one).
+bool CMultiplayer::AnswerPromptByKeyboard()
+{
+    CInput& input = GetInput();
+    constexpr uint32_t kAccept = (1u << 4) | (1u << 20);
+    const uint8_t held = uint8_t(((input.GetKeyboardDeviceActions() & kAccept) ? 1u : 0u) |
+                                 ((input.GetMouseButtons() & 1u) ? 2u : 0u));
+    const uint8_t pressed = uint8_t(held & ~m_uPromptKeysHeld);
+    m_uPromptKeysHeld = held;
+    if (!pressed || input.GetKeyboardController().GetPlayer() != -1) return false;
+    int32_t missing = -1;
+    for (int i = 0; i < kSlots && missing < 0; ++i)
+        if (m_abJoined[i] && !input.IsPlayerControllerActive(i)) missing = i;
+    if (missing < 0 || !input.IsPlayerLocal(missing) || !input.SetKeyboardPlayer(missing) ||
+        !input.IsPlayerControllerActive(missing))
+        return false;
+    GetPopupDialog().Close(kControllerLayer);
+    ContinueAfterControllerPrompt();
+    return true;
 }
 
 bool CMultiplayer::UpdatePlayers()
@@ -438,6 +464,8 @@ bool CMultiplayer::UpdatePlayers()
         m_fNextCheck = t + 0.1f;
         return true;
     }
+    // The prompt halts the game clock, so its keyboard answer is looked for on every pass.
+    if ((m_uFlags & kFlagPromptShown) && popup.IsLayerOpen(kControllerLayer)) AnswerPromptByKeyboard();
     if (t < m_fNextCheck) return true;
     if ((m_uFlags & kFlagPromptShown) && popup.IsLayerOpen(kControllerLayer))
     {

@@ -130,6 +130,7 @@ class CMultiplayer
     void LeaveStep(int32_t slot);
     void ShowCoopPrompt(int32_t slot);
     void ShowControllerPrompt(int32_t player);
+    bool AnswerPromptByKeyboard();
 
     int32_t m_iActive = 0;
     int32_t m_iVisible = 0;
@@ -142,6 +143,9 @@ class CMultiplayer
     bool m_abHoldJoinButton[kSlots] = {};
     bool m_abPresent[kSlots] = {};
     int32_t m_iPromptController = -1;
+    // The keyboard's accept keys and the mouse's left button held when last looked at
+    // while the lost-controller prompt is up (bit 0 and bit 1), so that a press answers.
+    uint8_t m_uPromptKeysHeld = 0;
     int32_t m_iOnlineWaitSlot = -1;
     int32_t m_iPrimary = -1;
     bool m_bKeepControllerState = false;

@@ -51,7 +51,7 @@ class CGameSaveHost final : public ISaveGameHost
     {
         return GetGameObject().ReadSaveGame(stream, mode, false);
     }
-    bool IsGameStarted() override { return GetGameObject().IsZoneLoaded(); }
+    bool IsGameStarted() override { return GetGameObject().IsGameStarted(); }
     bool IsGameOver() override { return GetGameObject().GetStateFlag0(); }
     bool IsCourseActive() override { return false; }
 };
