@@ -348,8 +348,23 @@ TEST_F(GlGame, TheMainMenusWordsAreTheirFontsGlyphStrokes)
     EXPECT_GT(match.m_clear, 0.8) << "the cells' clear texels leave the background";
 }
 
-// In the zone a new game brings up: the picture is not one colour, and the zone name's
-// letters read back as their font's strokes where the draw log places them.
+// The share of the picture's pixels whose every channel is near full: light burnt to white.
+double SaturatedWhiteShare(const SPicture& picture)
+{
+    int64_t white = 0;
+    for (int32_t y = 0; y < picture.m_height; ++y)
+        for (int32_t x = 0; x < picture.m_width; ++x)
+        {
+            const uint8_t* p = picture.At(x, y);
+            white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    const int64_t all = int64_t(picture.m_width) * picture.m_height;
+    return all > 0 ? double(white) / double(all) : 1.0;
+}
+
+// In the zone a new game brings up: the picture is not one colour, its lit ground is not
+// burnt to white (the zone's words and the pickup's glow are well under 1 % of it), and the
+// zone name's letters read back as their font's strokes where the draw log places them.
 TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
 {
     RequireOpenGl();
@@ -357,6 +372,7 @@ TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     const SPicture shot = Shot();
     EXPECT_LT(LargestColourShare(shot), 0.6);
+    EXPECT_LT(SaturatedWhiteShare(shot), 0.02);
     SGlyphMatch match;
     for (int32_t playfield = 0; playfield < 8; ++playfield)
     {
