@@ -76,19 +76,31 @@ void ToWindow(float x, float z, const SPicture& picture, float& px, float& py)
     py = float(picture.m_height) -
          (z - display.GetScreenBottom()) * float(picture.m_height) / display.GetHalfHeight();
 }
-// A recorded primitive's vertex on the interface's plane: its model's placement added.
-void Placed(const SRecordedProcPrimitive& p, int32_t i, float& x, float& z)
+// The window pixel of a point of the interface's space (x, depth, height) as the interface's
+// camera sees it: an orthographic view the display's size wide, centred on the camera, whose
+// slight turn off the plane's normal moves a point at the text's depth by about two pixels.
+void SeenToWindow(float x, float y, float z, const SPicture& picture, float& px, float& py)
+{
+    const CDisplay& display = GetDisplay();
+    Gap::Math::igMatrix44f camera, view;
+    if (!GetMenuMgr().GetFrameCameraTransform(0, camera) || !camera.invert(view)) view.makeIdentity();
+    const Gap::Math::igVec3f seen = view.transformPoint({x, y, z});
+    px = float(picture.m_width) * (0.5f + seen.x / display.GetHalfWidth());
+    py = float(picture.m_height) * (0.5f - seen.y / display.GetHalfHeight());
+}
+// A recorded primitive's vertex in the interface's space: its model's placement applied.
+void Placed(const SRecordedProcPrimitive& p, int32_t i, float& x, float& y, float& z)
 {
     x = p.m_aVertices[i].m_vPosition.x;
+    y = p.m_aVertices[i].m_vPosition.y;
     z = p.m_aVertices[i].m_vPosition.z;
     IModel* model = const_cast<IModel*>(p.m_pModel);
     if (IModelTransform* transform = model ? model->GetTransform() : nullptr)
     {
         Gap::Math::igMatrix44f m;
         transform->GetMatrix(m, 0.0f);
-        const float lx = x, lz = z, ly = p.m_aVertices[i].m_vPosition.y;
-        x = m.m[0][0] * lx + m.m[1][0] * ly + m.m[2][0] * lz + m.m[3][0];
-        z = m.m[0][2] * lx + m.m[1][2] * ly + m.m[2][2] * lz + m.m[3][2];
+        const Gap::Math::igVec3f placed = m.transformPoint({x, y, z});
+        x = placed.x, y = placed.y, z = placed.z;
     }
 }
 
@@ -218,9 +230,9 @@ SGlyphMatch MatchGlyphs(const SPicture& shot, int32_t playfield,
 void InterfaceWindowPoint(const SRecordedProcPrimitive& p, int32_t i, const SPicture& shot, float& px,
                           float& py)
 {
-    float x = 0.0f, z = 0.0f;
-    Placed(p, i, x, z);
-    ToWindow(x, z, shot, px, py);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    Placed(p, i, x, y, z);
+    SeenToWindow(x, y, z, shot, px, py);
 }
 
 // Frames of the running game with an input script played into the pads from its frame 0.
@@ -315,10 +327,10 @@ TEST_F(GlGame, AQuadInColour41ReadsBackAsThatColour)
 // On the main menu every string's glyphs read back as strokes of their font: where the
 // font's own rendering of the letters inks, the picture stands out of the background in the
 // text's colour; where it leaves the cell clear, the background shows.
-// Held back: since menu text items draw through their own generators in their scene models,
-// the recorded glyph corners no longer map onto the window as this check reads them (about
-// half of the expected ink is found where the picture shows the words whole).
-TEST_F(GlGame, DISABLED_TheMainMenusWordsAreTheirFontsGlyphStrokes)
+// Glyphs sampled between their texels (a glyph table that does not meet the font's half-texel
+// shifts) smear each stroke over its neighbours and find about 0.79 of the ink; a check that
+// misses the camera's slight turn reads every glyph two pixels too low.
+TEST_F(GlGame, TheMainMenusWordsAreTheirFontsGlyphStrokes)
 {
     RequireOpenGl();
     ASSERT_TRUE(Exec("openmenu main"));
@@ -332,12 +344,27 @@ TEST_F(GlGame, DISABLED_TheMainMenusWordsAreTheirFontsGlyphStrokes)
         if (one.m_glyphs > match.m_glyphs) match = one;
     }
     EXPECT_GT(match.m_glyphs, 10) << "the menu's words are drawn";
-    EXPECT_GT(match.m_inked, 0.7) << "the font's strokes are ink on the picture";
+    EXPECT_GT(match.m_inked, 0.9) << "the font's strokes are ink on the picture";
     EXPECT_GT(match.m_clear, 0.8) << "the cells' clear texels leave the background";
 }
 
-// In the zone a new game brings up: the picture is not one colour, and the zone name's
-// letters read back as their font's strokes where the draw log places them.
+// The share of the picture's pixels whose every channel is near full: light burnt to white.
+double SaturatedWhiteShare(const SPicture& picture)
+{
+    int64_t white = 0;
+    for (int32_t y = 0; y < picture.m_height; ++y)
+        for (int32_t x = 0; x < picture.m_width; ++x)
+        {
+            const uint8_t* p = picture.At(x, y);
+            white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    const int64_t all = int64_t(picture.m_width) * picture.m_height;
+    return all > 0 ? double(white) / double(all) : 1.0;
+}
+
+// In the zone a new game brings up: the picture is not one colour, its lit ground is not
+// burnt to white (the zone's words and the pickup's glow are well under 1 % of it), and the
+// zone name's letters read back as their font's strokes where the draw log places them.
 TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
 {
     RequireOpenGl();
@@ -345,6 +372,7 @@ TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     const SPicture shot = Shot();
     EXPECT_LT(LargestColourShare(shot), 0.6);
+    EXPECT_LT(SaturatedWhiteShare(shot), 0.02);
     SGlyphMatch match;
     for (int32_t playfield = 0; playfield < 8; ++playfield)
     {

@@ -194,8 +194,12 @@ int main(int argc, char** argv)
             table += "  <glyph/>\n";
             continue;
         }
-        const double s = double(cx) / width, t = double(cy) / height;
-        const double s2 = double(cx + glyphWidth) / width, t2 = double(cy + cell) / height;
+        // The font manager takes half a texel off s and t, and the text generator one more
+        // texel off v (v = 1 at the texture's top row): written half a texel right of and
+        // above the cell's edges, a glyph's box lands on texel edges, so that a glyph drawn
+        // at whole pixels samples the centres of its texels and its strokes stay sharp.
+        const double s = (cx + 0.5) / width, t = (cy - 0.5) / height;
+        const double s2 = (cx + glyphWidth + 0.5) / width, t2 = (cy + cell - 0.5) / height;
         snprintf(line, sizeof(line),
                  "  <glyph s=\"%.6f\" t=\"%.6f\" s2=\"%.6f\" t2=\"%.6f\" horizAdvance=\"%d\" width=\"%d\" "
                  "height=\"%d\" horizOffset=\"0\" baseline=\"%d\"/>\n",

@@ -6,8 +6,9 @@
 // Writes OUT_DIR/hud_PC.png, hud_pc_n.png, hud_pc_s.png and hud_pc_g.png (256 x 256, the
 // same cells on each, tinted per sheet) and the layout XML: a "coords" element holding
 // the first 10 "coord" rectangles and a second "coords" element inside it holding the
-// other 95, 105 in all. Cell 0 is solid white (bars, letterbox and tints take their
-// colour from the vertex); the others are framed boxes with their index shown as bits.
+// other 95, 105 in all. Cell 0 and the hero frame's ring cells are solid white (bars,
+// rings, letterbox and tints take their colour from the vertex); the others are framed
+// boxes with their index shown as bits.
 #include <png.h>
 
 #include <cstdio>
@@ -50,13 +51,20 @@ void Put(std::vector<unsigned char>& rgba, int x, int y, const unsigned char (&t
     p[0] = tint[0], p[1] = tint[1], p[2] = tint[2], p[3] = alpha;
 }
 
+// The cells the hero frame's rings are drawn with (the health, energy and special-meter
+// arcs and the stat ticks): solid, so that a ring's filled part reads as a bar in its colour.
+bool IsSolidCell(int index)
+{
+    return index == 0 || index == 93 || index == 94 || index == 96 || index == 101;
+}
+
 void DrawCell(std::vector<unsigned char>& rgba, int index, const unsigned char (&tint)[3])
 {
     const int left = (index % kColumns) * kCell, top = (index / kColumns) * kCell;
     for (int y = 0; y < kCell; ++y)
         for (int x = 0; x < kCell; ++x)
         {
-            bool on = index == 0;
+            bool on = IsSolidCell(index);
             if (!on)
             {
                 const bool frame = x == 1 || y == 1 || x == kCell - 2 || y == kCell - 2;
