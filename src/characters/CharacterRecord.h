@@ -336,6 +336,9 @@ struct SCharacterRecord
     uint32_t FindPowerSlot(const char* name) const;
     void SetPowerName(int32_t slot, const char* name);
     bool IsPowerSlotLocked(int32_t slot) const;
+    // The same bit 0 as the combat code reads it: a set bit (every fresh slot's) lets the
+    // slot's power start from the power buttons; slots out of range count as enabled.
+    bool IsPowerSlotEnabled(int32_t slot) const { return IsPowerSlotLocked(slot); }
     bool SetPowerSlotLocked(int32_t slot, bool locked);
     // The four default powers, each slot locked; the slots' other flags stay.
     void ResetPowerSlots();

@@ -236,7 +236,7 @@ bool CCombatNodeHandler::FillChainSlots(CActor* actor, bool powerPressed, bool p
             if (name == GetCombatStyles().GetDefaultPowerNodeName(action) && power && power[0])
             {
                 name = handle_str<3>(power);
-                enabled = !(record->m_aPowers[slot].m_uFlags & 1u);
+                enabled = record->IsPowerSlotEnabled(slot);
             }
             meterEntry = meter;
         }
@@ -321,7 +321,7 @@ bool CCombatNodeHandler::ChooseNextNode(CActor* actor, const SActorControl* cont
                 PlayPowerErrorSound();
                 const SCharacterRecord* record = GetCharacterRecordOf(actor);
                 const int32_t slot = action - kChainPower0;
-                const bool slotEnabled = record && !(record->m_aPowers[slot].m_uFlags & 1u);
+                const bool slotEnabled = record && record->IsPowerSlotEnabled(slot);
                 if (blocked[action] && slotEnabled && !(actor->IsFlying() && blocked[action]->IsNoFlying()) &&
                     !GetGameObject().IsStateFlag3())
                 {

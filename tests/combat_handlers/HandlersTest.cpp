@@ -908,9 +908,10 @@ TEST_F(HandlersTest, AnUnpaidPowerOfAnUnlockedSlotSaysTheNoPowerLine)
     control.m_uPressed = kActSmash;
     // The line is kept 2 s apart from the start of the game clock.
     ASSERT_TRUE(RunFor(2.1f));
+    // Bit 0 of the slot's flags is its enabled flag: set, the hero says the line.
     for (const bool locked : {false, true})
     {
-        record->m_aPowers[1].m_uFlags = locked ? 1u : 0u;
+        record->m_aPowers[1].m_uFlags = locked ? 0u : 1u;
         record->m_aPowers[1].m_name.assign("");
         ResetSoundThrottle();
         CCombatNodeHandler::ResetPowerErrorSound();

@@ -1,7 +1,7 @@
 // The brain's power summary in the running game: the AI-driven demo hero's current node
 // chains its power slots to the moves its record names, and the brain reads each move's
-// AI keys ("aitype", "aicanuse", "aireusetime") from the demo's power style. The demo's
-// "idle" offers no powers; its first attack chains all four.
+// AI keys ("aitype", "aicanuse", "aireusetime") from the demo's power style. The guard's
+// decision offers no powers; the first attack chains all four.
 #include "game/LoneHeroGame.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -16,7 +16,9 @@ TEST_F(LoneHeroGame, AnAiDrivenHeroReadsItsPowersFromTheMovesItsNodeChainsTo)
     SCharacterRecord* record = hero->GetStatRecord();
     ASSERT_TRUE(brain && record);
     ASSERT_NE(hero->GetCurrentNode(), nullptr);
-    // From "idle" nothing chains to a power.
+    // From the guard's decision nothing chains to a power.
+    ASSERT_NE(hero->FindNode("use_decide"), nullptr);
+    hero->SetCurrentNode(hero->FindNode("use_decide"));
     record->SetPowerName(0, "ember_wave");
     brain->RefreshPowerInfo();
     EXPECT_EQ(brain->mPowerFlags[0], 0u);

@@ -11,6 +11,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
+#include "app/engine/InputContext.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/CombatRequests.h"
@@ -425,6 +426,33 @@ TEST_F(CombatWiringGame, EveryPowerupClassTheDemoDefinesIsAttachedInTheBrawlersH
     play(hex, "hex_volley", 1.5f);
 
     // Each class keyword of the demo's powerup definitions.
+    for (const char* keyword : kDemoPowerupClasses)
+        EXPECT_GE(census.Count(keyword), 1) << keyword;
+}
+
+// In play: the leader walks into the brawler's lair and the brawler works both hexes, so
+// that every powerup class of the demo is attached to the brawler or a hero near it.
+TEST_F(CombatWiringGame, TheBrawlersLairAttachesEveryPowerupClassWhenTheLeaderWalksIn)
+{
+    CActor* brawler = Named("grub_brawler_1");
+    ASSERT_NE(brawler, nullptr);
+    const SVec3 at = brawler->GetOrigin();
+    m_pHero->TeleportTo({at.x + 230.0f, at.y, at.z}, m_pHero->GetAngles());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    CClassCensus census;
+    pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, -1.0f);
+    for (const float until = GameSeconds() + 0.6f; GameSeconds() < until;)
+    {
+        ASSERT_TRUE(Frame());
+        census.Look();
+    }
+    pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, 0.0f);
+    for (const float until = GameSeconds() + 7.0f; GameSeconds() < until;)
+    {
+        ASSERT_TRUE(Frame());
+        census.Look();
+    }
     for (const char* keyword : kDemoPowerupClasses)
         EXPECT_GE(census.Count(keyword), 1) << keyword;
 }

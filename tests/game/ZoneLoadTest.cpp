@@ -270,7 +270,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "brazier_1",
                                  "map_elder",
                                  "map_way_out",
-                                 "map_stash"};
+                                 "map_stash",
+                                 "causeway_scene",
+                                 "brawler_lair"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -409,9 +411,9 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 11);
+    ASSERT_EQ(record.m_iSpawned, 12);
     EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
-    for (const char* name : {"landing_tale", "training_door", "lore_stone"})
+    for (const char* name : {"landing_tale", "training_door", "lore_stone", "blink_portal"})
         EXPECT_NE(GetWorld()->FindEntityByName(name), nullptr) << name;
     EXPECT_NE(GetWorld()->FindEntityByName("stage_stair"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_gate"), nullptr);
