@@ -4,12 +4,18 @@
 waittimed(2.0)
 killEntity("stage_grub_1")
 setteam("BEHAVED_TEAM_HERO", "stage_grub_2")
+# The turned grub keeps at the leader's side and fights for the party.
+setFollowingHero("stage_grub_2", "TRUE")
+beATeamPlayer("stage_grub_2", "TRUE")
+# The pit grub is roused by the noise and comes at the party harder.
+setAggression("stage_pit_grub", 3)
 playanim("ea_bored_loop_1", "stage_guard", "LOOP", "stage_guard_idle")
 moveToEntity("stage_guard", "stage_mark")
 cameraMove("0 -150 220", 0.5)
 cameraFade(0.0, 0.5)
 setPartyLightColor("0.3 0.5 1.0", "0.5")
 sound("", "char/brannoc_v/victory", "stage_guard", "")
+vibrate("", "RUMBLE", 0.4, 0.5)
 # A second later the guard calls the party to a parley.
 waittimed(1.0)
 startConversation("demo_stage_guard")
@@ -21,6 +27,11 @@ startCutScene("TRUE", "FALSE")
 cameraMove("0 -120 200", 0.5)
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
+# The called grub swells to full size over a second, turns on the leader and shows its
+# health over it.
+setActorScaleTimed("stage_called_grub", 1.25, 1.0)
+faceEntity("stage_called_grub", "_ACTIVE_HERO_")
+showHealthBar("stage_called_grub", "TRUE")
 endCutScene("FALSE", "FALSE")
 # The scene's fade lifts as the controls come back.
 cameraFade(0.0, 0.5)

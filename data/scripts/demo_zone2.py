@@ -1,7 +1,21 @@
 # The landing's script: a second after the party arrives the old causeway shudders under the
-# landing (the stone's quake shakes the camera) and the stage's theme takes over the music;
-# the stair up to the stage becomes the party's goal.
+# landing (the stone's quake shakes the camera and rumbles the players' pads) and the stage's
+# theme takes over the music; the stair up to the stage becomes the party's goal.
 waittimed(1.0)
 spawnEffect("landing_stone", "demo/stone_quake", "", "")
+cameraShake(4.0, 1.0)
+vibrate("", "VIBRATE", 0.6, 0.8)
 setMusicOverride("music/stage_theme", 1.0)
 setGoal("stage_stair")
+# The landing counts among the places the party has seen. The blink portal glows brighter
+# while it leads back to an open extraction point of the act, and fades when it leads
+# nowhere.
+setGameFlag("demo_places", 2, 1)
+portal = isBlinkPortalActive()
+if portal == 1
+    fade("blink_portal", 1.0, 1.0, "FALSE")
+else
+    fade("blink_portal", 0.6, 1.0, "FALSE")
+endif
+# The landing is safe ground: the danger gauge falls.
+setDangerLevel(0.0)

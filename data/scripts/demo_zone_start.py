@@ -11,3 +11,30 @@ setZoneVar("demo_waited", 1)
 # The brazier's fire and the pylon's charge, played once the zone has run a second.
 spawnEffect("brazier_1", "demo/brazier_fire", "", "")
 spawnEffect("pylon_1", "demo/pylon_arc", "", "")
+# Dusk falls over the marsh: the ambient light cools over four seconds, the lamps by the
+# gate come up and the banner turns faster in the wind; on the easiest difficulty the
+# party's light reaches further into the dark.
+setAmbientLightColor("0.6 0.65 0.8", 4.0)
+level = getDifficultyLevel()
+if level < 1
+    setPartyLightRadiusScale("1.3", 4.0)
+else
+    setPartyLightRadiusScale("1.1", 4.0)
+endif
+fadeIn("glow_lamp_1", 2.0)
+fadeIn("glow_lamp_2", 2.0)
+setAnimSpeed("banner_1", 1.5)
+# The hedge knight is the zone's champion: its health shows over it.
+showHealthBar("hedge_knight_1", "TRUE")
+# The waystone and the old statue are solid stone: a beam stops at them.
+setStructure("waystone_west", 2)
+setStructure("statue_1", 2)
+# The waystone's recall is open in the marsh.
+setRecallActive("TRUE")
+# Every visit marks the marsh among the places the party has seen; the lore stone on the
+# landing counts them.
+setGameFlag("demo_places", 1, 1)
+# The lever that opens the causeway's gate is marked for the party; the HUD's danger gauge
+# shows the marsh is no place to linger at dusk.
+setHintType("gate_lever_1", "use")
+setDangerLevel(0.6)
