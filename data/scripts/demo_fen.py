@@ -1,10 +1,15 @@
-# The fen's script: the zone opens black and fades in over a second under a green mist;
-# the fen's mission and its side mission are shown as the party arrives, and the tide
-# starts to rise: the party has a minute and a half to reach the keep's gate before the
-# water closes the fen's lights in.
+# The fen's script: the zone opens black and fades in over a second under a green mist
+# that hides what lies far off; the fen's mission and its side mission are shown as the
+# party arrives, and, until the party has reached the keep, the tide starts to rise: the
+# party has a minute and a half to reach the keep's gate before the water closes the fen's
+# lights in. The stone by the gate glows once the fen's way out is open.
 cameraFade(0.0, 1.0)
 setAmbientLightColor("0.5 0.7 0.55", 3.0)
-setGameFlag("demo_places", 3, 1)
+cameraSetClipPlane(2400.0)
+open = isExtractionPointUnlocked()
+if open == 1
+    spawnEffect("fen_stone", "demo/pylon_arc", "", "")
+endif
 # The wisps glow through the mist and cast no shadow on the water.
 setAlpha("fen_wisp_a", 0.75)
 setAlpha("fen_wisp_b", 0.75)
@@ -15,4 +20,8 @@ showHealthBar("fen_spawner", "TRUE")
 waittimed(1.0)
 immediateObjective("fen_cross")
 objective("fen_cache_found", "EOBJCMD_SHOW")
-timerStart(90.0, 15.0, "demo_fen_tide")
+been = getGameFlag("demo_places", 4)
+if been == 0
+    timerStart(90.0, 15.0, "demo_fen_tide")
+endif
+setGameFlag("demo_places", 3, 1)

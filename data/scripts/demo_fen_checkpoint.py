@@ -1,6 +1,7 @@
 # The road by the keep's gate: the gate is reached and the game keeps a checkpoint here.
 # A party that beat the tide by half a minute earns renown; the spring by the gate heals a
-# leader that arrives below half its health, and the whole party with it.
+# leader that arrives below half its health, and the whole party with it; heroes that
+# fell on the way rise again here.
 objective("fen_keep_gate", "EOBJCMD_COMPLETE")
 checkpointSave()
 left = getTimeRemaining()
@@ -15,3 +16,4 @@ if health < half
     restoreHealth()
     restoreEnergy()
 endif
+reviveHeroes("TRUE")

@@ -27,9 +27,14 @@ startCutScene("TRUE", "FALSE")
 cameraMove("0 -120 200", 0.5)
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
-# The called grub swells to full size over a second, turns on the leader and shows its
-# health over it.
-setActorScaleTimed("stage_called_grub", 1.25, 1.0)
+# The called grub swells over a second (to one of two sizes), turns on the leader and
+# shows its health over it.
+size = randomInt(1, 2)
+if size == 1
+    setActorScaleTimed("stage_called_grub", 1.25, 1.0)
+else
+    setActorScaleTimed("stage_called_grub", 1.4, 1.0)
+endif
 faceEntity("stage_called_grub", "_ACTIVE_HERO_")
 showHealthBar("stage_called_grub", "TRUE")
 endCutScene("FALSE", "FALSE")

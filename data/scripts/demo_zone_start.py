@@ -12,8 +12,9 @@ setZoneVar("demo_waited", 1)
 spawnEffect("brazier_1", "demo/brazier_fire", "", "")
 spawnEffect("pylon_1", "demo/pylon_arc", "", "")
 # Dusk falls over the marsh: the ambient light cools over four seconds, the lamps by the
-# gate come up and the banner turns faster in the wind; on the easiest difficulty the
-# party's light reaches further into the dark.
+# gate come up on the party's first arrival (they stay lit after), and the banner turns
+# faster in the wind; on the easiest difficulty the party's light reaches further into the
+# dark. The marsh's wisp glows through the dusk and casts no shadow.
 setAmbientLightColor("0.6 0.65 0.8", 4.0)
 level = getDifficultyLevel()
 if level < 1
@@ -21,9 +22,15 @@ if level < 1
 else
     setPartyLightRadiusScale("1.1", 4.0)
 endif
-fadeIn("glow_lamp_1", 2.0)
-fadeIn("glow_lamp_2", 2.0)
+lit = getZoneFlag("demo_lamps", 1)
+if lit == 0
+    fadeIn("glow_lamp_1", 2.0)
+    fadeIn("glow_lamp_2", 2.0)
+    setZoneFlag("demo_lamps", 1, 1)
+endif
 setAnimSpeed("banner_1", 1.5)
+setAlpha("fen_wisp_1", 0.75)
+setNoShadow("fen_wisp_1", "TRUE")
 # The hedge knight is the zone's champion: its health shows over it.
 showHealthBar("hedge_knight_1", "TRUE")
 # The waystone and the old statue are solid stone: a beam stops at them.

@@ -1,0 +1,96 @@
+// What the campaign's zone scripts set as the party arrives, each started by a new game:
+// the marsh's champion shows its health and the HUD its danger; the fen's tide runs against
+// the party until the keep's gate stops it, and never once the party has seen the keep;
+// the places the party has seen are counted for the stage guard's answer.
+#include <cmath>
+
+#include "entities/Entity.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+#include "script/Interpreter.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+CEntity* Find(const char* name)
+{
+    IWorld* world = GetWorld();
+    return world ? world->FindEntityByName(name) : nullptr;
+}
+
+int32_t GameVar(const char* name)
+{
+    const CVariable* v = GetScriptSystem()->GetGameVar(name);
+    return v ? v->AsInt() : 0;
+}
+
+float TimerLeft()
+{
+    float left = 0.0f;
+    GetGameObject().GetMissionTimer(&left, nullptr, nullptr);
+    return left;
+}
+} // namespace
+
+// The marsh at dusk: the hedge knight's health bar is up, the danger gauge shows, and the
+// marsh counts among the places seen; the landing's arrival lowers the gauge and counts the
+// landing too (two places: the stage guard's answer for travellers).
+TEST_F(GameTest, TheMarshAndTheLandingSetTheirSceneAndCountThePlacesSeen)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    CEntity* knight = Find("hedge_knight_1");
+    ASSERT_NE(knight, nullptr);
+    EXPECT_TRUE(knight->TestFlag(34)) << "the champion's health bar shows";
+    EXPECT_NEAR(GetHud().GetDangerLevel(), 0.6f, 0.01f);
+    EXPECT_EQ(GameVar("demo_places"), 1);
+
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    EXPECT_NEAR(GetHud().GetDangerLevel(), 0.0f, 0.01f);
+    EXPECT_EQ(GameVar("demo_places"), 3) << "the marsh and the landing";
+}
+
+// The fen's tide: a minute and a half on the mission timer as the party arrives; reaching
+// the keep's gate stops it. Once the keep has been seen the fen starts no tide.
+TEST_F(GameTest, TheFensTideRunsUntilTheKeepsGate)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_TRUE(GetGameObject().IsMissionTimerRunning());
+    EXPECT_GT(TimerLeft(), 80.0f);
+    EXPECT_LE(TimerLeft(), 90.0f);
+
+    ASSERT_TRUE(Exec("runscript demo_fen_checkpoint"));
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "the keep's gate beats the tide";
+
+    ASSERT_TRUE(Exec("loadmap demo_keep"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_keep"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "no tide once the keep is seen";
+}
+
+// A tide that runs out dims the fen and stops the timer.
+TEST_F(GameTest, TheFensTideRunningOutStopsItsTimer)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    ASSERT_TRUE(GetGameObject().IsMissionTimerRunning());
+    ASSERT_TRUE(Exec("runscript timerStart(0.5,0.0,'demo_fen_tide')"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_FALSE(GetGameObject().IsMissionTimerRunning());
+}
