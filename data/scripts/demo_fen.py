@@ -15,8 +15,9 @@ setAlpha("fen_wisp_a", 0.75)
 setAlpha("fen_wisp_b", 0.75)
 setNoShadow("fen_wisp_a", "TRUE")
 setNoShadow("fen_wisp_b", "TRUE")
-# The spawner in the reeds shows how much of it is left.
-showHealthBar("fen_spawner", "TRUE")
+# The spawner nearest the party's arrival shows how much of it is left.
+spawner = getNearestMonsterSpawner("_ACTIVE_HERO_", 0)
+showHealthBar(spawner, "TRUE")
 waittimed(1.0)
 immediateObjective("fen_cross")
 objective("fen_cache_found", "EOBJCMD_SHOW")

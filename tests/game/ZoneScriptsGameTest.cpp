@@ -1,14 +1,18 @@
 // What the campaign's zone scripts set as the party arrives, each started by a new game:
 // the marsh's champion shows its health and the HUD its danger; the fen's tide runs against
 // the party until the keep's gate stops it, and never once the party has seen the keep;
-// the places the party has seen are counted for the stage guard's answer.
+// the places the party has seen are counted for the stage guard's answer, whose answers
+// follow the road the party has come by; the stage's show pays the leader its prize.
 #include <cmath>
 
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "ui/hud/Hud.h"
 
@@ -93,4 +97,62 @@ TEST_F(GameTest, TheFensTideRunningOutStopsItsTimer)
     ASSERT_TRUE(Exec("runscript timerStart(0.5,0.0,'demo_fen_tide')"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_FALSE(GetGameObject().IsMissionTimerRunning());
+}
+
+// The stage guard's answers follow the road: the travellers' answer once the party has
+// seen two places, the flood's once the ferryman told of it; the travellers' answer sends
+// the guard off the field.
+TEST_F(GameTest, TheStageGuardsAnswersFollowThePartysRoad)
+{
+    const struct
+    {
+        int32_t m_iPlaces, m_iFlood, m_iShown;
+    } cases[] = {{1, 0, 2}, {3, 0, 3}, {3, 1, 4}, {1, 1, 3}};
+    ASSERT_TRUE(Frame());
+    CConversationSystem& talks = GetConversationSystem();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "places " << c.m_iPlaces << ", flood " << c.m_iFlood);
+        char line[96];
+        snprintf(line, sizeof(line), "runscript setGameVar('demo_places', %d)", int(c.m_iPlaces));
+        ASSERT_TRUE(Exec(line));
+        snprintf(line, sizeof(line), "runscript setGameVar('ferry_flood', %d)", int(c.m_iFlood));
+        ASSERT_TRUE(Exec(line));
+        ASSERT_TRUE(Exec("loadmap demo_stage"));
+        ASSERT_TRUE(GetMap().IsZoneActive());
+        ASSERT_TRUE(RunUntil(GameSeconds() + 3.2f));
+        ASSERT_TRUE(talks.IsActive());
+        EXPECT_EQ(talks.GetShownCount(), c.m_iShown);
+        if (c.m_iShown == 3 && c.m_iFlood == 0)
+        {
+            talks.SelectResponse(2);
+            ASSERT_TRUE(Frame());
+            EXPECT_FALSE(talks.IsActive());
+            const CActor* guard = AsActor(Find("stage_guard"));
+            ASSERT_NE(guard, nullptr);
+            EXPECT_NE(guard->GetTeam(), kFlagTeamEnemy) << "the guard stood down";
+        }
+        talks.EndConversation();
+    }
+}
+
+// The stage's show ends with its prize: a point of striking for the player's hero.
+TEST_F(GameTest, TheStagesShowPaysTheLeaderAPointOfStriking)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_stage"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_stage"));
+    const float start = GameSeconds();
+    const CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->IsAiControlled());
+    const SCharacterRecord* record = hero->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    const int32_t before = record->m_attributes.GetAttribute(0);
+    ASSERT_TRUE(RunUntil(start + 3.2f));
+    GetConversationSystem().EndConversation();
+    ASSERT_TRUE(RunUntil(start + 9.8f));
+    ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_stage");
+    EXPECT_EQ(int32_t(record->m_attributes.GetAttribute(0)), before + 1);
 }
