@@ -59,30 +59,43 @@ TEST_F(GameTest, TheMarshAndTheLandingSetTheirSceneAndCountThePlacesSeen)
     EXPECT_EQ(GameVar("demo_places"), 3) << "the marsh and the landing";
 }
 
-// The fen's tide: a minute and a half on the mission timer as the party arrives; reaching
-// the keep's gate stops it. Once the keep has been seen the fen starts no tide.
+// The fen's tide: a minute and a half on the mission timer as the party arrives, half a
+// minute more on the easiest difficulty; reaching the keep's gate stops it. Once the keep
+// has been seen the fen starts no tide.
 TEST_F(GameTest, TheFensTideRunsUntilTheKeepsGate)
 {
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
-    ASSERT_TRUE(Exec("loadmap demo_fen"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
-    EXPECT_TRUE(GetGameObject().IsMissionTimerRunning());
-    EXPECT_GT(TimerLeft(), 80.0f);
-    EXPECT_LE(TimerLeft(), 90.0f);
+    const struct
+    {
+        int32_t m_iDifficulty;
+        float m_fSeconds;
+    } cases[] = {{1, 90.0f}, {0, 120.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "difficulty " << c.m_iDifficulty);
+        ASSERT_TRUE(Frame());
+        char line[64];
+        snprintf(line, sizeof(line), "newgame %d", int(c.m_iDifficulty));
+        ASSERT_TRUE(ExecUntilZonePlays(line));
+        ASSERT_EQ(int32_t(GetGameObject().GetDifficulty()), c.m_iDifficulty);
+        ASSERT_TRUE(Exec("loadmap demo_fen"));
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+        EXPECT_TRUE(GetGameObject().IsMissionTimerRunning());
+        EXPECT_GT(TimerLeft(), c.m_fSeconds - 10.0f);
+        EXPECT_LE(TimerLeft(), c.m_fSeconds);
 
-    ASSERT_TRUE(Exec("runscript demo_fen_checkpoint"));
-    ASSERT_TRUE(Frame());
-    EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "the keep's gate beats the tide";
+        ASSERT_TRUE(Exec("runscript demo_fen_checkpoint"));
+        ASSERT_TRUE(Frame());
+        EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "the keep's gate beats the tide";
 
-    ASSERT_TRUE(Exec("loadmap demo_keep"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_keep"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
-    ASSERT_TRUE(Exec("loadmap demo_fen"));
-    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
-    EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "no tide once the keep is seen";
+        ASSERT_TRUE(Exec("loadmap demo_keep"));
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_keep"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+        ASSERT_TRUE(Exec("loadmap demo_fen"));
+        ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+        EXPECT_FALSE(GetGameObject().IsMissionTimerRunning()) << "no tide once the keep is seen";
+    }
 }
 
 // A tide that runs out dims the fen and stops the timer.

@@ -175,6 +175,12 @@ TEST_F(CompilerTest, LineFormsCompileOrDropAsTheLanguageSays)
         {"if == 1 1:\nP()\nendif", 2, "P"},
         // A second "(" in statement mode replaces the function and keeps the arguments.
         {"P(7)note()", 1, "7"},
+        // Nested chains: each "endif" closes its own "if"; the outer chain's statement after
+        // the inner chain, and the statement after both, run as their conditions say.
+        {"if 1 == 1\nP()\nif 2 == 1\nQ()\nendif\nR()\nendif\nT()", 6, "PRT"},
+        {"if 1 == 1\nP()\nif 1 == 1\nQ()\nendif\nendif\nT()", 5, "PQT"},
+        {"if 2 == 1\nP()\nif 1 == 1\nQ()\nendif\nendif\nT()", 5, "T"},
+        {"if 1 == 1\n    P()\n    if 1 == 1\n        Q()\n    endif\nendif\nT()", 5, "PQT"},
     };
     int32_t index = 0;
     for (const SCase& c : cases)
