@@ -27,8 +27,8 @@ startCutScene("TRUE", "FALSE")
 cameraMove("0 -120 200", 0.5)
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
-# The called grub swells over a second (to one of two sizes), turns on the leader and
-# shows its health over it.
+# The called grub swells over a second (to one of two sizes), turns on the leader, picks it
+# as its victim and shows its health over it.
 size = randomInt(1, 2)
 if size == 1
     setActorScaleTimed("stage_called_grub", 1.25, 1.0)
@@ -36,6 +36,7 @@ else
     setActorScaleTimed("stage_called_grub", 1.4, 1.0)
 endif
 faceEntity("stage_called_grub", "_ACTIVE_HERO_")
+setVictim("stage_called_grub", "_ACTIVE_HERO_")
 showHealthBar("stage_called_grub", "TRUE")
 endCutScene("FALSE", "FALSE")
 # The scene's fade lifts as the controls come back.
