@@ -38,8 +38,8 @@ setStructure("waystone_west", 2)
 setStructure("statue_1", 2)
 # The waystone's recall is open in the marsh.
 setRecallActive("TRUE")
-# Every visit marks the marsh among the places the party has seen; the lore stone on the
-# landing counts them.
+# Every visit marks the marsh among the places the party has seen; the stage's guard and
+# the keep count them.
 setGameFlag("demo_places", 1, 1)
 # The lever that opens the causeway's gate is marked for the party; the HUD's danger gauge
 # shows the marsh is no place to linger at dusk.
