@@ -19,12 +19,12 @@ vibrate("", "RUMBLE", 0.4, 0.5)
 # A second later the guard calls the party to a parley.
 waittimed(1.0)
 startConversation("demo_stage_guard")
-# Seven seconds after the load a cut scene: the screen fades, the camera looks at the
-# marker, a message tells of the guard's call and a grub is spawned at the marker; then
+# Seven seconds after the load a cut scene: the screen fades, the camera moves in towards
+# the marker, a message tells of the guard's call and a grub is spawned at the marker; then
 # the screen fades back in.
 waittimed(4.0)
 startCutScene("TRUE", "FALSE")
-cameraMove("0 -120 200", 0.5)
+cameraMoveRelative("0 30 -20", 0.5, "FALSE")
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
 # The called grub swells over a second (to one of two sizes), turns on the leader, picks it
