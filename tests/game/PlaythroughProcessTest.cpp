@@ -120,7 +120,9 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
     EXPECT_EQ(Field(last, "menu="), road.m_pLastMenu) << last;
     EXPECT_EQ(players, road.m_iMostPlayers) << lines;
     if (road.m_pOverrideZone)
+    {
         EXPECT_TRUE(overridden) << "no music override in " << road.m_pOverrideZone << "\n" << lines;
+    }
 }
 
 const std::set<std::string> kCampaignZones = {"demo_zone", "demo_zone2", "demo_stage"};
