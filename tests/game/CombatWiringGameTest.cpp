@@ -21,6 +21,7 @@
 #include "entities/kinds/ProjectileEnt.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "characters/weapons/Weapons.h"
 #include "powerups/AttachedPowerup.h"
@@ -504,7 +505,7 @@ TEST_F(CombatWiringGame, AGuidedMissileOfAFanIsLaunchedAtItsShootersTarget)
     ASSERT_NE(seeker->GetData(), nullptr);
     // Launched at once: its target is the gunner's, and its definition's own top speed stays.
     EXPECT_EQ(seeker->GetData()->m_uGuidedTarget, m_pHero->GetHandle());
-    EXPECT_FLOAT_EQ(seeker->GetData()->m_fLaunchTime, GameSeconds());
+    EXPECT_FLOAT_EQ(seeker->GetData()->m_fLaunchTime, GetGameTime());
     EXPECT_EQ(seeker->GetData()->m_sMaxSpeed, 600);
 }
 

@@ -20,6 +20,7 @@
 #include "game/GameFixture.h"
 #include "game/ScriptCalls.h"
 #include "game/missions/MissionMgr.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
@@ -94,7 +95,7 @@ TEST_F(ConversationGame, AScriptStartsTheFerrymanAndAnAcceptPressChooses)
     // The talker stands in its conversation node.
     const CActor* talker = GetActor(GetActivePlayerActor());
     ASSERT_NE(talker, nullptr);
-    EXPECT_NEAR(talker->GetConversationStart(), GameSeconds(), 0.05f);
+    EXPECT_NEAR(talker->GetConversationStart(), GetGameTime(), 0.05f);
     // The panel: the line with the hero's name, three responses, the first selected.
     EXPECT_NE(LineText().find("Well met, "), std::string::npos) << LineText();
     EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();

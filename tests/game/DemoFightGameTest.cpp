@@ -87,8 +87,9 @@ TEST_F(GameTest, WithNobodyAtThePadEveryHitReactionEnds)
 // for player 0 in the zone statistics, and the experience they pay lifts the heroes a level.
 TEST_F(GameTest, ANewGameLeftToItselfWinsTheBruteFightAndLevelsTheTeam)
 {
-    ASSERT_TRUE(Exec("newgame 1"));
-    ASSERT_TRUE(RunUntil(1.0f));
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    const float zoneStart = GameSeconds();
+    ASSERT_TRUE(RunUntil(zoneStart + 1.0f));
     IWorld* world = GetWorld();
     ASSERT_EQ(GetGameObject().GetHeroCount(), 4);
     const int32_t enemiesAtStart = LivingEnemies(world);
@@ -104,7 +105,7 @@ TEST_F(GameTest, ANewGameLeftToItselfWinsTheBruteFightAndLevelsTheTeam)
     const float defeatsAtStart = GetMap().GetZoneStats().GetPlayerStat(0, 0);
 
     for (float until = 60.0f; until <= 180.0f; until += 60.0f)
-        ASSERT_TRUE(RunUntil(until));
+        ASSERT_TRUE(RunUntil(zoneStart + until));
 
     for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
     {

@@ -16,12 +16,23 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "os/RunOptions.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
 bool g_broughtUp = false;
 char g_userData[] = "/tmp/qzt_game_test_XXXXXX";
 bool g_userDataMade = false;
+
+// A new game opens with a movie: the waits for a zone run five game seconds beyond it,
+// within ten minutes of frames in all (a clock left running in real time by an online
+// game steps the movie by less than a frame's time).
+constexpr int kMostMovieFrames = 120 * 600;
+
+bool MoviePlays()
+{
+    return GetMenuMgr().IsMoviePlaying();
+}
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -100,17 +111,23 @@ bool GameTest::Exec(const char* line)
 bool GameTest::ExecUntilZonePlays(const char* line)
 {
     if (!Exec(line)) return false;
-    const float until = GameSeconds() + 5.0f;
-    while (GameSeconds() < until && !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0))
+    float until = GameSeconds() + 5.0f;
+    for (int i = 0; i < kMostMovieFrames && (GameSeconds() < until || MoviePlays()) &&
+                    !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0);
+         ++i)
+    {
+        if (MoviePlays()) until = GameSeconds() + 5.0f;
         if (!Frame()) return false;
+    }
     return GetMap().IsZoneActive();
 }
 
 bool GameTest::UntilZonePlaysWithHero(const char* zone)
 {
-    const float until = GameSeconds() + 5.0f;
-    while (GameSeconds() < until)
+    float until = GameSeconds() + 5.0f;
+    for (int i = 0; i < kMostMovieFrames && (GameSeconds() < until || MoviePlays()); ++i)
     {
+        if (MoviePlays()) until = GameSeconds() + 5.0f;
         CGame& game = GetGameObject();
         if (GetMap().IsZoneActive() && strcmp(GetMap().GetCurrentZoneName(), zone) == 0 &&
             game.GetHeroCount() > 0 && GetActor(game.GetHero(0)) != nullptr)

@@ -22,11 +22,12 @@ class GameTest : public ::testing::Test
     bool RunUntil(float gameSeconds);
     // Runs a command line at once; false when its first command is unknown.
     bool Exec(const char* line);
-    // Runs the line, then frames (at most five game seconds) until a zone plays with its
-    // heroes, as a new game's first mission brings one up; false when none does.
+    // Runs the line, then frames (at most five game seconds past the movie that opens a new
+    // game) until a zone plays with its heroes, as a new game's first mission brings one
+    // up; false when none does.
     bool ExecUntilZonePlays(const char* line);
-    // Frames (at most five game seconds) until the named zone plays with the first
-    // player's hero standing in it; false when it does not.
+    // Frames (at most five game seconds past a playing movie) until the named zone plays
+    // with the first player's hero standing in it; false when it does not.
     bool UntilZonePlaysWithHero(const char* zone);
     float GameSeconds() const;
 

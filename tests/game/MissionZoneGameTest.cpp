@@ -25,6 +25,7 @@
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/session/NetPlayManager.h"
@@ -650,7 +651,7 @@ TEST_F(MissionZoneGameTest, TheSmallStoryFunctions)
     {
         ASSERT_TRUE(Exec((std::string("runscript ") + o.m_pCall).c_str()));
         int32_t code = -1;
-        EXPECT_NEAR(GetScheduledGameOverTime(&code), GameSeconds() + 3.0f, 0.01f) << o.m_pCall;
+        EXPECT_NEAR(GetScheduledGameOverTime(&code), GetGameTime() + 3.0f, 0.01f) << o.m_pCall;
         EXPECT_EQ(code, o.m_iCode) << o.m_pCall;
     }
 

@@ -120,7 +120,9 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
     EXPECT_EQ(Field(last, "menu="), road.m_pLastMenu) << last;
     EXPECT_EQ(players, road.m_iMostPlayers) << lines;
     if (road.m_pOverrideZone)
+    {
         EXPECT_TRUE(overridden) << "no music override in " << road.m_pOverrideZone << "\n" << lines;
+    }
 }
 
 const std::set<std::string> kCampaignZones = {"demo_zone", "demo_zone2", "demo_stage"};
@@ -206,11 +208,26 @@ TEST(PlaythroughMenusTest, TheRoadsOpenEveryMenuFileOfTheDemo)
     closedir(folder);
     ASSERT_FALSE(files.empty());
 
-    std::set<std::string> opened;
+    // Every single-copy road of the folder, those without a row above included; the online
+    // pair ("lan.") plays as two copies at once.
+    std::set<std::string> roads;
+    DIR* scripts = opendir(QZT_PLAYTHROUGH_DIR);
+    ASSERT_NE(scripts, nullptr) << QZT_PLAYTHROUGH_DIR;
+    while (const dirent* entry = readdir(scripts))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name.compare(0, 4, "lan.") != 0)
+            roads.insert(name);
+    }
+    closedir(scripts);
     for (const SRoad& road : kRoads)
+        EXPECT_TRUE(roads.count(road.m_pScript)) << road.m_pScript << " has a row but no script";
+
+    std::set<std::string> opened;
+    for (const std::string& road : roads)
     {
         std::string lines, errors;
-        ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors)) << road.m_pScript << "\n" << errors;
+        ASSERT_TRUE(PlayRoad(road.c_str(), &lines, &errors)) << road << "\n" << errors;
         for (const std::string& status_line : StatusLines(lines))
         {
             const std::string menu = Field(status_line, "menu=");

@@ -153,6 +153,10 @@ TEST_F(TitleRoadGameTest, ThePadTheKeyboardAndTheMouseEachTakeTheStartScreenOnTh
     };
     const SCase cases[] = {{"pad0 a", false}, {"key enter", true}, {"mouse left", true}};
     CInput& input = GetInput();
+    // The road begins once the start-up commands have run, so that their reset does not
+    // fall inside the new game's opening movie.
+    for (int i = 0; i < 120 * 30 && !GetClientObject().IsStartupScriptDone(); ++i)
+        ASSERT_TRUE(Frame());
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszControl);
