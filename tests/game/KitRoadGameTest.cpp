@@ -85,8 +85,8 @@ class KitRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// At the first zone's foes the player's hero uses its first power and the blade's air
-// attacks (the punch and the held smash with its slam); the fight lifts every
+// At the first zone's foes the player's hero uses its first power, the blade's air
+// attacks (the punch and the held smash with its slam) and its charge; the fight lifts every
 // hero to level 2; in the team menu's skills page Brannoc's point buys his strike talent,
 // which puts its power into his first slot, and back in the fight he uses it.
 TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
@@ -95,8 +95,8 @@ TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     EXPECT_TRUE(m_playerMoves.count("power_tavi_strike"));
     EXPECT_TRUE(m_playerMoves.count("use_decide")) << "the guard's decision";
-    for (const char* air : {"jumppunch", "jumpsmash", "jumpslam"})
-        EXPECT_TRUE(m_playerMoves.count(air)) << air;
+    for (const char* move : {"jumppunch", "jumpsmash", "jumpslam", "charge"})
+        EXPECT_TRUE(m_playerMoves.count(move)) << move;
     CGame& game = GetGameObject();
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
         if (const CActor* hero = GetActor(game.GetHero(i)))
