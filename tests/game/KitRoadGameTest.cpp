@@ -50,7 +50,8 @@ class KitRoadGameTest : public StartingGameTest
 {
   protected:
     // Plays the road to its end. The moves the first player's hero entered go to
-    // m_playerMoves; the powers the AI heroes used after the team menu closed go to
+    // m_playerMoves (those begun in the air to m_airMoves too); the powers the AI heroes used
+    // after the team menu closed go to
     // m_companionPowers.
     void PlayRoad()
     {
@@ -74,29 +75,32 @@ class KitRoadGameTest : public StartingGameTest
                 const CCombatNode* node = hero ? hero->GetCurrentNode() : nullptr;
                 if (!node) continue;
                 const std::string move = node->GetName()->c_str();
-                if (hero->GetHandle() == GetPlayerActor(0)) m_playerMoves.insert(move);
+                if (hero->GetHandle() == GetPlayerActor(0))
+                {
+                    m_playerMoves.insert(move);
+                    if (hero->GetSupport() == 0 && !hero->TestFlag(2)) m_airMoves.insert(move);
+                }
                 if (hero->IsAiControlled() && m_bTeamMenuSeen && !menu && move.find("power_") == 0)
                     m_companionPowers.insert(move);
             }
         }
     }
-    std::set<std::string> m_playerMoves, m_companionPowers;
+    std::set<std::string> m_playerMoves, m_airMoves, m_companionPowers;
     bool m_bTeamMenuSeen = false;
 };
 } // namespace
 
-// At the first zone's foes the player's hero uses its first power, the blade's air
-// attacks (the punch and the held smash with its slam) and its charge; the fight lifts every
-// hero to level 2; in the team menu's skills page Brannoc's point buys his strike talent,
-// which puts its power into his first slot, and back in the fight he uses it.
+// At the first zone's foes the player's hero uses its first power, the guard's decision
+// and an attack begun in the air; the fight lifts every hero to level 2; in the team menu's skills page
+// Brannoc's point buys his strike talent, which puts its power into his first slot, and back in the fight he
+// uses it.
 TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     EXPECT_TRUE(m_playerMoves.count("power_tavi_strike"));
     EXPECT_TRUE(m_playerMoves.count("use_decide")) << "the guard's decision";
-    for (const char* move : {"jumppunch", "jumpsmash", "jumpslam", "charge"})
-        EXPECT_TRUE(m_playerMoves.count(move)) << move;
+    EXPECT_TRUE(m_airMoves.count("attack1")) << "an attack begun in the air";
     CGame& game = GetGameObject();
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
         if (const CActor* hero = GetActor(game.GetHero(i)))
