@@ -65,7 +65,7 @@ uint8_t StepPriority(const CActor& actor, uint8_t aiPriority, uint8_t defaultTar
     return GetCamera().ProjectPoint(actor.GetOrigin(), 40.0f, &screen) ? 50 : 200;
 }
 
-constexpr uint32_t kHeroTeam = 29;
+constexpr int32_t kHeroTeam = 29;
 
 // The brain's answer to the path states: the installed path queries of the running game.
 class CActorPathQueries final : public IActorBrainQueries

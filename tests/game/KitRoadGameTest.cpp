@@ -103,8 +103,11 @@ TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
     EXPECT_TRUE(m_airMoves.count("attack1")) << "an attack begun in the air";
     CGame& game = GetGameObject();
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        if (const CActor* hero = GetActor(game.GetHero(i)))
-            EXPECT_GE(hero->GetStatRecord()->GetEffectiveLevel(), 2) << hero->GetCharacter().c_str();
+    {
+        const CActor* hero = GetActor(game.GetHero(i));
+        ASSERT_NE(hero, nullptr);
+        EXPECT_GE(hero->GetStatRecord()->GetEffectiveLevel(), 2) << hero->GetCharacter().c_str();
+    }
     ASSERT_TRUE(m_bTeamMenuSeen);
     const CActor* brannoc = HeroNamed("brannoc");
     ASSERT_NE(brannoc, nullptr);
