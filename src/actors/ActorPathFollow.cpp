@@ -65,6 +65,8 @@ uint8_t StepPriority(const CActor& actor, uint8_t aiPriority, uint8_t defaultTar
     return GetCamera().ProjectPoint(actor.GetOrigin(), 40.0f, &screen) ? 50 : 200;
 }
 
+constexpr int32_t kHeroTeam = 29;
+
 // The brain's answer to the path states: the installed path queries of the running game.
 class CActorPathQueries final : public IActorBrainQueries
 {
@@ -79,6 +81,12 @@ class CActorPathQueries final : public IActorBrainQueries
     }
     bool IsMoveDone(const CActor* actor) override { return !actor || !actor->HasMoveRequest(); }
     bool FindAllyToRaise(CActor* actor) override { return actor && actor->AlertNearbyActors(true); }
+    // Outside its move's chain window a hero's node takes no input: a press (a chosen power)
+    // would be lost. The enemies' presses keep their timing, which their fights are tuned to.
+    bool IsNodeBusy(const CActor* actor) override
+    {
+        return actor && actor->GetTeam() == kHeroTeam && actor->IsChainLocked();
+    }
     bool HasActivePath(const CActor* actor) override
     {
         return actor && (actor->HasMoveRequest() || actor->PathState().m_uFollowEntity != 0);

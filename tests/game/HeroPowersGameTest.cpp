@@ -4,11 +4,13 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "ai/Ai.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 
@@ -83,6 +85,54 @@ TEST_F(HeroPowersGame, PowerWithAttackFromStandingStartsTheLeadHerosFirstPower)
     }
     EXPECT_EQ(used, first);
     EXPECT_LT(m_pLead->GetEnergy(), energy) << "the power costs energy";
+}
+
+// Every power an AI hero's brain chooses in the first fight starts: a choice made while the
+// hero's move takes no input would be lost with its cool-down spent.
+TEST_F(HeroPowersGame, EveryPowerAnAiHeroChoosesStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(NewGame());
+    m_pLead->SetAiControlled(true);
+    CGame& game = GetGameObject();
+    struct SWatch
+    {
+        CActor* m_pHero;
+        float m_fReady;
+        float m_fChosenAt;
+    } watch[4] = {};
+    for (int32_t i = 0; i < game.GetHeroCount() && i < 4; ++i)
+        watch[i].m_pHero = GetActor(game.GetHero(i));
+    int32_t chosen = 0, started = 0;
+    const float end = GameSeconds() + 30.0f;
+    while (GameSeconds() < end)
+    {
+        ASSERT_TRUE(Frame());
+        for (SWatch& w : watch)
+        {
+            const CActorAIDecision* brain = w.m_pHero ? GetActorAIDecision(w.m_pHero->GetBrain()) : nullptr;
+            if (!brain || !w.m_pHero->IsAlive()) continue;
+            if (brain->mPowerReadyTime[0] > w.m_fReady + 0.01f && w.m_fChosenAt <= 0.0f)
+            {
+                ++chosen;
+                w.m_fChosenAt = GameSeconds();
+            }
+            w.m_fReady = brain->mPowerReadyTime[0];
+            if (w.m_fChosenAt <= 0.0f) continue;
+            if (!SlotPowerInUse(w.m_pHero).empty())
+            {
+                ++started;
+                w.m_fChosenAt = 0.0f;
+            }
+            else if (GameSeconds() - w.m_fChosenAt > 1.0f)
+            {
+                ADD_FAILURE() << w.m_pHero->GetCharacter().c_str() << " chose its power at " << w.m_fChosenAt
+                              << " s and never started it";
+                w.m_fChosenAt = 0.0f;
+            }
+        }
+    }
+    EXPECT_GE(chosen, 1);
+    EXPECT_GE(started, 1);
 }
 
 TEST_F(HeroPowersGame, TheLeaderOnTheCausewaysNorthEndSeesItsCutScene)

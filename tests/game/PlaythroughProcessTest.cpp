@@ -153,6 +153,7 @@ const SRoad kRoads[] = {
      {"main", "pda", "sparhall", "team", "sparhall_summary", "trivia"},
      nullptr},
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
+    {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),

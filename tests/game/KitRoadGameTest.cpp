@@ -1,0 +1,117 @@
+// The kit road (kit.txt) played in the program from the start screen as `--input` plays
+// it: what its presses do to the heroes that no status line shows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
+#include "characters/CharacterRecord.h"
+#include "combat/nodes/CombatNode.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+// The "# seconds:" header of a road, 0 when it has none.
+int RoadSeconds(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return 0;
+    char line[256];
+    int seconds = 0;
+    while (std::fgets(line, sizeof(line), file))
+        if (const char* at = std::strstr(line, "# seconds:")) seconds = std::atoi(at + 10);
+    std::fclose(file);
+    return seconds;
+}
+
+CActor* HeroNamed(const char* character)
+{
+    CGame& game = GetGameObject();
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        if (CActor* hero = GetActor(game.GetHero(i));
+            hero && std::strcmp(hero->GetCharacter().c_str(), character) == 0)
+            return hero;
+    return nullptr;
+}
+
+class KitRoadGameTest : public StartingGameTest
+{
+  protected:
+    // Plays the road to its end. The moves the first player's hero entered go to
+    // m_playerMoves (those begun in the air to m_airMoves too); the powers the AI heroes used
+    // after the team menu closed go to
+    // m_companionPowers.
+    void PlayRoad()
+    {
+        Gap::Display::igInputScript script;
+        const std::string path = std::string(QZT_PLAYTHROUGH_DIR) + "/kit.txt";
+        ASSERT_TRUE(script.load(path.c_str())) << script.getError();
+        const int seconds = RoadSeconds(path);
+        ASSERT_GT(seconds, 0);
+        Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
+        ASSERT_NE(context, nullptr);
+        CGame& game = GetGameObject();
+        for (uint32_t frame = 0; frame < uint32_t(seconds) * 120u; ++frame)
+        {
+            script.apply(frame, *context);
+            ASSERT_TRUE(Frame());
+            const bool menu = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
+            m_bTeamMenuSeen = m_bTeamMenuSeen || menu;
+            for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            {
+                const CActor* hero = GetActor(game.GetHero(i));
+                const CCombatNode* node = hero ? hero->GetCurrentNode() : nullptr;
+                if (!node) continue;
+                const std::string move = node->GetName()->c_str();
+                if (hero->GetHandle() == GetPlayerActor(0))
+                {
+                    m_playerMoves.insert(move);
+                    if (hero->GetSupport() == 0 && !hero->TestFlag(2)) m_airMoves.insert(move);
+                }
+                if (hero->IsAiControlled() && m_bTeamMenuSeen && !menu && move.find("power_") == 0)
+                    m_companionPowers.insert(move);
+            }
+        }
+    }
+    std::set<std::string> m_playerMoves, m_airMoves, m_companionPowers;
+    bool m_bTeamMenuSeen = false;
+};
+} // namespace
+
+// At the first zone's foes the player's hero uses its first power, the guard's decision
+// and an attack begun in the air; the fight lifts every hero to level 2; in the team menu's skills page
+// Brannoc's point buys his strike talent, which puts its power into his first slot, and back in the fight he
+// uses it.
+TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+    EXPECT_TRUE(m_playerMoves.count("power_tavi_strike"));
+    EXPECT_TRUE(m_playerMoves.count("use_decide")) << "the guard's decision";
+    EXPECT_TRUE(m_airMoves.count("attack1")) << "an attack begun in the air";
+    CGame& game = GetGameObject();
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+    {
+        const CActor* hero = GetActor(game.GetHero(i));
+        ASSERT_NE(hero, nullptr);
+        EXPECT_GE(hero->GetStatRecord()->GetEffectiveLevel(), 2) << hero->GetCharacter().c_str();
+    }
+    ASSERT_TRUE(m_bTeamMenuSeen);
+    const CActor* brannoc = HeroNamed("brannoc");
+    ASSERT_NE(brannoc, nullptr);
+    EXPECT_STREQ(brannoc->GetStatRecord()->GetPowerName(0), "power_brannoc_maul");
+    EXPECT_EQ(brannoc->GetStatRecord()->m_attributes.GetTalentPoints(), 0) << "the point is spent";
+    EXPECT_TRUE(m_companionPowers.count("power_brannoc_maul"));
+}
