@@ -145,7 +145,7 @@ const SRoad kRoads[] = {
      {"main", "pda"},
      "demo_zone2"},
     {"campaign_full.txt",
-     {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall"},
+     {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall", "demo_keep_crypt"},
      "-",
      1,
      {"main", "pda", "options"},
