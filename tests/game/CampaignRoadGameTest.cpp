@@ -46,7 +46,7 @@ int32_t ObjectiveCount(const char* name)
 TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 {
     const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/campaign_full.txt";
-    Gap::Display::igInputScript script;
+    static Gap::Display::igInputScript script;
     ASSERT_TRUE(script.load(road.c_str())) << script.getError();
     const std::string text = ReadWholeFile(road);
     const size_t header = text.find("# seconds:");
@@ -96,11 +96,12 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
         }
     }
 
-    for (const char* zone :
-         {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall", "demo_keep_crypt"})
+    for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall",
+                             "demo_keep_crypt", "demo_keep_tower"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
-    const char* const bosses[] = {"brasko",  "krogath", "skellow", "sylquine", "vesk",   "haldrun",
-                                  "nhollow", "umbrath", "ghorrat", "thessiq",  "durmak", "quellan"};
+    const char* const bosses[] = {"brasko",  "krogath", "skellow", "sylquine", "vesk",
+                                  "haldrun", "nhollow", "umbrath", "ghorrat",  "thessiq",
+                                  "durmak",  "quellan", "orrisa"};
     for (const char* boss : bosses)
     {
         const std::string name = std::string("keep_") + boss + "_1";
