@@ -1,7 +1,8 @@
 // The campaign's pressed road played in process as a player starts it, from the start
 // screen, one frame of its script at a time: every boss the road wakes in the keep's
 // wings falls, each wing's count of fallen bosses reaches four before the party leaves it,
-// the road passes its zones, and the party's heroes gain levels on the way.
+// the road passes its zones, the tower's way out opens the world map, and the party's
+// heroes gain levels on the way.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -13,10 +14,12 @@
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "ui/menus/MenuMgr.h"
 #include "support/ProgramRun.h"
 
 namespace
@@ -61,12 +64,16 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     std::map<std::string, int32_t> fallenCount;
     std::set<std::string> zones, woke, fell;
     int32_t firstLevel = 0, lastLevel = 0;
+    bool worldMap = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
         ASSERT_TRUE(Frame());
+        // The world map opened from the tower's way out, which reaching it unlocked.
+        worldMap = worldMap || (GetMenuMgr().IsLiveMenu("worldmap") &&
+                                GetExtractionPointSystem().IsUnlockedByName("demo_keep_tower"));
         if (!GetMap().IsZoneActive()) continue;
         const std::string zone = GetMap().GetCurrentZoneName();
         zones.insert(zone);
@@ -110,5 +117,6 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     }
     for (const char* zone : {"demo_keep", "demo_keep_hall", "demo_keep_crypt"})
         EXPECT_EQ(fallenCount[zone], 4) << "the fallen bosses counted in " << zone;
+    EXPECT_TRUE(worldMap) << "the tower's way out opened no world map";
     EXPECT_GT(lastLevel, firstLevel) << "the bosses' experience raised no hero's level";
 }
