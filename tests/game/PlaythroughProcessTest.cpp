@@ -151,6 +151,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "options", "worldmap"},
      "demo_zone2"},
+    {"coop_fen.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 2, {"main", "pda"}, "demo_zone2"},
     {"screens_training.txt",
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "main",
