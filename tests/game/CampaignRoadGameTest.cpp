@@ -1,8 +1,8 @@
 // The campaign's pressed road played in process as a player starts it, from the start
 // screen, one frame of its script at a time: every boss the road wakes in the keep's
 // wings falls, each wing's count of fallen bosses reaches four before the party leaves it,
-// the road passes its zones, the tower's way out opens the world map, and the party's
-// heroes gain levels on the way.
+// the road passes its zones, the tower's way out and the fen's open the world map, which
+// travels from the fen to the tower, and the party's heroes gain levels on the way.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -64,19 +64,27 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     std::map<std::string, int32_t> fallenCount;
     std::set<std::string> zones, woke, fell;
     int32_t firstLevel = 0, lastLevel = 0;
-    bool worldMap = false;
+    bool worldMap = false, mapInFen = false, travelled = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
         ASSERT_TRUE(Frame());
-        // The world map opened from the tower's way out, which reaching it unlocked.
-        worldMap = worldMap || (GetMenuMgr().IsLiveMenu("worldmap") &&
-                                GetExtractionPointSystem().IsUnlockedByName("demo_keep_tower"));
+        // The world map opened from the tower's way out, which reaching it unlocked, and
+        // from the fen's, which travels to the tower.
+        if (GetMenuMgr().IsLiveMenu("worldmap") && GetMap().IsZoneActive())
+        {
+            const std::string at = GetMap().GetCurrentZoneName();
+            worldMap = worldMap || (at == "demo_keep_tower" &&
+                                    GetExtractionPointSystem().IsUnlockedByName("demo_keep_tower"));
+            mapInFen =
+                mapInFen || (at == "demo_fen" && GetExtractionPointSystem().IsUnlockedByName("demo_fen"));
+        }
         if (!GetMap().IsZoneActive()) continue;
         const std::string zone = GetMap().GetCurrentZoneName();
         zones.insert(zone);
+        travelled = travelled || (mapInFen && zone == "demo_keep_tower");
         if (const auto counter = counters.find(zone); counter != counters.end())
             fallenCount[zone] = std::max(fallenCount[zone], ObjectiveCount(counter->second));
         // The bosses are spawned as "keep_<name>_1"; one seen alive and then dead or gone fell.
@@ -118,5 +126,7 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     for (const char* zone : {"demo_keep", "demo_keep_hall", "demo_keep_crypt"})
         EXPECT_EQ(fallenCount[zone], 4) << "the fallen bosses counted in " << zone;
     EXPECT_TRUE(worldMap) << "the tower's way out opened no world map";
+    EXPECT_TRUE(mapInFen) << "the fen's way out opened no world map";
+    EXPECT_TRUE(travelled) << "the world map travelled nowhere from the fen";
     EXPECT_GT(lastLevel, firstLevel) << "the bosses' experience raised no hero's level";
 }
