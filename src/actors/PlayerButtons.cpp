@@ -122,7 +122,9 @@ bool HandPlayerToTeammate(CActor* actor, int32_t player, const uint32_t* team, i
     if (!mate || mate == actor || !mate->IsAlive() || !mate->IsAiControlled() || mate->GetPlayerIndex() == -1)
         return false;
     if (mate->TestState(CActor::kSNoHandOver) || actor->TestState(CActor::kSNoHandOver)) return false;
-    mate->SetPlayerIndex(player);
+    // Only the slot here: the take-over itself leaves AI control (stopping the brain and
+    // starting the use search), which it skips for an actor already out of it.
+    mate->SetPlayerSlot(player);
     SetPlayerActor(player, mate->GetHandle());
     if (!mate->IsAiControlled()) mate->SayCategoryForced(kAffirmCategory, 0.0f);
     return true;

@@ -146,6 +146,14 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda"},
      "demo_zone2"},
+    {"campaign_full.txt",
+     {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall", "demo_keep_crypt",
+      "demo_keep_tower"},
+     "main",
+     1,
+     {"main", "pda", "options", "worldmap"},
+     "demo_zone2"},
+    {"coop_fen.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 2, {"main", "pda"}, "demo_zone2"},
     {"screens_training.txt",
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "main",
@@ -188,7 +196,6 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
     {"text_entry", "the on-screen keyboard that names the team in myteam"},
-    {"worldmap", "the world map needs a second extraction point unlocked by play"},
 };
 
 // Every menu file of the demo data is opened on some road, and every menu a road opens has

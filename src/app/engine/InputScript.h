@@ -23,7 +23,8 @@ class igInputContext;
 class igInputScript
 {
   public:
-    static constexpr int32_t kMaxEvents = 4096;
+    // A whole campaign played by presses holds some ten thousand events.
+    static constexpr int32_t kMaxEvents = 16384;
     static constexpr int32_t kMaxFileSize = 1 << 20;
     static constexpr int32_t kMaxLine = 256;
     static constexpr int32_t kMaxError = 160;
