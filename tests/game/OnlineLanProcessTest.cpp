@@ -1049,9 +1049,10 @@ TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFinding
 // options to its host screen, the joiner by quick match to the join screen; both in the
 // demo zone fighting, both in the team menu through the host's pause menu and back into
 // play; the joiner quits from its pause menu and the host plays on alone, then quits too,
-// hosts again and the joiner joins again; both play together once more. In each of the two
-// games the checksums both sent for the same frames agree.
-TEST_F(OnlineLanProcessTest, ThePlaythroughPairPlaysLosesTheJoinerAndPlaysAgainInStep)
+// hosts again and the joiner joins again; both play together once more, until the host
+// ends the session from its pause menu and both are back in the main menu. In each of the
+// two games the checksums both sent for the same frames agree.
+TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
@@ -1113,6 +1114,14 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairPlaysLosesTheJoinerAndPlaysAgainI
         }))
         << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
+    // The host leaves and takes the session with it: the joiner answers its popup.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return host.LastHas({" menu=main ", " online=0:0 "}) &&
+                   joiner.LastHas({" menu=main ", " online=0:0 "});
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
     common = 0;
     const std::map<int, std::string> secondJoiner = joiner.Syncs(joinerMark);
     for (const auto& [frame, sum] : host.Syncs(hostMark))
