@@ -1049,9 +1049,9 @@ TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFinding
 // options to its host screen, the joiner by quick match to the join screen; both in the
 // demo zone fighting, both in the team menu through the host's pause menu and back into
 // play; the joiner quits from its pause menu and the host plays on alone, then quits too,
-// hosts again and the joiner joins again; both play together once more, until the host
-// ends the session from its pause menu and both are back in the main menu. In each of the
-// two games the checksums both sent for the same frames agree.
+// hosts again and the joiner joins again from the games list; both play together once
+// more, until the host ends the session from its pause menu and both are back in the main
+// menu. In each of the two games the checksums both sent for the same frames agree.
 TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
 {
     CCopy& host = m_copies[0];
@@ -1098,13 +1098,18 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
         }
     EXPECT_GE(common, 3);
 
-    // The host ends its game for the main menu and hosts again; the joiner comes back.
+    // The host ends its game for the main menu and hosts again; the joiner comes back by
+    // the custom match's list of games.
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host "}); }, 2 * kWaitSeconds))
         << Both(host, joiner);
     const size_t hostMark = host.LineCount();
     const size_t joinerMark = joiner.LineCount();
     ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds))
         << Both(host, joiner);
+    bool listed = false;
+    for (const std::string& line : joiner.StatusLines())
+        listed |= line.find(" menu=games_list ") != std::string::npos;
+    EXPECT_TRUE(listed);
     const int again = std::atoi(host.Last().c_str() + 5);
     ASSERT_TRUE(WaitFor(
         [&]
