@@ -278,11 +278,12 @@ class CCopy
     }
     // Every "sync=FRAME:SUM" of the reports so far: the checksums this copy sent, by input
     // frame.
-    std::map<int, std::string> Syncs() const
+    std::map<int, std::string> Syncs(size_t fromLine = 0) const
     {
         std::map<int, std::string> syncs;
-        for (const std::string& line : m_lines)
+        for (size_t i = fromLine; i < m_lines.size(); ++i)
         {
+            const std::string& line = m_lines[i];
             const size_t at = line.rfind(" sync=");
             if (line.rfind("qzt: net ", 0) != 0 || at == std::string::npos) continue;
             const size_t colon = line.find(':', at);
@@ -293,6 +294,8 @@ class CCopy
         }
         return syncs;
     }
+    // How many lines the copy printed so far: a mark for Syncs.
+    size_t LineCount() const { return m_lines.size(); }
     std::string Log() const
     {
         std::string text;
@@ -371,14 +374,14 @@ class OnlineLanProcessTest : public ::testing::Test
             std::string("QZT_STEAM_IDENTITY=") + kIdentities[i],
             "QZT_STEAM_DIRECTORY=127.0.0.1:" + std::to_string(m_port),
         };
-        std::vector<std::string> args = {"--data",
-                                         QZT_DATA_DIR,
-                                         "--headless",
-                                         "--seconds",
-                                         "600",
-                                         "--input",
-                                         std::string(input) == "-" ? std::string("-")
-                                                                   : m_folder + "/" + input};
+        std::vector<std::string> args = {
+            "--data",
+            QZT_DATA_DIR,
+            "--headless",
+            "--seconds",
+            "600",
+            "--input",
+            std::string(input) == "-" || input[0] == '/' ? std::string(input) : m_folder + "/" + input};
         args.insert(args.end(), more.begin(), more.end());
         ASSERT_TRUE(m_copies[i].Start(m_exe, env, args, user + ".err"));
     }
@@ -1039,4 +1042,99 @@ TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFinding
     // Each round answered two of the 31 hellos at most.
     EXPECT_GT(fakes.m_acks, 0);
     EXPECT_LE(fakes.m_acks, 2 * fakes.m_rounds);
+}
+
+// The online pair of the playthrough roads, each copy from the start screen by its presses
+// alone, as `./x reach` plays them: the host through the campaign lobby and the game
+// options to its host screen, the joiner by quick match to the join screen; both in the
+// demo zone fighting, both in the team menu through the host's pause menu and back into
+// play; the joiner quits from its pause menu and the host plays on alone, then quits too,
+// hosts again and the joiner joins again from the games list; both play together once
+// more, until the host ends the session from its pause menu and both are back in the main
+// menu. In each of the two games the checksums both sent for the same frames agree.
+TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan.host.txt", {});
+    usleep(1000000);
+    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan.join.txt", {});
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=team "}) && joiner.LastHas({" menu=team "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
+                   inPlay(joiner);
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+
+    // The joiner leaves: it is back in the main menu outside any session; the host's
+    // session, left with it alone, ends, and its hero plays on in the zone offline.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return joiner.LastHas({" menu=main ", " online=0:0 "});
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    const std::map<int, std::string> firstHost = host.Syncs();
+    const std::map<int, std::string> firstJoiner = joiner.Syncs();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return host.LastHas({" zone=demo_zone ", " players=1 ", " online=0:0 "});
+        }))
+        << Both(host, joiner);
+    int common = 0;
+    for (const auto& [frame, sum] : firstHost)
+        if (firstJoiner.count(frame))
+        {
+            ++common;
+            EXPECT_EQ(firstJoiner.at(frame), sum) << frame;
+        }
+    EXPECT_GE(common, 3);
+
+    // The host ends its game for the main menu and hosts again; the joiner comes back by
+    // the custom match's list of games.
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host "}); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    const size_t hostMark = host.LineCount();
+    const size_t joinerMark = joiner.LineCount();
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    bool listed = false;
+    for (const std::string& line : joiner.StatusLines())
+        listed |= line.find(" menu=games_list ") != std::string::npos;
+    EXPECT_TRUE(listed);
+    const int again = std::atoi(host.Last().c_str() + 5);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host) && inPlay(joiner) && std::atoi(host.Last().c_str() + 5) >= again + 5 &&
+                   std::atoi(joiner.Last().c_str() + 5) >= again + 5;
+        }))
+        << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    // The host leaves and takes the session with it: the joiner answers its popup.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return host.LastHas({" menu=main ", " online=0:0 "}) &&
+                   joiner.LastHas({" menu=main ", " online=0:0 "});
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    common = 0;
+    const std::map<int, std::string> secondJoiner = joiner.Syncs(joinerMark);
+    for (const auto& [frame, sum] : host.Syncs(hostMark))
+        if (secondJoiner.count(frame))
+        {
+            ++common;
+            EXPECT_EQ(secondJoiner.at(frame), sum) << frame;
+            std::printf("sync=%d:%s on both\n", frame, sum.c_str());
+        }
+    EXPECT_GE(common, 3);
 }
