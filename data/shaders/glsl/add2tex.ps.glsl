@@ -27,7 +27,10 @@ void main()
     vec3 c = scene + texture(u_texture0, v_uv).rgb;
     vec4 overlay = texture(u_texture2, v_uv);
     c = mix(c, overlay.rgb, overlay.a);
-    // The gamma constant is 1/2.4 at the middle setting, where the picture is unchanged.
-    c = pow(clamp(c, 0.0, 1.0), vec3(gamma.x * 2.4));
+    // The gamma constant is 1/2.4 at the middle setting, where the picture is unchanged (and
+    // the power is not taken).
+    c = clamp(c, 0.0, 1.0);
+    float power = gamma.x * 2.4;
+    if (abs(power - 1.0) > 0.0001) c = pow(c, vec3(power));
     o_color = vec4(c, 1.0);
 }
