@@ -512,7 +512,8 @@ TEST_F(GlGameFromTheStart, DISABLED_APlayersPictures)
 
 namespace
 {
-// The game started at quality 0: no shadow atlas is made, and the zone still draws.
+// The game started at quality 0: no shadow atlas (nor overlay target) is made, and the zone
+// still draws.
 class GlGameAtQualityZero : public GlGame
 {
   protected:
@@ -545,7 +546,10 @@ TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
             ++zoneDraws;
     }
     EXPECT_GT(zoneDraws, 0);
-    // The zone's lit geometry stands in the picture: far from a blank frame.
-    EXPECT_GT(MeanBrightness(Shot()), 4.0);
+    // The zone's lit geometry stands in the picture: far from a blank frame, and not the
+    // white of an overlay that is not there.
+    const SPicture shot = Shot();
+    EXPECT_GT(MeanBrightness(shot), 4.0);
+    EXPECT_LT(LargestColourShare(shot), 0.6);
 }
 } // namespace

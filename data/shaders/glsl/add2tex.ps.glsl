@@ -4,7 +4,8 @@
 in vec2 v_uv;
 uniform sampler2D u_texture0; // blur
 uniform sampler2D u_texture1; // scene
-uniform sampler2D u_texture2; // overlay
+uniform sampler2D u_texture2; // overlay, off below graphics quality 1 (there is none then)
+uniform float u_texture2_on;
 uniform vec4 texture0_texelsize;
 uniform vec4 fxaa_params;
 uniform vec4 gamma;
@@ -25,8 +26,11 @@ void main()
     if (high - low > max(fxaa_params.w, high * fxaa_params.z))
         scene = mix(centre, (n + s + e + w) * 0.25, fxaa_params.x);
     vec3 c = scene + texture(u_texture0, v_uv).rgb;
-    vec4 overlay = texture(u_texture2, v_uv);
-    c = mix(c, overlay.rgb, overlay.a);
+    if (u_texture2_on > 0.5)
+    {
+        vec4 overlay = texture(u_texture2, v_uv);
+        c = mix(c, overlay.rgb, overlay.a);
+    }
     // The gamma constant is 1/2.4 at the middle setting, where the picture is unchanged (and
     // the power is not taken).
     c = clamp(c, 0.0, 1.0);

@@ -74,6 +74,8 @@ struct SProgram
     char m_pixel[igDrawRecord::kNameSize] = {};
     GLuint m_program = 0;
     GLint m_projection = -1, m_view = -1, m_model = -1, m_alphaRef = -1, m_lit = -1;
+    // "u_texture<i>_on": 1 while unit i is on, 0 while it is off (it then samples white).
+    GLint m_unitOn[igDrawRecord::kUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};
     SUniform m_uniforms[kMaxUniforms];
     int32_t m_uniformCount = 0;
 };
@@ -324,6 +326,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
         snprintf(sampler, sizeof(sampler), "u_texture%d", int(unit));
         const GLint at = glGetUniformLocation(program, sampler);
         if (at >= 0) glUniform1i(at, unit);
+        snprintf(sampler, sizeof(sampler), "u_texture%d_on", int(unit));
+        made.m_unitOn[unit] = glGetUniformLocation(program, sampler);
     }
     // Every other uniform is a constant of the context: "filter_weights0" is
     // "filter.weights0".
@@ -788,6 +792,8 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     }
     for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
     {
+        if (program->m_unitOn[unit] >= 0)
+            glUniform1f(program->m_unitOn[unit], isTextureEnabled(unit) ? 1.0f : 0.0f);
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         GLuint name = 0;
         const int32_t texture = getBoundTexture(unit);
