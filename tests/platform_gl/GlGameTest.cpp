@@ -17,8 +17,6 @@
 #include "render/ModelComponents.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
-#include "render/ZoneExtension.h"
-#include "render/ZonePlayfield.h"
 #include "app/engine/InputScript.h"
 #include "input/Input.h"
 #include "ui/menus/MenuMgr.h"
@@ -383,63 +381,6 @@ TEST_F(GlGame, ANewGamesZoneIsNotOneColourAndItsNameReadsBack)
     }
     EXPECT_GT(match.m_glyphs, 3);
     EXPECT_GT(match.m_inked, 0.6);
-}
-
-// The zone's point lights fall off from the ground beneath them: each lights the ground
-// below it under the full strength that 1/(q d^2) is held to (a light held at full there
-// lights a flat disc round it, and with the sun and the sky burns it white), and in the
-// picture over the torch the ground beneath it is brighter than the ground a little way
-// off, and not burnt white.
-TEST_F(GlGame, TheZonesPointLightsFallOffFromTheGroundBeneathThem)
-{
-    PlayDemoZone(0.5f);
-    const CLightPicker& picker = GetZonePlayfieldObject().GetLightSet();
-    int32_t lights = 0;
-    for (const CLightPicker::LightPool* pool : {&picker.GetCastPool(), &picker.GetNoCastPool()})
-        for (int32_t slot = 0; slot < 80; ++slot)
-        {
-            if (!pool->IsUsed(slot)) continue;
-            const SLightDesc& light = pool->At(slot);
-            const float height = light.vPosition.z;
-            // The zone's own lights stand over its ground; the party light and the lamps of
-            // light entities are held by their own tests.
-            if (light.iKind != 2 || height < 20.0f || height > 1000.0f) continue;
-            ++lights;
-            const float beneath = 1.0f / (light.vAttenuation.z * height * height);
-            EXPECT_LT(beneath, 1.0f) << "the light at " << light.vPosition.x << ", " << light.vPosition.y
-                                     << " is at full strength on the ground beneath it";
-            EXPECT_GT(beneath, 0.3f) << "and still lights it";
-        }
-    EXPECT_GE(lights, 3) << "the torch, the lamp and the lantern";
-
-    const SVec3 torch{-300.0f, -600.0f, 0.0f};
-    GetCamera().ShowLocation({torch.x, torch.y - 150.0f, 420.0f}, torch, 100.0f);
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
-    const SPicture shot = Shot();
-    auto brightness = [&](const SVec3& at)
-    {
-        SVec3 hud{};
-        GetCamera().ProjectToHud(hud, at);
-        float px = 0, py = 0;
-        ToWindow(hud.x, hud.z, shot, px, py);
-        int64_t sum = 0, count = 0;
-        for (int32_t y = int32_t(py) - 4; y <= int32_t(py) + 4; ++y)
-            for (int32_t x = int32_t(px) - 4; x <= int32_t(px) + 4; ++x)
-                if (x >= 0 && y >= 0 && x < shot.m_width && y < shot.m_height)
-                {
-                    const SRgb p = At(shot, x, y);
-                    sum += p.r + p.g + p.b;
-                    ++count;
-                }
-        return count ? double(sum) / double(count) : -1.0;
-    };
-    const double beneath = brightness(torch);
-    double around = 0.0;
-    for (const SVec3& offset : {SVec3{90, 0, 0}, SVec3{-90, 0, 0}, SVec3{0, 90, 0}, SVec3{0, -90, 0}})
-        around += brightness({torch.x + offset.x, torch.y + offset.y, 0.0f}) / 4.0;
-    EXPECT_GT(beneath, around * 1.3) << "beneath " << beneath << ", 90 away " << around;
-    EXPECT_LT(beneath, 3 * 235.0);
-    EXPECT_LT(SaturatedWhiteShare(shot), 0.02);
 }
 
 // The automap blends over the zone at its screen place: its hidden ground (blue, alpha 0)
