@@ -477,6 +477,68 @@ TEST_F(GlContext, AnAdditiveSpriteGlowsAndABlendedOneDoesNot)
 }
 
 // The same calls on the null context and on the OpenGL one record the same draws.
+// One vertex of the lit builders' layout: position, colour, texture coordinates, normal.
+struct SLitVertex
+{
+    float m_position[3];
+    uint32_t m_colour;
+    float m_uv[2];
+    float m_normal[3];
+    float m_rest[6];
+};
+static_assert(sizeof(SLitVertex) == 60, "the lit layout");
+
+// The lit programs: a variant's name leaves out the lights it turns off (a light its name
+// fixes off stays dark though its constant says on), the family's own text lights the same
+// as a variant that keeps the light, and a point light falls off with distance.
+TEST_F(GlContext, LitVariantsLeaveOutWhatTheirNamesTurnOff)
+{
+    Open();
+    auto set = [&](const char* name, float x, float y, float z, float w)
+    {
+        const float value[4] = {x, y, z, w};
+        m_context->setShaderConstantVector(m_context->getShaderConstantHandle(name), value);
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The view shows 200 world units across.
+    const float projection[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A white plane facing the camera, lit by one general light only.
+    SLitVertex plane[4] = {};
+    const float corners[4][2] = {{-100, -100}, {100, -100}, {-100, 100}, {100, 100}};
+    for (int32_t i = 0; i < 4; ++i)
+        plane[i] = SLitVertex{{corners[i][0], corners[i][1], 0.5f}, 0xFFFFFFFFu, {0, 0}, {0, 0, -1}, {}};
+    auto draw = [&](const char* pixel, float x, float y, float w)
+    {
+        Begin(0xFF000000u);
+        m_context->setProjectionMatrix(projection);
+        m_context->setViewMatrix(identity);
+        m_context->setModelMatrix(identity);
+        m_context->setVertexShader("lit_.vs");
+        m_context->setPixelShader(pixel);
+        for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
+            m_context->setTextureEnabled(unit, false);
+        set("camera.position", 0, 0, -1000, 1);
+        set("light.ambientcolor", 0, 0, 0, 0);
+        set("light.general0.enabled", 1, 0, 0, 0);
+        set("light.general0.color", 0.8f, 0.8f, 0.8f, 1);
+        set("light.general0.position", x, y, -20.0f, w);
+        EXPECT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, plane, 0, 4,
+                                                 igVisualContext::kUserLayoutLit));
+        return EndAndRead(kWidth / 2, kHeight / 2) & 0xFF;
+    };
+    // A directional light straight at the plane.
+    const uint32_t family = draw("lit_.ps", 0, 0, 0);
+    EXPECT_NEAR(int32_t(family), 204, 3);
+    EXPECT_EQ(draw("lit_L1W0D1000.ps", 0, 0, 0), family);
+    EXPECT_LE(draw("lit_L1W0D0000.ps", 0, 0, 0), 2u) << "the variant's light is left out";
+    // A point light 20 units in front of the middle, attenuation 1/(a d^2) with a = 1/400:
+    // full in the middle, falling off towards the edges.
+    draw("lit_L1W0D1000.ps", 0, 0, 400.0f);
+    const uint32_t middle = Pixel(kWidth / 2, kHeight / 2) & 0xFF, edge = Pixel(2, kHeight / 2) & 0xFF;
+    EXPECT_GT(middle, 150u);
+    EXPECT_LT(edge * 4, middle) << "middle " << middle << ", edge " << edge;
+}
+
 TEST_F(GlContext, RecordsTheNullContextsDrawList)
 {
     Open();

@@ -512,7 +512,8 @@ TEST_F(GlGameFromTheStart, DISABLED_APlayersPictures)
 
 namespace
 {
-// The game started at quality 0: no shadow atlas is made, and the zone still draws.
+// The game started at quality 0: no shadow atlas (nor overlay target) is made, and the zone
+// still draws.
 class GlGameAtQualityZero : public GlGame
 {
   protected:
@@ -532,8 +533,10 @@ TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
     EXPECT_LT(GetDisplay().GetTargetId(4), 0);
     Gap::Display::igVisualContext* context = Context();
     const int32_t draws = context->getLastFrameDrawCount();
-    int32_t zoneDraws = 0;
-    for (int32_t i = 0; i < draws && i < Gap::Display::igVisualContext::kMaxFrameDraws; ++i)
+    ASSERT_LE(draws, Gap::Display::igVisualContext::kMaxFrameDraws);
+    int32_t zoneDraws = 0, presented = 0, screenPasses = 0;
+    const CDisplay& display = GetDisplay();
+    for (int32_t i = 0; i < draws; ++i)
     {
         const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
         int32_t width = 0, height = 0;
@@ -541,11 +544,28 @@ TEST_F(GlGameAtQualityZero, MakesNoShadowAtlasAndStillDrawsTheZone)
         ASSERT_TRUE(context->getTargetSize(draw->m_target, width, height));
         EXPECT_FALSE(height == 2 * width && width >= 256)
             << "draw " << i << " into " << width << "x" << height;
-        if (draw->m_target == GetDisplay().GetTargetId(1) && strncmp(draw->m_pixelShader, "lit", 3) == 0)
+        if (draw->m_target == display.GetTargetId(1) && strncmp(draw->m_pixelShader, "lit", 3) == 0)
             ++zoneDraws;
+        // The frame's cost on a software rasteriser is its display-size passes: the scene
+        // into target 1 and one final pass to the window; the glow runs at the blur
+        // targets' size, and no other target is drawn.
+        const bool known = draw->m_target == context->getRenderDestination() ||
+                           draw->m_target == display.GetTargetId(1) ||
+                           draw->m_target == display.GetTargetId(2) || draw->m_target == display.GetTargetId(3);
+        EXPECT_TRUE(known) << "draw " << i << " (" << draw->m_pixelShader << ") into " << width << "x" << height;
+        presented += draw->m_target == context->getRenderDestination();
+        const bool post = strcmp(draw->m_pixelShader, "downsample.ps") == 0 ||
+                          strcmp(draw->m_pixelShader, "sepgauss.ps") == 0 ||
+                          strcmp(draw->m_pixelShader, "add2tex.ps") == 0;
+        if (post && width > 320) ++screenPasses;
     }
     EXPECT_GT(zoneDraws, 0);
-    // The zone's lit geometry stands in the picture: far from a blank frame.
-    EXPECT_GT(MeanBrightness(Shot()), 4.0);
+    EXPECT_EQ(presented, 1) << "the final pass alone draws to the window";
+    EXPECT_EQ(screenPasses, 1) << "the downsample and blur passes run at the blur targets' size";
+    // The zone's lit geometry stands in the picture: far from a blank frame, and not the
+    // white of an overlay that is not there.
+    const SPicture shot = Shot();
+    EXPECT_GT(MeanBrightness(shot), 4.0);
+    EXPECT_LT(LargestColourShare(shot), 0.6);
 }
 } // namespace

@@ -3,6 +3,10 @@
 // points) and four omni lights, whose shadows come from the atlas on unit 6 (two
 // hemispheres side by side, one light a row). Four lights' positions and bounds arrive as
 // rows of x, y, z and w when more than one is on. Geometry without normals takes its face's.
+// Each light is written out on its own (no arrays, no indexing by a variable), and what a
+// variant's name turns off (VARIANT_W0 0: no shadows; VARIANT_D<i> or VARIANT_P<i> 0: no
+// such light) is left out when it compiles: a software rasteriser runs such code many
+// times faster.
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_world;
@@ -24,16 +28,42 @@ uniform float light_omni0_enabled, light_omni1_enabled, light_omni2_enabled, lig
 uniform float shadows_enabled;
 out vec4 o_color;
 
-// Light k of four packed as rows when more than one is on, else light 0 as it stands.
-vec4 Packed(vec4 r0, vec4 r1, vec4 r2, vec4 r3, int k, int count)
-{
-    if (count <= 1) return r0;
-    return vec4(r0[k], r1[k], r2[k], r3[k]);
-}
+// A switch the variant leaves open is read from its constant.
+#ifndef VARIANT_W0
+#define VARIANT_W0 2
+#endif
+#ifndef VARIANT_D0
+#define VARIANT_D0 2
+#endif
+#ifndef VARIANT_D1
+#define VARIANT_D1 2
+#endif
+#ifndef VARIANT_D2
+#define VARIANT_D2 2
+#endif
+#ifndef VARIANT_D3
+#define VARIANT_D3 2
+#endif
+#ifndef VARIANT_P0
+#define VARIANT_P0 2
+#endif
+#ifndef VARIANT_P1
+#define VARIANT_P1 2
+#endif
+#ifndef VARIANT_P2
+#define VARIANT_P2 2
+#endif
+#ifndef VARIANT_P3
+#define VARIANT_P3 2
+#endif
+#define ON(variant, flag) ((variant) != 0 && (flag) > 0.5)
 
 // 1 where the point is lit by omni light k at l (bounds: 1/range, bias, the row's middle v).
 float Shadow(vec3 l, vec4 bounds)
 {
+#if VARIANT_W0 == 0
+    return 1.0;
+#else
     if (shadows_enabled < 0.5 || bounds.x <= 0.0) return 1.0;
     vec3 d = v_world - l;
     float dist = length(d);
@@ -41,13 +71,14 @@ float Shadow(vec3 l, vec4 bounds)
     float side = dir.z >= 0.0 ? 1.0 : -1.0;
     vec2 para = dir.xy / (1.0 + dir.z * side);
     vec2 uv = vec2(((side > 0.0 ? 0.0 : 1.0) + para.x * 0.5 + 0.5) * 0.5, 1.0 - bounds.z + para.y * 0.125);
-    float depth = dist * bounds.x;
+    float depth = dist * bounds.x - max(bounds.y, 0.01) * 2.0;
     vec2 texel = 1.0 / vec2(textureSize(u_texture6, 0));
     float lit = 0.0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
-            lit += depth - max(bounds.y, 0.01) * 2.0 <= texture(u_texture6, uv + vec2(i, j) * texel).r ? 1.0 : 0.0;
+            lit += depth <= texture(u_texture6, uv + vec2(i, j) * texel).r ? 1.0 : 0.0;
     return lit / 9.0;
+#endif
 }
 
 vec3 Point(vec3 n, vec3 l, float inverseA, vec3 colour)
@@ -56,6 +87,16 @@ vec3 Point(vec3 n, vec3 l, float inverseA, vec3 colour)
     float dist2 = max(dot(d, d), 1.0);
     return colour * max(dot(n, d * inversesqrt(dist2)), 0.0) * min(inverseA / dist2, 1.0);
 }
+
+vec3 General(vec3 n, vec4 p, vec3 colour)
+{
+    if (p.w == 0.0) return colour * max(dot(n, normalize(p.xyz)), 0.0);
+    return Point(n, p.xyz, p.w, colour);
+}
+
+// Light k's row: four lights packed as rows of x, y, z and w, or one light as it stands.
+#define ROW(name, part, k, many) \
+    ((many) ? vec4(name##0_##part[k], name##1_##part[k], name##2_##part[k], name##3_##part[k]) : name##0_##part)
 
 void main()
 {
@@ -68,35 +109,35 @@ void main()
         n = normalize(n);
         if (dot(n, camera_position.xyz - v_world) < 0.0) n = -n;
         vec3 light = light_ambientcolor.rgb;
-        float general[4] = float[4](light_general0_enabled, light_general1_enabled, light_general2_enabled,
-                                    light_general3_enabled);
-        vec4 generalColour[4] = vec4[4](light_general0_color, light_general1_color, light_general2_color,
-                                        light_general3_color);
-        int count = 0;
-        for (int k = 0; k < 4; ++k)
-            count += general[k] > 0.5 ? 1 : 0;
-        for (int k = 0; k < 4; ++k)
+        bool g0 = ON(VARIANT_D0, light_general0_enabled), g1 = ON(VARIANT_D1, light_general1_enabled);
+        bool g2 = ON(VARIANT_D2, light_general2_enabled), g3 = ON(VARIANT_D3, light_general3_enabled);
+        bool many = int(g0) + int(g1) + int(g2) + int(g3) > 1;
+        if (g0) light += General(n, ROW(light_general, position, 0, many), light_general0_color.rgb);
+        if (g1) light += General(n, ROW(light_general, position, 1, many), light_general1_color.rgb);
+        if (g2) light += General(n, ROW(light_general, position, 2, many), light_general2_color.rgb);
+        if (g3) light += General(n, ROW(light_general, position, 3, many), light_general3_color.rgb);
+        bool o0 = ON(VARIANT_P0, light_omni0_enabled), o1 = ON(VARIANT_P1, light_omni1_enabled);
+        bool o2 = ON(VARIANT_P2, light_omni2_enabled), o3 = ON(VARIANT_P3, light_omni3_enabled);
+        many = int(o0) + int(o1) + int(o2) + int(o3) > 1;
+        if (o0)
         {
-            if (general[k] < 0.5) continue;
-            vec4 p = Packed(light_general0_position, light_general1_position, light_general2_position,
-                            light_general3_position, k, count);
-            if (p.w == 0.0)
-                light += generalColour[k].rgb * max(dot(n, normalize(p.xyz)), 0.0);
-            else
-                light += Point(n, p.xyz, p.w, generalColour[k].rgb);
+            vec4 p = ROW(light_omni, position, 0, many);
+            light += Point(n, p.xyz, p.w, light_omni0_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 0, many));
         }
-        float omni[4] = float[4](light_omni0_enabled, light_omni1_enabled, light_omni2_enabled, light_omni3_enabled);
-        vec4 omniColour[4] = vec4[4](light_omni0_color, light_omni1_color, light_omni2_color, light_omni3_color);
-        count = 0;
-        for (int k = 0; k < 4; ++k)
-            count += omni[k] > 0.5 ? 1 : 0;
-        for (int k = 0; k < 4; ++k)
+        if (o1)
         {
-            if (omni[k] < 0.5) continue;
-            vec4 p = Packed(light_omni0_position, light_omni1_position, light_omni2_position, light_omni3_position,
-                            k, count);
-            vec4 b = Packed(light_omni0_bounds, light_omni1_bounds, light_omni2_bounds, light_omni3_bounds, k, count);
-            light += Point(n, p.xyz, p.w, omniColour[k].rgb) * Shadow(p.xyz, b);
+            vec4 p = ROW(light_omni, position, 1, many);
+            light += Point(n, p.xyz, p.w, light_omni1_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 1, many));
+        }
+        if (o2)
+        {
+            vec4 p = ROW(light_omni, position, 2, many);
+            light += Point(n, p.xyz, p.w, light_omni2_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 2, many));
+        }
+        if (o3)
+        {
+            vec4 p = ROW(light_omni, position, 3, many);
+            light += Point(n, p.xyz, p.w, light_omni3_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 3, many));
         }
         c.rgb *= light;
     }

@@ -74,6 +74,8 @@ struct SProgram
     char m_pixel[igDrawRecord::kNameSize] = {};
     GLuint m_program = 0;
     GLint m_projection = -1, m_view = -1, m_model = -1, m_alphaRef = -1, m_lit = -1;
+    // "u_texture<i>_on": 1 while unit i is on, 0 while it is off (it then samples white).
+    GLint m_unitOn[igDrawRecord::kUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};
     SUniform m_uniforms[kMaxUniforms];
     int32_t m_uniformCount = 0;
 };
@@ -160,11 +162,61 @@ bool ReadSource(const char* name, char* out, int32_t capacity)
     return n > 0 && ReadFile(same, out, capacity) && strncmp(out, "#same ", 6) != 0;
 }
 
-// Compiles one stage; 0 with the compiler's message in log.
-GLuint CompileStage(GLenum stage, const char* source, char* log, int32_t logSize)
+// The switches a variant's name fixes, as lines "#define VARIANT_<code><i> <0|1>": each code
+// letter after the family's '_' is followed by its positions, '0' or '1' fixed, 'x' either
+// ("lit_L1W0D1100.ps": VARIANT_L0 1, VARIANT_W0 0, VARIANT_D0 1 ... VARIANT_D3 0). A
+// program's text can leave out at compile time what a fixed 0 turns off.
+void VariantDefines(const char* name, char* out, int32_t capacity)
 {
+    int32_t length = 0;
+    out[0] = 0;
+    const char* underscore = strchr(name, '_');
+    if (!underscore) return;
+    char code = 0;
+    int32_t position = 0;
+    for (const char* at = underscore + 1; *at && *at != '.'; ++at)
+    {
+        if (isalpha(uint8_t(*at)))
+        {
+            code = *at;
+            position = 0;
+            continue;
+        }
+        if (code && (*at == '0' || *at == '1'))
+        {
+            const int n = snprintf(out + length, size_t(capacity - length), "#define VARIANT_%c%d %c\n", code,
+                                   int(position), *at);
+            if (n < 0 || n >= capacity - length)
+            {
+                out[length] = 0;
+                return;
+            }
+            length += n;
+        }
+        ++position;
+    }
+}
+
+// Compiles one stage of the named program; 0 with the compiler's message in log. The
+// variant's switches go in after the text's "#version" line.
+GLuint CompileStage(GLenum stage, const char* name, const char* source, char* log, int32_t logSize)
+{
+    char defines[512];
+    VariantDefines(name, defines, sizeof(defines));
+    const char* rest = source;
+    int32_t versionLength = 0;
+    if (strncmp(source, "#version", 8) == 0)
+    {
+        const char* end = strchr(source, '\n');
+        rest = end ? end + 1 : source + strlen(source);
+        versionLength = int32_t(rest - source);
+    }
+    // The text's own line numbers hold in the compiler's messages.
+    const char* texts[5] = {source, "\n", defines, versionLength ? "#line 2\n" : "#line 1\n", rest};
+    const GLint sizes[5] = {versionLength, versionLength && source[versionLength - 1] != '\n' ? 1 : 0, -1, -1,
+                            -1};
     GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, 5, texts, sizes);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -226,8 +278,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
     GLuint stages[2] = {};
     for (int32_t i = 0; i < 2; ++i)
     {
-        stages[i] =
-            CompileStage(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, s_source[i], log, sizeof(log));
+        stages[i] = CompileStage(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, names[i], s_source[i], log,
+                                 sizeof(log));
         if (!stages[i])
         {
             if (stages[0]) glDeleteShader(stages[0]);
@@ -274,6 +326,8 @@ SProgram* igGlVisualContext::SDevice::find(const char* vertex, const char* pixel
         snprintf(sampler, sizeof(sampler), "u_texture%d", int(unit));
         const GLint at = glGetUniformLocation(program, sampler);
         if (at >= 0) glUniform1i(at, unit);
+        snprintf(sampler, sizeof(sampler), "u_texture%d_on", int(unit));
+        made.m_unitOn[unit] = glGetUniformLocation(program, sampler);
     }
     // Every other uniform is a constant of the context: "filter_weights0" is
     // "filter.weights0".
@@ -738,6 +792,8 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
     }
     for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
     {
+        if (program->m_unitOn[unit] >= 0)
+            glUniform1f(program->m_unitOn[unit], isTextureEnabled(unit) ? 1.0f : 0.0f);
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         GLuint name = 0;
         const int32_t texture = getBoundTexture(unit);
