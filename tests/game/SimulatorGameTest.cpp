@@ -347,6 +347,9 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     EXPECT_STREQ(GetConversationSystem().GetLastStarted(), "warden_taunt");
     EXPECT_EQ(GetConversationSystem().GetLastStartedActivator(), hero->GetHandle());
     EXPECT_EQ(GetConversationSystem().GetLastStartedOwner(), waiting->GetHandle());
+    // The taunt's file is there: the conversation runs until the hero answers.
+    EXPECT_TRUE(GetConversationSystem().IsActive());
+    GetConversationSystem().EndConversation();
 
     // The course's infinite energy: every actor reports its maximum, and a hero's power
     // costs nothing.
