@@ -4,10 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "actors/Actor.h"
+#include "actors/PlayerButtons.h"
 #include "game/GameFixture.h"
 #include "game/TeamMenuGameSupport.h"
+#include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "script/natives/HeroFunctions.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuTextEntry.h"
@@ -55,6 +59,37 @@ class MyTeamGame : public GameTest
         CMenuTextEntry* keyboard = UntilMenu<CMenuTextEntry>("text_entry");
         EXPECT_NE(keyboard, nullptr) << (menus.GetLiveMenu() ? menus.GetLiveMenu()->GetName() : "none");
         return keyboard;
+    }
+    // Frames until the menu plays the mode with nothing in transition.
+    bool UntilMode(CMenu& menu, int32_t mode)
+    {
+        for (int i = 0; i < 240; ++i)
+        {
+            if (menu.GetCurrentMode() == mode && !menu.IsModeTransitionActive() && !GetMenuMgr().IsMenuBusy())
+                return true;
+            if (!Step()) return false;
+        }
+        return false;
+    }
+    // Frames until a popup with the text is open (at most two seconds).
+    bool UntilPopup(const char* text)
+    {
+        for (int i = 0; i < 240; ++i)
+        {
+            if (GetPopupDialog().IsOpen() && std::strcmp(GetPopupDialog().GetText(), text) == 0) return true;
+            if (!Step()) return false;
+        }
+        return false;
+    }
+    // Answers the tips the team menu shows (popups without options) with accept.
+    void AnswerTips()
+    {
+        for (int i = 0; i < 4 && GetPopupDialog().IsOpen() && GetPopupDialog().GetOptionCount() == 0; ++i)
+        {
+            Press(D::kSignalRightPadDown);
+            for (int f = 0; f < 20; ++f)
+                Step();
+        }
     }
     // Focuses a key and presses accept on the pad.
     void Type(CMenuTextEntry& keyboard, int32_t key)
@@ -222,4 +257,97 @@ TEST_F(MyTeamGame, InTheNamedTeamMenuSetMyTeamFillsTheTeamRecordFromTheDemoPrefa
     Step();
     EXPECT_STREQ(record->acTeamName, "The Ember Road");
     EXPECT_STREQ(record->GetRosterName(0), "brannoc");
+}
+
+// The landing's muster stone by pad presses alone, as screens_myteam.txt plays it: its use
+// opens the team menu for a team of the party's own, whose drop action offers how to make
+// it; a ready-made team shown and not kept is given back; a team built on the keys takes a
+// logo and the name typed on the on-screen keys, is kept, and sets off with the party into
+// the fen under that name.
+TEST_F(MyTeamGame, TheMusterStoneNamesTheTeamOnTheKeysByPadPresses)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    // The landing's tale plays first, the controls locked.
+    for (int i = 0; i < 120 * 30 && (i < 120 || GetHud().IsCinematic()); ++i)
+        ASSERT_TRUE(Step());
+    ASSERT_FALSE(GetHud().IsCinematic());
+    STeamRecord* team = GetGameObject().GetSavedState();
+    ASSERT_NE(team, nullptr);
+    CActor* hero = GetPlayerSlotActor(0);
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({-100.0f, -110.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+    ASSERT_TRUE(RunUntil(Seconds() + 0.3f));
+    // The use held for a few frames, as a player's press lasts.
+    TeamTestPad()->setSignal(D::kSignalRightPadLeft, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        Step();
+    TeamTestPad()->setSignal(D::kSignalRightPadLeft, 0.0f);
+    ASSERT_NE(UntilTeamMenuSettled(*this), nullptr) << GetMenuMgr().GetLiveMenuName();
+    EXPECT_TRUE(team->uTeamFlags & 2u) << "the stone adds the team";
+    EXPECT_FALSE(team->uTeamFlags & 1u);
+    AnswerTips();
+
+    // The offer: a ready-made team (the second option), the second of them, not kept; back
+    // gives the team up again.
+    Press(D::kSignalRightTrigger2);
+    ASSERT_TRUE(UntilPopup("How do you want to make your team?"));
+    Press(D::kSignalLeftPadDown);
+    Press(D::kSignalRightPadDown);
+    CMenuMyTeam* screen = UntilMenu<CMenuMyTeam>("myteam");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(UntilMode(*screen, 1));
+    ASSERT_EQ(screen->GetFocusItem(), screen->FindItem("prefab_list")) << "the list takes the pad";
+    Press(D::kSignalLeftPadDown);
+    Press(D::kSignalRightPadDown);
+    ASSERT_TRUE(UntilPopup("Keep this team?"));
+    EXPECT_STREQ(team->acTeamName, kLongName);
+    Press(D::kSignalRightPadDown);
+    Press(D::kSignalRightPadRight);
+    ASSERT_NE(UntilTeamMenuSettled(*this), nullptr) << GetMenuMgr().GetLiveMenuName();
+    EXPECT_STREQ(team->acTeamName, "The Unnamed");
+    EXPECT_FALSE(team->uTeamFlags & 1u);
+
+    // Built on the keys: the first logo, then "FED", a delete and "N" on the upper page.
+    Press(D::kSignalRightTrigger2);
+    ASSERT_TRUE(UntilPopup("How do you want to make your team?"));
+    Press(D::kSignalRightPadDown);
+    screen = UntilMenu<CMenuMyTeam>("myteam");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(UntilMode(*screen, 2));
+    Press(D::kSignalRightPadDown);
+    ASSERT_TRUE(UntilMode(*screen, 3));
+    EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0001.igb");
+    for (int i = 0; i < 5; ++i)
+        Press(D::kSignalLeftPadRight);
+    Press(D::kSignalRightPadDown);
+    Press(D::kSignalLeftPadLeft);
+    Press(D::kSignalRightPadDown);
+    Press(D::kSignalLeftPadLeft);
+    Press(D::kSignalRightPadDown);
+    EXPECT_STREQ(screen->GetText(), "FED");
+    Press(D::kSignalRightPadLeft);
+    Press(D::kSignalLeftPadDown);
+    Press(D::kSignalRightPadDown);
+    EXPECT_STREQ(screen->GetText(), "FEN");
+    Press(D::kSignalStart);
+    ASSERT_TRUE(UntilPopup("Keep this team?"));
+    Press(D::kSignalLeftPadDown);
+    Press(D::kSignalRightPadDown);
+    ASSERT_NE(UntilTeamMenuSettled(*this), nullptr) << GetMenuMgr().GetLiveMenuName();
+    EXPECT_STREQ(team->acTeamName, "FEN");
+    EXPECT_TRUE(team->uTeamFlags & 1u);
+
+    // The roster's tip answered, back to the overview, and its confirm: the party goes on
+    // into the fen, named.
+    for (int i = 0; i < 60; ++i)
+        Step();
+    AnswerTips();
+    Press(D::kSignalRightPadRight);
+    for (int i = 0; i < 60; ++i)
+        Step();
+    Press(D::kSignalStart);
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen")) << GetMap().GetZoneName();
+    EXPECT_STREQ(team->acTeamName, "FEN");
 }

@@ -162,6 +162,12 @@ const SRoad kRoads[] = {
      nullptr},
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
+    {"screens_myteam.txt",
+     {"demo_zone", "demo_zone2", "demo_fen"},
+     "-",
+     1,
+     {"main", "pda", "team", "myteam"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
@@ -190,12 +196,11 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"players_list", "the online pair"},
     {"hero_list", "the online pair"},
     {"lists", "the list demo screen, opened from the console"},
-    {"myteam", "offered by the team menu only after a zone load that adds the team (loadZoneAddTeam), "
-               "which no demo script runs"},
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
-    {"text_entry", "the on-screen keyboard that names the team in myteam"},
+    {"text_entry",
+     "the online screen's keyboard for the player's name; a team is named on myteam's own keys"},
 };
 
 // Every menu file of the demo data is opened on some road, and every menu a road opens has
