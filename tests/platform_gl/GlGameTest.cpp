@@ -447,6 +447,30 @@ TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
     }
 }
 
+// The player's hero frame in the lower left shows its hero's portrait in the portrait's own
+// colours (the head's skin and the red hood of skin 0101), not the HUD sheet's cells.
+// Held back: the head model is placed at the frame's HUD coordinates but is not seen inside
+// the frame yet.
+TEST_F(GlGame, DISABLED_TheHeroFrameShowsItsPortraitInItsOwnColours)
+{
+    RequireOpenGl();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    const SPicture shot = Shot();
+    Keep("hero_frame", shot);
+    const SRgb skin{0xe8, 0xb8, 0x90}, hood{0x80, 0x18, 0x10};
+    int32_t skinSeen = 0, hoodSeen = 0;
+    for (int32_t y = shot.m_height * 3 / 5; y < shot.m_height; ++y)
+        for (int32_t x = 0; x < shot.m_width * 3 / 10; ++x)
+        {
+            const SRgb seen = At(shot, x, y);
+            skinSeen += Distance(seen, skin) <= 24;
+            hoodSeen += Distance(seen, hood) <= 24;
+        }
+    EXPECT_GE(skinSeen, 40);
+    EXPECT_GE(hoodSeen, 10);
+}
+
 // The pictures a player sees on the way from the start screen to a fight beside a second
 // player, written by ./x screenshot (QZT_SCREENSHOT_DIR); each is a drawn picture. The way
 // to the zone is the campaign road's presses; the program is given the road as its input
