@@ -302,14 +302,33 @@ void BindTexturesBelow(Gap::Sg::igNode* node, uint32_t group, Gap::Core::igMemor
     {
         auto* geometry = static_cast<Sg::igGeometry*>(node);
         const Sg::igTextureAttr* texture = nullptr;
-        bool state = false;
+        bool state = false, blend = false;
         for (int i = 0; i < geometry->getAttrCount(); ++i)
         {
             const Sg::igAttr* attr = geometry->getAttr(i);
             if (attr->isOfType(&Sg::igTextureBindAttr::s_meta)) return;
             state = state || attr->isOfType(&Sg::igTextureStateAttr::s_meta);
+            blend = blend || attr->isOfType(&Sg::igBlendStateAttr::s_meta) ||
+                    attr->isOfType(&Sg::igBlendFunctionAttr::s_meta);
             if (attr->isOfType(&Sg::igTextureAttr::s_meta))
                 texture = static_cast<const Sg::igTextureAttr*>(attr);
+        }
+        // A model's geometry that names no blending draws over what is behind it by its
+        // alpha, not with the blending of whatever was drawn before it (the HUD's glyphs
+        // are additive, which left a head model's faces invisible over the frame).
+        if (untexturedOff && !blend && geometry->getAttrCount() + 4 <= Sg::igAttrSet::kMaxAttrs)
+        {
+            Gap::igSmartPointer<Sg::igBlendStateAttr> on = Sg::igBlendStateAttr::instantiateFromPool(pool);
+            Gap::igSmartPointer<Sg::igBlendFunctionAttr> function =
+                Sg::igBlendFunctionAttr::instantiateFromPool(pool);
+            if (on && function)
+            {
+                on->setEnabled(true);
+                function->setFunctions(Gap::Display::IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                                       Gap::Display::IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+                geometry->appendAttr(on.get());
+                geometry->appendAttr(function.get());
+            }
         }
         const Gap::Gfx::igImage* image = texture ? texture->getImage() : nullptr;
         if (!image || !image->_pNameString[0])
