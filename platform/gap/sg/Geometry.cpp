@@ -79,52 +79,30 @@ int MakeDrawablesOf(igGeometry& node, Core::igMemoryPool* pool)
         if (triangles <= 0) continue;
         // A geometry with a set of texture coordinates keeps them in its triangles.
         const bool textured = (geometry._vertexFormat >> 16) & 0xFu;
-        // The triangles are drawn as strips of up to kStripTriangles each, joined by
-        // degenerate triangles (the last corner twice, the next first corner twice), so that
-        // every triangle starts on an even place of its strip and keeps its winding. One
-        // drawable a strip keeps a scene's draws within what a traversal collects.
-        constexpr int kStripTriangles = (Display::igVertexArray::kMaxVertices - 3) / 6 + 1;
-        for (int start = 0; start < triangles; start += kStripTriangles)
+        Display::igVertexArray2Helper helper;
+        if (!helper.begin(Display::igVertexArray::kFormatPosition |
+                              (textured ? Display::igVertexArray::kFormatTexCoord0 : 0u),
+                          triangles * 3, pool))
+            continue;
+        for (int c = 0; c < triangles * 3; ++c)
         {
-            const int count = triangles - start < kStripTriangles ? triangles - start : kStripTriangles;
-            const int vertices = 3 + 6 * (count - 1);
-            Display::igVertexArray2Helper helper;
-            if (!helper.begin(Display::igVertexArray::kFormatPosition |
-                                  (textured ? Display::igVertexArray::kFormatTexCoord0 : 0u),
-                              vertices, pool))
-                break;
-            int v = 0;
-            const auto corner = [&](int c)
-            {
-                const int index = geometry.hasIndexArray() ? geometry.getIndex(c) : c;
-                const bool known = index >= 0 && index < geometry.getVertexCount();
-                const float* p = known ? geometry.getVertex(index).position : nullptr;
-                helper.setPosition(v, p ? p[0] : 0.0f, p ? p[1] : 0.0f, p ? p[2] : 0.0f);
-                if (textured && known)
-                    helper.setTexCoord(v, geometry.getVertex(index).texCoord[0],
-                                       geometry.getVertex(index).texCoord[1]);
-                ++v;
-            };
-            for (int t = start; t < start + count; ++t)
-            {
-                if (t > start)
-                {
-                    corner(3 * t - 1);
-                    corner(3 * t - 1);
-                    corner(3 * t);
-                }
-                corner(3 * t);
-                corner(3 * t + 1);
-                corner(3 * t + 2);
-            }
-            igSmartPointer<Display::igVertexArray> array = helper.finish();
-            if (!array) break;
-            igSmartPointer<igDrawableAttr> drawable = igDrawableAttr::instantiateFromPool(pool);
-            if (!drawable) break;
-            drawable->setGeometry(array.get(), Display::IG_GFX_DRAW_TRIANGLE_STRIP, 0, vertices);
-            if (!node.appendAttr(drawable.get())) return made;
-            ++made;
+            const int index = geometry.hasIndexArray() ? geometry.getIndex(c) : c;
+            const bool known = index < geometry.getVertexCount();
+            const float* p = known ? geometry.getVertex(index).position : nullptr;
+            helper.setPosition(c, p ? p[0] : 0.0f, p ? p[1] : 0.0f, p ? p[2] : 0.0f);
+            if (textured && known)
+                helper.setTexCoord(c, geometry.getVertex(index).texCoord[0],
+                                   geometry.getVertex(index).texCoord[1]);
         }
+        igSmartPointer<Display::igVertexArray> array = helper.finish();
+        if (!array) continue;
+        // One drawable of the whole triangle list: a drawable a triangle filled what a
+        // traversal collects with a zone's triangles before the actors were culled.
+        igSmartPointer<igDrawableAttr> drawable = igDrawableAttr::instantiateFromPool(pool);
+        if (!drawable) continue;
+        drawable->setGeometry(array.get(), Display::IG_GFX_DRAW_TRIANGLES, 0, 3 * triangles);
+        if (!node.appendAttr(drawable.get())) return made;
+        ++made;
     }
     return made;
 }
