@@ -222,13 +222,14 @@ enum igDrawCallKind : uint32_t
     kDrawClear,
     kDrawBeginScene,
     kDrawEndScene,
-    // A strip or fan draw: target, primitive, first vertex, vertex count.
+    // A triangle list, strip or fan draw: target, primitive, first vertex, vertex count.
     kDrawPrimitive,
 };
 
 // Primitive kinds of drawPrimitive.
 enum IG_GFX_DRAW : int32_t
 {
+    IG_GFX_DRAW_TRIANGLES = 3, // whole triangles, three vertices each
     IG_GFX_DRAW_TRIANGLE_STRIP = 4,
     IG_GFX_DRAW_TRIANGLE_FAN = 5,
 };

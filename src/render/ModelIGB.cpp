@@ -7,9 +7,11 @@
 
 #include "app/Client.h"
 #include "core/data/CacheHandles.h"
+#include "gap/Geometry.h"
 #include "gap/SceneInfo.h"
 #include "render/IGBInfoCache.h"
 #include "render/NodeCaches.h"
+#include "render/TextureCache.h"
 
 namespace
 {
@@ -107,6 +109,16 @@ bool CModelIGB::Load(const char* name, uint64_t, bool loadWhenMissing)
     }
     KeepAlive();
     Gap::Sg::igNode* scene = record->pRoot.get();
+    // The scene's geometry draws as triangles with the textures it names (its own group's
+    // first), and geometry that names none without the texture drawn before it. Both are
+    // made once per scene, however many models show it, in the scene's own pool.
+    {
+        uint32_t textureGroup = 0;
+        ParsePoolPrefix(path, textureGroup);
+        Gap::Core::igMemoryPool* pool = scene ? scene->getPool() : nullptr;
+        BindSceneTextures(scene, textureGroup, pool, true);
+        Gap::Sg::MakeGeometryDrawables(scene, pool);
+    }
     Gap::Sg::igNode* below = scene;
     if (m_driver)
     {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/files/FileMgr.h"
+#include "gap/Geometry.h"
 #include "gap/GlVisualContext.h"
 #include "gap/SceneFile.h"
 #include "render/IGBSharingCache.h"
@@ -288,4 +289,82 @@ CTextureCache& GetTextureCache()
         return new CTextureCache();
     }();
     return *s_pCache;
+}
+
+namespace
+{
+void BindTexturesBelow(Gap::Sg::igNode* node, uint32_t group, Gap::Core::igMemoryPool* pool,
+                       bool untexturedOff, int depth)
+{
+    namespace Sg = Gap::Sg;
+    if (!node || depth > 64) return;
+    if (node->isOfType(&Sg::igGeometry::s_meta))
+    {
+        auto* geometry = static_cast<Sg::igGeometry*>(node);
+        const Sg::igTextureAttr* texture = nullptr;
+        bool state = false, blend = false;
+        for (int i = 0; i < geometry->getAttrCount(); ++i)
+        {
+            const Sg::igAttr* attr = geometry->getAttr(i);
+            if (attr->isOfType(&Sg::igTextureBindAttr::s_meta)) return;
+            state = state || attr->isOfType(&Sg::igTextureStateAttr::s_meta);
+            blend = blend || attr->isOfType(&Sg::igBlendStateAttr::s_meta) ||
+                    attr->isOfType(&Sg::igBlendFunctionAttr::s_meta);
+            if (attr->isOfType(&Sg::igTextureAttr::s_meta))
+                texture = static_cast<const Sg::igTextureAttr*>(attr);
+        }
+        // A model's geometry that names no blending draws over what is behind it by its
+        // alpha, not with the blending of whatever was drawn before it (the HUD's glyphs
+        // are additive, which left a head model's faces invisible over the frame).
+        if (untexturedOff && !blend && geometry->getAttrCount() + 4 <= Sg::igAttrSet::kMaxAttrs)
+        {
+            Gap::igSmartPointer<Sg::igBlendStateAttr> on = Sg::igBlendStateAttr::instantiateFromPool(pool);
+            Gap::igSmartPointer<Sg::igBlendFunctionAttr> function =
+                Sg::igBlendFunctionAttr::instantiateFromPool(pool);
+            if (on && function)
+            {
+                on->setEnabled(true);
+                function->setFunctions(Gap::Display::IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                                       Gap::Display::IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+                geometry->appendAttr(on.get());
+                geometry->appendAttr(function.get());
+            }
+        }
+        const Gap::Gfx::igImage* image = texture ? texture->getImage() : nullptr;
+        if (!image || !image->_pNameString[0])
+        {
+            if (!untexturedOff || texture || state || geometry->getAttrCount() + 1 > Sg::igAttrSet::kMaxAttrs) return;
+            if (Sg::igTextureStateAttr* off = Sg::igTextureStateAttr::instantiateFromPool(pool))
+            {
+                off->setUnit(0);
+                off->setEnabled(false);
+                geometry->appendAttr(off);
+            }
+            return;
+        }
+        if (geometry->getAttrCount() + 2 > Sg::igAttrSet::kMaxAttrs) return;
+        char key[kPoolKeyBufferSize];
+        if (FormatPoolKey(group, image->_pNameString, key) <= 0) return;
+        ITexture* found = nullptr;
+        const uint32_t handle = GetTextureCache().GetHandle(GetTextureCache().GetTexture(found, key));
+        Sg::igTextureStateAttr* on = Sg::igTextureStateAttr::instantiateFromPool(pool);
+        Sg::igTextureBindAttr* bind = handle ? Sg::igTextureBindAttr::instantiateFromPool(pool) : nullptr;
+        if (!on || !bind) return;
+        on->setUnit(0);
+        on->setEnabled(true);
+        bind->setTexture(0, int32_t(handle));
+        geometry->appendAttr(on);
+        geometry->appendAttr(bind);
+        return;
+    }
+    if (node->isOfType(&Sg::igGroup::s_meta))
+        for (Sg::igNode* child : static_cast<Sg::igGroup*>(node)->getChildren())
+            BindTexturesBelow(child, group, pool, untexturedOff, depth + 1);
+}
+} // namespace
+
+void BindSceneTextures(Gap::Sg::igNode* node, uint32_t group, Gap::Core::igMemoryPool* pool,
+                       bool untexturedOff)
+{
+    BindTexturesBelow(node, group, pool, untexturedOff, 0);
 }

@@ -103,3 +103,11 @@ class CTextureCache final : public ITextureCache, private CSafeResMgr<ITexture, 
 };
 
 CTextureCache& GetTextureCache();
+
+// Binds the textured geometry below the node to the textures it names: a geometry whose
+// texture's image names a source ("textures/NAME") draws with texture unit 0 on and the
+// cache's texture of that name (the group first) bound, once per geometry. With
+// untexturedOff a geometry that names no texture turns unit 0 off, so that it does not draw
+// with whatever texture was bound before it.
+void BindSceneTextures(Gap::Sg::igNode* node, uint32_t group, Gap::Core::igMemoryPool* pool,
+                       bool untexturedOff = false);

@@ -140,6 +140,19 @@ void CUIPlayfield::BindLights()
         for (int32_t c = 0; c < 4; ++c)
             ambient[c] += record.ambient[c];
     }
+    // The playfield's own light (the HUD's), once switched on and given its record, lights
+    // as one more directional light: its first colour adds to the ambient, its second is the
+    // light's, shining along its direction. Without it the HUD's head models drew black.
+    const SPlayfieldLight* own = GetLight();
+    if (own && own->m_abSwitches[0] && own->m_iRecords > 0 && m < 4)
+    {
+        const float* r = own->m_afRecord;
+        const float position[4] = {-r[8], -r[9], -r[10], 0.0f};
+        const float colour[4] = {r[4], r[5], r[6], r[7]};
+        m_generalCache.Bind(m++, colour, position, nullptr);
+        for (int32_t c = 0; c < 4; ++c)
+            ambient[c] += r[c];
+    }
     if (m > 1) m_generalCache.Transpose(m);
     if (Sg::igShaderConstantVector* constant = GetAmbientColorConstant()) constant->setValue(ambient);
 }

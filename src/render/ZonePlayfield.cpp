@@ -41,46 +41,6 @@ Core::igMemoryPool* Pool(uint32_t id = kPlayfieldPool)
     return GetEnginePoolOrDefault(id);
 }
 
-// Binds the zone's textured geometry to the textures it names: a geometry whose texture's
-// image names a source ("textures/NAME") draws with texture unit 0 on and the texture
-// cache's texture of that name (the zone's group first) bound, once per geometry.
-void BindZoneTextures(Sg::igNode* node, uint32_t group, int depth)
-{
-    if (!node || depth > 64) return;
-    if (node->isOfType(&Sg::igGeometry::s_meta))
-    {
-        auto* geometry = static_cast<Sg::igGeometry*>(node);
-        const Sg::igTextureAttr* texture = nullptr;
-        for (int i = 0; i < geometry->getAttrCount(); ++i)
-        {
-            const Sg::igAttr* attr = geometry->getAttr(i);
-            if (attr->isOfType(&Sg::igTextureBindAttr::s_meta)) return;
-            if (attr->isOfType(&Sg::igTextureAttr::s_meta))
-                texture = static_cast<const Sg::igTextureAttr*>(attr);
-        }
-        const Gfx::igImage* image = texture ? texture->getImage() : nullptr;
-        if (!image || !image->_pNameString[0] || geometry->getAttrCount() + 2 > Sg::igAttrSet::kMaxAttrs)
-            return;
-        char key[kPoolKeyBufferSize];
-        if (FormatPoolKey(group, image->_pNameString, key) <= 0) return;
-        ITexture* found = nullptr;
-        const uint32_t handle = GetTextureCache().GetHandle(GetTextureCache().GetTexture(found, key));
-        Sg::igTextureStateAttr* state = Sg::igTextureStateAttr::instantiateFromPool(Pool(kBoundPool));
-        Sg::igTextureBindAttr* bind =
-            handle ? Sg::igTextureBindAttr::instantiateFromPool(Pool(kBoundPool)) : nullptr;
-        if (!state || !bind) return;
-        state->setUnit(0);
-        state->setEnabled(true);
-        bind->setTexture(0, int32_t(handle));
-        geometry->appendAttr(state);
-        geometry->appendAttr(bind);
-        return;
-    }
-    if (node->isOfType(&Sg::igGroup::s_meta))
-        for (Sg::igNode* child : static_cast<Sg::igGroup*>(node)->getChildren())
-            BindZoneTextures(child, group, depth + 1);
-}
-
 Display::igVisualContext* Context()
 {
     return GetDisplay().GetRootGroup().get();
@@ -280,7 +240,7 @@ bool CZonePlayfield::LoadZoneScene(const char* zoneName)
         }
     // The zone's geometry and that of its shadow casters draw as triangles, textured as
     // the scene names.
-    BindZoneTextures(m_zoneRoot.get(), kZoneGroup, 0);
+    BindSceneTextures(m_zoneRoot.get(), kZoneGroup, Pool(kBoundPool));
     Sg::MakeGeometryDrawables(m_zoneRoot.get(), Pool(kBoundPool));
     m_pZoneFileLights = entry->pLights.get();
     if (entry->pDataPumps && entry->pDataPumps->getCount() > 0)

@@ -16,6 +16,9 @@
 #include "render/TextureCache.h"
 #include "render/ZonePlayfield.h"
 #include "ui/hud/Hud.h"
+#include "app/Display.h"
+#include "game/camera/Camera.h"
+#include "gap/Window.h"
 
 namespace
 {
@@ -78,6 +81,41 @@ TEST_F(GameTest, EachActorDrawsItsBodyWhereItStands)
         EXPECT_TRUE(skins.count(skin)) << "a body of skin " << skin << "; drawn: " << drawn;
     EXPECT_GE(skins.size(), 7u) << drawn;
     EXPECT_GE(bodies, 8);
+}
+
+// Every body the zone's cull drew reaches the drawing context: the scene target's draws of
+// the last frame hold an untextured strip of each on-screen actor's body. The zone's
+// triangles drawn one drawable each filled what the cull collects, and the foes, culled
+// after the heroes, were never drawn.
+TEST_F(GameTest, EveryActorBodyInViewReachesTheContext)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    Gap::Display::igVisualContext* context = GetDisplay().GetRootGroup().get();
+    ASSERT_NE(context, nullptr);
+    ASSERT_LE(context->getLastFrameDrawCount(), Gap::Display::igVisualContext::kMaxFrameDraws);
+    std::map<int32_t, int32_t> strips; // vertex count -> scene-target draws of it
+    for (int32_t i = 0; i < context->getLastFrameDrawCount(); ++i)
+    {
+        const Gap::Display::igDrawRecord* draw = context->getLastFrameDraw(i);
+        if (draw->m_target == GetDisplay().GetTargetId(1) && draw->m_textures[0] < 0) ++strips[draw->m_count];
+    }
+    int32_t inView = 0, foes = 0;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+    {
+        CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
+        if (!actor || !actor->GetModelActor() || !actor->IsAlive() ||
+            !GetCamera().IsEntityOnScreen(actor->GetHandle(), 0.0f, nullptr))
+            continue;
+        SCOPED_TRACE(actor->GetName().c_str());
+        const int32_t vertices = actor->GetModelActor()->GetNodes().GetBodyVertexCount();
+        ASSERT_GT(vertices, 0);
+        ++inView;
+        foes += actor->TestFlag(kFlagTeamEnemy);
+        EXPECT_GT(strips[vertices]--, 0) << "a drawn strip of its body's " << vertices << " vertices";
+    }
+    EXPECT_GE(inView, 6);
+    EXPECT_GE(foes, 2) << "the marsh brutes by the start";
 }
 
 TEST_F(GameTest, AWalkingHerosLegsSwing)

@@ -63,7 +63,8 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
         EXPECT_NE(GetScene().GetPlayfield(i)->GetUIExtension(), nullptr) << i;
         EXPECT_EQ(Interface(i).GetRenderView().kind, i == 3 ? 3 : 1) << "the automap culls with kind 3";
     }
-    // The HUD gets an omni light, the interface layer a directional one, the automap none.
+    // The HUD gets an omni light (beside its own light), the interface layer a directional
+    // one, the automap none.
     const float omni[10] = {1, 1, 1, 1, 1, 2, 3, 1, 0, 0.5f};
     const float directional[12] = {0.25f, 0.25f, 0.25f, 1, 1, 1, 1, 1, 0, 0, -1, 0};
     Interface(2).GetUIExtension()->SetUIOmni(0, omni);
@@ -111,7 +112,8 @@ TEST_F(GameTest, TheInterfacePlayfieldsBindTheirOwnLightsAndDrawInOrderAfterTheZ
     const float* position = Interface(2).GetOmniCache().GetLight(0)->position->getValue();
     EXPECT_FLOAT_EQ(position[2], 3.0f);
     EXPECT_FLOAT_EQ(position[3], 2.0f) << "w = 1/a";
-    EXPECT_FALSE(Interface(2).GetGeneralCache().IsLightEnabled(0));
+    EXPECT_TRUE(Interface(2).GetGeneralCache().IsLightEnabled(0)) << "the HUD's own light";
+    EXPECT_FALSE(Interface(2).GetGeneralCache().IsLightEnabled(1));
     EXPECT_TRUE(Interface(4).GetGeneralCache().IsLightEnabled(0));
     EXPECT_FALSE(Interface(4).GetOmniCache().IsLightEnabled(0));
     EXPECT_FLOAT_EQ(Interface(4).GetGeneralCache().GetLight(0)->position->getValue()[2], 1.0f) << "-dz";

@@ -222,12 +222,16 @@ TEST_F(ZoneAtQualityZero, TheZoneDrawsFromTheDefaultStateWhateverTheEffectsBefor
     {
         const igDrawRecord* draw = context->getLastFrameDraw(i);
         if (draw->m_target != GetDisplay().GetTargetId(1)) continue;
-        if (draw->m_count != 3)
+        // The zone's geometry: triangle lists drawn where the zone stands (a placed model's
+        // carry its place).
+        const bool zone = draw->m_primitive == IG_GFX_DRAW_TRIANGLES && draw->m_model[12] == 0.0f &&
+                          draw->m_model[13] == 0.0f && draw->m_model[14] == 0.0f;
+        if (!zone)
         {
             additiveBefore += zoneDraws == 0 && draw->m_blend && draw->m_blendDest == IG_GFX_BLENDING_FUNCTION_ONE;
             continue;
         }
-        ++zoneDraws;
+        zoneDraws += draw->m_count / 3;
         EXPECT_FALSE(draw->m_blend && draw->m_blendDest != IG_GFX_BLENDING_FUNCTION_ZERO)
             << "draw " << i << " blends with " << draw->m_blendSource << ", " << draw->m_blendDest;
         EXPECT_TRUE(surfaces.count(draw->m_textures[0]))

@@ -15,6 +15,7 @@
 #include "platform_gl/Picture.h"
 #include "render/Model.h"
 #include "render/ModelComponents.h"
+#include "render/ModelIGB.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
 #include "app/engine/InputScript.h"
@@ -22,6 +23,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuStart.h"
 #include "ui/hud/AutomapGenerator.h"
+#include "ui/hud/Hud.h"
 
 #include <SDL.h>
 
@@ -445,6 +447,61 @@ TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
                 body += Distance(At(shot, x, y), ground) > 60;
         EXPECT_GT(body * 2, all) << "hero " << i << " at window " << px << ", " << py;
     }
+}
+
+// The player's hero frame shows its hero's portrait where the draw log places the head
+// model: around that point the picture holds the red of skin 0101's hood and the dark brown
+// of its hair (lit by the HUD's light), neither of which the frame's cells or the ground
+// show. Drawn with the blending of the HUD's glyphs before it (additive) or lit by no light,
+// the head left nothing of its own on the picture.
+TEST_F(GlGame, TheHeroFrameShowsItsPortraitInItsOwnColours)
+{
+    RequireOpenGl();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    const SPicture shot = Shot();
+    Keep("hero_frame", shot);
+    IModel* head = nullptr;
+    for (const SHudHeroRecord& record : GetHud().GetFrames().heroes)
+    {
+        IModel* model = record.headModel.Get();
+        const auto* igb = model ? static_cast<const CModelIGB*>(model->GetIGB()) : nullptr;
+        if (igb && std::string(igb->GetName()).find("hud_head_0101") != std::string::npos) head = model;
+    }
+    ASSERT_NE(head, nullptr) << "the player's hero frame has skin 0101's head";
+    Gap::Math::igMatrix44f placed;
+    head->GetTransform()->GetMatrix(placed, 0.0f);
+    // The head's draws in the last frame carry its placement.
+    Gap::Display::igVisualContext* context = Context();
+    int32_t headDraws = 0;
+    for (int32_t i = 0;
+         i < context->getLastFrameDrawCount() && i < Gap::Display::igVisualContext::kMaxFrameDraws; ++i)
+    {
+        const float* m = context->getLastFrameDraw(i)->m_model;
+        headDraws += std::fabs(m[12] - placed.m[3][0]) < 0.01f && std::fabs(m[13] - placed.m[3][1]) < 0.01f &&
+                     std::fabs(m[14] - placed.m[3][2]) < 0.01f;
+    }
+    // (Only the first kMaxFrameDraws draws of a frame are kept.)
+    if (context->getLastFrameDrawCount() <= Gap::Display::igVisualContext::kMaxFrameDraws)
+    {
+        ASSERT_GT(headDraws, 0) << "the head model is drawn";
+    }
+    float cx = 0, cy = 0;
+    SeenToWindow(placed.m[3][0], placed.m[3][1], placed.m[3][2], shot, cx, cy);
+    // The head's boxes reach 6 units from its middle, scaled with it.
+    const float reach = 6.0f * placed.m[0][0] * float(shot.m_width) / GetDisplay().GetHalfWidth();
+    ASSERT_GT(reach, 8.0f);
+    int32_t hood = 0, hair = 0;
+    for (int32_t y = int32_t(cy - reach); y <= int32_t(cy + reach); ++y)
+        for (int32_t x = int32_t(cx - reach); x <= int32_t(cx + reach); ++x)
+        {
+            if (x < 0 || y < 0 || x >= shot.m_width || y >= shot.m_height) continue;
+            const SRgb p = At(shot, x, y);
+            hood += p.r > p.g + 90 && p.r > p.b + 90;
+            hair += p.r < 190 && p.r > p.g + 25 && p.g > p.b + 15 && p.b < 100;
+        }
+    EXPECT_GE(hood, 30) << "the hood's red about window " << cx << ", " << cy;
+    EXPECT_GE(hair, 60) << "the hair's brown about window " << cx << ", " << cy;
 }
 
 // The pictures a player sees on the way from the start screen to a fight beside a second

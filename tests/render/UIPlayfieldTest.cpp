@@ -112,6 +112,38 @@ TEST(UIPlayfield, InterfaceLightsAreBoundBeforeTheSceneDraw)
     ExpectVector(playfield.GetAmbientColorConstant(), 0, 0, 0, 0);
 }
 
+// The playfield's own light (the HUD's) lights once switched on and given its record: its
+// first colour adds to the interface ambient, its second is one more directional light
+// after the used records, shining along its direction.
+TEST(UIPlayfield, TheHudsOwnLightLightsAfterTheInterfaceRecords)
+{
+    CHUDPlayfield playfield(256);
+    CGeneralLightCache& general = playfield.GetGeneralCache();
+    SPlayfieldLight* own = playfield.GetLight();
+    ASSERT_NE(own, nullptr);
+    const float record[SPlayfieldLight::kRecordSize] = {0.3f, 0.3f, 0.3f, 1, 1, 1, 1, 1, 0.6f, 0.8f, 0};
+    own->SetRecord(0, record);
+    playfield.RenderOverlay();
+    EXPECT_FALSE(general.GetLight(0)->enabled->getValue()) << "switched off: not bound";
+    ExpectVector(playfield.GetAmbientColorConstant(), 0, 0, 0, 0);
+
+    own->SetSwitch(0, true);
+    playfield.RenderOverlay();
+    EXPECT_TRUE(general.GetLight(0)->enabled->getValue());
+    ExpectVector(general.GetLight(0)->color.get(), 1, 1, 1, 1);
+    ExpectVector(general.GetLight(0)->position.get(), -0.6f, -0.8f, 0, 0);
+    ExpectVector(playfield.GetAmbientColorConstant(), 0.3f, 0.3f, 0.3f, 1);
+
+    // After a used directional record: the second light, the ambients summed.
+    const float first[12] = {0.1f, 0.1f, 0.1f, 0, 0.5f, 0.5f, 0.5f, 1, 0, 0, 1, 0};
+    playfield.SetUIDirectional(0, first);
+    playfield.EnableUIDirectional(0);
+    playfield.RenderOverlay();
+    EXPECT_TRUE(general.GetLight(1)->enabled->getValue());
+    ExpectVector(general.GetLight(1)->color.get(), 1, 1, 1, 1);
+    ExpectVector(playfield.GetAmbientColorConstant(), 0.4f, 0.4f, 0.4f, 1);
+}
+
 TEST(UIPlayfield, IndicesOutsideTheRecordsAndAZeroAttenuationAreHarmless)
 {
     CUIPlayfield playfield(256, 1);

@@ -95,14 +95,14 @@ int MakeDrawablesOf(igGeometry& node, Core::igMemoryPool* pool)
                                    geometry.getVertex(index).texCoord[1]);
         }
         igSmartPointer<Display::igVertexArray> array = helper.finish();
-        for (int t = 0; array && t < triangles; ++t)
-        {
-            igSmartPointer<igDrawableAttr> drawable = igDrawableAttr::instantiateFromPool(pool);
-            if (!drawable) break;
-            drawable->setGeometry(array.get(), Display::IG_GFX_DRAW_TRIANGLE_STRIP, 3 * t, 3);
-            if (!node.appendAttr(drawable.get())) return made;
-            ++made;
-        }
+        if (!array) continue;
+        // One drawable of the whole triangle list: a drawable a triangle filled what a
+        // traversal collects with a zone's triangles before the actors were culled.
+        igSmartPointer<igDrawableAttr> drawable = igDrawableAttr::instantiateFromPool(pool);
+        if (!drawable) continue;
+        drawable->setGeometry(array.get(), Display::IG_GFX_DRAW_TRIANGLES, 0, 3 * triangles);
+        if (!node.appendAttr(drawable.get())) return made;
+        ++made;
     }
     return made;
 }

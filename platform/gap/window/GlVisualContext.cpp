@@ -900,7 +900,10 @@ bool igGlVisualContext::drawArrays(int32_t primitive, const void* vertices, int3
         glDisableVertexAttribArray(3);
         glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
     }
-    glDrawArrays(primitive == IG_GFX_DRAW_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP, 0, count);
+    const GLenum mode = primitive == IG_GFX_DRAW_TRIANGLE_FAN ? GL_TRIANGLE_FAN
+                        : primitive == IG_GFX_DRAW_TRIANGLES  ? GL_TRIANGLES
+                                                              : GL_TRIANGLE_STRIP;
+    glDrawArrays(mode, 0, count);
     return true;
 }
 

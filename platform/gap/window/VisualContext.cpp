@@ -550,7 +550,9 @@ bool igVisualContext::drawParticles(const void* vertices, int32_t count, int32_t
 
 bool igVisualContext::recordDraw(int32_t primitive, int32_t first, int32_t count)
 {
-    if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN) return false;
+    if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN &&
+        primitive != IG_GFX_DRAW_TRIANGLES)
+        return false;
     record(kDrawPrimitive, m_boundTarget, primitive, first, count);
     if (m_frameDraws < kMaxFrameDraws)
     {
