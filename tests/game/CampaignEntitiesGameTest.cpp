@@ -8,8 +8,6 @@
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 #include "entities/kinds/LightEnt.h"
-#include "entities/kinds/OrbEnt.h"
-#include "entities/kinds/TreasureEnt.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
