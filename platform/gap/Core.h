@@ -245,13 +245,13 @@ class igTimer : public igObject
     // or set, told from the system's coarse clock (a fraction of the precise read's cost);
     // false means "not known": read getElapsedTime. Always false while a time source is set.
     // Inline: the loaders' keep-alive asks it thousands of times per load.
-    // precise now - m_start <= precise now - m_coarseStart < coarse now + resolution - m_coarseStart.
+    // precise now - m_start <= precise now - m_coarseStart < coarse now + margin - m_coarseStart.
     bool isCertainlyBelow(int64_t nanoseconds) const
     {
-        if (s_source || s_coarseResolution <= 0) return false;
+        if (s_source || s_coarseMargin <= 0) return false;
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec - m_coarseStart + s_coarseResolution < nanoseconds;
+        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec - m_coarseStart + s_coarseMargin < nanoseconds;
     }
 
     // Replaces the system clock for every timer (tests, repeatable runs); null restores it.
@@ -268,8 +268,8 @@ class igTimer : public igObject
   private:
     // The replacing time source, null for the system clock.
     static TimeSource s_source;
-    // The coarse clock's resolution in nanoseconds; 0 when the clock is missing.
-    static const int64_t s_coarseResolution;
+    // How far the coarse clock may lag the precise one, in nanoseconds; 0 when it is missing.
+    static const int64_t s_coarseMargin;
 
     int64_t m_start = 0;
     // The coarse clock, read just before the precise one at the last start or set.

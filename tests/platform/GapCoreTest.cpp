@@ -225,7 +225,7 @@ TEST(GapTimer, ElapsedFollowsTheTimeSourceAndCanBeSet)
 TEST(GapTimer, CoarseCheckNeverClaimsBelowWhenThePreciseElapsedIsNot)
 {
     Gap::igSmartPointer<igTimer> timer(igTimer::instantiateFromPool(nullptr));
-    const int64_t limits[] = {0, 1, 100'000, 1'000'000, 4'000'000, 6'000'000};
+    const int64_t limits[] = {0, 1, 100'000, 1'000'000, 6'000'000, 60'000'000};
     int64_t certain = 0;
     for (int64_t limit : limits)
         for (int round = 0; round < 3; ++round)

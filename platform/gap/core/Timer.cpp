@@ -17,7 +17,9 @@ int64_t SystemNow()
 }
 
 // The coarse clock holds the time of the last kernel tick: never ahead of the precise
-// clock, and behind it by less than its resolution while ticks run. 0 when it is missing.
+// clock, and behind it by its resolution while ticks come on time; on a loaded or virtual
+// machine a tick can come late (seen: by more than a resolution), so the margin is three
+// resolutions. 0 when the clock is missing.
 int64_t CoarseNow()
 {
     timespec ts;
@@ -25,11 +27,11 @@ int64_t CoarseNow()
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-int64_t CoarseResolution()
+int64_t CoarseMargin()
 {
     timespec ts;
-    if (clock_getres(CLOCK_MONOTONIC_COARSE, &ts) != 0 || ts.tv_sec != 0) return 0;
-    return ts.tv_nsec;
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &ts) != 0 || ts.tv_sec != 0 || ts.tv_nsec <= 0) return 0;
+    return 3 * int64_t(ts.tv_nsec);
 }
 
 igTimer::SleepFunction g_sleep = nullptr;
@@ -37,7 +39,7 @@ const int64_t g_engineStart = SystemNow();
 } // namespace
 
 igTimer::TimeSource igTimer::s_source = nullptr;
-const int64_t igTimer::s_coarseResolution = CoarseResolution();
+const int64_t igTimer::s_coarseMargin = CoarseMargin();
 
 void igTimer::setTimeSource(TimeSource source) { s_source = source; }
 int64_t igTimer::now() { return s_source ? s_source() : SystemNow(); }
