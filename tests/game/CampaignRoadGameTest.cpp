@@ -1,8 +1,9 @@
 // The campaign's pressed road played in process as a player starts it, from the start
-// screen, one frame of its script at a time: every boss the road wakes in the keep's
-// wings falls, each wing's count of fallen bosses reaches four before the party leaves it,
-// the road passes its zones, the tower's way out and the fen's open the world map, which
-// travels from the fen to the tower, and the party's heroes gain levels on the way.
+// screen, one frame of its script at a time: every boss of the keep's wings falls, each
+// wing's count of fallen bosses reaches four, the road passes its zones, the tower's way
+// out and the fen's open the world map, which travels from the fen to the tower, the party's
+// heroes gain levels on the way, and the tower's last boss ends the campaign: its closing
+// movie, the end credits, the landing loaded after them and the main menu at the end.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -65,12 +66,19 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     std::set<std::string> zones, woke, fell;
     int32_t firstLevel = 0, lastLevel = 0;
     bool worldMap = false, mapInFen = false, travelled = false;
+    // The campaign's end, in its order: the closing movie after the last boss, the credits
+    // after the movie, the landing after the credits.
+    bool outro = false, credits = false, landing = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
         ASSERT_TRUE(Frame());
+        outro = outro || (fell.count("keep_zarquil_1") && GetMenuMgr().IsLiveMenu("movie"));
+        credits = credits || (outro && GetMenuMgr().IsLiveMenu("endgame_credits"));
+        landing = landing || (credits && GetMap().IsZoneActive() &&
+                              std::string(GetMap().GetCurrentZoneName()) == "demo_zone2");
         // The world map opened from the tower's way out, which reaching it unlocked, and
         // from the fen's, which travels to the tower.
         if (GetMenuMgr().IsLiveMenu("worldmap") && GetMap().IsZoneActive())
@@ -116,17 +124,22 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
     const char* const bosses[] = {"brasko",  "krogath", "skellow", "sylquine", "vesk",
                                   "haldrun", "nhollow", "umbrath", "ghorrat",  "thessiq",
-                                  "durmak",  "quellan", "orrisa"};
+                                  "durmak",  "quellan", "orrisa",   "vantrok",
+                                  "jevvetbot", "zarquil"};
     for (const char* boss : bosses)
     {
         const std::string name = std::string("keep_") + boss + "_1";
         EXPECT_TRUE(woke.count(name)) << name << " never woke";
         EXPECT_TRUE(fell.count(name)) << name << " never fell";
     }
-    for (const char* zone : {"demo_keep", "demo_keep_hall", "demo_keep_crypt"})
+    for (const char* zone : {"demo_keep", "demo_keep_hall", "demo_keep_crypt", "demo_keep_tower"})
         EXPECT_EQ(fallenCount[zone], 4) << "the fallen bosses counted in " << zone;
     EXPECT_TRUE(worldMap) << "the tower's way out opened no world map";
     EXPECT_TRUE(mapInFen) << "the fen's way out opened no world map";
     EXPECT_TRUE(travelled) << "the world map travelled nowhere from the fen";
     EXPECT_GT(lastLevel, firstLevel) << "the bosses' experience raised no hero's level";
+    EXPECT_TRUE(outro) << "the last boss's fall played no closing movie";
+    EXPECT_TRUE(credits) << "the end credits never followed the closing movie";
+    EXPECT_TRUE(landing) << "the end credits loaded no final zone";
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("main")) << "the road ends at " << GetMenuMgr().GetLiveMenuName();
 }

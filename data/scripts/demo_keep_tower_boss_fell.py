@@ -1,0 +1,11 @@
+# A boss of the tower fell. The fourth ends the campaign: the tower's trials are done, the
+# closing movie plays, and after it the end credits.
+objective("tower_bosses", "EOBJCMD_INCREMENT")
+done = getObjective("tower_bosses", "COMPLETE")
+if done == 1
+    missionComplete("tower_trials")
+    waittimed(3.0)
+    startMovie("outro", "outro_done")
+    waitsignal("outro_done")
+    openmenu("endgame_credits")
+endif
