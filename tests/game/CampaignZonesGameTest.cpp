@@ -101,7 +101,8 @@ class CampaignWingGame : public CampaignFightGame, public ::testing::WithParamIn
 // The wing's four pens in turn: the player walks the middle road to the pen's gap and in,
 // which wakes its boss; the party fights it until it falls. Each boss's pattern enters its
 // boss state (its tactic names it in the boss record, or the brain turns to boss mode), and
-// its death counts towards the wing's trials, the last completing the mission.
+// its death counts towards the wing's trials, the last completing the mission; in the
+// tower it ends the campaign.
 TEST_P(CampaignWingGame, EveryBossOfTheWingFallsToTheParty)
 {
     const SWing& wing = GetParam();
@@ -164,6 +165,19 @@ TEST_P(CampaignWingGame, EveryBossOfTheWingFallsToTheParty)
     EXPECT_EQ(ObjectiveCount(wing.m_pCount), 4);
     EXPECT_TRUE(ObjectiveDone(wing.m_pMission)) << "the wing's mission is complete";
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), wing.m_pZone);
+    // The tower's trials are the campaign's last: its closing movie and then the end
+    // credits follow the fall of its fourth boss. The other wings' trials end nothing.
+    const bool last = std::strcmp(wing.m_pZone, "demo_keep_tower") == 0;
+    bool movie = false, credits = false;
+    for (int32_t i = 0; i < 120 * 8 && !credits; ++i)
+    {
+        ASSERT_TRUE(Frame());
+        movie = movie || GetMenuMgr().IsLiveMenu("movie");
+        credits = credits || GetMenuMgr().IsLiveMenu("endgame_credits");
+    }
+    EXPECT_EQ(movie, last) << "the closing movie";
+    EXPECT_EQ(credits, last) << "the end credits";
+    EXPECT_EQ(credits, !GetMap().IsZoneActive()) << "the end credits run without the zone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wings, CampaignWingGame, ::testing::ValuesIn(kWings),
