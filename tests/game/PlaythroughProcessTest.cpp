@@ -105,16 +105,17 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
     const std::string out = base + "/out";
     // The window: a virtual display that holds the game's default window whole, and
     // OpenAL Soft's wave-file device (tests/platform/openal_wave.conf) for the sound.
-    const std::string screen =
-        video.empty() ? std::string(" --headless")
-                      : " ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" +
-                            base + "/sound.wav' xvfb-run -a -s '-screen 0 1920x1080x24'";
+    std::string screen, backends = " --headless";
+    if (!video.empty())
+    {
+        screen = " ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" + base +
+                 "/sound.wav' xvfb-run -a -s '-screen 0 1920x1080x24'";
+        backends = " --video sdl --audio openal";
+    }
     const std::string line = "mkdir -p '" + base + "/user' '" + base + "/install' && env QZT_USER_DATA='" + base +
-                             "/user' QZT_INSTALL_DIR='" + base + "/install'" + (video.empty() ? "" : screen) +
-                             " '" QZT_EXE "' --data '" QZT_DATA_DIR "'" +
-                             (video.empty() ? screen : " --video sdl --audio openal") + " --fixed-step --seconds " +
-                             std::to_string(seconds) + " --input '" + script + "' >'" + out + "' 2>'" + base +
-                             "/err'";
+                             "/user' QZT_INSTALL_DIR='" + base + "/install'" + screen + " '" QZT_EXE "' --data '" +
+                             QZT_DATA_DIR + "'" + backends + " --fixed-step --seconds " + std::to_string(seconds) +
+                             " --input '" + script + "' >'" + out + "' 2>'" + base + "/err'";
     const int status = system(line.c_str());
     *lines = ReadWholeFile(out);
     *why = ReadWholeFile(base + "/err");
