@@ -1,9 +1,11 @@
 // The playthrough scripts played as a player plays them: each single-copy script of
-// tests/game/input/playthrough/ from the start screen, headless with a fixed step, with
-// fresh user and install folders; the status lines show where the road went. This keeps
-// the scripts in step with the demo data that `./x reach` measures by them.
+// tests/game/input/playthrough/ from the start screen with a fixed step, with fresh user
+// and install folders, headless, or in the real window on a virtual display when its
+// header says "# video: sdl"; the status lines show where the road went. This keeps the
+// scripts in step with the demo data that `./x reach` measures by them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <map>
@@ -48,17 +50,49 @@ class PlaythroughProcessTest : public ::testing::TestWithParam<SRoad>
 {
 };
 
+// The value of a script's header line "# NAME: VALUE" ("" when absent).
+std::string Header(const std::string& text, const char* name)
+{
+    const std::string key = std::string("# ") + name + ":";
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, key.size(), key) == 0)
+        {
+            const size_t from = text.find_first_not_of(' ', at + key.size());
+            return from < end ? text.substr(from, end - from) : "";
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+// True when the road's header asks for the real window.
+bool PlaysInTheWindow(const char* name)
+{
+    return Header(ReadWholeFile(std::string(QZT_PLAYTHROUGH_DIR) + "/" + name), "video") == "sdl";
+}
+
+// The bytes of one second of the wave-file device's mix: 16-bit stereo at 44100 Hz.
+constexpr long kWaveSecondBytes = 44100 * 2 * 2;
+
 // Plays one road as a player starts it; false with the reason when the run failed. The
-// status lines go to *lines.
-bool PlayRoad(const char* name, std::string* lines, std::string* why)
+// status lines go to *lines; a road in the window gives the size of its sound mix in
+// *mixed.
+bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixed = nullptr)
 {
     const std::string script = std::string(QZT_PLAYTHROUGH_DIR) + "/" + name;
     const std::string text = ReadWholeFile(script);
-    const size_t header = text.find("# seconds:");
-    const int seconds = header == std::string::npos ? 0 : std::atoi(text.c_str() + header + 10);
+    const int seconds = std::atoi(Header(text, "seconds").c_str());
     if (text.empty() || seconds <= 0)
     {
         *why = "no script or no seconds header in " + script;
+        return false;
+    }
+    const std::string video = Header(text, "video");
+    if (!video.empty() && video != "sdl")
+    {
+        *why = "the video header of " + script + " is \"" + video + "\", not \"sdl\"";
         return false;
     }
     char folder[] = "/tmp/qzt_playthrough_XXXXXX";
@@ -69,14 +103,23 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why)
     }
     const std::string base = folder;
     const std::string out = base + "/out";
-    const std::string line =
-        "mkdir -p '" + base + "/user' '" + base + "/install' && env QZT_USER_DATA='" + base +
-        "/user' QZT_INSTALL_DIR='" + base +
-        "/install' '" QZT_EXE "' --data '" QZT_DATA_DIR "' --headless --fixed-step --seconds " +
-        std::to_string(seconds) + " --input '" + script + "' >'" + out + "' 2>'" + base + "/err'";
+    // The window: a virtual display that holds the game's default window whole, and
+    // OpenAL Soft's wave-file device (tests/platform/openal_wave.conf) for the sound.
+    std::string screen, backends = " --headless";
+    if (!video.empty())
+    {
+        screen = " ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" + base +
+                 "/sound.wav' xvfb-run -a -s '-screen 0 1920x1080x24'";
+        backends = " --video sdl --audio openal";
+    }
+    const std::string line = "mkdir -p '" + base + "/user' '" + base + "/install' && env QZT_USER_DATA='" + base +
+                             "/user' QZT_INSTALL_DIR='" + base + "/install'" + screen + " '" QZT_EXE "' --data '" +
+                             QZT_DATA_DIR + "'" + backends + " --fixed-step --seconds " + std::to_string(seconds) +
+                             " --input '" + script + "' >'" + out + "' 2>'" + base + "/err'";
     const int status = system(line.c_str());
     *lines = ReadWholeFile(out);
     *why = ReadWholeFile(base + "/err");
+    if (mixed) *mixed = long(ReadWholeFile(base + "/sound.wav").size());
     if (system(("rm -rf '" + base + "'").c_str()) != 0) *why += "\nthe run's folder stayed";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -97,7 +140,22 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
 {
     const SRoad& road = GetParam();
     std::string lines, errors;
-    ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors)) << errors;
+    long mixed = 0;
+    ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors, &mixed)) << errors;
+    // Every second of the road ran on the backends its header names, and a road in the
+    // window mixed its sound through the real output for all of it.
+    const bool window = PlaysInTheWindow(road.m_pScript);
+    for (const std::string& status_line : StatusLines(lines))
+    {
+        ASSERT_EQ(Field(status_line, "video="), window ? "sdl" : "null") << status_line;
+        ASSERT_EQ(Field(status_line, "audio="), window ? "openal" : "null") << status_line;
+    }
+    if (window)
+    {
+        // The device writes at the wall clock's pace, which a software-drawn road never outruns.
+        EXPECT_GT(mixed, long(StatusLines(lines).size()) * kWaveSecondBytes / 2)
+            << road.m_pScript << ": " << mixed << " bytes of sound";
+    }
 
     std::set<std::string> zones, menus;
     std::string last;
@@ -139,6 +197,13 @@ const SRoad kRoads[] = {
      {"start", "movie", "main", "review", "credits", "image_viewer"},
      nullptr},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
+    {"window_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
+    {"window_gallery.txt",
+     {},
+     "main",
+     1,
+     {"start", "movie", "main", "review", "credits", "image_viewer"},
+     nullptr},
     {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"fen_keep.txt",
      {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},
@@ -238,6 +303,9 @@ TEST(PlaythroughMenusTest, TheRoadsOpenEveryMenuFileOfTheDemo)
     std::set<std::string> opened;
     for (const std::string& road : roads)
     {
+        // A road in the window plays a headless road's presses again, and its own test
+        // shows the menus it opens; its minutes of software drawing add no menu here.
+        if (PlaysInTheWindow(road.c_str())) continue;
         std::string lines, errors;
         ASSERT_TRUE(PlayRoad(road.c_str(), &lines, &errors)) << road << "\n" << errors;
         for (const std::string& status_line : StatusLines(lines))
