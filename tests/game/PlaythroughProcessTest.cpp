@@ -158,7 +158,7 @@ const SRoad kRoads[] = {
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "main",
      1,
-     {"main", "pda", "sparhall", "team", "sparhall_summary", "trivia"},
+     {"main", "pda", "sparhall", "team", "sparhall_summary", "movie", "trivia"},
      nullptr},
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
