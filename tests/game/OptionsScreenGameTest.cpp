@@ -164,7 +164,7 @@ TEST_F(OptionsScreenGameTest, BindingsAreRefusedInTheFixedSetAndWhenAnotherContr
     options->ApplyBinding(key);
     ASSERT_TRUE(GetPopupDialog().IsOpen());
     const std::string text = GetPopupDialog().GetText();
-    EXPECT_NE(text.find("is already used by"), std::string::npos) << text;
+    EXPECT_NE(text.find("already uses it"), std::string::npos) << text;
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_EQ(input.GetMenuKeyBinding(player, row, column), held);
     EXPECT_EQ(input.FindBindingConflict(player, row, column, key) >= 0, true);

@@ -139,6 +139,7 @@ const SRoad kRoads[] = {
      {"start", "movie", "main", "review", "credits", "image_viewer"},
      nullptr},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr},
+    {"screens_options_keys.txt", {}, "main", 1, {"start", "eula", "main", "options"}, nullptr},
     {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"fen_keep.txt",
      {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},
