@@ -10,10 +10,14 @@
 #include "app/Display.h"
 #include "core/Report.h"
 #include "game/GameFixture.h"
+#include "game/map/Map.h"
 #include "game/review/ReviewPaths.h"
+#include "game/session/GameObject.h"
 #include "render/MovieManager.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
+#include "script/Interpreter.h"
+#include "script/ScriptSystem.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -132,6 +136,43 @@ TEST_F(MovieGame, TheMovieScreenPlaysTheDemoMovieAndClosesAtItsEnd)
     for (int i = 0; i < 60 && strcmp(GetMenuMgr().GetLiveMenuName(), "movie") == 0; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), GetMenuMgr().GetStartMenuName());
+}
+
+// The practice yard plaque's script: a movie with a signal that the script waits on. The
+// zone stays under the paused movie, and once the movie has played the script goes on and
+// play resumes in the same zone; the spent signal resumes nothing later.
+TEST_F(MovieGame, AZoneScriptsMoviePlaysOverTheZoneAndPlayGoesOnThere)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    const std::string zone = GetMap().GetZoneName();
+    const auto storyVar = []
+    {
+        const CVariable* v = GetScriptSystem()->GetGameVar("yard_story");
+        return v ? v->AsInt() : 0;
+    };
+    CMenuMgr& menus = GetMenuMgr();
+    ASSERT_TRUE(Exec("runscript demo_yard_plaque"));
+    for (int i = 0; i < 60 && strcmp(menus.GetLiveMenuName(), "movie") != 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_STREQ(menus.GetLiveMenuName(), "movie");
+    EXPECT_TRUE(menus.IsMoviePlaying());
+    EXPECT_STREQ(GetMovieManager().GetOpenPath(), "movies/hd/eng/y/a/yard.bk2");
+    EXPECT_TRUE(GetMap().IsZoneActive()) << "the zone waits under the movie";
+    EXPECT_EQ(storyVar(), 0) << "the script waits for the movie";
+
+    // The movie's four seconds, then the close delay: play goes on in the zone.
+    for (int i = 0; i < 120 * 8 && strcmp(menus.GetLiveMenuName(), "movie") == 0; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "");
+    EXPECT_FALSE(menus.IsMoviePlaying());
+    EXPECT_TRUE(GetMap().IsZoneActive());
+    EXPECT_EQ(GetMap().GetZoneName(), zone);
+    EXPECT_EQ(storyVar(), 1) << "the script went on after its movie";
+    EXPECT_STREQ(menus.GetNextMovie2(), "") << "the signal is spent";
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(GetMap().IsZoneActive());
+    EXPECT_STREQ(menus.GetLiveMenuName(), "");
 }
 
 TEST_F(MovieGame, TheReviewGallerysMovieItemStartsTheMovieThroughItsHook)

@@ -9,7 +9,9 @@
 #include "game/GameFixture.h"
 #include "game/TeamMenuGameSupport.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "game/tips/TipSystem.h"
 #include "script/natives/HeroFunctions.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/ListBox.h"
@@ -81,15 +83,19 @@ class MyTeamGame : public GameTest
         }
         return false;
     }
-    // Answers the tips the team menu shows (popups without options) with accept.
-    void AnswerTips()
+    // Answers the tips the team menu shows (popups without options) with accept; the texts
+    // answered, each followed by "|".
+    std::string AnswerTips()
     {
+        std::string answered;
         for (int i = 0; i < 4 && GetPopupDialog().IsOpen() && GetPopupDialog().GetOptionCount() == 0; ++i)
         {
+            answered += std::string(GetPopupDialog().GetText()) + "|";
             Press(D::kSignalRightPadDown);
             for (int f = 0; f < 20; ++f)
                 Step();
         }
+        return answered;
     }
     // Focuses a key and presses accept on the pad.
     void Type(CMenuTextEntry& keyboard, int32_t key)
@@ -232,6 +238,54 @@ TEST_F(MyTeamGame, TheHeroTeamScreenListsLogosAndNamesTheTeamOnTheKeyboard)
     EXPECT_STREQ(team->acTeamName, "ROAD");
 }
 
+// The named-team notice: once per saved game, when the team has gone into a zone under its
+// name (team flag 1) and the first team tip has been seen; without tips it only counts as
+// shown.
+struct SNoticeCase
+{
+    const char* m_pName;
+    bool m_bTips;
+    bool m_bTeamPlayed;
+    bool m_bShows;
+    bool m_bMarked;
+};
+class MyTeamNoticeGame : public MyTeamGame, public ::testing::WithParamInterface<SNoticeCase>
+{
+};
+
+TEST_P(MyTeamNoticeGame, TheNamedTeamNoticeShowsOncePerGameAfterTheFirstTip)
+{
+    const SNoticeCase& c = GetParam();
+    const char* notice = "Your heroes now travel as one named team: its level and skills belong to the whole team.";
+    ASSERT_TRUE(Exec("builddefaultteam"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
+    CGame& game = GetGameObject();
+    EXPECT_FALSE(game.IsTeamNoticeShown()) << "a new game has not shown it";
+    GetOptions().SetSwitch(COptions::kShowTips, c.m_bTips);
+    GetTipSystem().GetTipText(34);
+    SGameState::SetBit(game.GetSavedState()->uTeamFlags, 1, c.m_bTeamPlayed);
+    ASSERT_TRUE(Exec("loadmap demo_zone2 0 1"));
+    ASSERT_NE(UntilTeamMenuSettled(*this), nullptr);
+    ASSERT_TRUE(GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    const std::string answered = AnswerTips();
+    EXPECT_EQ(answered.find(notice) != std::string::npos, c.m_bShows) << answered;
+    EXPECT_EQ(game.IsTeamNoticeShown(), c.m_bMarked);
+    // The menu goes on asking each frame, and does not show it a second time.
+    for (int i = 0; i < 60; ++i)
+        Step();
+    EXPECT_EQ(AnswerTips().find(notice), std::string::npos);
+    GetOptions().SetSwitch(COptions::kShowTips, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MyTeamNoticeGame,
+                         ::testing::Values(SNoticeCase{"Shown", true, true, true, true},
+                                           SNoticeCase{"TipsOffMarksIt", false, true, false, true},
+                                           SNoticeCase{"NoZoneUnderTheName", true, false, false, false}),
+                         [](const ::testing::TestParamInfo<SNoticeCase>& info) { return info.param.m_pName; });
+
 TEST_F(MyTeamGame, InTheNamedTeamMenuSetMyTeamFillsTheTeamRecordFromTheDemoPrefab)
 {
     ASSERT_TRUE(Exec("builddefaultteam"));
@@ -287,7 +341,10 @@ TEST_F(MyTeamGame, TheMusterStoneNamesTheTeamOnTheKeysByPadPresses)
     ASSERT_NE(UntilTeamMenuSettled(*this), nullptr) << GetMenuMgr().GetLiveMenuName();
     EXPECT_TRUE(team->uTeamFlags & 2u) << "the stone adds the team";
     EXPECT_FALSE(team->uTeamFlags & 1u);
-    AnswerTips();
+    // The first tip, then the named-team notice.
+    const std::string answered = AnswerTips();
+    EXPECT_NE(answered.find("one named team"), std::string::npos) << answered;
+    EXPECT_TRUE(GetGameObject().IsTeamNoticeShown());
 
     // The offer: a ready-made team (the second option), the second of them, not kept; back
     // gives the team up again.

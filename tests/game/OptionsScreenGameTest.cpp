@@ -1,6 +1,7 @@
 // The options screen in the running game on the demo menus, driven through the null pad
 // and keyboard: the display-mode rows, the key capture and its refusals, the device
 // change, and leaving by back, which saves the options.
+#include <functional>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -164,7 +165,7 @@ TEST_F(OptionsScreenGameTest, BindingsAreRefusedInTheFixedSetAndWhenAnotherContr
     options->ApplyBinding(key);
     ASSERT_TRUE(GetPopupDialog().IsOpen());
     const std::string text = GetPopupDialog().GetText();
-    EXPECT_NE(text.find("is already used by"), std::string::npos) << text;
+    EXPECT_NE(text.find("already uses it"), std::string::npos) << text;
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_EQ(input.GetMenuKeyBinding(player, row, column), held);
     EXPECT_EQ(input.FindBindingConflict(player, row, column, key) >= 0, true);
@@ -225,6 +226,44 @@ TEST_F(OptionsScreenGameTest, AStepOfBrightnessThenBackSavesTheOptions)
     EXPECT_EQ(stat(install.Path("SavesDir/game.sav").c_str(), &info), 0);
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("options"));
     unsetenv("QZT_INSTALL_DIR");
+}
+
+// The game page's on/off rows: a right step turns the option over and the row's text shows
+// its new state; a second step turns it back.
+TEST_F(OptionsScreenGameTest, TheGamePageSwitchRowsTurnTheirOptionOverAndShowIt)
+{
+    CMenuOptions* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    Frame();
+    const auto switchOf = [](COptions::ESwitch which) { return [which] { return GetOptions().GetSwitch(which); }; };
+    struct
+    {
+        const char* m_pItem;
+        const char* m_pLabel;
+        std::function<bool()> m_get;
+    } const rows[] = {{"opt_cycle", "Camera cycles", switchOf(COptions::kViewCycle)},
+                      {"opt_shake", "Camera shakes", [] { return GetOptions().GetViewShake(); }},
+                      {"opt_vibration", "Vibration", switchOf(COptions::kVibration)},
+                      {"opt_damage", "Damage numbers", switchOf(COptions::kDisplayDamage)},
+                      {"opt_regroup", "Regroup", switchOf(COptions::kAutoRegroup)},
+                      {"opt_music", "Music", switchOf(COptions::kMusic)}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.m_pItem);
+        CMenuItem* found = options->FindItem(row.m_pItem);
+        ASSERT_TRUE(found && found->IsTextItem());
+        const CMenuItemText* item = static_cast<const CMenuItemText*>(found);
+        options->SetFocusItem(found);
+        Frame();
+        const bool before = row.m_get();
+        const auto shown = [&](bool on) { return std::string(row.m_pLabel) + (on ? ": on" : ": off"); };
+        EXPECT_EQ(std::string(item->GetText()), shown(before));
+        Right();
+        EXPECT_NE(row.m_get(), before);
+        EXPECT_EQ(std::string(item->GetText()), shown(!before));
+        Right();
+        EXPECT_EQ(row.m_get(), before);
+    }
 }
 
 TEST_F(OptionsScreenGameTest, TheVolumeRowsStepTheirVolumeAndTheirBarsShowTheLevel)

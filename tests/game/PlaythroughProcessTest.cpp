@@ -103,13 +103,14 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
     }
     const std::string base = folder;
     const std::string out = base + "/out";
-    // The window: a virtual display that holds the game's default window whole, and
-    // OpenAL Soft's wave-file device (tests/platform/openal_wave.conf) for the sound.
+    // The window: a small virtual display, whose desktop mode the game's window takes (the
+    // software drawing's time grows with the pixels), and OpenAL Soft's wave-file device
+    // (tests/platform/openal_wave.conf) for the sound.
     std::string screen, backends = " --headless";
     if (!video.empty())
     {
         screen = " ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" + base +
-                 "/sound.wav' xvfb-run -a -s '-screen 0 1920x1080x24'";
+                 "/sound.wav' xvfb-run -a -s '-screen 0 640x360x24'";
         backends = " --video sdl --audio openal";
     }
     const std::string line = "mkdir -p '" + base + "/user' '" + base + "/install' && env QZT_USER_DATA='" + base +
@@ -196,8 +197,9 @@ const SRoad kRoads[] = {
      1,
      {"start", "movie", "main", "review", "credits", "image_viewer"},
      nullptr},
-    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
-    {"window_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options"}, nullptr},
+    {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr},
+    {"screens_options_keys.txt", {}, "main", 1, {"start", "eula", "main", "options"}, nullptr},
+    {"window_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr},
     {"window_gallery.txt",
      {},
      "main",
@@ -223,7 +225,7 @@ const SRoad kRoads[] = {
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "main",
      1,
-     {"main", "pda", "sparhall", "team", "sparhall_summary", "trivia"},
+     {"main", "pda", "sparhall", "team", "sparhall_summary", "movie", "trivia"},
      nullptr},
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
@@ -261,7 +263,6 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"hero_list", "the online pair"},
     {"lists", "the list demo screen, opened from the console"},
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
-    {"options_controller", "the gamepad screen, not reached by presses yet"},
     {"region", "the online pair"},
     {"text_entry",
      "the online screen's keyboard for the player's name; a team is named on myteam's own keys"},

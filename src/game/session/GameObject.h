@@ -208,6 +208,10 @@ class CGame final : public IGame
     void SetSavedFlagB7(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB7, v & 1u); }
     bool GetSavedFlagC1() const { return SGameState::GetBit(m_state.uFlagsC, SGameState::kC1); }
     void SetSavedFlagC1(uint32_t v) { SGameState::SetBit(m_state.uFlagsC, SGameState::kC1, v & 1u); }
+    // The team menu's named-team notice is shown once per saved game (flag C1, which a
+    // carry-over load sets: the carried team has had it).
+    bool IsTeamNoticeShown() const { return GetSavedFlagC1(); }
+    void SetTeamNoticeShown(bool shown) { SetSavedFlagC1(shown ? 1u : 0u); }
     bool IsRecallActive() const;
     void SetRecallActive(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA2Recall, v & 1u); }
     bool GetPlayerSavedFlag(int32_t player) const;

@@ -211,7 +211,12 @@ void CMenuMovie::OnMovieEnd()
     if ((m_uFlags & kClosing) && !delayEnded) return;
     ClearSubtitles(m_subtitles);
     bool resumed = false;
-    if (signal[0] && !delayEnded) resumed = GetPythonGameInterface().Signal(signal);
+    if (signal[0] && !delayEnded)
+    {
+        resumed = GetPythonGameInterface().Signal(signal);
+        // The signal is spent: a later movie must not resume a script with it again.
+        menus.SetNextMovie2("");
+    }
     if (delayEnded)
     {
         // The resumed script's movie has had its close delay: play goes on.

@@ -34,8 +34,13 @@ void Copy(char* out, const char* in, int32_t size)
 bool CMenuMgr::PlayMovie(const char* name, bool openFlag, bool startFlag)
 {
     StopMovie();
-    if (GetMap().IsZoneActive()) UpdatePartyRecords(false, false);
-    GetGameObject().EndSession(false, true);
+    const bool inZone = GetMap().IsZoneActive();
+    if (inZone) UpdatePartyRecords(false, false);
+    // A movie that a zone's script waits on (its signal queued) plays over the paused zone,
+    // and play goes on there once the script is resumed; ending the play session would
+    // take the zone away under the waiting script and leave the party nowhere. Any other
+    // movie ends the play session.
+    if (!inZone || !m_szNextMovie2[0]) GetGameObject().EndSession(false, true);
     // The session's end has renewed the zone pools; the movie player comes up fresh.
     CMovieManager& movies = GetMovieManager();
     movies.Init();

@@ -521,7 +521,20 @@ void CMenuTeam::ShowModeTips()
 {
     if (GetNetPlayManager().HasState(2)) return;
     if (const SMenuSceneAnim* anim = GetSceneAnimChannel(0); anim && !IsMenuAnimDone(anim)) return;
-    if (!GetOptions().AreTipsEnabled(false)) return;
+    CGame& game = GetGameObject();
+    CPopupDialog& popup = GetPopupDialog();
+    // The named-team notice is due once per saved game, when the team has gone into a zone
+    // under its name.
+    const bool noticeDue = !game.IsTeamNoticeShown() &&
+                           (GetTeamMenuShared().mStaticFlags & STeamMenuShared::kNamedTeam) &&
+                           GetTeamRecordFlag1();
+    if (!GetOptions().AreTipsEnabled(false))
+    {
+        // Without tips the notice counts as shown, so that turning tips on later does not
+        // bring it up for a team that has long been playing.
+        if (noticeDue && !popup.IsOpen()) game.SetTeamNoticeShown(true);
+        return;
+    }
     CTipSystem& tips = GetTipSystem();
     const int32_t mode = GetCurrentMode();
     int32_t tip = -1;
@@ -533,11 +546,19 @@ void CMenuTeam::ShowModeTips()
         tip = 38;
     else if (tips.GetSeenCount(34) == 0)
         tip = 34;
-    if (tip < 0 || GetPopupDialog().IsOpen()) return;
+    if (popup.IsOpen()) return;
+    if (tip < 0)
+    {
+        if (!noticeDue) return;
+        const char* notice = GetStrings().Get(3664);
+        game.SetTeamNoticeShown(true);
+        if (notice && *notice) popup.ShowTimed(notice, -1.0f, 0, true);
+        return;
+    }
     // Data without that tip shows nothing rather than an empty dialog.
     const char* text = tips.GetTipText(tip);
     if (!text || !*text) return;
-    GetPopupDialog().ShowTimed(text, -1.0f, 0, true);
+    popup.ShowTimed(text, -1.0f, 0, true);
 }
 
 void CMenuTeam::LoadHeadIcons()
