@@ -15,6 +15,7 @@
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/RoadPlay.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
@@ -49,13 +50,10 @@ int32_t ObjectiveCount(const char* name)
 
 TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 {
-    const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/campaign_full.txt";
     static Gap::Display::igInputScript script;
-    ASSERT_TRUE(script.load(road.c_str())) << script.getError();
-    const std::string text = ReadWholeFile(road);
-    const size_t header = text.find("# seconds:");
-    ASSERT_NE(header, std::string::npos);
-    const uint32_t frames = uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
+    uint32_t frames = 0;
+    std::string why;
+    ASSERT_TRUE(LoadRoad("campaign_full.txt", script, frames, &why)) << why;
 
     // Each wing's count of fallen bosses, as the most seen while the party stands in it.
     const std::map<std::string, const char*> counters = {{"demo_keep", "keep_bosses"},
@@ -63,7 +61,8 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
                                                          {"demo_keep_crypt", "crypt_bosses"},
                                                          {"demo_keep_tower", "tower_bosses"}};
     std::map<std::string, int32_t> fallenCount;
-    std::set<std::string> zones, woke, fell;
+    std::set<std::string> zones;
+    SFallWatch bosses;
     int32_t firstLevel = 0, lastLevel = 0;
     bool worldMap = false, mapInFen = false, travelled = false;
     // The campaign's end, in its order: the closing movie after the last boss, the credits
@@ -75,7 +74,7 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
         ASSERT_TRUE(Frame());
-        outro = outro || (fell.count("keep_zarquil_1") && GetMenuMgr().IsLiveMenu("movie"));
+        outro = outro || (bosses.m_fell.count("keep_zarquil_1") && GetMenuMgr().IsLiveMenu("movie"));
         credits = credits || (outro && GetMenuMgr().IsLiveMenu("endgame_credits"));
         landing = landing || (credits && GetMap().IsZoneActive() &&
                               std::string(GetMap().GetCurrentZoneName()) == "demo_zone2");
@@ -95,23 +94,8 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
         travelled = travelled || (mapInFen && zone == "demo_keep_tower");
         if (const auto counter = counters.find(zone); counter != counters.end())
             fallenCount[zone] = std::max(fallenCount[zone], ObjectiveCount(counter->second));
-        // The bosses are spawned as "keep_<name>_1"; one seen alive and then dead or gone fell.
-        std::set<std::string> standing;
-        IWorld* world = GetWorld();
-        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
-        {
-            const CActor* actor = AsActor(world->GetEntityByIndex(i));
-            if (!actor) continue;
-            const std::string name = actor->GetName().c_str();
-            if (name.compare(0, 5, "keep_") != 0) continue;
-            if (actor->IsAlive())
-            {
-                woke.insert(name);
-                standing.insert(name);
-            }
-        }
-        for (const std::string& name : woke)
-            if (!standing.count(name)) fell.insert(name);
+        // The bosses are spawned as "keep_<name>_1".
+        bosses.Look("keep_");
         if (GetGameObject().GetHeroCount() > 0)
         {
             lastLevel = HighestHeroLevel();
@@ -122,15 +106,14 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall",
                              "demo_keep_crypt", "demo_keep_tower"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
-    const char* const bosses[] = {"brasko",  "krogath", "skellow", "sylquine", "vesk",
-                                  "haldrun", "nhollow", "umbrath", "ghorrat",  "thessiq",
-                                  "durmak",  "quellan", "orrisa",   "vantrok",
-                                  "jevvetbot", "zarquil"};
-    for (const char* boss : bosses)
+    const char* const names[] = {"brasko",  "krogath", "skellow",   "sylquine", "vesk",   "haldrun",
+                                 "nhollow", "umbrath", "ghorrat",   "thessiq",  "durmak", "quellan",
+                                 "orrisa",  "vantrok", "jevvetbot", "zarquil"};
+    for (const char* boss : names)
     {
         const std::string name = std::string("keep_") + boss + "_1";
-        EXPECT_TRUE(woke.count(name)) << name << " never woke";
-        EXPECT_TRUE(fell.count(name)) << name << " never fell";
+        EXPECT_TRUE(bosses.m_woke.count(name)) << name << " never woke";
+        EXPECT_TRUE(bosses.m_fell.count(name)) << name << " never fell";
     }
     for (const char* zone : {"demo_keep", "demo_keep_hall", "demo_keep_crypt", "demo_keep_tower"})
         EXPECT_EQ(fallenCount[zone], 4) << "the fallen bosses counted in " << zone;

@@ -1,0 +1,55 @@
+// What the in-process road tests share: a playthrough road's input script with its length
+// in frames, and the watch over a zone's named actors that tells which of them stood and
+// later fell.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "actors/Actor.h"
+#include "app/engine/InputScript.h"
+#include "entities/World.h"
+#include "support/ProgramRun.h"
+
+// Loads tests/game/input/playthrough/<name> and its "# seconds:" header as a count of
+// frames at the fixed step's 120 a second; false with the reason in *why.
+inline bool LoadRoad(const char* name, Gap::Display::igInputScript& script, uint32_t& frames,
+                     std::string* why)
+{
+    const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/" + name;
+    if (!script.load(road.c_str()))
+    {
+        *why = script.getError();
+        return false;
+    }
+    const std::string text = ReadWholeFile(road);
+    const size_t header = text.find("# seconds:");
+    frames = header == std::string::npos ? 0u : uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
+    if (frames == 0) *why = road + " has no seconds header";
+    return frames > 0;
+}
+
+// The actors whose names start with a prefix: one seen alive and then dead or gone fell.
+struct SFallWatch
+{
+    std::set<std::string> m_woke, m_fell;
+
+    void Look(const char* prefix)
+    {
+        const std::string start = prefix;
+        std::set<std::string> standing;
+        IWorld* world = GetWorld();
+        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        {
+            const CActor* actor = AsActor(world->GetEntityByIndex(i));
+            if (!actor) continue;
+            const std::string name = actor->GetName().c_str();
+            if (name.compare(0, start.size(), start) != 0 || !actor->IsAlive()) continue;
+            m_woke.insert(name);
+            standing.insert(name);
+        }
+        for (const std::string& name : m_woke)
+            if (!standing.count(name)) m_fell.insert(name);
+    }
+};
