@@ -1,0 +1,108 @@
+// The millyard's pressed road played in process as a player starts it, from the start
+// screen, one frame of its script at a time: the party goes from the fen into the yard,
+// wades the millrace, takes the spike plate's harm, rides the mill's wind and meets its
+// twister, opens the gate by the lever, springs the ambush (its sheds let their foes out
+// once), completes the yard's mission, and ends hanging from the vine with the yard's
+// foes that were not fought still standing.
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "actors/Actor.h"
+#include "app/engine/InputScript.h"
+#include "entities/World.h"
+#include "entities/kinds/DoorEnt.h"
+#include "entities/kinds/TornadoEnt.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/missions/MissionMgr.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "support/ProgramRun.h"
+
+int32_t CountLivingEnemies();
+
+namespace
+{
+class YardRoadGameTest : public StartingGameTest
+{
+};
+
+bool ObjectiveDone(const char* name)
+{
+    const SObjective* objective = GetMissionMgr().FindObjective(name);
+    return objective && GetMissionMgr().IsObjectiveComplete(*objective);
+}
+} // namespace
+
+TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceAndHangsFromTheVine)
+{
+    const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/yard.txt";
+    static Gap::Display::igInputScript script;
+    ASSERT_TRUE(script.load(road.c_str())) << script.getError();
+    const std::string text = ReadWholeFile(road);
+    const size_t header = text.find("# seconds:");
+    ASSERT_NE(header, std::string::npos);
+    const uint32_t frames = uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
+
+    std::set<std::string> zones;
+    std::set<uint32_t> shedFoes;
+    bool waded = false, twister = false, gateOpen = false, harmed = false;
+    float leadHealth = -1.0f;
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
+        ASSERT_TRUE(Frame());
+        if (!GetMap().IsZoneActive()) continue;
+        const std::string zone = GetMap().GetCurrentZoneName();
+        zones.insert(zone);
+        if (zone != "demo_yard") continue;
+        CGame& game = GetGameObject();
+        IWorld* world = GetWorld();
+        // The millrace splashes a hero that wades it (the splash time is set by its touch).
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (const CActor* hero = GetActor(game.GetHero(i)); hero && hero->GetNextSplashTime() > 0.0f)
+                waded = true;
+        // The lead hero loses health once past the millrace, to the spike plate and the fire
+        // beside it (the only harm on the road: the yard's foes stand).
+        if (const CActor* lead = GetActor(game.GetHero(0)))
+        {
+            if (lead->GetOrigin().y < -300.0f)
+                leadHealth = lead->GetHealth();
+            else if (leadHealth > 0.0f && lead->GetHealth() < leadHealth)
+                harmed = true;
+        }
+        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        {
+            CEntity* entity = world->GetEntityByIndex(i);
+            if (!entity) continue;
+            twister = twister || IsEntityOfClass(entity, CProjectileTornadoEntity::s_factory);
+            const std::string name = entity->GetName().c_str();
+            if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity)) shedFoes.insert(entity->GetHandle());
+        }
+        if (CEntity* gate = world->FindEntityByName("yard_gate"); gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
+            gateOpen = gateOpen || static_cast<CDoorEntity*>(gate)->IsOpen();
+    }
+
+    for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"})
+        EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_yard");
+    EXPECT_TRUE(waded) << "no hero splashed in the millrace";
+    EXPECT_TRUE(harmed) << "the lead hero crossed the spike plate unhurt";
+    EXPECT_TRUE(twister) << "the mill's wind blew up no twister";
+    EXPECT_TRUE(gateOpen) << "the lever never opened the gate";
+    // The sheds let out three grubs and a gunner once, not again when the party left the bank.
+    EXPECT_EQ(shedFoes.size(), 4u);
+    for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill"})
+        EXPECT_TRUE(ObjectiveDone(objective)) << objective;
+    // The road ends with the lead hanging from the vine; the patrol, the spawner's grub, the
+    // gunner and the ambush's grubs but the one fought are left.
+    CActor* lead = GetActor(GetGameObject().GetHero(0));
+    CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
+    ASSERT_TRUE(lead && vine);
+    EXPECT_EQ(lead->GetHeldEntity(), vine->GetHandle());
+    EXPECT_EQ(CountLivingEnemies(), 7);
+}
