@@ -2,8 +2,9 @@
 // screen, one frame of its script at a time: the party goes from the fen into the yard,
 // wades the millrace, takes the spike plate's harm, rides the mill's wind and meets its
 // twister, opens the gate by the lever, springs the ambush (its sheds let their foes out
-// once), completes the yard's mission, and ends hanging from the vine with the yard's
-// foes that were not fought still standing.
+// once), fells the gunner, who leaves a sentry that shoots at the hero, completes the
+// yard's mission, and ends hanging from the vine with the foes that were not fought still
+// standing.
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
 #include "entities/kinds/DoorEnt.h"
+#include "entities/kinds/SentryEnt.h"
 #include "entities/kinds/TornadoEnt.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -35,7 +37,7 @@ bool ObjectiveDone(const char* name)
 }
 } // namespace
 
-TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceAndHangsFromTheVine)
+TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndHangsFromTheVine)
 {
     const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/yard.txt";
     static Gap::Display::igInputScript script;
@@ -47,7 +49,8 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceAndHangsFro
 
     std::set<std::string> zones;
     std::set<uint32_t> shedFoes;
-    bool waded = false, twister = false, gateOpen = false, harmed = false;
+    uint32_t gunner = 0;
+    bool waded = false, twister = false, gateOpen = false, harmed = false, sentry = false;
     float leadHealth = -1.0f;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
@@ -79,8 +82,10 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceAndHangsFro
             CEntity* entity = world->GetEntityByIndex(i);
             if (!entity) continue;
             twister = twister || IsEntityOfClass(entity, CProjectileTornadoEntity::s_factory);
+            sentry = sentry || IsEntityOfClass(entity, CSentryEntity::s_factory);
             const std::string name = entity->GetName().c_str();
             if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity)) shedFoes.insert(entity->GetHandle());
+            if (name == "yard_shed_gunner_foe") gunner = entity->GetHandle();
         }
         if (CEntity* gate = world->FindEntityByName("yard_gate"); gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
             gateOpen = gateOpen || static_cast<CDoorEntity*>(gate)->IsOpen();
@@ -96,13 +101,16 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceAndHangsFro
     EXPECT_TRUE(gateOpen) << "the lever never opened the gate";
     // The sheds let out three grubs and a gunner once, not again when the party left the bank.
     EXPECT_EQ(shedFoes.size(), 4u);
+    EXPECT_TRUE(sentry) << "the gunner left no sentry";
+    const CActor* fallen = GetActor(gunner);
+    EXPECT_TRUE(gunner && (!fallen || !fallen->IsAlive())) << "the gunner still stands";
     for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill"})
         EXPECT_TRUE(ObjectiveDone(objective)) << objective;
-    // The road ends with the lead hanging from the vine; the patrol, the spawner's grub, the
-    // gunner and the ambush's grubs but the one fought are left.
+    // The road ends with the lead hanging from the vine; the patrol, the spawner's grubs and
+    // the ambush's grubs are left, the gunner fallen.
     CActor* lead = GetActor(GetGameObject().GetHero(0));
     CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
     ASSERT_TRUE(lead && vine);
     EXPECT_EQ(lead->GetHeldEntity(), vine->GetHandle());
-    EXPECT_EQ(CountLivingEnemies(), 7);
+    EXPECT_EQ(CountLivingEnemies(), 6);
 }
