@@ -14,6 +14,7 @@
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/PressedRoad.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
@@ -48,13 +49,9 @@ int32_t ObjectiveCount(const char* name)
 
 TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 {
-    const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/campaign_full.txt";
     static Gap::Display::igInputScript script;
-    ASSERT_TRUE(script.load(road.c_str())) << script.getError();
-    const std::string text = ReadWholeFile(road);
-    const size_t header = text.find("# seconds:");
-    ASSERT_NE(header, std::string::npos);
-    const uint32_t frames = uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
+    const uint32_t frames = LoadPressedRoad("campaign_full.txt", script);
+    ASSERT_GT(frames, 0u) << script.getError();
 
     // Each wing's count of fallen bosses, as the most seen while the party stands in it.
     const std::map<std::string, const char*> counters = {{"demo_keep", "keep_bosses"},

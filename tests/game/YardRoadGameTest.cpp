@@ -5,22 +5,20 @@
 // once), fells the gunner, who leaves a sentry that shoots at the hero, completes the
 // yard's mission, and ends hanging from the vine with the foes that were not fought still
 // standing.
-#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "actors/Actor.h"
-#include "app/engine/InputScript.h"
 #include "entities/World.h"
 #include "entities/kinds/DoorEnt.h"
 #include "entities/kinds/SentryEnt.h"
 #include "entities/kinds/TornadoEnt.h"
 #include "game/GameFixture.h"
+#include "game/PressedRoad.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "support/ProgramRun.h"
 
 int32_t CountLivingEnemies();
 
@@ -39,13 +37,9 @@ bool ObjectiveDone(const char* name)
 
 TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndHangsFromTheVine)
 {
-    const std::string road = std::string(QZT_SOURCE_DIR) + "/tests/game/input/playthrough/yard.txt";
     static Gap::Display::igInputScript script;
-    ASSERT_TRUE(script.load(road.c_str())) << script.getError();
-    const std::string text = ReadWholeFile(road);
-    const size_t header = text.find("# seconds:");
-    ASSERT_NE(header, std::string::npos);
-    const uint32_t frames = uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
+    const uint32_t frames = LoadPressedRoad("yard.txt", script);
+    ASSERT_GT(frames, 0u) << script.getError();
 
     std::set<std::string> zones;
     std::set<uint32_t> shedFoes;
@@ -84,10 +78,12 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
             twister = twister || IsEntityOfClass(entity, CProjectileTornadoEntity::s_factory);
             sentry = sentry || IsEntityOfClass(entity, CSentryEntity::s_factory);
             const std::string name = entity->GetName().c_str();
-            if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity)) shedFoes.insert(entity->GetHandle());
+            if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity))
+                shedFoes.insert(entity->GetHandle());
             if (name == "yard_shed_gunner_foe") gunner = entity->GetHandle();
         }
-        if (CEntity* gate = world->FindEntityByName("yard_gate"); gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
+        if (CEntity* gate = world->FindEntityByName("yard_gate");
+            gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
             gateOpen = gateOpen || static_cast<CDoorEntity*>(gate)->IsOpen();
     }
 
