@@ -55,6 +55,13 @@ class IEntityDef
     virtual uint32_t GetPoolId() const = 0;
     // The stored value, "" when it is empty; null when the key is absent.
     const char* GetRawValue(SDefKey key) const { return MayHaveKey(key) ? ReadRawValue(key) : nullptr; }
+    // The stored value even when it is empty (an empty list names nothing); the default only
+    // when the key is absent.
+    const char* GetStringOrEmpty(SDefKey key, const char* def) const
+    {
+        const char* value = GetRawValue(key);
+        return value ? value : def;
+    }
 
   protected:
     static constexpr uint32_t kKeyFilterBits = 1u << SDefKey::kFilterShift;

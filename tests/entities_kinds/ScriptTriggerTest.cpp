@@ -107,6 +107,35 @@ TEST_F(ScriptTrigger, NoResetActsOncePerZone)
     EXPECT_EQ(m_script.Count("bye()"), 1);
 }
 
+// Leaving acts on the act's targets again unless the trigger names its own leave targets;
+// an empty list names none (an ambush's clumps let their foes out once).
+TEST_F(ScriptTrigger, AnEmptyLeaveListActsOnNothingWhenTheLastLeaves)
+{
+    LoadDefinitionsXml("<entity name=\"clump\" classname=\"actionent\" actscript=\"spring()\"/>");
+    ASSERT_NE(SpawnEntity("clump", "clump", {500, 0, 0}, {0, 0, 0}, 0), nullptr);
+    const struct
+    {
+        const char* m_pszKeys;
+        int m_iSprings;
+    } cases[] = {{"NoReset=\"true\" acttargets=\"clump\"", 2},
+                 {"NoReset=\"true\" acttargets=\"clump\" deacttargets=\"\"", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKeys);
+        m_script.m_runs.clear();
+        CScriptTriggerEntity* trigger = Trigger(c.m_pszKeys);
+        CActor* actor = SpawnActor({0, 0, 0});
+        Pass(trigger, actor);
+        actor->SetOrigin({0, 90, 0});
+        RunFor(0.05f);
+        EXPECT_EQ(m_script.Count("bye()"), 1);
+        EXPECT_EQ(m_script.Count("spring()"), c.m_iSprings);
+        actor->Remove(nullptr, 0.0f, true);
+        trigger->Remove(nullptr, 0.0f, true);
+        RunFor(0.02f);
+    }
+}
+
 TEST_F(ScriptTrigger, ADeadActorDoesNotKeepItOccupied)
 {
     CScriptTriggerEntity* trigger = Trigger("");

@@ -43,8 +43,8 @@ void CPressurePlateEntity::ReadDefinition(IEntityDef* def)
     m_fInactiveDelay = keyDelay > animLength ? keyDelay : animLength;
     EntityFxRecord::Release(m_uReleaseRecord);
     EntityFxRecord::ReadKeys(m_uReleaseRecord, kDeactFxKeys, def, GetPoolId());
-    m_releaseSpawn.Assign(def->GetString("deactspawn", m_actSpawn.c_str()));
-    m_releaseTargets.Assign(def->GetString("deacttargets", m_actTargets.c_str()));
+    m_releaseSpawn.Assign(def->GetStringOrEmpty("deactspawn", m_actSpawn.c_str()));
+    m_releaseTargets.Assign(def->GetStringOrEmpty("deacttargets", m_actTargets.c_str()));
 }
 
 void CPressurePlateEntity::OnContact(CEntity* other)

@@ -57,8 +57,8 @@ void CScriptTriggerEntity::ReadDefinition(IEntityDef* def)
     EntityFxRecord::ReadKeys(m_uDeactRecord, kDeactFxKeys, def, GetPoolId());
     const bool noReset = def->GetBoolDefault("NoReset", false);
     m_uTriggerState = noReset ? (m_uTriggerState & ~kRearm) : (m_uTriggerState | kRearm);
-    m_deactSpawn.Assign(def->GetString("deactspawn", m_actSpawn.c_str()));
-    m_deactTargets.Assign(def->GetString("deacttargets", m_actTargets.c_str()));
+    m_deactSpawn.Assign(def->GetStringOrEmpty("deactspawn", m_actSpawn.c_str()));
+    m_deactTargets.Assign(def->GetStringOrEmpty("deacttargets", m_actTargets.c_str()));
     m_tipDialog.Assign(def->GetString("tipdialog", m_tipDialog.c_str()));
     def->GetInt("tipid", m_iTipId);
 }
