@@ -2,6 +2,7 @@
 // four-light layout.
 #include "render/LightCaches.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "collision/EnginePools.h"
@@ -61,6 +62,15 @@ CPlayfieldLightCache<Light, VectorBlock, FlagBlock>::CPlayfieldLightCache()
         m_abEnabled[i] = false;
         m_iCount = i + 1;
     }
+    // The attenuation terms follow the four lights' other vectors.
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        Light& light = m_aLights[i];
+        light.attenuation = MakeConstant<Sg::igShaderConstantVector>(pool, Light::kPrefix, i, "attenuation");
+        if (!light.attenuation) continue;
+        light.attenuation->setValue(zero);
+        m_vectorAttr->appendConstant(light.attenuation.get());
+    }
 }
 
 template <class Light, int32_t VectorBlock, int32_t FlagBlock>
@@ -89,13 +99,22 @@ void CPlayfieldLightCache<Light, VectorBlock, FlagBlock>::DisableAll()
 
 template <class Light, int32_t VectorBlock, int32_t FlagBlock>
 void CPlayfieldLightCache<Light, VectorBlock, FlagBlock>::Bind(int32_t index, const float (&color)[4],
-                                                               const float (&position)[4], const float* bounds)
+                                                               const float (&position)[4], const float* bounds,
+                                                               const float* attenuation)
 {
     if (index < 0 || index >= m_iCount) return;
     Light& light = m_aLights[index];
     light.color->setValue(color);
     light.position->setValue(position);
     if (bounds && light.bounds) light.bounds->setValue(bounds);
+    if (light.attenuation)
+    {
+        // A term that is no finite number (from a damaged light) counts as 0.
+        float terms[4] = {};
+        for (int32_t i = 0; attenuation && i < 3; ++i)
+            terms[i] = std::isfinite(attenuation[i]) ? attenuation[i] : 0.0f;
+        light.attenuation->setValue(terms);
+    }
     SetLightEnabled(index, true);
 }
 

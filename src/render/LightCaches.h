@@ -1,13 +1,16 @@
 // The light caches: for four lights, the shader constants that carry each light's enabled
-// flag, colour, position and (omni lights) shadow bounds, in two attribute sets that
-// apply them to everything drawn below the cache's group.
+// flag, colour, position, (omni lights) shadow bounds and (point lights) attenuation, in two
+// attribute sets that apply them to everything drawn below the cache's group.
 #pragma once
 #include <cstdint>
 
 #include "gap/ShaderParams.h"
 #include "gap/Sg.h"
 
-// One general light's constants: "light.general<i>.enabled", ".color", ".position".
+// One general light's constants: "light.general<i>.enabled", ".color", ".position", and
+// ".attenuation" (a point light's constant, linear and quadratic terms; 0, 0, 0 for a
+// directional light, and for a point light whose position's w alone, 1 / quadratic, gives
+// its fall-off).
 struct CShaderDirectionalLight
 {
     static constexpr const char* kPrefix = "light.general";
@@ -16,9 +19,11 @@ struct CShaderDirectionalLight
     Gap::igSmartPointer<Gap::Sg::igShaderConstantVector> color;
     Gap::igSmartPointer<Gap::Sg::igShaderConstantVector> position;
     Gap::igSmartPointer<Gap::Sg::igShaderConstantVector> bounds;
+    Gap::igSmartPointer<Gap::Sg::igShaderConstantVector> attenuation;
 };
 
-// One omni light's constants: "light.omni<i>.enabled", ".color", ".position", ".bounds".
+// One omni light's constants: "light.omni<i>.enabled", ".color", ".position", ".bounds",
+// ".attenuation".
 struct CShaderOmniLight : CShaderDirectionalLight
 {
     static constexpr const char* kPrefix = "light.omni";
@@ -61,8 +66,10 @@ class CPlayfieldLightCache final : public IPlayfieldLightCache
     Gap::Sg::igAttrSet* GetOuter() const { return m_vectorAttrSet.get(); }
     // The light's constants, null outside 0 .. count - 1.
     Light* GetLight(int32_t index) { return index >= 0 && index < m_iCount ? &m_aLights[index] : nullptr; }
-    // Writes a light's colour and position (and bounds when given) and enables it.
-    void Bind(int32_t index, const float (&color)[4], const float (&position)[4], const float* bounds);
+    // Writes a light's colour and position (and bounds when given), its attenuation terms
+    // (constant, linear, quadratic; zeros when not given) and enables it.
+    void Bind(int32_t index, const float (&color)[4], const float (&position)[4], const float* bounds,
+              const float* attenuation = nullptr);
     // Rewrites the positions (and bounds) of all four lights as rows: x of the four lights,
     // then y, z and w; lights from count on read as zero.
     void Transpose(int32_t count);

@@ -125,7 +125,8 @@ void CUIPlayfield::BindLights()
         if (!record.used) continue;
         const float position[4] = {record.position[0], record.position[1], record.position[2],
                                    InverseAttenuation(record.attenuation[2])};
-        m_omniCache.Bind(k++, record.color, position, nullptr);
+        const float attenuation[3] = {record.attenuation[0], record.attenuation[1], 1.0f / position[3]};
+        m_omniCache.Bind(k++, record.color, position, nullptr, attenuation);
     }
     if (k > 1) m_omniCache.Transpose(k);
 

@@ -773,9 +773,10 @@ void CZonePlayfield::BindLights()
         const float color[4] = {light.vColor[0], light.vColor[1], light.vColor[2], light.vColor[3]};
         const float a = light.vAttenuation.z > 0.0f ? light.vAttenuation.z : 5e-5f;
         const float position[4] = {light.vPosition.x, light.vPosition.y, light.vPosition.z, 1.0f / a};
+        const float attenuation[3] = {light.vAttenuation.x, light.vAttenuation.y, a};
         const float bounds[4] = {light.fRadius > 0.0f ? 1.0f / light.fRadius : 0.0f, light.afExtra[1],
                                  0.125f + 0.25f * float(k), 1.0f};
-        m_omniCache.Bind(k, color, position, m_bShadowsEnabled ? bounds : nullptr);
+        m_omniCache.Bind(k, color, position, m_bShadowsEnabled ? bounds : nullptr, attenuation);
         ++k;
     }
     if (k > 1) m_omniCache.Transpose(k);
@@ -805,8 +806,9 @@ void CZonePlayfield::BindLights()
         const float color[4] = {light.vColor[0], light.vColor[1], light.vColor[2], light.vColor[3]};
         const float a = light.vAttenuation.z > 0.0f ? light.vAttenuation.z : 5e-5f;
         const float position[4] = {light.vPosition.x, light.vPosition.y, light.vPosition.z, 1.0f / a};
-        m_generalCacheB.Bind(b++, color, position, nullptr);
-        m_generalCacheA.Bind(c++, color, position, nullptr);
+        const float attenuation[3] = {light.vAttenuation.x, light.vAttenuation.y, a};
+        m_generalCacheB.Bind(b++, color, position, nullptr, attenuation);
+        m_generalCacheA.Bind(c++, color, position, nullptr, attenuation);
     }
     if (b > 1) m_generalCacheB.Transpose(b);
     if (c > 1) m_generalCacheA.Transpose(c);

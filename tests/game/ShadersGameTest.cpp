@@ -48,9 +48,8 @@ TEST_F(GameTest, TheZoneLoadFilesItsShaderAndTheLitTableHoldsTheLitFilesVariants
     std::vector<std::string> pixels;
     for (int32_t i = 0; i < lit.GetPixelCount(); ++i)
         pixels.push_back(lit.GetPixelVariant(i)->m_name);
-    EXPECT_EQ(pixels, (std::vector<std::string>{"lit_L1W1D1000P1000", "lit_L1W0D1100", "lit_"}));
-    EXPECT_EQ(SignatureText(lit.GetPixelVariant(0)->m_signature),
-              "11" "1000" "1000" + std::string(16, '2'));
+    EXPECT_EQ(pixels, (std::vector<std::string>{"lit_L1W0D1100", "lit_L1W0", "lit_"}));
+    EXPECT_EQ(SignatureText(lit.GetPixelVariant(1)->m_signature), "10" + std::string(24, '2'));
     ASSERT_EQ(lit.GetVertexCount(), 1);
     EXPECT_STREQ(lit.GetVertexVariant(0)->m_name, "lit_");
     ASSERT_NE(lit.GetLastPixelVariant(), nullptr);

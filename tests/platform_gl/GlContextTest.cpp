@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -488,27 +489,26 @@ struct SLitVertex
 };
 static_assert(sizeof(SLitVertex) == 60, "the lit layout");
 
-// The lit programs: a variant's name leaves out the lights it turns off (a light its name
-// fixes off stays dark though its constant says on), the family's own text lights the same
-// as a variant that keeps the light, and a point light falls off with distance.
-TEST_F(GlContext, LitVariantsLeaveOutWhatTheirNamesTurnOff)
+// Lit drawing: a white plane facing the camera at depth 0.5, 200 world units across the
+// view, lit by general light 0 alone with no ambient colour.
+class GlLit : public GlContext
 {
-    Open();
-    auto set = [&](const char* name, float x, float y, float z, float w)
+  protected:
+    void Set(const char* name, float x, float y, float z, float w)
     {
         const float value[4] = {x, y, z, w};
         m_context->setShaderConstantVector(m_context->getShaderConstantHandle(name), value);
-    };
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // The view shows 200 world units across.
-    const float projection[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // A white plane facing the camera, lit by one general light only.
-    SLitVertex plane[4] = {};
-    const float corners[4][2] = {{-100, -100}, {100, -100}, {-100, 100}, {100, 100}};
-    for (int32_t i = 0; i < 4; ++i)
-        plane[i] = SLitVertex{{corners[i][0], corners[i][1], 0.5f}, 0xFFFFFFFFu, {0, 0}, {0, 0, -1}, {}};
-    auto draw = [&](const char* pixel, float x, float y, float w)
+    }
+    // Draws the plane with the pixel program, light 0 of the colour at the position; the
+    // picture is then read with Pixel.
+    void DrawPlane(const char* pixel, float colour, float x, float y, float z, float w)
     {
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        static const float projection[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        SLitVertex plane[4] = {};
+        const float corners[4][2] = {{-100, -100}, {100, -100}, {-100, 100}, {100, 100}};
+        for (int32_t i = 0; i < 4; ++i)
+            plane[i] = SLitVertex{{corners[i][0], corners[i][1], 0.5f}, 0xFFFFFFFFu, {0, 0}, {0, 0, -1}, {}};
         Begin(0xFF000000u);
         m_context->setProjectionMatrix(projection);
         m_context->setViewMatrix(identity);
@@ -517,26 +517,89 @@ TEST_F(GlContext, LitVariantsLeaveOutWhatTheirNamesTurnOff)
         m_context->setPixelShader(pixel);
         for (int32_t unit = 0; unit < igDrawRecord::kUnits; ++unit)
             m_context->setTextureEnabled(unit, false);
-        set("camera.position", 0, 0, -1000, 1);
-        set("light.ambientcolor", 0, 0, 0, 0);
-        set("light.general0.enabled", 1, 0, 0, 0);
-        set("light.general0.color", 0.8f, 0.8f, 0.8f, 1);
-        set("light.general0.position", x, y, -20.0f, w);
+        Set("camera.position", 0, 0, -1000, 1);
+        Set("light.ambientcolor", 0, 0, 0, 0);
+        Set("light.general0.enabled", 1, 0, 0, 0);
+        Set("light.general0.color", colour, colour, colour, 1);
+        Set("light.general0.position", x, y, z, w);
         EXPECT_TRUE(m_context->drawUserPrimitive(IG_GFX_DRAW_TRIANGLE_STRIP, plane, 0, 4,
                                                  igVisualContext::kUserLayoutLit));
-        return EndAndRead(kWidth / 2, kHeight / 2) & 0xFF;
+        EndAndRead(0, 0);
+    }
+};
+
+// The lit programs: a variant's name leaves out the lights it turns off (a light its name
+// fixes off stays dark though its constant says on), the family's own text lights the same
+// as a variant that keeps the light, and a point light falls off with distance.
+TEST_F(GlLit, LitVariantsLeaveOutWhatTheirNamesTurnOff)
+{
+    Open();
+    const auto draw = [&](const char* pixel, float w)
+    {
+        DrawPlane(pixel, 0.8f, 0, 0, -20.0f, w);
+        return Pixel(kWidth / 2, kHeight / 2) & 0xFF;
     };
     // A directional light straight at the plane.
-    const uint32_t family = draw("lit_.ps", 0, 0, 0);
+    const uint32_t family = draw("lit_.ps", 0);
     EXPECT_NEAR(int32_t(family), 204, 3);
-    EXPECT_EQ(draw("lit_L1W0D1000.ps", 0, 0, 0), family);
-    EXPECT_LE(draw("lit_L1W0D0000.ps", 0, 0, 0), 2u) << "the variant's light is left out";
+    EXPECT_EQ(draw("lit_L1W0D1000.ps", 0), family);
+    EXPECT_LE(draw("lit_L1W0D0000.ps", 0), 2u) << "the variant's light is left out";
     // A point light 20 units in front of the middle, attenuation 1/(a d^2) with a = 1/400:
     // full in the middle, falling off towards the edges.
-    draw("lit_L1W0D1000.ps", 0, 0, 400.0f);
+    draw("lit_L1W0D1000.ps", 400.0f);
     const uint32_t middle = Pixel(kWidth / 2, kHeight / 2) & 0xFF, edge = Pixel(2, kHeight / 2) & 0xFF;
     EXPECT_GT(middle, 150u);
     EXPECT_LT(edge * 4, middle) << "middle " << middle << ", edge " << edge;
+}
+
+// A point light over lit ground falls off as 1 / (constant + linear d + quadratic d^2) with
+// the terms its attenuation constant gives (all 0: the quadratic of its position's w alone),
+// and never gives more than its colour: a strong light close to the ground leaves it the
+// light's colour, not white. Each case is read at points farther and farther from the light.
+TEST_F(GlLit, PointLightsFallOffByTheirThreeTermsAndNeverBurnToWhite)
+{
+    Open();
+    struct SCase
+    {
+        const char* m_name;
+        float m_terms[3];
+        float m_colour;
+    };
+    const SCase cases[] = {
+        {"quadratic alone", {0, 0, 0.0025f}, 1.0f},
+        {"constant alone: no fall-off but the angle's", {2, 0, 0}, 1.0f},
+        {"all three", {1, 0.02f, 0.0005f}, 1.0f},
+        {"no terms: the position's w", {0, 0, 0}, 1.0f},
+        {"strong and close: the light's colour, not white", {0, 0, 0.0001f}, 0.8f},
+    };
+    const float lightZ = -20.0f, groundZ = 0.5f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        // The position's w is 1 / quadratic, as the playfields bind it; with no terms it is
+        // 1 / 400.
+        const float quadratic = c.m_terms[2] > 0.0f ? c.m_terms[2] : 1.0f / 400.0f;
+        Set("light.general0.attenuation", c.m_terms[0], c.m_terms[1], c.m_terms[2], 0);
+        DrawPlane("lit_L1W0D1000.ps", c.m_colour, 0, 0, lightZ, 1.0f / quadratic);
+        const bool none = c.m_terms[0] == 0.0f && c.m_terms[1] == 0.0f && c.m_terms[2] == 0.0f;
+        const float terms[3] = {c.m_terms[0], c.m_terms[1], none ? quadratic : c.m_terms[2]};
+        int32_t previous = 256;
+        for (int32_t px : {kWidth / 2, kWidth / 2 + 6, kWidth / 2 + 14, kWidth - 2})
+        {
+            const int32_t py = kHeight / 2;
+            const float x = (float(px) + 0.5f) / float(kWidth) * 200.0f - 100.0f;
+            const float y = 100.0f - (float(py) + 0.5f) / float(kHeight) * 200.0f;
+            const float z = groundZ - lightZ;
+            const float d = std::sqrt(x * x + y * y + z * z);
+            const float fall = std::max(terms[0] + terms[1] * d + terms[2] * d * d, 1.0f);
+            const int32_t wanted = int32_t(std::lround(255.0f * c.m_colour * (z / d) / fall));
+            const int32_t seen = int32_t(Pixel(px, py) & 0xFF);
+            EXPECT_NEAR(seen, wanted, 4) << "at " << d << " units from the light";
+            EXPECT_LE(seen, previous) << "farther is not brighter";
+            EXPECT_LT(seen, 250) << "not white";
+            previous = seen;
+        }
+    }
 }
 
 TEST_F(GlContext, RecordsTheNullContextsDrawList)

@@ -417,35 +417,82 @@ TEST_F(GlGame, TheAutomapsHiddenGroundLeavesTheZoneSeen)
     EXPECT_LT(saturated * 10, inside) << saturated << " of " << inside << " pixels of the map's disc";
 }
 
-// Each hero's body covers the pixels around its projected position: most of a small box
-// about the middle of its height differs from the zone's ground seen beside it.
+// Each hero's body is drawn where the camera projects it, also away from the middle of the
+// window (the camera is moved aside, so that the heroes stand left of it): taking the hero's
+// model out of the zone for a frame changes the picture all over a box about the hero's
+// projected middle, the changed pixels across it centre on its projected column, and the
+// lowest of them are about its projected feet. The camera's fixed 4:3 projection in place of
+// the zone's put a hero a third of its distance from the middle off its body.
 TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
 {
     RequireOpenGl();
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
-    const SPicture shot = Shot();
     CGame& game = GetGameObject();
     ASSERT_GT(game.GetHeroCount(), 0);
+    {
+        SVec3 forward, right, up;
+        GetCamera().GetAxes(forward, right, up);
+        const SVec3 eye = *GetCamera().GetEye(), lookAt = *GetCamera().GetLookAt();
+        const SVec3 aside{right.x * 120.0f, right.y * 120.0f, right.z * 120.0f};
+        GetCamera().ShowLocation({eye.x + aside.x, eye.y + aside.y, eye.z + aside.z},
+                                 {lookAt.x + aside.x, lookAt.y + aside.y, lookAt.z + aside.z}, 100.0f);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    }
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
     {
+        SCOPED_TRACE("hero " + std::to_string(i));
         CActor* hero = GetActor(game.GetHero(i));
         ASSERT_NE(hero, nullptr);
+        IModel* model = hero->GetModel();
+        ASSERT_NE(model, nullptr);
+        const SPicture seen = Shot();
         const SVec3 at = hero->GetModelPosition();
-        SVec3 hud{}, beside{};
-        GetCamera().ProjectToHud(hud, {at.x, at.y, at.z + 40.0f});
-        GetCamera().ProjectToHud(beside, {at.x + 150.0f, at.y, at.z});
-        float px = 0, py = 0, gx = 0, gy = 0;
-        ToWindow(hud.x, hud.z, shot, px, py);
-        ToWindow(beside.x, beside.z, shot, gx, gy);
-        if (px < 8 || py < 8 || px >= float(shot.m_width - 8) || py >= float(shot.m_height - 8)) continue;
-        const SRgb ground = At(shot, int32_t(gx) < 0 ? 0 : int32_t(gx) % shot.m_width,
-                               int32_t(gy) < 0 ? 0 : int32_t(gy) % shot.m_height);
-        int32_t body = 0, all = 0;
-        for (int32_t y = int32_t(py) - 6; y <= int32_t(py) + 6; ++y)
-            for (int32_t x = int32_t(px) - 6; x <= int32_t(px) + 6; ++x, ++all)
-                body += Distance(At(shot, x, y), ground) > 60;
-        EXPECT_GT(body * 2, all) << "hero " << i << " at window " << px << ", " << py;
+        SVec3 feet{}, middle{};
+        GetCamera().ProjectToHud(feet, at);
+        GetCamera().ProjectToHud(middle, {at.x, at.y, at.z + 40.0f});
+        ASSERT_TRUE(RemoveModelFromMainPlayfield(model));
+        ASSERT_TRUE(Frame());
+        const SPicture without = Shot();
+        ASSERT_TRUE(AddModelToMainPlayfield(model));
+        ASSERT_TRUE(Frame());
+        float fx = 0, fy = 0, mx = 0, my = 0;
+        ToWindow(feet.x, feet.z, seen, fx, fy);
+        ToWindow(middle.x, middle.z, seen, mx, my);
+        ASSERT_TRUE(mx > 0 && mx < float(seen.m_width) * 0.45f && my > 0 && my < float(seen.m_height))
+            << "the hero stands left of the middle: " << mx << ", " << my;
+        const float height = fy - my;
+        ASSERT_GT(height, 10.0f);
+        const auto changed = [&](int32_t x, int32_t y)
+        {
+            return x >= 0 && y >= 0 && x < seen.m_width && y < seen.m_height &&
+                   Distance(At(seen, x, y), At(without, x, y)) > 30;
+        };
+        // The share of a box's pixels that the body changes.
+        const auto covered = [&](float cx, float cy, float half)
+        {
+            int32_t in = 0, all = 0;
+            for (int32_t y = int32_t(cy - half); y <= int32_t(cy + half); ++y)
+                for (int32_t x = int32_t(cx - half); x <= int32_t(cx + half); ++x, ++all)
+                    in += changed(x, y);
+            return double(in) / double(all);
+        };
+        EXPECT_GT(covered(mx, my, 0.1f * height), 0.8) << "about the middle, window " << mx << ", " << my;
+        // The lowest changed row near the body's column: the feet, or the body's shadow on what
+        // stands in front of it, a little lower.
+        int32_t bottom = -1;
+        for (int32_t y = int32_t(my); y <= int32_t(fy + 0.6f * height); ++y)
+            for (int32_t x = int32_t(fx - 0.3f * height); x <= int32_t(fx + 0.3f * height); ++x)
+                if (changed(x, y)) bottom = y;
+        EXPECT_GE(float(bottom), fy - 0.1f * height) << "the body reaches its projected feet";
+        EXPECT_LE(float(bottom), fy + 0.35f * height) << "the body ends about its projected feet";
+        // The changed pixels in a band across the middle centre on its projected column.
+        int64_t count = 0, sum = 0;
+        for (int32_t y = int32_t(my - 0.1f * height); y <= int32_t(my + 0.1f * height); ++y)
+            for (int32_t x = int32_t(mx - height); x <= int32_t(mx + height); ++x)
+                if (changed(x, y)) ++count, sum += x;
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(float(sum) / float(count), mx, 0.12f * height + 2.0f) << "the body's middle column";
     }
 }
 

@@ -341,7 +341,10 @@ TEST_F(ZonePlayfield, AtQuality0ThereAreNoShadowViewsAndLightsBindWithoutTheShad
     auto zone = Make(0);
     EXPECT_FALSE(zone->AreShadowsEnabled());
     EXPECT_FALSE(zone->GetShadowsEnabledConstant()->getValue());
-    ASSERT_GT(zone->AddOmniLight(Omni(0, 0, -1125)), 0);
+    SZoneLight light = Omni(0, 0, -1125);
+    // A damaged linear term binds as 0.
+    light.vAttenuation = {1.0f, std::nanf(""), 0.001f};
+    ASSERT_GT(zone->AddOmniLight(light), 0);
     Pick(*zone);
     ASSERT_EQ(zone->GetLightSet().GetCastOutputCount(), 1);
     EXPECT_EQ(zone->BuildShadowViews(), 0);
@@ -350,6 +353,10 @@ TEST_F(ZonePlayfield, AtQuality0ThereAreNoShadowViewsAndLightsBindWithoutTheShad
     const float* position = zone->GetOmniCache().GetLight(0)->position->getValue();
     EXPECT_FLOAT_EQ(position[2], -1125.0f) << "one light: untransposed";
     EXPECT_FLOAT_EQ(position[3], 1000.0f) << "w = 1 / a";
+    const float* terms = zone->GetOmniCache().GetLight(0)->attenuation->getValue();
+    EXPECT_FLOAT_EQ(terms[0], 1.0f) << "constant";
+    EXPECT_FLOAT_EQ(terms[1], 0.0f) << "linear";
+    EXPECT_FLOAT_EQ(terms[2], 0.001f) << "quadratic";
 }
 
 namespace
@@ -611,7 +618,8 @@ TEST_F(ZonePlayfield, TheLightCachesNameTheirConstantsInTheirBlocksAndIgnoreIndi
         EXPECT_EQ(vectors->getBlock(), c.m_iVectorBlock);
         EXPECT_EQ(flags->getBlock(), c.m_iFlagBlock);
         ASSERT_EQ(c.m_pCache->GetLightCount(), 4);
-        ASSERT_EQ(vectors->getConstantCount(), 4 * c.m_iVectorsPerLight);
+        // The four lights' vectors, then their four attenuation terms.
+        ASSERT_EQ(vectors->getConstantCount(), 4 * c.m_iVectorsPerLight + 4);
         ASSERT_EQ(flags->getConstantCount(), 4);
         for (int32_t i = 0; i < 4; ++i)
         {
@@ -623,6 +631,7 @@ TEST_F(ZonePlayfield, TheLightCachesNameTheirConstantsInTheirBlocksAndIgnoreIndi
             {
                 EXPECT_EQ(vectors->getConstant(i * c.m_iVectorsPerLight + 2)->getName(), light + ".bounds");
             }
+            EXPECT_EQ(vectors->getConstant(4 * c.m_iVectorsPerLight + i)->getName(), light + ".attenuation");
         }
         // Indices outside 0..3 change nothing and read as off.
         c.m_pCache->SetLightEnabled(1, true);

@@ -20,10 +20,13 @@ uniform vec4 camera_position;
 uniform vec4 light_ambientcolor;
 uniform vec4 light_general0_color, light_general1_color, light_general2_color, light_general3_color;
 uniform vec4 light_general0_position, light_general1_position, light_general2_position, light_general3_position;
+uniform vec4 light_general0_attenuation, light_general1_attenuation, light_general2_attenuation,
+    light_general3_attenuation;
 uniform float light_general0_enabled, light_general1_enabled, light_general2_enabled, light_general3_enabled;
 uniform vec4 light_omni0_color, light_omni1_color, light_omni2_color, light_omni3_color;
 uniform vec4 light_omni0_position, light_omni1_position, light_omni2_position, light_omni3_position;
 uniform vec4 light_omni0_bounds, light_omni1_bounds, light_omni2_bounds, light_omni3_bounds;
+uniform vec4 light_omni0_attenuation, light_omni1_attenuation, light_omni2_attenuation, light_omni3_attenuation;
 uniform float light_omni0_enabled, light_omni1_enabled, light_omni2_enabled, light_omni3_enabled;
 uniform float shadows_enabled;
 out vec4 o_color;
@@ -81,17 +84,23 @@ float Shadow(vec3 l, vec4 bounds)
 #endif
 }
 
-vec3 Point(vec3 n, vec3 l, float inverseA, vec3 colour)
+// A point light at l falls off as 1 / (constant + linear d + quadratic d^2) with the terms k
+// (all 0: the quadratic alone, 1 / inverseQuadratic); it never gives more than its colour,
+// so that a light beside a surface does not burn it to white.
+vec3 Point(vec3 n, vec3 l, float inverseQuadratic, vec3 k, vec3 colour)
 {
     vec3 d = l - v_world;
     float dist2 = max(dot(d, d), 1.0);
-    return colour * max(dot(n, d * inversesqrt(dist2)), 0.0) * min(inverseA / dist2, 1.0);
+    float dist = sqrt(dist2);
+    if (k == vec3(0.0)) k = vec3(0.0, 0.0, 1.0 / max(inverseQuadratic, 1e-20));
+    float fall = k.x + k.y * dist + k.z * dist2;
+    return colour * max(dot(n, d / dist), 0.0) / max(fall, 1.0);
 }
 
-vec3 General(vec3 n, vec4 p, vec3 colour)
+vec3 General(vec3 n, vec4 p, vec4 k, vec3 colour)
 {
     if (p.w == 0.0) return colour * max(dot(n, normalize(p.xyz)), 0.0);
-    return Point(n, p.xyz, p.w, colour);
+    return Point(n, p.xyz, p.w, k.xyz, colour);
 }
 
 // Light k's row: four lights packed as rows of x, y, z and w, or one light as it stands.
@@ -112,32 +121,44 @@ void main()
         bool g0 = ON(VARIANT_D0, light_general0_enabled), g1 = ON(VARIANT_D1, light_general1_enabled);
         bool g2 = ON(VARIANT_D2, light_general2_enabled), g3 = ON(VARIANT_D3, light_general3_enabled);
         bool many = int(g0) + int(g1) + int(g2) + int(g3) > 1;
-        if (g0) light += General(n, ROW(light_general, position, 0, many), light_general0_color.rgb);
-        if (g1) light += General(n, ROW(light_general, position, 1, many), light_general1_color.rgb);
-        if (g2) light += General(n, ROW(light_general, position, 2, many), light_general2_color.rgb);
-        if (g3) light += General(n, ROW(light_general, position, 3, many), light_general3_color.rgb);
+        if (g0)
+            light += General(n, ROW(light_general, position, 0, many), light_general0_attenuation,
+                             light_general0_color.rgb);
+        if (g1)
+            light += General(n, ROW(light_general, position, 1, many), light_general1_attenuation,
+                             light_general1_color.rgb);
+        if (g2)
+            light += General(n, ROW(light_general, position, 2, many), light_general2_attenuation,
+                             light_general2_color.rgb);
+        if (g3)
+            light += General(n, ROW(light_general, position, 3, many), light_general3_attenuation,
+                             light_general3_color.rgb);
         bool o0 = ON(VARIANT_P0, light_omni0_enabled), o1 = ON(VARIANT_P1, light_omni1_enabled);
         bool o2 = ON(VARIANT_P2, light_omni2_enabled), o3 = ON(VARIANT_P3, light_omni3_enabled);
         many = int(o0) + int(o1) + int(o2) + int(o3) > 1;
         if (o0)
         {
             vec4 p = ROW(light_omni, position, 0, many);
-            light += Point(n, p.xyz, p.w, light_omni0_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 0, many));
+            light += Point(n, p.xyz, p.w, light_omni0_attenuation.xyz, light_omni0_color.rgb) *
+                     Shadow(p.xyz, ROW(light_omni, bounds, 0, many));
         }
         if (o1)
         {
             vec4 p = ROW(light_omni, position, 1, many);
-            light += Point(n, p.xyz, p.w, light_omni1_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 1, many));
+            light += Point(n, p.xyz, p.w, light_omni1_attenuation.xyz, light_omni1_color.rgb) *
+                     Shadow(p.xyz, ROW(light_omni, bounds, 1, many));
         }
         if (o2)
         {
             vec4 p = ROW(light_omni, position, 2, many);
-            light += Point(n, p.xyz, p.w, light_omni2_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 2, many));
+            light += Point(n, p.xyz, p.w, light_omni2_attenuation.xyz, light_omni2_color.rgb) *
+                     Shadow(p.xyz, ROW(light_omni, bounds, 2, many));
         }
         if (o3)
         {
             vec4 p = ROW(light_omni, position, 3, many);
-            light += Point(n, p.xyz, p.w, light_omni3_color.rgb) * Shadow(p.xyz, ROW(light_omni, bounds, 3, many));
+            light += Point(n, p.xyz, p.w, light_omni3_attenuation.xyz, light_omni3_color.rgb) *
+                     Shadow(p.xyz, ROW(light_omni, bounds, 3, many));
         }
         c.rgb *= light;
     }

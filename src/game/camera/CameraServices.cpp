@@ -1,7 +1,6 @@
 // The camera's services wired to the game: the clock, the game object's times and heroes,
-// the options, the map and the display. What the game does not have yet answers neutrally:
-// no default target, and fading, script signals and the playfield
-// hand-over are recorded by the game's own service rather than acted on.
+// the options, the map, the display and the main playfield's projection. What the game does
+// not have yet answers neutrally: no default target, and no fading.
 #include "game/camera/CameraServices.h"
 
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "render/Playfield.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -123,8 +123,30 @@ class CGameCameraServices final : public ICameraServices
         top = display.GetScreenTop();
         height = display.GetHalfHeight();
     }
-    bool GetPlayfieldProjection(Gap::Math::igMatrix44f&) override { return false; }
-    void SetPlayfieldCamera(const Gap::Math::igMatrix44f&, float, const SVec3&) override {}
+    // The main playfield's projection as the camera's matrices take it. The playfield looks
+    // along its camera's third row, while the camera's own matrix has that row pointing back
+    // (the scene turns it as it hands the view to the playfield, CScene::FollowGameCamera):
+    // the projection's third row is turned the same way, so that the camera's inverse times
+    // it is the view-projection the zone is drawn with.
+    bool GetPlayfieldProjection(Gap::Math::igMatrix44f& out) override
+    {
+        IPlayfield* main = GetGameObject().GetMainPlayfield();
+        if (!main) return false;
+        Gap::Math::igMatrix44f projection;
+        main->GetProjectionMatrix(projection);
+        // Before its first prepare the playfield holds no perspective (an identity).
+        if (projection.m[2][3] == 0.0f) return false;
+        for (float& value : projection.m[2])
+            value = -value;
+        out = projection;
+        return true;
+    }
+    // The scene takes the camera's matrix each frame it draws; the field of view goes to the
+    // playfield's camera here.
+    void SetPlayfieldCamera(const Gap::Math::igMatrix44f&, float fov, const SVec3&) override
+    {
+        if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->SetCameraValue(fov);
+    }
     void UpdateVisibility(const Gap::Math::igMatrix44f& camera) override
     {
         if (IEntityVisibility* visibility = GetEntityVisibility()) visibility->Update(camera);
