@@ -231,3 +231,22 @@ TEST_F(GameTest, ANewGamesThrownScoutHitsTheWallOrACrate)
         }
     }
 }
+
+// The demo hero's own throw ends like any other move: once its motion is over the hero
+// stands again, free to act.
+TEST_F(GrabCarryGame, TheThrowerStandsAgainWhenItsThrowEnds)
+{
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(scout, nullptr);
+    scout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
+    scout->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+    Wait(0.5f);
+    Press(kSignalGuard);
+    ASSERT_TRUE(WaitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+    Wait(0.1f);
+    Press(kSignalAttack);
+    ASSERT_TRUE(WaitForNode(hero, "grab_throw", 0.3f)) << NodeName(hero);
+    EXPECT_TRUE(WaitForNode(hero, "idle", 1.3f)) << NodeName(hero);
+}
