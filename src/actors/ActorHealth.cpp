@@ -38,6 +38,10 @@ void CActor::RefreshHealthEnergyLimits()
 float CActor::SetSpecialMeter(float value)
 {
     const float previous = m_fSpecialMeter;
+    // The meter runs from empty to full: a pip picked up with some momentum already
+    // gathered would otherwise leave it above full, and a meter that never reads exactly
+    // full when it is spent keeps the "meter full" effect for ever.
+    value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
     m_fSpecialMeter = value;
     // Leaving a full meter ends the "meter full" effect.
     if (!IsUndying() && previous == 1.0f && value < 1.0f)

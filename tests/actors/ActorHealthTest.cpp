@@ -104,12 +104,15 @@ TEST_F(ActorTest, LeavingAFullSpecialMeterEndsTheMeterFullEffect)
     {
         float m_fFrom, m_fTo;
         bool m_bRemoves;
-    } cases[] = {{1.0f, 0.99f, true}, {0.999f, 0.99f, false}, {1.0f, 1.0f, false}, {0.5f, 1.0f, false}};
+    } cases[] = {{1.0f, 0.99f, true},  {0.999f, 0.99f, false}, {1.0f, 1.0f, false},
+                 {0.5f, 1.0f, false},  {1.5f, 0.0f, true},     {-0.5f, 0.2f, false}};
     for (const auto& c : cases)
     {
         actor->SetSpecialMeter(c.m_fFrom);
         powerups.m_removed.clear();
-        EXPECT_FLOAT_EQ(actor->SetSpecialMeter(c.m_fTo), c.m_fFrom);
+        // A value beyond either end is kept at that end.
+        const float stored = c.m_fFrom < 0.0f ? 0.0f : c.m_fFrom > 1.0f ? 1.0f : c.m_fFrom;
+        EXPECT_FLOAT_EQ(actor->SetSpecialMeter(c.m_fTo), stored);
         EXPECT_EQ(powerups.m_removed == "shared_momentum_full;", c.m_bRemoves) << c.m_fFrom << " -> " << c.m_fTo;
     }
     SetPowerupSystem(previous);

@@ -42,6 +42,25 @@ class GrabCarryGame : public PadHeroGame
         }
         return NodeName(actor) == name;
     }
+    // On the open causeway the hero holds the scout before it with GUARD and throws it with
+    // ATTACK; returns once the hero plays its throw.
+    void ThrowHeldScout()
+    {
+        m_pHero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+        ASSERT_NE(m_pHero, nullptr);
+        m_pScout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+        ASSERT_NE(m_pScout, nullptr);
+        m_pScout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
+        m_pScout->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+        Wait(0.5f);
+        Press(kSignalGuard);
+        ASSERT_TRUE(WaitForNode(m_pScout, "grabbed", 0.5f)) << NodeName(m_pScout);
+        Wait(0.1f);
+        Press(kSignalAttack);
+        ASSERT_TRUE(WaitForNode(m_pHero, "grab_throw", 0.3f)) << NodeName(m_pHero);
+    }
+    CActor* m_pHero = nullptr;
+    CActor* m_pScout = nullptr;
 };
 } // namespace
 
@@ -130,21 +149,10 @@ TEST_F(GrabCarryGame, TheHeroGrabsAScoutThatBreaksFreeASecondAfterTheLastPress)
 
 TEST_F(GrabCarryGame, AThrownScoutFliesLandsLiesDownAndGetsUp)
 {
-    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
-    ASSERT_NE(hero, nullptr);
-    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
-    ASSERT_NE(scout, nullptr);
-    scout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
-    scout->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
-    Wait(0.5f);
-    Press(kSignalGuard);
-    ASSERT_TRUE(WaitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
-    Wait(0.1f);
-
     // ATTACK during the hold throws the scout: it flies, lands knocked down and, an AI
     // actor, gets up 1.5 s after landing.
-    Press(kSignalAttack);
-    ASSERT_TRUE(WaitForNode(hero, "grab_throw", 0.3f)) << NodeName(hero);
+    ASSERT_NO_FATAL_FAILURE(ThrowHeldScout());
+    CActor* scout = m_pScout;
     ASSERT_TRUE(WaitForNode(scout, "thrownbackland", 1.0f)) << NodeName(scout);
     const float landed = GameSeconds();
     EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
@@ -230,4 +238,12 @@ TEST_F(GameTest, ANewGamesThrownScoutHitsTheWallOrACrate)
             EXPECT_LT(scout->GetHealth(), scoutHealth);
         }
     }
+}
+
+// The demo hero's own throw ends like any other move: once its motion is over the hero
+// stands again, free to act.
+TEST_F(GrabCarryGame, TheThrowerStandsAgainWhenItsThrowEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(ThrowHeldScout());
+    EXPECT_TRUE(WaitForNode(m_pHero, "idle", 1.3f)) << NodeName(m_pHero);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -15,6 +17,8 @@
 #include "app/engine/InputScript.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
+#include "collision/Query.h"
+#include "entities/Entity.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -83,15 +87,41 @@ class KitRoadGameTest : public StartingGameTest
                 if (hero->IsAiControlled() && m_bTeamMenuSeen && !menu && move.find("power_") == 0)
                     m_companionPowers.insert(move);
             }
+            // What the foes the heroes fight go through: a thrown body flies in a
+            // "thrown..." move.
+            for (int32_t i = 0; i < kFoes && m_foes[i]; ++i)
+                if (const CActor* foe = AsActor(GetEntityChecked(m_foes[i])); foe && foe->GetCurrentNode())
+                    m_foeMoves.insert(foe->GetCurrentNode()->GetName()->c_str());
+            if (frame % 60 == 0) FindFoes();
         }
     }
-    std::set<std::string> m_playerMoves, m_airMoves, m_companionPowers;
+    // The living foes within 200 units of the first player's hero.
+    void FindFoes()
+    {
+        std::fill(std::begin(m_foes), std::end(m_foes), 0u);
+        const CActor* me = GetActor(GetPlayerActor(0));
+        CStaticQuery* query = me ? CreateQueryOfClassName("actor") : nullptr;
+        if (!query) return;
+        query->FilterSphere(me->GetOrigin(), 200.0f, 0, true);
+        int32_t count = 0;
+        while (count < kFoes)
+        {
+            CEntity* found = query->GetFirst();
+            if (!found) break;
+            query->CombineEntity(kQueryRemove, found->GetHandle());
+            if (found->GetTeam() == kFlagTeamEnemy) m_foes[count++] = found->GetHandle();
+        }
+        ReleaseQuery(query);
+    }
+    static constexpr int32_t kFoes = 16;
+    uint32_t m_foes[kFoes] = {};
+    std::set<std::string> m_playerMoves, m_airMoves, m_companionPowers, m_foeMoves;
     bool m_bTeamMenuSeen = false;
 };
 } // namespace
 
-// At the first zone's foes the player's hero uses its first power, the guard's decision
-// and an attack begun in the air; the fight lifts every hero to level 2; in the team menu's skills page
+// At the first zone's foes the player's hero uses its first power, the guard's decision,
+// a grab whose held grub it throws, and an attack begun in the air; the fight lifts every hero to level 2; in the team menu's skills page
 // Brannoc's point buys his strike talent, which puts its power into his first slot, and back in the fight he
 // uses it.
 TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
@@ -101,6 +131,12 @@ TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
     EXPECT_TRUE(m_playerMoves.count("power_tavi_strike"));
     EXPECT_TRUE(m_playerMoves.count("use_decide")) << "the guard's decision";
     EXPECT_TRUE(m_airMoves.count("attack1")) << "an attack begun in the air";
+    // GUARD before a grub holds it, ATTACK throws it and it flies.
+    EXPECT_TRUE(m_playerMoves.count("grab"));
+    EXPECT_TRUE(m_playerMoves.count("grab_throw"));
+    EXPECT_TRUE(std::any_of(m_foeMoves.begin(), m_foeMoves.end(),
+                            [](const std::string& move) { return move.rfind("thrown", 0) == 0; }))
+        << "a held foe thrown";
     CGame& game = GetGameObject();
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
     {

@@ -12,8 +12,11 @@
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
+#include "combat/nodes/CombatNode.h"
+#include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "ui/menus/MenuMgr.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -133,4 +136,47 @@ TEST_F(SpecialMeterGame, TheHerosHitsOnAFoeFillTheMeterUntilItIsReady)
     EXPECT_TRUE(m_pHero->IsFirstMomentumPending());
     EXPECT_FLOAT_EQ(grunt->GetSpecialMeter(), 0.0f) << "the foe gains nothing";
     SetFirstMomentumTipShown(false);
+}
+
+// With the meter full, POWER and JUMP (the fourth slot's button) play the team special: the world slows while it
+// runs, the meter is spent, and once the move is over the hero stands again.
+TEST_F(SpecialMeterGame, AFullMeterPlaysTheTeamSpecialWhichSpendsItAndEnds)
+{
+    constexpr int32_t kSignalJump = 4, kSignalPower = 11;
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    ASSERT_NE(pad, nullptr);
+    GetGameObject().ClearControlLocks();
+    GetMenuMgr().CloseAllMenus();
+    m_pHero->SetSpecialMeter(1.0f);
+    ASSERT_TRUE(m_pHero->IsSpecialMeterReady());
+    // As a player presses them: POWER held, JUMP pressed and let go, POWER let go.
+    const struct
+    {
+        int32_t m_iSignal;
+        float m_fValue;
+        int32_t m_iFrames;
+    } presses[] = {{kSignalPower, 1.0f, 6}, {kSignalJump, 1.0f, 4}, {kSignalJump, 0.0f, 10}, {kSignalPower, 0.0f, 1}};
+    for (const auto& p : presses)
+    {
+        pad->setSignal(p.m_iSignal, p.m_fValue);
+        for (int32_t i = 0; i < p.m_iFrames; ++i)
+            ASSERT_TRUE(Frame());
+    }
+    auto node = [&] { return std::string(m_pHero->GetCurrentNode() ? m_pHero->GetCurrentNode()->GetName()->c_str() : ""); };
+    bool special = false, slowed = false;
+    const float end = GameSeconds() + 6.0f;
+    while (GameSeconds() < end && !(special && node() == "idle"))
+    {
+        ASSERT_TRUE(Frame());
+        special = special || node() == "ashblade_vorkan";
+        slowed = slowed || GetGameObject().IsVorkanActive();
+    }
+    EXPECT_TRUE(special);
+    EXPECT_TRUE(slowed) << "the team special's slow world";
+    EXPECT_FLOAT_EQ(m_pHero->GetSpecialMeter(), 0.0f) << "the meter is spent";
+    EXPECT_EQ(node(), "idle") << "the move ends";
+    const float idleAt = GameSeconds();
+    while (GameSeconds() < idleAt + 1.0f && GetGameObject().IsVorkanActive())
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetGameObject().IsVorkanActive()) << "and the world's pace comes back";
 }
