@@ -61,10 +61,11 @@ void PrintNetReport()
     for (int32_t i = 0; i < count; ++i)
         ranks += (ranks.empty() ? "" : ",") + std::to_string(rows[i].m_iPlayer) + ':' +
                  std::to_string(rows[i].m_iRank);
-    std::printf("qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s saved=%u\n",
-                players.empty() ? "-" : players.c_str(), int(GetSessionProperties().GetMemberCount()),
-                server ? server->CountActive() : 0u, sync, OrNone(paused).c_str(), OrNone(outfits).c_str(),
-                OrNone(ranks).c_str(), unsigned(GetNetPlayManager().GetGameDesc().m_uSavedGame));
+    std::printf(
+        "qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s saved=%u\n",
+        players.empty() ? "-" : players.c_str(), int(GetSessionProperties().GetMemberCount()),
+        server ? server->CountActive() : 0u, sync, OrNone(paused).c_str(), OrNone(outfits).c_str(),
+        OrNone(ranks).c_str(), unsigned(GetNetPlayManager().GetGameDesc().m_uSavedGame));
     std::fflush(stdout);
 }
 
