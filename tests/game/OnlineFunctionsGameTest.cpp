@@ -151,8 +151,13 @@ TEST_F(OnlineFunctionsGameTest, LimitsGameTypeAndInvitations)
     GetGameObject().SetDifficulty(3);
     ASSERT_TRUE(Exec("runscript SetGameType(2)"));
     EXPECT_EQ(GetGameObject().GetDifficulty(), 1u);
+    // A new game is the campaign with all content; the match type, which joiners search
+    // by, stays as chosen.
+    session.GetGameDesc().m_uGameType = 2;
+    session.GetGameDesc().m_uSubGameType = 1;
     ASSERT_TRUE(Exec("runscript SetGameType(1)"));
-    EXPECT_EQ(session.GetGameDesc().m_uSubGameType, 4);
+    EXPECT_EQ(session.GetGameDesc().m_uGameType, 4);
+    EXPECT_EQ(session.GetGameDesc().m_uSubGameType, 1);
 
     CX64Notifications& notifications = GetX64Notifications();
     ASSERT_TRUE(Exec("runscript AnswerGameInvite(5,0)"));

@@ -1047,11 +1047,13 @@ TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFinding
 // The online pair of the playthrough roads, each copy from the start screen by its presses
 // alone, as `./x reach` plays them: the host through the campaign lobby and the game
 // options to its host screen, the joiner by quick match to the join screen; both in the
-// demo zone fighting, both in the team menu through the host's pause menu and back into
-// play; the joiner quits from its pause menu and the host plays on alone, then quits too,
-// hosts again and the joiner joins again from the games list; both play together once
-// more, until the host ends the session from its pause menu and both are back in the main
-// menu. In each of the two games the checksums both sent for the same frames agree.
+// demo zone fighting, both in the team menu through the host's pause menu, where the
+// joiner's hero changes its outfit on both copies, and back into play; the joiner quits
+// from its pause menu and the host plays on alone, saves the game
+// and quits too, hosts that saved game and the joiner joins again from the games list; the
+// saved game goes to the joiner and both play it together, until the host ends the session
+// from its pause menu and both are back in the main menu. In each of the two games the
+// checksums both sent for the same frames agree.
 TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
 {
     CCopy& host = m_copies[0];
@@ -1065,6 +1067,14 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
     std::printf("%s", Both(host, joiner).c_str());
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=team "}) && joiner.LastHas({" menu=team "}); },
                         2 * kWaitSeconds))
+        << Both(host, joiner);
+    // The joiner's hero takes its fourth outfit there, and the host's copy of it too.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return Field(host.Net(), "outfits=").find("1:3") != std::string::npos &&
+                   Field(joiner.Net(), "outfits=") == Field(host.Net(), "outfits=");
+        }))
         << Both(host, joiner);
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -1102,6 +1112,9 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
     // the custom match's list of games.
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host "}); }, 2 * kWaitSeconds))
         << Both(host, joiner);
+    // The game options took the game saved after the joiner left: the host's session
+    // offers a saved game.
+    EXPECT_TRUE(WaitFor([&] { return Field(host.Net(), "saved=") == "1"; })) << host.Net();
     const size_t hostMark = host.LineCount();
     const size_t joinerMark = joiner.LineCount();
     ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds))
@@ -1119,6 +1132,9 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
         }))
         << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
+    // Both play the saved game the host sent before play.
+    EXPECT_EQ(Field(host.Net(), "saved="), "1");
+    EXPECT_EQ(Field(joiner.Net(), "saved="), "1");
     // The host leaves and takes the session with it: the joiner answers its popup.
     EXPECT_TRUE(WaitFor(
         [&] {

@@ -407,6 +407,7 @@ TEST_F(SaveFlow, ALoadWhileTheLobbySetsUpAHostedGameGoesToTheLobby)
         {CSaveLoad2::kOpLoadGame, 3, false}, // only the header's difficulty is read
         {CSaveLoad2::kOpLoadStats, -1, true},
     };
+    GetNetPlayManager().GetGameDesc().m_uSubGameType = 1; // against each other
     for (const SCase& c : cases)
     {
         lobby.FreeResultBuffer();
@@ -419,7 +420,9 @@ TEST_F(SaveFlow, ALoadWhileTheLobbySetsUpAHostedGameGoesToTheLobby)
         EXPECT_TRUE(lobby.HasResultBuffer());
         EXPECT_EQ(lobby.IsBusy(), c.m_bKind5);
         EXPECT_EQ(lobby.GetGameType(), 4u);
-        EXPECT_EQ(GetNetPlayManager().GetGameDesc().m_uSubGameType, 4);
+        // The saved game is a campaign; the match type joiners search by is left alone.
+        EXPECT_EQ(GetNetPlayManager().GetGameDesc().m_uGameType, 4);
+        EXPECT_EQ(GetNetPlayManager().GetGameDesc().m_uSubGameType, 1);
         EXPECT_EQ(m_system->GetState(), 0);
         // The slot's name travels only with a loaded game.
         EXPECT_EQ(std::string(lobby.GetSaveName()).empty(), c.m_uOperation != CSaveLoad2::kOpLoadGame);

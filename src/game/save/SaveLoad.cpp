@@ -516,7 +516,9 @@ void CSaveLoad2::LoadChosenSlot()
         if (m_uOperation == kOpLoadGame) std::memcpy(name, image.m_aszNames[slot], SSaveImage::kNameSize);
         lobby.SetSaveName(name);
         lobby.SetSaveGame(image.m_aSlots[slot].m_auData, CSaveGameStream::kCapacity, mode == 1);
-        GetNetPlayManager().SetSubGametype(4);
+        // A saved game is a campaign with all content; the match type (co-op or against
+        // each other) stays the host's choice, since joiners search by it.
+        GetNetPlayManager().GetGameDesc().m_uGameType = 4;
         lobby.SetGameType(4);
         if (mode == 0 && GetSaveGameHost().ReadSaveGame(stream, 3))
             GetNetPlayManager().GetGameDesc().m_uDifficulty = uint8_t(GetGameObject().GetDifficulty());

@@ -1,8 +1,9 @@
 // The online report: one line on standard output with the online session's players (id
 // and name), the lobby members this machine knows, the clients the host's game server has
 // authenticated, the last lock-step checksum it sent with its input frame, the players
-// still in the network menu pause, the outfits of the players' heroes and the ranks of the
-// loading screen's results, so that copies of the game can be checked against each other.
+// still in the network menu pause, the outfits of the players' heroes, the ranks of the
+// loading screen's results and whether the session plays a saved game, so that copies of
+// the game can be checked against each other.
 // The status line is followed by it while a session runs; "netreport" prints it at once.
 #include "online/platform/NetReport.h"
 
@@ -60,10 +61,11 @@ void PrintNetReport()
     for (int32_t i = 0; i < count; ++i)
         ranks += (ranks.empty() ? "" : ",") + std::to_string(rows[i].m_iPlayer) + ':' +
                  std::to_string(rows[i].m_iRank);
-    std::printf("qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s\n",
-                players.empty() ? "-" : players.c_str(), int(GetSessionProperties().GetMemberCount()),
-                server ? server->CountActive() : 0u, sync, OrNone(paused).c_str(), OrNone(outfits).c_str(),
-                OrNone(ranks).c_str());
+    std::printf(
+        "qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s saved=%u\n",
+        players.empty() ? "-" : players.c_str(), int(GetSessionProperties().GetMemberCount()),
+        server ? server->CountActive() : 0u, sync, OrNone(paused).c_str(), OrNone(outfits).c_str(),
+        OrNone(ranks).c_str(), unsigned(GetNetPlayManager().GetGameDesc().m_uSavedGame));
     std::fflush(stdout);
 }
 

@@ -704,8 +704,10 @@ void CSessionProperties::StepEntering()
     m_own.Reset();
     ReadLobbyInfo(id);
     RefreshMembers(id);
-    int32_t difficulty = 1, type = 1, sub = 0, visibility = 0, maxPlayers = 0;
+    int32_t difficulty = 1, type = 1, sub = 0, visibility = 0, maxPlayers = 0, saved = 0;
     wrapper.GetCurrentLobbyNumber("Difficulty", &difficulty);
+    // A joiner's session says, as the games list did, that the lobby plays a saved game.
+    wrapper.GetCurrentLobbyNumber("SavedGame", &saved);
     wrapper.GetCurrentLobbyNumber("GameType", &type);
     wrapper.GetCurrentLobbyNumber("SubGametype", &sub);
     wrapper.GetCurrentLobbyNumber("Visibility", &visibility);
@@ -715,6 +717,7 @@ void CSessionProperties::StepEntering()
     m_own.m_uDifficulty = uint8_t(difficulty);
     m_own.m_uGameType = uint8_t(type);
     m_own.m_uSubGameType = sub != 0 ? 1 : 0;
+    m_own.m_uSavedGame = saved > 0 ? 1 : 0;
     m_own.m_uVisibility = uint8_t(visibility >= 0 && visibility <= 255 ? visibility : 0);
     m_own.m_iPlayerLimit = int8_t(record->m_uMemberLimit <= 4 ? record->m_uMemberLimit : 4);
     CopyName(m_own.m_szName, sizeof(m_own.m_szName), record->m_szName);

@@ -112,8 +112,9 @@ CVariable* SetGameTypeFn(SScriptArgs* args)
     GetNetLobbyMgr().FreeResultBuffer();
     GetNetPlayManager().GetGameDesc().m_uSavedGame = 0;
     const int32_t type = GetScriptArgInt(args, 0);
+    // A new game is a campaign with all content; the match type stays as chosen.
     if (type == 1)
-        GetNetPlayManager().SetSubGametype(4);
+        GetNetPlayManager().GetGameDesc().m_uGameType = 4;
     else if (type == 2)
         GetGameObject().SetDifficulty(1);
     return nullptr;
