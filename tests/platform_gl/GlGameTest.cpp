@@ -567,14 +567,13 @@ TEST_F(GlGame, TheDangerMetersFillReadsBackInItsColour)
     const float fill[4] = {0.8f, 0.8f, 0.2f, 1.0f};
     auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f)) & 0xFFu; };
     const uint32_t packed = byte(fill[0]) | byte(fill[1]) << 8 | byte(fill[2]) << 16 | 0xFF000000u;
-    const SProcVertex* found = nullptr;
     const SRecordedProcPrimitive* prim = nullptr;
-    for (int32_t n = 0; n < GetRecordedProcPrimitiveCount() && !found; ++n)
+    for (int32_t n = 0; n < GetRecordedProcPrimitiveCount() && !prim; ++n)
     {
         const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(n);
         if (p && strcmp(p->m_pszGenerator ? p->m_pszGenerator : "", "HUD") == 0 && p->m_iVertexCount == 4 &&
             p->m_aVertices[0].m_uColour == packed)
-            found = p->m_aVertices, prim = p;
+            prim = p;
     }
     ASSERT_NE(prim, nullptr) << "the danger meter's fill is drawn";
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
