@@ -27,6 +27,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -549,6 +550,56 @@ TEST_F(GlGame, TheHeroFrameShowsItsPortraitInItsOwnColours)
         }
     EXPECT_GE(hood, 30) << "the hood's red about window " << cx << ", " << cy;
     EXPECT_GE(hair, 60) << "the hair's brown about window " << cx << ", " << cy;
+}
+
+// The danger meter's fill (a HUD sheet rectangle in yellow above the hero frames) reads
+// back in its own colour where the draw log places it: not white, as additive blending or
+// the glow over the interface's pixels left it, and not the black of its background.
+TEST_F(GlGame, TheDangerMetersFillReadsBackInItsColour)
+{
+    RequireOpenGl();
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    GetHud().SetDangerLevel(0.6f);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    const SPicture shot = Shot();
+    const float fill[4] = {0.8f, 0.8f, 0.2f, 1.0f};
+    auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f)) & 0xFFu; };
+    const uint32_t packed = byte(fill[0]) | byte(fill[1]) << 8 | byte(fill[2]) << 16 | 0xFF000000u;
+    const SRecordedProcPrimitive* prim = nullptr;
+    for (int32_t n = 0; n < GetRecordedProcPrimitiveCount() && !prim; ++n)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(n);
+        if (p && strcmp(p->m_pszGenerator ? p->m_pszGenerator : "", "HUD") == 0 && p->m_iVertexCount == 4 &&
+            p->m_aVertices[0].m_uColour == packed)
+            prim = p;
+    }
+    ASSERT_NE(prim, nullptr) << "the danger meter's fill is drawn";
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        float px = 0, py = 0;
+        InterfaceWindowPoint(*prim, i, shot, px, py);
+        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+    }
+    ASSERT_GT(x1 - x0, 20.0f);
+    ASSERT_GT(y1 - y0, 4.0f);
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < float(shot.m_width) && y1 < float(shot.m_height));
+    const SRgb wanted{int32_t(fill[0] * 255.0f), int32_t(fill[1] * 255.0f), int32_t(fill[2] * 255.0f)};
+    int32_t all = 0, near = 0, white = 0;
+    for (int32_t y = int32_t(y0) + 2; y < int32_t(y1) - 1; ++y)
+        for (int32_t x = int32_t(x0) + 2; x < int32_t(x1) - 1; ++x, ++all)
+        {
+            const SRgb p = At(shot, x, y);
+            near += Distance(p, wanted) <= 60;
+            white += p.r > 235 && p.g > 235 && p.b > 235;
+        }
+    ASSERT_GT(all, 40);
+    const SRgb middle = At(shot, int32_t((x0 + x1) / 2), int32_t((y0 + y1) / 2));
+    EXPECT_GT(near * 10, all * 9) << near << " of " << all << " pixels near the fill; the middle reads " << middle.r
+                                  << " " << middle.g << " " << middle.b;
+    EXPECT_EQ(white, 0);
 }
 
 // The pictures a player sees on the way from the start screen to a fight beside a second

@@ -59,6 +59,10 @@ void LoadHudTextures(SHudSheets& sheets, IPlayfield* frame, bool pcSheets)
         const uint32_t materialFlag = i == 2 ? 1u : 0u;
         IModelAttributes* attributes = model->GetAttributes();
         SetProcModelTexture(model, sheets.textures[0]);
+        // The sheets' rectangles and arcs are alpha blended over what lies below them; a
+        // model without its own blending would take the additive blending of the big text
+        // line drawn before it and burn its colours (and the glow's mask) to white.
+        if (attributes) attributes->SetBlendMode(0);
         if (!pcSheets || i == 2)
         {
             if (attributes) attributes->SetMaterialFlag(materialFlag, false);
