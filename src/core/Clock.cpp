@@ -91,12 +91,12 @@ void CClock::Resume()
     m_bPaused = false;
 }
 
-float CClock::GetSeconds(bool stepped) const
+int64_t CClock::GetNanoseconds(bool stepped) const
 {
-    if (stepped && m_iFixedStep != 0)
-        return ToSeconds(m_iSteppedTime);
-    return ToSeconds(TimerReading());
+    return stepped && m_iFixedStep != 0 ? m_iSteppedTime : TimerReading();
 }
+
+float CClock::GetSeconds(bool stepped) const { return ToSeconds(GetNanoseconds(stepped)); }
 
 float CClock::GetGameSeconds() const { return ToSeconds(GetGameNanoseconds()); }
 float CClock::GetPausedAt() const { return ToSeconds(m_iPausedAt); }

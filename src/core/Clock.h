@@ -52,6 +52,9 @@ class CClock : public IClock
 
     int64_t GetFixedStep() const { return m_iFixedStep; }
     int64_t GetGameNanoseconds() const;
+    // GetSeconds' reading in whole nanoseconds: a span between two of these is exact,
+    // where the difference of two float readings loses more the longer the clock has run.
+    int64_t GetNanoseconds(bool stepped) const;
 
   private:
     int64_t RawReading() const;

@@ -64,7 +64,7 @@ bool CMovieManager::Init()
     // The player draws into the display's window, which outlives it.
     m_player._window = GetDisplay().GetWindow().get();
     m_bPlayer = true;
-    m_fLastUpdate = -1.0f;
+    m_iLastUpdate = -1;
     return true;
 }
 
@@ -123,7 +123,7 @@ int32_t CMovieManager::OpenMovie(const char* name, int32_t ignored, bool loop)
     m_bUsed = true;
     m_path.assign(path);
     m_player.startMovies();
-    m_fLastUpdate = -1.0f;
+    m_iLastUpdate = -1;
     PauseMovie(m_iHandle);
     return m_iHandle;
 }
@@ -175,9 +175,9 @@ float CMovieManager::GetTime(int32_t handle) const
 void CMovieManager::UpdateMovies()
 {
     if (!m_bPlayer || !m_bUsed) return;
-    const float now = GetClock().GetSeconds(true);
-    const float dt = m_fLastUpdate < 0.0f || now < m_fLastUpdate ? 0.0f : now - m_fLastUpdate;
-    m_fLastUpdate = now;
+    const int64_t now = GetClock().GetNanoseconds(true);
+    const double dt = m_iLastUpdate < 0 || now < m_iLastUpdate ? 0.0 : double(now - m_iLastUpdate) * 1e-9;
+    m_iLastUpdate = now;
     m_player.update(dt);
     ShowFrame();
 }

@@ -93,7 +93,10 @@ class CMovieManager
     uint32_t m_uScreenTexture = 0;
     uint32_t m_uShownFrame = 0xFFFFFFFFu;
     CScreen m_screen{*this};
-    float m_fLastUpdate = -1.0f;
+    // The clock's reading (stepped nanoseconds) at the last update, -1 before the first: the
+    // step is taken between whole readings, so a movie lasts as many frames wherever on the
+    // clock it starts.
+    int64_t m_iLastUpdate = -1;
 };
 
 CMovieManager& GetMovieManager();

@@ -8,6 +8,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "app/Display.h"
+#include "core/Clock.h"
 #include "core/Report.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -307,4 +308,42 @@ TEST_F(MovieGame, TheAttractMoviesFramesReachTheMovieScreensQuad)
     uint32_t shown = 0;
     memcpy(&shown, movies.GetInfo().getFramePixels(), sizeof(shown));
     EXPECT_EQ(FirstPixel(quad->m_uTexture), shown);
+}
+
+// The clock's steps a movie plays for, from the ones after its open: the same wherever on
+// the clock it starts (its time is taken between whole clock readings, not as a difference
+// of two float readings that lose more the longer the clock has run).
+TEST_F(MovieGame, TheDemoMovieLastsAsManyStepsWhereverOnTheClockItStarts)
+{
+    ASSERT_TRUE(Frame());
+    CMovieManager& movies = GetMovieManager();
+    ASSERT_TRUE(movies.Init());
+    CClock& clock = GetClock();
+    const float restore = clock.GetSeconds(true);
+    clock.SetFixedRate(120.0f);
+    std::vector<int> steps;
+    // Starts as frames of the fixed step after 0: the game at the zone load, after a movie
+    // of three seconds, and later ones where the float readings used to lose a frame.
+    for (int before : {2303, 2666, 3500, 3515, 120000})
+    {
+        clock.SetTime(0.0f, false);
+        for (int i = 0; i < before; ++i)
+            clock.Step();
+        const int32_t intro = movies.OpenMovie("intro", 0, false);
+        ASSERT_GE(intro, 0);
+        movies.PlayMovie(intro);
+        int n = 0;
+        for (; n < 1000 && !movies.IsFinished(intro); ++n)
+        {
+            movies.UpdateMovies();
+            clock.Step();
+        }
+        movies.CloseMovie(intro);
+        steps.push_back(n);
+    }
+    clock.SetTime(restore, false);
+    // The first update only takes the clock's reading; 360 steps of 8,333,334 ns then
+    // reach the movie's 3 s.
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i], 361) << "start number " << i;
 }

@@ -15,7 +15,12 @@
 class CTestCameraServices final : public ICameraServices
 {
   public:
-    float GetClockSeconds() override { return m_fNow; }
+    // The clock is the test's own unless a test hands it to other services (the game's).
+    float GetClockSeconds() override { return m_pClock ? m_pClock->GetClockSeconds() : m_fNow; }
+    void RestartClock() override
+    {
+        if (m_pClock) m_pClock->RestartClock();
+    }
     float GetFrameTime() override { return m_fFrame; }
     float GetGameTime() override { return m_fNow; }
     float GetEffectiveTimeScale() override { return m_fTimeScale; }
@@ -62,6 +67,7 @@ class CTestCameraServices final : public ICameraServices
     void SetPlayfieldCamera(const Gap::Math::igMatrix44f&, float, const SVec3&) override {}
     void UpdateVisibility(const Gap::Math::igMatrix44f&) override {}
 
+    ICameraServices* m_pClock = nullptr;
     float m_fNow = 100.0f;
     float m_fFrame = 1.0f / 60.0f;
     float m_fTimeScale = 1.0f;

@@ -184,6 +184,7 @@ void CZephraCamera::RegisterOptions()
 {
     ICameraServices& services = GetCameraServices();
     m_uZoomState = 0;
+    services.RestartClock();
     m_fNow = services.GetClockSeconds();
     m_fStepStart = m_fTakeoverStart = m_fTakeoverEnd = m_fNextHeroScan = m_fFreeYaw = 0.0f;
     m_vLead = {0, 0, 0};

@@ -34,7 +34,13 @@ bool IsOfClass(const CEntity* entity, const char* typeName)
 class CGameCameraServices final : public ICameraServices
 {
   public:
-    float GetClockSeconds() override { return GetClock().GetSeconds(true); }
+    // Seconds of the clock's stepped time since the restart, taken between whole readings,
+    // from a start well above 0: the marks a camera set-up clears to 0 lie in the past.
+    float GetClockSeconds() override
+    {
+        return float(double(GetClock().GetNanoseconds(true) - m_iClockStart + kClockStartNs) * 1e-9);
+    }
+    void RestartClock() override { m_iClockStart = GetClock().GetNanoseconds(true); }
     float GetFrameTime() override { return GetGame()->GetFrameTime(); }
     float GetGameTime() override { return GetGame()->GetGameTime(); }
     float GetEffectiveTimeScale() override { return GetGame()->GetEffectiveTimeScale(); }
@@ -152,6 +158,10 @@ class CGameCameraServices final : public ICameraServices
         if (IEntityVisibility* visibility = GetEntityVisibility()) visibility->Update(camera);
         if (CSmartEntMgr* smart = GetSmartEntMgr()) smart->Update(true, camera);
     }
+
+  private:
+    static constexpr int64_t kClockStartNs = 16'000'000'000;
+    int64_t m_iClockStart = 0;
 };
 
 ICameraServices* g_pServices = nullptr;

@@ -40,7 +40,12 @@ class ICameraServices
     virtual ~ICameraServices() = default;
 
     // Times: the game clock's seconds, the frame's step, the game time, the time scale.
+    // The camera's clock counts from its last restart, which every zone's camera set-up
+    // makes: the camera's times then do not depend on how long the clock ran before the
+    // zone (the menus, a movie), so a zone's camera, and the play steered through it, is
+    // the same however long that was.
     virtual float GetClockSeconds() = 0;
+    virtual void RestartClock() {}
     virtual float GetFrameTime() = 0;
     virtual float GetGameTime() = 0;
     virtual float GetEffectiveTimeScale() = 0;
