@@ -225,7 +225,7 @@ TEST_F(HostileFiles, StrangeDataAndSettingsFilesAreRefusedWithALine)
          "scripts/menus/new_game.py",
          "", "--exec \"newgame 1\"", 0, "cannot be read: it ends inside a quoted text"},
         {"a damaged sound info file", "printf 'XXXXdamaged' > sounds/eng/x/_/x_common.pak/ashblade_hum.sis",
-         "", "--exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
+         "", "--seconds 6 --exec \"newgame 1\"", 0, "ashblade_hum.sis\" is damaged (11 bytes, no info header)"},
         {"an archive cut short", "head -c 3000 scripts.bin > cut && mv cut scripts.bin", "",
          "--exec \"newgame 1\"", 0, "scripts.bin\" is cut short: "},
         {"an archive that is a FIFO", "rm maps.bin && mkfifo maps.bin", "", "--exec \"loadmap demo_zone\"", 0,

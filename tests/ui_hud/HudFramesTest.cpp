@@ -210,7 +210,8 @@ TEST_F(HudFramesTest, CoopCornersTakeFollowersAndCountDownTheRespawn)
     const int32_t device = GetMultiplayer().DeviceOfPlayer(slot);
     ASSERT_GE(device, 0);
     game.PlayerJoinTimer(device);
-    ASSERT_TRUE(RunUntil(game.GetPlayerFloat(device) - 0.2f));
+    // The timer counts game time, which stood still through the opening movie.
+    ASSERT_TRUE(RunUntil(GameSeconds() + game.GetPlayerFloat(device) - 0.2f - hud.GetGameTime()));
     const float left = game.GetPlayerFloat(device) - hud.GetGameTime();
     ASSERT_GT(left, 0.0f);
     ASSERT_LT(left, 0.25f);
@@ -511,11 +512,11 @@ TEST_F(HudFramesTest, InputMapFansChoicesAndHighlightsTheChosenSlot)
     map.SetActive(true);
     map.openTime = map.pingTime = -10.0f;
     map.m_vAnchor = {-50.0f, 0.0f, 200.0f};
-    map.Update(GameSeconds());
+    map.Update(GetHud().GetGameTime());
     EXPECT_TRUE(map.IsActive());
     map.m_vAnchor = {100.0f, 0.0f, 200.0f};
     map.player = -1;
-    map.Update(GameSeconds());
+    map.Update(GetHud().GetGameTime());
     EXPECT_FALSE(map.IsActive());
 
     // With the hero's own power as the choice, its slot is highlighted and drawn last.
@@ -532,7 +533,7 @@ TEST_F(HudFramesTest, InputMapFansChoicesAndHighlightsTheChosenSlot)
     chosen.m_iCount = 1;
     own.player = player;
     own.ShowPowerChoices(&chosen);
-    own.Update(GameSeconds());
+    own.Update(GetHud().GetGameTime());
     ASSERT_EQ(own.highlight, slot) << "the hero's node has its handler";
     EXPECT_EQ(own.order, slot) << "the order row that draws the slot last";
     for (int32_t s = 0; s < 4; ++s)
