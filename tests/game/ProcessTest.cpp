@@ -274,7 +274,7 @@ TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
         "--fixed-step --seconds 30 --exec \"newgame 1\" --input '" + std::string(QZT_DEMO_FIGHT_INPUT) + "'";
     const SRun first = RunTwiceAlike(args);
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 30) << first.m_out;
-    EXPECT_NE(first.m_out.find("qzt: 2s frames=240 window=1920x1080 menu=- zone=demo_zone heroes=4 "),
+    EXPECT_NE(first.m_out.find("qzt: 5s frames=600 window=1920x1080 menu=- zone=demo_zone heroes=4 "),
               std::string::npos)
         << first.m_out;
     EXPECT_NE(first.m_out.find(" players=2"), std::string::npos) << "pad 1 dropped in";
@@ -352,11 +352,11 @@ TEST_F(ProcessTest, PauseOpensThePauseMenuAfterANewGameStartedByConsoleLines)
     const std::string script = m_folder + "/pause.txt";
     FILE* file = fopen(script.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    fputs("360 pad0 start 1\n364 pad0 start 0\n", file);
+    fputs("723 pad0 start 1\n727 pad0 start 0\n", file);
     fclose(file);
-    SRun run = Run("", "--fixed-step --seconds 5 --exec \"newgame 1\" --input '" + script + "'");
+    SRun run = Run("", "--fixed-step --seconds 8 --exec \"newgame 1\" --input '" + script + "'");
     EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
-    const size_t last = run.m_out.rfind("qzt: 5s");
+    const size_t last = run.m_out.rfind("qzt: 8s");
     ASSERT_NE(last, std::string::npos) << run.m_out;
     EXPECT_NE(run.m_out.find("menu=pda", last), std::string::npos) << run.m_out.substr(last);
 }
@@ -401,7 +401,7 @@ TEST_F(ProcessTest, TheDrawLogNamesTheFontsAndAnUnwritableOneIsReportedOnce)
 TEST_F(ProcessTest, TheDrawLogListsTheDecalsAndEffectsTheZonePlayfieldDrew)
 {
     const std::string log = m_folder + "/drawn.txt";
-    SRun run = Run("", "--fixed-step --seconds 3 --exec 'newgame 1' --draw-log '" + log + "'");
+    SRun run = Run("", "--fixed-step --seconds 6 --exec 'newgame 1' --draw-log '" + log + "'");
     ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
     EXPECT_EQ(run.m_err, "");
     const std::string text = ReadFile(log);
@@ -533,7 +533,7 @@ TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
         SCOPED_TRACE(command);
         // The folder is also the user folder: no quality-0 settings are left from before.
         std::remove((m_folder + "/Settings/graphics_options.xml").c_str());
-        const std::string args = std::string("--fixed-step --seconds 4 --exec \"") + command + "\"";
+        const std::string args = std::string("--fixed-step --seconds 7 --exec \"") + command + "\"";
         const SRun shadowed = Run("", args);
         ASSERT_EQ(shadowed.m_iExitCode, 0) << shadowed.m_err;
         EXPECT_EQ(shadowed.m_err, "");
@@ -543,14 +543,14 @@ TEST_F(ProcessTest, TheShadowPassDrawsAtQualityOneAndAboveOnly)
         ASSERT_EQ(plain.m_iExitCode, 0) << plain.m_err;
         EXPECT_EQ(plain.m_err, "");
         const std::vector<int> a = DrawCounts(shadowed.m_out), b = DrawCounts(plain.m_out);
-        ASSERT_EQ(a.size(), 4u) << shadowed.m_out;
-        ASSERT_EQ(b.size(), 4u) << plain.m_out;
+        ASSERT_EQ(a.size(), 7u) << shadowed.m_out;
+        ASSERT_EQ(b.size(), 7u) << plain.m_out;
         // The last two seconds: the zone plays. Its own geometry and its shadow pass draw the
         // same each frame; the procedural models (effects, markers, the HUD's shapes and text)
         // come and go with play, the same way in both fixed-step runs, so the shadow pass's
         // share stays nearly constant.
-        EXPECT_NEAR(a[2] - b[2], a[3] - b[3], 3);
-        EXPECT_GT(b[3], 4) << "the zone is drawn at quality 0 too";
-        EXPECT_GT(a[3], b[3]) << "by the shadow pass's draws";
+        EXPECT_NEAR(a[5] - b[5], a[6] - b[6], 3);
+        EXPECT_GT(b[6], 4) << "the zone is drawn at quality 0 too";
+        EXPECT_GT(a[6], b[6]) << "by the shadow pass's draws";
     }
 }
