@@ -647,16 +647,17 @@ TEST_F(GlGameFromTheStart, DISABLED_APlayersPictures)
     ASSERT_TRUE(PlayRoadUntil(AtMain, 1930)) << GetMenuMgr().GetLiveMenuName();
     ASSERT_TRUE(PlayScript(*this, m_road.c_str(), 60, m_step));
     Keep("2_main_menu", Shot());
-    ASSERT_TRUE(PlayRoadUntil(InZone, 2690));
+    ASSERT_TRUE(PlayRoadUntil(InZone, 3053));
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     Keep("3_zone_arrival", Shot());
     uint32_t frame = 0;
     const std::string fight = std::string(QZT_SOURCE_DIR) + "/tests/game/input/demo_fight.txt";
-    // 20 s of the script's frames (the fixed step is 1/120 s), the game clock paused or not.
-    ASSERT_TRUE(PlayScript(*this, fight.c_str(), 20 * 120, frame));
+    // 20 s of the script's frames (the fixed step is 1/120 s), the game clock paused or not,
+    // after its first 363, which wait out the opening movie the road has already seen.
+    ASSERT_TRUE(PlayScript(*this, fight.c_str(), 363 + 20 * 120, frame));
     Keep("4_fight", Shot());
-    // The script's second player has joined (frame 700) and taken the co-operative answer
-    // (frame 1224); two seconds more of play beside the first.
+    // The script's second player has joined (frame 1063) and taken the co-operative answer
+    // (frame 1587); two seconds more of play beside the first.
     ASSERT_TRUE(PlayScript(*this, fight.c_str(), 2 * 120, frame));
     Keep("5_coop", Shot());
     ASSERT_TRUE(Exec("openmenu pda"));
