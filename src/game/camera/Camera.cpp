@@ -235,6 +235,9 @@ void CZephraCamera::RegisterOptions()
     m_fFreeYaw = 0.0f;
     m_fBaseDistance = m_fDistanceGoal;
     m_controller.m_uFlags &= uint8_t(~SCameraController::kSavedAngles);
+    // The clock starts again with the zone: a move's or a focus's end read on the last
+    // zone's clock would otherwise lie ahead of it.
+    m_controller.m_fEnd = m_controller.m_fStart = m_controller.m_fFocusEnd = 0.0f;
     PlaceAtOrigin();
     ClearMagnets();
     m_vScriptOffset = {0, 0, 0};
