@@ -105,7 +105,7 @@ class CampaignFightGame : public GameTest
         pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, sy);
         // A foe in the air above is struck by a jump and a punch at the top of it.
         const bool jump = near && high && frame % 40 < 3;
-        const bool strike = near && (high ? frame % 40 >= 20 && frame % 40 < 23 : frame % 12 < 3);
+        const bool strike = near && (high ? frame % 40 >= 20 && frame % 40 < 23 : frame % m_iTapFrames < 3);
         pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadUp, jump ? 1.0f : 0.0f);
         pad->setSignal(kSignalAttack, strike ? 1.0f : 0.0f);
         pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadLeft, use ? 1.0f : 0.0f);
@@ -196,6 +196,7 @@ class CampaignFightGame : public GameTest
     {
         return hero->IsDead() || (hero->GetHealth() < 0.3f * hero->GetMaxHealth() && HealthySlot() >= 0);
     }
+    int32_t m_iTapFrames = 12; // the frames from one tap of the attack button to the next
     SVec3 m_lastAt{0.0f, 0.0f, 0.0f};
     int32_t m_iAsideUntil = 0;
     int32_t m_iSide = 1;
