@@ -149,6 +149,9 @@ TEST_F(CampaignFightGame, EveryEnemyOfTheFirstZoneFallsWithinTenMinutes)
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
     ASSERT_GT(CountLivingEnemies(), 10);
+    // The zone's long fights are played with a steadier tap of the attack button, six
+    // blows' worth a second.
+    m_iTapFrames = 20;
     const float end = GameSeconds() + 600.0f;
     for (int32_t frame = 0; GameSeconds() < end && CountLivingEnemies() > 0; ++frame)
     {
