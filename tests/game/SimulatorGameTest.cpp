@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/items/InventorySystem.h"
+#include "combat/AttackInfo.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/UIHandler.h"
 #include "entities/World.h"
 #include "entities/kinds/PlayerStart.h"
@@ -558,4 +561,42 @@ TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
             EXPECT_NE(objective, other);
         objectives.push_back(objective);
     }
+}
+
+// The marked move counts the player's own blows only: after the player's first blow began,
+// a grub's blow of the same name on the hero is neither a connect nor made lethal, while the
+// player's landed blow is both.
+TEST_F(SimulatorGameTest, AFoesBlowOfTheMarkedMoveNeverCountsForThePlayer)
+{
+    CSimulator& sim = GetSimulator();
+    const uint8_t course = sim.FindCourseByName(handle_str<0>("blows_that_land"));
+    ASSERT_NE(course, 0);
+    ASSERT_TRUE(Exec(("runscript loadSim(" + std::to_string(course) + ",0,0)").c_str()));
+    ASSERT_TRUE(UntilCourseRuns());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    CActor* hero = GetActor(GetPlayerActor(0));
+    ASSERT_NE(hero, nullptr);
+    CActor* grub = GetActor(sim.GetCourseState().m_aSpawners[0].m_uLiveEntity);
+    ASSERT_NE(grub, nullptr);
+    const CCombatNode* heroBlow = hero->FindNode(handle_str<3>("attack1"));
+    const CCombatNode* grubBlow = grub->FindNode(handle_str<3>("attack1"));
+    ASSERT_NE(heroBlow, nullptr);
+    ASSERT_NE(grubBlow, nullptr);
+    const SSimulatorCourseState& s = sim.GetCourseState();
+
+    sim.OnCombatNodeStarted(heroBlow);
+    SAttackInfo foes;
+    foes.hAttacker = grub->GetHandle();
+    foes.fDamage = 4.0f;
+    sim.OnCombatNodeHit(grubBlow, &foes, hero);
+    EXPECT_EQ(s.m_uConnects, 0);
+    EXPECT_EQ(foes.fDamage, 4.0f);
+
+    // The mark is still the player's: her own blow lands and counts.
+    SAttackInfo hers;
+    hers.hAttacker = hero->GetHandle();
+    hers.fDamage = 4.0f;
+    sim.OnCombatNodeHit(heroBlow, &hers, grub);
+    EXPECT_EQ(s.m_uConnects, 1);
+    EXPECT_EQ(hers.fDamage, 1000000.0f);
 }
