@@ -38,6 +38,7 @@ int RoadSeconds(const std::string& path)
 struct SCounted
 {
     int kills = 0, destroyed = 0, executions = 0, connects = 0;
+    int summaries = 0; // the times its summary opened
 };
 
 class CoursesRoadGameTest : public StartingGameTest
@@ -53,6 +54,7 @@ class CoursesRoadGameTest : public StartingGameTest
         Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
         ASSERT_NE(context, nullptr);
         CSimulator& sim = GetSimulator();
+        bool summary = false;
         for (uint32_t frame = 0; frame < uint32_t(seconds) * 120u; ++frame)
         {
             script.apply(frame, *context);
@@ -72,6 +74,9 @@ class CoursesRoadGameTest : public StartingGameTest
             c.destroyed = std::max(c.destroyed, int(s.m_uDestroyed));
             c.executions = std::max(c.executions, int(s.m_uExecutions));
             c.connects = std::max(c.connects, int(s.m_uConnects));
+            const bool shown = std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0;
+            if (shown && !summary) ++c.summaries;
+            summary = shown;
         }
     }
     std::map<std::string, SCounted> m_counted;
@@ -82,9 +87,10 @@ class CoursesRoadGameTest : public StartingGameTest
 
 // Each drill counts what its objective asks for, up to its limit, and is won: Tavi fells the
 // three grubs at the marker, lands her first blow on three, swings it five times and breaks
-// both posts. Each course keeps its result (completed, its first two tiers earned, its best
-// score and the foes it felled), and the rewards are given: the post breaker's tonic in the
-// pack and the standing foes' money.
+// both posts; the drill tried again from its summary is played and summed up twice. Each
+// course keeps its result (completed, its first two tiers earned, its best score and the
+// foes it felled), and the rewards are given: the post breaker's tonic in the pack and the
+// standing foes' money.
 TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
 {
     CInventorySystem& inventory = GetInventorySystem();
@@ -98,12 +104,13 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
         int SCounted::*counter;
         int limit;
         int felled;
+        int summaries;
     };
     const SCase cases[] = {
-        {"standing_foes", &SCounted::kills, 3, 3},
-        {"blows_that_land", &SCounted::connects, 3, 3},
-        {"first_blow_drill", &SCounted::executions, 5, 0},
-        {"post_breaker", &SCounted::destroyed, 2, 0},
+        {"standing_foes", &SCounted::kills, 3, 3, 1},
+        {"blows_that_land", &SCounted::connects, 3, 3, 1},
+        {"first_blow_drill", &SCounted::executions, 5, 0, 2},
+        {"post_breaker", &SCounted::destroyed, 2, 0, 1},
     };
     CSimulator& sim = GetSimulator();
     for (const SCase& c : cases)
@@ -111,6 +118,7 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_counted.count(c.name)) << "never played";
         EXPECT_EQ(m_counted[c.name].*c.counter, c.limit);
+        EXPECT_EQ(m_counted[c.name].summaries, c.summaries);
         const uint8_t index = sim.FindCourseByName(handle_str<0>(c.name));
         ASSERT_NE(index, 0);
         const SSimulatorCourse* course = sim.GetCourse(index);
