@@ -4,36 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "GameFixture.h"
+#include "RoadPlay.h"
 #include "app/engine/InputContext.h"
-#include "app/engine/InputScript.h"
+#include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
-#include "characters/items/InventorySystem.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
 {
-// The "# seconds:" header of a road, 0 when it has none.
-int RoadSeconds(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return 0;
-    char line[256];
-    int seconds = 0;
-    while (std::fgets(line, sizeof(line), file))
-        if (const char* at = std::strstr(line, "# seconds:")) seconds = std::atoi(at + 10);
-    std::fclose(file);
-    return seconds;
-}
-
 // The most each counter of a course reached while it ran.
 struct SCounted
 {
@@ -46,16 +31,15 @@ class CoursesRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        const std::string path = std::string(QZT_PLAYTHROUGH_DIR) + "/screens_courses.txt";
         Gap::Display::igInputScript script;
-        ASSERT_TRUE(script.load(path.c_str())) << script.getError();
-        const int seconds = RoadSeconds(path);
-        ASSERT_GT(seconds, 0);
+        uint32_t frames = 0;
+        std::string why;
+        ASSERT_TRUE(LoadRoad("screens_courses.txt", script, frames, &why)) << why;
         Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
         ASSERT_NE(context, nullptr);
         CSimulator& sim = GetSimulator();
         bool summary = false;
-        for (uint32_t frame = 0; frame < uint32_t(seconds) * 120u; ++frame)
+        for (uint32_t frame = 0; frame < frames; ++frame)
         {
             script.apply(frame, *context);
             ASSERT_TRUE(Frame());

@@ -584,19 +584,19 @@ TEST_F(SimulatorGameTest, AFoesBlowOfTheMarkedMoveNeverCountsForThePlayer)
     ASSERT_NE(grubBlow, nullptr);
     const SSimulatorCourseState& s = sim.GetCourseState();
 
+    // A blow of the move by the attacker on the victim: the damage it is left with.
+    const auto land = [&](const CCombatNode* node, CActor* attacker, CActor* victim)
+    {
+        SAttackInfo attack;
+        attack.hAttacker = attacker->GetHandle();
+        attack.fDamage = 4.0f;
+        sim.OnCombatNodeHit(node, &attack, victim);
+        return attack.fDamage;
+    };
     sim.OnCombatNodeStarted(heroBlow);
-    SAttackInfo foes;
-    foes.hAttacker = grub->GetHandle();
-    foes.fDamage = 4.0f;
-    sim.OnCombatNodeHit(grubBlow, &foes, hero);
+    EXPECT_EQ(land(grubBlow, grub, hero), 4.0f);
     EXPECT_EQ(s.m_uConnects, 0);
-    EXPECT_EQ(foes.fDamage, 4.0f);
-
-    // The mark is still the player's: her own blow lands and counts.
-    SAttackInfo hers;
-    hers.hAttacker = hero->GetHandle();
-    hers.fDamage = 4.0f;
-    sim.OnCombatNodeHit(heroBlow, &hers, grub);
+    // The mark is still the player's: her own blow lands, counts and is lethal.
+    EXPECT_EQ(land(heroBlow, hero, grub), 1000000.0f);
     EXPECT_EQ(s.m_uConnects, 1);
-    EXPECT_EQ(hers.fDamage, 1000000.0f);
 }
