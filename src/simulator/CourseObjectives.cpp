@@ -109,6 +109,16 @@ bool AnyHeroAlive()
 }
 
 constexpr float kPopupColour[3] = {0.9f, 0.9f, 0.9f};
+
+// The attack record's attacker is a player's own actor: the mark a player's marked move set
+// is for that player's blows only, never for a foe's attack (many share the move's name).
+bool IsPlayersAttack(const void* attack)
+{
+    const SAttackInfo* record = static_cast<const SAttackInfo*>(attack);
+    const CActor* attacker = record ? GetActor(record->hAttacker) : nullptr;
+    return attacker && !attacker->IsAiControlled();
+}
+
 } // namespace
 
 // Objectives --------------------------------------------------------------------------
@@ -472,10 +482,10 @@ void CSimulator::OnCombatNodeStarted(const void* node)
         m_bHitPending = true;
 }
 
-void CSimulator::OnCombatNodeAttack(const void*, const void*)
+void CSimulator::OnCombatNodeAttack(const void*, const void* attack)
 {
     SSimulatorCourseState& s = m_state;
-    if (!IsCourseActive() || !m_bHitPending || !s.m_uExecuteLimit) return;
+    if (!IsCourseActive() || !m_bHitPending || !s.m_uExecuteLimit || !IsPlayersAttack(attack)) return;
     m_bHitPending = false;
     CountWithMessage(s.m_uExecutions, s.m_uExecuteLimit, true, true);
 }
@@ -483,7 +493,7 @@ void CSimulator::OnCombatNodeAttack(const void*, const void*)
 void CSimulator::OnCombatNodeHit(const void* node, void* attack, CActor* victim)
 {
     SSimulatorCourseState& s = m_state;
-    if (!IsCourseActive() || !m_bHitPending || !s.m_uConnectLimit) return;
+    if (!IsCourseActive() || !m_bHitPending || !s.m_uConnectLimit || !IsPlayersAttack(attack)) return;
     m_bHitPending = false;
     if (!victim || !(victim->IsAlive() || victim->IsUndying()) || !IsMarkedMove(node)) return;
     CountWithMessage(s.m_uConnects, s.m_uConnectLimit, true, true);

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/items/InventorySystem.h"
+#include "combat/AttackInfo.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/UIHandler.h"
 #include "entities/World.h"
 #include "entities/kinds/PlayerStart.h"
@@ -403,9 +406,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: one visible arena, ten courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 1);
-    ASSERT_EQ(sim.GetCourseCount(), 10);
+    // The demo's data: two visible arenas (the one for another platform takes no slot),
+    // fourteen courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 2);
+    ASSERT_EQ(sim.GetCourseCount(), 14);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
@@ -557,4 +561,42 @@ TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
             EXPECT_NE(objective, other);
         objectives.push_back(objective);
     }
+}
+
+// The marked move counts the player's own blows only: after the player's first blow began,
+// a grub's blow of the same name on the hero is neither a connect nor made lethal, while the
+// player's landed blow is both.
+TEST_F(SimulatorGameTest, AFoesBlowOfTheMarkedMoveNeverCountsForThePlayer)
+{
+    CSimulator& sim = GetSimulator();
+    const uint8_t course = sim.FindCourseByName(handle_str<0>("blows_that_land"));
+    ASSERT_NE(course, 0);
+    ASSERT_TRUE(Exec(("runscript loadSim(" + std::to_string(course) + ",0,0)").c_str()));
+    ASSERT_TRUE(UntilCourseRuns());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    CActor* hero = GetActor(GetPlayerActor(0));
+    ASSERT_NE(hero, nullptr);
+    CActor* grub = GetActor(sim.GetCourseState().m_aSpawners[0].m_uLiveEntity);
+    ASSERT_NE(grub, nullptr);
+    const CCombatNode* heroBlow = hero->FindNode(handle_str<3>("attack1"));
+    const CCombatNode* grubBlow = grub->FindNode(handle_str<3>("attack1"));
+    ASSERT_NE(heroBlow, nullptr);
+    ASSERT_NE(grubBlow, nullptr);
+    const SSimulatorCourseState& s = sim.GetCourseState();
+
+    // A blow of the move by the attacker on the victim: the damage it is left with.
+    const auto land = [&](const CCombatNode* node, CActor* attacker, CActor* victim)
+    {
+        SAttackInfo attack;
+        attack.hAttacker = attacker->GetHandle();
+        attack.fDamage = 4.0f;
+        sim.OnCombatNodeHit(node, &attack, victim);
+        return attack.fDamage;
+    };
+    sim.OnCombatNodeStarted(heroBlow);
+    EXPECT_EQ(land(grubBlow, grub, hero), 4.0f);
+    EXPECT_EQ(s.m_uConnects, 0);
+    // The mark is still the player's: her own blow lands, counts and is lethal.
+    EXPECT_EQ(land(heroBlow, hero, grub), 1000000.0f);
+    EXPECT_EQ(s.m_uConnects, 1);
 }
