@@ -2,15 +2,22 @@
 // screen, one frame of its script at a time: the party goes from the fen into the yard,
 // wades the millrace, takes the spike plate's harm, rides the mill's wind and meets its
 // twister, opens the gate by the lever, springs the ambush (its sheds let their foes out
-// once), fells the gunner, who leaves a sentry that shoots at the hero, completes the
-// yard's mission, and ends hanging from the vine with the foes that were not fought still
-// standing.
+// once), fells the gunner, who leaves a sentry that shoots at the hero, crosses the mill's
+// threshold, fells the Millmaster who comes out of the mill (its own moves, its missiles
+// and its boss states), completes the yard's mission, and ends hanging from the vine with
+// the foes that were not fought still standing.
 #include <set>
 #include <string>
+#include <utility>
 
 #include "actors/Actor.h"
+#include "ai/states/BossRecord.h"
+#include "combat/CombatNodeHandlerRegistry.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "entities/kinds/DoorEnt.h"
+#include "entities/kinds/GuidedProjectileEnt.h"
+#include "entities/kinds/ReturningProjectileEnt.h"
 #include "entities/kinds/SentryEnt.h"
 #include "entities/kinds/TornadoEnt.h"
 #include "game/GameFixture.h"
@@ -35,7 +42,7 @@ bool ObjectiveDone(const char* name)
 }
 } // namespace
 
-TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndHangsFromTheVine)
+TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndTheMillmasterAndHangsFromTheVine)
 {
     static Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -44,8 +51,11 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
 
     std::set<std::string> zones;
     std::set<uint32_t> shedFoes;
-    uint32_t gunner = 0;
+    std::set<const CCombatNodeHandler*> masterHandlers;
+    std::set<int32_t> bossStates;
+    uint32_t gunner = 0, master = 0;
     bool waded = false, twister = false, gateOpen = false, harmed = false, sentry = false;
+    bool gunnerFell = false, masterFell = false, chaffBolt = false, sickle = false, hung = false;
     float leadHealth = -1.0f;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
@@ -82,7 +92,24 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
             if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity))
                 shedFoes.insert(entity->GetHandle());
             if (name == "yard_shed_gunner_foe") gunner = entity->GetHandle();
+            chaffBolt = chaffBolt || IsEntityOfClass(entity, CGuidedProjectileEntity::s_factory);
+            sickle = sickle || IsEntityOfClass(entity, CReturningProjectileEntity::s_factory);
         }
+        // The gunner falls before the Millmaster comes out (whose handle may take its slot).
+        if (const CActor* shot = GetActor(gunner); gunner && !master && (!shot || !shot->IsAlive()))
+            gunnerFell = true;
+        // The Millmaster: the handlers of the moves it plays and the boss states its pattern
+        // enters, until it falls.
+        if (CActor* boss = AsActor(world->FindEntityByName("yard_millmaster")); boss && boss->IsAlive())
+        {
+            master = boss->GetHandle();
+            if (const CCombatNode* node = boss->GetCurrentNode()) masterHandlers.insert(node->GetHandler());
+            bossStates.insert(gBossId);
+        }
+        else if (master && (!GetActor(master) || !GetActor(master)->IsAlive()))
+            masterFell = true;
+        if (const CActor* lead = GetActor(game.GetHero(0)); lead && world->FindEntityByName("yard_vine"))
+            hung = hung || lead->GetHeldEntity() == world->FindEntityByName("yard_vine")->GetHandle();
         if (CEntity* gate = world->FindEntityByName("yard_gate");
             gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
             gateOpen = gateOpen || static_cast<CDoorEntity*>(gate)->IsOpen();
@@ -99,12 +126,40 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     // The sheds let out three grubs and a gunner once, not again when the party left the bank.
     EXPECT_EQ(shedFoes.size(), 4u);
     EXPECT_TRUE(sentry) << "the gunner left no sentry";
-    const CActor* fallen = GetActor(gunner);
-    EXPECT_TRUE(gunner && (!fallen || !fallen->IsAlive())) << "the gunner still stands";
-    for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill"})
+    EXPECT_TRUE(gunnerFell) << "the gunner still stands";
+    // The Millmaster came out, played its moves (each through the handler its style names)
+    // under the builder's and the engine's boss states, loosed its steering bolt and its
+    // sickle, and fell to the party.
+    EXPECT_TRUE(master) << "the Millmaster never came out";
+    EXPECT_TRUE(masterFell) << "the Millmaster still stands";
+    static const std::pair<const char*, const char*> kMoves[] = {
+        {"mill_wall_lunge", "ch_wall_lunge"},
+        {"mill_charge", "ch_charge_move"},
+        {"mill_spin", "ch_spin"},
+        {"mill_burrow", "ch_stuck"},
+        {"mill_surface", "ch_restore_visible_on_interrupt"},
+        {"power5", "ch_cgidle"},
+        {"mill_bumper", "ch_bumper_move"},
+        {"mill_skate", "ch_skating"},
+        {"mill_hold_leap", "ch_hold_leap"},
+        {"mill_lift", "ch_jump_lift_attack"},
+        {"power2", "ch_grenade"},
+        {"mill_block", "ch_block"},
+        {"mill_counter", "ch_popup_attack"},
+        {"power3", "ch_weapon_semi_auto"},
+        {"mill_sickle", "ch_returning_projectile"},
+    };
+    for (const auto& [move, handler] : kMoves)
+        EXPECT_TRUE(masterHandlers.count(GetCombatNodeHandler(handler))) << move << " never ran " << handler;
+    for (int32_t state : {14, 15})
+        EXPECT_TRUE(bossStates.count(state)) << "the Millmaster never entered boss state " << state;
+    EXPECT_TRUE(chaffBolt) << "no chaff bolt steered after a hero";
+    EXPECT_TRUE(sickle) << "no sickle flew";
+    EXPECT_TRUE(hung) << "the lead never hung from the vine";
+    for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill", "yard_master"})
         EXPECT_TRUE(ObjectiveDone(objective)) << objective;
     // The road ends with the lead hanging from the vine; the patrol, the spawner's grubs and
-    // the ambush's grubs are left, the gunner fallen.
+    // the ambush's grubs are left, the gunner and the Millmaster fallen.
     CActor* lead = GetActor(GetGameObject().GetHero(0));
     CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
     ASSERT_TRUE(lead && vine);
