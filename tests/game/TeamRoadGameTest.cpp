@@ -1,0 +1,94 @@
+// The team road (screens_team.txt) played in the program from the start screen as
+// `--input` plays it: what its presses do to the heroes' gear, which no status line shows.
+// (The road's quit to the main menu ends the game, so what the team menu did is read as it closes.)
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
+#include "characters/CharacterRecord.h"
+#include "characters/items/InventorySystem.h"
+#include "entities/World.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+// The first instance of an item type in the inventory's chain; the null reference when none.
+SItemHandle FindInstance(const char* type)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const CInventoryItem* wanted = inventory.FindItemType(type);
+    int32_t walked = 0;
+    for (SItemHandle at = inventory.GetInventoryHead(); at.IsValid() && walked < 4096;
+         at = at.Get()->GetNextRef(), ++walked)
+        if (at.Get()->GetItemType() == wanted) return at;
+    return SItemHandle();
+}
+
+// The player's hero's record wears the item.
+bool PlayerHeroWears(const SItemHandle& item)
+{
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    return record && record->m_pStats && item.IsValid() && record->m_pStats->FindEquippedItem(item).IsValid();
+}
+
+class TeamRoadGameTest : public StartingGameTest
+{
+};
+} // namespace
+
+// The heroes wait by the start until the coins and the padded vest beside it come to the
+// party, and the player's hero, whose gear is chosen for him, puts the vest on; in the team
+// menu's equipment page it is taken off, put on again and sold, its price added to the
+// player's coins.
+TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu)
+{
+    Gap::Display::igInputScript script;
+    uint32_t frames = 0;
+    std::string why;
+    ASSERT_TRUE(LoadRoad("screens_team.txt", script, frames, &why)) << why;
+    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
+    ASSERT_NE(context, nullptr);
+    bool wornBeforeMenu = false, offInMenu = false, onAgainInMenu = false, wasTeam = false;
+    bool closed = false, vestAtClose = true;
+    uint32_t moneyAtClose = 0;
+    uint32_t moneyBeforeMenu = 0;
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        script.apply(frame, *context);
+        ASSERT_TRUE(Frame());
+        const SItemHandle vest = FindInstance("GEAR_VEST");
+        const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
+        if (!team && !wasTeam && !closed && PlayerHeroWears(vest))
+        {
+            wornBeforeMenu = true;
+            moneyBeforeMenu = GetInventorySystem().GetMoney(0);
+        }
+        if (team && vest.IsValid() && !PlayerHeroWears(vest)) offInMenu = true;
+        if (team && offInMenu && PlayerHeroWears(vest)) onAgainInMenu = true;
+        // The pause menu the team menu goes back to.
+        if (wasTeam && !team && !closed)
+        {
+            closed = true;
+            vestAtClose = vest.IsValid();
+            moneyAtClose = GetInventorySystem().GetMoney(0);
+        }
+        wasTeam = team;
+    }
+    EXPECT_TRUE(wornBeforeMenu) << "the vest comes to the party by the start, and its finder puts it on";
+    EXPECT_EQ(moneyBeforeMenu, 25u) << "the coins beside it";
+    EXPECT_TRUE(offInMenu) << "taken off in the equipment page";
+    EXPECT_TRUE(onAgainInMenu) << "and put on again";
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(vestAtClose) << "sold";
+    EXPECT_GT(moneyAtClose, moneyBeforeMenu) << "for its price";
+}
