@@ -41,6 +41,14 @@ bool PlayerHeroWears(const SItemHandle& item)
     return record && record->m_pStats && item.IsValid() && record->m_pStats->FindEquippedItem(item).IsValid();
 }
 
+// The player's hero chooses his own gear.
+bool AutoEquipOn()
+{
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    return record && record->m_pStats && record->m_pStats->IsAutoEquipEnabled();
+}
+
 class TeamRoadGameTest : public StartingGameTest
 {
 };
@@ -49,7 +57,7 @@ class TeamRoadGameTest : public StartingGameTest
 // The heroes wait by the start until the coins and the padded vest beside it come to the
 // party, and the player's hero, whose gear is chosen for him, puts the vest on; in the team
 // menu's equipment page it is taken off, put on again and sold, its price added to the
-// player's coins.
+// player's coins, and the hero's own gear choice is turned off.
 TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu)
 {
     Gap::Display::igInputScript script;
@@ -59,7 +67,7 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
     Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
     ASSERT_NE(context, nullptr);
     bool wornBeforeMenu = false, offInMenu = false, onAgainInMenu = false, wasTeam = false;
-    bool closed = false, vestAtClose = true;
+    bool closed = false, vestAtClose = true, autoBeforeMenu = false, autoAtClose = true;
     uint32_t moneyAtClose = 0;
     uint32_t moneyBeforeMenu = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
@@ -72,6 +80,7 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
         {
             wornBeforeMenu = true;
             moneyBeforeMenu = GetInventorySystem().GetMoney(0);
+            autoBeforeMenu = AutoEquipOn();
         }
         if (team && vest.IsValid() && !PlayerHeroWears(vest)) offInMenu = true;
         if (team && offInMenu && PlayerHeroWears(vest)) onAgainInMenu = true;
@@ -81,6 +90,7 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
             closed = true;
             vestAtClose = vest.IsValid();
             moneyAtClose = GetInventorySystem().GetMoney(0);
+            autoAtClose = AutoEquipOn();
         }
         wasTeam = team;
     }
@@ -91,4 +101,6 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
     ASSERT_TRUE(closed);
     EXPECT_FALSE(vestAtClose) << "sold";
     EXPECT_GT(moneyAtClose, moneyBeforeMenu) << "for its price";
+    EXPECT_TRUE(autoBeforeMenu);
+    EXPECT_FALSE(autoAtClose) << "the page's other button turns the hero's own gear choice off";
 }
