@@ -1,6 +1,7 @@
 // The team road (screens_team.txt) played in the program from the start screen as
-// `--input` plays it: what its presses do to the heroes' gear, which no status line shows.
-// (The road's quit to the main menu ends the game, so what the team menu did is read as it closes.)
+// `--input` plays it: what its presses do to the hero's powers and gear, which no status
+// line shows. The road's quit to the main menu ends the game, so what the team menu did is
+// read as it closes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,16 +50,34 @@ bool AutoEquipOn()
     return record && record->m_pStats && record->m_pStats->IsAutoEquipEnabled();
 }
 
+// The power in one of the player's hero's slots; empty when there is no hero.
+std::string PlayerHeroPower(int32_t slot)
+{
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    const char* name = record ? record->GetPowerName(slot) : nullptr;
+    return name ? name : "";
+}
+
+// How the player's hero's talent points are spent; -1 when there is no hero.
+int32_t AutoSpendMode()
+{
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    return record && record->m_pStats ? int32_t(record->m_pStats->GetAutoSpendMode()) : -1;
+}
+
 class TeamRoadGameTest : public StartingGameTest
 {
 };
 } // namespace
 
-// The heroes wait by the start until the coins and the padded vest beside it come to the
-// party, and the player's hero, whose gear is chosen for him, puts the vest on; in the team
+// The skills page puts the rush into the first power slot and leaves the hero's points to
+// the player. The heroes wait by the start
+// until the coins and the padded vest beside it come to the party, and the player's hero, whose gear is chosen for him, puts the vest on; in the team
 // menu's equipment page it is taken off, put on again and sold, its price added to the
 // player's coins, and the hero's own gear choice is turned off.
-TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu)
+TEST_F(TeamRoadGameTest, TheTeamMenuSlotsAPowerAndWearsAndSellsTheVestPickedUpByTheStart)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -69,6 +88,8 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
     bool wornBeforeMenu = false, offInMenu = false, onAgainInMenu = false, wasTeam = false;
     bool closed = false, vestAtClose = true, autoBeforeMenu = false, autoAtClose = true;
     uint32_t moneyAtClose = 0;
+    int32_t spendBefore = -1, spendAtClose = -1;
+    std::string firstSlotBefore, firstSlotAtClose, secondSlotAtClose;
     uint32_t moneyBeforeMenu = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
@@ -81,6 +102,8 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
             wornBeforeMenu = true;
             moneyBeforeMenu = GetInventorySystem().GetMoney(0);
             autoBeforeMenu = AutoEquipOn();
+            firstSlotBefore = PlayerHeroPower(0);
+            spendBefore = AutoSpendMode();
         }
         if (team && vest.IsValid() && !PlayerHeroWears(vest)) offInMenu = true;
         if (team && offInMenu && PlayerHeroWears(vest)) onAgainInMenu = true;
@@ -91,6 +114,9 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
             vestAtClose = vest.IsValid();
             moneyAtClose = GetInventorySystem().GetMoney(0);
             autoAtClose = AutoEquipOn();
+            firstSlotAtClose = PlayerHeroPower(0);
+            secondSlotAtClose = PlayerHeroPower(1);
+            spendAtClose = AutoSpendMode();
         }
         wasTeam = team;
     }
@@ -103,4 +129,11 @@ TEST_F(TeamRoadGameTest, TheVestBesideTheStartIsPickedUpWornAndSoldInTheTeamMenu
     EXPECT_GT(moneyAtClose, moneyBeforeMenu) << "for its price";
     EXPECT_TRUE(autoBeforeMenu);
     EXPECT_FALSE(autoAtClose) << "the page's other button turns the hero's own gear choice off";
+    // The skills page's drop action on the rush, then accept: the first power slot.
+    EXPECT_EQ(firstSlotBefore, "power_tavi_strike");
+    EXPECT_EQ(firstSlotAtClose, "power_tavi_rush");
+    EXPECT_EQ(secondSlotAtClose, "power_tavi_strike") << "the strike takes the rush's old slot";
+    // Its other button: the hero's points, spent for him at the start, are his own to spend.
+    EXPECT_EQ(spendBefore, 2);
+    EXPECT_EQ(spendAtClose, 0);
 }
