@@ -18,6 +18,7 @@
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -72,12 +73,13 @@ class TeamRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// The skills page puts the rush into the first power slot and leaves the hero's points to
-// the player. The heroes wait by the start
-// until the coins and the padded vest beside it come to the party, and the player's hero, whose gear is chosen for him, puts the vest on; in the team
-// menu's equipment page it is taken off, put on again and sold, its price added to the
-// player's coins, and the hero's own gear choice is turned off.
-TEST_F(TeamRoadGameTest, TheTeamMenuSlotsAPowerAndWearsAndSellsTheVestPickedUpByTheStart)
+// The heroes wait by the start until the coins and the padded vest beside it come to the
+// party, and the player's hero, whose gear is chosen for him, puts the vest on; meanwhile the
+// automap is hidden, shown again and panned. In the team menu the skills page puts the rush
+// into the first power slot and leaves the hero's points to the player; the equipment page
+// takes the vest off, puts it on again and sells it, its price added to the player's coins,
+// and turns the hero's own gear choice off.
+TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStartIsWornAndSold)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -89,6 +91,7 @@ TEST_F(TeamRoadGameTest, TheTeamMenuSlotsAPowerAndWearsAndSellsTheVestPickedUpBy
     bool closed = false, vestAtClose = true, autoBeforeMenu = false, autoAtClose = true;
     uint32_t moneyAtClose = 0;
     int32_t spendBefore = -1, spendAtClose = -1;
+    bool mapHidden = false, mapShownAgain = false, mapPanned = false, mapRecentred = false;
     std::string firstSlotBefore, firstSlotAtClose, secondSlotAtClose;
     uint32_t moneyBeforeMenu = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
@@ -97,6 +100,23 @@ TEST_F(TeamRoadGameTest, TheTeamMenuSlotsAPowerAndWearsAndSellsTheVestPickedUpBy
         ASSERT_TRUE(Frame());
         const SItemHandle vest = FindInstance("GEAR_VEST");
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
+        if (!team && !wasTeam && !closed)
+        {
+            // The automap by the right stick's click and, with the right shoulder held, the
+            // right stick.
+            const uint32_t mode = GetHud().GetAutoMapMode();
+            mapHidden = mapHidden || mode == 0;
+            mapShownAgain = mapShownAgain || (mapHidden && mode == 1);
+            const CActor* hero = GetActor(GetPlayerActor(0));
+            SVec3 centre{};
+            float rotation = 0.0f;
+            GetHud().GetAutoMapView(centre, rotation);
+            const float dx = hero ? centre.x - hero->GetOrigin().x : 0.0f;
+            const float dy = hero ? centre.y - hero->GetOrigin().y : 0.0f;
+            const float off = dx * dx + dy * dy;
+            if (mapShownAgain && off > 300.0f * 300.0f) mapPanned = true;
+            if (mapPanned && off < 50.0f * 50.0f) mapRecentred = true;
+        }
         if (!team && !wasTeam && !closed && PlayerHeroWears(vest))
         {
             wornBeforeMenu = true;
@@ -120,6 +140,9 @@ TEST_F(TeamRoadGameTest, TheTeamMenuSlotsAPowerAndWearsAndSellsTheVestPickedUpBy
         }
         wasTeam = team;
     }
+    EXPECT_TRUE(mapHidden && mapShownAgain) << "the automap hidden and shown again";
+    EXPECT_TRUE(mapPanned) << "and panned away from the hero";
+    EXPECT_TRUE(mapRecentred) << "and back on him once the shoulder is let go";
     EXPECT_TRUE(wornBeforeMenu) << "the vest comes to the party by the start, and its finder puts it on";
     EXPECT_EQ(moneyBeforeMenu, 25u) << "the coins beside it";
     EXPECT_TRUE(offInMenu) << "taken off in the equipment page";
