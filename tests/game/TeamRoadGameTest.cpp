@@ -20,6 +20,8 @@
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/team/MenuTeam.h"
+#include <set>
 
 namespace
 {
@@ -78,7 +80,7 @@ class TeamRoadGameTest : public StartingGameTest
 // automap is hidden, shown again and panned. In the team menu the skills page puts the rush
 // into the first power slot and leaves the hero's points to the player; the equipment page
 // takes the vest off, puts it on again and sells it, its price added to the player's coins,
-// and turns the hero's own gear choice off.
+// and turns the hero's own gear choice off; the statistics page steps to the next hero.
 TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStartIsWornAndSold)
 {
     Gap::Display::igInputScript script;
@@ -91,6 +93,7 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
     bool closed = false, vestAtClose = true, autoBeforeMenu = false, autoAtClose = true;
     uint32_t moneyAtClose = 0;
     int32_t spendBefore = -1, spendAtClose = -1;
+    std::set<std::string> statsHeroes;
     bool mapHidden = false, mapShownAgain = false, mapPanned = false, mapRecentred = false;
     std::string firstSlotBefore, firstSlotAtClose, secondSlotAtClose;
     uint32_t moneyBeforeMenu = 0;
@@ -126,6 +129,10 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
             spendBefore = AutoSpendMode();
         }
         if (team && vest.IsValid() && !PlayerHeroWears(vest)) offInMenu = true;
+        // The statistics page, by the shoulders, of each hero it steps to.
+        if (const CMenu* live = team ? GetMenuMgr().GetLiveMenu() : nullptr;
+            live && live->GetCurrentMode() == 5 && GetTeamMenuShared().mHero)
+            statsHeroes.insert(GetTeamMenuShared().mHero->m_name.c_str());
         if (team && offInMenu && PlayerHeroWears(vest)) onAgainInMenu = true;
         // The pause menu the team menu goes back to.
         if (wasTeam && !team && !closed)
@@ -143,6 +150,7 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
     EXPECT_TRUE(mapHidden && mapShownAgain) << "the automap hidden and shown again";
     EXPECT_TRUE(mapPanned) << "and panned away from the hero";
     EXPECT_TRUE(mapRecentred) << "and back on him once the shoulder is let go";
+    EXPECT_GE(statsHeroes.size(), 2u) << "the statistics of the next hero too";
     EXPECT_TRUE(wornBeforeMenu) << "the vest comes to the party by the start, and its finder puts it on";
     EXPECT_EQ(moneyBeforeMenu, 25u) << "the coins beside it";
     EXPECT_TRUE(offInMenu) << "taken off in the equipment page";
