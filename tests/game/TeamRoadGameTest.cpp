@@ -77,7 +77,8 @@ class TeamRoadGameTest : public StartingGameTest
 
 // The heroes wait by the start until the coins and the padded vest beside it come to the
 // party, and the player's hero, whose gear is chosen for him, puts the vest on; meanwhile the
-// automap is hidden, shown again and panned. In the team menu the skills page puts the rush
+// automap is hidden, shown again and panned; then the player walks west onto a tip's spot,
+// whose tip the HUD shows. In the team menu the skills page puts the rush
 // into the first power slot and leaves the hero's points to the player; the equipment page
 // takes the vest off, puts it on again and sells it, its price added to the player's coins,
 // and turns the hero's own gear choice off; the statistics page steps to the next hero.
@@ -94,6 +95,7 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
     uint32_t moneyAtClose = 0;
     int32_t spendBefore = -1, spendAtClose = -1;
     std::set<std::string> statsHeroes;
+    std::string tipShown;
     bool mapHidden = false, mapShownAgain = false, mapPanned = false, mapRecentred = false;
     std::string firstSlotBefore, firstSlotAtClose, secondSlotAtClose;
     uint32_t moneyBeforeMenu = 0;
@@ -119,6 +121,7 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
             const float off = dx * dx + dy * dy;
             if (mapShownAgain && off > 300.0f * 300.0f) mapPanned = true;
             if (mapPanned && off < 50.0f * 50.0f) mapRecentred = true;
+            if (tipShown.empty()) tipShown = GetHud().GetQuestionText();
         }
         if (!team && !wasTeam && !closed && PlayerHeroWears(vest))
         {
@@ -151,6 +154,8 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
     EXPECT_TRUE(mapPanned) << "and panned away from the hero";
     EXPECT_TRUE(mapRecentred) << "and back on him once the shoulder is let go";
     EXPECT_GE(statsHeroes.size(), 2u) << "the statistics of the next hero too";
+    EXPECT_NE(tipShown.find("Cinder Hounds hunt in packs."), std::string::npos)
+        << "the tip's spot west of the start: " << tipShown;
     EXPECT_TRUE(wornBeforeMenu) << "the vest comes to the party by the start, and its finder puts it on";
     EXPECT_EQ(moneyBeforeMenu, 25u) << "the coins beside it";
     EXPECT_TRUE(offInMenu) << "taken off in the equipment page";
