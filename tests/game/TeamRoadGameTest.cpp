@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "GameFixture.h"
@@ -15,13 +16,11 @@
 #include "app/engine/InputScript.h"
 #include "characters/CharacterRecord.h"
 #include "characters/items/InventorySystem.h"
-#include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
-#include <set>
 
 namespace
 {
@@ -78,11 +77,11 @@ class TeamRoadGameTest : public StartingGameTest
 // The heroes wait by the start until the coins and the padded vest beside it come to the
 // party, and the player's hero, whose gear is chosen for him, puts the vest on; meanwhile the
 // automap is hidden, shown again and panned; then the player walks west onto a tip's spot,
-// whose tip the HUD shows. In the team menu the skills page puts the rush
-// into the first power slot and leaves the hero's points to the player; the equipment page
-// takes the vest off, puts it on again and sells it, its price added to the player's coins,
-// and turns the hero's own gear choice off; the statistics page steps to the next hero.
-TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStartIsWornAndSold)
+// whose tip the HUD shows. In the team menu the skills page puts the rush into the first
+// power slot and leaves the hero's points to the player; the equipment page takes the vest
+// off, puts it on again and sells it, its price added to the player's coins, and turns the
+// hero's own gear choice off; the statistics page steps to the next hero.
+TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerThePad)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -90,15 +89,19 @@ TEST_F(TeamRoadGameTest, TheAutoMapAndTheTeamMenuAnswerThePadAndTheVestByTheStar
     ASSERT_TRUE(LoadRoad("screens_team.txt", script, frames, &why)) << why;
     Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
     ASSERT_NE(context, nullptr);
-    bool wornBeforeMenu = false, offInMenu = false, onAgainInMenu = false, wasTeam = false;
-    bool closed = false, vestAtClose = true, autoBeforeMenu = false, autoAtClose = true;
-    uint32_t moneyAtClose = 0;
-    int32_t spendBefore = -1, spendAtClose = -1;
-    std::set<std::string> statsHeroes;
-    std::string tipShown;
+    // Before the team menu: the map, the tip and the gear as the menu finds them.
     bool mapHidden = false, mapShownAgain = false, mapPanned = false, mapRecentred = false;
-    std::string firstSlotBefore, firstSlotAtClose, secondSlotAtClose;
+    std::string tipShown, firstSlotBefore;
+    bool wornBeforeMenu = false, autoBeforeMenu = false;
     uint32_t moneyBeforeMenu = 0;
+    int32_t spendBefore = -1;
+    // In the team menu, and as it closes.
+    bool offInMenu = false, onAgainInMenu = false, wasTeam = false, closed = false;
+    std::set<std::string> statsHeroes;
+    bool vestAtClose = true, autoAtClose = true;
+    uint32_t moneyAtClose = 0;
+    int32_t spendAtClose = -1;
+    std::string firstSlotAtClose, secondSlotAtClose;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         script.apply(frame, *context);
