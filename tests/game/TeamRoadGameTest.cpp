@@ -36,27 +36,31 @@ SItemHandle FindInstance(const char* type)
     return SItemHandle();
 }
 
+// The record of the player's hero; null when there is none.
+const SCharacterRecord* PlayerHeroRecord()
+{
+    const CActor* hero = GetActor(GetPlayerActor(0));
+    return hero ? hero->GetStatRecord() : nullptr;
+}
+
 // The player's hero's record wears the item.
 bool PlayerHeroWears(const SItemHandle& item)
 {
-    const CActor* hero = GetActor(GetPlayerActor(0));
-    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    const SCharacterRecord* record = PlayerHeroRecord();
     return record && record->m_pStats && item.IsValid() && record->m_pStats->FindEquippedItem(item).IsValid();
 }
 
 // The player's hero chooses his own gear.
 bool AutoEquipOn()
 {
-    const CActor* hero = GetActor(GetPlayerActor(0));
-    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    const SCharacterRecord* record = PlayerHeroRecord();
     return record && record->m_pStats && record->m_pStats->IsAutoEquipEnabled();
 }
 
 // The power in one of the player's hero's slots; empty when there is no hero.
 std::string PlayerHeroPower(int32_t slot)
 {
-    const CActor* hero = GetActor(GetPlayerActor(0));
-    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    const SCharacterRecord* record = PlayerHeroRecord();
     const char* name = record ? record->GetPowerName(slot) : nullptr;
     return name ? name : "";
 }
@@ -64,8 +68,7 @@ std::string PlayerHeroPower(int32_t slot)
 // How the player's hero's talent points are spent; -1 when there is no hero.
 int32_t AutoSpendMode()
 {
-    const CActor* hero = GetActor(GetPlayerActor(0));
-    const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+    const SCharacterRecord* record = PlayerHeroRecord();
     return record && record->m_pStats ? int32_t(record->m_pStats->GetAutoSpendMode()) : -1;
 }
 
