@@ -1,7 +1,7 @@
 // The review gallery in the running game on the demo gallery, driven through the null
 // pad: a fixed review count holding its tab, the statistics lines, the credits item
-// during an online game, the hidden art group, an unlock cheat marking the tips seen, and
-// an epilogue row.
+// during an online game, the hidden art group, an unlock cheat marking the tips seen, an
+// epilogue row, and a picture row's image viewer stepped by the shoulders.
 #include <cstring>
 #include <string>
 
