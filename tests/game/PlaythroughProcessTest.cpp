@@ -271,7 +271,8 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"games_list", "the online pair"},
     {"host", "the online pair"},
     {"join", "the online pair"},
-    {"online", "the online pair"},
+    {"online", "the online name screen: the main menu's online start opens the campaign lobby itself, and no demo "
+               "menu or script opens this screen"},
     {"player_game_options", "the online pair"},
     {"players_list", "the online pair"},
     {"hero_list", "the online pair"},
@@ -279,7 +280,8 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
     {"region", "the online pair"},
     {"text_entry",
-     "the online screen's keyboard for the player's name; a team is named on myteam's own keys"},
+     "the keyboard for the player's online name, opened only by the online name screen (above); a team is named on "
+     "myteam's own keys"},
 };
 
 // Every menu file of the demo data is opened on some road, and every menu a road opens has

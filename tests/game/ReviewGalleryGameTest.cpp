@@ -1,7 +1,7 @@
 // The review gallery in the running game on the demo gallery, driven through the null
 // pad: a fixed review count holding its tab, the statistics lines, the credits item
-// during an online game, the hidden art group, an unlock cheat marking the tips seen, and
-// an epilogue row.
+// during an online game, the hidden art group, an unlock cheat marking the tips seen, an
+// epilogue row, and a picture row's image viewer stepped by the shoulders.
 #include <cstring>
 #include <string>
 
@@ -199,5 +199,38 @@ TEST_F(ReviewGalleryGameTest, BackAfterASideMissionReturnsToTheSavedZone)
         EXPECT_TRUE(UntilZonePlaysWithHero(zone.c_str())) << pushed;
         EXPECT_EQ(zone, GetMap().GetZoneName()) << pushed;
     }
+    GetMenuMgr().SetReviewMode(-1);
+}
+
+// A picture row opens the image viewer on that picture, with its kind, so that the
+// shoulders step to the next unlocked picture of the kind and back.
+TEST_F(ReviewGalleryGameTest, APictureRowShowsItsPictureAndTheShouldersStepToTheNext)
+{
+    CReviewPaths& paths = GetReviewPaths();
+    const int32_t hound = paths.FindByName(CReviewPaths::kTypeConcept, "textures/review/hound_sketch");
+    const int32_t warden = paths.FindByName(CReviewPaths::kTypeConcept, "textures/review/warden_sketch");
+    ASSERT_GE(hound, 0);
+    ASSERT_GT(warden, hound);
+    paths.Unlock(CReviewPaths::kTypeConcept, hound);
+    paths.Unlock(CReviewPaths::kTypeConcept, warden);
+    CMenuReviewPaths* gallery = OpenGallery(1);
+    ASSERT_NE(gallery, nullptr);
+    gallery->FillItemsTab();
+    const int32_t row = FindRow(gallery->List(), "Cinder Hound");
+    ASSERT_GE(row, 0);
+    gallery->List()->SetSelectedIndex(row);
+    Accept();
+    for (int i = 0; i < 20 && !GetMenuMgr().IsLiveMenu("image_viewer"); ++i)
+        Frame();
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenu("image_viewer"));
+    EXPECT_STREQ(GetMenuMgr().GetBackgroundImageName(), "textures/review/hound_sketch.png");
+    EXPECT_EQ(GetMenuMgr().GetViewImageFlags(), CReviewPaths::kTypeConcept);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    Press(Gap::Display::igInputDevice::kSignalRightTrigger1, 10);
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("image_viewer"));
+    EXPECT_STREQ(GetMenuMgr().GetBackgroundImageName(), "textures/review/warden_sketch.png");
+    Press(Gap::Display::igInputDevice::kSignalLeftTrigger1, 10);
+    EXPECT_STREQ(GetMenuMgr().GetBackgroundImageName(), "textures/review/hound_sketch.png");
     GetMenuMgr().SetReviewMode(-1);
 }

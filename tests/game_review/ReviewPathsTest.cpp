@@ -243,6 +243,18 @@ TEST_F(ReviewPathsTest, OpenNextAndPreviousStepThroughUnlockedPictures)
     EXPECT_FALSE(m_paths.OpenPrevious(4));
 }
 
+// The systems around the gallery install their hooks one after another: a set that names
+// only the movie start keeps the picture hook installed before it.
+TEST_F(ReviewPathsTest, HooksInstalledLaterKeepTheOnesTheyLeaveUnnamed)
+{
+    SReviewPathsHooks movieOnly;
+    movieOnly.m_pfnStartMovie = &StartMovie;
+    m_paths.SetHooks(movieOnly);
+    ASSERT_TRUE(m_paths.OpenItem(0, 0, false));
+    ASSERT_EQ(g_images.size(), 1u);
+    EXPECT_EQ(g_images[0], "load_keep.png");
+}
+
 TEST_F(ReviewPathsTest, TheDemoGalleryLoads)
 {
     sessiontest::WriteDemoData("data/review_paths.xml");

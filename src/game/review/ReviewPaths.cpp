@@ -390,6 +390,15 @@ bool CReviewPaths::PopSideMission()
     return true;
 }
 
+void CReviewPaths::SetHooks(const SReviewPathsHooks& hooks)
+{
+    if (hooks.m_pfnIsGameStarted) m_hooks.m_pfnIsGameStarted = hooks.m_pfnIsGameStarted;
+    if (hooks.m_pfnStartMovie) m_hooks.m_pfnStartMovie = hooks.m_pfnStartMovie;
+    if (hooks.m_pfnSetViewImage) m_hooks.m_pfnSetViewImage = hooks.m_pfnSetViewImage;
+    if (hooks.m_pfnClearLinkNames) m_hooks.m_pfnClearLinkNames = hooks.m_pfnClearLinkNames;
+    if (hooks.m_pfnSetScreenSeenFlag) m_hooks.m_pfnSetScreenSeenFlag = hooks.m_pfnSetScreenSeenFlag;
+}
+
 bool CReviewPaths::OpenNext(int32_t type)
 {
     if (!IsItem(type, 0)) return false;

@@ -118,7 +118,9 @@ class CReviewPaths : public IReviewPaths
     // The five profile-wide unlock sets that the options record keeps; null goes back to
     // the gallery's own sets.
     void SetProfileUnlocks(uint64_t* sets);
-    void SetHooks(const SReviewPathsHooks& hooks) { m_hooks = hooks; }
+    // Installs the hooks the set names; a hook it leaves null keeps the one installed
+    // before, so that the game, the menus and the script each install their own.
+    void SetHooks(const SReviewPathsHooks& hooks);
 
     // True when a movie name may be handed to the script's movie start: not empty and
     // free of quotes, backslashes, parentheses and control characters.

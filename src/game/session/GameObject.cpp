@@ -205,11 +205,29 @@ void RegisterGameVariables()
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
+namespace
+{
+// The review gallery's picture items hand their picture, description and kind to the image
+// viewer they open.
+void InstallReviewHooks()
+{
+    SReviewPathsHooks hooks;
+    hooks.m_pfnSetViewImage = [](const char* value, const char* description, const float rect[4], int32_t type)
+    {
+        CMenuMgr& menus = GetMenuMgr();
+        menus.SetViewImage(value, description, rect);
+        menus.SetViewImageFlags(type);
+    };
+    GetReviewPaths().SetHooks(hooks);
+}
+} // namespace
+
 void CGame::Init()
 {
     m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0Initialised);
     PublishGame(this);
     GetValues().Load();
+    InstallReviewHooks();
     GetReviewPaths().Load();
     GetTipSystem().Load();
     GetMissionMgr().Load();
