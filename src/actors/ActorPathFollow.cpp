@@ -1,6 +1,7 @@
 // Path following and facing: an AI-controlled actor's move request walked by its path
 // follower, the turn-in-place step, arrival, facing, stopping and snapping to the grid.
 #include <cmath>
+#include <cstdint>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
@@ -66,6 +67,29 @@ uint8_t StepPriority(const CActor& actor, uint8_t aiPriority, uint8_t defaultTar
 }
 
 constexpr int32_t kHeroTeam = 29;
+constexpr int32_t kChainFirstPower = 5; // power_attack; the four power chains follow it
+
+// A node's identity for the brain: its place in the node pool, never 0 for a node.
+uint32_t NodeId(const CCombatNode* node)
+{
+    const uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(node) / alignof(CCombatNode));
+    return id ? id : 1u;
+}
+
+// What a brain reads of a combat node; false (and an empty record) for no node.
+bool DescribeNode(const CCombatNode* node, SAINodeInfo& out)
+{
+    out = SAINodeInfo();
+    if (!node) return false;
+    out.m_uId = NodeId(node);
+    out.m_uAIType = node->GetAIType();
+    out.m_bIsPower = node->IsPower();
+    out.m_bNonCombat = node->IsNonCombat();
+    out.m_bLocksAngles = node->IsLockAngles();
+    out.m_bTurnsToTarget = !node->IsNoAutoAim();
+    out.m_fChainTime = node->GetStartChainTime();
+    return true;
+}
 
 // The brain's answer to the path states: the installed path queries of the running game.
 class CActorPathQueries final : public IActorBrainQueries
@@ -80,6 +104,26 @@ class CActorPathQueries final : public IActorBrainQueries
         if (actor) actor->StopPath();
     }
     bool IsMoveDone(const CActor* actor) override { return !actor || !actor->HasMoveRequest(); }
+    bool GetCurrentNode(const CActor* actor, SAINodeInfo& out) override
+    {
+        return DescribeNode(actor ? actor->GetCurrentNode() : nullptr, out);
+    }
+    // A free chain also needs a current node that takes input (its chain not locked).
+    bool FindChainedNode(const CActor* actor, int32_t action, bool free, SAINodeInfo& out) override
+    {
+        out = SAINodeInfo();
+        if (!actor || (free && actor->IsChainLocked())) return false;
+        return DescribeNode(const_cast<CActor*>(actor)->GetChainedNode(action), out);
+    }
+    bool HasPowerMove(const CActor* actor, int32_t slot) override
+    {
+        return actor && slot >= 0 && slot < 4 &&
+               const_cast<CActor*>(actor)->GetChainedNode(kChainFirstPower + slot) != nullptr;
+    }
+    float GetAnimTime(const CActor* actor) override
+    {
+        return actor ? const_cast<CActor*>(actor)->GetAnimTime(nullptr, false) : 0.0f;
+    }
     bool FindAllyToRaise(CActor* actor) override { return actor && actor->AlertNearbyActors(true); }
     // Outside its move's chain window a hero's node takes no input: a press (a chosen power)
     // would be lost. The enemies' presses keep their timing, which their fights are tuned to.

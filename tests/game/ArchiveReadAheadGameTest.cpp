@@ -70,7 +70,8 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // navigation and waypoint files (the add-on list's zone file, the first file of its
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, eight fight styles and the shared event
-    // templates the first reads, two motion sets read twice each, and the step effect and the
+    // templates the first reads, eight motion sets read twice each (the zone's own, the
+    // brutes' and the six locomotion sets of its other foes), and the step effect and the
     // two damage effects of struck surfaces; then
     // the 16 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
@@ -78,7 +79,7 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // and three effects that their precache reads.
     // The zone's act, new after the start's reset, also loads its missions' objectives (two
     // more files).
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 2u + 16u + 1u + 15u + 5u + 3u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 16u + 1u + 15u + 5u + 3u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -102,13 +103,14 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
     // read once a run), the styles' entity files, and the effects again, whose templates
     // went with the zone's group: the hit table's 15, the step effect and the two damage
-    // effects, the water's three and the styles' three: 69 in all.
+    // effects, the water's three and the styles' three, and the foes' six locomotion sets,
+    // twice each: 81 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 69u);
+    EXPECT_EQ(again.m_uQueued, 81u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -126,9 +128,10 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    // The two after the motion sets: the struck surfaces' damage effects; the last two: the
-    // files of the act's missions, which the zone's act loads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 2u + 13u + 16u + 5u + 3u + 1u + 2u);
+    // The zone's eight motion sets, each read twice; the two after them: the struck surfaces'
+    // damage effects; the last two: the files of the act's missions, which the zone's act
+    // loads.
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 13u + 16u + 5u + 3u + 1u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
