@@ -533,8 +533,21 @@ bool CActorAIDecision::GetFollowPosition(SVec3& out)
     }
     const CActorAIDecision* wb = GetActorAIDecision(w->GetBrain());
     CAITeam* team = wb ? GetAiSystem().GetTeam(wb->mTeam) : nullptr;
-    if (team && GetAiSystem().FollowPoint(*team, out)) return true;
-    out = mActor->GetOrigin();
+    SVec3 point;
+    if (!team || !GetAiSystem().FollowPoint(*team, point))
+    {
+        out = mActor->GetOrigin();
+        return false;
+    }
+    // The lead hero (and an actor in its first place) is followed where it stands; the others
+    // at the team's follow point. An enemy that chases the lead hero thus closes on the hero
+    // itself, not on the point its companions walk to.
+    CActor* lead = GetPlayerHero(wb->GetPlayerIndex());
+    const int32_t place = lead ? TakeFormationPlace(lead, w) : 0;
+    if (w == lead || place == 0)
+        out = w->GetOrigin();
+    else
+        out = team->mFollowPoint[place == 2 ? 0 : place == 3 ? 1 : 2];
     return false;
 }
 

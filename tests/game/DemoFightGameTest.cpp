@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/AITeam.h"
+#include "ai/Ai.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
@@ -253,4 +256,36 @@ TEST_F(GameTest, TheDemoBrawlerBitesFromStandingOnItsOwn)
     }
     EXPECT_GE(bites, 2);
     EXPECT_FALSE(brawler->IsDead());
+}
+
+// An enemy that fights the player's hero keeps to the hero itself: the hero team's follow
+// point (where the companions walk, up to 300 away) is not where its attacker goes back to
+// between blows, or it runs off and back without ever landing one.
+TEST_F(GameTest, AnEnemyOnTheLeadHeroFollowsTheHeroNotItsTeamsFollowPoint)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    IWorld* world = GetWorld();
+    CActor* lead = AsActor(world->GetEntity(GetGameObject().GetHero(0)));
+    CActor* grub = const_cast<CActor*>(FindActor(world, "grub_pack_1"));
+    ASSERT_NE(lead, nullptr);
+    ASSERT_NE(grub, nullptr);
+    CAi& ai = GetAiSystem();
+    CActorAIDecision* heroBrain = ai.FindBrain(lead->GetBrain());
+    CActorAIDecision* brain = ai.FindBrain(grub->GetBrain());
+    ASSERT_NE(heroBrain, nullptr);
+    ASSERT_NE(brain, nullptr);
+    CAITeam* team = ai.GetTeam(heroBrain->mTeam);
+    ASSERT_NE(team, nullptr);
+    SVec3 followPoint;
+    ASSERT_TRUE(ai.FollowPoint(*team, followPoint));
+    // A follow point away from the hero, as the formation puts it while the team moves.
+    team->mFollowPoint[0] = team->mFollowPoint[1] = team->mFollowPoint[2] =
+        SVec3{lead->GetOrigin().x + 300.0f, lead->GetOrigin().y, lead->GetOrigin().z};
+
+    brain->mTarget = lead->GetHandle();
+    SVec3 p = {0.0f, 0.0f, 0.0f};
+    brain->GetFollowPosition(p);
+    EXPECT_NEAR(p.x, lead->GetOrigin().x, 0.01f);
+    EXPECT_NEAR(p.y, lead->GetOrigin().y, 0.01f);
 }
