@@ -147,6 +147,32 @@ TEST_F(GrabCarryGame, TheHeroGrabsAScoutThatBreaksFreeASecondAfterTheLastPress)
     EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
 }
 
+// A holder that walks off with the stick lets its victim go: the victim is not left hanging
+// in its grabbed node, held by a holder that no longer holds it, for the rest of the game.
+TEST_F(GrabCarryGame, AHolderThatWalksOffLetsTheVictimGo)
+{
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(scout, nullptr);
+    scout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
+    scout->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+    Wait(0.5f);
+    Press(kSignalGuard);
+    ASSERT_TRUE(WaitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+    Wait(0.1f);
+
+    using Gap::Display::igInputDevice;
+    Pad()->setSignal(igInputDevice::kSignalLeftStickY, 1.0f);
+    Wait(0.5f);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
+    EXPECT_EQ(hero->GetVictim(), 0u);
+    Wait(2.0f);
+    EXPECT_NE(NodeName(scout), "grabbed");
+    EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
+    EXPECT_EQ(scout->GetOwner(), 0u);
+}
+
 TEST_F(GrabCarryGame, AThrownScoutFliesLandsLiesDownAndGetsUp)
 {
     // ATTACK during the hold throws the scout: it flies, lands knocked down and, an AI

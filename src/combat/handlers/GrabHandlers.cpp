@@ -309,13 +309,26 @@ void CCHGrabHold::OnExit(CActor* actor)
     CCHGrabHoldBase::OnExit(actor);
 }
 
+// The holder leaves its hold: the hold node's exit frees the victim and removes the record
+// (the next node's start does not run it).
+void LetGo(CActor* holder)
+{
+    if (CCombatNode* current = holder->GetCurrentNode())
+        current->Exit(holder);
+    else
+        RemoveRecord(holder);
+}
+
 bool CCHGrabHold::ChooseNextNode(CActor* actor, const SActorControl* control)
 {
     if (!actor || !control) return false;
     CActor* victim = HeldVictim(actor);
-    CGrappleAttackerData* record = victim ? Record(actor) : nullptr;
+    CGrappleAttackerData* record = victim ? g_grappleAttackerData.Find(actor->GetHandle()) : nullptr;
     if (!victim || !record)
     {
+        // A hold whose record is gone (the holder walked off) lets its victim go: the victim
+        // has no deadline without it and would stay grabbed by a holder that holds nothing.
+        if (victim) LetGo(actor);
         actor->SetNextNode(IdleNode(actor));
         return true;
     }
@@ -351,7 +364,7 @@ bool CCHGrabHold::ChooseNextNode(CActor* actor, const SActorControl* control)
             return true;
         }
         actor->SetNextNode(actor->GetChainedNode(StickChain(control)));
-        RemoveRecord(actor);
+        LetGo(actor);
         return true;
     }
     if (record) record->fRefreshUntil = GetGameTime() + kGrabRefresh;
