@@ -187,9 +187,10 @@ bool WalkTowards(GameTest& test, CActor* hero, const SVec3& to, float near, floa
 }
 } // namespace
 
-// Player 0 walks its hero up to the warden at the far end of the causeway and stands there:
-// the warden kills it, the other heroes go on, and "reviveTeam" brings it back once its
-// revive wait has run out.
+// Player 0 walks its hero towards the warden at the far end of the causeway and stands
+// there: the enemies kill it (the ones that walk up to it may do so on its way, or before it
+// sets off), the other heroes go on, and "reviveTeam" brings it back once its revive wait has
+// run out.
 TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBack)
 {
     ASSERT_TRUE(Frame());
@@ -202,8 +203,9 @@ TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBa
     const float brutesBy = GameSeconds() + 60.0f;
     while (GameSeconds() < brutesBy && LivingEnemies(world) > 15)
         ASSERT_TRUE(Frame());
-    ASSERT_TRUE(WalkTowards(*this, tavi, warden->GetOrigin(), 70.0f, 30.0f))
-        << tavi->GetOrigin().x << " " << tavi->GetOrigin().y << " " << tavi->GetHealth();
+    if (tavi->IsAlive() && !WalkTowards(*this, tavi, warden->GetOrigin(), 70.0f, 30.0f))
+        ASSERT_TRUE(tavi->IsDead()) << "the walk stopped short at " << tavi->GetOrigin().x << " "
+                                    << tavi->GetOrigin().y;
 
     const float until = GameSeconds() + 120.0f;
     while (GameSeconds() < until && tavi->IsAlive())
