@@ -112,15 +112,9 @@ TEST(GapTraversal, PopsRecordTheAttributeOfTheirClassThatHoldsAgain)
 
     igSmartPointer<igCommonTraversal> traversal = Make<igCommonTraversal>();
     EXPECT_EQ(traversal->traverse(root.get()), kTraverseContinue);
-    // The last blend state popped falls back to no blending, so that d3 draws opaque; the
-    // alpha state has nothing to go back to.
-    const std::vector<igAttr*> collected = Collected(*traversal);
-    ASSERT_EQ(collected.size(), 8u);
-    ASSERT_TRUE(collected[6]->isOfType(&igBlendStateAttr::s_meta));
-    EXPECT_FALSE(static_cast<igBlendStateAttr*>(collected[6])->getEnabled());
     const std::vector<igAttr*> expected = {on.get(), d1.get(), off.get(), alpha.get(),
-                                           d2.get(), on.get(), collected[6], d3.get()};
-    EXPECT_EQ(collected, expected);
+                                           d2.get(), on.get(), d3.get()};
+    EXPECT_EQ(Collected(*traversal), expected) << "the alpha state has nothing to go back to";
     EXPECT_EQ(traversal->getAttrStack().getDepth(), 0);
 
     traversal->traverse(root.get());

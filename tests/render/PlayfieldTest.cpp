@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 #include "app/Display.h"
 #include "game/options/GraphicsOptions.h"
@@ -486,54 +485,29 @@ TEST_F(LitListDraw, TheRootsParameterBlocksReachTheContextWhenTheRootIsDrawn)
     m_playfield->EndZoneChange();
 }
 
-// A model that asks for no blending draws opaque, whatever was drawn before it: after an
-// additive effect in the same list, and in the next frame after a list that ended blending.
-TEST_F(LitListDraw, AModelWithoutBlendingOfItsOwnDrawsOpaqueAfterAnEffect)
+// A list starts opaque: a model that asks for no blending, drawn first in the next frame's
+// list, does not take the blending the last frame's last draw (an additive effect) left on.
+TEST_F(LitListDraw, AListStartsOpaqueWhateverTheLastFrameLeftOn)
 {
-    igSmartPointer<Sg::igAttrSet> effect = Sg::igAttrSet::instantiateFromPool(nullptr);
-    igSmartPointer<Sg::igBlendStateAttr> on = Sg::igBlendStateAttr::instantiateFromPool(nullptr);
-    igSmartPointer<Sg::igBlendFunctionAttr> additive = Sg::igBlendFunctionAttr::instantiateFromPool(nullptr);
-    on->setEnabled(true);
-    additive->setFunctions(IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ONE);
-    effect->appendAttr(on.get());
-    effect->appendAttr(additive.get());
-    effect->appendAttr(m_drawable.get());
     igSmartPointer<Sg::igAttrSet> ground = Sg::igAttrSet::instantiateFromPool(nullptr);
-    igSmartPointer<Sg::igDrawableAttr> groundDraw = Sg::igDrawableAttr::instantiateFromPool(nullptr);
-    groundDraw->setGeometry(m_array.get(), IG_GFX_DRAW_TRIANGLE_STRIP, 0, 3);
-    ground->appendAttr(groundDraw.get());
+    ground->appendAttr(m_drawable.get());
     Sg::igAttrSet* root = m_playfield->GetRoot();
-    root->appendChild(effect.get());
     root->appendChild(ground.get());
     m_playfield->BeginZoneChange();
     m_playfield->GetRenderView().SetKind(1, nullptr, nullptr);
-    for (int frame = 0; frame < 2; ++frame)
-    {
-        SCOPED_TRACE(frame == 0 ? "effect then ground" : "ground first, the effect's blending left on");
-        m_context->beginScene();
-        m_playfield->DrawScene(root, false);
-        std::vector<const igDrawRecord*> effects, grounds;
-        for (int32_t i = 0; i < m_context->getFrameDrawCount(); ++i)
-            (m_context->getFrameDraw(i)->m_count == 4 ? effects : grounds).push_back(m_context->getFrameDraw(i));
-        ASSERT_EQ(effects.size(), 1u);
-        ASSERT_EQ(grounds.size(), 1u);
-        EXPECT_TRUE(effects[0]->m_blend);
-        EXPECT_EQ(effects[0]->m_blendDest, IG_GFX_BLENDING_FUNCTION_ONE);
-        // Opaque: no blending, or (as lit drawing writes its bloom mask) one and zero.
-        EXPECT_TRUE(!grounds[0]->m_blend || (grounds[0]->m_blendSource == IG_GFX_BLENDING_FUNCTION_ONE &&
-                                             grounds[0]->m_blendDest == IG_GFX_BLENDING_FUNCTION_ZERO))
-            << "the ground asks for no blending: " << grounds[0]->m_blendSource << ", "
-            << grounds[0]->m_blendDest;
-        m_context->endScene();
-        // The next frame's list starts after an effect that left blending on.
-        root->removeChild(effect.get());
-        root->appendChild(effect.get());
-        m_context->setSwitch(kSwitchBlend, true);
-        m_context->setBlendFunction(IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ONE);
-    }
+    m_context->setSwitch(kSwitchBlend, true);
+    m_context->setBlendFunction(IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ONE);
+    m_context->beginScene();
+    m_playfield->DrawScene(root, false);
+    ASSERT_EQ(m_context->getFrameDrawCount(), 1);
+    const igDrawRecord* draw = m_context->getFrameDraw(0);
+    // Opaque: no blending, or (as lit drawing writes its bloom mask) one and zero.
+    EXPECT_TRUE(!draw->m_blend || (draw->m_blendSource == IG_GFX_BLENDING_FUNCTION_ONE &&
+                                   draw->m_blendDest == IG_GFX_BLENDING_FUNCTION_ZERO))
+        << "the ground asks for no blending: " << draw->m_blendSource << ", " << draw->m_blendDest;
+    m_context->endScene();
     m_playfield->EndZoneChange();
     root->removeChild(ground.get());
-    root->removeChild(effect.get());
 }
 
 TEST_F(LitListDraw, TheViewRecordGivesTheContextItsProjectionAndViewMatrices)

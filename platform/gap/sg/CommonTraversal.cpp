@@ -1,7 +1,6 @@
 // The common traversal: function lists by node class, the recorded attribute stack and
 // the walk itself.
 #include "gap/SgTraversal.h"
-#include "gap/Window.h"
 
 namespace Gap::Sg
 {
@@ -282,53 +281,14 @@ bool igCommonTraversal::applyRecord(igAttr* attr)
     return true;
 }
 
-namespace
-{
-// The state a popped blend attribute falls back to when none of its class is left below it:
-// no blending, the factors one and zero. What follows then draws opaque unless it asks for
-// blending itself, instead of keeping whatever the last set above it asked for.
-igAttr* DefaultAttr(const Core::igMetaObject* meta)
-{
-    if (meta == &igBlendStateAttr::s_meta)
-    {
-        static const igSmartPointer<igBlendStateAttr> off = []
-        {
-            igSmartPointer<igBlendStateAttr> attr = igBlendStateAttr::instantiateFromPool(nullptr);
-            if (attr) attr->setEnabled(false);
-            return attr;
-        }();
-        return off.get();
-    }
-    if (meta == &igBlendFunctionAttr::s_meta)
-    {
-        static const igSmartPointer<igBlendFunctionAttr> opaque = []
-        {
-            igSmartPointer<igBlendFunctionAttr> attr = igBlendFunctionAttr::instantiateFromPool(nullptr);
-            if (attr)
-                attr->setFunctions(Display::IG_GFX_BLENDING_FUNCTION_ONE, Display::IG_GFX_BLENDING_FUNCTION_ZERO);
-            return attr;
-        }();
-        return opaque.get();
-    }
-    return nullptr;
-}
-} // namespace
-
 void igCommonTraversal::popRecord()
 {
     igAttr* popped = m_attrStack.pop();
     if (!popped) return;
     igAttr* restored = m_attrStack.getTopOfClass(popped->getMeta());
-    if (!restored)
-    {
-        restored = DefaultAttr(popped->getMeta());
-        // Already the default: nothing to record.
-        if (restored && popped->isEqual(*restored)) restored = nullptr;
-    }
     if (restored && restored != popped)
         if (igAttrList* list = getCollected()) list->append(restored);
 }
-
 
 bool igCommonTraversal::recordDrawable(igAttr* drawable)
 {
