@@ -46,18 +46,47 @@ function(qzt_test label)
   target_link_libraries(${target} PRIVATE qzt_game GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE QZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QZT_DATA_DIR="${CMAKE_BINARY_DIR}/data")
-  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  qzt_discover_tests(${target} LONG "${QZT_LONG_TESTS_${label}}" PROPERTIES LABELS ${label})
+endfunction()
+
+# qzt_discover_tests(<target> [LONG <gtest filter>] [LONG_COST <n>] [EXCEPT <gtest filter>]
+#                    PROPERTIES <properties...>): the program's tests under ctest but those
+# EXCEPT names (discovered by the caller with properties of their own); those LONG names,
+# the ones that take a minute or so, with a cost, so that ctest -j starts them first and
+# runs the many short ones beside them rather than leaving a long one for the end.
+function(qzt_discover_tests target)
+  cmake_parse_arguments(ARG "" "LONG;LONG_COST;EXCEPT" "PROPERTIES" ${ARGN})
+  if(NOT ARG_LONG_COST)
+    set(ARG_LONG_COST 50)
+  endif()
+  if(ARG_LONG)
+    gtest_discover_tests(${target} TEST_FILTER "${ARG_LONG}" DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${ARG_PROPERTIES} COST ${ARG_LONG_COST})
+  endif()
+  set(rest ${ARG_LONG} ${ARG_EXCEPT})
+  list(JOIN rest ":" rest)
+  if(rest)
+    gtest_discover_tests(${target} TEST_FILTER "-${rest}" DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  endif()
 endfunction()
 
 # qzt_serial_test(<folder label> <name> <files...>): a GoogleTest program whose tests run
 # alone (wall-clock limits), labelled with the folder's name.
 function(qzt_serial_test label name)
+  qzt_test_program(${label} ${name} ${ARGN})
+  gtest_discover_tests(test_${label}_${name} PROPERTIES LABELS ${label} RUN_SERIAL TRUE DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qzt_test_program(<folder label> <name> <files...>): a GoogleTest program test_LABEL_NAME
+# whose tests the caller discovers with the properties they need.
+function(qzt_test_program label name)
   set(target test_${label}_${name})
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE qzt_game GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE QZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QZT_DATA_DIR="${CMAKE_BINARY_DIR}/data")
-  gtest_discover_tests(${target} PROPERTIES LABELS ${label} RUN_SERIAL TRUE DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # qzt_bench(<name> <files...>): one Google Benchmark program.

@@ -501,16 +501,26 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool withBuilders)
     GetDisplay().ClearDepth();
     Display::igVisualContext* context = Context();
     MakeStatics(context);
+    // Each list starts opaque: what a list asks for holds within it, never what the last
+    // draw of another list (or of the last frame) left applied.
+    const auto startList = [context]
+    {
+        if (!context) return;
+        context->setSwitch(Display::kSwitchBlend, false);
+        context->setBlendFunction(Display::IG_GFX_BLENDING_FUNCTION_ONE, Display::IG_GFX_BLENDING_FUNCTION_ZERO);
+    };
     if (Sg::igAttrList* list = m_renderView.cullResult)
     {
         BeginListDraw(context, list);
         ResetListDrawCaches();
+        startList();
         DrawList(list);
         EndListDraw(context);
     }
     for (int32_t i = 0; i < m_iDrawListCount; ++i)
     {
         ResetListDrawCaches();
+        startList();
         DrawList(m_drawLists[i]->getCollected());
     }
     if (m_extraSortedGroup && g_statics.m_iSceneCopy >= 0 && context &&
@@ -525,6 +535,7 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool withBuilders)
                                   Display::IG_GFX_TEXTURE_FILTER_NEAREST);
         context->setTextureWrap(7, Display::IG_GFX_TEXTURE_WRAP_CLAMP, Display::IG_GFX_TEXTURE_WRAP_CLAMP);
         ResetListDrawCaches();
+        startList();
         DrawList(m_extraSortedGroup->getCollected());
         context->setTextureEnabled(7, false);
     }

@@ -1,6 +1,7 @@
 // Bring-up and stepping of the headless game for game tests.
 #include "GameFixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,27 @@ char g_userData[] = "/tmp/qzt_game_test_XXXXXX";
 bool g_userDataMade = false;
 
 // A new game opens with a movie: the waits for a zone run five game seconds beyond it,
-// within ten minutes of frames in all (a clock left running in real time by an online
-// game steps the movie by less than a frame's time).
+// within ten minutes of frames in all - or, for a clock left running in real time by an
+// online game, which steps the movie by the wall clock however fast the frames come, within
+// a minute of the wall clock.
 constexpr int kMostMovieFrames = 120 * 600;
 
 bool MoviePlays()
 {
     return GetMenuMgr().IsMoviePlaying();
 }
+
+class CMovieWait
+{
+  public:
+    bool Goes(int frame) const
+    {
+        return frame < kMostMovieFrames || std::chrono::steady_clock::now() < m_deadline;
+    }
+
+  private:
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+};
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -112,7 +126,8 @@ bool GameTest::ExecUntilZonePlays(const char* line)
 {
     if (!Exec(line)) return false;
     float until = GameSeconds() + 5.0f;
-    for (int i = 0; i < kMostMovieFrames && (GameSeconds() < until || MoviePlays()) &&
+    const CMovieWait wait;
+    for (int i = 0; wait.Goes(i) && (GameSeconds() < until || MoviePlays()) &&
                     !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0);
          ++i)
     {
@@ -125,7 +140,8 @@ bool GameTest::ExecUntilZonePlays(const char* line)
 bool GameTest::UntilZonePlaysWithHero(const char* zone)
 {
     float until = GameSeconds() + 5.0f;
-    for (int i = 0; i < kMostMovieFrames && (GameSeconds() < until || MoviePlays()); ++i)
+    const CMovieWait wait;
+    for (int i = 0; wait.Goes(i) && (GameSeconds() < until || MoviePlays()); ++i)
     {
         if (MoviePlays()) until = GameSeconds() + 5.0f;
         CGame& game = GetGameObject();

@@ -3,16 +3,24 @@
 // and install folders, headless, or in the real window on a virtual display when its
 // header says "# video: sdl"; the status lines show where the road went. This keeps the
 // scripts in step with the demo data that `./x reach` measures by them.
+//
+// Under ctest each road's test leaves its status lines in the folder QZT_ROAD_LINES names
+// (emptied by a setup test first), and the menus test reads them there rather than playing
+// every road a second time; run by hand, without the variable, the menus test plays the
+// roads itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -137,12 +145,69 @@ std::vector<std::string> StatusLines(const std::string& lines)
     return found;
 }
 
+// The folder where the roads' tests leave their status lines for the menus test, "" when
+// the tests run on their own.
+std::string RoadLinesFolder()
+{
+    const char* folder = std::getenv("QZT_ROAD_LINES");
+    return folder ? folder : "";
+}
+
+// A fingerprint of a script's text, so that lines a road left before its script changed
+// are told from lines of the script as it is.
+std::string ScriptStamp(const char* name)
+{
+    const std::string text = ReadWholeFile(std::string(QZT_PLAYTHROUGH_DIR) + "/" + name);
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return "script " + std::string(name) + " " + std::to_string(text.size()) + " " + std::to_string(hash);
+}
+
+// Leaves a road's status lines for the menus test, under a first line that stamps its script.
+void LeaveRoadLines(const char* name, const std::string& lines)
+{
+    const std::string folder = RoadLinesFolder();
+    if (folder.empty()) return;
+    mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/" + name + ".lines";
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << temporary;
+    const std::string text = ScriptStamp(name) + "\n" + lines;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ASSERT_TRUE(std::fclose(file) == 0 && written) << temporary;
+    ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0) << path;
+}
+
+// The status lines a road's test left in this run; false with the reason when it left none,
+// or left them for another text of the script.
+bool LeftRoadLines(const char* name, std::string* lines, std::string* why)
+{
+    const std::string path = RoadLinesFolder() + "/" + name + ".lines";
+    const std::string text = ReadWholeFile(path);
+    if (text.empty())
+    {
+        *why = "the road's test left no status lines in " + path + ": it did not run or its run failed";
+        return false;
+    }
+    const size_t end = text.find('\n');
+    if (text.substr(0, end) != ScriptStamp(name))
+    {
+        *why = path + " holds the lines of another text of the script";
+        return false;
+    }
+    *lines = end == std::string::npos ? "" : text.substr(end + 1);
+    return true;
+}
+
 TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
 {
     const SRoad& road = GetParam();
     std::string lines, errors;
     long mixed = 0;
     ASSERT_TRUE(PlayRoad(road.m_pScript, &lines, &errors, &mixed)) << errors;
+    LeaveRoadLines(road.m_pScript, lines);
     // Every second of the road ran on the backends its header names, and a road in the
     // window mixed its sound through the real output for all of it.
     const bool window = PlaysInTheWindow(road.m_pScript);
@@ -323,8 +388,14 @@ TEST(PlaythroughMenusTest, TheRoadsOpenEveryMenuFileOfTheDemo)
         // A road in the window plays a headless road's presses again, and its own test
         // shows the menus it opens; its minutes of software drawing add no menu here.
         if (PlaysInTheWindow(road.c_str())) continue;
+        // A road with a row was played by its own test in this run; one without is played here.
+        const bool hasRow = std::any_of(std::begin(kRoads), std::end(kRoads),
+                                        [&](const SRoad& row) { return road == row.m_pScript; });
         std::string lines, errors;
-        ASSERT_TRUE(PlayRoad(road.c_str(), &lines, &errors)) << road << "\n" << errors;
+        if (hasRow && !RoadLinesFolder().empty())
+            ASSERT_TRUE(LeftRoadLines(road.c_str(), &lines, &errors)) << road << ": " << errors;
+        else
+            ASSERT_TRUE(PlayRoad(road.c_str(), &lines, &errors)) << road << "\n" << errors;
         for (const std::string& status_line : StatusLines(lines))
         {
             const std::string menu = Field(status_line, "menu=");

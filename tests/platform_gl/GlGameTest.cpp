@@ -18,6 +18,7 @@
 #include "render/ModelIGB.h"
 #include "render/ProcGeometry.h"
 #include "render/TextureCache.h"
+#include "render/ZonePlayfield.h"
 #include "app/engine/InputScript.h"
 #include "input/Input.h"
 #include "ui/menus/MenuMgr.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -664,6 +666,109 @@ TEST_F(GlGameFromTheStart, DISABLED_APlayersPictures)
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Frame());
     Keep("6_pause_menu", Shot());
+}
+
+namespace
+{
+// The mean of r + g + b over a square of the picture about a window point.
+double MeanAround(const SPicture& picture, float cx, float cy, int32_t half)
+{
+    int64_t sum = 0, count = 0;
+    for (int32_t y = int32_t(cy) - half; y <= int32_t(cy) + half; ++y)
+        for (int32_t x = int32_t(cx) - half; x <= int32_t(cx) + half; ++x)
+            if (x >= 0 && y >= 0 && x < picture.m_width && y < picture.m_height)
+            {
+                const SRgb c = At(picture, x, y);
+                sum += c.r + c.g + c.b;
+                ++count;
+            }
+    return count ? double(sum) / double(count) : 0.0;
+}
+
+// The zone's casting torch set down steady 60 units east of the south-east wall (which the
+// zone's caster file holds), at half the wall's height. Two squares of ground as far from
+// it west and east, seen from a camera above the torch's line: the west one lies in the
+// wall's shadow, so the torch adds nothing to it, while it brightens the east one. Without
+// the shadow both would brighten alike. (The lamp standing east of the wall lights the
+// east square and leaves the west one in its own shadow, dark enough to show the torch.)
+void ExpectTheWallsShadowDarkensTheGroundBehindIt(const std::function<void(float)>& play,
+                                                  const std::function<SPicture()>& shot)
+{
+    CZonePlayfield& zone = GetZonePlayfieldObject();
+    int32_t torch = -1;
+    SZoneLight light;
+    for (int32_t i = 0; i < zone.GetZoneOmniCount() && torch < 0; ++i)
+    {
+        zone.GetZoneOmniLight(light, i);
+        if (light.vColor[0] == 1.0f && std::fabs(light.vColor[1] - 0.6f) < 1e-4f) torch = i;
+    }
+    ASSERT_GE(torch, 0) << "the zone's torch";
+    const SVec3 at{780.0f, -760.0f, 60.0f};
+    light.vPosition = at;
+    light.iAnim = 0;
+    const float colour[3] = {light.vColor[0], light.vColor[1], light.vColor[2]};
+    GetCamera().ShowLocation({at.x, -1100.0f, 900.0f}, {at.x, at.y, 0.0f}, 100.0f);
+    const auto window = [](const SVec3& point, const SPicture& picture, float& x, float& y)
+    {
+        SVec3 hud{};
+        GetCamera().ProjectToHud(hud, point);
+        ToWindow(hud.x, hud.z, picture, x, y);
+    };
+    // The squares' brightness with the torch at the share of its colour.
+    const auto squares = [&](float share, double& shadowed, double& lit)
+    {
+        for (int c = 0; c < 3; ++c)
+            light.vColor[c] = colour[c] * share;
+        zone.SetZoneOmniLight(light, torch);
+        play(0.5f);
+        const SPicture picture = shot();
+        float sx = 0, sy = 0, lx = 0, ly = 0;
+        window({at.x - 120.0f, at.y, 0.0f}, picture, sx, sy);
+        window({at.x + 120.0f, at.y, 0.0f}, picture, lx, ly);
+        ASSERT_TRUE(sx > 0 && lx > sx && lx < float(picture.m_width) && sy > 0 && sy < float(picture.m_height));
+        ASSERT_NEAR(sy, ly, 2.0f) << "the squares mirror each other";
+        const int32_t half = int32_t(0.01f * float(picture.m_height)) + 2;
+        shadowed = MeanAround(picture, sx, sy, half);
+        lit = MeanAround(picture, lx, ly, half);
+    };
+    double shadowedOff = 0, litOff = 0, shadowedOn = 0, litOn = 0;
+    squares(0.0f, shadowedOff, litOff);
+    squares(1.0f, shadowedOn, litOn);
+    const double brightened = litOn - litOff, inShadow = shadowedOn - shadowedOff;
+    EXPECT_GT(brightened, 30.0) << "the torch lights the ground east of it: " << litOff << " -> " << litOn;
+    EXPECT_LT(inShadow, 0.25 * brightened)
+        << "behind the wall the torch adds nothing: " << shadowedOff << " -> " << shadowedOn;
+}
+} // namespace
+
+TEST_F(GlGame, TheWallsShadowDarkensTheGroundBehindIt)
+{
+    PlayDemoZone(1.0f);
+    ExpectTheWallsShadowDarkensTheGroundBehindIt(
+        [this](float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); },
+        [this] { return Shot(); });
+}
+
+namespace
+{
+// At quality 1 the atlas's tiles are half the size; the shadow falls as it does at 2.
+class GlGameAtQualityOne : public GlGame
+{
+  protected:
+    void SetUp() override
+    {
+        GetGraphicsOptions().m_iStartQuality = 1;
+        GlGame::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(GlGameAtQualityOne, TheWallsShadowDarkensTheGroundBehindIt)
+{
+    PlayDemoZone(1.0f);
+    ExpectTheWallsShadowDarkensTheGroundBehindIt(
+        [this](float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); },
+        [this] { return Shot(); });
 }
 
 namespace

@@ -485,6 +485,31 @@ TEST_F(LitListDraw, TheRootsParameterBlocksReachTheContextWhenTheRootIsDrawn)
     m_playfield->EndZoneChange();
 }
 
+// A list starts opaque: a model that asks for no blending, drawn first in the next frame's
+// list, does not take the blending the last frame's last draw (an additive effect) left on.
+TEST_F(LitListDraw, AListStartsOpaqueWhateverTheLastFrameLeftOn)
+{
+    igSmartPointer<Sg::igAttrSet> ground = Sg::igAttrSet::instantiateFromPool(nullptr);
+    ground->appendAttr(m_drawable.get());
+    Sg::igAttrSet* root = m_playfield->GetRoot();
+    root->appendChild(ground.get());
+    m_playfield->BeginZoneChange();
+    m_playfield->GetRenderView().SetKind(1, nullptr, nullptr);
+    m_context->setSwitch(kSwitchBlend, true);
+    m_context->setBlendFunction(IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ONE);
+    m_context->beginScene();
+    m_playfield->DrawScene(root, false);
+    ASSERT_EQ(m_context->getFrameDrawCount(), 1);
+    const igDrawRecord* draw = m_context->getFrameDraw(0);
+    // Opaque: no blending, or (as lit drawing writes its bloom mask) one and zero.
+    EXPECT_TRUE(!draw->m_blend || (draw->m_blendSource == IG_GFX_BLENDING_FUNCTION_ONE &&
+                                   draw->m_blendDest == IG_GFX_BLENDING_FUNCTION_ZERO))
+        << "the ground asks for no blending: " << draw->m_blendSource << ", " << draw->m_blendDest;
+    m_context->endScene();
+    m_playfield->EndZoneChange();
+    root->removeChild(ground.get());
+}
+
 TEST_F(LitListDraw, TheViewRecordGivesTheContextItsProjectionAndViewMatrices)
 {
     SRenderView& record = m_playfield->GetRenderView();
