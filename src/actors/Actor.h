@@ -1233,6 +1233,7 @@ class CActor : public CPhysicalEntity
     float GetCharacterScaleFactor() const;
     // The box already carries the scale.
     void GetHalfExtents(SVec3& out) const override;
+    void UpdateBounds() override;
     // Sweeps the actor's box from a point along a move; true on a hit, with the reachable
     // part of the move (the whole move when nothing is hit).
     bool SweepBox(const SVec3& from, const SVec3& move, int32_t mode, SVec3& reachable);

@@ -58,9 +58,12 @@ const char* RecordDisplayName(const SCharacterRecord& record, bool leader)
 bool CActor::TimedUpdate(float delay, bool force)
 {
     SetState(kSTimedUpdate, force);
-    // The interactions walk their user to its place through the game entity's move
-    // steps, so the actor still runs them.
-    CGameEntity::TimedUpdate(delay, force);
+    // An actor moves and falls by its own control pass. The game entity's move steps run
+    // only while an interaction walks it to its place: left running after a shove or a
+    // push, they added gravity every step to an actor standing on the ground, and the
+    // velocity they built up while its control pass paused (a lunge, a hold) landed it on
+    // its next walk with fall damage.
+    if (HasMoveTarget()) CGameEntity::TimedUpdate(delay, force);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // factor, timed scale changes, scaling against its owner, making room for a growing box
 // against walls and ceilings, and the bounds queries.
 #include <cmath>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -196,6 +197,44 @@ bool CActor::MakeRoomForScale(float factor, bool horizontalOnly)
     // The caller sets the final box.
     SetLocalBox(kept.m_vMin, kept.m_vMax);
     return true;
+}
+
+// The actor's box already carries its scale (SetScale sizes it), so its world box is the box
+// turned by the angles and placed at the origin, not scaled a second time: a scaled box would
+// float the actor's feet above its origin by the box height times (scale - 1), and every sweep
+// and ground probe, which start from the box's centre, would then miss the floor beneath it.
+void CActor::UpdateBounds()
+{
+    CGameEntity::UpdateBounds();
+    const float s = m_fScale;
+    if (!std::isfinite(s) || s <= 0.0f || s == 1.0f) return;
+    const bool sameHullBox = std::memcmp(&m_secondBox, &m_worldBox, sizeof(SBox)) == 0;
+    Gap::Math::igMatrix44f m;
+    GetCollisionTransform(m);
+    SBox box = {m_vOrigin, m_vOrigin};
+    bool first = true;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const SVec3 c = {(i & 1) ? m_localBox.m_vMax.x : m_localBox.m_vMin.x,
+                         (i & 2) ? m_localBox.m_vMax.y : m_localBox.m_vMin.y,
+                         (i & 4) ? m_localBox.m_vMax.z : m_localBox.m_vMin.z};
+        // The collision transform's rows hold the scaled rotation; dividing by the scale
+        // leaves the turn alone.
+        SVec3 p;
+        p.x = m_vOrigin.x + (c.x * m.m[0][0] + c.y * m.m[1][0] + c.z * m.m[2][0]) / s;
+        p.y = m_vOrigin.y + (c.x * m.m[0][1] + c.y * m.m[1][1] + c.z * m.m[2][1]) / s;
+        p.z = m_vOrigin.z + (c.x * m.m[0][2] + c.y * m.m[1][2] + c.z * m.m[2][2]) / s;
+        if (first)
+            box = {p, p};
+        else
+        {
+            box.m_vMin = {std::fmin(box.m_vMin.x, p.x), std::fmin(box.m_vMin.y, p.y), std::fmin(box.m_vMin.z, p.z)};
+            box.m_vMax = {std::fmax(box.m_vMax.x, p.x), std::fmax(box.m_vMax.y, p.y), std::fmax(box.m_vMax.z, p.z)};
+        }
+        first = false;
+    }
+    m_worldBox = box;
+    if (sameHullBox) m_secondBox = box;
 }
 
 void CActor::GetHalfExtents(SVec3& out) const

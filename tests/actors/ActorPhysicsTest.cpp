@@ -343,7 +343,9 @@ TEST_F(ActorPhysicsTest, OnlyALevitatedActorKnocksIntoWhatHasNoBody)
 // ignore its scale factor of 2: then it covers what its unscaled self would.
 TEST_F(ActorPhysicsTest, ACharacterWhoseBoundsIgnoreItsScaleMovesAsItsUnscaledSelf)
 {
-    CActor* walker = Actor("ash_grunt", {-400.0f, -600.0f, 0.0f});
+    // Open ground: at four times its size the walker's box is 128 wide and 288 tall.
+    const SVec3 at = {-560.0f, -720.0f, 1.0f};
+    CActor* walker = Actor("ash_grunt", at);
     ASSERT_NE(walker, nullptr);
     SCharacterRecord* record = walker->GetStatRecord();
     ASSERT_NE(record, nullptr);
@@ -358,7 +360,7 @@ TEST_F(ActorPhysicsTest, ACharacterWhoseBoundsIgnoreItsScaleMovesAsItsUnscaledSe
     {
         record->m_uFlagsA = uint8_t(ignoreBounds ? (flags | kFlagA_IgnoreBoundsScaling)
                                                  : (flags & ~kFlagA_IgnoreBoundsScaling));
-        walker->TeleportTo({-400.0f, -600.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        walker->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         Step(walker, {0.0f, 0.0f, 0.0f}, 2);
         const float x0 = walker->GetOrigin().x;
         Step(walker, {50.0f, 0.0f, 0.0f}, 10);
