@@ -1877,6 +1877,9 @@ class CActor : public CPhysicalEntity
     // SweepMove with the one entity left out of the way (ActorPhysics.cpp).
     bool SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
                            SCollisionHit* hit);
+    // The same with the count entities of the list left out.
+    bool SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, const uint32_t* ignored,
+                           int32_t count, SVec3& allowed, SCollisionHit* hit);
     // The classification of the character's name that fight styles load with.
     uint32_t GetStyleKind() const;
     // The handle of the entity that last knocked the actor; 0 clears it.

@@ -91,22 +91,34 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
     // The support moves with the actor and is left out, but the zone's static geometry,
     // which the world entity stands for, is always in the way.
     const uint32_t support = IsWorldEntity(GetSupport()) ? 0 : GetSupport();
+    // Two bodies that overlap side by side (placed too close, an actor spawned where its
+    // spawner stands) stop every trace at once: a move that does not lead into such a body
+    // looks past it, so that the bodies can part and the ground probe does not lift one
+    // onto the others a unit every frame. A body may start inside several at once.
+    constexpr int32_t kMaxInside = 4;
+    uint32_t ignored[kMaxInside + 1] = {support};
+    int32_t count = 1;
     SCollisionHit hit = {};
-    const bool found = SweepMoveIgnoring(start, move, walking, support, allowed, &hit);
-    // Two bodies that overlap side by side (placed too close, nothing shoves them apart)
-    // stop every trace at once: a move that does not lead into the other body looks past
-    // it, so that the two can part and the ground probe does not lift one onto the other
-    // a unit every frame.
-    CActor* inside =
-        found && hit.m_fFraction <= 0.0f && hit.m_uEntity != m_uHandle ? GetActor(hit.m_uEntity) : nullptr;
-    if (inside && Dot(Horizontal(move), Horizontal(Sub(inside->GetOrigin(), m_vOrigin))) <= 0.0f)
-        return SweepMoveIgnoring(start, move, walking, inside->GetHandle(), allowed, hitOut);
+    bool found = SweepMoveIgnoring(start, move, walking, ignored, count, allowed, &hit);
+    while (found && count <= kMaxInside && hit.m_fFraction <= 0.0f && hit.m_uEntity != m_uHandle)
+    {
+        CActor* inside = GetActor(hit.m_uEntity);
+        if (!inside || Dot(Horizontal(move), Horizontal(Sub(inside->GetOrigin(), m_vOrigin))) > 0.0f) break;
+        ignored[count++] = inside->GetHandle();
+        found = SweepMoveIgnoring(start, move, walking, ignored, count, allowed, &hit);
+    }
     if (found && hitOut) *hitOut = hit;
     return found;
 }
 
 bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
                                SCollisionHit* hitOut)
+{
+    return SweepMoveIgnoring(start, move, walking, &ignored, 1, allowed, hitOut);
+}
+
+bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, const uint32_t* ignored,
+                               int32_t count, SVec3& allowed, SCollisionHit* hitOut)
 {
     allowed = move;
     CStaticQuery* query = CreateQueryAll(m_uHandle);
@@ -120,11 +132,13 @@ bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walki
     else if (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy))
         side = switched ? kFlagStopHero : TestFlag(kFlagTeamEnemy) ? kFlagStopNpcEnemy : kFlagStopNpcAltEnemy;
     query->CombineTypeBits(kQueryKeep, side);
+    for (int32_t i = 0; i < count; ++i)
+        if (IsEntityHandleValid(ignored[i])) query->CombineEntity(kQueryRemove, ignored[i]);
     SVec3 centre;
     GetCenter(centre);
     const SVec3 from = Add(start, Sub(centre, m_vOrigin));
     SCollisionHit* hit = nullptr;
-    const bool found = RunQueryTrace(m_uHandle, ignored, from, move, hit, query) && hit;
+    const bool found = RunQueryTrace(m_uHandle, 0, from, move, hit, query) && hit;
     SCollisionHit record = {};
     if (found) record = *hit;
     ReleaseQuery(query);
