@@ -77,13 +77,14 @@ class TeamRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// The heroes wait by the start until the coins and the padded vest beside it come to the
-// party, and the player's hero, whose gear is chosen for him, puts the vest on; meanwhile the
-// automap is hidden, shown again and panned; then the player walks west onto a tip's spot,
-// whose tip the HUD shows. In the team menu the skills page puts the rush into the first
-// power slot and leaves the hero's points to the player; the equipment page takes the vest
-// off, puts it on again and sells it, its price added to the player's coins, and turns the
-// hero's own gear choice off; the statistics page steps to the next hero.
+// The heroes fight off the foes that come at them by the start, then wait by the coins and
+// the padded vest beside it until they come to the party, and the player's hero, whose gear
+// is chosen for him, puts the vest on; meanwhile the automap is hidden, shown again and
+// panned; then the player walks west onto a tip's spot, whose tip the HUD shows. In the
+// team menu the skills page puts the rush into the first power slot and leaves the hero's
+// points to the player; the equipment page takes the vest off, puts it on again and sells
+// it, its price added to the player's coins, and turns the hero's own gear choice off; the
+// statistics page steps to the next hero.
 TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerThePad)
 {
     Gap::Display::igInputScript script;
