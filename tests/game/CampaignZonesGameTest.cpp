@@ -95,6 +95,10 @@ const SWing kWings[] = {
 
 class CampaignWingGame : public CampaignFightGame, public ::testing::WithParamInterface<SWing>
 {
+  protected:
+    // Inside their walls each wing's pens lie between these distances from the middle road
+    // (across) and from the lane between the two rows of pens (along the road).
+    static constexpr float kPenInner = 125.0f, kPenOuter = 675.0f;
 };
 } // namespace
 
@@ -128,18 +132,27 @@ TEST_P(CampaignWingGame, EveryBossOfTheWingFallsToTheParty)
                 continue;
             }
             // Out of the last pen by its gap to the middle road, up the road to the pen's
-            // row, then through its gap.
+            // row, then through its gap. A hero that the fight left outside every pen (in
+            // the lane between the rows or round the pens' backs, where the AI heroes chase
+            // the foes that come out) walks the lanes back to the middle road: the pens'
+            // walls stand between it and its pen's gap.
             const SVec3 at = hero->GetOrigin();
             const bool onRoad = std::fabs(at.x) < 150.0f;
+            const bool penned = !onRoad && std::fabs(at.x) < kPenOuter && std::fabs(at.y) > kPenInner &&
+                                std::fabs(at.y) < kPenOuter;
             const bool inPen =
-                !onRoad && (at.x < 0.0f) == (boss.m_fX < 0.0f) && std::fabs(at.y - boss.m_fY) < 300.0f;
+                penned && (at.x < 0.0f) == (boss.m_fX < 0.0f) && (at.y < 0.0f) == (boss.m_fY < 0.0f);
             SVec3 road{boss.m_fX, boss.m_fY, 0.0f};
             const float side = at.x < 0.0f ? -1.0f : 1.0f, row = at.y < 0.0f ? -400.0f : 400.0f;
-            if (!onRoad && !inPen)
+            if (penned && !inPen)
                 road = std::fabs(at.x) > 200.0f ? SVec3{150.0f * side, row, 0.0f} : SVec3{0.0f, row, 0.0f};
+            else if (!onRoad && !penned)
+                road = std::fabs(at.x) > kPenOuter && std::fabs(at.y) > kPenInner ? SVec3{at.x, 0.0f, 0.0f}
+                                                                                  : SVec3{0.0f, at.y, 0.0f};
             else if (onRoad && std::fabs(at.y - boss.m_fY) > 40.0f)
                 road = {0.0f, boss.m_fY, 0.0f};
-            ASSERT_TRUE(PlayFrame(hero, frame, &road, 700.0f));
+            // Outside the pens a foe beyond a wall is not made for: the hero keeps to the lane.
+            ASSERT_TRUE(PlayFrame(hero, frame, &road, onRoad || penned ? 700.0f : 70.0f));
             CActor* actor = FindActor(name.c_str());
             if (actor && actor->IsAlive())
             {

@@ -113,11 +113,14 @@ TEST_F(CheckpointGameTest, ARecoveryPutsTheHeroesBackWhereTheCheckpointFoundThem
         EXPECT_NEAR(saved.afPose[i][1], start[i].y + 40.0f, 1.0f) << i;
     }
 
-    // Further on, then back to the checkpoint: the zone loads again and the heroes (new
-    // actors) stand where the checkpoint found them, not at the zone's start.
+    // Further on, then the game-over popup's first option, back to the checkpoint: the zone
+    // loads again and the heroes (new actors) stand where the checkpoint found them, not at
+    // the zone's start.
     for (int32_t i = 0; i < 4; ++i)
         GetEntity(heroes[i])->SetOrigin({start[i].x - 120.0f, start[i].y, start[i].z});
-    ASSERT_TRUE(Exec("begincheckpointrecover"));
+    game.GameOver(0);
+    ASSERT_TRUE(GetPopupDialog().IsOpen());
+    ASSERT_TRUE(GetPopupDialog().Choose(0));
     ASSERT_TRUE(Frame());
     ASSERT_EQ(Heroes(heroes), 4);
     for (int32_t i = 0; i < 4; ++i)

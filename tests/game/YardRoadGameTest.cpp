@@ -73,8 +73,9 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (const CActor* hero = GetActor(game.GetHero(i)); hero && hero->GetNextSplashTime() > 0.0f)
                 waded = true;
-        // The lead hero loses health once past the millrace, to the spike plate and the fire
-        // beside it (the only harm on the road: the yard's foes stand).
+        // The lead hero loses health once past the millrace, where the spike plate and the fire
+        // beside it lie in the road (the yard's foes that walk reach the lead only beyond the
+        // gate).
         if (const CActor* lead = GetActor(game.GetHero(0)))
         {
             if (lead->GetOrigin().y < -300.0f)

@@ -630,7 +630,7 @@ void CGame::GameOver(int32_t reason)
     }
     else if (reason >= 0 && reason < 6)
         text.assign(GetStrings().Get(s_auReasonText[reason]));
-    popup.AddOption(GetStrings().Get(2041), "command begincheckpointrecover", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2041), "begincheckpointrecover", "", true, false, false);
     // Loading a game is not offered while the network core's online flag is 1.
     if (GetNetManager().GetFlag() != 1)
         popup.AddOption(GetStrings().Get(2011), "gameOverLoadGameDialog()", "", false, false, false);
