@@ -93,8 +93,10 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     ASSERT_TRUE(hero);
     hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     Wait(0.6f);
-    // The seven husks want seven actor models.
-    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner", "grub_sentry_1", "grub_brawler_1", "mire_mortar_1"}));
+    // The seven husks want seven actor models; the pack grub, which walks up to the hero's
+    // spot and would be punched too, goes with the others.
+    ASSERT_TRUE(RemoveZoneActors(*this, {"demo_gunner", "grub_sentry_1", "grub_brawler_1", "mire_mortar_1",
+                                         "grub_pack_1"}));
     CEntity* gate = GetWorld()->FindEntityByName("husk_gate");
     ASSERT_TRUE(gate);
     gate->OnActivate(nullptr, false, nullptr);
