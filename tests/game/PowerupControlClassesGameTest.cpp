@@ -451,6 +451,9 @@ TEST_F(PowerupControlGame, VacuumPullsLightActorsNotRecentlyHit)
 
 TEST_F(PowerupControlGame, DemoStunHitHoldsAnEnemyInItsStunForTheScaledTime)
 {
+    // Without its brain the grunt, struck, does not run at the hero once the stun is over,
+    // so the node the stun hands back to is its idle.
+    m_pFoe->SetAiControlled(false);
     m_pFoe->ChangeNode(m_pFoe->FindNode("idle"), true, -1);
     SAttackInfo hit = Hit(m_pHero, 1.0f, kDmgPhysical);
     hit.uDamageMods |= kModStun;
