@@ -69,11 +69,16 @@ TEST_F(NewGameFlowGameTest, ANewGameSeatsTheStartHeroesWithPlayerZeroOnOne)
 
 TEST_F(NewGameFlowGameTest, PlayerZerosStickWalksItsHeroBothWaysAndAttackFiresTheBlowsEvent)
 {
-    // At once, before the brutes by the start reach player 0's hero.
+    // At once, before the brutes by the start reach player 0's hero: as soon as the hero,
+    // placed a little above its start, has dropped onto the floor (walking off in the air
+    // gathers speed slowly).
     StartNewGame();
     CActor* hero = GetActor(GetPlayerActor(0));
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Pad0(), nullptr);
+    const float landBy = GameSeconds() + 2.0f;
+    while (!hero->GetSupport() && GameSeconds() < landBy) ASSERT_TRUE(Frame());
+    ASSERT_NE(hero->GetSupport(), 0u) << "the hero stands on the floor";
 
     // The stick held one way, then the other: the hero walks off and back again.
     const auto walk = [&](float x)
