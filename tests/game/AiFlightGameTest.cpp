@@ -36,10 +36,12 @@ TEST_F(GameTest, TheWispFliesToTheHeroesAtItsHoverHeight)
     ASSERT_NE(wisp, nullptr);
     EXPECT_FALSE(wisp->IsFlying()) << "it waits on the ground";
     EXPECT_LT(HeightOverGround(*wisp), 10.0f);
-    // The lead hero steps up within the wisp's alert range.
+    // The lead hero steps up within the wisp's alert range, far enough off that the wisp,
+    // which stops to shoot once its target is within its attack range, climbs to its hover
+    // height on the way.
     CActor* lead = AsActor(GetEntity(game.GetLeadHero()));
     ASSERT_NE(lead, nullptr);
-    lead->TeleportTo({wisp->GetOrigin().x + 200.0f, wisp->GetOrigin().y, wisp->GetOrigin().z},
+    lead->TeleportTo({wisp->GetOrigin().x - 200.0f, wisp->GetOrigin().y - 200.0f, wisp->GetOrigin().z},
                      lead->GetAngles());
 
     bool tookOff = false, flewToPoint = false, atHeight = false;
@@ -83,6 +85,9 @@ TEST_F(GameTest, TheWispFliesToTheHeroesAtItsHoverHeight)
     EXPECT_NE(GetActor(target), nullptr);
     EXPECT_EQ(GetActor(target)->GetTeam(), lead->GetTeam()) << "its target is a hero";
     EXPECT_LT(closest, startDistance - 100.0f) << "it closes on its hero from " << startDistance;
+    const CActorAIDecision* brain = GetActorAIDecision(wisp->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    EXPECT_LE(closest, brain->mAttackRange) << "it comes within its attack range";
     ASSERT_TRUE(atHeight);
     EXPECT_GT(lowest, 30.0f) << "it never sinks to the ground";
     EXPECT_LT(highest, 66.0f) << "nor climbs past its hover height";
