@@ -28,6 +28,9 @@ TEST_F(GameTest, TheAiHeroesJoinTheLeadHerosFightAndFollowItAfterwards)
     ASSERT_EQ(game.GetHeroCount(), 4);
     CActor* lead = AsActor(GetEntity(game.GetLeadHero()));
     ASSERT_NE(lead, nullptr);
+    // The lead hero stands idle through the fight, and the walking foes come at it: it must
+    // outlive the fight to be followed afterwards.
+    lead->SetUndyingFlag(true);
     std::vector<CActor*> companions;
     for (int32_t i = 0; i < game.GetHeroCount(); ++i)
         if (CActor* hero = AsActor(GetEntity(game.GetHero(i))); hero && hero != lead && hero->IsAiControlled())
