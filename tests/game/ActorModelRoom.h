@@ -1,6 +1,7 @@
 // Room in the actor models for the actors a test spawns: the zone's actors and a party of
 // four leave few of the 32 skinned models, so a test that adds actors beyond them first
-// takes out zone actors it does not use.
+// takes out zone actors it does not use. A test about a hero's own moves takes out the
+// zone's foes altogether: they walk up to the hero and fight it.
 #pragma once
 #include <initializer_list>
 
@@ -22,4 +23,14 @@ inline bool RemoveZoneActors(GameTest& test, std::initializer_list<const char*> 
             all = false;
     }
     return test.Step() && all;
+}
+
+// Removes every actor of the zone that is not on the heroes' side and steps a frame.
+inline bool RemoveZoneFoes(GameTest& test)
+{
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
+            actor && actor->GetTeam() != kFlagTeamHero)
+            actor->Remove(nullptr, 0.0f, false);
+    return test.Step();
 }

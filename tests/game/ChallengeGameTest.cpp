@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ActorModelRoom.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "combat/AttackInfo.h"
@@ -60,6 +61,8 @@ class ChallengeGameTest : public GameTest
         ASSERT_TRUE(Frame());
         ASSERT_TRUE(Exec("loadmap demo_zone"));
         ASSERT_TRUE(Frame());
+        // The zone's foes would walk up and fight the hero at its valve or hold.
+        ASSERT_TRUE(RemoveZoneFoes(*this));
         // Past the start-up screen, whose end resets the game state once.
         if (GameSeconds() < 6.0f)
         {

@@ -3,6 +3,7 @@
 // handler, a jump press takes off, and "resetgame" leaves every handler-data table empty.
 #include <string>
 
+#include "ActorModelRoom.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/engine/InputContext.h"
@@ -35,6 +36,8 @@ class CombatHandlersGameTest : public GameTest
         EXPECT_TRUE(Frame());
         EXPECT_TRUE(Exec("loadmap demo_zone"));
         EXPECT_TRUE(Frame());
+        // The zone's foes would walk up to the waiting hero and fight it.
+        EXPECT_TRUE(RemoveZoneFoes(*this));
         CGame& game = GetGameObject();
         game.ClearControlLocks();
         GetMenuMgr().CloseAllMenus();
