@@ -83,11 +83,11 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     CActor* scout = Named("grub_scout_1");
     ASSERT_NE(scout, nullptr);
     scout->SetAiControlled(false);
-    // The zone's other actors near the causeway step aside, so that the scout is the one
-    // foe in reach.
+    // The zone's other actors step aside, so that the scout is the one foe in reach (those
+    // farther off would walk up).
     for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
         if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)))
-            if (other != hero && other != scout && Distance2D(other->GetOrigin(), {0.0f, -460.0f, 0.0f}) < 500.0f)
+            if (other != hero && other != scout)
             {
                 other->SetAiControlled(false);
                 other->TeleportTo({3000.0f, 3000.0f, 0.0f}, other->GetAngles());
