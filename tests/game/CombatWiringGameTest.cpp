@@ -437,6 +437,10 @@ TEST_F(CombatWiringGame, TheBrawlersLairAttachesEveryPowerupClassWhenTheLeaderWa
 {
     CActor* brawler = Named("grub_brawler_1");
     ASSERT_NE(brawler, nullptr);
+    // The brawler waits at its post with its brain stopped: its brain walks it off in the
+    // first second, out of reach of the curses it lays on the heroes near it.
+    brawler->SetAiControlled(false);
+    brawler->TeleportTo({-950.0f, 0.0f, 0.0f}, brawler->GetAngles());
     const SVec3 at = brawler->GetOrigin();
     m_pHero->TeleportTo({at.x + 230.0f, at.y, at.z}, m_pHero->GetAngles());
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
