@@ -5,6 +5,7 @@
 // player's road writes its pictures there (./x screenshot).
 #include "actors/Actor.h"
 #include "app/Display.h"
+#include "game/ActorModelRoom.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -430,6 +431,8 @@ TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
 {
     RequireOpenGl();
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    // The zone's foes walk up to the heroes, knock them down and stand in front of them.
+    ASSERT_TRUE(RemoveZoneFoes(*this));
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     CGame& game = GetGameObject();
     ASSERT_GT(game.GetHeroCount(), 0);
