@@ -312,6 +312,10 @@ class CActorAIDecision
     // Nothing stands between the actor and the target for a combo approach.
     bool IsComboWayClear(CActor* target) const;
     bool CheckHold(uint32_t entity);
+    // Counts a failed path toward the chased target; after a few in a row from the same spot
+    // the target is given up (dropped, and passed over by the target search for a while).
+    void NoteChaseFailure(uint32_t noted);
+    bool IsTargetGivenUp(uint32_t entity) const;
     // The focus target's upkeep in the target search; the count of the AI heroes' attackers.
     int32_t UpdateFocusTarget(uint32_t team, int32_t aiCandidates, CActor* const* heroes, int32_t heroCount);
     // Takes back the actor's pending node request (state 3) by entering "idle".
@@ -570,6 +574,16 @@ class CActorAIDecision
         float m_fExpiry;
         SVec3 m_vPosition;
     } mLastTargetSeen = {};
+    // A chase whose path keeps failing where the actor stands (a closed door, a gap the grid
+    // does not cross) gives its target up for a while: the target search passes it over.
+    struct
+    {
+        uint32_t m_uTarget;
+        int32_t m_iCount;
+        SVec3 m_vPosition;
+        uint32_t m_uGivenUp;
+        float m_fGivenUpUntil;
+    } mChaseFailures = {};
     float mHoldDistance = 0.0f;
     // The guarded entity's instance name (an interned name handle), 0 none.
     uint32_t mGuardEntity = 0;

@@ -220,14 +220,14 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
     CActor* choice = mActor->GetTeam() != 29 ? GetActor(GetCurrentTaunter()) : nullptr;
     // 6b. A hero takes the focus target.
     if (mActor->GetTeam() == 29)
-        if (CActor* focus = GetActor(AIFocusTarget)) choice = focus;
+        if (CActor* focus = GetActor(AIFocusTarget); focus && !IsTargetGivenUp(AIFocusTarget)) choice = focus;
     // 6c. The least-engaged candidate, nearest first.
     CActor* bestCandidate = nullptr;
     int32_t best = 7;
     for (int32_t i = 0; i < order->GetCount() && !choice; ++i)
     {
         CActor* candidate = AsActor(order->GetEntity(i));
-        if (!candidate || !candidate->TestFlag(kFlagInView)) continue;
+        if (!candidate || !candidate->TestFlag(kFlagInView) || IsTargetGivenUp(candidate->GetHandle())) continue;
         CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
         if ((GetActorCombatQueries().IsInvisible(candidate) || candidate->HasInvisibleAffect()) &&
             mTimeNow > mTargetGiveUpTime)
@@ -351,6 +351,45 @@ bool CActorAIDecision::IsComboWayClear(CActor* target) const
     return clear;
 }
 
+namespace
+{
+// Failed paths in a row toward one target, each from within this distance of the last, that
+// give the target up, and for how long.
+constexpr int32_t kChaseFailuresToGiveUp = 3;
+constexpr float kChaseFailureSpot = 40.0f;
+constexpr float kGiveUpSeconds = 10.0f;
+} // namespace
+
+void CActorAIDecision::NoteChaseFailure(uint32_t noted)
+{
+    auto& failures = mChaseFailures;
+    const CActor* target = GetActor(mTarget);
+    if (!mActor || !target || noted != 4)
+    {
+        failures.m_iCount = 0;
+        return;
+    }
+    const SVec3 at = mActor->GetOrigin();
+    const bool again = failures.m_uTarget == mTarget && failures.m_iCount > 0 &&
+                       DistanceSq(at, failures.m_vPosition) < kChaseFailureSpot * kChaseFailureSpot;
+    failures.m_uTarget = mTarget;
+    failures.m_vPosition = at;
+    failures.m_iCount = again ? failures.m_iCount + 1 : 1;
+    if (failures.m_iCount < kChaseFailuresToGiveUp) return;
+    // The path cannot get nearer: another foe is sought, and this one again after a while
+    // (a door may open meanwhile).
+    failures.m_iCount = 0;
+    failures.m_uGivenUp = mTarget;
+    failures.m_fGivenUpUntil = mTimeNow + kGiveUpSeconds;
+    if (mForcedTarget == mTarget) mForcedTarget = 0;
+    DropTarget();
+}
+
+bool CActorAIDecision::IsTargetGivenUp(uint32_t entity) const
+{
+    return entity && entity == mChaseFailures.m_uGivenUp && mTimeNow < mChaseFailures.m_fGivenUpUntil;
+}
+
 int32_t CActorAIDecision::OnPathFailed()
 {
     if (!mActor) return 0;
@@ -394,6 +433,7 @@ int32_t CActorAIDecision::OnPathFailed()
         return 0;
     }
     const uint32_t noted = mState;
+    NoteChaseFailure(noted);
     SetState(1);
     if (IsPlayerControlled(mActor) && mActor->GetAiThinkTime() > mTimeNow) mActor->SetAiThinkTime(0.0f);
     if (mActor->GetPlayerIndex() >= 0)

@@ -43,6 +43,32 @@ class DecisionTest : public AiFixture
         m_slots.m_auHero[slot] = hero->GetHandle();
         return hero;
     }
+    // The first player's hero 150 east of the enemy, a computer hero of the second player
+    // 60 east, and a second enemy 60 east and 150 north, both enemies in view and on screen.
+    struct SParty
+    {
+        CActor* m_pPlayer;
+        CActor* m_pCompanion;
+        CActorAIDecision* m_pHelper;
+        CActorAIDecision* m_pOther;
+    };
+    SParty PartyAndSecondEnemy()
+    {
+        const SVec3 at = m_pEnemy->mActor->GetOrigin();
+        SParty party{};
+        party.m_pPlayer = Hero(0, {150.0f, 0.0f, 0.0f});
+        party.m_pCompanion = Hero(1, {60.0f, 0.0f, 0.0f});
+        party.m_pCompanion->SetAiControlled(true);
+        party.m_pHelper = BrainOf(party.m_pCompanion);
+        party.m_pOther = BrainOf(Spawn("walker", "other", {at.x + 60.0f, at.y + 150.0f, at.z}));
+        if (party.m_pOther)
+        {
+            party.m_pOther->mActor->SetInvisible(true); // in view
+            party.m_pOther->mOnScreen = 1;
+        }
+        m_pEnemy->mOnScreen = 1;
+        return party;
+    }
     CTestPlayerSlots m_slots;
     CActorAIDecision* m_pEnemy = nullptr;
 };
@@ -207,15 +233,8 @@ TEST_F(DecisionTest, TheLeastEngagedEnemy)
 
 TEST_F(DecisionTest, TheFocusTargetAndTheTargetsOfPlayers)
 {
-    const SVec3 at = m_pEnemy->mActor->GetOrigin();
-    CActor* player = Hero(0, {150.0f, 0.0f, 0.0f});
-    CActor* companion = Hero(1, {60.0f, 0.0f, 0.0f});
-    companion->SetAiControlled(true);
-    CActorAIDecision* helper = BrainOf(companion);
-    CActorAIDecision* other = BrainOf(Spawn("walker", "other", {at.x + 60.0f, at.y + 150.0f, at.z}));
+    const auto [player, companion, helper, other] = PartyAndSecondEnemy();
     ASSERT_TRUE(helper && other);
-    other->mActor->SetInvisible(true); // in view
-    m_pEnemy->mOnScreen = other->mOnScreen = 1;
     uint32_t found = 0;
     // Each search on a line test budget of its own: the brains think at one game time here.
     auto find = [&found](CActorAIDecision* brain, uint32_t team)
@@ -480,4 +499,54 @@ TEST_F(DecisionTest, TheFollowTestNeedsTheSwitchTheTeamFollowBitAndNoHold)
     EXPECT_FALSE(m_pEnemy->CheckHold(handle));
     m_pEnemy->SetHold(false, 0.0f);
     EXPECT_TRUE(m_pEnemy->CheckHold(handle));
+}
+
+TEST_F(DecisionTest, AChaseWhosePathKeepsFailingFromOneSpotGivesItsTargetUpForAWhile)
+{
+    const auto [player, companion, helper, other] = PartyAndSecondEnemy();
+    ASSERT_TRUE(helper && other);
+    const uint32_t unreachable = other->mActor->GetHandle();
+    uint32_t found = 0;
+    auto find = [&found, helper]()
+    {
+        AITraceBudget = SAITraceBudget{};
+        return helper->FindAttackTarget(29, found);
+    };
+    // The chase of the focus target fails, each time where the companion stands.
+    auto fail = [helper, unreachable]()
+    {
+        helper->mTarget = unreachable;
+        helper->mState = 4;
+        helper->OnPathFailed();
+    };
+    AIFocusTarget = unreachable;
+    helper->mTimeNow = 10.0f;
+
+    // Two failures from one spot, then one from elsewhere: the count starts again there.
+    fail();
+    fail();
+    const SVec3 spot = companion->GetOrigin();
+    companion->SetOrigin({spot.x + 100.0f, spot.y, spot.z});
+    fail();
+    fail();
+    EXPECT_EQ(helper->mTarget, unreachable);
+    ASSERT_TRUE(find());
+    EXPECT_EQ(found, unreachable);
+    // The third in a row from one spot gives the target up: it is dropped, and the search
+    // passes it over, though it is the focus target, for the nearer enemy.
+    fail();
+    EXPECT_EQ(helper->mTarget, 0u);
+    ASSERT_TRUE(find());
+    EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
+    // A failure that is no chase (here from Idle) counts nothing.
+    helper->mTimeNow = 15.0f;
+    helper->mTarget = unreachable;
+    helper->mState = 1;
+    helper->OnPathFailed();
+    ASSERT_TRUE(find());
+    EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
+    // Ten seconds on it is sought again (a door may have opened).
+    helper->mTimeNow = 20.1f;
+    ASSERT_TRUE(find());
+    EXPECT_EQ(found, unreachable);
 }
