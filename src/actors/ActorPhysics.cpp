@@ -245,7 +245,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
     uint32_t touched = 0;
     SVec3 remainder = {0.0f, 0.0f, 0.0f};
     bool ground = false;
-    if ((GetSupport() || TestFlag(kFlagNoGravity)) && Dot(m, m) <= 1e-6f)
+    // An actor at rest stays put unless its physics pass was asked for (its timed update with
+    // the force flag, a placement): then it sweeps and probes, and drops onto the floor below.
+    if ((GetSupport() || TestFlag(kFlagNoGravity)) && Dot(m, m) <= 1e-6f && !TestState(kSTimedUpdate))
         moved = false;
     else if (TestFlag(kFlagNoClip))
         position = Add(position, m);
@@ -498,7 +500,11 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (!IsAiControlled()) SetState(kSOnGround, false);
         }
     }
-    if (moved) SetOrigin(position);
+    if (moved)
+    {
+        SetState(kSTimedUpdate, false);
+        SetOrigin(position);
+    }
     // A player's hero uncovers the automap around where it now stands.
     if (moved && !IsAiControlled() && GetPlayerIndex() >= 0)
         GetAutoMap().RevealAt(GetOrigin(), CAutoMap::kHeroRevealRadius);

@@ -57,6 +57,8 @@ const char* RecordDisplayName(const SCharacterRecord& record, bool leader)
 
 bool CActor::TimedUpdate(float delay, bool force)
 {
+    // A forced update asks the actor's next control pass to sweep and probe even at rest
+    // (its support moved, it was placed): the pass clears the request once the actor moved.
     SetState(kSTimedUpdate, force);
     // An actor moves and falls by its own control pass. The game entity's move steps run
     // only while an interaction walks it to its place: left running after a shove or a

@@ -1,6 +1,7 @@
 // Actors on the demo's first zone as the physics step keeps them: a grown actor's world box
 // stands on its origin like any other's, so its sweeps and ground probe meet the floor it
-// was placed on, and a shoved hero standing on it gathers no falling speed.
+// was placed on, a shoved hero standing on it gathers no falling speed, and a hero standing
+// still drops when what it stands on goes.
 #include <algorithm>
 
 #include "GameFixture.h"
@@ -64,4 +65,30 @@ TEST_F(GameTest, AShovedHeroStandingOnTheFloorGathersNoFallingSpeed)
     }
     EXPECT_GT(lowest, -1.0f);
     EXPECT_TRUE(hero->IsOnGround());
+}
+
+// A hero standing still on a crate: when the crate is taken from under it, the support's
+// move asks for the hero's physics pass, and the hero, with no stick to move it, drops to
+// the floor instead of hanging where the crate's top was.
+TEST_F(GameTest, AHeroStandingStillOnACrateDropsWhenTheCrateGoes)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    CEntity* crate = GetWorld()->FindEntityByName("target_crate");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(crate, nullptr);
+    const SVec3 at = crate->GetOrigin();
+    const float floor = at.z;
+    const float top = crate->GetBounds()->m_vMax.z;
+    hero->TeleportTo({at.x, at.y, top + 1.0f}, hero->GetAngles());
+    const float settle = GameSeconds() + 1.0f;
+    while (GameSeconds() < settle) ASSERT_TRUE(Frame());
+    ASSERT_EQ(hero->GetSupport(), crate->GetHandle()) << "the hero stands on the crate";
+    ASSERT_GT(hero->GetOrigin().z, top - 1.0f);
+
+    crate->SetOrigin({at.x, at.y - 300.0f, at.z});
+    const float end = GameSeconds() + 1.5f;
+    while (GameSeconds() < end) ASSERT_TRUE(Frame());
+    EXPECT_LT(hero->GetOrigin().z, floor + 2.0f) << "it hangs in the air";
+    EXPECT_NE(hero->GetSupport(), crate->GetHandle());
 }
