@@ -70,7 +70,14 @@ SCharacterRecord* FindOrAddCharacterRecord(const char* name)
     if (!name || !name[0]) return nullptr;
     if (SCharacterRecord* record = GetCharacters().GetRecordByName(name, -1)) return record;
     SCharacterRecord* record = nullptr;
-    GetCharacters().AddCharacter(name, nullptr, &record, -1, 0);
+    SCharacterEntry* entry = nullptr;
+    // A record made here has none of its stat-file values. It goes with the zone as the
+    // zone's own records do: kept, it would stand in the next zone that lists the
+    // character, whose stat-file load fills only records it makes itself, and every actor
+    // of the character there would have the defaults (no motion set to walk on, the
+    // default ranges).
+    if (GetCharacters().AddCharacter(name, &entry, &record, -1, 0) == 2 && entry && record)
+        entry->m_uFlags = uint8_t(entry->m_uFlags | kEntryZoneNeeded);
     return record;
 }
 
