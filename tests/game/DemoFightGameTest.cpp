@@ -90,9 +90,6 @@ TEST_F(GameTest, WithNobodyAtThePadEveryHitReactionEnds)
 // for player 0 in the zone statistics, and the experience they pay lifts the heroes a level.
 TEST_F(GameTest, ANewGameLeftToItselfWinsTheBruteFightAndLevelsTheTeam)
 {
-    // Known fault (README): with the foes walking, the companions chase a foe behind the shut
-    // causeway gate for ever and the second brute stands; the mend waits on the roads' retune.
-    GTEST_SKIP() << "the left-alone fight stalls after the first brute falls";
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     const float zoneStart = GameSeconds();
     ASSERT_TRUE(RunUntil(zoneStart + 1.0f));

@@ -280,15 +280,14 @@ TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
     EXPECT_NE(first.m_out.find(" players=2"), std::string::npos) << "pad 1 dropped in";
 }
 
-// A new game nobody plays: the AI-driven heroes fight the marsh brutes that walk up to the
-// start, and a second run at the fixed step prints the same status lines, the first brute's
-// fall (at 54 s) included.
+// A new game nobody plays: the AI-driven heroes fight the marsh brutes at the start, and a
+// second run at the fixed step prints the same status lines, the brutes' fall included.
 TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
 {
     const SRun first = RunTwiceAlike("--fixed-step --seconds 60 --exec \"newgame 1\"");
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
     EXPECT_NE(
-        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=16 "),
+        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=15 "),
         std::string::npos)
         << first.m_out;
 }
