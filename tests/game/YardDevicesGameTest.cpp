@@ -1,0 +1,44 @@
+// The millyard's lever in the headless game: the lead walks through the companions' hold
+// volume to its place at the lever unhurt.
+#include "actors/Actor.h"
+#include "entities/World.h"
+#include "entities/kinds/InteractEnt.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+class YardDevicesGameTest : public GameTest
+{
+  protected:
+    CActor* LeadInTheYard()
+    {
+        EXPECT_TRUE(Frame());
+        EXPECT_TRUE(Exec("loadmap demo_yard"));
+        EXPECT_TRUE(Frame());
+        CGame& game = GetGameObject();
+        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+        return game.CreateHero("tavi", 0);
+    }
+};
+} // namespace
+
+TEST_F(YardDevicesGameTest, TheLeverPullWalksTheLeadThroughTheHoldVolumeToItsPlaceUnhurt)
+{
+    CActor* lead = LeadInTheYard();
+    ASSERT_NE(lead, nullptr);
+    auto* lever = static_cast<CInteractEntity*>(GetWorld()->FindEntityByName("yard_lever"));
+    CEntity* hold = GetWorld()->FindEntityByName("yard_lever_hold");
+    ASSERT_TRUE(lever && hold);
+    // At the east edge of the hold volume, within the lever's reach: the lever's place lies inside the
+    // volume, 40 units south of the lever.
+    lead->TeleportTo({0.0f, 78.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    const float health = lead->GetHealth();
+    lever->OnUse(lead);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.4f));
+    EXPECT_EQ(lead->GetHeldEntity(), lever->GetHandle());
+    EXPECT_NEAR(lead->GetOrigin().x, -50.0f, 2.0f);
+    EXPECT_NEAR(lead->GetOrigin().y, 42.0f, 2.0f);
+    EXPECT_EQ(lead->GetHealth(), health) << "the walk to the lever hurt the lead";
+}
