@@ -1,5 +1,6 @@
-// The millyard's lever in the headless game: the lead walks through the companions' hold
-// volume to its place at the lever unhurt.
+// The millyard's lever and spike plate in the headless game: the lead walks through the
+// companions' hold volume to its place at the lever unhurt; the spike plate hurts the hero
+// that steps on it, and not one that stops just short of it.
 #include "actors/Actor.h"
 #include "entities/World.h"
 #include "entities/kinds/InteractEnt.h"
@@ -41,4 +42,26 @@ TEST_F(YardDevicesGameTest, TheLeverPullWalksTheLeadThroughTheHoldVolumeToItsPla
     EXPECT_NEAR(lead->GetOrigin().x, -50.0f, 2.0f);
     EXPECT_NEAR(lead->GetOrigin().y, 42.0f, 2.0f);
     EXPECT_EQ(lead->GetHealth(), health) << "the walk to the lever hurt the lead";
+}
+
+TEST_F(YardDevicesGameTest, TheSpikePlateHurtsTheHeroThatStepsOnItNotOneThatStopsShort)
+{
+    CActor* lead = LeadInTheYard();
+    ASSERT_NE(lead, nullptr);
+    // The plate spans y -290 to -230 across the road; the lead's box reaches 15 units
+    // ahead of its origin.
+    lead->TeleportTo({0.0f, -330.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    const float health = lead->GetHealth();
+    // Stopped half a unit short: the plate is not set off.
+    lead->SetMoveTarget({0.0f, 330.0f - 305.5f, 0.0f}, 0.2f, 0, 0.0f, false, false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_NEAR(lead->GetOrigin().y, -305.5f, 0.2f);
+    EXPECT_NE(GetWorld()->FindEntityByName("yard_spikes"), nullptr);
+    EXPECT_EQ(lead->GetHealth(), health);
+    // Three units on it: the plate strikes once and is gone.
+    lead->SetMoveTarget({0.0f, 3.5f, 0.0f}, 0.1f, 0, 0.0f, false, false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_EQ(GetWorld()->FindEntityByName("yard_spikes"), nullptr);
+    EXPECT_LT(lead->GetHealth(), health) << "the plate hurt nobody";
 }
