@@ -495,6 +495,10 @@ class CActor : public CPhysicalEntity
     void SetFlying(bool on) { m_bFlying = on; }
     uint32_t GetHeldEntity() const { return m_uHeld; }
     void SetHeldEntity(uint32_t entity) { m_uHeld = entity; }
+    // An interaction that has ended (its user back at idle) lets go of the object it used:
+    // a lever, a crate, a challenge. A rope holds its user while it hangs, and a picked-up
+    // weapon keeps its own hold until it is wielded or dropped.
+    void EndInteraction();
 
     // Health, energy, the special meter and death.
     void SetHealth(float value, bool flag) override;

@@ -1,6 +1,7 @@
 // The millyard's lever and spike plate in the headless game: the lead walks through the
-// companions' hold volume to its place at the lever unhurt; the spike plate hurts the hero
-// that steps on it, and not one that stops just short of it.
+// companions' hold volume to its place at the lever unhurt and lets go of the lever once
+// the pull is over; the spike plate hurts the hero that steps on it, and not one that
+// stops just short of it.
 #include "actors/Actor.h"
 #include "entities/World.h"
 #include "entities/kinds/InteractEnt.h"
@@ -42,6 +43,26 @@ TEST_F(YardDevicesGameTest, TheLeverPullWalksTheLeadThroughTheHoldVolumeToItsPla
     EXPECT_NEAR(lead->GetOrigin().x, -50.0f, 2.0f);
     EXPECT_NEAR(lead->GetOrigin().y, 42.0f, 2.0f);
     EXPECT_EQ(lead->GetHealth(), health) << "the walk to the lever hurt the lead";
+}
+
+TEST_F(YardDevicesGameTest, TheLeadLetsGoOfTheLeverWhenThePullIsOver)
+{
+    CActor* lead = LeadInTheYard();
+    ASSERT_NE(lead, nullptr);
+    auto* lever = static_cast<CInteractEntity*>(GetWorld()->FindEntityByName("yard_lever"));
+    ASSERT_NE(lever, nullptr);
+    lead->TeleportTo({-50.0f, 42.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    lever->OnUse(lead);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    ASSERT_EQ(lead->GetHeldEntity(), lever->GetHandle());
+    EXPECT_FALSE(lever->IsAvailable()) << "another hero may pull the lever the lead is pulling";
+    // The pull plays out and the lead is back at idle, its hands free and the lever free
+    // for the next pull.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    ASSERT_NE(lead->GetCurrentNode(), nullptr);
+    EXPECT_EQ(lead->GetHeldEntity(), 0u);
+    EXPECT_TRUE(lever->IsAvailable());
 }
 
 TEST_F(YardDevicesGameTest, TheSpikePlateHurtsTheHeroThatStepsOnItNotOneThatStopsShort)
