@@ -495,6 +495,10 @@ class CActor : public CPhysicalEntity
     void SetFlying(bool on) { m_bFlying = on; }
     uint32_t GetHeldEntity() const { return m_uHeld; }
     void SetHeldEntity(uint32_t entity) { m_uHeld = entity; }
+    // An interaction that has ended (its user back at idle) lets go of the object it used:
+    // a lever, a crate, a challenge. A rope holds its user while it hangs, and a picked-up
+    // weapon keeps its own hold until it is wielded or dropped.
+    void EndInteraction();
 
     // Health, energy, the special meter and death.
     void SetHealth(float value, bool flag) override;
@@ -533,7 +537,9 @@ class CActor : public CPhysicalEntity
     void NotifyStatsOfDeath();
     // The act-on-touch entities the actor's box swept through from one origin to the
     // other, other than the one it already touched: each touched both ways, nearest first.
-    void TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched);
+    void TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched, bool walking);
+    // The stop flag of the actor's side (hero, neutral, enemy or second enemy team).
+    int32_t SideStopFlag() const;
     // The game time of the death, 0 while it is not known.
     float GetDeathTime() const { return m_fDeathTime; }
     // A level change reaches the actor's maxima and its level-up effect.

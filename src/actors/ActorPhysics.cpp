@@ -111,6 +111,16 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
     return found;
 }
 
+int32_t CActor::SideStopFlag() const
+{
+    // A switched side swaps hero and enemy.
+    const bool switched = TestFlag(kFlagTeamSwitched);
+    if (TestFlag(kFlagTeamHero)) return switched ? kFlagStopNpcAltEnemy : kFlagStopHero;
+    if (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy))
+        return switched ? kFlagStopHero : TestFlag(kFlagTeamEnemy) ? kFlagStopNpcEnemy : kFlagStopNpcAltEnemy;
+    return kFlagStopNpcNeutral;
+}
+
 bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
                                SCollisionHit* hitOut)
 {
@@ -124,14 +134,7 @@ bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walki
     CStaticQuery* query = CreateQueryAll(m_uHandle);
     if (!query) return false;
     query->CombineTypeBits(kQueryKeep, walking ? kFlagStopWalk : kFlagStopFly);
-    // The stop flag of the actor's side; a switched side swaps hero and enemy.
-    int32_t side = kFlagStopNpcNeutral;
-    const bool switched = TestFlag(kFlagTeamSwitched);
-    if (TestFlag(kFlagTeamHero))
-        side = switched ? kFlagStopNpcAltEnemy : kFlagStopHero;
-    else if (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy))
-        side = switched ? kFlagStopHero : TestFlag(kFlagTeamEnemy) ? kFlagStopNpcEnemy : kFlagStopNpcAltEnemy;
-    query->CombineTypeBits(kQueryKeep, side);
+    query->CombineTypeBits(kQueryKeep, SideStopFlag());
     for (int32_t i = 0; i < count; ++i)
         if (IsEntityHandleValid(ignored[i])) query->CombineEntity(kQueryRemove, ignored[i]);
     SVec3 centre;
@@ -474,7 +477,6 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
     }
 
     const SVec3 travelled = Sub(position, start);
-    if (Dot(travelled, travelled) > 0.0001f) TouchSweptEntities(start, position, touched);
     if (IsAiControlled() && m_pCombatState && control.m_fStick > 0.0f && Dot(remainder, remainder) > 1e-6f &&
         Dot(travelled, travelled) < 0.008f)
         ++m_pCombatState->m_iStuck;
@@ -508,6 +510,10 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
     // A player's hero uncovers the automap around where it now stands.
     if (moved && !IsAiControlled() && GetPlayerIndex() >= 0)
         GetAutoMap().RevealAt(GetOrigin(), CAutoMap::kHeroRevealRadius);
+    // What the move reached is touched once the actor stands where the move took it, so
+    // that a plate or a volume that acts on touch finds the actor on it.
+    const SVec3 went = Sub(GetOrigin(), start);
+    if (Dot(went, went) > 0.0001f) TouchSweptEntities(start, GetOrigin(), touched, gravity);
 }
 
 void CActor::StartFalling(float probeFree)
@@ -846,7 +852,7 @@ void CActor::PushAway(CEntity* other)
     physical->SetVelocity(Add(physical->GetVelocity(), {r3 * 50.0f, r2 * 50.0f, (r1 + 1.0f) * 50.0f}));
 }
 
-void CActor::TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched)
+void CActor::TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched, bool walking)
 {
     CStaticQuery* query = CreateQueryOfType(&CActionEntity::s_factory, m_uHandle);
     if (!query) return;
@@ -863,8 +869,25 @@ void CActor::TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alr
         // By handle: a touch may remove what the next one would reach.
         uint32_t handles[CWorld::kSlots];
         int32_t count = 0;
+        // The trace reaches a little past the move's end. What the actor walks through is
+        // touched only once the actor's box, somewhere on its way, meets its box; what
+        // stops the actor is touched on contact.
+        const SBox* box = GetCollisionBounds();
+        const SVec3 back = Sub(from, to);
+        const SVec3 lo = Add(box->m_vMin, {std::fmin(back.x, 0.0f), std::fmin(back.y, 0.0f), std::fmin(back.z, 0.0f)});
+        const SVec3 hi = Add(box->m_vMax, {std::fmax(back.x, 0.0f), std::fmax(back.y, 0.0f), std::fmax(back.z, 0.0f)});
+        const int32_t stop = walking ? kFlagStopWalk : kFlagStopFly;
         for (int32_t i = 0; i < order->GetCount() && count < CWorld::kSlots; ++i)
-            if (CEntity* e = order->GetEntity(i)) handles[count++] = e->GetHandle();
+        {
+            CEntity* e = order->GetEntity(i);
+            if (!e) continue;
+            const SBox* other = e->GetCollisionBounds();
+            const bool solid = e->TestFlag(stop) && e->TestFlag(SideStopFlag());
+            const bool meets = other && other->m_vMin.x <= hi.x && other->m_vMax.x >= lo.x &&
+                               other->m_vMin.y <= hi.y && other->m_vMax.y >= lo.y &&
+                               other->m_vMin.z <= hi.z && other->m_vMax.z >= lo.z;
+            if (solid || meets) handles[count++] = e->GetHandle();
+        }
         ReleaseOrder(order);
         for (int32_t i = 0; i < count; ++i)
         {

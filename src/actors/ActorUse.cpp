@@ -18,7 +18,10 @@
 #include "core/data/Strings.h"
 #include "entities/GameEntity.h"
 #include "entities/kinds/DoorEnt.h"
+#include "entities/kinds/InteractEnt.h"
 #include "entities/kinds/InventoryEnt.h"
+#include "entities/kinds/PickupWeaponEnt.h"
+#include "entities/kinds/RopeEnt.h"
 #include "entities/kinds/PowerTriggerEnt.h"
 #include "game/session/Game.h"
 #include "ui/hud/Hud.h"
@@ -292,4 +295,13 @@ void CActor::UseObject()
     else if (usable && !AsActor(target))
         SayNoWork();
     SetUseTarget(0);
+}
+
+void CActor::EndInteraction()
+{
+    CEntity* held = GetEntity(m_uHeld);
+    if (!held || !AsInteractEntity(held) || IsEntityOfClass(held, CRopeEntity::s_factory) ||
+        IsEntityOfClass(held, CPickupWeaponEntity::s_factory))
+        return;
+    m_uHeld = 0;
 }

@@ -68,10 +68,10 @@ TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_EQ(hero->GetHeldEntity(), lever->GetHandle());
     EXPECT_EQ(lever->GetRecord()->m_uUser, hero->GetHandle());
-    // It is asked to step to the interaction point beside the lever, and is on its way.
-    EXPECT_NEAR(hero->GetMoveTargetPosition().x, -340.0f, 1e-3f);
-    EXPECT_NEAR(hero->GetMoveTargetPosition().y, -560.0f, 1e-3f);
-    EXPECT_GT(hero->GetOrigin().x, -360.0f);
+    // It steps to the interaction point beside the lever within the interaction's 0.2 s.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_NEAR(hero->GetOrigin().x, -340.0f, 0.5f);
+    EXPECT_NEAR(hero->GetOrigin().y, -560.0f, 0.5f);
     EXPECT_NEAR(hero->GetAngles().z, 0.0f, 1e-3f);
     ASSERT_NE(hero->GetCombatState(), nullptr);
     EXPECT_NE(hero->GetOverrideStyle(), nullptr);
@@ -170,8 +170,9 @@ TEST_F(GameTest, TheHeroPushesTheCrateAndPicksUpTheSpareBlade)
     crate->OnUse(hero);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_EQ(hero->GetHeldEntity(), crate->GetHandle());
-    EXPECT_NEAR(hero->GetMoveTargetPosition().x, -380.0f, 1e-3f);
-    EXPECT_NEAR(hero->GetMoveTargetPosition().y, -640.0f, 1e-3f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_NEAR(hero->GetOrigin().x, -380.0f, 0.5f);
+    EXPECT_NEAR(hero->GetOrigin().y, -640.0f, 0.5f);
     EXPECT_NEAR(std::fabs(hero->GetAngles().z), 3.14159265f, 1e-3f);
     hero->SetHeldEntity(0);
 

@@ -1,10 +1,10 @@
 // The millyard's pressed road played in process as a player starts it, from the start
 // screen, one frame of its script at a time: the party goes from the fen into the yard,
-// wades the millrace, takes the spike plate's harm, rides the mill's wind and meets its
-// twister, opens the gate by the lever, springs the ambush (its sheds let their foes out
-// once), fells the gunner, who leaves a sentry that shoots at the hero, crosses the mill's
-// threshold, fells the Millmaster who comes out of the mill (its own moves, its missiles
-// and its boss states), completes the yard's mission, and ends hanging from the vine with
+// wades the millrace, steps on the spike plate, which strikes the lead, rides the mill's
+// wind and meets its twister, opens the gate by the lever, springs the ambush (its sheds
+// let their foes out once), fells the gunner, who leaves a sentry that shoots at the hero,
+// crosses the mill's threshold, fells the Millmaster who comes out of the mill (its own
+// moves, its missiles and its boss states), completes the yard's mission, and ends hanging from the vine with
 // the foes that were not fought still standing.
 #include <set>
 #include <string>
@@ -57,6 +57,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     bool waded = false, twister = false, gateOpen = false, harmed = false, sentry = false;
     bool gunnerFell = false, masterFell = false, chaffBolt = false, sickle = false, hung = false;
     float leadHealth = -1.0f;
+    uint32_t spikesGone = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
@@ -73,14 +74,13 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (const CActor* hero = GetActor(game.GetHero(i)); hero && hero->GetNextSplashTime() > 0.0f)
                 waded = true;
-        // The lead hero loses health once past the millrace, where the spike plate and the fire
-        // beside it lie in the road (the yard's foes that walk reach the lead only beyond the
-        // gate).
+        // The spike plate in the road strikes the lead that steps on it and is gone: the lead
+        // has lost health a breath after the plate went (its blow lands 0.01 s late).
         if (const CActor* lead = GetActor(game.GetHero(0)))
         {
-            if (lead->GetOrigin().y < -300.0f)
-                leadHealth = lead->GetHealth();
-            else if (leadHealth > 0.0f && lead->GetHealth() < leadHealth)
+            if (world && world->FindEntityByName("yard_spikes"))
+                leadHealth = lead->GetHealth(), spikesGone = 0;
+            else if (leadHealth > 0.0f && ++spikesGone <= 30 && lead->GetHealth() < leadHealth)
                 harmed = true;
         }
         for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
@@ -121,7 +121,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     ASSERT_TRUE(GetMap().IsZoneActive());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_yard");
     EXPECT_TRUE(waded) << "no hero splashed in the millrace";
-    EXPECT_TRUE(harmed) << "the lead hero crossed the spike plate unhurt";
+    EXPECT_TRUE(harmed) << "the spike plate went without hurting the lead";
     EXPECT_TRUE(twister) << "the mill's wind blew up no twister";
     EXPECT_TRUE(gateOpen) << "the lever never opened the gate";
     // The sheds let out three grubs and a gunner once, not again when the party left the bank.

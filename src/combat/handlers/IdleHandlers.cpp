@@ -94,6 +94,7 @@ void CCHIdle::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* par
 {
     if (!actor) return;
     actor->ClearNodeSets();
+    actor->EndInteraction();
     if (actor->IsSkillIncreasePending())
     {
         actor->SetSkillIncreasePending(false);

@@ -315,7 +315,9 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
     SVec3 point, direction;
     GetInteractionPoint(point, direction, userHandle);
     const SVec3 move = Sub(point, user->GetOrigin());
-    if (Dot(move, move) > 0.001f) user->MoveOverTime(point, 0.2f, nullptr, 0.0f);
+    // The user walks there by its own movement, stopped only by what stops it, within the
+    // time the interaction gives it.
+    if (Dot(move, move) > 0.001f) user->SetMoveTarget(move, 0.2f, 0, 0.0f, false, false);
     if (Dot(direction, direction) > 0.001f) user->SetAngles(DirectionToAngles(direction));
     return true;
 }
