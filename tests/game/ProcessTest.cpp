@@ -280,14 +280,15 @@ TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
     EXPECT_NE(first.m_out.find(" players=2"), std::string::npos) << "pad 1 dropped in";
 }
 
-// A new game nobody plays: the AI-driven heroes fight the marsh brutes at the start, and a
-// second run at the fixed step prints the same status lines, the brutes' fall included.
+// A new game nobody plays: the AI-driven heroes fight the pack grub and the marsh brutes that
+// walk up to the start, and a second run at the fixed step prints the same status lines, the
+// three falls (at 69, 84 and 112 s) included.
 TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
 {
-    const SRun first = RunTwiceAlike("--fixed-step --seconds 60 --exec \"newgame 1\"");
-    EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
+    const SRun first = RunTwiceAlike("--fixed-step --seconds 120 --exec \"newgame 1\"");
+    EXPECT_EQ(CountLines(first.m_out, "qzt: "), 120) << first.m_out;
     EXPECT_NE(
-        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=15 "),
+        first.m_out.find("qzt: 120s frames=14400 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=14 "),
         std::string::npos)
         << first.m_out;
 }
