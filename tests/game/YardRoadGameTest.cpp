@@ -159,11 +159,12 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     EXPECT_TRUE(hung) << "the lead never hung from the vine";
     for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill", "yard_master"})
         EXPECT_TRUE(ObjectiveDone(objective)) << objective;
-    // The road ends with the lead hanging from the vine; the patrol, the spawner's grubs and
-    // the ambush's grubs are left, the gunner and the Millmaster fallen.
+    // The road ends with the lead hanging from the vine; the patrol, the spawner's grub and
+    // one of the ambush's grubs are left (the other two walked up to the lead and fell), the
+    // gunner and the Millmaster fallen.
     CActor* lead = GetActor(GetGameObject().GetHero(0));
     CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
     ASSERT_TRUE(lead && vine);
     EXPECT_EQ(lead->GetHeldEntity(), vine->GetHandle());
-    EXPECT_EQ(CountLivingEnemies(), 6);
+    EXPECT_EQ(CountLivingEnemies(), 4);
 }
