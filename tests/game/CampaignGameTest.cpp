@@ -1,8 +1,8 @@
 // The demo campaign's promises in the running game, each started by a new game: every zone
 // and every cut scene of the road lets the screen fade back in; the landing's arrival
 // plays the demo's cinematic and its entrances open their screens; the demo zone's struck
-// surfaces have their damage effects; the first player's play fells every enemy of the
-// first zone.
+// surfaces have their damage effects; the first player's play, the causeway lever pulled,
+// fells every enemy of the first zone.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +12,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
 #include "entities/World.h"
+#include "entities/kinds/DoorEnt.h"
 #include "game/CampaignFight.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
@@ -142,29 +143,56 @@ TEST_F(GameTest, TheDemoZonesStruckSurfacesHaveTheirDamageEffects)
 
 // Every enemy placed in the first zone falls within ten game minutes of the first player's
 // play, the AI heroes beside it; the player takes a healthy hero when its own is hurt or
-// falls.
+// falls, and once the first fights leave no foe near it pulls the causeway lever, so the
+// gate no longer parts the team from the north half.
 TEST_F(CampaignFightGame, EveryEnemyOfTheFirstZoneFallsWithinTenMinutes)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
     ASSERT_GT(CountLivingEnemies(), 10);
-    // The zone's long fights are played with a steadier tap of the attack button, six
-    // blows' worth a second.
-    m_iTapFrames = 20;
+    CEntity* gateEntity = GetWorld()->FindEntityByName("causeway_gate");
+    ASSERT_TRUE(gateEntity && IsEntityOfClass(gateEntity, CDoorEntity::s_factory));
+    const CDoorEntity* gate = static_cast<const CDoorEntity*>(gateEntity);
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    // The lever is pulled from just south of it, facing it; a player that cannot get there
+    // in twenty seconds (the gate shut behind it, the hero north of it) fights on.
+    const SVec3 leverStand = {0.0f, -240.0f, 0.0f};
+    bool gateOpened = false;
+    int32_t leverFrames = 0;
     const float end = GameSeconds() + 600.0f;
     for (int32_t frame = 0; GameSeconds() < end && CountLivingEnemies() > 0; ++frame)
     {
         CActor* hero = PlayerHero();
         ASSERT_NE(hero, nullptr);
-        if (hero->IsDead() || (hero->GetHealth() < 0.3f * hero->GetMaxHealth() && HealthySlot() >= 0))
+        // The companions fight beside the player's hero and fall with it when it fights on
+        // hurt: it hands over while it still has more than half of its health.
+        if (hero->IsDead() || (hero->GetHealth() < 0.6f * hero->GetMaxHealth() && HealthySlot() >= 0))
         {
             ASSERT_TRUE(SwitchToLivingHero(frame));
+            continue;
+        }
+        gateOpened = gateOpened || gate->IsOpen();
+        if (!gateOpened && leverFrames < 2400 && !NearestEnemy(hero->GetOrigin(), 250.0f))
+        {
+            ++leverFrames;
+            const float dx = leverStand.x - hero->GetOrigin().x, dy = leverStand.y - hero->GetOrigin().y;
+            if (dx * dx + dy * dy > 25.0f * 25.0f)
+                ASSERT_TRUE(SteerFrame(hero, frame, dx, dy, false));
+            else
+            {
+                pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, 0.0f);
+                pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
+                pad->setSignal(kSignalAttack, 0.0f);
+                pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadLeft, frame % 60 < 3 ? 1.0f : 0.0f);
+                ASSERT_TRUE(Frame());
+            }
             continue;
         }
         ASSERT_TRUE(PlayFrame(hero, frame));
         ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     }
+    EXPECT_TRUE(gateOpened) << "the lever never opened the causeway gate";
     IWorld* world = GetWorld();
     for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
     {
