@@ -364,7 +364,10 @@ void CActorAIDecision::NoteChaseFailure(uint32_t noted)
 {
     auto& failures = mChaseFailures;
     const CActor* target = GetActor(mTarget);
-    if (!mActor || !target || noted != 4)
+    // Only the heroes' side gives a chase up: a companion follows its player's lead and finds
+    // other foes, while a foe (a boss or a pen's guard above all) fights the heroes in its
+    // reach for as long as they stand there, whatever its path does.
+    if (!mActor || !target || noted != 4 || mActor->GetTeam() != 29)
     {
         failures.m_iCount = 0;
         return;

@@ -550,3 +550,21 @@ TEST_F(DecisionTest, AChaseWhosePathKeepsFailingFromOneSpotGivesItsTargetUpForAW
     ASSERT_TRUE(find());
     EXPECT_EQ(found, unreachable);
 }
+
+// A foe never gives a hero up for its failing path: a boss in its pen whose way to the hero
+// keeps failing from its mark still has the hero, and its search still finds the hero.
+TEST_F(DecisionTest, AFoeWhosePathKeepsFailingKeepsItsHero)
+{
+    const auto [player, companion, helper, other] = PartyAndSecondEnemy();
+    ASSERT_TRUE(player && helper);
+    const uint32_t hero = player->GetHandle();
+    m_pEnemy->mTimeNow = 10.0f;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        m_pEnemy->mTarget = hero;
+        m_pEnemy->mState = 4;
+        m_pEnemy->OnPathFailed();
+        EXPECT_EQ(m_pEnemy->mTarget, hero) << "failure " << i + 1;
+    }
+    EXPECT_FALSE(m_pEnemy->IsTargetGivenUp(hero));
+}
