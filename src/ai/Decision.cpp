@@ -364,10 +364,11 @@ void CActorAIDecision::NoteChaseFailure(uint32_t noted)
 {
     auto& failures = mChaseFailures;
     const CActor* target = GetActor(mTarget);
-    // Only the heroes' side gives a chase up: a companion follows its player's lead and finds
-    // other foes, while a foe (a boss or a pen's guard above all) fights the heroes in its
-    // reach for as long as they stand there, whatever its path does.
-    if (!mActor || !target || noted != 4 || mActor->GetTeam() != 29)
+    // A boss, and a foe that an attack pattern drives (a pen's guard, an arena's fighter),
+    // fights the heroes its pattern names for as long as they stand in its reach, whatever
+    // its path does: it gives no chase up.
+    const bool patterned = (mFlagsH & (1u << 5)) != 0 || mPatternState != 0;
+    if (!mActor || !target || noted != 4 || patterned)
     {
         failures.m_iCount = 0;
         return;

@@ -551,20 +551,39 @@ TEST_F(DecisionTest, AChaseWhosePathKeepsFailingFromOneSpotGivesItsTargetUpForAW
     EXPECT_EQ(found, unreachable);
 }
 
-// A foe never gives a hero up for its failing path: a boss in its pen whose way to the hero
-// keeps failing from its mark still has the hero, and its search still finds the hero.
-TEST_F(DecisionTest, AFoeWhosePathKeepsFailingKeepsItsHero)
+// A foe whose chase of a hero keeps failing from one spot gives the hero up like a companion,
+// but not a boss or a foe that an attack pattern drives: a boss in its pen whose way to the
+// hero keeps failing from its mark still has the hero.
+TEST_F(DecisionTest, ABossOrPatternedFoeKeepsTheHeroItsFailingChaseIsAfter)
 {
     const auto [player, companion, helper, other] = PartyAndSecondEnemy();
     ASSERT_TRUE(player && helper);
     const uint32_t hero = player->GetHandle();
-    m_pEnemy->mTimeNow = 10.0f;
-    for (int32_t i = 0; i < 6; ++i)
+    struct SCase
     {
-        m_pEnemy->mTarget = hero;
-        m_pEnemy->mState = 4;
-        m_pEnemy->OnPathFailed();
-        EXPECT_EQ(m_pEnemy->mTarget, hero) << "failure " << i + 1;
+        const char* m_pName;
+        uint8_t m_uFlagsH;
+        uint32_t m_uPatternState;
+        bool m_bKeeps;
+    };
+    const SCase cases[] = {{"plain foe", 0, 0, false}, {"boss", 1u << 5, 0, true}, {"patterned foe", 0, 1, true}};
+    float now = 10.0f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        now += 20.0f; // past any earlier give-up
+        m_pEnemy->mTimeNow = now;
+        m_pEnemy->mFlagsH = c.m_uFlagsH;
+        m_pEnemy->mPatternState = c.m_uPatternState;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            m_pEnemy->mTarget = hero;
+            m_pEnemy->mState = 4;
+            m_pEnemy->OnPathFailed();
+        }
+        EXPECT_EQ(m_pEnemy->mTarget, c.m_bKeeps ? hero : 0u);
+        EXPECT_EQ(m_pEnemy->IsTargetGivenUp(hero), !c.m_bKeeps);
     }
-    EXPECT_FALSE(m_pEnemy->IsTargetGivenUp(hero));
+    m_pEnemy->mFlagsH = 0;
+    m_pEnemy->mPatternState = 0;
 }
