@@ -1,6 +1,7 @@
 // Trigger and hold volumes: who is inside, acting once, deactivation, re-arming and the
 // hold that outlasts the fine volume test.
 #include "KindsTestSupport.h"
+#include "entities/EntityState.h"
 #include "entities/kinds/HoldEnt.h"
 
 class ScriptTrigger : public KindsFixture
@@ -105,6 +106,57 @@ TEST_F(ScriptTrigger, NoResetActsOncePerZone)
     Pass(trigger, actor);
     EXPECT_EQ(m_script.Count("ring()"), 1);
     EXPECT_EQ(m_script.Count("bye()"), 1);
+}
+
+// The zone's memory of a volume: a "NoReset" volume that has acted comes back spent, also
+// when the party left while still inside it; a re-arming one comes back idle; a record
+// written before the state was kept (its byte holding anything) leaves the volume idle.
+TEST_F(ScriptTrigger, TheStateRecordKeepsASpentVolumeSpent)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        const char* m_pszKeys;
+        bool m_bLeaves;   // the actor leaves before the zone is stored
+        bool m_bUntagged; // the record's state byte as an older save left it
+        bool m_bSpent;    // the volume loaded from the record is spent
+    };
+    const SCase cases[] = {
+        {"no reset, left", "NoReset=\"true\"", true, false, true},
+        {"no reset, still inside", "NoReset=\"true\"", false, false, true},
+        {"re-arming, still inside", "", false, false, false},
+        {"no reset, untagged record", "NoReset=\"true\"", true, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        CScriptTriggerEntity* before = Trigger(c.m_pszKeys);
+        CActor* actor = SpawnActor({0, 0, 0});
+        Pass(before, actor);
+        if (c.m_bLeaves)
+        {
+            actor->SetOrigin({0, 1000, 0});
+            Pass(before, actor);
+        }
+        EntityStateRecord record = EntityStateRecord::Fresh();
+        ASSERT_TRUE(before->SaveState(record));
+        if (c.m_bUntagged) record.m_auBlock[5] = 0x03;
+        actor->Remove(nullptr, 0.0f, true);
+        before->Remove(nullptr, 0.0f, true);
+        RunFor(0.02f);
+
+        m_script.m_runs.clear();
+        CScriptTriggerEntity* after = Trigger(c.m_pszKeys);
+        ASSERT_TRUE(after->LoadState(record));
+        EXPECT_EQ((after->GetTriggerState() & CScriptTriggerEntity::kSpent) != 0, c.m_bSpent);
+        // The party stands in it again on the next visit.
+        CActor* back = SpawnActor({0, 0, 0});
+        Pass(after, back);
+        EXPECT_EQ(m_script.Count("ring()"), c.m_bSpent ? 0 : 1);
+        back->Remove(nullptr, 0.0f, true);
+        after->Remove(nullptr, 0.0f, true);
+        RunFor(0.02f);
+    }
 }
 
 // Leaving acts on the act's targets again unless the trigger names its own leave targets;

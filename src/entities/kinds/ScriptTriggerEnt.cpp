@@ -10,6 +10,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
 #include "entities/EntityScript.h"
+#include "entities/EntityState.h"
 #include "game/options/Options.h"
 #include "game/session/Game.h"
 #include "game/tips/TipSystem.h"
@@ -97,6 +98,28 @@ void CScriptTriggerEntity::UpdateFxPositions()
     SVec3 centre;
     GetCenter(centre);
     EntityFxRecord::MoveLoopSound(m_uDeactRecord, centre);
+}
+
+bool CScriptTriggerEntity::SaveState(EntityStateRecord& record)
+{
+    const bool result = CGameEntity::SaveState(record);
+    // A volume that may not re-arm and has acted is used up for the zone, even when the party
+    // leaves it before it deactivates: its occupants are gone on the next visit. A volume that
+    // re-arms starts the next visit idle, as its occupants left with the party.
+    const bool spent =
+        (m_uTriggerState & kSpent) || ((m_uTriggerState & kTriggered) && !(m_uTriggerState & kRearm));
+    // Always written: the byte is not cleared with the rest of a reused record.
+    record.m_auBlock[kStateBlockByte] = static_cast<uint8_t>(kStateTag | (spent ? kStoredSpent : 0u));
+    return result;
+}
+
+bool CScriptTriggerEntity::LoadState(const EntityStateRecord& record)
+{
+    const bool result = CGameEntity::LoadState(record);
+    const uint8_t stored = record.m_auBlock[kStateBlockByte];
+    if ((stored & kStateTagMask) == kStateTag && (stored & kStoredSpent))
+        m_uTriggerState |= static_cast<uint8_t>(kTriggered | kSpent);
+    return result;
 }
 
 bool CTriggerVolume::Contains(const SVec3& point)

@@ -57,6 +57,10 @@ class CScriptTriggerEntity : public CGameEntity
     void OnTouch(CEntity* toucher) override;
     bool Act(CEntity* activator, bool silent, CEntity* cause) override;
     void UpdateFxPositions() override;
+    // The zone's memory keeps whether the volume is spent, so that a "NoReset" volume acts once
+    // for the zone across visits and saved games, not once per load of the zone.
+    bool SaveState(EntityStateRecord& record) override;
+    bool LoadState(const EntityStateRecord& record) override;
 
     virtual void OnEntityInside(uint32_t) {}
     virtual void OnEntityOutside(uint32_t) {}
@@ -75,6 +79,14 @@ class CScriptTriggerEntity : public CGameEntity
     handle_str<3> GetDeactTargets() const { return m_deactTargets; }
 
   protected:
+    // Class-block byte that holds the kept state: a tag in the high nibble, so that a record
+    // written before the state was kept (whose byte may hold anything) is not read as one,
+    // and the spent mark below it.
+    static constexpr int kStateBlockByte = 5;
+    static constexpr uint8_t kStateTag = 0xA0;
+    static constexpr uint8_t kStateTagMask = 0xF0;
+    static constexpr uint8_t kStoredSpent = 0x01;
+
     void ReadDefinition(IEntityDef* def);
     void ScheduleThink() { ScheduleEntityEvent(this, &m_thinkEvent, 0.01f); }
 
