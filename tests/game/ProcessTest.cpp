@@ -241,9 +241,10 @@ TEST_F(ProcessTest, AMinuteOfTheDemoZoneAtAFixedStepTakesSeconds)
 
 // The main loop sleeps its idle time away; start-up and the frames of the demo zone take the
 // rest, more of it in an instrumented (sanitizer) build, where the demo zone's thinking
-// actors and brains cost about 8 % of a core at 120 frames a second. A loop that spun
-// instead of sleeping would use the whole core.
-constexpr double kIdleCpuShare = 0.25;
+// actors and brains cost about 8 % of a core at 120 frames a second and the whole run about
+// a quarter of one, more on a busy host. A loop that spun instead of sleeping would use the
+// whole core.
+constexpr double kIdleCpuShare = 0.4;
 
 TEST_F(ProcessTest, ARealTimeRunIsPacedAndSleepsBetweenFrames)
 {

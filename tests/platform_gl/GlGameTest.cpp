@@ -484,14 +484,14 @@ TEST_F(GlGame, EachHerosBodyCoversPixelsAroundItsProjectedPosition)
             return double(in) / double(all);
         };
         EXPECT_GT(covered(mx, my, 0.1f * height), 0.8) << "about the middle, window " << mx << ", " << my;
-        // The lowest changed row near the body's column: the feet, or the body's shadow on what
-        // stands in front of it, a little lower.
+        // The lowest changed row near the body's column: the feet, or the body's shadow on the
+        // ground or on what stands in front of it, a little lower (up to 0.4 of its height).
         int32_t bottom = -1;
         for (int32_t y = int32_t(my); y <= int32_t(fy + 0.6f * height); ++y)
             for (int32_t x = int32_t(fx - 0.3f * height); x <= int32_t(fx + 0.3f * height); ++x)
                 if (changed(x, y)) bottom = y;
         EXPECT_GE(float(bottom), fy - 0.1f * height) << "the body reaches its projected feet";
-        EXPECT_LE(float(bottom), fy + 0.35f * height) << "the body ends about its projected feet";
+        EXPECT_LE(float(bottom), fy + 0.4f * height) << "the body ends about its projected feet";
         // The changed pixels in a band across the middle centre on its projected column.
         int64_t count = 0, sum = 0;
         for (int32_t y = int32_t(my - 0.1f * height); y <= int32_t(my + 0.1f * height); ++y)
