@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "entities/GameEntity.h"
 #include "characters/CharacterRecord.h"
 #include "render/Model.h"
 
@@ -209,30 +210,17 @@ void CActor::UpdateBounds()
     const float s = m_fScale;
     if (!std::isfinite(s) || s <= 0.0f || s == 1.0f) return;
     const bool sameHullBox = std::memcmp(&m_secondBox, &m_worldBox, sizeof(SBox)) == 0;
+    // The collision transform's rows hold the scaled rotation; dividing them by the scale
+    // leaves the turn alone.
     Gap::Math::igMatrix44f m;
     GetCollisionTransform(m);
-    SBox box = {m_vOrigin, m_vOrigin};
-    bool first = true;
-    for (int32_t i = 0; i < 8; ++i)
-    {
-        const SVec3 c = {(i & 1) ? m_localBox.m_vMax.x : m_localBox.m_vMin.x,
-                         (i & 2) ? m_localBox.m_vMax.y : m_localBox.m_vMin.y,
-                         (i & 4) ? m_localBox.m_vMax.z : m_localBox.m_vMin.z};
-        // The collision transform's rows hold the scaled rotation; dividing by the scale
-        // leaves the turn alone.
-        SVec3 p;
-        p.x = m_vOrigin.x + (c.x * m.m[0][0] + c.y * m.m[1][0] + c.z * m.m[2][0]) / s;
-        p.y = m_vOrigin.y + (c.x * m.m[0][1] + c.y * m.m[1][1] + c.z * m.m[2][1]) / s;
-        p.z = m_vOrigin.z + (c.x * m.m[0][2] + c.y * m.m[1][2] + c.z * m.m[2][2]) / s;
-        if (first)
-            box = {p, p};
-        else
-        {
-            box.m_vMin = {std::fmin(box.m_vMin.x, p.x), std::fmin(box.m_vMin.y, p.y), std::fmin(box.m_vMin.z, p.z)};
-            box.m_vMax = {std::fmax(box.m_vMax.x, p.x), std::fmax(box.m_vMax.y, p.y), std::fmax(box.m_vMax.z, p.z)};
-        }
-        first = false;
-    }
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c)
+            m.m[r][c] /= s;
+    m.m[3][0] = m_vOrigin.x;
+    m.m[3][1] = m_vOrigin.y;
+    m.m[3][2] = m_vOrigin.z;
+    const SBox box = TransformedBox(m, m_localBox.m_vMin, m_localBox.m_vMax);
     m_worldBox = box;
     if (sameHullBox) m_secondBox = box;
 }
