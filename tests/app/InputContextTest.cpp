@@ -96,6 +96,9 @@ TEST_F(InputContextTest, ScriptRefusesWhatDoesNotParseByLine)
         {"0 pad0\n", "line 1: expected"},
         {"0 pad0 a 1 1 1 1\n", "line 1: too many words"},
         {"0 pad0 lx nan\n", "line 1: a stick"},
+        {"0 zone demo_zone\n", nullptr},
+        {"0 zone demo_zone now\n", "line 1: a zone line takes"},
+        {"0 zone zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\n", "line 1: the zone's name is too long"},
     };
     igInputScript& script = *new igInputScript;
     for (const auto& c : kCases)
@@ -155,6 +158,62 @@ TEST_F(InputContextTest, ScriptPlaysEachFrameIntoTheDevices)
     script.apply(10, *m_context);
     EXPECT_EQ(pad1->getSignal(igInputDevice::kSignalStart), 0.0f);
     m_context->getKeyboard()->releaseAllKeys();
+    delete &script;
+}
+
+// The zone a fake game plays and its count of finished loads.
+const char* g_pszProbedZone = nullptr;
+uint32_t g_uProbedLoads = 0;
+const char* ProbeFakeZone(uint32_t& loads)
+{
+    loads = g_uProbedLoads;
+    return g_pszProbedZone;
+}
+
+TEST_F(InputContextTest, ScriptZoneLinesKeepAZonesPressesAfterItsLoad)
+{
+    igInputScript& script = *new igInputScript;
+    igInputScript::setZoneProbe(ProbeFakeZone);
+    g_pszProbedZone = "menu";
+    g_uProbedLoads = 0;
+    // Recorded with "field" loading at 100 and "field" again (a reload) at 300.
+    const char* text = "10 pad0 a 1\n100 zone field\n120 pad0 a 0\n300 zone field\n310 pad0 a 1\n";
+    ASSERT_TRUE(script.parse(text, int32_t(strlen(text))));
+    igInputDevice* pad0 = igGetNullInputBackend().getPad(0);
+    const auto pressed = [&] { return pad0->getSignal(igInputDevice::kSignalRightPadDown) != 0.0f; };
+    // The load comes late, at 150: the clock stands at 100 until then.
+    for (uint32_t frame = 0; frame < 160; ++frame)
+    {
+        if (frame == 150)
+        {
+            g_pszProbedZone = "field";
+            g_uProbedLoads = 1;
+        }
+        script.apply(frame, *m_context);
+        if (frame == 149)
+        {
+            EXPECT_TRUE(pressed()) << "released before the zone came";
+        }
+    }
+    EXPECT_EQ(script.getDelay(), 50);
+    script.apply(169, *m_context);
+    EXPECT_TRUE(pressed());
+    script.apply(170, *m_context); // 120 on the script's clock
+    EXPECT_FALSE(pressed());
+    // The zone plays on, no new load: the second line is not met by it.
+    for (uint32_t frame = 171; frame < 300; ++frame)
+        script.apply(frame, *m_context);
+    EXPECT_EQ(script.getClock(299), 249);
+    // The reload comes early, at 250 on the clock: the clock goes on to 300 at once.
+    g_uProbedLoads = 2;
+    script.apply(300, *m_context);
+    EXPECT_EQ(script.getClock(300), 300);
+    script.apply(309, *m_context);
+    EXPECT_FALSE(pressed());
+    script.apply(310, *m_context);
+    EXPECT_TRUE(pressed());
+    igInputScript::setZoneProbe(nullptr);
+    pad0->setSignal(igInputDevice::kSignalRightPadDown, 0.0f);
     delete &script;
 }
 } // namespace

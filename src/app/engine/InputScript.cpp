@@ -108,6 +108,9 @@ void igInputScript::clear()
     m_loaded = m_following = false;
     m_lines = m_partialLength = 0;
     m_error[0] = 0;
+    m_zoneNameCount = 0;
+    m_shift = 0;
+    m_syncedLoads = 0;
 }
 
 bool igInputScript::fail(int32_t line, const char* what)
@@ -247,8 +250,24 @@ bool igInputScript::parseLine(char* line, int32_t number)
             event.m_control = int16_t(button);
         }
     }
+    else if (strcmp(device, "zone") == 0)
+    {
+        if (n != 3) return fail(number, "a zone line takes the zone's name");
+        const size_t size = strlen(control);
+        if (size >= size_t(kMaxZoneName)) return fail(number, "the zone's name is too long");
+        int32_t index = 0;
+        while (index < m_zoneNameCount && strcmp(m_zoneNames[index], control) != 0)
+            ++index;
+        if (index == m_zoneNameCount)
+        {
+            if (m_zoneNameCount == kMaxZoneNames) return fail(number, "too many zone names");
+            memcpy(m_zoneNames[m_zoneNameCount++], control, size + 1);
+        }
+        event.m_device = kZoneSync;
+        event.m_control = int16_t(index);
+    }
     else
-        return fail(number, "unknown device (pad0..pad3, key, mouse)");
+        return fail(number, "unknown device (pad0..pad3, key, mouse, zone)");
     m_events[m_count++] = event;
     return true;
 }
@@ -296,15 +315,43 @@ bool igInputScript::follow()
     }
 }
 
+int32_t igInputScript::nextZoneSync() const
+{
+    int32_t index = m_next;
+    while (index < m_count && m_events[index].m_device != kZoneSync)
+        ++index;
+    return index;
+}
+
 bool igInputScript::apply(uint32_t frame, igInputContext& context)
 {
     if (m_following && !follow()) return false;
+    // The zone the next zone line waits for arrived when a load finished since the last
+    // line was met and that zone plays: the clock stands at that line's frame from now.
+    const int32_t sync = nextZoneSync();
+    if (sync < m_count && s_zoneProbe)
+    {
+        uint32_t loads = 0;
+        const char* zone = s_zoneProbe(loads);
+        if (loads != m_syncedLoads && zone && strcmp(zone, m_zoneNames[m_events[sync].m_control]) == 0)
+        {
+            m_shift = int64_t(m_events[sync].m_frame) - int64_t(frame);
+            m_syncedLoads = loads;
+            m_events[sync].m_device = kZoneSyncMet;
+        }
+    }
     igWin32MouseInputDevice* mouse = context.getMouse();
-    for (; m_next < m_count && m_events[m_next].m_frame <= frame; ++m_next)
+    for (; m_next < m_count && int64_t(m_events[m_next].m_frame) <= getClock(frame); ++m_next)
     {
         const Event& event = m_events[m_next];
         switch (event.m_device)
         {
+        case kZoneSync:
+            // Not arrived yet: the clock waits at this line.
+            m_shift = int64_t(event.m_frame) - int64_t(frame);
+            return true;
+        case kZoneSyncMet:
+            break;
         case kPad:
             if (igInputDevice* pad = igGetNullInputBackend().getPad(event.m_pad))
                 pad->setSignal(event.m_control, event.m_value);

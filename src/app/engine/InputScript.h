@@ -9,6 +9,12 @@
 //                                    up down left right shift ctrl alt f1..f12
 //   FRAME mouse move X Y             window pixels
 //   FRAME mouse left|middle|right 1|0, FRAME mouse wheel STEPS
+//   FRAME zone NAME                  FRAME is the first frame the zone NAME plays after a
+//                                    load: the script's clock stands at FRAME until a load
+//                                    brings that zone, and a load that comes sooner brings
+//                                    the clock on to FRAME at once. A zone's presses then
+//                                    keep their place after its load however long the
+//                                    play before it took.
 // A value holds until changed. The path "-" follows standard input instead: lines are
 // read as they arrive, and one whose frame has passed applies at once.
 #pragma once
@@ -28,6 +34,12 @@ class igInputScript
     static constexpr int32_t kMaxFileSize = 1 << 20;
     static constexpr int32_t kMaxLine = 256;
     static constexpr int32_t kMaxError = 160;
+    static constexpr int32_t kMaxZoneNames = 64;
+    static constexpr int32_t kMaxZoneName = 48;
+
+    // What the game tells the script of its zone: the name of the zone that plays ("" or
+    // null while none does), and in loads the count of zone loads finished so far.
+    using ZoneProbe = const char* (*)(uint32_t& loads);
 
     enum Device : uint8_t
     {
@@ -37,13 +49,15 @@ class igInputScript
         kMouseButton,
         kMouseWheel,
         kPadConnection,
+        kZoneSync,
+        kZoneSyncMet, // a zone line whose zone has arrived
     };
     struct Event
     {
         uint32_t m_frame;
         Device m_device;
         uint8_t m_pad;
-        int16_t m_control; // pad signal, key code or mouse button (0 left, 1 middle, 2 right)
+        int16_t m_control; // pad signal, key code, mouse button (0 left, 1 middle, 2 right) or zone name
         float m_value;
         int32_t m_x, m_y;
     };
@@ -73,6 +87,14 @@ class igInputScript
     // parse (the reason in getError()).
     bool apply(uint32_t frame, igInputContext& context);
     void clear();
+    // The game's zone, which the zone lines of every script wait for (one game a process);
+    // without a probe a zone line holds the clock for ever.
+    static void setZoneProbe(ZoneProbe probe) { s_zoneProbe = probe; }
+    // The script's clock at a frame: the frame less the time its zone lines waited, or more
+    // when a load came early.
+    int64_t getClock(uint32_t frame) const { return int64_t(frame) + m_shift; }
+    // The frames the zone lines have held the script back so far (less when loads came early).
+    int64_t getDelay() const { return -m_shift; }
 
   private:
     bool parseLine(char* line, int32_t number);
@@ -81,6 +103,8 @@ class igInputScript
     bool fail(int32_t line, const char* what);
     // The complete lines standard input holds so far, as events.
     bool follow();
+    // The index of the first zone line at or after m_next, m_count when none.
+    int32_t nextZoneSync() const;
 
     Event m_events[kMaxEvents] = {};
     int32_t m_count = 0;
@@ -91,6 +115,11 @@ class igInputScript
     int32_t m_partialLength = 0; // the start of a line still arriving
     char m_partial[kMaxLine] = {};
     char m_error[kMaxError] = {};
+    char m_zoneNames[kMaxZoneNames][kMaxZoneName] = {};
+    int32_t m_zoneNameCount = 0;
+    static inline ZoneProbe s_zoneProbe = nullptr;
+    int64_t m_shift = 0;          // the clock less the frame
+    uint32_t m_syncedLoads = 0;   // the zone loads counted when the last zone line was met
 };
 
 // The script of this run (empty unless the entry loaded one).

@@ -1,5 +1,6 @@
 // The zone map object: zone names, physical constants, flags and the zone keys.
 #include "game/map/Map.h"
+#include "game/map/ZoneLoad.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "Engine/Sound/SurfaceMaterials.h"
 #include "app/Client.h"
+#include "app/engine/InputScript.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
@@ -31,7 +33,18 @@ void MakeZonePath(char (&out)[256], const char* name)
     if (std::strlen(name) + 5 < sizeof(out)) std::strcat(out, name);
 }
 
-CMap::CMap() = default;
+namespace
+{
+// What an input script's zone lines wait for: the zone that plays and the loads finished.
+const char* ProbeZone(uint32_t& loads)
+{
+    loads = uint32_t(GetZoneLoadRecord().m_iLoaded);
+    const CMap& map = GetMap();
+    return map.IsZoneActive() ? map.GetCurrentZoneName() : nullptr;
+}
+} // namespace
+
+CMap::CMap() { Gap::Display::igInputScript::setZoneProbe(ProbeZone); }
 
 void CMap::Init() {}
 
