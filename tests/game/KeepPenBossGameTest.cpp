@@ -99,13 +99,15 @@ void PrintTo(const SPenWing& wing, std::ostream* out)
     *out << wing.m_pZone;
 }
 
-// The bosses whose tactics strike through their own moves; the crypt's fliers and the
-// tower's swordmaster are not among them yet.
+// The bosses whose tactics strike through their own moves; Skellow, Ghorrat and Thessiq,
+// whose tactics fly them out of the party's reach, are not among them yet.
 const SPenWing kPenWings[] = {
     {"demo_keep", {{"brasko", 0, true}, {"krogath", 1, false}, {"sylquine", 3, false}}, 3},
     {"demo_keep_hall", {{"vesk", 0, false}, {"haldrun", 1, false}, {"nhollow", 2, false}, {"umbrath", 3, false}}, 4},
     {"demo_keep_crypt", {{"durmak", 2, false}, {"quellan", 3, false}}, 2},
-    {"demo_keep_tower", {{"orrisa", 0, false}, {"vantrok", 1, false}, {"jevvetbot", 2, false}}, 3},
+    {"demo_keep_tower",
+     {{"orrisa", 0, false}, {"vantrok", 1, false}, {"jevvetbot", 2, false}, {"zarquil", 3, false}},
+     4},
 };
 
 class KeepPenBossTable : public GameTest, public ::testing::WithParamInterface<SPenWing>
