@@ -103,7 +103,9 @@ void PrintTo(const SPenWing& wing, std::ostream* out)
 // whose tactics fly them out of the party's reach, are not among them yet.
 const SPenWing kPenWings[] = {
     {"demo_keep", {{"brasko", 0, true}, {"krogath", 1, false}, {"sylquine", 3, false}}, 3},
-    {"demo_keep_hall", {{"vesk", 0, false}, {"haldrun", 1, false}, {"nhollow", 2, false}, {"umbrath", 3, false}}, 4},
+    {"demo_keep_hall",
+     {{"vesk", 0, false}, {"haldrun", 1, false}, {"nhollow", 2, false}, {"umbrath", 3, false}},
+     4},
     {"demo_keep_crypt", {{"durmak", 2, false}, {"quellan", 3, false}}, 2},
     {"demo_keep_tower",
      {{"orrisa", 0, false}, {"vantrok", 1, false}, {"jevvetbot", 2, false}, {"zarquil", 3, false}},
@@ -150,8 +152,9 @@ TEST_P(KeepPenBossTable, EachWokenBossTakesAHeroAndItsBlowsLand)
         const SVec3 mark = boss->GetOrigin();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (CActor* hero = GetActor(game.GetHero(i)))
-                hero->TeleportTo({mark.x - side * (100.0f + 40.0f * float(i)), mark.y + 20.0f * float(i), mark.z},
-                                 hero->GetAngles());
+                hero->TeleportTo(
+                    {mark.x - side * (100.0f + 40.0f * float(i)), mark.y + 20.0f * float(i), mark.z},
+                    hero->GetAngles());
         const float health = PartyHealth();
         const float start = GameSeconds();
         float took = -1.0f, struck = -1.0f;
