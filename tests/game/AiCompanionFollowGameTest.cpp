@@ -1,0 +1,131 @@
+// The companions after the lead hero in the running game: a new game, then a zone whose
+// trigger volumes stand where the party starts or across its way on. The volumes stop no
+// walker, so the companions' paths go through them; the landing has a navigation grid of
+// its own to path on.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "ai/Ai.h"
+#include "collision/PathGrid.h"
+#include "entities/World.h"
+#include "entities/kinds/ScriptTriggerEnt.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+float Flat(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
+class AiCompanionFollow : public GameTest
+{
+  protected:
+    // A new game, then the zone by its extraction load, until the party stands in it and
+    // the cinematic the zone may open with is over.
+    void EnterZone(const char* zone, bool opensWithCinematic)
+    {
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+        ASSERT_TRUE(Exec((std::string("loadextraction ") + zone).c_str()));
+        ASSERT_TRUE(UntilZonePlaysWithHero(zone));
+        if (opensWithCinematic)
+        {
+            float end = GameSeconds() + 6.0f;
+            while (GameSeconds() < end && !GetHud().IsCinematic())
+                ASSERT_TRUE(Frame());
+            ASSERT_TRUE(GetHud().IsCinematic()) << "the zone's opening cinematic";
+            end = GameSeconds() + 20.0f;
+            while (GameSeconds() < end && GetHud().IsCinematic())
+                ASSERT_TRUE(Frame());
+            ASSERT_FALSE(GetHud().IsCinematic());
+        }
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+        CGame& game = GetGameObject();
+        m_pLead = GetPlayerHero(0);
+        ASSERT_NE(m_pLead, nullptr);
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (CActor* hero = GetActor(game.GetHero(i)))
+                if (hero->IsAiControlled()) m_companions.push_back(hero);
+        ASSERT_EQ(m_companions.size(), 3u);
+    }
+
+    // The lead hero moved to the point; runs until every companion has come within reach
+    // of it (true) or the time is up.
+    bool AllComeAfter(const SVec3& to, float reach, float seconds)
+    {
+        m_pLead->TeleportTo(to, m_pLead->GetAngles());
+        const float end = GameSeconds() + seconds;
+        auto allNear = [&]()
+        {
+            for (CActor* c : m_companions)
+                if (Flat(c->GetOrigin(), m_pLead->GetOrigin()) > reach) return false;
+            return true;
+        };
+        while (GameSeconds() < end && !allNear())
+            if (!Frame()) return false;
+        return allNear();
+    }
+
+    std::string Where() const
+    {
+        std::string text;
+        for (CActor* c : m_companions)
+            text += std::string(c->GetCharacter().c_str()) + " at (" + std::to_string(int(c->GetOrigin().x)) + ", " +
+                    std::to_string(int(c->GetOrigin().y)) + ") ";
+        return text;
+    }
+
+    CActor* m_pLead = nullptr;
+    std::vector<CActor*> m_companions;
+};
+
+TEST_F(AiCompanionFollow, InTheLandingTheCompanionsLeaveTheTalesVolumeAfterTheLead)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterZone("demo_zone2", true));
+    // The party starts inside the tale's volume.
+    const CEntity* tale = GetWorld()->FindEntityByName("landing_tale");
+    ASSERT_NE(tale, nullptr);
+    const SBox* box = tale->GetBounds();
+    ASSERT_NE(box, nullptr);
+    int32_t inside = 0;
+    for (CActor* companion : m_companions)
+        inside += WithinBox(companion->GetOrigin(), *box) ? 1 : 0;
+    EXPECT_GT(inside, 0) << Where();
+
+    IPathGrid& grid = GetPathGrid();
+    EXPECT_TRUE(grid.IsWalkable({0.0f, 100.0f, 0.0f})) << "the landing's floor is on the grid";
+    const SVec3 byTheFenGate = {0.0f, 200.0f, m_pLead->GetOrigin().z};
+    EXPECT_TRUE(AllComeAfter(byTheFenGate, 140.0f, 5.0f)) << Where();
+}
+
+TEST_F(AiCompanionFollow, InTheYardTheCompanionsCrossTheCheckpointAfterTheLead)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterZone("demo_yard", false));
+    const CEntity* checkpoint = GetWorld()->FindEntityByName("yard_checkpoint");
+    ASSERT_NE(checkpoint, nullptr);
+    // The checkpoint's volume spans the yard from wall to wall: no cell under it is closed.
+    IPathGrid& grid = GetPathGrid();
+    std::string closed;
+    for (float x = -400.0f; x <= 400.0f; x += grid.GetCellSize())
+        if (!grid.IsWalkable({x, -800.0f, 0.0f})) closed += std::to_string(int(x)) + " ";
+    EXPECT_EQ(closed, "") << "cells closed at these x under the checkpoint";
+
+    // The lead hero beyond it; the companions go through, not up to it.
+    const SVec3 beyond = {0.0f, -600.0f, m_pLead->GetOrigin().z};
+    m_pLead->TeleportTo(beyond, m_pLead->GetAngles());
+    bool allCrossed = false;
+    const float end = GameSeconds() + 8.0f;
+    while (GameSeconds() < end && !allCrossed && Frame())
+    {
+        allCrossed = true;
+        for (CActor* companion : m_companions)
+            allCrossed = allCrossed && companion->GetOrigin().y > -760.0f;
+    }
+    EXPECT_TRUE(allCrossed) << Where();
+}
