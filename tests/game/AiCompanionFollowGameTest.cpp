@@ -1,7 +1,7 @@
 // The companions after the lead hero in the running game: a new game, then a zone whose
 // trigger volumes stand where the party starts or across its way on. The volumes stop no
 // walker, so the companions' paths go through them; the landing has a navigation grid of
-// its own to path on.
+// its own to path on, and the first zone's grid has no cells under its stone wall.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,9 +99,14 @@ TEST_F(AiCompanionFollow, InTheLandingTheCompanionsLeaveTheTalesVolumeAfterTheLe
     EXPECT_GT(inside, 0) << Where();
 
     IPathGrid& grid = GetPathGrid();
-    EXPECT_TRUE(grid.IsWalkable({0.0f, 100.0f, 0.0f})) << "the landing's floor is on the grid";
-    const SVec3 byTheFenGate = {0.0f, 200.0f, m_pLead->GetOrigin().z};
-    EXPECT_TRUE(AllComeAfter(byTheFenGate, 140.0f, 5.0f)) << Where();
+    // The floor inside the rim is on the grid, to its corners; what lies past its edges is not.
+    for (const SVec3& on : {SVec3{0.0f, 100.0f, 0.0f}, SVec3{-270.0f, -270.0f, 0.0f}, SVec3{270.0f, 270.0f, 0.0f}})
+        EXPECT_TRUE(grid.IsWalkable(on)) << on.x << ", " << on.y;
+    for (const SVec3& off : {SVec3{310.0f, 0.0f, 0.0f}, SVec3{-310.0f, 0.0f, 0.0f}, SVec3{0.0f, 295.0f, 0.0f}})
+        EXPECT_FALSE(grid.IsWalkable(off)) << off.x << ", " << off.y;
+    // West of the volume, with nothing standing between.
+    const SVec3 west = {-220.0f, -200.0f, m_pLead->GetOrigin().z};
+    EXPECT_TRUE(AllComeAfter(west, 140.0f, 5.0f)) << Where();
 }
 
 TEST_F(AiCompanionFollow, InTheYardTheCompanionsCrossTheCheckpointAfterTheLead)
@@ -128,4 +133,23 @@ TEST_F(AiCompanionFollow, InTheYardTheCompanionsCrossTheCheckpointAfterTheLead)
             allCrossed = allCrossed && companion->GetOrigin().y > -760.0f;
     }
     EXPECT_TRUE(allCrossed) << Where();
+}
+TEST_F(AiCompanionFollow, InTheFirstZoneTheCompanionsGoRoundTheStoneWallAfterTheLead)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterZone("demo_zone", false));
+    // The gunner by the wall would draw them into a fight instead.
+    CEntity* gunner = GetWorld()->FindEntityByName("demo_gunner");
+    ASSERT_NE(gunner, nullptr);
+    gunner->Kill(false, false);
+    ASSERT_TRUE(Frame());
+
+    // No path cell lies under the wall (x 700 to 720, y -820 to -700).
+    IPathGrid& grid = GetPathGrid();
+    for (const float y : {-800.0f, -760.0f, -720.0f})
+        EXPECT_FALSE(grid.IsWalkable({710.0f, y, 0.0f})) << "y " << y;
+
+    // The companions east of the wall, the lead west of it: they come round, not into it.
+    for (CActor* companion : m_companions)
+        companion->TeleportTo({760.0f, -760.0f, 0.0f}, companion->GetAngles());
+    EXPECT_TRUE(AllComeAfter({640.0f, -760.0f, 0.0f}, 140.0f, 5.0f)) << Where();
 }
