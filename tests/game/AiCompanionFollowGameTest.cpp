@@ -2,6 +2,7 @@
 // trigger volumes stand where the party starts or across its way on. The volumes stop no
 // walker, so the companions' paths go through them; the landing has a navigation grid of
 // its own to path on, and the first zone's grid has no cells under its stone wall.
+// The mill's threshold in the yard answers the lead alone, not a companion ahead of it.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "entities/kinds/ScriptTriggerEnt.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "game/missions/MissionMgr.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -152,4 +154,32 @@ TEST_F(AiCompanionFollow, InTheFirstZoneTheCompanionsGoRoundTheStoneWallAfterThe
     for (CActor* companion : m_companions)
         companion->TeleportTo({760.0f, -760.0f, 0.0f}, companion->GetAngles());
     EXPECT_TRUE(AllComeAfter({640.0f, -760.0f, 0.0f}, 140.0f, 5.0f)) << Where();
+}
+
+TEST_F(AiCompanionFollow, InTheYardACompanionOnTheMillsThresholdCompletesNothingTheLeadDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterZone("demo_yard", false));
+    auto done = []()
+    {
+        const SObjective* objective = GetMissionMgr().FindObjective("yard_mill");
+        return objective && GetMissionMgr().IsObjectiveComplete(*objective);
+    };
+    ASSERT_NE(GetMissionMgr().FindObjective("yard_mill"), nullptr);
+    // The threshold spans y 620 to 660 across the yard. With the lead beyond it the
+    // companion beside it walks after it over the threshold, which leaves the mission as it
+    // is (the gate keeps the others back).
+    m_pLead->TeleportTo({-150.0f, 860.0f, m_pLead->GetOrigin().z}, m_pLead->GetAngles());
+    m_companions.front()->TeleportTo({40.0f, 580.0f, m_pLead->GetOrigin().z}, m_pLead->GetAngles());
+    bool crossed = false;
+    const float end = GameSeconds() + 12.0f;
+    while (GameSeconds() < end && !crossed && Frame())
+        crossed = m_companions.front()->GetOrigin().y > 665.0f;
+    ASSERT_TRUE(crossed) << Where();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_FALSE(done()) << "a companion completed the mill";
+    // The lead walks back south over it.
+    m_pLead->SetMoveTarget({0.0f, -260.0f, 0.0f}, 0.2f, 0, 0.0f, false, false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    EXPECT_LT(m_pLead->GetOrigin().y, 620.0f);
+    EXPECT_TRUE(done()) << "the lead crossed the threshold";
 }
