@@ -136,6 +136,34 @@ TEST_F(AiCompanionFollow, InTheYardTheCompanionsCrossTheCheckpointAfterTheLead)
     }
     EXPECT_TRUE(allCrossed) << Where();
 }
+TEST_F(AiCompanionFollow, InTheYardTheCompanionsWadeTheMillraceAfterTheLead)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterZone("demo_yard", false));
+    // The millrace (y -470 to -370, x -380 to 380) stops no walker: no cell under it is closed.
+    IPathGrid& grid = GetPathGrid();
+    std::string closed;
+    for (float x = -360.0f; x <= 360.0f; x += grid.GetCellSize())
+        if (!grid.IsWalkable({x, -420.0f, 0.0f})) closed += std::to_string(int(x)) + " ";
+    EXPECT_EQ(closed, "") << "cells closed at these x under the millrace";
+
+    // The lead on the far bank, short of the mill's wind; the companions wade after it to
+    // the bank, not round the water's ends.
+    m_pLead->TeleportTo({120.0f, -320.0f, m_pLead->GetOrigin().z}, m_pLead->GetAngles());
+    bool allWaded = false, roundTheEnd = false;
+    const float end = GameSeconds() + 8.0f;
+    while (GameSeconds() < end && !allWaded && Frame())
+    {
+        allWaded = true;
+        for (CActor* companion : m_companions)
+        {
+            allWaded = allWaded && companion->GetOrigin().y > -370.0f;
+            roundTheEnd = roundTheEnd || std::fabs(companion->GetOrigin().x) >= 380.0f;
+        }
+    }
+    EXPECT_TRUE(allWaded) << Where();
+    EXPECT_FALSE(roundTheEnd) << "a companion went round the millrace";
+}
+
 TEST_F(AiCompanionFollow, InTheFirstZoneTheCompanionsGoRoundTheStoneWallAfterTheLead)
 {
     ASSERT_NO_FATAL_FAILURE(EnterZone("demo_zone", false));
