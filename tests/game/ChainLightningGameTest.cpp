@@ -3,7 +3,8 @@
 // its warden one at a time every quarter second, each tick marking the head foe with the
 // node's event tagged 100 and the others with the event tagged 101 (counters of 1 and
 // 100); releasing the power forgets the chain. The arc power (POWER and GUARD) strikes its
-// first foe as it starts, and each tap of GUARD adds a foe and strikes every linked one.
+// first foe as it starts, and each tap of GUARD adds a foe and strikes every linked one;
+// released, it plays out into standing.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -172,4 +173,11 @@ TEST_F(ChainLightningGame, TappingTheArcAddsAFoeAndStrikesTheChainAtEachPress)
     EXPECT_EQ(foes[0]->GetCounter(), 1 + 300);
     EXPECT_EQ(foes[1]->GetCounter(), 300);
     EXPECT_EQ(foes[2]->GetCounter(), 200);
+
+    // Released, the arc plays out and the hero stands again.
+    Pad()->setSignal(kSignalPower, 0.0f);
+    const float until = GameSeconds() + 3.0f;
+    while (NodeName(hero) == "power_boost_arc" && GameSeconds() < until)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(NodeName(hero), "idle");
 }
