@@ -182,6 +182,10 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         node = FindNode(*node->GetName());
         if (!node) return;
     }
+    // A start that waits for a running hold leaves the current node as it was: these are
+    // put back when its motion is refused.
+    const float entryBefore = m_fNodeEntryTime;
+    const SVec3 anglesBefore = GetAngles();
     bool turned = false;
     if (node != m_pNode)
     {
@@ -281,7 +285,13 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     {
         if (!PlayMotion(motionIndex, flags, params.m_fPlaySpeed, params.m_fBlend, false))
         {
-            if (entered) node->Exit(this);
+            if (entered)
+                node->Exit(this);
+            else
+            {
+                m_fNodeEntryTime = entryBefore;
+                if (turned) SetAngles(anglesBefore);
+            }
             return;
         }
         m_iLastAnimEnum = int16_t(params.m_iAnim);

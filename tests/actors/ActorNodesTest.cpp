@@ -206,6 +206,26 @@ TEST_F(ActorNodesTest, PlaybackKeepsPhaseChangesOnlyTheRateAndHonoursTheHold)
     EXPECT_FALSE(model->HasRootMotion(idle));
 }
 
+// A non-combat start refused by the running hold of a blow leaves the blow as it was: its
+// entry time (which the blow's handler may measure its timing by) and the facing.
+TEST_F(ActorNodesTest, AStartRefusedByTheHoldLeavesTheCurrentNodesEntryTime)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    CTestNode blow("<FightMove Name='t_held_blow' animenum='ea_attack_light1'/>");
+    CTestNode stance("<FightMove Name='t_wait_stance' animenum='ea_idle1' noncombat='true'/>");
+    Start(hero, blow.Node());
+    ASSERT_EQ(hero->GetCurrentNode(), blow.Node());
+    ASSERT_GT(hero->GetAnimHold(), 0.0f);
+    const float entered = hero->GetNodeEntryTime();
+    const SVec3 facing = hero->GetAngles();
+    Step(hero, 0.3f);
+    hero->EnterNode(nullptr, stance.Node(), -1, -1.0f, 0, false, false, -1.0f);
+    EXPECT_EQ(hero->GetCurrentNode(), blow.Node());
+    EXPECT_FLOAT_EQ(hero->GetNodeEntryTime(), entered);
+    EXPECT_FLOAT_EQ(hero->GetAngles().z, facing.z);
+}
+
 TEST_F(ActorNodesTest, ThePainAnimationFollowsPoseDamageAndZone)
 {
     CActor* hero = Hero();

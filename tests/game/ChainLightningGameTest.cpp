@@ -1,9 +1,10 @@
 // The demo hero's chain lightning in the headless game on the demo zone, driven by player
-// 0's pad: holding the storm power (POWER and SMASH) links the demo zone's two grunts and
+// 0's pad: holding the storm power (POWER and GUARD) links the demo zone's two grunts and
 // its warden one at a time every quarter second, each tick marking the head foe with the
 // node's event tagged 100 and the others with the event tagged 101 (counters of 1 and
 // 100); releasing the power forgets the chain. The arc power (POWER and GUARD) strikes its
-// first foe as it starts, and each tap of GUARD adds a foe and strikes every linked one.
+// first foe as it starts, and each tap of GUARD adds a foe and strikes every linked one;
+// released, it plays out into standing.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr int32_t kSignalGuard = 6, kSignalSmash = 7, kSignalPower = 11;
+constexpr int32_t kSignalGuard = 6, kSignalPower = 11;
 const SVec3 kHeroAt = {400.0f, 900.0f, 0.0f};
 
 Gap::Display::igInputDevice* Pad()
@@ -51,7 +52,6 @@ class ChainLightningGame : public GameTest
     void TearDown() override
     {
         Pad()->setSignal(kSignalPower, 0.0f);
-        Pad()->setSignal(kSignalSmash, 0.0f);
         Pad()->setSignal(kSignalGuard, 0.0f);
         GameTest::TearDown();
     }
@@ -98,8 +98,8 @@ TEST_F(ChainLightningGame, HoldingTheStormLinksOneFoeATickAndReleasingForgetsThe
     ASSERT_TRUE(Frame());
 
     Pad()->setSignal(kSignalPower, 1.0f);
-    Pad()->setSignal(kSignalSmash, 1.0f);
-    CCombatNode* storm = hero->FindNode("power_smash_storm");
+    Pad()->setSignal(kSignalGuard, 1.0f);
+    CCombatNode* storm = hero->FindNode("power_boost_storm");
     ASSERT_NE(storm, nullptr);
     hero->ChangeNode(storm, true, -1);
 
@@ -110,7 +110,7 @@ TEST_F(ChainLightningGame, HoldingTheStormLinksOneFoeATickAndReleasingForgetsThe
     while (foes[0]->GetCounter() < 5 && GameSeconds() < until)
     {
         ASSERT_TRUE(Frame());
-        ASSERT_EQ(NodeName(hero), "power_smash_storm");
+        ASSERT_EQ(NodeName(hero), "power_boost_storm");
         const int32_t links = Links(hero);
         ASSERT_LE(links, 3);
         if (links > 0 && joined[links] == 0.0f) joined[links] = GameSeconds();
@@ -128,7 +128,7 @@ TEST_F(ChainLightningGame, HoldingTheStormLinksOneFoeATickAndReleasingForgetsThe
 
     // Releasing the power forgets the chain, and no new one grows while the motion ends.
     Pad()->setSignal(kSignalPower, 0.0f);
-    Pad()->setSignal(kSignalSmash, 0.0f);
+    Pad()->setSignal(kSignalGuard, 0.0f);
     for (int32_t i = 0; i < 30; ++i)
     {
         ASSERT_TRUE(Frame());
@@ -173,4 +173,11 @@ TEST_F(ChainLightningGame, TappingTheArcAddsAFoeAndStrikesTheChainAtEachPress)
     EXPECT_EQ(foes[0]->GetCounter(), 1 + 300);
     EXPECT_EQ(foes[1]->GetCounter(), 300);
     EXPECT_EQ(foes[2]->GetCounter(), 200);
+
+    // Released, the arc plays out and the hero stands again.
+    Pad()->setSignal(kSignalPower, 0.0f);
+    const float until = GameSeconds() + 3.0f;
+    while (NodeName(hero) == "power_boost_arc" && GameSeconds() < until)
+        ASSERT_TRUE(Frame());
+    EXPECT_EQ(NodeName(hero), "idle");
 }

@@ -53,7 +53,8 @@ void ExpectDemoStylesResolve()
 
     CCombatNode* idle = FindNodeForRecord(set, GetStandardNodeName(kNodeIdle), hero);
     ASSERT_NE(idle, nullptr);
-    EXPECT_EQ(idle->GetStyle(), shared);
+    EXPECT_NE(shared->FindNode(GetStandardNodeName(kNodeIdle)), nullptr);
+    EXPECT_EQ(idle->GetStyle(), own) << "the hero's own standing over the shared one";
     CCombatNode* attack = FindChainedNode(set, idle, 1, nullptr, hero);
     ASSERT_NE(attack, nullptr);
     EXPECT_EQ(attack->GetStyle(), own) << "the hero's own attack over the shared one";
