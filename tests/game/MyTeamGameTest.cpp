@@ -35,8 +35,10 @@ std::string LogoCells(CMenuItemListBox* list)
     if (!models || CMenuItemListBoxModels::GetCellOwner() != models) return "";
     std::string cells;
     for (int32_t i = 0; i < CMenuItemListBoxModels::GetCellModelCount(); ++i)
-        cells += std::string(CMenuItemListBoxModels::GetCellModel(i) ? CMenuItemListBoxModels::GetCellModelName(i)
-                                                                      : "none") + "|";
+    {
+        const bool shown = CMenuItemListBoxModels::GetCellModel(i) != nullptr;
+        cells += std::string(shown ? CMenuItemListBoxModels::GetCellModelName(i) : "none") + "|";
+    }
     return cells;
 }
 
