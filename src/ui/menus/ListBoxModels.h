@@ -43,7 +43,6 @@ class CMenuItemListBoxModels : public CMenuItemListBox
     // The resource group the row models load from (a screen whose models sit in a package
     // loads them from that package's group).
     void SetModelGroup(uint32_t group) { m_uModelGroup = group; }
-    uint32_t GetModelGroup() const { return m_uModelGroup; }
     int32_t GetSelectedColumn() const { return m_iSelectedColumn; }
     void SetSelectedColumn(int32_t column) { m_iSelectedColumn = column; }
     // The lines of the grid that hold at least one cell.
