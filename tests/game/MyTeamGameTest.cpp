@@ -15,6 +15,7 @@
 #include "script/natives/HeroFunctions.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/ListBox.h"
+#include "ui/menus/ListBoxModels.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuTextEntry.h"
 #include "ui/menus/PopupDialog.h"
@@ -25,6 +26,21 @@ namespace
 using D = Gap::Display::igInputDevice;
 // The demo's second prefab, longer than a popup option.
 constexpr const char* kLongName = "Causeway Wardens of the Sunken Road";
+
+// The models a list of logos shows, each name followed by "|"; empty when the list is no
+// model list or another list holds the models. A model that did not load reads "none|".
+std::string LogoCells(CMenuItemListBox* list)
+{
+    CMenuItemListBoxModels* models = list ? list->AsListBoxModels() : nullptr;
+    if (!models || CMenuItemListBoxModels::GetCellOwner() != models) return "";
+    std::string cells;
+    for (int32_t i = 0; i < CMenuItemListBoxModels::GetCellModelCount(); ++i)
+    {
+        const bool shown = CMenuItemListBoxModels::GetCellModel(i) != nullptr;
+        cells += std::string(shown ? CMenuItemListBoxModels::GetCellModelName(i) : "none") + "|";
+    }
+    return cells;
+}
 
 class MyTeamGame : public GameTest
 {
@@ -356,6 +372,11 @@ TEST_F(MyTeamGame, TheMusterStoneNamesTheTeamOnTheKeysByPadPresses)
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(UntilMode(*screen, 1));
     ASSERT_EQ(screen->GetFocusItem(), screen->FindItem("prefab_list")) << "the list takes the pad";
+    // Each ready-made team shows its logo, its name beside it; a team without a logo
+    // (0000, which the package lacks) shows its name alone.
+    CMenuItemListBox* prefabs = screen->FindItem("prefab_list")->AsListBox();
+    ASSERT_NE(prefabs, nullptr);
+    EXPECT_EQ(LogoCells(prefabs), "ui/models/logos/0003.igb|none|") << "the second has no logo";
     Press(D::kSignalLeftPadDown);
     Press(D::kSignalRightPadDown);
     ASSERT_TRUE(UntilPopup("Keep this team?"));
@@ -373,6 +394,10 @@ TEST_F(MyTeamGame, TheMusterStoneNamesTheTeamOnTheKeysByPadPresses)
     screen = UntilMenu<CMenuMyTeam>("myteam");
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(UntilMode(*screen, 2));
+    // The logos show their models, and the ready-made teams' have gone with their mode.
+    EXPECT_EQ(LogoCells(screen->FindItem("logo_list")->AsListBox()),
+              "ui/models/logos/0001.igb|ui/models/logos/0002.igb|ui/models/logos/0003.igb|"
+              "ui/models/logos/0004.igb|ui/models/logos/0005.igb|");
     Press(D::kSignalRightPadDown);
     ASSERT_TRUE(UntilMode(*screen, 3));
     EXPECT_STREQ(team->acTeamLogo, "ui/models/logos/0001.igb");

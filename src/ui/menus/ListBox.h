@@ -29,6 +29,7 @@ struct SListBoxParts
 
 class CMenuItemSkills;
 class CMenuItemOutfits;
+class CMenuItemListBoxModels;
 
 class CMenuItemListBox : public CMenuItemList
 {
@@ -72,6 +73,8 @@ class CMenuItemListBox : public CMenuItemList
     // The team screen's skill and outfit lists answer with themselves.
     virtual CMenuItemSkills* AsSkills() { return nullptr; }
     virtual CMenuItemOutfits* AsOutfits() { return nullptr; }
+    // A list box whose rows show models answers with itself.
+    virtual CMenuItemListBoxModels* AsListBoxModels() { return nullptr; }
 
     virtual void DrawRow(int32_t position, float x, float y, float width, float height);
     virtual int32_t GetPageSize() const { return m_uPageSize; }

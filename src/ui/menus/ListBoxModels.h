@@ -29,6 +29,8 @@ class CMenuItemListBoxModels : public CMenuItemListBox
     void DrawRow(int32_t position, float x, float y, float width, float height) override;
     void RebuildRowModels() override;
 
+    CMenuItemListBoxModels* AsListBoxModels() override { return this; }
+
     void ReleaseCellModels();
     // The grid line and cell under a point of the menu; false in a gap, outside the cells or
     // on a cell without a row.
@@ -38,6 +40,9 @@ class CMenuItemListBoxModels : public CMenuItemListBox
 
     bool IsGrid() const { return m_uColumnCount >= 3; }
     uint32_t GetListBoxType() const { return m_uListBoxType; }
+    // The resource group the row models load from (a screen whose models sit in a package
+    // loads them from that package's group).
+    void SetModelGroup(uint32_t group) { m_uModelGroup = group; }
     int32_t GetSelectedColumn() const { return m_iSelectedColumn; }
     void SetSelectedColumn(int32_t column) { m_iSelectedColumn = column; }
     // The lines of the grid that hold at least one cell.

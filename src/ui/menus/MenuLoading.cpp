@@ -210,7 +210,14 @@ bool CMenuLoading::PrepareResults()
     }
     LoadImageModel();
     char title[256];
-    std::snprintf(title, sizeof(title), "%s", map.GetZoneTitle()[0] ? map.GetZoneTitle() : map.GetZoneName());
+    // The results are the zone's being left: a zone link has already put the next zone's
+    // title on the map for the loading image, so the title comes from this zone's entry.
+    IZoneInfoSystem& zones = GetZoneInfoSystem();
+    const uint8_t index = zones.FindZone(map.GetZoneName());
+    const CZoneInfo* zone = index != 0 ? zones.GetZone(index) : nullptr;
+    const handle_str<0> saveName = zone ? zone->GetSaveName() : handle_str<0>();
+    const char* shown = saveName.value() && saveName.c_str()[0] ? saveName.c_str() : map.GetZoneName();
+    std::snprintf(title, sizeof(title), "%s", shown);
     menus.SetLoadingTitle(title);
     menus.SetLoadingFlag(0);
     m_uFlags = uint8_t(m_uFlags & ~kGoOn);

@@ -18,6 +18,7 @@
 #include "game/session/GameObject.h"
 #include "render/IGBInfoCache.h"
 #include "ui/menus/ListBox.h"
+#include "ui/menus/ListBoxModels.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuOnline.h"
@@ -362,6 +363,10 @@ bool CMenuMyTeam::Load(const XmlbNode* root)
 {
     const bool loaded = CMenuTextEntry::Load(root);
     GetPrecacheMgr().LoadPackage("generated/maps/package/menus/team_logos", kLogoPool);
+    // The ready-made teams and the logos show their rows' logos from that package.
+    for (const char* name : {"prefab_list", "logo_list"})
+        if (CMenuItemListBox* list = ListBox(name))
+            if (CMenuItemListBoxModels* models = list->AsListBoxModels()) models->SetModelGroup(kLogoPool);
     m_iPrefabs = 0;
     XmlbDocument document;
     const XmlbNode* prefabs = nullptr;

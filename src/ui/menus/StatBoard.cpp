@@ -57,9 +57,22 @@ int32_t ActiveController(int32_t n)
     return GetMultiplayer().GetNthActiveController(n + 1);
 }
 
+// The name a player's lines show: that of the hero the player drives, else the name the
+// game keeps for the player.
 const char* PlayerName(int32_t controller)
 {
-    const char* name = GetGameObject().GetPlayerDisplayName(controller);
+    CGame& game = GetGameObject();
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = game.GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CActor* actor = GetActor(heroes[i]);
+        const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+        if (!record || actor->IsAiControlled() || actor->GetPlayerIndex() != controller) continue;
+        const char* name = record->GetDisplayName(actor);
+        if (name && name[0]) return name;
+    }
+    const char* name = game.GetPlayerDisplayName(controller);
     return name ? name : "";
 }
 
