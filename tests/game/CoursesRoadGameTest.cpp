@@ -1,12 +1,14 @@
 // The hero's drills of the training room (screens_courses.txt) played in the program from
 // the start screen as `--input` plays it: what each course counted while it ran, that it
-// was won, and that its result stayed with the course afterwards.
+// was won, and that its result stayed with the course afterwards; the device yard's drill,
+// which its scripts drive, lost once and won.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
@@ -16,6 +18,7 @@
 #include "input/Input.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -24,6 +27,10 @@ struct SCounted
 {
     int kills = 0, destroyed = 0, executions = 0, connects = 0;
     int summaries = 0; // the times its summary opened
+    int score = 0, scoreCount = 0, points = 0;
+    bool guardCame = false; // a character held by spawn slot 5
+    // The awards and results texts of each summary, in order.
+    std::vector<std::string> awards, results;
 };
 
 class CoursesRoadGameTest : public StartingGameTest
@@ -48,6 +55,9 @@ class CoursesRoadGameTest : public StartingGameTest
             {
                 m_iTonics = GetInventorySystem().GetCountByName("HEALTH_ITEM");
                 m_uMoney = GetInventorySystem().GetMoney(0);
+                const SSimulatorCourse* loud = sim.GetCourse(sim.FindCourseByName(handle_str<0>("loud_devices")));
+                m_bLoudLocked = loud && loud->m_name == handle_str<0>("loud_devices") &&
+                                !(loud->m_uState & SSimulatorCourse::kStateUnlocked);
             }
             if (!sim.IsCourseActive()) continue;
             const SSimulatorCourseState& s = sim.GetCourseState();
@@ -58,12 +68,28 @@ class CoursesRoadGameTest : public StartingGameTest
             c.destroyed = std::max(c.destroyed, int(s.m_uDestroyed));
             c.executions = std::max(c.executions, int(s.m_uExecutions));
             c.connects = std::max(c.connects, int(s.m_uConnects));
+            c.score = std::max(c.score, int(sim.GetScore()));
+            c.scoreCount = std::max(c.scoreCount, int(sim.GetScoreCount()));
+            c.points = std::max(c.points, int(sim.GetPoints()));
+            const uint32_t* guard = sim.GetSpawnerEntityBySlot(5);
+            if (guard && *guard && GetEntity(*guard)) c.guardCame = true;
             const bool shown = std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0;
-            if (shown && !summary) ++c.summaries;
+            if (shown && !summary)
+            {
+                ++c.summaries;
+                c.awards.push_back(s.m_awards.c_str());
+                c.results.push_back(s.m_results.c_str());
+            }
             summary = shown;
+            const bool popup = GetPopupDialog().IsOpen();
+            if (popup && !m_bPopup) m_popups.push_back(GetPopupDialog().GetText());
+            m_bPopup = popup;
         }
     }
     std::map<std::string, SCounted> m_counted;
+    std::vector<std::string> m_popups; // the texts of the popups shown during courses
+    bool m_bPopup = false;
+    bool m_bLoudLocked = false; // the loud drill as the room first opened
     int32_t m_iTonics = -1;
     uint32_t m_uMoney = 0;
 };
@@ -117,4 +143,49 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
     ASSERT_GE(m_iTonics, 0) << "the training room never opened";
     EXPECT_EQ(inventory.GetCountByName("HEALTH_ITEM"), m_iTonics + 1);
     EXPECT_EQ(inventory.GetMoney(0), m_uMoney + 40u);
+}
+
+// The device yard's drill runs on its scripts: each device Tavi uses counts as disarmed and
+// gives a score bonus, the first one brings the guard out, and the release lever calls it off.
+// Pulled with a device left, the lever loses the first try; pulled after all three on the
+// second, it adds its points and wins the drill, whose summary counts the three bonuses, and
+// the loud drill, locked until then, is opened with a popup that names it.
+TEST_F(CoursesRoadGameTest, TheDeviceYardsScriptsDisarmScoreAndEndTheDrill)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    CSimulator& sim = GetSimulator();
+    ASSERT_TRUE(m_counted.count("silent_devices")) << "never played";
+    const SCounted& c = m_counted["silent_devices"];
+    EXPECT_EQ(c.destroyed, 3);
+    EXPECT_EQ(c.score, 750);
+    EXPECT_EQ(c.scoreCount, 3);
+    EXPECT_EQ(c.points, 500);
+    EXPECT_TRUE(c.guardCame);
+    ASSERT_EQ(c.summaries, 2);
+    EXPECT_NE(c.awards[0].find("Course failed"), std::string::npos) << c.awards[0];
+    EXPECT_NE(c.awards[1].find("Course complete!"), std::string::npos) << c.awards[1];
+    EXPECT_NE(c.results[1].find("Score bonuses"), std::string::npos) << c.results[1];
+    EXPECT_NE(c.results[1].find("3 X 250 = 750"), std::string::npos) << c.results[1];
+
+    const uint8_t index = sim.FindCourseByName(handle_str<0>("silent_devices"));
+    ASSERT_NE(index, 0);
+    const SSimulatorCourse* course = sim.GetCourse(index);
+    EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0);
+    for (int32_t tier = 0; tier < 3; ++tier)
+        EXPECT_NE(course->m_aRewards[tier].m_uFlags & SSimulatorReward::kEarned, 0) << "tier " << tier;
+    SSimulatorResult result;
+    ASSERT_TRUE(SSimulatorResult::Load(index, result));
+    EXPECT_EQ(result.m_uScore, 750);
+    EXPECT_EQ(result.m_uPoints, 500);
+    EXPECT_GT(result.m_uTotalScore, 1250u);
+
+    const uint8_t loud = sim.FindCourseByName(handle_str<0>("loud_devices"));
+    ASSERT_NE(loud, 0);
+    EXPECT_TRUE(m_bLoudLocked);
+    EXPECT_NE(sim.GetCourse(loud)->m_uState & SSimulatorCourse::kStateUnlocked, 0);
+    const auto named = std::find_if(m_popups.begin(), m_popups.end(), [](const std::string& text) {
+        return text.find("New courses in the training room") != std::string::npos &&
+               text.find("Loud Devices") != std::string::npos;
+    });
+    EXPECT_NE(named, m_popups.end());
 }

@@ -401,10 +401,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: two visible arenas (the one for another platform takes no slot),
-    // fourteen courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 2);
-    ASSERT_EQ(sim.GetCourseCount(), 14);
+    // The demo's data: three visible arenas (the one for another platform takes no slot),
+    // sixteen courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 3);
+    ASSERT_EQ(sim.GetCourseCount(), 16);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
