@@ -16,6 +16,7 @@
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
+#include "script/ConversationSystem.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -29,6 +30,9 @@ struct SCounted
     int summaries = 0; // the times its summary opened
     int score = 0, scoreCount = 0, points = 0;
     bool guardCame = false; // a character held by spawn slot 5
+    bool talked = false;    // a conversation ran
+    int earlySpawns = 0;    // characters of spawners with death triggers before the course was won
+    std::string afterSummary; // the live menu once its summary closed
     // The awards and results texts of each summary, in order.
     std::vector<std::string> awards, results;
 };
@@ -46,10 +50,17 @@ class CoursesRoadGameTest : public StartingGameTest
         ASSERT_NE(context, nullptr);
         CSimulator& sim = GetSimulator();
         bool summary = false;
+        std::string summed; // the course whose summary was shown last frame
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
             script.apply(frame, *context);
             ASSERT_TRUE(Frame());
+            const char* menu = GetMenuMgr().GetLiveMenuName();
+            if (!summed.empty() && std::strcmp(menu, "sparhall_summary") != 0)
+            {
+                m_counted[summed].afterSummary = menu;
+                summed.clear();
+            }
             // What the party has as it enters the training room.
             if (m_iTonics < 0 && std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall") == 0)
             {
@@ -64,6 +75,16 @@ class CoursesRoadGameTest : public StartingGameTest
             const SSimulatorCourse* course = sim.GetCourse(s.m_uCourse);
             if (!course) continue;
             SCounted& c = m_counted[course->m_name.c_str()];
+            if (m_iTonicsBeforeWarden < 0 && course->m_name == handle_str<0>("warden_challenge"))
+            {
+                m_iTonicsBeforeWarden = GetInventorySystem().GetCountByName("HEALTH_ITEM");
+                m_uMoneyBeforeWarden = GetInventorySystem().GetMoney(0);
+            }
+            if (GetConversationSystem().IsActive()) c.talked = true;
+            if (!(s.m_uRunFlags & SSimulatorCourseState::kRunWon))
+                for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+                    if (s.m_aSpawners[i].m_iDeathTriggerCount > 0)
+                        c.earlySpawns = std::max(c.earlySpawns, int(s.m_aSpawners[i].m_uSpawned));
             c.kills = std::max(c.kills, int(s.m_uKills));
             c.destroyed = std::max(c.destroyed, int(s.m_uDestroyed));
             c.executions = std::max(c.executions, int(s.m_uExecutions));
@@ -81,6 +102,7 @@ class CoursesRoadGameTest : public StartingGameTest
                 c.results.push_back(s.m_results.c_str());
             }
             summary = shown;
+            if (shown) summed = course->m_name.c_str();
             const bool popup = GetPopupDialog().IsOpen();
             if (popup && !m_bPopup) m_popups.push_back(GetPopupDialog().GetText());
             m_bPopup = popup;
@@ -92,6 +114,9 @@ class CoursesRoadGameTest : public StartingGameTest
     bool m_bLoudLocked = false; // the loud drill as the room first opened
     int32_t m_iTonics = -1;
     uint32_t m_uMoney = 0;
+    // What the party has as the warden's challenge begins.
+    int32_t m_iTonicsBeforeWarden = -1;
+    uint32_t m_uMoneyBeforeWarden = 0;
 };
 } // namespace
 
@@ -100,10 +125,9 @@ class CoursesRoadGameTest : public StartingGameTest
 // both posts; the drill tried again from its summary is played and summed up twice. Each
 // course keeps its result (completed, its first two tiers earned, its best score and the
 // foes it felled), and the rewards are given: the post breaker's tonic in the pack and the
-// standing foes' money.
+// standing foes' money (as the warden's challenge, which pays its own, begins).
 TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
 {
-    CInventorySystem& inventory = GetInventorySystem();
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
     EXPECT_FALSE(GetSimulator().IsCourseActive());
@@ -141,8 +165,9 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
         EXPECT_EQ(result.m_uEnemiesDefeated, c.felled);
     }
     ASSERT_GE(m_iTonics, 0) << "the training room never opened";
-    EXPECT_EQ(inventory.GetCountByName("HEALTH_ITEM"), m_iTonics + 1);
-    EXPECT_EQ(inventory.GetMoney(0), m_uMoney + 40u);
+    ASSERT_GE(m_iTonicsBeforeWarden, 0) << "the warden's challenge never began";
+    EXPECT_EQ(m_iTonicsBeforeWarden, m_iTonics + 1);
+    EXPECT_EQ(m_uMoneyBeforeWarden, m_uMoney + 40u);
 }
 
 // The device yard's drill runs on its scripts: each device Tavi uses counts as disarmed and
@@ -188,4 +213,34 @@ TEST_F(CoursesRoadGameTest, TheDeviceYardsScriptsDisarmScoreAndEndTheDrill)
                text.find("Loud Devices") != std::string::npos;
     });
     EXPECT_NE(named, m_popups.end());
+}
+
+// The warden's challenge chosen from the list: the warden waits invulnerable at the gate
+// until Tavi comes near and answers its taunt; its grunts stay back while it stands; when it
+// falls its script wins the mission, whose bronze and silver tiers pay the money and the
+// tonic into Tavi's pack, and leaving its summary goes back to the course list.
+TEST_F(CoursesRoadGameTest, TheWardensFallWinsItsChallengeByTheYardsScript)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    CSimulator& sim = GetSimulator();
+    ASSERT_TRUE(m_counted.count("warden_challenge")) << "never played";
+    const SCounted& c = m_counted["warden_challenge"];
+    EXPECT_TRUE(c.talked);
+    EXPECT_EQ(c.kills, 1);
+    EXPECT_GT(c.points, 0);
+    EXPECT_EQ(c.earlySpawns, 0);
+    ASSERT_EQ(c.summaries, 1);
+    EXPECT_NE(c.awards[0].find("Course complete!"), std::string::npos) << c.awards[0];
+    EXPECT_EQ(c.afterSummary, "sparhall");
+
+    const uint8_t index = sim.FindCourseByName(handle_str<0>("warden_challenge"));
+    ASSERT_NE(index, 0);
+    const SSimulatorCourse* course = sim.GetCourse(index);
+    EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0);
+    EXPECT_NE(course->m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_NE(course->m_aRewards[1].m_uFlags & SSimulatorReward::kEarned, 0);
+    EXPECT_EQ(course->m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0) << "its score is far from gold";
+    ASSERT_GE(m_iTonicsBeforeWarden, 0);
+    EXPECT_EQ(GetInventorySystem().GetCountByName("HEALTH_ITEM"), m_iTonicsBeforeWarden + 1);
+    EXPECT_EQ(GetInventorySystem().GetMoney(0), m_uMoneyBeforeWarden + 75u);
 }
