@@ -33,6 +33,7 @@ struct SCounted
     bool talked = false;    // a conversation ran
     int earlySpawns = 0;    // characters of spawners with death triggers before the course was won
     std::string afterSummary; // the live menu once its summary closed
+    bool listOpened = false;  // the course list opened while it ran
     // The awards and results texts of each summary, in order.
     std::vector<std::string> awards, results;
 };
@@ -81,6 +82,7 @@ class CoursesRoadGameTest : public StartingGameTest
                 m_uMoneyBeforeWarden = GetInventorySystem().GetMoney(0);
             }
             if (GetConversationSystem().IsActive()) c.talked = true;
+            if (std::strcmp(menu, "sparhall") == 0) c.listOpened = true;
             if (!(s.m_uRunFlags & SSimulatorCourseState::kRunWon))
                 for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
                     if (s.m_aSpawners[i].m_iDeathTriggerCount > 0)
@@ -118,6 +120,19 @@ class CoursesRoadGameTest : public StartingGameTest
     int32_t m_iTonicsBeforeWarden = -1;
     uint32_t m_uMoneyBeforeWarden = 0;
 };
+
+// The course of the name is completed with its first `earned` reward tiers earned; its index
+// is given back (0 when it is not found).
+void ExpectCompleted(const char* name, int32_t earned, uint8_t& index)
+{
+    CSimulator& sim = GetSimulator();
+    index = sim.FindCourseByName(handle_str<0>(name));
+    ASSERT_NE(index, 0) << name;
+    const SSimulatorCourse* course = sim.GetCourse(index);
+    EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0) << name;
+    for (int32_t tier = 0; tier < earned; ++tier)
+        EXPECT_NE(course->m_aRewards[tier].m_uFlags & SSimulatorReward::kEarned, 0) << name << " tier " << tier;
+}
 } // namespace
 
 // Each drill counts what its objective asks for, up to its limit, and is won: Tavi fells the
@@ -146,19 +161,14 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
         {"first_blow_drill", &SCounted::executions, 5, 0, 2},
         {"post_breaker", &SCounted::destroyed, 2, 0, 1},
     };
-    CSimulator& sim = GetSimulator();
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_counted.count(c.name)) << "never played";
         EXPECT_EQ(m_counted[c.name].*c.counter, c.limit);
         EXPECT_EQ(m_counted[c.name].summaries, c.summaries);
-        const uint8_t index = sim.FindCourseByName(handle_str<0>(c.name));
-        ASSERT_NE(index, 0);
-        const SSimulatorCourse* course = sim.GetCourse(index);
-        EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0);
-        for (int32_t tier = 0; tier < 2; ++tier)
-            EXPECT_NE(course->m_aRewards[tier].m_uFlags & SSimulatorReward::kEarned, 0) << "tier " << tier;
+        uint8_t index = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectCompleted(c.name, 2, index));
         SSimulatorResult result;
         ASSERT_TRUE(SSimulatorResult::Load(index, result));
         EXPECT_GT(result.m_uTotalScore, 0u);
@@ -174,7 +184,8 @@ TEST_F(CoursesRoadGameTest, EachDrillCountsWhatItsObjectiveAsksAndIsWonAndKept)
 // gives a score bonus, the first one brings the guard out, and the release lever calls it off.
 // Pulled with a device left, the lever loses the first try; pulled after all three on the
 // second, it adds its points and wins the drill, whose summary counts the three bonuses, and
-// the loud drill, locked until then, is opened with a popup that names it.
+// the loud drill, locked until then, is opened with a popup that names it; chosen from the
+// list, the loud drill is left by the yard's way out, whose question leads back to the list.
 TEST_F(CoursesRoadGameTest, TheDeviceYardsScriptsDisarmScoreAndEndTheDrill)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
@@ -192,12 +203,8 @@ TEST_F(CoursesRoadGameTest, TheDeviceYardsScriptsDisarmScoreAndEndTheDrill)
     EXPECT_NE(c.results[1].find("Score bonuses"), std::string::npos) << c.results[1];
     EXPECT_NE(c.results[1].find("3 X 250 = 750"), std::string::npos) << c.results[1];
 
-    const uint8_t index = sim.FindCourseByName(handle_str<0>("silent_devices"));
-    ASSERT_NE(index, 0);
-    const SSimulatorCourse* course = sim.GetCourse(index);
-    EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0);
-    for (int32_t tier = 0; tier < 3; ++tier)
-        EXPECT_NE(course->m_aRewards[tier].m_uFlags & SSimulatorReward::kEarned, 0) << "tier " << tier;
+    uint8_t index = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleted("silent_devices", 3, index));
     SSimulatorResult result;
     ASSERT_TRUE(SSimulatorResult::Load(index, result));
     EXPECT_EQ(result.m_uScore, 750);
@@ -213,6 +220,11 @@ TEST_F(CoursesRoadGameTest, TheDeviceYardsScriptsDisarmScoreAndEndTheDrill)
                text.find("Loud Devices") != std::string::npos;
     });
     EXPECT_NE(named, m_popups.end());
+    ASSERT_TRUE(m_counted.count("loud_devices")) << "never played";
+    EXPECT_EQ(m_counted["loud_devices"].summaries, 0);
+    EXPECT_TRUE(m_counted["loud_devices"].listOpened);
+    EXPECT_NE(std::find(m_popups.begin(), m_popups.end(), "Leave this course and return to the training room?"),
+              m_popups.end());
 }
 
 // The warden's challenge chosen from the list: the warden waits invulnerable at the gate
@@ -233,13 +245,10 @@ TEST_F(CoursesRoadGameTest, TheWardensFallWinsItsChallengeByTheYardsScript)
     EXPECT_NE(c.awards[0].find("Course complete!"), std::string::npos) << c.awards[0];
     EXPECT_EQ(c.afterSummary, "sparhall");
 
-    const uint8_t index = sim.FindCourseByName(handle_str<0>("warden_challenge"));
-    ASSERT_NE(index, 0);
-    const SSimulatorCourse* course = sim.GetCourse(index);
-    EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0);
-    EXPECT_NE(course->m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
-    EXPECT_NE(course->m_aRewards[1].m_uFlags & SSimulatorReward::kEarned, 0);
-    EXPECT_EQ(course->m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0) << "its score is far from gold";
+    uint8_t index = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleted("warden_challenge", 2, index));
+    EXPECT_EQ(sim.GetCourse(index)->m_aRewards[2].m_uFlags & SSimulatorReward::kEarned, 0)
+        << "its gold tier asks for a score far above the mission's";
     ASSERT_GE(m_iTonicsBeforeWarden, 0);
     EXPECT_EQ(GetInventorySystem().GetCountByName("HEALTH_ITEM"), m_iTonicsBeforeWarden + 1);
     EXPECT_EQ(GetInventorySystem().GetMoney(0), m_uMoneyBeforeWarden + 75u);
