@@ -215,9 +215,11 @@ void CSimulator::ProcessSpawners()
     for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
     {
         SSimulatorSpawner& sp = s.m_aSpawners[i];
+        // The first update gives each spawner without a slot its first delay; one that its
+        // switch, its count or its triggers hold back waits for its ready test instead.
         if (first && sp.m_uSlot == 255)
         {
-            ScheduleSpawn(sp, now);
+            if (!IsSpawnerHeldBack(sp)) ScheduleSpawn(sp, now);
             continue;
         }
         if (villainHeld && !(sp.m_uFlags & SSimulatorSpawner::kAttackProtect)) continue;
@@ -246,24 +248,29 @@ bool CSimulator::IsSpawnerReady(SSimulatorSpawner& sp, float now)
     if (sp.m_fSpawnTime == 0.0f && now >= sp.m_fNextCheckTime && s.m_spawnPoints.m_iCount > 0)
     {
         sp.m_fNextCheckTime = now + 1.0f;
-        bool blocked = !(sp.m_uFlags & SSimulatorSpawner::kEnabled);
-        blocked = blocked || (sp.m_uCount != 0 && sp.m_uSpawned >= sp.m_uCount);
-        blocked = blocked || ((sp.m_uFlags & SSimulatorSpawner::kSingle) && IsLivingActor(sp.m_uLiveEntity));
-        blocked = blocked || (sp.m_fDangerLevel != 0.0f && sp.m_fDangerLevel > s.m_fDangerTime);
-        blocked = blocked || (sp.m_uProtectCount && s.m_uProtectLost < sp.m_uProtectCount);
-        blocked = blocked || (sp.m_uDestroyCount && s.m_uDestroyed < sp.m_uDestroyCount);
-        blocked = blocked || (sp.m_uKillCount && s.m_uKills < sp.m_uKillCount);
-        for (int32_t t = 0; t < sp.m_iDeathTriggerCount && !blocked; ++t)
-        {
-            const SSimulatorSpawner::SPair& trigger = sp.m_aDeathTriggers[t];
-            const uint16_t defeats = trigger.m_uCharacter < SSimulatorCourseState::kMaxCharacters
-                                         ? s.m_auDefeats[trigger.m_uCharacter]
-                                         : 0;
-            blocked = defeats < trigger.m_uCount;
-        }
-        if (!blocked) ScheduleSpawn(sp, now);
+        if (!IsSpawnerHeldBack(sp)) ScheduleSpawn(sp, now);
     }
     return sp.m_fSpawnTime != 0.0f && now >= sp.m_fSpawnTime;
+}
+
+bool CSimulator::IsSpawnerHeldBack(const SSimulatorSpawner& sp) const
+{
+    const SSimulatorCourseState& s = m_state;
+    bool blocked = !(sp.m_uFlags & SSimulatorSpawner::kEnabled);
+    blocked = blocked || (sp.m_uCount != 0 && sp.m_uSpawned >= sp.m_uCount);
+    blocked = blocked || ((sp.m_uFlags & SSimulatorSpawner::kSingle) && IsLivingActor(sp.m_uLiveEntity));
+    blocked = blocked || (sp.m_fDangerLevel != 0.0f && sp.m_fDangerLevel > s.m_fDangerTime);
+    blocked = blocked || (sp.m_uProtectCount && s.m_uProtectLost < sp.m_uProtectCount);
+    blocked = blocked || (sp.m_uDestroyCount && s.m_uDestroyed < sp.m_uDestroyCount);
+    blocked = blocked || (sp.m_uKillCount && s.m_uKills < sp.m_uKillCount);
+    for (int32_t t = 0; t < sp.m_iDeathTriggerCount && !blocked; ++t)
+    {
+        const SSimulatorSpawner::SPair& trigger = sp.m_aDeathTriggers[t];
+        const uint16_t defeats =
+            trigger.m_uCharacter < SSimulatorCourseState::kMaxCharacters ? s.m_auDefeats[trigger.m_uCharacter] : 0;
+        blocked = defeats < trigger.m_uCount;
+    }
+    return blocked;
 }
 
 bool CSimulator::Spawn(SSimulatorSpawner& sp, float limit)

@@ -405,9 +405,10 @@ class CSimulator final : public ISimulator
     // The comic mission's hero and villain, and handing the hero to a player.
     const char* GetComicMissionVillain() const { return GetVillainName(); }
     void SetComicMissionHeroPlayer(int32_t player) { GiveHeroToPlayer(player); }
-    // Whether leaving the course returns the party to the zone it came from: a comic
-    // mission does (it was pushed as a side mission).
-    bool ReturnsToZone() const { return IsComicMission(); }
+    // Whether leaving the course returns the party to the zone it came from: a course set
+    // up with the set-up flag does (a comic mission started from the campaign, whose zone
+    // was pushed as a side mission); one chosen in the training room goes back to its list.
+    bool ReturnsToZone() const { return GetSetupFlag(); }
     // The party's records stay as they are while a course is set up and not yet begun.
     bool IsPartyUpdateBlocked() const { return IsCourseActive() && IsCoursePending(); }
     // Whether the character is the running course's boss (its name, ignoring case).
@@ -459,6 +460,9 @@ class CSimulator final : public ISimulator
     void RunVillainEncounter();
     void ScheduleSpawn(SSimulatorSpawner& spawner, float now);
     bool IsSpawnerReady(SSimulatorSpawner& spawner, float now);
+    // Whether the spawner's switch, count, live character, danger, counters or death
+    // triggers keep it from spawning now.
+    bool IsSpawnerHeldBack(const SSimulatorSpawner& spawner) const;
     void ReleaseActor(int32_t player, CActor* actor);
     uint8_t GetFlags() const { return m_uFlags; }
     // The latest map-load line, course package, hero picks, spawn point and loading

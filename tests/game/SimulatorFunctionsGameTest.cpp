@@ -152,6 +152,11 @@ TEST_F(SimulatorFunctionsGameTest, DuringACourseSlotsOutsideTheMaskAreIgnoredAnd
     EXPECT_EQ(sim.GetCourseState().m_uSpawnSlotMask, mask);
     ASSERT_TRUE(Exec("runscript setSimulatorSpawnSlotEnabled(6,0,0)"));
     EXPECT_EQ(sim.GetCourseState().m_uSpawnSlotMask, mask & ~(1u << 1));
+    // Scripts write the switches as texts: "true" enables the slot again, "false" disables it.
+    ASSERT_TRUE(Exec("runscript setSimulatorSpawnSlotEnabled(6,'false','true')"));
+    EXPECT_EQ(sim.GetCourseState().m_uSpawnSlotMask, mask);
+    ASSERT_TRUE(Exec("runscript setSimulatorSpawnSlotEnabled(6,'false','false')"));
+    EXPECT_EQ(sim.GetCourseState().m_uSpawnSlotMask, mask & ~(1u << 1));
 
     // In a course the objective score counts; the end dialog is offered.
     const uint16_t score = sim.GetCourseState().m_uScore;

@@ -25,6 +25,7 @@
 #include "script/ConversationSystem.h"
 #include "simulator/Simulator.h"
 #include "simulator/SimulatorWorld.h"
+#include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -376,6 +377,41 @@ TEST_F(SimulatorGameTest, InAComicMissionTheSpawnTimersStandWhileItsHeroIsBelowH
     EXPECT_GE(GetMap().GetEffectiveLevel(&level), 0);
 }
 
+// The warden's grunts come only after the warden has fallen: the course's first update gives
+// them no spawn time while their death trigger holds them back, and the warden's fall (its
+// deathtargets run the yard's script) wins the comic mission; chosen from the course list, it
+// goes back to that list when it is left.
+TEST_F(SimulatorGameTest, ASpawnerHeldByItsDeathTriggerWaitsForItFromTheFirstUpdate)
+{
+    ASSERT_TRUE(Exec("runscript loadSim(2,1,0)"));
+    ASSERT_TRUE(UntilCourseRuns());
+    CSimulator& sim = GetSimulator();
+    SSimulatorCourseState& s = sim.GetCourseState();
+    SSimulatorSpawner* grunts = nullptr;
+    for (int32_t i = 0; i < s.m_iSpawnerCount; ++i)
+        if (s.m_aSpawners[i].m_iDeathTriggerCount > 0) grunts = &s.m_aSpawners[i];
+    ASSERT_NE(grunts, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 6.0f));
+    EXPECT_EQ(grunts->m_uSpawned, 0);
+    EXPECT_EQ(grunts->m_fSpawnTime, 0.0f);
+
+    ASSERT_NE(s.m_pVillain, nullptr);
+    CActor* villain = GetActor(s.m_pVillain->m_uLiveEntity);
+    ASSERT_NE(villain, nullptr);
+    EXPECT_FALSE(sim.CheckCourseWon());
+    villain->SetInvulnerable(0.0f);
+    villain->KillByFall();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_TRUE(sim.CheckCourseWon());
+    // Chosen in the training room (not set up from the campaign), the mission's summary
+    // answered with leave goes back to the course list in the yard.
+    ASSERT_FALSE(sim.GetSetupFlag());
+    ASSERT_TRUE(Exec("simsummaryresponse 1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "sparhall");
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_sim_arena");
+}
+
 TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 {
     // At the main menu no player has a hero yet; only two characters are unlocked.
@@ -401,10 +437,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: two visible arenas (the one for another platform takes no slot),
-    // fourteen courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 2);
-    ASSERT_EQ(sim.GetCourseCount(), 14);
+    // The demo's data: three visible arenas (the one for another platform takes no slot),
+    // sixteen courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 3);
+    ASSERT_EQ(sim.GetCourseCount(), 16);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;

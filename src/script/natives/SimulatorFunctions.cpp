@@ -16,6 +16,7 @@
 #include "online/NetMenuManager.h"
 #include "online/session/NetPlayManager.h"
 #include "script/ScriptSystem.h"
+#include "script/natives/NativeConventions.h"
 #include "script/natives/NativeTables.h"
 #include "script/natives/SimulatorFunctions.h"
 #include "simulator/Simulator.h"
@@ -226,6 +227,15 @@ CVariable* EndComicMissionAfterAsyncFn(SScriptArgs*)
     return nullptr;
 }
 
+// A truth argument: the text "TRUE" in any case, as scripts write it ("true", "false"), or
+// a non-zero number, as the menus' command lines pass it.
+bool TruthArg(const SScriptArgs* args, int32_t index)
+{
+    const CVariable* v = GetScriptArg(args, index);
+    if (!v) return false;
+    return v->GetType() == kScriptString ? v->IsTrue() : v->AsInt() != 0;
+}
+
 uint8_t CourseIndex(int32_t value)
 {
     return uint8_t(value < 0 || value > 254 ? 255 : value);
@@ -243,8 +253,7 @@ CVariable* LoadSimFn(SScriptArgs* args)
     for (int32_t p = 0; p < CGame::kPlayers; ++p)
         game.ChangeActivatingHero(p, handle_str<0>());
     GetCommand().Execute("builddefaultteam");
-    GetSimulator().SetupCourse(CourseIndex(GetScriptArgInt(args, 0)), uint8_t(GetScriptArgInt(args, 1) != 0),
-                               GetScriptArgInt(args, 2) != 0);
+    GetSimulator().SetupCourse(CourseIndex(GetScriptArgInt(args, 0)), uint8_t(TruthArg(args, 1)), TruthArg(args, 2));
     return nullptr;
 }
 // The current zone is kept on the side-mission stack, then the course is set up.
@@ -263,8 +272,7 @@ CVariable* SetSimulatorSpawnSlotEnabledFn(SScriptArgs* args)
 {
     const int32_t slot = GetScriptArgInt(args, 0);
     if (slot < kFirstSpawnSlot || slot > kLastSpawnSlot) return nullptr;
-    GetSimulator().SetSpawnSlotEnabled(uint32_t(slot), GetScriptArgInt(args, 2) != 0,
-                                       GetScriptArgInt(args, 1) != 0);
+    GetSimulator().SetSpawnSlotEnabled(uint32_t(slot), TruthArg(args, 2), TruthArg(args, 1));
     return nullptr;
 }
 CVariable* GetEntityIdFromSpawnSlotFn(SScriptArgs* args)
