@@ -91,7 +91,7 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
             climbStyled = climbStyled && WearsStyle(*lead, "data/fightstyles/interact_climbing");
         }
         // The pool: the zone is under water while the lead is in it, the lead wears the
-        // swimming moves and its lunge carries it along.
+        // swimming moves and the lunge that SMASH winds up carries it along.
         if (GetMap().IsUnderwater())
         {
             if (!swam) swimStart = at;
@@ -119,11 +119,12 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
     // Each move ran through the handler its style names.
     static const char* const kHandlers[] = {"ch_pushpull_begin", "ch_pushpull_lockon", "ch_pushpull_moving",
                                             "ch_pushpull_end",   "ch_climbing",        "ch_swim",
-                                            "ch_move_swim",      "ch_swim_charge",     "ch_telekinesis"};
+                                            "ch_move_swim",      "ch_swim_hold_smash", "ch_swim_charge",
+                                            "ch_telekinesis"};
     for (const char* handler : kHandlers)
         EXPECT_TRUE(handlers.count(GetCombatNodeHandler(handler))) << "the lead never ran " << handler;
-    for (const char* node : {"pushpull_push", "pushpull_pull", "climb_over", "swim_stroke", "swim_charge",
-                             "power_smash_lift_hold"})
+    for (const char* node : {"pushpull_push", "pushpull_pull", "climb_over", "swim_stroke", "swim_smash",
+                             "swim_charge", "power_smash_lift_hold"})
         EXPECT_TRUE(nodes.count(node)) << "the lead never entered " << node;
 
     // The push moved the block south at 40 units a second for over half a second, along
@@ -141,7 +142,7 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
     EXPECT_TRUE(climbStyled);
 
     EXPECT_TRUE(swam) << "the lead never swam";
-    EXPECT_GT(swimFarthest, 30.0f) << "the lunges did not carry the swimmer";
+    EXPECT_GT(swimFarthest, 30.0f) << "the lunge did not carry the swimmer";
     EXPECT_TRUE(dryAfterwards) << "the swimming moves stayed on out of the pool";
     EXPECT_FALSE(GetMap().IsUnderwater());
 
