@@ -213,7 +213,8 @@ void CActor::ApplyControl(SActorControl& control)
     const bool gravity = !TestFlag(2);
     if (m_bFlying)
         ControlFly(control);
-    else if (GetMap().IsUnderwater())
+    else if (GetMap().IsUnderwater() && gravity && GetSupport() == 0)
+        // Under water only an actor afloat swims; one that stands on something walks.
         ControlUnderwater(control);
     else if (gravity && GetSupport() == 0)
         ControlAirborne(control);

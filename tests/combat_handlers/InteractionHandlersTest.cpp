@@ -11,6 +11,8 @@
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/HandlerActorState.h"
@@ -56,6 +58,11 @@ class InteractionHandlersTest : public ActorTest
         ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
         m_pHero = Spawn({{"character", "tavi"}});
         ASSERT_NE(m_pHero, nullptr);
+        // The style's telekinesis moves answer to the second power slot under its default
+        // name, whatever power the demo's hero has there.
+        SCharacterRecord* record = GetCharacterRecordOf(m_pHero);
+        ASSERT_NE(record, nullptr);
+        record->SetPowerName(1, "power_smash");
         m_pHero->CancelThink();
         m_pHero->SetAiControlled(false);
         m_pHero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});

@@ -2,7 +2,8 @@
 // 0's pad: the hero takes hold of the push block and, while GUARD is held, the stick pushes
 // it along the world x axis with the hero behind it as one couple; letting go of GUARD
 // ends the push. Then the hero's telekinesis lifts the light crate, the stick steers it and
-// releasing the power throws it.
+// releasing the power throws it. Under water a hero that stands on the ground walks on,
+// and only one afloat is left to drift.
 #include <cmath>
 #include <string>
 
@@ -124,4 +125,30 @@ TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekine
     EXPECT_FALSE(crate->TestFlag(kFlagNoGravity));
     EXPECT_GT(crate->GetVelocity().x, 100.0f);
     Stick(0.0f, 0.0f, 0.0f);
+}
+
+TEST_F(InteractionHandlersGame, UnderWaterAHeroOnTheGroundWalksOnAndOneAfloatOnlyDrifts)
+{
+    CActor* hero = StartHero({-140.0f, 650.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    Wait(0.3f);
+    Stick(1.0f, 0.0f, 1.0f);
+    Wait(0.5f);
+    ASSERT_TRUE(Exec("runscript setUnderWater(1)"));
+    const float wet = hero->GetOrigin().x;
+    Wait(1.0f);
+    // Coasting to a stop would carry it some 30 units.
+    EXPECT_GT(hero->GetOrigin().x - wet, 100.0f) << "the hero on the pool's floor stopped dead";
+
+    // Off the ground the stick moves nobody: the swimmer floats where it is.
+    Stick(0.0f, 0.0f, 0.0f);
+    Wait(0.5f);
+    const SVec3 at = hero->GetOrigin();
+    hero->TeleportTo({at.x, at.y, at.z + 80.0f}, hero->GetAngles());
+    hero->SetVelocity({0.0f, 0.0f, 0.0f});
+    Stick(1.0f, 0.0f, 1.0f);
+    Wait(0.3f);
+    EXPECT_LT(std::fabs(hero->GetOrigin().x - at.x), 5.0f);
+    Stick(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(Exec("runscript setUnderWater(0)"));
 }

@@ -315,6 +315,7 @@ const SRoad kRoads[] = {
      2,
      {"main", "pda", "loading"},
      "demo_zone2"},
+    {"interact.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"screens_myteam.txt",
      {"demo_zone", "demo_zone2", "demo_fen"},
      "-",
