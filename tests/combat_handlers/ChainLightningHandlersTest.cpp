@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "actors/ActorControl.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/handlers/ChainLightningHandlers.h"
@@ -94,7 +96,11 @@ class ChainLightningTest : public HandlerStyleTest
     CActor* Hero(const SVec3& at)
     {
         CActor* hero = StyledHero("tavi", at);
-        if (hero) hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        if (!hero) return nullptr;
+        hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        // The style's chains answer to the second power slot under its default name,
+        // whatever power the demo's hero has there.
+        if (SCharacterRecord* record = GetCharacterRecordOf(hero)) record->SetPowerName(1, "power_smash");
         return hero;
     }
     // A still foe of the character standing at the offset from the hero.
