@@ -2,6 +2,8 @@
 // chains its power slots to the moves its record names, and the brain reads each move's
 // AI keys ("aitype", "aicanuse", "aireusetime") from the demo's power style. The guard's
 // decision offers no powers; the first attack chains all four.
+#include <string>
+
 #include "game/LoneHeroGame.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -32,12 +34,16 @@ TEST_F(LoneHeroGame, AnAiDrivenHeroReadsItsPowersFromTheMovesItsNodeChainsTo)
     brain->RefreshPowerInfo();
     EXPECT_EQ(brain->mPowerFlags[3], 0u);
     EXPECT_FALSE(brain->mFlagsH & (1u << 6)) << "the special counts";
-    // The first power has no move of its own: with slot 3 emptied no slot counts.
+    // The first power has no move of its own: with the second slot's lift and the slot 3
+    // special emptied no slot counts.
+    const std::string second = record->GetPowerName(1);
+    record->SetPowerName(1, "");
     record->SetPowerName(3, "");
     brain->RefreshPowerInfo();
     for (int32_t slot = 0; slot < 4; ++slot)
         EXPECT_EQ(brain->mPowerFlags[slot], 0u) << slot;
     EXPECT_TRUE(brain->mFlagsH & (1u << 6)) << "no power counts";
+    record->SetPowerName(1, second.c_str());
     record->SetPowerName(3, "ashblade_vorkan");
 
     // "ember_wave": an area power the AI may use, six seconds apart.

@@ -11,6 +11,7 @@
 #include "core/data/XmlbDocument.h"
 #include "core/data/Strings.h"
 #include "actors/Actor.h"
+#include "ai/ActorAIDecision.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/items/InventorySystem.h"
@@ -633,7 +634,10 @@ TEST_F(ResultsLookGame, TheBoardDrawsThePlayersOnItsPanelWithTheirRanksAndAwardI
             if (std::strstr(GetDrawnTextString(i)->text, text)) return true;
         return false;
     };
-    const char* first = GetGameObject().GetPlayerDisplayName(0);
+    // A player's header is the name of the hero that player drives.
+    const CActor* lead = GetPlayerHero(0);
+    ASSERT_TRUE(lead && lead->GetStatRecord());
+    const char* first = lead->GetStatRecord()->GetDisplayName(lead);
     ASSERT_TRUE(first && first[0]);
     Frame();
     EXPECT_TRUE(drawn(first)) << first;

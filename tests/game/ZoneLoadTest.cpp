@@ -411,10 +411,11 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 14);
+    ASSERT_EQ(record.m_iSpawned, 18);
     EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
     for (const char* name :
-         {"landing_tale", "training_door", "lore_stone", "blink_portal", "landing_lamp", "muster_stone"})
+         {"landing_tale", "training_door", "lore_stone", "blink_portal", "landing_lamp", "muster_stone", "landing_block",
+          "landing_climb_wall", "landing_deep_water", "landing_crate"})
         EXPECT_NE(GetWorld()->FindEntityByName(name), nullptr) << name;
     EXPECT_NE(GetWorld()->FindEntityByName("stage_stair"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_gate"), nullptr);
