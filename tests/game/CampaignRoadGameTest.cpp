@@ -205,3 +205,50 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     EXPECT_NE(endMusic, -1) << "the landing after the credits played no music of its own";
     EXPECT_NE(endMusic, stageMusic) << "the won campaign's landing plays the stage's theme";
 }
+
+// The campaign's pressed road (campaign.txt) through the stage: while the stage's cut scene
+// plays no blow lands and no hero is switched, the camera's view narrows on the marker, and
+// all of it is given back, the view widened again for the landing after the stage.
+TEST_F(CampaignRoadGameTest, TheStagesCutSceneLocksCombatAndNarrowsTheView)
+{
+    static Gap::Display::igInputScript script;
+    uint32_t frames = 0;
+    std::string why;
+    ASSERT_TRUE(LoadRoad("campaign.txt", script, frames, &why)) << why;
+    bool scene = false, lockedDuring = true, releasedAfter = false, stage = false, landingAfter = false;
+    float narrowest = 180.0f, fovBefore = 0.0f, fovAtLanding = 0.0f;
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
+        ASSERT_TRUE(Frame());
+        if (!GetMap().IsZoneActive()) continue;
+        const std::string zone = GetMap().GetCurrentZoneName();
+        const bool locked = GetMap().IsCombatLocked() && GetGameObject().IsHandOverLocked();
+        if (zone == "demo_stage")
+        {
+            if (!stage) fovBefore = GetCamera().GetFOV();
+            stage = true;
+            if (GetHud().IsCutScene())
+            {
+                scene = true;
+                lockedDuring = lockedDuring && locked;
+            }
+            else if (scene && !releasedAfter)
+                releasedAfter = !GetMap().IsCombatLocked() && !GetGameObject().IsHandOverLocked();
+            narrowest = std::min(narrowest, GetCamera().GetFOV());
+        }
+        else if (stage && zone == "demo_zone2")
+        {
+            landingAfter = true;
+            fovAtLanding = GetCamera().GetFOV();
+        }
+    }
+    ASSERT_TRUE(scene) << "the stage played no cut scene";
+    EXPECT_TRUE(lockedDuring) << "a blow could land or a hero be switched during the stage's cut scene";
+    EXPECT_TRUE(releasedAfter) << "the stage's cut scene kept combat or the hero switch locked";
+    EXPECT_NEAR(narrowest, 50.0f, 1.0f) << "the stage's cut scene did not narrow the view";
+    ASSERT_TRUE(landingAfter) << "the road never came back to the landing";
+    EXPECT_NEAR(fovAtLanding, fovBefore, 0.5f) << "the landing kept the stage's narrowed view";
+}
