@@ -31,6 +31,9 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
+#include "app/TextPanePool.h"
+#include "script/ConversationSystem.h"
+#include "script/ScriptSystem.h"
 #include "ui/menus/MenuMgr.h"
 #include "support/ProgramRun.h"
 
@@ -206,10 +209,11 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     EXPECT_NE(endMusic, stageMusic) << "the won campaign's landing plays the stage's theme";
 }
 
-// The campaign's pressed road (campaign.txt) through the stage: while the stage's cut scene
-// plays no blow lands and no hero is switched, the camera's view narrows on the marker, and
+// The campaign's pressed road (campaign.txt) through the stage: the guard's parley lets
+// Brannoc, whom the road leads there, give his name; while the stage's cut scene plays no blow lands
+// and no hero is switched, the camera's view narrows on the marker, and
 // all of it is given back, the view widened again for the landing after the stage.
-TEST_F(CampaignRoadGameTest, TheStagesCutSceneLocksCombatAndNarrowsTheView)
+TEST_F(CampaignRoadGameTest, TheStagesParleyAndCutSceneSetTheScene)
 {
     static Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -217,6 +221,8 @@ TEST_F(CampaignRoadGameTest, TheStagesCutSceneLocksCombatAndNarrowsTheView)
     ASSERT_TRUE(LoadRoad("campaign.txt", script, frames, &why)) << why;
     bool scene = false, lockedDuring = true, releasedAfter = false, stage = false, landingAfter = false;
     float narrowest = 180.0f, fovBefore = 0.0f, fovAtLanding = 0.0f;
+    // Whether the guard's parley let Brannoc, whom the road leads there, give his name.
+    bool offered = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
@@ -226,6 +232,9 @@ TEST_F(CampaignRoadGameTest, TheStagesCutSceneLocksCombatAndNarrowsTheView)
         if (!GetMap().IsZoneActive()) continue;
         const std::string zone = GetMap().GetCurrentZoneName();
         const bool locked = GetMap().IsCombatLocked() && GetGameObject().IsHandOverLocked();
+        if (zone == "demo_stage" && GetConversationSystem().IsActive())
+            if (const CTextPane* pane = GetConversationSystem().GetResponsePane())
+                offered = offered || std::string(pane->m_sText.c_str()).find("I am Brannoc the Grey") != std::string::npos;
         if (zone == "demo_stage")
         {
             if (!stage) fovBefore = GetCamera().GetFOV();
@@ -245,6 +254,7 @@ TEST_F(CampaignRoadGameTest, TheStagesCutSceneLocksCombatAndNarrowsTheView)
             fovAtLanding = GetCamera().GetFOV();
         }
     }
+    EXPECT_TRUE(offered) << "the guard's parley let the led Brannoc give no name";
     ASSERT_TRUE(scene) << "the stage played no cut scene";
     EXPECT_TRUE(lockedDuring) << "a blow could land or a hero be switched during the stage's cut scene";
     EXPECT_TRUE(releasedAfter) << "the stage's cut scene kept combat or the hero switch locked";
