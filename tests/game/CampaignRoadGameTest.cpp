@@ -28,6 +28,7 @@
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
@@ -204,6 +205,7 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     EXPECT_TRUE(hudBackAtLanding) << "the HUD stayed hidden after the credits";
     EXPECT_NE(GetCamera().GetMode(), 10) << "the camera kept the script's focus after the credits";
     EXPECT_TRUE(remembered) << "the campaign's end is not remembered";
+    EXPECT_TRUE(GetOptions().GetStoredEpilogue() & (1u << 1)) << "the options do not keep the won campaign";
     EXPECT_NE(stageMusic, -1) << "the landing played no music of its own";
     EXPECT_NE(endMusic, -1) << "the landing after the credits played no music of its own";
     EXPECT_NE(endMusic, stageMusic) << "the won campaign's landing plays the stage's theme";
