@@ -20,11 +20,15 @@ vibrate("", "RUMBLE", 0.4, 0.5)
 waittimed(1.0)
 startConversation("demo_stage_guard")
 # Seven seconds after the load a cut scene: the screen fades, the camera moves in towards
-# the marker, a message tells of the guard's call and a grub is spawned at the marker; then
-# the screen fades back in.
+# the marker and its view narrows, a message tells of the guard's call and a grub is spawned
+# at the marker; then the screen fades back in. From the fade to the scene's end no blow
+# lands and no player switches heroes.
 waittimed(4.0)
+lockCombat("TRUE")
+setCharSwitchingOn("FALSE")
 startCutScene("TRUE", "FALSE")
 cameraMoveRelative("0 30 -20", 0.5, "FALSE")
+cameraFOV(50.0, 0.5)
 hudMessage(155, 2.0, "1.0 0.8 0.4")
 spawn("stage_mark", "demo_spawn_grub", "stage_called_grub", "0 0 0", "0 0 0")
 # The called grub swells over a second (to one of two sizes), turns on the leader, picks it
@@ -39,6 +43,8 @@ faceEntity("stage_called_grub", "_ACTIVE_HERO_")
 setVictim("stage_called_grub", "_ACTIVE_HERO_")
 showHealthBar("stage_called_grub", "TRUE")
 endCutScene("FALSE", "FALSE")
+lockCombat("FALSE")
+setCharSwitchingOn("TRUE")
 # The scene's fade lifts as the controls come back.
 cameraFade(0.0, 0.5)
 # Nine seconds after the load the show's cue is acted: its script (demo_mission) completes

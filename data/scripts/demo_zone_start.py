@@ -41,7 +41,13 @@ setRecallActive("TRUE")
 # Every visit marks the marsh among the places the party has seen; the stage's guard and
 # the keep count them.
 setGameFlag("demo_places", 1, 1)
-# The lever that opens the causeway's gate is marked for the party; the HUD's danger gauge
+# The lever that opens the causeway's gate is marked for the party while the gate stays
+# shut (once the gate stands open the lever has done its work); the HUD's danger gauge
 # shows the marsh is no place to linger at dusk.
-setHintType("gate_lever_1", "use")
+opened = getOpened("causeway_gate")
+if opened == 1
+    setHintType("gate_lever_1", "none")
+else
+    setHintType("gate_lever_1", "use")
+endif
 setDangerLevel(0.6)

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "entities/ActionEntity.h"
@@ -69,11 +70,14 @@ int32_t Heroes(uint32_t (&heroes)[CGame::kPlayers])
     return GetGameObject().GetHeroes(heroes, -1);
 }
 
-// The player-slot actor of the primary controller; 0 for an index outside 0 to 3.
+// The actor the primary controller's player drives (after a hero switch, the hero it
+// switched to), else the hero that holds its player slot; 0 for an index outside 0 to 3.
 uint32_t ActiveSlotActor()
 {
     const int32_t primary = GetInput().GetPrimaryController();
-    return primary >= 0 && primary < 4 ? GetActorPlayerSlots()->GetSlotCharacter(primary) : 0u;
+    if (primary < 0 || primary >= 4) return 0u;
+    if (const uint32_t driven = GetPlayerActor(primary); driven && GetActor(driven)) return driven;
+    return GetActorPlayerSlots()->GetSlotCharacter(primary);
 }
 
 // Walks the entities of a query in entity slot order (the base sort order keys every

@@ -2,11 +2,15 @@
 // time: up the keep's tower as the campaign's road goes, where the tower's first boss opens
 // the arena on the world map; the world map's travel to it from the tower's top; and there
 // the warden, the adept and the arena's ranged and special fighters, each seen standing and
-// then fallen, the arena's mission won, and the road ending in the cleared arena.
+// then fallen, the arena's mission won (its last fall in slow motion under a narrowed view,
+// which widens again), and the road ending in the cleared arena.
+#include <algorithm>
 #include <string>
 
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
 #include "game/RoadPlay.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
@@ -40,6 +44,10 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
 
     bool lockedBeforeTower = false, openAtTowerMap = false, mapFromTower = false;
     SFallWatch fighters;
+    // After the arena is won: the least game speed and field of view seen, and whether the
+    // camera's view came back to where it stood before the win.
+    float slowest = 1.0f, narrowest = 180.0f, fovBefore = 0.0f;
+    bool won = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
@@ -56,6 +64,13 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
         }
         // The fighters are placed as "arena_<kind>_1".
         if (InZone("demo_arena")) fighters.Look("arena_");
+        if (!won && InZone("demo_arena")) fovBefore = GetCamera().GetFOV();
+        won = won || ObjectiveDone("arena_fight");
+        if (won)
+        {
+            slowest = std::min(slowest, GetGameObject().GetSlowMotionFactor());
+            narrowest = std::min(narrowest, GetCamera().GetFOV());
+        }
     }
     EXPECT_TRUE(lockedBeforeTower) << "the arena stood open before the tower";
     EXPECT_TRUE(mapFromTower) << "the tower's way out opened no world map";
@@ -69,6 +84,11 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
     }
     EXPECT_TRUE(ObjectiveDone("arena_foes")) << "the fallen fighters were not all counted";
     EXPECT_TRUE(ObjectiveDone("arena_fight")) << "the arena's mission was not won";
+    EXPECT_NEAR(slowest, 0.4f, 0.01f) << "the arena's last fall played at full speed";
+    EXPECT_NEAR(narrowest, 45.0f, 1.0f) << "the camera's view did not narrow on the won arena";
+    EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 1.0f) << "the slow motion never ended";
+    EXPECT_NEAR(GetCamera().GetFOV(), fovBefore, 0.5f) << "the camera's view did not widen again";
+    EXPECT_NE(GetCamera().GetMode(), 10) << "the camera kept the script's view";
     // The road ends in the cleared arena, the party in play.
     EXPECT_TRUE(InZone("demo_arena"));
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "") << "no menu over the arena at the end";

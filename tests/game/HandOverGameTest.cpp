@@ -1,6 +1,6 @@
 // Control hand-over in the running game: on the demo zone one player with three heroes
 // holds the first; each hand-over gives the next living AI-driven hero, snaps the camera
-// to it and hands the one left back to its brain. A competitive join offers the AI heroes
+// to it, makes it the scripts' active hero and hands the one left back to its brain. A competitive join offers the AI heroes
 // and binds the chosen one; each death of the driven hero hands over, the last brings the
 // game over.
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "game/camera/Camera.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "script/ScriptSystem.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -68,6 +69,7 @@ TEST_F(HandOverGameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
         EXPECT_FALSE(next->IsAiControlled());
         ASSERT_NE(before, nullptr);
         EXPECT_TRUE(before->IsAiControlled()) << "the former hero's brain runs again";
+        EXPECT_EQ(FindScriptEntity("_ACTIVE_HERO_"), next->GetHandle()) << "the scripts' active hero";
         // The camera snapped to the new hero: it looks at it on the next frame.
         ASSERT_TRUE(Frame());
         const SVec3* look = GetCamera().GetLookAt();

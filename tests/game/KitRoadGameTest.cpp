@@ -19,6 +19,8 @@
 #include "combat/nodes/CombatNode.h"
 #include "collision/Query.h"
 #include "entities/Entity.h"
+#include "entities/GameEntity.h"
+#include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -123,7 +125,7 @@ class KitRoadGameTest : public StartingGameTest
 // At the first zone's foes the player's hero uses its first power, the guard's decision,
 // a grab whose held grub it throws, and an attack begun in the air; the fight lifts every hero to level 2; in the team menu's skills page
 // Brannoc's point buys his strike talent, which puts its power into his first slot, and back in the fight he
-// uses it.
+// uses it. The lever of the causeway's shut gate is marked for use.
 TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
@@ -150,4 +152,8 @@ TEST_F(KitRoadGameTest, TheRoadUsesTheHeroesKitOnTheFirstZonesFoes)
     EXPECT_STREQ(brannoc->GetStatRecord()->GetPowerName(0), "power_brannoc_maul");
     EXPECT_EQ(brannoc->GetStatRecord()->m_attributes.GetTalentPoints(), 0) << "the point is spent";
     EXPECT_TRUE(m_companionPowers.count("power_brannoc_maul"));
+    // The zone's script marks the lever of the gate it found shut.
+    CEntity* lever = GetWorld()->FindEntityByName("gate_lever_1");
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(static_cast<CGameEntity*>(lever)->GetHintType(), 1) << "the shut gate's lever is not marked for use";
 }

@@ -128,5 +128,5 @@ CActor* ScriptActivatorOrPrimaryHero()
     if (CActor* actor = AsActor(ScriptActivatorEntity())) return actor;
     const int32_t primary = GetInput().GetPrimaryController();
     if (primary < 0 || primary > 3) return nullptr;
-    return GetActor(GetActorPlayerSlots()->GetSlotCharacter(primary));
+    return AsActor(GetEntity(FindScriptEntity("_ACTIVE_HERO_")));
 }
