@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "characters/StatsData.h"
 #include "characters/items/InventoryItem.h"
 #include "characters/items/ItemInstance.h"
+#include "entities/World.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
 #include "powerups/AttachedPowerup.h"
@@ -104,12 +106,34 @@ class PowerupsRoadGameTest : public StartingGameTest
             // so, hence the samples every quarter second.
             if (frame % 30 == 0)
             {
+                FindBurningFoes();
                 if (fury && health <= most * 0.5f) m_furyAtHalf = true;
                 if (!fury && health <= most * 0.5f - 1.0f && classes.count("health_trigger")) m_lowWithoutFury = true;
                 if (m_furyAtHalf && !fury && health > most * 0.5f) m_furyGoneWhenMended = true;
             }
         }
     }
+    // A foe near the hero that carries the fury's burn, and whether one lost health to it.
+    void FindBurningFoes()
+    {
+        IWorld* world = GetWorld();
+        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        {
+            CActor* foe = AsActor(world->GetEntityByIndex(i));
+            if (!foe || foe->GetTeam() != kFlagTeamEnemy) continue;
+            TAttachedRef burn;
+            const bool burning = FindPowerupByName(foe, "demo_burn", &burn) && burn.IsValid();
+            const auto was = m_burning.find(foe->GetHandle());
+            if (burning && was == m_burning.end())
+                m_burning[foe->GetHandle()] = foe->GetHealth();
+            else if (was != m_burning.end() && foe->GetHealth() < was->second)
+                m_burnHurt = true;
+            if (burning && std::string(burn.Get()->GetDefinition().Get()->GetClassName()->c_str()) == "harming")
+                m_burnIsHarming = true;
+        }
+    }
+    std::map<uint32_t, float> m_burning;
+    bool m_burnHurt = false, m_burnIsHarming = false;
     std::string m_worn;
     std::set<std::string> m_classes;
     float m_mostBeforeCry = 0.0f, m_mostWithCry = 0.0f, m_mostAfterCry = 0.0f;
@@ -121,18 +145,20 @@ class PowerupsRoadGameTest : public StartingGameTest
 
 // The hero who opens the grub scouts' chest wears the charm that is its last loot; the
 // charm's thorns, mending, last stand and battle cry come onto him, the last stand's fury
-// is his at half health and leaves once he is mended, and the battle cry raises his most
-// health by half while it lasts.
+// is his at half health and leaves once he is mended, a foe his fury strikes burns, and the
+// battle cry raises his most health by half while it lasts.
 TEST_F(PowerupsRoadGameTest, TheScoutsCharmFromTheChestLendsItsPowersToItsWearer)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     EXPECT_EQ(m_worn, "tavi") << "the chest's last loot comes to the party and its finder puts it on";
-    for (const char* keyword : {"hurt_attacker", "absorb", "health_trigger", "apply_in_combat"})
+    for (const char* keyword : {"hurt_attacker", "absorb", "health_trigger", "apply_in_combat", "add_harming"})
         EXPECT_TRUE(m_classes.count(keyword)) << keyword;
     EXPECT_TRUE(m_furyAtHalf) << "the last stand's fury at half health";
     EXPECT_FALSE(m_lowWithoutFury) << "below half health the fury stays";
     EXPECT_TRUE(m_furyGoneWhenMended) << "mended above half, the fury leaves";
+    EXPECT_TRUE(m_burnIsHarming) << "a foe the fury struck burns";
+    EXPECT_TRUE(m_burnHurt) << "and loses health";
     ASSERT_GT(m_mostWithCry, 0.0f) << "the battle cry came";
     ASSERT_GT(m_mostAfterCry, 0.0f) << "and went";
     EXPECT_NEAR(m_mostWithCry, m_mostBeforeCry * 1.5f, 1.0f);
