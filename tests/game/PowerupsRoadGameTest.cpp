@@ -22,6 +22,8 @@
 #include "characters/items/ItemInstance.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
@@ -84,6 +86,16 @@ class PowerupsRoadGameTest : public StartingGameTest
             ASSERT_TRUE(Frame());
             CActor* hero = GetActor(GetPlayerActor(0));
             if (!hero || !hero->IsAlive()) continue;
+            // One charm: the companions neither wear it nor carry its powers.
+            CGame& game = GetGameObject();
+            for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+                if (CActor* other = GetActor(game.GetHero(i)); other && other != hero)
+                {
+                    std::set<std::string> classes, names;
+                    AttachedOf(other, classes, names);
+                    if (WornArmour(other) == "grub_scout" || classes.count("health_trigger"))
+                        m_companionWithCharm = other->GetCharacter().c_str();
+                }
             if (m_worn.empty() && WornArmour(hero) == "grub_scout") m_worn = hero->GetCharacter().c_str();
             std::set<std::string> classes, names;
             AttachedOf(hero, classes, names);
@@ -134,7 +146,7 @@ class PowerupsRoadGameTest : public StartingGameTest
     }
     std::map<uint32_t, float> m_burning;
     bool m_burnHurt = false, m_burnIsHarming = false;
-    std::string m_worn;
+    std::string m_worn, m_companionWithCharm;
     std::set<std::string> m_classes;
     float m_mostBeforeCry = 0.0f, m_mostWithCry = 0.0f, m_mostAfterCry = 0.0f;
     bool m_bCry = false;
@@ -143,7 +155,8 @@ class PowerupsRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// The hero who opens the grub scouts' chest wears the charm that is its last loot; the
+// The hero who opens the grub scouts' chest wears the charm that is its last loot, and his
+// companions do not; the
 // charm's thorns, mending, last stand and battle cry come onto him, the last stand's fury
 // is his at half health and leaves once he is mended, a foe his fury strikes burns, and the
 // battle cry raises his most health by half while it lasts.
@@ -152,6 +165,7 @@ TEST_F(PowerupsRoadGameTest, TheScoutsCharmFromTheChestLendsItsPowersToItsWearer
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     EXPECT_EQ(m_worn, "tavi") << "the chest's last loot comes to the party and its finder puts it on";
+    EXPECT_EQ(m_companionWithCharm, "") << "one charm, worn by its finder alone";
     for (const char* keyword : {"hurt_attacker", "absorb", "health_trigger", "apply_in_combat", "add_harming"})
         EXPECT_TRUE(m_classes.count(keyword)) << keyword;
     EXPECT_TRUE(m_furyAtHalf) << "the last stand's fury at half health";
