@@ -3,14 +3,12 @@
 // hero who wears it, which no status line shows.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
 #include "GameFixture.h"
+#include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
@@ -31,18 +29,6 @@
 
 namespace
 {
-int RoadSeconds(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return 0;
-    char line[256];
-    int seconds = 0;
-    while (std::fgets(line, sizeof(line), file))
-        if (const char* at = std::strstr(line, "# seconds:")) seconds = std::atoi(at + 10);
-    std::fclose(file);
-    return seconds;
-}
-
 // The class keywords and the names of the powerups attached to the actor.
 void AttachedOf(CActor* actor, std::set<std::string>& classes, std::set<std::string>& names)
 {
@@ -74,13 +60,12 @@ class PowerupsRoadGameTest : public StartingGameTest
     void PlayRoad()
     {
         Gap::Display::igInputScript script;
-        const std::string path = std::string(QZT_PLAYTHROUGH_DIR) + "/powerups.txt";
-        ASSERT_TRUE(script.load(path.c_str())) << script.getError();
-        const int seconds = RoadSeconds(path);
-        ASSERT_GT(seconds, 0);
+        uint32_t frames = 0;
+        std::string why;
+        ASSERT_TRUE(LoadRoad("powerups.txt", script, frames, &why)) << why;
         Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
         ASSERT_NE(context, nullptr);
-        for (uint32_t frame = 0; frame < uint32_t(seconds) * 120u; ++frame)
+        for (uint32_t frame = 0; frame < frames; ++frame)
         {
             script.apply(frame, *context);
             ASSERT_TRUE(Frame());
@@ -125,7 +110,8 @@ class PowerupsRoadGameTest : public StartingGameTest
             }
         }
     }
-    // A foe near the hero that carries the fury's burn, and whether one lost health to it.
+    // Whether a foe carries the fury's burn (a "harming" powerup), and whether one loses
+    // health after it caught fire.
     void FindBurningFoes()
     {
         IWorld* world = GetWorld();
@@ -156,10 +142,9 @@ class PowerupsRoadGameTest : public StartingGameTest
 } // namespace
 
 // The hero who opens the grub scouts' chest wears the charm that is its last loot, and his
-// companions do not; the
-// charm's thorns, mending, last stand and battle cry come onto him, the last stand's fury
-// is his at half health and leaves once he is mended, a foe his fury strikes burns, and the
-// battle cry raises his most health by half while it lasts.
+// companions do not; the charm's thorns, mending, last stand and battle cry come onto him,
+// the last stand's fury is his at half health and leaves once he is mended, a foe his fury
+// strikes burns, and the battle cry raises his most health by half while it lasts.
 TEST_F(PowerupsRoadGameTest, TheScoutsCharmFromTheChestLendsItsPowersToItsWearer)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
