@@ -354,8 +354,12 @@ int32_t CAutoSpend::AutoEquipHeroes()
         if (!records[i]) continue;
         ClearMenuInventoryList();
         // Sorted dearest first within each class, so that the first wearable entry of a
-        // class is the best the hero may wear; one item is equipped per class listed.
-        BuildMenuInventoryList(records[i]->GetControllingPlayer(true) + 2, 1);
+        // class is the best the hero may wear; one item is equipped per class listed. A hero
+        // no player drives draws from the primary player's pack: owner code 1 (no player
+        // plus 2) would list the items the other heroes wear, and one item would be worn,
+        // and lend its powers, several times over.
+        const int32_t player = records[i]->GetControllingPlayer(true);
+        BuildMenuInventoryList((player < 0 ? records[i]->GetControllingPlayer(false) : player) + 2, 1);
         if (!autoEquip(records[i])) continue;
         uint32_t lastClass = kAnyItemClass;
         for (int32_t e = 0; e < GetMenuInventoryList().iCount; ++e)
