@@ -132,7 +132,7 @@ TEST(DemoData, StringsAndValuesLoadFromTheBuiltTree)
 
     auto strings = std::make_unique<CStrings>();
     strings->Load();
-    for (uint16_t id : {3009, 10049, 10057, 100, 110})
+    for (uint16_t id : {3009, 10049, 10057, 100, 110, 2010, 2011, 2013, 2014, 2015, 2016, 2017, 2019, 2041})
         EXPECT_EQ(strstr(strings->Get(id), "Missing String"), nullptr) << id;
     EXPECT_EQ(strstr(strings->Get(110), "$A"), nullptr); // the entry for another platform is skipped
 
