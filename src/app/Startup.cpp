@@ -326,7 +326,10 @@ int RunMainLoop()
                        // second of paced frames.
                        if (gameSeconds + 1.0f < float(nextStatus - 1)) nextStatus = int(gameSeconds) + 1;
                        bool printed = false;
-                       while (gameSeconds >= float(nextStatus))
+                       // A run with an end prints no line past it, though a long frame took the
+                       // clock over more than one second.
+                       while (gameSeconds >= float(nextStatus) &&
+                              !(options.m_dSeconds >= 0.0 && double(nextStatus) > options.m_dSeconds))
                        {
                            PrintStatusLine(nextStatus++, frames);
                            printed = true;

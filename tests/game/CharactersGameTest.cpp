@@ -86,18 +86,14 @@ TEST_F(GameTest, TheHeroesProgressComesBackFromASave)
     ASSERT_EQ(Record("sela")->m_attributes.GetLevel(), 6);
     roster.UnlockCharacter(roster.FindCharacter("odo", -1));
 
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
 
     roster.AwardHeroExperience(-roster.GetExperienceForLevel(6), true);
     ASSERT_EQ(Record("sela")->m_attributes.GetLevel(), 1);
     roster.LockCharacter(roster.FindCharacter("odo", -1));
 
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     EXPECT_EQ(Record("sela")->m_attributes.GetLevel(), 6);
     EXPECT_EQ(Record("sela")->GetExperience(), uint32_t(roster.GetExperienceForLevel(6)));
     EXPECT_TRUE(roster.IsUnlocked(roster.FindCharacter("odo", -1)));

@@ -16,6 +16,7 @@
 #include "core/Command.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
 #include "os/RunOptions.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -156,4 +157,21 @@ bool GameTest::UntilZonePlaysWithHero(const char* zone)
 float GameTest::GameSeconds() const
 {
     return GetClock().GetSeconds(true);
+}
+
+bool CSavedGameBytes::Write()
+{
+    m_bytes.assign(size_t(CSaveGameStream::kCapacity), 0);
+    CSaveGameStream stream;
+    stream.BeginWrite(m_bytes.data(), int32_t(m_bytes.size()));
+    const bool written = GetGameObject().WriteSaveGame(stream);
+    m_bytes.resize(written ? size_t(stream.GetUsed()) : 0u);
+    return written;
+}
+
+bool CSavedGameBytes::Read()
+{
+    CSaveGameStream stream;
+    stream.BeginRead(m_bytes.data(), int32_t(m_bytes.size()));
+    return GetGameObject().ReadSaveGame(stream, 0, false);
 }

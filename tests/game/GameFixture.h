@@ -4,6 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 class GameTest : public ::testing::Test
 {
   protected:
@@ -49,4 +52,19 @@ class StartingGameTest : public GameTest
 {
   protected:
     bool WaitsForStartup() const override { return false; }
+};
+
+// A saved game held in memory, as a save slot holds it: the running game written into a
+// buffer of the save stream's capacity, and read back into the game as a load does.
+class CSavedGameBytes
+{
+  public:
+    // False when the game could not be written.
+    bool Write();
+    // False when the bytes could not be read back.
+    bool Read();
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+  private:
+    std::vector<uint8_t> m_bytes;
 };

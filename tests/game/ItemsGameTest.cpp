@@ -144,18 +144,14 @@ TEST_F(GameTest, DemoItemsDropOpenTheGateAndTravelInTheSaveStream)
     ASSERT_FALSE(vestName.empty());
     const std::vector<std::string> lying = WorldItems();
 
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
     ASSERT_TRUE(Exec("resetgame"));
     inventory.ResetForNewGame();
     EXPECT_EQ(inventory.GetMoney(0), 0u);
     EXPECT_EQ(PackItemName(1), "");
 
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     EXPECT_EQ(inventory.GetMoney(0), 321u);
     EXPECT_EQ(inventory.GetCountByName("KEY1"), 2);
     EXPECT_EQ(PackItemName(1), vestName);

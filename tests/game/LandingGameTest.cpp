@@ -158,15 +158,10 @@ TEST_F(GameTest, TheLandingsTalePlaysOnceAcrossAReturnAndALoad)
     EXPECT_FALSE(CinematicWithin(*this, 3.0f)) << "the tale played again after the side mission";
 
     // A game saved at the landing and loaded again.
-    CGame& game = GetGameObject();
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
     ASSERT_TRUE(Exec("resetgame"));
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
     EXPECT_FALSE(CinematicWithin(*this, 3.0f)) << "the tale played again after the load";
     EXPECT_TRUE(TaleSpent());

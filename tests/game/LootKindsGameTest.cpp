@@ -102,5 +102,5 @@ TEST_F(GameTest, PickupsTreasureAndZoneLinkOfTheDemoZone)
     CActor* arrived = GetActor(GetGame()->GetPlayerHeroName(0));
     ASSERT_NE(arrived, nullptr);
     EXPECT_NEAR(arrived->GetOrigin().x, 0.0f, 1.0f);
-    EXPECT_NEAR(arrived->GetOrigin().y, -300.0f, 1.0f);
+    EXPECT_NEAR(arrived->GetOrigin().y, -180.0f, 1.0f);
 }

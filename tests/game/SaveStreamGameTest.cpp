@@ -83,11 +83,8 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     missions.GetObjectiveText("beacon_north", kObjComplete);
 
     const std::string zone = GetMap().GetZoneName();
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
 
     // The game is reset: the zone and its heroes are gone.
     ASSERT_TRUE(Exec("resetgame"));
@@ -95,8 +92,7 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     game.SetCurrentAct(1, true);
     EXPECT_EQ(ScriptGetObjective("gather_relics", "COUNT"), 0);
 
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     EXPECT_TRUE(GetMap().IsRestoredFromSave());
     EXPECT_TRUE(GetMap().IsLoading()); // a load of the saved zone is pending
     EXPECT_EQ(ScriptGetObjective("gather_relics", "COUNT"), 2);
@@ -170,15 +166,11 @@ TEST_F(GameTest, ReadingASaveKeepsTheSavedHeroStateOverTheLiveHeroes)
     const float max = tavi->GetMaxHealth();
     ASSERT_GT(max, 0.0f);
     tavi->SetHealth(0.5f * max);
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
 
     tavi->SetHealth(0.1f * max);
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     // The read resets the game, whose zone goes with its heroes; the zone load makes the
     // hero again from the saved record.
     for (int i = 0; i < 600 && GetMap().IsLoading(); ++i)

@@ -195,15 +195,10 @@ TEST_F(SimulatorGameTest, ACourseBossAndACourseZoneFollowTheCourseAndReadingASav
     EXPECT_FALSE(sim.CanThrow());
 
     // Reading a saved game ends a running course.
-    CGame& game = GetGameObject();
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
-    stream.BeginRead(buffer.data(), used);
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
     ASSERT_TRUE(sim.IsCourseActive());
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     EXPECT_FALSE(sim.IsCourseActive());
     EXPECT_FALSE(sim.IsRestarting());
     EXPECT_FALSE(sim.IsMapLoadIssued());

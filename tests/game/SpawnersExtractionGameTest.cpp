@@ -100,17 +100,12 @@ TEST_F(GameTest, ExtractionPointsOfTheDemoZones)
 
     // A save keeps an unlock.
     ASSERT_TRUE(Exec("loadmap demo_zone"));
-    CGame& game = GetGameObject();
     ASSERT_TRUE(points.Activate("DEMO_ZONE"));
-    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
-    CSaveGameStream stream;
-    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
-    ASSERT_TRUE(game.WriteSaveGame(stream));
-    const int32_t used = stream.GetUsed();
+    CSavedGameBytes saved;
+    ASSERT_TRUE(saved.Write());
     ASSERT_TRUE(Exec("resetgame"));
     ASSERT_FALSE(points.IsUnlockedByName("demo_zone"));
-    stream.BeginRead(buffer.data(), used);
-    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(saved.Read());
     EXPECT_TRUE(points.IsUnlockedByName("demo_zone"));
     EXPECT_FALSE(points.IsUnlockedByName("demo_zone2"));
 }

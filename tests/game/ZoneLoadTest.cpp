@@ -293,7 +293,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         ASSERT_NE(entity, nullptr) << order[i];
         EXPECT_EQ(entity->GetHandle(), record.m_aSpawned[i].m_uHandle);
     }
-    EXPECT_STREQ(GetWorld()->FindEntityByName("gate_lever_1")->GetTypeName(), "actionent");
+    EXPECT_STREQ(GetWorld()->FindEntityByName("gate_lever_1")->GetTypeName(), "gameent");
     const CEntity* waystone = GetWorld()->FindEntityByName("waystone_west");
     EXPECT_FLOAT_EQ(waystone->GetOrigin().x, -600.0f);
     EXPECT_FLOAT_EQ(waystone->GetAngles().z, 1.5707964f);

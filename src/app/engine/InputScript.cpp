@@ -109,6 +109,7 @@ void igInputScript::clear()
     m_lines = m_partialLength = 0;
     m_error[0] = 0;
     m_zoneNameCount = 0;
+    m_syncScan = 0;
     m_shift = 0;
     m_syncedLoads = 0;
 }
@@ -304,6 +305,7 @@ bool igInputScript::follow()
             {
                 memmove(m_events, m_events + m_next, sizeof(Event) * size_t(m_count - m_next));
                 m_count -= m_next;
+                m_syncScan = m_syncScan > m_next ? m_syncScan - m_next : 0;
                 m_next = 0;
             }
             if (m_count == kMaxEvents) return fail(m_lines + 1, "too many events waiting");
@@ -315,12 +317,13 @@ bool igInputScript::follow()
     }
 }
 
-int32_t igInputScript::nextZoneSync() const
+int32_t igInputScript::nextZoneSync()
 {
-    int32_t index = m_next;
-    while (index < m_count && m_events[index].m_device != kZoneSync)
-        ++index;
-    return index;
+    // The search goes on from where it stopped, so each event is looked at once in a run.
+    if (m_syncScan < m_next) m_syncScan = m_next;
+    while (m_syncScan < m_count && m_events[m_syncScan].m_device != kZoneSync)
+        ++m_syncScan;
+    return m_syncScan;
 }
 
 bool igInputScript::apply(uint32_t frame, igInputContext& context)

@@ -104,7 +104,7 @@ class igInputScript
     // The complete lines standard input holds so far, as events.
     bool follow();
     // The index of the first zone line at or after m_next, m_count when none.
-    int32_t nextZoneSync() const;
+    int32_t nextZoneSync();
 
     Event m_events[kMaxEvents] = {};
     int32_t m_count = 0;
@@ -118,6 +118,7 @@ class igInputScript
     char m_zoneNames[kMaxZoneNames][kMaxZoneName] = {};
     int32_t m_zoneNameCount = 0;
     static inline ZoneProbe s_zoneProbe = nullptr;
+    int32_t m_syncScan = 0;       // where the search for the next zone line stopped
     int64_t m_shift = 0;          // the clock less the frame
     uint32_t m_syncedLoads = 0;   // the zone loads counted when the last zone line was met
 };

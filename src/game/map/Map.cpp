@@ -1,6 +1,5 @@
 // The zone map object: zone names, physical constants, flags and the zone keys.
 #include "game/map/Map.h"
-#include "game/map/ZoneLoad.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
 #include "game/SharedConstants.h"
+#include "game/map/ZoneLoad.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
