@@ -49,6 +49,16 @@ float AttackScale(CEntity* attacker)
     return scale;
 }
 
+// A volume the sweep passes through: no body of its own and no stop flag (a walk-in trigger
+// volume, "stopnothing"), so a blow goes through it to what stands inside or beyond.
+bool IsPassThrough(CEntity* entity)
+{
+    if (AsPhysical(entity)) return false;
+    for (int32_t bit = kFlagStopWalk; bit <= kFlagStopProjectile; ++bit)
+        if (entity->TestFlag(bit)) return false;
+    return true;
+}
+
 // The hit point, normal and surface of the entity's hit in the query, on a copy of the
 // record.
 void TakeHit(SAttackInfo& copy, const CStaticQuery& query, CEntity* entity)
@@ -108,7 +118,7 @@ void CCombatSystem::AttackSweep(CEntity* attacker, SAttackInfo& attack, float, f
         {
             CEntity* entity = order->GetEntity(i);
             CGameEntity* game = AsGame(entity);
-            if (!game || CollisionHitIsEntity(query->GetHitOf(entity))) continue;
+            if (!game || CollisionHitIsEntity(query->GetHitOf(entity)) || IsPassThrough(entity)) continue;
             if (attack.iAttackId != 0 && game->GetLastAttackId() == attack.iAttackId) continue;
             SAttackInfo copy;
             copy.Assign(attack);

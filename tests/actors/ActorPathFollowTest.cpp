@@ -201,14 +201,18 @@ TEST_F(ActorPathFollowTest, StoppingMovementAndAiDropsTheWholeMoveAndResetsTheBr
 
 namespace
 {
-// The height of the zone's geometry under a point, from a thin ray from far above.
+// The height of the zone's geometry under a point, from a thin ray from far above that
+// meets only the zone itself (a trigger volume over the point is no floor).
 bool FloorUnder(const SVec3& at, float& z)
 {
-    SCollisionHit* hit = nullptr;
-    if (!TraceOneShot(0, {at.x, at.y, at.z + 400.0f}, {at.x, at.y, at.z - 400.0f}, {0.0f, 0.0f, 0.0f}, hit))
-        return false;
-    z = hit->m_vPoint.z;
-    return true;
+    CStaticQuery* query = CreateQueryAll(0);
+    if (!query) return false;
+    query->CombineWorldEntity(kQueryKeep);
+    query->TraceSegment({at.x, at.y, at.z + 400.0f}, {at.x, at.y, at.z - 400.0f}, {0.0f, 0.0f, 0.0f});
+    const SCollisionHit* hit = query->GetFirstHit();
+    if (hit) z = hit->m_vPoint.z;
+    ReleaseQuery(query);
+    return hit != nullptr;
 }
 } // namespace
 

@@ -117,13 +117,14 @@ TEST_F(StartingGameTest, DemoZoneActorsThinkThroughTheirBrains)
     ASSERT_NE(world, nullptr);
     EXPECT_STREQ(static_cast<CWorldEntity*>(world)->GetAutomapTexture(), "automap/demo_zone.png");
 
-    // A second zone load: no brain of the first zone resolves, the trails are empty.
+    // A second zone load: the trails of the first zone are gone with it, and no brain of the
+    // first zone resolves (the landing's own brains lay trails of their own as they think).
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    for (int32_t i = 0; i < CAi::kTrails; ++i)
+        EXPECT_EQ(GetAiSystem().GetTrail(i).CountValid(), 0);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
     for (AIBrainHandle brain : handles)
         EXPECT_EQ(GetActorAIDecision(brain), nullptr);
-    for (int32_t i = 0; i < CAi::kTrails; ++i)
-        EXPECT_EQ(GetAiSystem().GetTrail(i).CountValid(), 0);
 }
 
 namespace

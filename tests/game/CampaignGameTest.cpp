@@ -156,7 +156,9 @@ TEST_F(CampaignFightGame, EveryEnemyOfTheFirstZoneFallsWithinTenMinutes)
     const CDoorEntity* gate = static_cast<const CDoorEntity*>(gateEntity);
     Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
     // The lever is pulled from just south of it, facing it; a player that cannot get there
-    // in twenty seconds (the gate shut behind it, the hero north of it) fights on.
+    // in twenty seconds (the gate shut behind it, the hero north of it) fights on. It goes
+    // for the lever once no foe stands within 180 units, as the fights by the start end and
+    // before the companions take the fight to the foes at the gate.
     const SVec3 leverStand = {0.0f, -240.0f, 0.0f};
     bool gateOpened = false;
     int32_t leverFrames = 0;
@@ -173,7 +175,7 @@ TEST_F(CampaignFightGame, EveryEnemyOfTheFirstZoneFallsWithinTenMinutes)
             continue;
         }
         gateOpened = gateOpened || gate->IsOpen();
-        if (!gateOpened && leverFrames < 2400 && !NearestEnemy(hero->GetOrigin(), 250.0f))
+        if (!gateOpened && leverFrames < 2400 && !NearestEnemy(hero->GetOrigin(), 180.0f))
         {
             ++leverFrames;
             const float dx = leverStand.x - hero->GetOrigin().x, dy = leverStand.y - hero->GetOrigin().y;

@@ -1,6 +1,6 @@
 // The game's navigation world in the running game: it answers the zone and game time,
-// counts a resting crate as an obstacle and a moving one as none, and lists no actors
-// while the party is empty.
+// counts a resting crate as an obstacle and a moving one as none, a trigger volume that
+// stops no walker as none, and lists no actors while the party is empty.
 #include "actors/Actor.h"
 #include "collision/NavHooks.h"
 #include "entities/GameEntity.h"
@@ -27,6 +27,22 @@ TEST_F(GameTest, TheGameAnswersTheNavigationLayer)
     body->SetVelocity({50.0f, 0.0f, 0.0f});
     EXPECT_EQ(nav.ClassifyBlocker(*crate, crate->GetOrigin()), INavWorld::kBlockerNone);
     body->SetVelocity({0.0f, 0.0f, 0.0f});
+
+    // A trigger volume that stops no walker is no obstacle; one that stops walkers, and a
+    // harm area (which stops nobody), still are.
+    const struct
+    {
+        const char* m_pszName;
+        INavWorld::EBlocker m_eKind;
+    } volumes[] = {{"brawler_lair", INavWorld::kBlockerNone},
+                   {"demo_checkpoint", INavWorld::kBlockerObject},
+                   {"timed_fire", INavWorld::kBlockerObject}};
+    for (const auto& volume : volumes)
+    {
+        CEntity* entity = GetWorld()->FindEntityByName(volume.m_pszName);
+        ASSERT_NE(entity, nullptr) << volume.m_pszName;
+        EXPECT_EQ(nav.ClassifyBlocker(*entity, entity->GetOrigin()), volume.m_eKind) << volume.m_pszName;
+    }
 
     // Every actor of the zone without "nocollide", in slot order, at most as many as asked.
     std::vector<uint32_t> expected;

@@ -1,8 +1,11 @@
 // The millyard's lever and spike plate in the headless game: the lead walks through the
 // companions' hold volume to its place at the lever unhurt and lets go of the lever once
 // the pull is over; the spike plate hurts the hero that steps on it, and not one that
-// stops just short of it.
+// stops just short of it; a blow struck from inside the mill's walk-in threshold lands on
+// the foe before the striker.
 #include "actors/Actor.h"
+#include "ai/IAI.h"
+#include "app/engine/InputContext.h"
 #include "entities/World.h"
 #include "entities/kinds/InteractEnt.h"
 #include "game/GameFixture.h"
@@ -85,4 +88,26 @@ TEST_F(YardDevicesGameTest, TheSpikePlateHurtsTheHeroThatStepsOnItNotOneThatStop
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     EXPECT_EQ(GetWorld()->FindEntityByName("yard_spikes"), nullptr);
     EXPECT_LT(lead->GetHealth(), health) << "the plate hurt nobody";
+}
+
+TEST_F(YardDevicesGameTest, ABlowFromInsideTheMillsThresholdLandsOnTheFoeBeforeTheLead)
+{
+    CActor* lead = LeadInTheYard();
+    ASSERT_NE(lead, nullptr);
+    CActor* grub = AsActor(GetWorld()->FindEntityByName("yard_patrol_1"));
+    ASSERT_NE(grub, nullptr);
+    grub->SetAiControlled(false);
+    GetAi().SetBrainCanMove(grub->GetBrain(), false);
+    // The threshold spans y 620 to 660 across the yard and stops no walker: the lead
+    // standing in it faces the grub 32 units north.
+    lead->TeleportTo({0.0f, 630.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+    grub->TeleportTo({0.0f, 662.0f, 0.0f}, {0.0f, 0.0f, -1.5707964f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    const float health = grub->GetHealth();
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 1.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.12f));
+    pad->setSignal(Gap::Display::igInputDevice::kSignalRightPadDown, 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_LT(grub->GetHealth(), health) << "the threshold took the blow";
 }

@@ -5,7 +5,7 @@
 // let their foes out once), fells the gunner, who leaves a sentry that shoots at the hero,
 // crosses the mill's threshold, fells the Millmaster who comes out of the mill (its own
 // moves, its missiles and its boss states), completes the yard's mission, and ends hanging from the vine with
-// the foes that were not fought still standing.
+// every foe of the yard fallen to the party.
 #include <set>
 #include <string>
 #include <utility>
@@ -159,12 +159,12 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     EXPECT_TRUE(hung) << "the lead never hung from the vine";
     for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill", "yard_master"})
         EXPECT_TRUE(ObjectiveDone(objective)) << objective;
-    // The road ends with the lead hanging from the vine; the patrol, the spawner's grub and
-    // one of the ambush's grubs are left (the other two walked up to the lead and fell), the
-    // gunner and the Millmaster fallen.
+    // The road ends with the lead hanging from the vine and no foe of the yard standing: the
+    // companions, who follow the lead up the yard, fight beside it and fell the patrol, the
+    // spawner's grub and the ambush's grubs that the lead leaves to them.
     CActor* lead = GetActor(GetGameObject().GetHero(0));
     CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
     ASSERT_TRUE(lead && vine);
     EXPECT_EQ(lead->GetHeldEntity(), vine->GetHandle());
-    EXPECT_EQ(CountLivingEnemies(), 4);
+    EXPECT_EQ(CountLivingEnemies(), 0);
 }

@@ -37,11 +37,23 @@ struct SNavKinds
     const IEntityFactory* m_pMover = ExactFactory("moverent");
     const IEntityFactory* m_pDoor = ExactFactory("doorent");
     const IEntityFactory* m_pTile = ExactFactory("tileent");
+    const IEntityFactory* m_pTrigger = ExactFactory("scripttriggerent");
+    const IEntityFactory* m_pWater = ExactFactory("waterent");
 };
 const SNavKinds& Kinds()
 {
     static const SNavKinds s_kinds;
     return s_kinds;
+}
+
+// A walking body is stopped by an entity with the walk stop flag and the stop flag of the
+// walker's side; without the first, or without any side's, the entity stops no walker.
+bool StopsWalkers(const CEntity& entity)
+{
+    if (!entity.TestFlag(kFlagStopWalk)) return false;
+    for (const int32_t side : {kFlagStopHero, kFlagStopNpcNeutral, kFlagStopNpcEnemy, kFlagStopNpcAltEnemy})
+        if (entity.TestFlag(side)) return true;
+    return false;
 }
 
 bool IsOfKind(const CEntity& entity, const IEntityFactory* kind)
@@ -90,6 +102,11 @@ INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3&
     const SVec3& v = game.GetVelocity();
     if (v.x * v.x + v.y * v.y + v.z * v.z > kRestingSpeedSquared) return kBlockerNone;
     if (game.GetState1() & CGameEntity::kS1PathIgnore) return kBlockerNone;
+    // A trigger volume or a water that stops no walker ("stopnothing") is walked (or waded)
+    // through, so it closes no cell to the paths either. Harm areas, which stop nobody too,
+    // still keep paths off.
+    if ((IsOfKind(entity, kinds.m_pTrigger) || IsOfKind(entity, kinds.m_pWater)) && !StopsWalkers(entity))
+        return kBlockerNone;
     if (IsOfKind(entity, kinds.m_pActor) || IsOfKind(entity, kinds.m_pMover)) return kBlockerNone;
     if (IsOfKind(entity, kinds.m_pDoor))
     {
