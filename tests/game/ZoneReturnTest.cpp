@@ -1,7 +1,8 @@
 // Leaving a zone and coming back in the headless game: what the players did to the
 // demo zone's entities (a broken crate, a moved barrel, a switched lever) is as they left
 // it on every return, by a zone change or by a "loadmap" while the side-mission stack holds
-// a record, each entity exists once; and a new game's "loadmap" forgets it all.
+// a record, each entity (each hero of the party too) exists once; and a new game's
+// "loadmap" forgets it all.
 #include <cmath>
 #include <cstring>
 
@@ -96,6 +97,12 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
         ASSERT_TRUE(Frame());
 
         EXPECT_EQ(CountNamed("demo_crate"), 0);
+        // The party comes back once: the zone keeps none of its heroes, companions included.
+        const CGame& game = GetGameObject();
+        EXPECT_EQ(game.GetHeroCount(), 4);
+        for (int32_t h = 0; h < game.GetHeroCount(); ++h)
+            if (const CEntity* hero = GetEntity(game.GetHero(h)))
+                EXPECT_EQ(CountNamed(hero->GetName().c_str()), 1) << hero->GetName().c_str();
         EXPECT_EQ(CountNamed("demo_barrel"), 1);
         EXPECT_EQ(CountNamed("gate_lever_1"), 1);
         EXPECT_EQ(CountNamed("causeway_gate"), 1);
