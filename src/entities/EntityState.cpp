@@ -292,8 +292,10 @@ bool EntityStateStore::SaveZone(ZoneStateRecord& zone, const char* name, bool no
             continue;
         if (entity->WantsSmart() && entity->IsSmart()) continue;
         if (std::strcmp(entity->GetTypeName(), "projectileent") == 0) continue;
-        // The players' heroes come back with the party, not with the zone.
-        if (entity->TestFlag(kFlagTeamHero) && IsPlayerSlotActor(entity)) continue;
+        // The party's heroes come back with the party, not with the zone: every hero that
+        // holds a player's slot, the one the player leads and its companions alike (a
+        // companion stored here would come back beside the party's own).
+        if (entity->TestFlag(kFlagTeamHero) && GetActorPlayerSlots()->GetPlayerSlot(entity) >= 0) continue;
         if (zone.m_iRecordCount >= ZoneStateRecord::kRecords) continue;
         // Slots beyond the table, and run-time entities beyond the list, have nowhere to
         // be found again: they are not stored.

@@ -378,13 +378,15 @@ TEST_F(StateStore, SmartRecordsAreStoredAndResetStateDefinitionsDropped)
 
 namespace
 {
-// Player slot 0 is held by the entity named "hero".
+// Player slot 0 is led by the entity named "hero"; "companion" belongs to that player too.
 class CHeroSlot final : public IActorPlayerSlots
 {
   public:
     int32_t GetPlayerSlot(const CEntity* entity) override
     {
-        return entity && std::strcmp(entity->GetName().c_str(), "hero") == 0 ? 0 : -1;
+        if (!entity) return -1;
+        const char* name = entity->GetName().c_str();
+        return std::strcmp(name, "hero") == 0 || std::strcmp(name, "companion") == 0 ? 0 : -1;
     }
     uint32_t GetSlotCharacter(int32_t slot) override
     {
@@ -394,7 +396,7 @@ class CHeroSlot final : public IActorPlayerSlots
 };
 } // namespace
 
-TEST_F(StateStore, TheHeroOfAPlayerSlotIsNotStoredWithTheZone)
+TEST_F(StateStore, TheHeroesOfAPlayerSlotAreNotStoredWithTheZone)
 {
     CHeroSlot slots;
     SetActorPlayerSlots(&slots);
@@ -404,9 +406,12 @@ TEST_F(StateStore, TheHeroOfAPlayerSlotIsNotStoredWithTheZone)
         int32_t m_team;
         bool m_stored;
     };
-    // Only a hero-team entity that holds its player's slot goes with the party.
-    const SCase cases[] = {
-        {"hero", kFlagTeamHero, false}, {"hero", kFlagTeamEnemy, true}, {"guard", kFlagTeamHero, true}};
+    // Only a hero-team entity that holds a player's slot goes with the party, whether the
+    // player leads it or not.
+    const SCase cases[] = {{"hero", kFlagTeamHero, false},
+                           {"companion", kFlagTeamHero, false},
+                           {"hero", kFlagTeamEnemy, true},
+                           {"guard", kFlagTeamHero, true}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.m_name) + " " + std::to_string(c.m_team));

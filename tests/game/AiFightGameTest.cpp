@@ -83,7 +83,10 @@ class AiFight : public GameTest
         // under one takes the blow or not), and the draws that follow differ.
         GetClock().SetTime(30.0f, true);
         GetClock().MarkLap();
-        if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return fight;
+        // Each fight from a fresh zone: with a record on the side-mission stack (the arrival
+        // checkpoint's) the load would keep the zone as the last fight left it.
+        if (!Exec("clearsidemissions") || !Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f))
+            return fight;
         CGame& game = GetGameObject();
         // A reload makes the party of the players' characters: those heroes go, so that the
         // party made below has their actor models.

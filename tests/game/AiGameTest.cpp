@@ -149,7 +149,10 @@ TEST_F(GameTest, TheRouteEnemyBeelinesFromWaypointToWaypoint)
     auto walkTheRoute = [this](SVec3& start)
     {
         SRouteWalk walk;
-        if (!Exec("loadmap demo_zone")) return walk;
+        // Each walk from a fresh load: with a record on the side-mission stack (the arrival
+        // checkpoint's) the load would bring back the zone as the last walk left it, its
+        // runner included.
+        if (!Exec("clearsidemissions") || !Exec("loadmap demo_zone")) return walk;
         // The route runner from the zone's definition, where the zone placed it before its
         // actors left room for a party's actor models.
         if (!SpawnEntity("grub_route_runner", "grub_runner_1", {-300.0f, -600.0f, 0.0f}, {0, 0, 0}, -1))

@@ -174,7 +174,9 @@ TEST_F(ConversationGame, ATagJumpAChosenScriptAndTheZonesChosenMarks)
     ASSERT_TRUE(Frame());
     EXPECT_FALSE(Talks().IsActive());
 
-    // The zone keeps the chosen mark across a reload.
+    // The zone keeps the chosen mark across a fresh reload (the side-mission stack emptied:
+    // with the arrival checkpoint's record on it the reload would keep the zone as it was
+    // left, the run-once start spent).
     CConversationFile* file = Talks().FindFile("demo_ferryman");
     ASSERT_NE(file, nullptr);
     CLineBlock* root =
@@ -182,6 +184,7 @@ TEST_F(ConversationGame, ATagJumpAChosenScriptAndTheZonesChosenMarks)
     ASSERT_NE(root, nullptr);
     const int32_t slot = file->m_responsePool.Slot(root->m_auChildren[1]);
     ASSERT_GE(slot, 0);
+    ASSERT_TRUE(Exec("clearsidemissions"));
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone"));
     file = Talks().FindFile("demo_ferryman");

@@ -1,6 +1,6 @@
 // The landing as the party meets it: the causeway's arrival stands every hero on the floor,
 // clear of the stair and of one another; the landing's tale plays once for the game, across
-// a return to the landing and a saved game's load; and the causeway's tip volume lets a hero
+// a return to the landing, a side mission taken from it and a saved game's load; and the causeway's tip volume lets a hero
 // walk into it and shows its tip.
 #include <cmath>
 #include <cstring>
@@ -143,6 +143,19 @@ TEST_F(GameTest, TheLandingsTalePlaysOnceAcrossAReturnAndALoad)
     ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
     EXPECT_FALSE(CinematicWithin(*this, 3.0f)) << "the tale played again on the return";
     EXPECT_TRUE(TaleSpent());
+
+    // A side mission taken from the landing by a plain load (as the training room's courses
+    // are) and left back to it: the landing comes back as it was left, its tale spent though
+    // the lead walks into its volume.
+    ASSERT_TRUE(Exec("pushsidemission"));
+    ASSERT_TRUE(Exec("loadmap demo_fen"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_fen"));
+    ASSERT_TRUE(Exec("popsidemission"));
+    ASSERT_TRUE(UntilZonePlaysWithHero("demo_zone2"));
+    ASSERT_TRUE(TaleSpent()) << "the side mission's return forgot the landing's state";
+    if (CActor* lead = GetActor(GetGameObject().GetHero(0)))
+        lead->TeleportTo({0.0f, -185.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
+    EXPECT_FALSE(CinematicWithin(*this, 3.0f)) << "the tale played again after the side mission";
 
     // A game saved at the landing and loaded again.
     CSavedGameBytes saved;

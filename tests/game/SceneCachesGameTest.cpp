@@ -124,8 +124,11 @@ TEST_F(GameTest, TheDemoZonesScenesAreFiledSharedAndAnimated)
     ASSERT_TRUE(lid->GetNodeMatrix("lid", later, open));
     EXPECT_GT(std::fabs(open.m[0][0] - closed.m[0][0]) + std::fabs(open.m[0][2] - closed.m[0][2]), 0.01f);
 
-    // Loading the zone again releases the group's records and its sharing line first: the
-    // scenes are filed anew (the lid's record under a new handle), as many as before.
+    // Loading the zone afresh releases the group's records and its sharing line first: the
+    // scenes are filed anew (the lid's record under a new handle), as many as before. The
+    // side-mission stack is emptied first: with the arrival checkpoint's record on it the
+    // load would keep the zone as it was left, the models its play added included.
+    ASSERT_TRUE(Exec("clearsidemissions"));
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
     EXPECT_EQ(cache.GetCount(kZoneGroup), records);

@@ -493,24 +493,43 @@ TEST_F(GameTest, AZoneLeftByAChangeIsRememberedAndANewLoadForgetsIt)
 {
     ASSERT_TRUE(Frame());
     CMap& map = GetMap();
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(map.IsZoneActive());
+    // A new load keeps the remembered zones while the side-mission stack holds a record
+    // (here the arrival checkpoint's); with the stack emptied it forgets them.
+    const struct
+    {
+        bool clearStack;
+        bool remembered;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clearStack ? "no side-mission record" : "a side-mission record");
+        // Each case from a fresh load of its own.
+        ASSERT_TRUE(Exec("clearsidemissions"));
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(map.IsZoneActive());
+        EXPECT_FALSE(map.HasZoneState("demo_zone2"));
 
-    // A zone change keeps the zone that was left in the zone store.
-    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
-    ASSERT_TRUE(Frame());
-    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
-    EXPECT_TRUE(map.HasZoneState("demo_zone"));
+        // A zone change keeps the zone that was left in the zone store.
+        ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+        ASSERT_TRUE(Frame());
+        EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
+        EXPECT_TRUE(map.HasZoneState("demo_zone"));
 
-    // Coming back restores it; its placed entities are there again.
-    ASSERT_TRUE(Exec("loadextraction demo_zone"));
-    ASSERT_TRUE(Frame());
-    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
-    EXPECT_NE(GetWorld()->FindEntityByName("lantern_east"), nullptr);
+        // Coming back restores it; its placed entities are there again.
+        ASSERT_TRUE(Exec("loadextraction demo_zone"));
+        ASSERT_TRUE(Frame());
+        EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+        EXPECT_NE(GetWorld()->FindEntityByName("lantern_east"), nullptr);
 
-    // A new load without kept states forgets every remembered zone.
-    ASSERT_TRUE(Exec("loadmap demo_zone2"));
-    EXPECT_FALSE(map.HasZoneState("demo_zone"));
+        if (c.clearStack)
+        {
+            ASSERT_TRUE(Exec("clearsidemissions"));
+        }
+        ASSERT_EQ(GetMissionMgr().GetSaveBlock().iCount > 0, !c.clearStack);
+        ASSERT_TRUE(Exec("loadmap demo_zone2"));
+        EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
+        EXPECT_EQ(map.HasZoneState("demo_zone"), c.remembered);
+    }
 }
 
 // The finished zone load stamps the actors' zone start time with the game time.

@@ -1,6 +1,8 @@
 // Leaving a zone and coming back in the headless game: what the players did to the
 // demo zone's entities (a broken crate, a moved barrel, a switched lever) is as they left
-// it on every return, each entity exists once, and a new "loadmap" forgets it all.
+// it on every return, by a zone change or by a "loadmap" while the side-mission stack holds
+// a record, each entity (each hero of the party too) exists once; and a new game's
+// "loadmap" forgets it all.
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
+#include "game/missions/MissionMgr.h"
 
 namespace
 {
@@ -69,19 +72,37 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
     ASSERT_NE(lever->TestFlag(kFlagToggleState), leverStart);
     ASSERT_EQ(CountNamed("demo_crate"), 0);
 
-    for (int trip = 1; trip <= 3; ++trip)
+    // Three zone changes, then a plain load each way with the arrival checkpoint's record on
+    // the side-mission stack.
+    const struct
     {
-        SCOPED_TRACE(trip);
-        ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+        const char* leave;
+        const char* back;
+    } trips[] = {{"loadextraction demo_zone2", "loadextraction demo_zone"},
+                 {"loadextraction demo_zone2", "loadextraction demo_zone"},
+                 {"loadextraction demo_zone2", "loadextraction demo_zone"},
+                 {"loadmap demo_zone2", "loadmap demo_zone"}};
+    for (size_t i = 0; i < sizeof(trips) / sizeof(trips[0]); ++i)
+    {
+        const auto& trip = trips[i];
+        SCOPED_TRACE(testing::Message() << "trip " << i + 1 << ": " << trip.leave);
+        ASSERT_GT(GetMissionMgr().GetSaveBlock().iCount, 0);
+        ASSERT_TRUE(Exec(trip.leave));
         ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
         ASSERT_TRUE(Frame());
         EXPECT_EQ(CountNamed("demo_barrel"), 0);
-        ASSERT_TRUE(Exec("loadextraction demo_zone"));
+        ASSERT_TRUE(Exec(trip.back));
         ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
         // Smart entities come back near the camera on the next frame.
         ASSERT_TRUE(Frame());
 
         EXPECT_EQ(CountNamed("demo_crate"), 0);
+        // The party comes back once: the zone keeps none of its heroes, companions included.
+        const CGame& game = GetGameObject();
+        EXPECT_EQ(game.GetHeroCount(), 4);
+        for (int32_t h = 0; h < game.GetHeroCount(); ++h)
+            if (const CEntity* hero = GetEntity(game.GetHero(h)))
+                EXPECT_EQ(CountNamed(hero->GetName().c_str()), 1) << hero->GetName().c_str();
         EXPECT_EQ(CountNamed("demo_barrel"), 1);
         EXPECT_EQ(CountNamed("gate_lever_1"), 1);
         EXPECT_EQ(CountNamed("causeway_gate"), 1);
@@ -100,11 +121,12 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
         EXPECT_NE(Lever()->TestFlag(kFlagToggleState), leverStart);
     }
 
-    // A new game's load forgets every remembered zone. The team the first trip built is
-    // let go, so that the camera looks over the zone from its origin as in the first load
-    // (smart entities spawn near it).
+    // A new game's load forgets every remembered zone: its reset empties the side-mission
+    // stack first. The team the first trip built is let go, so that the camera looks over
+    // the zone from its origin as in the first load (smart entities spawn near it).
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         GetGameObject().ChangeActivatingHero(player, handle_str<0>());
+    ASSERT_TRUE(Exec("clearsidemissions"));
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
     EXPECT_EQ(CountNamed("demo_crate"), 1);

@@ -404,16 +404,18 @@ void ReturnFromSideMission(const char* zone)
     }
     GetMenuMgr().CloseAllMenus();
 }
-// "loadmap <zone> [RETURN] [TEAMMENU]": a new zone load. Remembered zone states are to be
-// kept once a mission has started; the mission manager does not count started missions
-// yet, so none are kept. RETURN not 0 is the return from a side mission; TEAMMENU not 0
-// hands the zone to the team menu, which loads it when the player confirms the team.
+// "loadmap <zone> [RETURN] [TEAMMENU]": a new zone load. While the side-mission stack holds
+// a record (a side mission entered, or a checkpoint saved) the zone left is remembered and a
+// remembered zone comes back as it was left; before any record the zones start afresh.
+// RETURN not 0 is the return from a side mission; TEAMMENU not 0 hands the zone to the team
+// menu, which loads it when the player confirms the team.
 void LoadMapCommand(const char** cursor)
 {
     char zone[128];
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     const int32_t fromSideMission = ReadNumberArgument(cursor);
     const int32_t throughTeamMenu = ReadNumberArgument(cursor);
+    const bool keepStates = SideMissions().iCount > 0;
     CMenuTeam::ResetSharedState();
     GetMap().SetMusic(nullptr, 0, -1.0f);
     GetMenuMgr().ReleaseUISounds();
@@ -434,9 +436,7 @@ void LoadMapCommand(const char** cursor)
         ReturnFromSideMission(zone);
         return;
     }
-    // The checkpoints keep their record on the side-mission stack too, so a count above 0
-    // does not say that a side mission runs: a plain load keeps no zone states.
-    GetGameObject().LoadZone(zone, 0);
+    GetGameObject().LoadZone(zone, keepStates ? 1u : 0u);
     GetMenuMgr().CloseAllMenus();
 }
 // "pushsidemission [HANDLE]": the current zone, the heroes' places and characters and the
