@@ -36,6 +36,7 @@
 #include "ui/menus/MenuPDA.h"
 #include "online/net/NetManager.h"
 #include "render/ProcGeometry.h"
+#include "render/TextureCache.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/MenuWidgets.h"
@@ -269,25 +270,39 @@ TEST_F(PauseMenuGame, OnTheObjectivesPageAClickOnTheDownArrowScrollsTheSteps)
 
 TEST_F(PauseMenuGame, TheObjectiveIconsDrawFromTheActsSheetOverInvisibleItems)
 {
-    CMenuPDA* pda = OpenPause();
-    ASSERT_NE(pda, nullptr);
-    Accept();
-    for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
-        Frame();
-    ASSERT_EQ(pda->GetCurrentMode(), 1);
-    CMenuItemModel* icon = pda->FindItem("icon01")->AsModel();
-    ASSERT_NE(icon, nullptr);
-    EXPECT_STREQ(icon->GetModelName(), kMenuInvisibleModel);
-    // The icon list draws its quads with the sheet's texture.
-    Frame();
-    bool drawn = false;
-    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    // The keep is of act 2, the first zone of act 1: each act's pause menu draws its icons
+    // from its own sheet, not from the texture cache's stand-in for a missing one.
+    const uint32_t standIn = GetTextureCache().GetHandle(GetTextureCache().GetDefaultTexture());
+    for (const char* zone : {"demo_keep", "demo_zone"})
     {
-        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
-        drawn |= p->m_pszGenerator && std::strcmp(p->m_pszGenerator, "CProcIcons") == 0 && p->m_uTexture != 0;
+        SCOPED_TRACE(zone);
+        ASSERT_TRUE(Exec((std::string("loadextraction ") + zone).c_str()));
+        ASSERT_TRUE(UntilZonePlaysWithHero(zone));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+        CMenuPDA* pda = OpenPause();
+        ASSERT_NE(pda, nullptr);
+        Accept();
+        for (int i = 0; i < 20 && pda->GetCurrentMode() != 1; ++i)
+            Frame();
+        ASSERT_EQ(pda->GetCurrentMode(), 1);
+        CMenuItemModel* icon = pda->FindItem("icon01")->AsModel();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_STREQ(icon->GetModelName(), kMenuInvisibleModel);
+        // The icon list draws its quads with the sheet's texture.
+        Frame();
+        bool drawn = false;
+        for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        {
+            const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+            drawn |= p->m_pszGenerator && std::strcmp(p->m_pszGenerator, "CProcIcons") == 0 && p->m_uTexture != 0 &&
+                     p->m_uTexture != standIn;
+        }
+        EXPECT_TRUE(drawn) << "the objective icons in the sheet's texture";
+        EXPECT_EQ(pda->GetIconList().GetLayout(), 0x71) << "eight columns of two rows";
+        GetMenuMgr().CloseAllMenus();
+        for (int i = 0; i < 30 && GetMenuMgr().IsAnyMenuActive(); ++i)
+            Frame();
     }
-    EXPECT_TRUE(drawn) << "the objective icons in the sheet's texture";
-    EXPECT_EQ(pda->GetIconList().GetLayout(), 0x71) << "eight columns of two rows";
 }
 
 TEST_F(PauseMenuGame, TheReadyStatusShowsWhileTheNetworkCoreIsUp)
