@@ -50,10 +50,7 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
     bool won = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-        ASSERT_NE(input, nullptr);
-        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         if (InZone("demo_fen"))
             lockedBeforeTower =
                 lockedBeforeTower || !GetExtractionPointSystem().IsUnlockedByName("demo_arena");

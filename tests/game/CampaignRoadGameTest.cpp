@@ -102,10 +102,7 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     const CAi& ai = GetAiSystem();
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-        ASSERT_NE(input, nullptr);
-        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         outro = outro || (bosses.m_fell.count("keep_zarquil_1") && GetMenuMgr().IsLiveMenu("movie"));
         credits = credits || (outro && GetMenuMgr().IsLiveMenu("endgame_credits"));
         landing = landing || (credits && GetMap().IsZoneActive() &&
@@ -129,8 +126,8 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
                 restEyeDistance = VecLength(VecOps::Sub(*eye, leader->GetOrigin()));
         }
         if (landing && GetMap().IsZoneActive()) hudBackAtLanding = hudBackAtLanding && !GetHud().GetFlag6();
-        if (!GetMap().IsZoneActive()) continue;
-        const std::string zone = GetMap().GetCurrentZoneName();
+        const std::string zone = PlayingZone();
+        if (zone.empty()) continue;
         zones.insert(zone);
         if (zone == "demo_zone2" && !credits)
         {
@@ -227,12 +224,9 @@ TEST_F(CampaignRoadGameTest, TheStagesParleyAndCutSceneSetTheScene)
     bool offered = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-        ASSERT_NE(input, nullptr);
-        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-        ASSERT_TRUE(Frame());
-        if (!GetMap().IsZoneActive()) continue;
-        const std::string zone = GetMap().GetCurrentZoneName();
+        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
+        const std::string zone = PlayingZone();
+        if (zone.empty()) continue;
         const bool locked = GetMap().IsCombatLocked() && GetGameObject().IsHandOverLocked();
         if (zone == "demo_stage" && GetConversationSystem().IsActive())
             if (const CTextPane* pane = GetConversationSystem().GetResponsePane())

@@ -61,12 +61,9 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
     bool swam = false, dryAfterwards = false, climbStyled = true, liftedAsVictim = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-        ASSERT_NE(input, nullptr);
-        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-        ASSERT_TRUE(Frame());
-        if (!GetMap().IsZoneActive()) continue;
-        const std::string zone = GetMap().GetCurrentZoneName();
+        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
+        const std::string zone = PlayingZone();
+        if (zone.empty()) continue;
         zones.insert(zone);
         if (zone != "demo_zone2") continue;
         const CActor* lead = GetActor(GetPlayerActor(0));

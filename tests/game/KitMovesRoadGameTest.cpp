@@ -35,10 +35,7 @@ class KitMovesRoadGameTest : public StartingGameTest
         std::string last;
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
-            Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-            ASSERT_NE(input, nullptr);
-            ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-            ASSERT_TRUE(Frame());
+            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             const CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
             if (!node) continue;

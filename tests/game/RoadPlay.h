@@ -10,6 +10,9 @@
 #include "actors/Actor.h"
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "input/Input.h"
 #include "support/ProgramRun.h"
 
 // Loads tests/game/input/playthrough/<name> and its "# seconds:" header as a count of
@@ -28,6 +31,23 @@ inline bool LoadRoad(const char* name, Gap::Display::igInputScript& script, uint
     frames = header == std::string::npos ? 0u : uint32_t(std::atoi(text.c_str() + header + 10)) * 120u;
     if (frames == 0) *why = road + " has no seconds header";
     return frames > 0;
+}
+
+// One frame of a road played in process: the script's presses of the frame go into the
+// engine's input, then the test's game steps the frame.
+inline ::testing::AssertionResult PlayRoadFrame(GameTest& test, Gap::Display::igInputScript& script, uint32_t frame)
+{
+    Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
+    if (!input) return ::testing::AssertionFailure() << "the engine has no input context";
+    if (!script.apply(frame, *input)) return ::testing::AssertionFailure() << script.getError();
+    if (!test.Step()) return ::testing::AssertionFailure() << "the frame asked the program to stop";
+    return ::testing::AssertionSuccess();
+}
+
+// The zone that plays now, or an empty name while none does.
+inline std::string PlayingZone()
+{
+    return GetMap().IsZoneActive() ? std::string(GetMap().GetCurrentZoneName()) : std::string();
 }
 
 // The actors whose names start with a prefix: one seen alive and then dead or gone fell.

@@ -60,12 +60,9 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     uint32_t spikesGone = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
-        Gap::Display::igInputContext* input = GetInput().GetEngineInputManager();
-        ASSERT_NE(input, nullptr);
-        ASSERT_TRUE(script.apply(frame, *input)) << script.getError();
-        ASSERT_TRUE(Frame());
-        if (!GetMap().IsZoneActive()) continue;
-        const std::string zone = GetMap().GetCurrentZoneName();
+        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
+        const std::string zone = PlayingZone();
+        if (zone.empty()) continue;
         zones.insert(zone);
         if (zone != "demo_yard") continue;
         CGame& game = GetGameObject();
