@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/Text.h"
@@ -62,16 +63,9 @@ int32_t ActiveController(int32_t n)
 const char* PlayerName(int32_t controller)
 {
     CGame& game = GetGameObject();
-    uint32_t heroes[CGame::kPlayers];
-    const int32_t count = game.GetHeroes(heroes, -1);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const CActor* actor = GetActor(heroes[i]);
-        const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
-        if (!record || actor->IsAiControlled() || actor->GetPlayerIndex() != controller) continue;
-        const char* name = record->GetDisplayName(actor);
-        if (name && name[0]) return name;
-    }
+    if (const CActor* actor = GetActor(GetPlayerActor(controller)))
+        if (const SCharacterRecord* record = actor->GetStatRecord())
+            if (const char* name = record->GetDisplayName(actor); name && name[0]) return name;
     const char* name = game.GetPlayerDisplayName(controller);
     return name ? name : "";
 }
