@@ -76,10 +76,10 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // the 16 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
-    // and three effects that their precache reads.
+    // and four effects that their precache reads.
     // The zone's act, new after the start's reset, also loads its missions' objectives (two
     // more files).
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 16u + 1u + 15u + 5u + 3u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 16u + 1u + 15u + 5u + 4u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -103,14 +103,14 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
     // read once a run), the styles' entity files, and the effects again, whose templates
     // went with the zone's group: the hit table's 15, the step effect and the two damage
-    // effects, the water's three and the styles' three, and the foes' six locomotion sets,
-    // twice each: 81 in all.
+    // effects, the water's three and the styles' four, and the foes' six locomotion sets,
+    // twice each: 82 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 81u);
+    EXPECT_EQ(again.m_uQueued, 82u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
