@@ -2,7 +2,9 @@
 // of its script at a time: past the keeper's post the lead walks east along the keep's south
 // road, which lets the watch's three gunners out into the east walk. Each gunner runs to a
 // cover post behind one of the walk's crates and shoots at the party from there; the party
-// closes on them and fells them.
+// closes on them and fells them. Walking on up the walk lets out the watch's captain, whose
+// pattern runs it through the engine's charge and the builder's lightning, whose bolt chases
+// a hero and strikes it, until the party fells it.
 #include <cmath>
 #include <map>
 #include <set>
@@ -11,6 +13,7 @@
 #include "actors/Actor.h"
 #include "ai/Ai.h"
 #include "ai/CoverPoints.h"
+#include "ai/states/BossRecord.h"
 #include "entities/World.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "entities/kinds/WaypointEnt.h"
@@ -41,7 +44,9 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
     std::set<uint32_t> gunners, fell;
     std::set<std::string> coverHeld; // the cover posts a gunner stood at
     std::map<uint32_t, float> health;
-    bool shell = false, shot = false;
+    bool shell = false, shot = false, lightning = false, struck = false, captainFell = false;
+    std::set<int32_t> captainStates;
+    uint32_t captain = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
@@ -71,6 +76,15 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
                 post && Flat(post->GetOrigin(), actor->GetOrigin()) < 40.0f)
                 coverHeld.insert(post->GetName().c_str());
         }
+        // The captain: the boss states its pattern enters and its lightning phase, until it falls.
+        if (CActor* boss = AsActor(world->FindEntityByName("keep_watch_captain_foe")); boss && boss->IsAlive())
+        {
+            captain = boss->GetHandle();
+            captainStates.insert(gBossId);
+            lightning = lightning || (gBossId == 14 && gBossWords[kBossMode] == 2);
+        }
+        else if (captain && (!GetActor(captain) || !GetActor(captain)->IsAlive()))
+            captainFell = true;
         // A hero that loses health to a gunner of the watch was shot (the gunners fight
         // only from range).
         CGame& game = GetGameObject();
@@ -79,9 +93,9 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
             const CActor* hero = GetActor(game.GetHero(i));
             if (!hero) continue;
             auto seen = health.find(hero->GetHandle());
-            if (seen != health.end() && hero->GetHealth() < seen->second &&
-                gunners.count(hero->GetLastAttackerHandle()))
-                shot = true;
+            const bool hurt = seen != health.end() && hero->GetHealth() < seen->second;
+            if (hurt && gunners.count(hero->GetLastAttackerHandle())) shot = true;
+            if (hurt && lightning && captain && hero->GetLastAttackerHandle() == captain) struck = true;
             health[hero->GetHandle()] = hero->GetHealth();
         }
     }
@@ -93,4 +107,10 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
     EXPECT_TRUE(shell) << "no gunner fired a volley";
     EXPECT_TRUE(shot) << "no gunner's shot hurt a hero";
     EXPECT_EQ(fell.size(), 3u) << "a gunner of the watch still stands";
+    EXPECT_TRUE(captain) << "the captain never came out";
+    for (int32_t state : {15, 14})
+        EXPECT_TRUE(captainStates.count(state)) << "the captain never entered boss state " << state;
+    EXPECT_TRUE(lightning) << "the captain's lightning phase never began";
+    EXPECT_TRUE(struck) << "no blow or bolt of the captain's hurt a hero in its lightning phase";
+    EXPECT_TRUE(captainFell) << "the captain still stands";
 }
