@@ -2,9 +2,10 @@
 // of its script at a time: past the keeper's post the lead walks east along the keep's south
 // road, which lets the watch's three gunners out into the east walk. Each gunner runs to a
 // cover post behind one of the walk's crates and shoots at the party from there; the party
-// closes on them and fells them. Walking on up the walk lets out the watch's captain, whose
-// pattern runs it through the engine's charge and the builder's lightning, whose bolt chases
-// a hero and strikes it, until the party fells it.
+// closes on them and fells them, and the lead's first kill sends the others fleeing. Walking
+// on up the walk lets out the watch's captain, whose pattern runs it through the engine's
+// charge and the builder's lightning, whose bolt chases a hero and strikes it, until the
+// party fells it and the lead still stands.
 #include <cmath>
 #include <map>
 #include <set>
@@ -33,7 +34,7 @@ float Flat(const SVec3& a, const SVec3& b)
 }
 } // namespace
 
-TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
+TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossStatesUntilAllFall)
 {
     static Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -44,7 +45,7 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
     std::set<uint32_t> gunners, fell;
     std::set<std::string> coverHeld; // the cover posts a gunner stood at
     std::map<uint32_t, float> health;
-    bool shell = false, shot = false, lightning = false, struck = false, captainFell = false;
+    bool shell = false, shot = false, fled = false, lightning = false, struck = false, captainFell = false;
     std::set<int32_t> captainStates;
     uint32_t captain = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
@@ -69,8 +70,10 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
                 fell.count(actor->GetHandle()))
                 continue;
             gunners.insert(actor->GetHandle());
-            // A gunner at rest on the cover post its brain holds.
             const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
+            // Once one of them has fallen to the lead the others run from it for a while.
+            if (brain && !fell.empty() && brain->mFleeUntil > brain->mTimeNow) fled = true;
+            // A gunner at rest on the cover post its brain holds.
             if (!brain || brain->mCoverPoint < 0 || brain->mCoverPoint >= AICoverPoints.m_iCount) continue;
             if (CWaypointEntity* post = CActorAIDecision::GetCoverWaypoint(brain->mCoverPoint);
                 post && Flat(post->GetOrigin(), actor->GetOrigin()) < 40.0f)
@@ -107,10 +110,13 @@ TEST_F(FenKeepRoadGameTest, TheWatchsGunnersTakeCoverShootAtThePartyAndFall)
     EXPECT_TRUE(shell) << "no gunner fired a volley";
     EXPECT_TRUE(shot) << "no gunner's shot hurt a hero";
     EXPECT_EQ(fell.size(), 3u) << "a gunner of the watch still stands";
+    EXPECT_TRUE(fled) << "no gunner fled when the lead felled one of the watch";
     EXPECT_TRUE(captain) << "the captain never came out";
     for (int32_t state : {15, 14})
         EXPECT_TRUE(captainStates.count(state)) << "the captain never entered boss state " << state;
     EXPECT_TRUE(lightning) << "the captain's lightning phase never began";
     EXPECT_TRUE(struck) << "no blow or bolt of the captain's hurt a hero in its lightning phase";
     EXPECT_TRUE(captainFell) << "the captain still stands";
+    const CActor* lead = GetActor(GetGameObject().GetHero(0));
+    EXPECT_TRUE(lead && lead->IsAlive()) << "the lead fell in the keep";
 }
