@@ -1,8 +1,8 @@
 // The hermit road (natives.txt) played in process from the start screen as `--input` plays
 // it: the causeway hermit's conversation at his post, the errand its first answer starts
 // (the objective shown, the pack grub set at the reeds and on the party, the camera's
-// narrowed view given back), the grub's fall completing it, and the hermit's thanks paying
-// the heroes his lore.
+// narrowed view given back), the grub's fall completing it, the hermit's thanks paying
+// the heroes his lore, and his way shown by the camera and asked by his dialog.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -55,6 +56,8 @@ class NativesRoadGameTest : public StartingGameTest
                 if (Has(line, "A grub prowls the reeds by my post") && Has(answers, "We will rid you of it.") &&
                     Has(answers, "What do you know of the marsh?"))
                     m_asked = true;
+                if (Has(line, "Go well, and keep to the stones.") && Has(answers, "Which way lies the landing?"))
+                    m_wayOffered = true;
                 if (Has(line, "The reeds are quiet at last") && Has(answers, "Teach us what you know of the marsh."))
                 {
                     m_thanked = true;
@@ -95,12 +98,26 @@ class NativesRoadGameTest : public StartingGameTest
             if (now == 3 && task == 2)
                 if (const CActor* lead = GetActor(GetPlayerActor(0)))
                     m_xpAfterLore = lead->GetStatRecord()->GetExperience();
+            // The way shown: the camera looks from the post, then the reset brings it back
+            // behind the party before the hermit's dialog asks the way.
+            const SVec3* eye = GetCamera().GetEye();
+            if (m_wayOffered && GetCamera().GetMode() == 6 && eye &&
+                std::hypot(eye->x - 700.0f, eye->y + 420.0f) < 5.0f && std::fabs(eye->z - 200.0f) < 5.0f)
+                m_lookedNorth = true;
+            if (m_lookedNorth && GetPopupDialog().IsOpen() && !m_asksWay)
+            {
+                m_asksWay = std::string(GetPopupDialog().GetText()).find("Which way will you go?") != std::string::npos;
+                m_modeAtDialog = GetCamera().GetMode();
+            }
             task = now;
         }
+        const CVariable* way = GetScriptSystem()->GetGameVar("hermit_way");
+        m_way = way ? way->AsInt() : 0;
         m_finalTask = task;
     }
 
-    bool m_asked = false, m_thanked = false;
+    bool m_asked = false, m_thanked = false, m_wayOffered = false, m_lookedNorth = false, m_asksWay = false;
+    int32_t m_modeAtDialog = -1, m_way = 0;
     bool m_calledOut = false, m_slainTold = false, m_loreTold = false;
     bool m_shownAtStart = false, m_completeOnFall = false, m_grubHurt = false;
     float m_grubToReeds = 1e9f, m_grubHealth = 0.0f, m_narrowest = 180.0f, m_fovAfterFight = 0.0f;
@@ -109,7 +126,7 @@ class NativesRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewarded)
+TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTheWay)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_TRUE(m_asked) << "the hermit's post never opened his question and its answers";
@@ -131,4 +148,12 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewarded)
     EXPECT_EQ(m_finalTask, 3) << "the hermit's lore was not taken";
     EXPECT_TRUE(m_loreTold);
     EXPECT_GE(m_xpAfterLore, m_xpBeforeLore + 60u) << "the lore paid the lead no experience";
+
+    // Asked the way, he shows it with the camera and asks by his dialog; the first answer
+    // is remembered.
+    EXPECT_TRUE(m_wayOffered) << "the hermit's plain word offered no question of the way";
+    EXPECT_TRUE(m_lookedNorth) << "the camera never looked from the hermit's post";
+    EXPECT_TRUE(m_asksWay) << "the hermit's dialog never asked the way";
+    EXPECT_EQ(m_modeAtDialog, 0) << "the camera was not back behind the party";
+    EXPECT_EQ(m_way, 1) << "the dialog's first answer was not taken";
 }
