@@ -15,6 +15,7 @@
 #include "game/RoadPlay.h"
 #include "game/camera/Camera.h"
 #include "game/missions/MissionMgr.h"
+#include "game/session/GameObject.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -32,6 +33,11 @@ int32_t HermitTask()
 bool Has(const CTextPane* pane, const char* text)
 {
     return pane && std::string(pane->m_sText.c_str()).find(text) != std::string::npos;
+}
+
+bool NearTheLever(const CActor& actor)
+{
+    return std::hypot(actor.GetOrigin().x, actor.GetOrigin().y + 200.0f) < 80.0f;
 }
 
 class NativesRoadGameTest : public StartingGameTest
@@ -109,15 +115,28 @@ class NativesRoadGameTest : public StartingGameTest
                 m_asksWay = std::string(GetPopupDialog().GetText()).find("Which way will you go?") != std::string::npos;
                 m_modeAtDialog = GetCamera().GetMode();
             }
+            // The frame the way north brings the lead to the causeway gate's lever: how many
+            // of the heroes that stand it gathered there.
+            const CActor* lead = GetActor(GetPlayerActor(0));
+            if (m_asksWay && m_standing == 0 && lead && NearTheLever(*lead))
+            {
+                uint32_t heroes[CGame::kPlayers] = {};
+                const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const CActor* hero = GetActor(heroes[i]);
+                    if (!hero || !hero->IsAlive()) continue;
+                    ++m_standing;
+                    if (NearTheLever(*hero)) ++m_byTheLever;
+                }
+            }
             task = now;
         }
-        const CVariable* way = GetScriptSystem()->GetGameVar("hermit_way");
-        m_way = way ? way->AsInt() : 0;
         m_finalTask = task;
     }
 
     bool m_asked = false, m_thanked = false, m_wayOffered = false, m_lookedNorth = false, m_asksWay = false;
-    int32_t m_modeAtDialog = -1, m_way = 0;
+    int32_t m_modeAtDialog = -1, m_standing = 0, m_byTheLever = 0;
     bool m_calledOut = false, m_slainTold = false, m_loreTold = false;
     bool m_shownAtStart = false, m_completeOnFall = false, m_grubHurt = false;
     float m_grubToReeds = 1e9f, m_grubHealth = 0.0f, m_narrowest = 180.0f, m_fovAfterFight = 0.0f;
@@ -150,10 +169,11 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTh
     EXPECT_GE(m_xpAfterLore, m_xpBeforeLore + 60u) << "the lore paid the lead no experience";
 
     // Asked the way, he shows it with the camera and asks by his dialog; the first answer
-    // is remembered.
+    // brings the party to the causeway gate.
     EXPECT_TRUE(m_wayOffered) << "the hermit's plain word offered no question of the way";
     EXPECT_TRUE(m_lookedNorth) << "the camera never looked from the hermit's post";
     EXPECT_TRUE(m_asksWay) << "the hermit's dialog never asked the way";
     EXPECT_EQ(m_modeAtDialog, 0) << "the camera was not back behind the party";
-    EXPECT_EQ(m_way, 1) << "the dialog's first answer was not taken";
+    EXPECT_GE(m_standing, 2) << "the lead and a companion at least";
+    EXPECT_EQ(m_byTheLever, m_standing) << "the way north did not gather the party by the gate's lever";
 }
