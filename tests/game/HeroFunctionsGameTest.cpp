@@ -251,3 +251,21 @@ TEST_F(HeroFunctionsGameTest, SegmentsHideAndShowAndTheNearestSpawnerIsFoundOver
     Run("d = getDistance('_HERO1_', 'no_such_entity')\\n\\rsetGameVar('dist', d)");
     EXPECT_EQ(GameVar("dist"), -1);
 }
+
+TEST_F(HeroFunctionsGameTest, AnActorIsInAListByItsNameAndANamelessOneInNone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCampaign());
+    CActor* hero = GetActor(GetGameObject().GetHero(0));
+    ASSERT_NE(hero, nullptr);
+    const std::string name = hero->GetName().c_str();
+    ASSERT_FALSE(name.empty());
+    const std::string list = "'warden, " + name + ", ferryman'";
+    Run("i = isActorInList('_HERO1_', " + list + ")\\n\\rsetGameVar('in', i)");
+    EXPECT_EQ(GameVar("in"), 1);
+    Run("i = isActorInList('_HERO1_', '')\\n\\rsetGameVar('in', i)");
+    EXPECT_EQ(GameVar("in"), 0);
+    hero->Rename("");
+    Run("i = isActorInList('_HERO1_', " + list + ")\\n\\rsetGameVar('in', i)");
+    EXPECT_EQ(GameVar("in"), 0);
+    hero->Rename(name.c_str());
+}

@@ -37,6 +37,20 @@ TEST_F(CameraFixture, ChangeFovEndsAtTheNextFrameUnlessHeld)
     EXPECT_EQ(m_camera.GetMode(), 0);
 }
 
+// The reset jumps back to following; a held narrowed view must not outlive it.
+TEST_F(CameraFixture, ResetAfterAFieldOfViewChangeGivesBackTheView)
+{
+    PlaceBehindParty({0, -500, 45}, 90.0f * kDeg);
+    m_camera.ChangeFOV(30.0f, 0.5f, true);
+    RunFor(1.0f);
+    ASSERT_FLOAT_EQ(m_camera.GetFOV(), 30.0f);
+    m_camera.RestoreView();
+    EXPECT_EQ(m_camera.GetMode(), 0);
+    EXPECT_FLOAT_EQ(m_camera.GetFOV(), 60.0f);
+    RunFor(1.0f);
+    EXPECT_FLOAT_EQ(m_camera.GetFOV(), 60.0f);
+}
+
 TEST_F(CameraFixture, PanTurnsTheShortWayOrTheLongWay)
 {
     struct

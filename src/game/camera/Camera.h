@@ -412,6 +412,7 @@ class CZephraCamera final : public ICamera
     void BeginReturnTransition();
     void Jump(const SVec3& eye, float yaw, const SVec3& lookAt, bool wideSearch);
     void SaveFollowAngles();
+    void EndScriptedFov();
     void ApplyTiming(float seconds);
     void SetModeWithBlend(int32_t mode, float blend, float seconds);
     float ScriptBlend();

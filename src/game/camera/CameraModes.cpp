@@ -186,12 +186,7 @@ void CZephraCamera::EndMode(const SVec3* moveTo, const SVec3* lookAt, bool reset
     else if (mode == 10)
     {
         RequestSnap();
-        if (c.m_uScript & SCameraController::kScriptFov)
-        {
-            c.m_fFovTo = c.m_fFovFrom;
-            SetFOV(c.m_fFovFrom);
-        }
-        c.m_uScript = 0;
+        EndScriptedFov();
     }
     if (moveTo) c.m_vMoveTo = *moveTo;
     if (lookAt) c.m_vLookAt = *lookAt;
@@ -287,6 +282,18 @@ void CZephraCamera::UpdateTransitionFOV()
     m_fFov = m_fFovAtStart + (m_fBaseFov - m_fFovAtStart) * GetTransitionFraction();
 }
 
+// A scripted field-of-view change gives back the view it started from.
+void CZephraCamera::EndScriptedFov()
+{
+    SCameraController& c = m_controller;
+    if (c.m_iMode == 10 && (c.m_uScript & SCameraController::kScriptFov))
+    {
+        c.m_fFovTo = c.m_fFovFrom;
+        SetFOV(c.m_fFovFrom);
+    }
+    c.m_uScript = 0;
+}
+
 void CZephraCamera::RestoreView()
 {
     SCameraController& c = m_controller;
@@ -295,6 +302,9 @@ void CZephraCamera::RestoreView()
         EndScriptMode();
         return;
     }
+    // The jump back to following ends the scripted mode without passing through its end,
+    // so a narrowed or widened view is given back here.
+    EndScriptedFov();
     SVec3 centre;
     float facing;
     GetCameraServices().UpdateSharedCamera(centre, facing, false, false, false);

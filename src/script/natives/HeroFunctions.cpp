@@ -196,7 +196,9 @@ CVariable* IsActorInListFn(SScriptArgs* args)
 {
     const CActor* actor = ActorArg(args, 0);
     const char* list = GetScriptArgText(args, 1);
-    const int32_t listed = actor && list[0] && strstr(list, actor->GetName().c_str()) ? 1 : 0;
+    // An empty name occurs in every text: an actor without a name is in no list.
+    const char* name = actor ? actor->GetName().c_str() : "";
+    const int32_t listed = name[0] && list[0] && strstr(list, name) ? 1 : 0;
     return GetScriptSystem()->MakeInt(listed);
 }
 
