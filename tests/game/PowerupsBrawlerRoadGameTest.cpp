@@ -63,6 +63,9 @@ class PowerupsBrawlerRoadGameTest : public StartingGameTest
             m_brawlerClasses.insert(classes.begin(), classes.end());
             if (m_brawlerMost == 0.0f) m_brawlerMost = brawler->GetHealth();
             if (brawler->GetHealth() < m_brawlerLeast) m_brawlerLeast = brawler->GetHealth();
+            if (brawler->GetHealth() <= 0.0f) m_brawlerDown = true;
+            if (m_brawlerDown && brawler->GetHealth() > 0.0f && m_brawlerRoseAt == 0.0f)
+                m_brawlerRoseAt = brawler->GetHealth() / brawler->GetMaxHealth();
         }
         CGame& game = GetGameObject();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -75,14 +78,18 @@ class PowerupsBrawlerRoadGameTest : public StartingGameTest
 
     std::set<std::string> m_brawlerClasses, m_heroClasses;
     float m_brawlerMost = 0.0f, m_brawlerLeast = 1.0e9f;
+    bool m_brawlerDown = false;
+    float m_brawlerRoseAt = 0.0f; // the share of its most health it stood up with after it fell
 };
 } // namespace
 
 // The party that steps into the brawler's lair meets its hexes: its volley puts a bleed, an
 // absorbing shield, a tether, both rider seats and a freeze on it, and its boons every other
-// power of the demo's foes, each a class of its own; the heroes' blows still wear it down,
-// and a hero beside it carries the cinder brand that bursts on its bearer.
-TEST_F(PowerupsBrawlerRoadGameTest, TheBrawlersLairPutsItsHexesOnItAndItsBrandOnAHero)
+// power of the demo's foes, each a class of its own. The lead's blows wear it down until it
+// falls, and its second wind raises it at half health. The lead, who steps in beside it,
+// carries its curses: the cinder brand that bursts on its bearer, a stun, a suspension, a
+// vacuum and an oath that holds only while he is strong.
+TEST_F(PowerupsBrawlerRoadGameTest, TheBrawlersLairPutsItsHexesOnItAndItsCursesOnTheLead)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
@@ -94,5 +101,9 @@ TEST_F(PowerupsBrawlerRoadGameTest, TheBrawlersLairPutsItsHexesOnItAndItsBrandOn
           "rider_top"})
         EXPECT_TRUE(m_brawlerClasses.count(keyword)) << "the brawler never carried a " << keyword << " powerup";
     EXPECT_LT(m_brawlerLeast, m_brawlerMost) << "the heroes' blows never hurt the brawler";
-    EXPECT_TRUE(m_heroClasses.count("time_bomb")) << "no hero carried the cinder brand";
+    ASSERT_TRUE(m_brawlerDown) << "the brawler never fell";
+    EXPECT_NEAR(m_brawlerRoseAt, 0.5f, 0.06f) << "its second wind raises it at half health";
+    // The lead steps in beside the brawler: its curses reach him.
+    for (const char* keyword : {"time_bomb", "stunned", "suspend", "vacuum", "requirements"})
+        EXPECT_TRUE(m_heroClasses.count(keyword)) << "no hero carried a " << keyword << " powerup";
 }
