@@ -3,6 +3,7 @@
 // level's experience; a monster spawner's monster holds the weapon the spawner names.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -18,6 +19,7 @@
 #include "entities/kinds/MonsterSpawnerEnt.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "core/MathUtils.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -123,19 +125,42 @@ TEST_F(GameTest, PickedUpGearShowsItsModelAndIsWornByAHeroThatEquipsItself)
     ASSERT_TRUE(Exec("runscript setAutoEquip(1)"));
     const SItemHandle vest = gear->GetItem();
     ASSERT_TRUE(vest.IsValid());
+    CActor* wearingActor = nullptr;
     auto wearer = [&]() -> const SCharacterRecord*
     {
         for (int32_t h = 0; h < GetGameObject().GetHeroCount(); ++h)
-            if (const CActor* hero = AsActor(GetWorld()->GetEntity(GetGameObject().GetHero(h))))
+            if (CActor* hero = AsActor(GetWorld()->GetEntity(GetGameObject().GetHero(h))))
                 if (hero->GetStatRecord() && hero->GetStatRecord()->m_pStats &&
                     hero->GetStatRecord()->m_pStats->FindEquippedItem(vest) == vest)
+                {
+                    wearingActor = hero;
                     return hero->GetStatRecord();
+                }
         return nullptr;
     };
     ASSERT_EQ(wearer(), nullptr);
+    std::vector<float> ratings;
+    for (int32_t h = 0; h < GetGameObject().GetHeroCount(); ++h)
+        ratings.push_back(GetCombatSystem().GetDefenseRating(GetWorld()->GetEntity(GetGameObject().GetHero(h)), nullptr,
+                                                             nullptr, false));
     ASSERT_TRUE(gear->Act(tavi, false, nullptr));
     const SCharacterRecord* record = wearer();
     ASSERT_NE(record, nullptr) << "the heroes equip themselves as the vest comes in";
+    // The vest's padding lasts while it is worn: its wearer's defense rating stays raised by
+    // the rolled 3 to 5 after the one-second default life has long gone.
+    for (int32_t f = 0; f < 240; ++f) ASSERT_TRUE(Frame());
+    for (int32_t h = 0; h < GetGameObject().GetHeroCount(); ++h)
+    {
+        CEntity* hero = GetWorld()->GetEntity(GetGameObject().GetHero(h));
+        const float gain = GetCombatSystem().GetDefenseRating(hero, nullptr, nullptr, false) - ratings[size_t(h)];
+        if (hero == wearingActor)
+        {
+            EXPECT_GE(gain, 3.0f);
+            EXPECT_LE(gain, 5.0f);
+        }
+        else
+            EXPECT_EQ(gain, 0.0f) << h;
+    }
     // Worn in the equipment's place: another vest finds it, and so does its category.
     EXPECT_EQ(record->m_pStats->FindEquippedByCategory(kItemKindEquipment), vest);
     SItemHandle other;

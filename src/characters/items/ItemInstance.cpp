@@ -17,6 +17,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/GameEntity.h"
 #include "game/map/Map.h"
 #include "powerups/Affecter.h"
@@ -104,6 +105,14 @@ float MagnitudeOf(CEnhancements& definition, float roll)
 {
     IAffecter* affecter = definition.GetFirstAffecter();
     return affecter ? CAttachedEnhancements::ValueOf(*affecter, roll) : 0.0f;
+}
+
+// Whether the definition's powerup block names a life of its own.
+bool HasOwnLife(const CEnhancements& definition)
+{
+    const XmlbNode* element = definition.GetElement();
+    const XmlbNode* block = element ? element->FindChild("powerup") : nullptr;
+    return block && block->FindAttribute("life");
 }
 
 } // namespace
@@ -426,6 +435,10 @@ void CItemInstance::ApplyToCharacter(SCharacterRecord* record)
         IPowerup* made = copy.Get();
         if (!made) return;
         made->CopyFrom(*powerup);
+        // A worn item's enhancement lasts as long as the item is worn: a block that gives
+        // no life of its own is held without a limit (the default life of one second would
+        // end it at once, and the granted list keeps only lasting powerups).
+        if (!HasOwnLife(*definition)) made->ParseKey("life", "-");
         if (!record->AddItemPowerup(copy, magnitude, 12)) manager.ReleasePowerupDef(copy);
     };
     ForEach(m_chainA, apply);
