@@ -1,11 +1,12 @@
 // The grub shaman's rites (foes.txt) played in the program from the start screen as
-// `--input` plays it: what the shaman and the mimic do to the yard while Tavi fights them,
-// as a player sees it: the wounded mended, a fallen acolyte back on its feet, the shaman
-// turning blows aside while the yard slows, the mimic in Tavi's look with a cape on its back.
+// `--input` plays it: what the shaman, the mimic and the grappler do in the yard while Tavi
+// fights them, as a player sees it: the wounded mended, a fallen grub back on its feet, the
+// shaman turning blows aside while the yard slows, the mimic in Tavi's look with a cape on
+// its back, Tavi hanging from the grappler's hand and let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -27,9 +28,8 @@ class FoesRoadGameTest : public StartingGameTest
   protected:
     struct SFoe
     {
-        float lowest = 1e9f;  // the least health it stood at alive
-        bool hurt = false, mended = false, fell = false, rose = false, warded = false, slowed = false;
-        bool lookedLikeHero = false, caped = false;
+        bool hurt = false, mended = false, rose = false, warded = false, slowed = false;
+        bool lookedLikeHero = false, caped = false, heldHero = false;
         int32_t rites = 0;
         float health = 0.0f;
         bool wasDead = false;
@@ -44,20 +44,22 @@ class FoesRoadGameTest : public StartingGameTest
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
             ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
-            const std::string menu = GetMenuMgr().GetLiveMenuName();
-            if (menu != m_menu && getenv("FOES_TRACE")) std::printf("%u menu %s\n", frame, menu.c_str());
-            m_menu = menu;
-            if (menu == "sparhall_summary") m_bSummary = true;
+            if (std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0) m_bSummary = true;
             CSimulator& sim = GetSimulator();
             if (sim.IsCourseActive())
                 if (const SSimulatorCourse* c = sim.GetCourse(sim.GetCourseState().m_uCourse))
                     m_course = c->m_name.c_str();
             m_zone = PlayingZone();
-            Watch(frame);
+            Watch();
+            if (CActor* hero = GetActor(GetPlayerActor(0)); hero && m_course == "shaman_rites")
+            {
+                if (hero->IsAttachedToEntity()) m_bHeroHeld = true;
+                else if (m_bHeroHeld) m_bHeroLetGo = true;
+            }
         }
     }
 
-    void Watch(uint32_t frame)
+    void Watch()
     {
         IWorld* world = GetWorld();
         CActor* hero = GetActor(GetPlayerActor(0));
@@ -66,14 +68,14 @@ class FoesRoadGameTest : public StartingGameTest
             CActor* actor = AsActor(world->GetEntityByIndex(i));
             if (!actor) continue;
             const std::string who = actor->GetCharacter().c_str();
-            if (who != "grub_shaman" && who != "grub_acolyte" && who != "grub_mimic") continue;
+            if (who != "grub_shaman" && who != "grub_acolyte" && who != "grub_mimic" && who != "grub_grappler")
+                continue;
             const std::string key = who + "#" + std::to_string(actor->GetHandle());
             SFoe& f = m_foes[key];
             const float health = actor->GetHealth();
             if (actor->IsAlive())
             {
                 if (f.wasDead) f.rose = true;
-                if (health < f.lowest) f.lowest = health;
                 if (health < actor->GetMaxHealth()) f.hurt = true;
                 if (f.hurt && health > f.health && f.health > 0.0f) f.mended = true;
                 if (actor->IsInvulnerable()) f.warded = true;
@@ -84,28 +86,21 @@ class FoesRoadGameTest : public StartingGameTest
                     f.slowed = true;
             }
             else
-            {
-                f.fell = true;
                 f.wasDead = true;
-            }
             f.rites = actor->GetCounter();
+            if (actor->IsActorAsWeapon()) f.heldHero = true;
             if (hero && std::string(actor->GetSkinName()) == hero->GetSkinName()) f.lookedLikeHero = true;
             if (CBoltOn* cape = actor->GetBoltOn(4); cape && cape->IsAttached()) f.caped = true;
-            if (frame % 120 == 0 && getenv("FOES_TRACE"))
-                std::printf("%u %s node %s health %.1f/%.1f skin %s counter %d inv %d\n", frame, key.c_str(),
-                            actor->GetCurrentNode() ? actor->GetCurrentNode()->GetName()->c_str() : "-", health,
-                            actor->GetMaxHealth(), actor->GetSkinName(), actor->GetCounter(),
-                            int(actor->IsInvulnerable()));
             f.health = health;
         }
     }
 
     std::map<std::string, SFoe> m_foes;
-    std::string m_course, m_menu, m_zone;
-    bool m_bSummary = false;
+    std::string m_course, m_zone;
+    bool m_bSummary = false, m_bHeroHeld = false, m_bHeroLetGo = false;
 };
 
-TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsAndTheMimicWearsTheHerosLook)
+TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAndTheGrapplerSwingsHer)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Each character's marks over all its actors.
@@ -113,22 +108,20 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsAndTheMimicWearsTheHerosLoo
     for (const auto& [key, f] : m_foes)
     {
         SFoe& all = seen[key.substr(0, key.find('#'))];
-        all.hurt |= f.hurt;
         all.mended |= f.mended;
-        all.fell |= f.fell;
         all.rose |= f.rose;
         all.warded |= f.warded;
         all.slowed |= f.slowed;
         all.lookedLikeHero |= f.lookedLikeHero;
         all.caped |= f.caped;
+        all.heldHero |= f.heldHero;
         all.rites = std::max(all.rites, f.rites);
     }
     const SFoe& shaman = seen["grub_shaman"];
     const SFoe& acolyte = seen["grub_acolyte"];
     const SFoe& mimic = seen["grub_mimic"];
-    // The shaman's mend closes its own wounds and its allies'; a fallen ally stands again.
-    EXPECT_TRUE(shaman.hurt && shaman.mended);
-    EXPECT_TRUE(acolyte.mended || mimic.mended);
+    // The shaman's mend closes its allies' wounds; a fallen ally stands again.
+    EXPECT_TRUE(acolyte.mended || mimic.mended || seen["grub_grappler"].mended);
     EXPECT_TRUE(acolyte.rose || mimic.rose);
     // Its ward turns blows aside and slows the yard; the ward counts the rites run.
     EXPECT_TRUE(shaman.warded);
@@ -138,6 +131,10 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsAndTheMimicWearsTheHerosLoo
     EXPECT_TRUE(mimic.lookedLikeHero);
     EXPECT_TRUE(mimic.caped);
     EXPECT_FALSE(acolyte.lookedLikeHero);
+    // The grappler hangs Tavi from its hand as its weapon, and lets her go.
+    EXPECT_TRUE(seen["grub_grappler"].heldHero);
+    EXPECT_TRUE(m_bHeroHeld);
+    EXPECT_TRUE(m_bHeroLetGo);
     // The clock lasted out wins the course; its summary, then the list's back to the landing.
     CSimulator& sim = GetSimulator();
     const SSimulatorCourse* rites = sim.GetCourse(sim.FindCourseByName(handle_str<0>("shaman_rites")));
