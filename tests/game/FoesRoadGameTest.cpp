@@ -29,7 +29,7 @@ class FoesRoadGameTest : public StartingGameTest
     struct SFoe
     {
         bool hurt = false, mended = false, rose = false, warded = false, slowed = false;
-        bool lookedLikeHero = false, caped = false, heldHero = false;
+        bool lookedLikeHero = false, caped = false, heldHero = false, shed = false;
         int32_t rites = 0;
         float health = 0.0f;
         bool wasDead = false;
@@ -90,7 +90,11 @@ class FoesRoadGameTest : public StartingGameTest
             f.rites = actor->GetCounter();
             if (actor->IsActorAsWeapon()) f.heldHero = true;
             if (hero && std::string(actor->GetSkinName()) == hero->GetSkinName()) f.lookedLikeHero = true;
-            if (CBoltOn* cape = actor->GetBoltOn(4); cape && cape->IsAttached()) f.caped = true;
+            const bool caped = actor->GetBoltOn(4) && actor->GetBoltOn(4)->IsAttached();
+            if (caped) f.caped = true;
+            // Out of the disguise: its own skin again and the cape gone.
+            if (f.lookedLikeHero && f.caped && !caped && hero && std::string(actor->GetSkinName()) != hero->GetSkinName())
+                f.shed = true;
             f.health = health;
         }
     }
@@ -114,6 +118,7 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
         all.slowed |= f.slowed;
         all.lookedLikeHero |= f.lookedLikeHero;
         all.caped |= f.caped;
+        all.shed |= f.shed;
         all.heldHero |= f.heldHero;
         all.rites = std::max(all.rites, f.rites);
     }
@@ -127,9 +132,11 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
     EXPECT_TRUE(shaman.warded);
     EXPECT_TRUE(shaman.slowed);
     EXPECT_GE(shaman.rites, 2);
-    // The mimic wears Tavi's own skin (a skin she has, not a made-up name) and a cape.
+    // The mimic wears Tavi's own skin (a skin she has, not a made-up name) and a cape, and
+    // sheds both.
     EXPECT_TRUE(mimic.lookedLikeHero);
     EXPECT_TRUE(mimic.caped);
+    EXPECT_TRUE(mimic.shed);
     EXPECT_FALSE(acolyte.lookedLikeHero);
     // The grappler hangs Tavi from its hand as its weapon, and lets her go.
     EXPECT_TRUE(seen["grub_grappler"].heldHero);
