@@ -18,6 +18,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "render/ActorMotion.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -30,6 +31,7 @@ class FoesRoadGameTest : public StartingGameTest
     {
         bool hurt = false, mended = false, rose = false, warded = false, slowed = false;
         bool lookedLikeHero = false, caped = false, heldHero = false, shed = false;
+        bool jawsIn = false, jawsOut = false;
         int32_t rites = 0;
         float health = 0.0f;
         bool wasDead = false;
@@ -81,9 +83,13 @@ class FoesRoadGameTest : public StartingGameTest
                 if (actor->IsInvulnerable()) f.warded = true;
                 // The ward slows the whole yard while it lasts.
                 const CCombatNode* node = actor->GetCurrentNode();
-                if (node && *node->GetName() == handle_str<3>("shaman_ward") &&
-                    GetGameObject().GetEffectiveTimeScale() < 0.99f)
-                    f.slowed = true;
+                const bool warding = node && *node->GetName() == handle_str<3>("shaman_ward");
+                if (warding && GetGameObject().GetEffectiveTimeScale() < 0.99f) f.slowed = true;
+                // Its jaws draw in while it wards and come out again as it rests.
+                const CModelActor* model = actor->GetModelActor();
+                const bool jawsIn = model && model->IsSegmentHidden("jaw_l") && model->IsSegmentHidden("jaw_r");
+                if (warding && jawsIn) f.jawsIn = true;
+                if (f.jawsIn && !jawsIn) f.jawsOut = true;
             }
             else
                 f.wasDead = true;
@@ -119,6 +125,8 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
         all.lookedLikeHero |= f.lookedLikeHero;
         all.caped |= f.caped;
         all.shed |= f.shed;
+        all.jawsIn |= f.jawsIn;
+        all.jawsOut |= f.jawsOut;
         all.heldHero |= f.heldHero;
         all.rites = std::max(all.rites, f.rites);
     }
@@ -128,9 +136,11 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
     // The shaman's mend closes its allies' wounds; a fallen ally stands again.
     EXPECT_TRUE(acolyte.mended || mimic.mended || seen["grub_grappler"].mended);
     EXPECT_TRUE(acolyte.rose || mimic.rose);
-    // Its ward turns blows aside and slows the yard; the ward counts the rites run.
+    // Its ward turns blows aside, slows the yard and draws its jaws in; the ward counts the
+    // rites run.
     EXPECT_TRUE(shaman.warded);
     EXPECT_TRUE(shaman.slowed);
+    EXPECT_TRUE(shaman.jawsIn && shaman.jawsOut);
     EXPECT_GE(shaman.rites, 2);
     // The mimic wears Tavi's own skin (a skin she has, not a made-up name) and a cape, and
     // sheds both.
