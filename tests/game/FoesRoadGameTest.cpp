@@ -1,11 +1,13 @@
 // The grub shaman's rites (foes.txt) played in the program from the start screen as
 // `--input` plays it: what the shaman, the mimic and the grappler do in the yard while Tavi
-// fights them, as a player sees it: the wounded mended, a fallen grub back on its feet, the
-// shaman turning blows aside while the yard slows, the mimic in Tavi's look with a cape on
-// its back, Tavi hanging from the grappler's hand and let go.
+// fights them, as a player sees it: the wounded mended, a fallen grub back on its feet, a
+// spawnling half the shaman's size at its call, the shaman turning blows aside while the
+// yard slows, the mimic in Tavi's look with a cape on its back, Tavi hanging from the
+// grappler's hand and let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -70,6 +72,15 @@ class FoesRoadGameTest : public StartingGameTest
             CActor* actor = AsActor(world->GetEntityByIndex(i));
             if (!actor) continue;
             const std::string who = actor->GetCharacter().c_str();
+            if (who == "grub_spawnling")
+            {
+                // Brought by the shaman's call, it shrinks to half the shaman's size.
+                m_bSpawnling = true;
+                if (CActor* shaman = GetActor(actor->GetOwner()); shaman && actor->GetScale() > 0.0f &&
+                                                                  std::fabs(actor->GetScale() / shaman->GetScale() - 0.5f) < 0.02f)
+                    m_bSpawnlingHalf = true;
+                continue;
+            }
             if (who != "grub_shaman" && who != "grub_acolyte" && who != "grub_mimic" && who != "grub_grappler")
                 continue;
             const std::string key = who + "#" + std::to_string(actor->GetHandle());
@@ -108,6 +119,7 @@ class FoesRoadGameTest : public StartingGameTest
     std::map<std::string, SFoe> m_foes;
     std::string m_course, m_zone;
     bool m_bSummary = false, m_bHeroHeld = false, m_bHeroLetGo = false;
+    bool m_bSpawnling = false, m_bSpawnlingHalf = false;
 };
 
 TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAndTheGrapplerSwingsHer)
@@ -142,6 +154,9 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
     EXPECT_TRUE(shaman.slowed);
     EXPECT_TRUE(shaman.jawsIn && shaman.jawsOut);
     EXPECT_GE(shaman.rites, 2);
+    // With nobody fallen its call brings a spawnling, half its size.
+    EXPECT_TRUE(m_bSpawnling);
+    EXPECT_TRUE(m_bSpawnlingHalf);
     // The mimic wears Tavi's own skin (a skin she has, not a made-up name) and a cape, and
     // sheds both.
     EXPECT_TRUE(mimic.lookedLikeHero);
