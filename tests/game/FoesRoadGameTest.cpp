@@ -17,6 +17,8 @@
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/BoltOn.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -79,6 +81,10 @@ class FoesRoadGameTest : public StartingGameTest
                 if (CActor* shaman = GetActor(actor->GetOwner()); shaman && actor->GetScale() > 0.0f &&
                                                                   std::fabs(actor->GetScale() / shaman->GetScale() - 0.5f) < 0.02f)
                     m_bSpawnlingHalf = true;
+                // Possessed by the shaman: it leads the spawnling, whose jaws draw in.
+                const CModelActor* model = actor->GetModelActor();
+                if (ActorHasLeader(actor) && model && model->IsSegmentHidden("jaw_l") && model->IsSegmentHidden("jaw_r"))
+                    m_bSpawnlingPossessed = true;
                 continue;
             }
             if (who != "grub_shaman" && who != "grub_acolyte" && who != "grub_mimic" && who != "grub_grappler")
@@ -119,7 +125,7 @@ class FoesRoadGameTest : public StartingGameTest
     std::map<std::string, SFoe> m_foes;
     std::string m_course, m_zone;
     bool m_bSummary = false, m_bHeroHeld = false, m_bHeroLetGo = false;
-    bool m_bSpawnling = false, m_bSpawnlingHalf = false;
+    bool m_bSpawnling = false, m_bSpawnlingHalf = false, m_bSpawnlingPossessed = false;
 };
 
 TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAndTheGrapplerSwingsHer)
@@ -154,9 +160,10 @@ TEST_F(FoesRoadGameTest, TheShamanMendsRaisesAndWardsTheMimicWearsTheHerosLookAn
     EXPECT_TRUE(shaman.slowed);
     EXPECT_TRUE(shaman.jawsIn && shaman.jawsOut);
     EXPECT_GE(shaman.rites, 2);
-    // With nobody fallen its call brings a spawnling, half its size.
+    // With nobody fallen its call brings a spawnling, half its size, which it possesses.
     EXPECT_TRUE(m_bSpawnling);
     EXPECT_TRUE(m_bSpawnlingHalf);
+    EXPECT_TRUE(m_bSpawnlingPossessed);
     // The mimic wears Tavi's own skin (a skin she has, not a made-up name) and a cape, and
     // sheds both.
     EXPECT_TRUE(mimic.lookedLikeHero);
