@@ -484,6 +484,17 @@ TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
     EXPECT_EQ(far->GetHealth(), after);
     EXPECT_EQ(PickTeamMemberIndex(2, 1, 3, 4), 0) << "the last of four picks the first";
     EXPECT_EQ(PickTeamMemberIndex(2, 0, 3, 4), 2) << "no offset: the member index";
+    // The skin event dresses the actor in the first hero's current skin, and "self" in its
+    // own again: names of skins the characters have, not of their skin slots.
+    {
+        char heroSkin[64] = "", ownSkin[64] = "";
+        hero->GetStatRecord()->FormatSkinName(heroSkin, int32_t(sizeof(heroSkin)), -1, false);
+        grunt->GetStatRecord()->FormatSkinName(ownSkin, int32_t(sizeof(ownSkin)), -1, false);
+        Make<CCESetSkin>("ce_setskin", R"(teammember="0")")->Execute(grunt, grunt);
+        EXPECT_STREQ(grunt->GetSkinName(), heroSkin);
+        Make<CCESetSkin>("ce_setskin", R"(self="true")")->Execute(grunt, grunt);
+        EXPECT_STREQ(grunt->GetSkinName(), ownSkin);
+    }
 
     // A weapon taken from a pickup keeps its own scale for a holder's "scale_factor" of 0.
     const int32_t club = GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>());

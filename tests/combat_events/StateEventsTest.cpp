@@ -288,6 +288,19 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         EXPECT_FLOAT_EQ(near->GetEnergy(), kFull);
         EXPECT_FLOAT_EQ(far->GetEnergy(), 0.0f);
     }
+    // A heal of the team passes over an ally that has fallen: it stays down, not lying in its
+    // death with health.
+    {
+        CActor* fallen = Ally({40.0f, -460.0f, 0.0f});
+        ASSERT_NE(fallen, nullptr);
+        fallen->SetHealth(-5.0f);
+        m_pHero->SetHealth(10.0f);
+        CTestNode node("<FightMove Name='t'><trigger name='h' type='ce_heal' percent='0.5' apply_ally='true' "
+                       "range='100' time='0.1'/></FightMove>");
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(fallen->GetHealth(), -5.0f);
+        EXPECT_GT(m_pHero->GetHealth(), 10.0f);
+    }
     // "ce_remove" without "instantkillonly" activates its target.
     {
         CActionEntity* lever = GetActionEntity(GetWorld()->FindEntityByName("use_lever_1")->GetHandle());

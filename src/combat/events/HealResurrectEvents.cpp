@@ -107,6 +107,10 @@ void CCEHeal::HealOne(CActor* target)
 {
     const SCharacterRecord* record = target->GetStatRecord();
     if (!record) return;
+    // A fallen body is no heal's to mend: health put back into it would leave it lying in
+    // its death with health, neither down nor standing, until it is taken away. Raising the
+    // fallen is the resurrection events' work.
+    if (IsActorDead(target)) return;
     const float amount = EvaluateTalentValueParamFlagged(m_amount, record, nullptr, 0.0f);
     const float fraction = EvaluateTalentValueParamFlagged(m_fraction, record, nullptr, 0.0f);
     if (m_uType == 0)

@@ -463,7 +463,7 @@ void CCESetSkin::Execute(CActor* owner, CActor*)
     {
         const SCharacterRecord* own = owner->GetStatRecord();
         if (!own) return;
-        own->FormatSkinName(skin, int32_t(sizeof(skin)), own->m_uSkinIndex, false);
+        own->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
         owner->SetSkin(skin, 24);
         return;
     }
@@ -481,7 +481,7 @@ void CCESetSkin::Execute(CActor* owner, CActor*)
     CActor* hero = index >= 0 && index < count ? GetActor(heroes[index]) : nullptr;
     const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
     if (!record) return;
-    record->FormatSkinName(skin, int32_t(sizeof(skin)), record->m_uSkinIndex, false);
+    record->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
     owner->SetSkin(skin, int32_t(record->m_uTableIndex));
 }
 
