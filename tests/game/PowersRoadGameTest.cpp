@@ -184,7 +184,8 @@ class PowersRoadGameTest : public StartingGameTest
 // second foe, the flurry strikes on each press, the pot and the scorch set fires, the blink
 // lands beside a foe and comes back, the dash runs through foes, the orbit's bolts strike,
 // the shade and the hedge knight come to fight, the boomerang flies out and back, the bog
-// shot fires its shells and the twirl strikes about the hero.
+// shot fires its shells, the twirl strikes about the hero and the burst blasts the crates
+// by a foe.
 TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
@@ -205,11 +206,11 @@ TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
         EXPECT_GE(record->m_attributes.GetTalentLevel(id), 1) << power << " learned on the skills page";
     }
     for (const char* power : {"ember_bolts", "ember_flurry", "ember_sentry", "ember_orbit", "ember_minion",
-                              "ember_summon", "boomerang_throw", "ember_gunshot", "ember_twirl"})
+                              "ember_summon", "boomerang_throw", "ember_gunshot", "ember_twirl", "ember_burst"})
         EXPECT_TRUE(m_slotted.count(power)) << power << " on a power slot";
     for (const char* power : {"ember_bolts", "ember_sentry", "ember_lance", "ember_flurry", "ember_pot", "ember_scorch",
                               "ember_blink", "ember_dash", "ember_orbit", "ember_minion", "ember_summon",
-                              "boomerang_throw", "ember_gunshot", "ember_twirl"})
+                              "boomerang_throw", "ember_gunshot", "ember_twirl", "ember_burst"})
         EXPECT_TRUE(Use(power)) << power << " used in the fight";
 
     // Bolts: a foe hurt, and the burning ground where a bolt burst.
@@ -262,4 +263,7 @@ TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
     // The twirl strikes about the hero while the stick turns.
     ASSERT_TRUE(Use("ember_twirl"));
     EXPECT_FALSE(Use("ember_twirl")->m_hurt.empty());
+    // The burst blasts the crates by a foe, and the foe with them.
+    ASSERT_TRUE(Use("ember_burst"));
+    EXPECT_FALSE(Use("ember_burst")->m_hurt.empty());
 }
