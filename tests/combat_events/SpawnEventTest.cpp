@@ -506,6 +506,23 @@ TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth
     }
 }
 
+// A hero the game spawned is named after its own definition ("Hero_" and the character):
+// its minion copies that definition, not one with the prefix twice.
+TEST_F(SpawnEventTest, AHeroNamedAfterItsDefinitionGetsAMinionOfThatDefinition)
+{
+    GetEntityDefinitions()->AddCharacterDef("Hero_apprentice", "actor", "tavi", 12, "hero", true, nullptr);
+    CActor* hero = SpawnNamed("Hero_apprentice", {{"character", "tavi"}, {"team", "hero"}});
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    auto* call = Make<CCombatNodeEvent>("ce_spawn_minion", "healthpct='0.5'");
+    ASSERT_NE(call, nullptr);
+    call->Execute(hero, hero);
+    CActor* minion = AsActor(GetWorld()->FindEntityByName("Hero_apprentice_minion"));
+    ASSERT_NE(minion, nullptr) << "the minion of a hero named after its definition";
+    EXPECT_EQ(minion->GetOwner(), hero->GetHandle());
+    EXPECT_FLOAT_EQ(minion->GetHealth(), 0.5f * hero->GetMaxHealth());
+}
+
 // Spawn records come from a fresh pool in order and then back in the order they were
 // given back, as from a ring that first held them all.
 TEST(SpawnRecordPool, RecordsComeBackInTheOrderTheyWereGivenBack)

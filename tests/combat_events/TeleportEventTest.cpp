@@ -9,6 +9,7 @@
 #include "EventTestSupport.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
@@ -397,6 +398,32 @@ TEST_F(TeleportEventTest, SuspendHitsTheHeldVictimOnceAndWeaponsDrawTheirDamage)
     EXPECT_LE(m_last.fDamage, 30.0f);
     EXPECT_TRUE(Fire(weapon, victim));
     EXPECT_FLOAT_EQ(m_last.fDamage, 0.0f);
+
+}
+
+// An event made while its weapon was not loaded yet (the weapons load with the zone's
+// actors, after the styles are read) looks the weapon up when it first fires: the unarmed
+// hero fires the gun's shells.
+TEST_F(TeleportEventTest, AWeaponLoadedAfterTheEventWasMadeFiresWhenTheEventDoes)
+{
+    GetWeapons().Clear();
+    ASSERT_EQ(GetWeapons().FindWeapon("demo_gun"), -1);
+    CCEAtk* shot = Make("ce_atk_weap", "weapon='demo_gun' mode='1'");
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(static_cast<CCEAtkWeapon*>(shot)->GetWeaponHandle(), -1);
+    const int32_t gun = GetWeapons().LoadWeapon(handle_str<3>("demo_gun"), handle_str<3>());
+    ASSERT_NE(gun, -1);
+    ASSERT_EQ(m_pHero->GetCurrentWeapon(), -1);
+    const auto shells = [] {
+        int32_t n = 0;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(slot); e && std::string(e->GetDefName().c_str()) == "demo_gun_shell") ++n;
+        return n;
+    };
+    ASSERT_EQ(shells(), 0);
+    EXPECT_TRUE(Fire(shot));
+    EXPECT_EQ(static_cast<CCEAtkWeapon*>(shot)->GetWeaponHandle(), gun);
+    EXPECT_EQ(shells(), 3) << "the gun's second mode fires three shells";
 }
 
 TEST_F(TeleportEventTest, WithFourPlayersASpotOutsideTheSharedViewIsRefusedAndNothingMoves)

@@ -2,6 +2,7 @@
 // projectile coming back through walls as a new attack, a thrown weapon that lands as a
 // pickup or is used up, and the pickup taking the weapon's model (falling when the weapon
 // was stuck in a victim).
+#include <cmath>
 #include <string>
 
 #include "KindsTestSupport.h"
@@ -56,6 +57,28 @@ TEST_F(ReturningThrown, AStuckProjectileComesBackThroughWallsAsANewAttack)
     boomerang->SetOrigin({21, 0, 0});
     boomerang->MoveWithGravity({0, 0, 0}, {0, 0, 0}, 0.1f);
     EXPECT_TRUE(boomerang->IsRemovePending());
+}
+
+// Thrown straight away from the thrower at its return speed, it turns for home at that
+// speed when it starts back, rather than stopping dead where the two halves cancel.
+TEST_F(ReturningThrown, OneFlyingStraightAwayTurnsForHomeAtItsReturnSpeed)
+{
+    CActor* thrower = SpawnActor({0, 0, 0});
+    CReturningProjectileEntity* boomerang = Boomerang("speed=\"400\"");
+    ASSERT_NE(boomerang->GetData(), nullptr);
+    boomerang->SetOwner(thrower->GetHandle());
+    SVec3 centre;
+    thrower->GetCenter(centre);
+    const SVec3 at = boomerang->GetOrigin();
+    SVec3 away = {at.x - centre.x, at.y - centre.y, at.z - centre.z};
+    const float length = std::sqrt(VecOps::Dot(away, away));
+    away = {400.0f * away.x / length, 400.0f * away.y / length, 400.0f * away.z / length};
+    boomerang->SetVelocity(away);
+    boomerang->StartReturn(thrower);
+    ASSERT_TRUE(boomerang->IsReturning());
+    const SVec3 v = boomerang->GetVelocity();
+    EXPECT_NEAR(std::sqrt(VecOps::Dot(v, v)), 400.0f, 1.0f) << "not at rest";
+    EXPECT_LT(VecOps::Dot(v, away), 0.0f) << "toward the thrower";
 }
 
 TEST_F(ReturningThrown, AThrownWeaponLandsAsAPickupOrIsUsedUp)

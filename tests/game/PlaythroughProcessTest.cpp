@@ -316,6 +316,7 @@ const SRoad kRoads[] = {
     {"kit_moves.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"natives.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"powerups2.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
+    {"powers.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"yard.txt", {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"screens_loading.txt",
      {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},

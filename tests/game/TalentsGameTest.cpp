@@ -201,8 +201,9 @@ TEST_F(GameTest, APlayerWhoGoesBackToAnEarlierHeroGetsItsTalentsAgain)
         const ITalent* talent = talents.GetTalentById(talents.FindTalentByName(strike.c_str()));
         ASSERT_NE(talent, nullptr) << hero;
         EXPECT_EQ(talent->GetCategory(), 8u) << hero;
-        // Tavi's six talents (the team-special move and the single-level vorkan among them).
-        const int32_t own = std::string(hero) == "tavi" ? 6 : 3;
+        // Tavi's 23 talents (the team-special move, the single-level vorkan and the 17 ember
+        // powers among them).
+        const int32_t own = std::string(hero) == "tavi" ? 23 : 3;
         EXPECT_EQ(talents.CountCategoryTalents(8), own) << "only " << hero << "'s talents";
     }
 }

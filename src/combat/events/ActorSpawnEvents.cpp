@@ -262,8 +262,14 @@ void CCESpawnMinion::Execute(CActor* actor, CActor* sponsor)
 {
     if (!actor) return;
     const char* own = actor->GetName().c_str();
+    // The minion copies the actor's hero definition, "Hero_" and the hero's name. The game
+    // names a hero's entity after that definition already ("Hero_tavi"): such a name is the
+    // definition itself, never "Hero_Hero_tavi", which no data defines.
     char definition[64] = "Hero_";
-    if (std::strlen(definition) + std::strlen(own) < sizeof(definition)) std::strcat(definition, own);
+    if (std::strncmp(own, definition, 5) == 0)
+        std::snprintf(definition, sizeof(definition), "%s", own);
+    else if (std::strlen(definition) + std::strlen(own) < sizeof(definition))
+        std::strcat(definition, own);
     char instance[64] = "";
     std::snprintf(instance, sizeof(instance), "%s", own);
     if (std::strlen(instance) + 7 < sizeof(instance)) std::strcat(instance, "_minion");

@@ -143,6 +143,14 @@ bool CCEAtkWeapon::FireWeapon(SAttackRequest& request, int32_t mode)
 {
     CActor* actor = request.pActor;
     if (!actor) return true;
+    // A named weapon that the weapon table did not hold when the event was precached is
+    // looked up when it first fires, so that the attack is not lost for the session.
+    if (actor->GetCurrentWeapon() == -1 && m_iWeapon == -1 && !m_weaponName.empty())
+    {
+        m_iWeapon = GetWeapons().FindWeapon(m_weaponName.c_str());
+        if (CWeaponInfo* named = m_iWeapon != -1 ? GetWeapons().GetWeapon(m_iWeapon) : nullptr)
+            named->Precache(GetEventPoolId());
+    }
     const int32_t handle = actor->GetCurrentWeapon() != -1 ? actor->GetCurrentWeapon() : m_iWeapon;
     CWeaponInfo* weapon = handle != -1 ? GetWeapons().GetWeapon(handle) : nullptr;
     if (!weapon) return true;

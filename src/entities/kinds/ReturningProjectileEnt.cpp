@@ -51,7 +51,11 @@ void CReturningProjectileEntity::SteerTowards(CEntity* entity)
     }
     const float s = GetReturnSpeed();
     const SVec3& v = m_vVelocity;
-    SetVelocity({0.5f * v.x + 0.5f * s * d.x, 0.5f * v.y + 0.5f * s * d.y, 0.5f * v.z + 0.5f * s * d.z});
+    SVec3 next = {0.5f * v.x + 0.5f * s * d.x, 0.5f * v.y + 0.5f * s * d.y, 0.5f * v.z + 0.5f * s * d.z};
+    // Flying straight away at the return speed, half of each cancels out: a projectile
+    // left at rest never moves again, so it heads home at the return speed instead.
+    if (Dot(next, next) < 0.01f * s * s) next = {s * d.x, s * d.y, s * d.z};
+    SetVelocity(next);
 }
 
 void CReturningProjectileEntity::StartReturn(CEntity* owner)
