@@ -308,6 +308,7 @@ const SRoad kRoads[] = {
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"kit_moves.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
+    {"kit_more.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"yard.txt", {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"screens_loading.txt",
      {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},
