@@ -1,7 +1,7 @@
 // The kit more road (kit_more.txt) played in process from the start screen as `--input`
-// plays it: the lead hero's bounce roll with its dash and the fury it bursts out in, a
-// light crate lifted, carried and thrown, and the marsh club taken from the ground,
-// swung at a foe and dropped again.
+// plays it: the lead hero's bounce roll with its dash, the fury it bursts out in and the
+// special moves strung from it, the rising blow of a jump, a light crate lifted, carried
+// and thrown, and a blade taken from the ground, swung at the foes and dropped again.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -45,37 +45,37 @@ class KitMoreRoadGameTest : public StartingGameTest
             m_handlers.insert(node->GetHandler());
             m_moves.insert(move);
 
-            const int32_t club = GetWeapons().FindWeapon("marsh_club");
-            if (club >= 0 && lead->GetCurrentWeapon() == club)
+            const int32_t blade = GetWeapons().FindWeapon("rusty_blade");
+            if (blade >= 0 && lead->GetCurrentWeapon() == blade)
             {
                 m_armed = true;
-                m_clubName = lead->GetWeaponDisplayName();
-                if (lead->GetBoltOnModel(CActor::kWeaponSlot)) m_clubInHand = true;
+                m_bladeName = lead->GetWeaponDisplayName();
+                if (lead->GetBoltOnModel(CActor::kWeaponSlot)) m_bladeInHand = true;
             }
             else if (m_armed && lead->GetCurrentWeapon() == -1)
                 m_dropped = true;
-            if (CEntity* crate = world->FindEntityByName("kit_crate"))
+            if (CEntity* crate = world->FindEntityByName("blast_crate_1"))
             {
                 m_crateSeen = true;
                 if (move == "pickup_walk" && crate->GetOrigin().z > lead->GetOrigin().z + 40.0f) m_crateCarried = true;
             }
             else if (m_crateSeen)
                 m_crateGone = true;
-            if (CEntity* lying = world->FindEntityByName("kit_club"); lying && AsPickupWeapon(lying))
-                m_clubLying = true;
-            else if (m_clubLying)
-                m_clubTaken = true;
+            if (CEntity* lying = world->FindEntityByName("spare_blade"); lying && AsPickupWeapon(lying))
+                m_bladeLying = true;
+            else if (m_bladeLying)
+                m_bladeTaken = true;
 
             for (int32_t i = 0; i < CWorld::kSlots; ++i)
             {
                 CEntity* entity = world->GetEntityByIndex(i);
-                if (m_dropped && entity && AsPickupWeapon(entity) && AsPickupWeapon(entity)->GetWeapon() == club)
-                    m_clubOnGround = true;
+                if (m_dropped && entity && AsPickupWeapon(entity) && AsPickupWeapon(entity)->GetWeapon() == blade)
+                    m_bladeOnGround = true;
                 const CActor* foe = AsActor(entity);
                 if (!foe || foe->GetTeam() != kFlagTeamEnemy) continue;
                 const auto seen = health.find(foe->GetHandle());
                 if (seen != health.end() && foe->GetHealth() < seen->second)
-                    m_hurtBy[m_armed && !m_dropped ? "club" : move].insert(foe->GetHandle());
+                    m_hurtBy[m_armed && !m_dropped ? "blade" : move].insert(foe->GetHandle());
                 health[foe->GetHandle()] = foe->GetHealth();
             }
         }
@@ -90,14 +90,14 @@ class KitMoreRoadGameTest : public StartingGameTest
     std::set<const CCombatNodeHandler*> m_handlers;
     std::set<std::string> m_moves;
     std::map<std::string, std::set<uint32_t>> m_hurtBy;
-    std::string m_clubName;
-    bool m_armed = false, m_clubInHand = false, m_dropped = false, m_clubOnGround = false;
+    std::string m_bladeName;
+    bool m_armed = false, m_bladeInHand = false, m_dropped = false, m_bladeOnGround = false;
     bool m_crateSeen = false, m_crateCarried = false, m_crateGone = false;
-    bool m_clubLying = false, m_clubTaken = false;
+    bool m_bladeLying = false, m_bladeTaken = false;
 };
 } // namespace
 
-TEST_F(KitMoreRoadGameTest, TheLeadRollsCarriesAndThrowsACrateAndFightsWithAClubFromTheGround)
+TEST_F(KitMoreRoadGameTest, TheLeadRollsIntoItsSpecialMovesThrowsACrateAndFightsWithABladeFromTheGround)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
@@ -106,22 +106,35 @@ TEST_F(KitMoreRoadGameTest, TheLeadRollsCarriesAndThrowsACrateAndFightsWithAClub
     // SMASH late in the roll bursts into the fury.
     for (const char* handler : {"ch_bounce_roll", "ch_bounce_dash", "ch_ombral_fury"})
         EXPECT_TRUE(Ran(handler)) << handler;
-    EXPECT_GE(Hurt("bounceroll") + Hurt("bouncedash"), 1u) << "the ball hit no foe";
+    EXPECT_GE(Hurt("bounceroll"), 1u) << "the ball hit no foe";
+    EXPECT_GE(Hurt("bouncedash"), 1u) << "the dash hit no foe";
+    // GUARD unrolls the ball, and the hero gets up.
+    EXPECT_TRUE(m_moves.count("bounceunroll"));
 
-    // GUARD facing the light crate lifts it; it rides above the walking hero until ATTACK
-    // throws it, and the thrown crate breaks on what it meets.
+    // ATTACK late in the fury strings the special moves: the decision sends the hero, with
+    // no friend ahead, to its solo blow, then the bolt-ons, the frenzy and the sling; MOVE
+    // after the solo blow wall-jumps. SMASH in a jump is the rising blow.
+    for (const char* move : {"special_solo", "special_bolts", "special_frenzy", "special_sling", "special_wall_jump",
+                             "jumpliftattack"})
+        EXPECT_TRUE(m_moves.count(move)) << "the lead never entered " << move;
+    for (const char* handler : {"ch_vaskelmovingboltons", "ch_grivak_frenzy", "ch_arlox_sling_forward",
+                                "ch_arlox_move_jump", "ch_jump_lift_attack"})
+        EXPECT_TRUE(Ran(handler)) << handler;
+
+    // GUARD facing the scout's light crate lifts it; it rides above the walking hero until
+    // ATTACK throws it, and the thrown crate breaks on what it meets.
     for (const char* handler : {"ch_pickup_grab", "ch_pickup", "ch_pickup_idle", "ch_pickup_walk", "ch_pickup_throw"})
         EXPECT_TRUE(Ran(handler)) << handler;
     EXPECT_TRUE(m_crateCarried) << "the crate was never carried over the hero's head";
     EXPECT_TRUE(m_crateGone) << "the thrown crate is still in the zone";
 
-    // GUARD by the club takes it off the ground into the hero's hand; its blows hurt a
-    // foe; GUARD with nothing ahead lays it down as a pickup again.
-    EXPECT_TRUE(m_clubTaken) << "the club still lies where it was";
+    // GUARD by the spare blade takes it off the ground into the hero's hand; its blows hurt
+    // the foes; GUARD again lays it down as a pickup.
+    EXPECT_TRUE(m_bladeTaken) << "the blade still lies where it was";
     EXPECT_TRUE(m_armed);
-    EXPECT_TRUE(m_clubInHand) << "no club model in the hero's hand";
-    EXPECT_EQ(m_clubName, "Marsh Club");
-    EXPECT_GE(Hurt("club"), 1u) << "the club hurt no foe";
+    EXPECT_TRUE(m_bladeInHand) << "no blade model in the hero's hand";
+    EXPECT_EQ(m_bladeName, "Rusty Blade");
+    EXPECT_GE(Hurt("blade"), 2u) << "the blade hurt fewer than two foes";
     EXPECT_TRUE(m_dropped);
-    EXPECT_TRUE(m_clubOnGround) << "the dropped club is no pickup on the ground";
+    EXPECT_TRUE(m_bladeOnGround) << "the dropped blade is no pickup on the ground";
 }
