@@ -26,14 +26,14 @@ class KitMoreRoadGameTest : public StartingGameTest
 {
   protected:
     // Plays the road to its end, recording the lead hero's handlers, the foes each of its
-    // moves hurt, what the crate and the club went through and what the hero held.
+    // moves hurt, what the crate and the blade went through and what the hero held.
     void PlayRoad()
     {
         static Gap::Display::igInputScript script;
         uint32_t frames = 0;
         std::string why;
         ASSERT_TRUE(LoadRoad("kit_more.txt", script, frames, &why)) << why;
-        std::map<uint32_t, float> health;
+        SHurtWatch hurt;
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
             ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
@@ -66,18 +66,12 @@ class KitMoreRoadGameTest : public StartingGameTest
             else if (m_bladeLying)
                 m_bladeTaken = true;
 
-            for (int32_t i = 0; i < CWorld::kSlots; ++i)
-            {
-                CEntity* entity = world->GetEntityByIndex(i);
-                if (m_dropped && entity && AsPickupWeapon(entity) && AsPickupWeapon(entity)->GetWeapon() == blade)
+            // The dropped blade: a pick-up of the blade other than the puzzle's, which lies on.
+            for (int32_t i = 0; m_dropped && i < CWorld::kSlots; ++i)
+                if (CPickupWeaponEntity* lying = AsPickupWeapon(world->GetEntityByIndex(i));
+                    lying && lying->GetWeapon() == blade && std::string(lying->GetName().c_str()) != "rusty_blade")
                     m_bladeOnGround = true;
-                const CActor* foe = AsActor(entity);
-                if (!foe || foe->GetTeam() != kFlagTeamEnemy) continue;
-                const auto seen = health.find(foe->GetHandle());
-                if (seen != health.end() && foe->GetHealth() < seen->second)
-                    m_hurtBy[m_armed && !m_dropped ? "blade" : move].insert(foe->GetHandle());
-                health[foe->GetHandle()] = foe->GetHealth();
-            }
+            hurt.Look([&](uint32_t foe) { m_hurtBy[m_armed && !m_dropped ? "blade" : move].insert(foe); });
         }
     }
     bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }
