@@ -61,15 +61,15 @@ class KitMoreRoadGameTest : public StartingGameTest
             }
             else if (m_crateSeen)
                 m_crateGone = true;
-            if (CEntity* lying = world->FindEntityByName("spare_blade"); lying && AsPickupWeapon(lying))
+            if (CEntity* lying = world->FindEntityByName("rusty_blade"); lying && AsPickupWeapon(lying))
                 m_bladeLying = true;
             else if (m_bladeLying)
                 m_bladeTaken = true;
 
-            // The dropped blade: a pick-up of the blade other than the puzzle's, which lies on.
+            // The dropped blade: a pick-up of the blade other than the spare one, which lies on.
             for (int32_t i = 0; m_dropped && i < CWorld::kSlots; ++i)
                 if (CPickupWeaponEntity* lying = AsPickupWeapon(world->GetEntityByIndex(i));
-                    lying && lying->GetWeapon() == blade && std::string(lying->GetName().c_str()) != "rusty_blade")
+                    lying && lying->GetWeapon() == blade && std::string(lying->GetName().c_str()) != "spare_blade")
                     m_bladeOnGround = true;
             hurt.Look([&](uint32_t foe) { m_hurtBy[m_armed && !m_dropped ? "blade" : move].insert(foe); });
         }
@@ -122,8 +122,8 @@ TEST_F(KitMoreRoadGameTest, TheLeadRollsIntoItsSpecialMovesThrowsACrateAndFights
     EXPECT_TRUE(m_crateCarried) << "the crate was never carried over the hero's head";
     EXPECT_TRUE(m_crateGone) << "the thrown crate is still in the zone";
 
-    // GUARD by the spare blade takes it off the ground into the hero's hand; its blows hurt
-    // the foes; GUARD again lays it down as a pickup.
+    // GUARD by the puzzle's blade takes it off the ground into the hero's hand; its blows
+    // hurt the foes; GUARD again lays it down as a pickup.
     EXPECT_TRUE(m_bladeTaken) << "the blade still lies where it was";
     EXPECT_TRUE(m_armed);
     EXPECT_TRUE(m_bladeInHand) << "no blade model in the hero's hand";
