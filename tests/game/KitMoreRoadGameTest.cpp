@@ -107,12 +107,12 @@ TEST_F(KitMoreRoadGameTest, TheLeadRollsIntoItsSpecialMovesThrowsACrateAndFights
 
     // ATTACK late in the fury strings the special moves: the decision sends the hero, with
     // no friend ahead, to its solo blow, then the bolt-ons, the frenzy and the sling; MOVE
-    // after the solo blow wall-jumps. SMASH in a jump is the rising blow.
+    // after the solo blow wall-jumps, and held on it zips. SMASH in a jump is the rising blow.
     for (const char* move : {"special_solo", "special_bolts", "special_frenzy", "special_sling", "special_wall_jump",
-                             "jumpliftattack"})
+                             "special_zip", "jumpliftattack"})
         EXPECT_TRUE(m_moves.count(move)) << "the lead never entered " << move;
     for (const char* handler : {"ch_vaskelmovingboltons", "ch_grivak_frenzy", "ch_arlox_sling_forward",
-                                "ch_arlox_move_jump", "ch_jump_lift_attack"})
+                                "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_jump_lift_attack"})
         EXPECT_TRUE(Ran(handler)) << handler;
 
     // GUARD facing the scout's light crate lifts it; it rides above the walking hero until
