@@ -114,6 +114,9 @@ TEST_F(KitMoreRoadGameTest, TheLeadRollsIntoItsSpecialMovesThrowsACrateAndFights
     for (const char* handler : {"ch_vaskelmovingboltons", "ch_grivak_frenzy", "ch_arlox_sling_forward",
                                 "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_jump_lift_attack"})
         EXPECT_TRUE(Ran(handler)) << handler;
+    // SMASH after the solo blow charges; the foe it runs into is carried into the blow.
+    EXPECT_TRUE(Ran("ch_charge_move"));
+    EXPECT_GE(Hurt("charge_blow"), 1u) << "the charge carried no foe into its blow";
 
     // GUARD facing the scout's light crate lifts it; it rides above the walking hero until
     // ATTACK throws it, and the thrown crate breaks on what it meets.
