@@ -50,6 +50,7 @@ const char* const kSpawnFiles[] = {
     "models/tiles/mossstone_ACA_F_A1.igb", "effects/fx/water_ripple.xmlb",
     "effects/fx/water_splash.xmlb",        "effects/fx/water_wake.xmlb",
     "data/weapons/rusty_blade.xmlb",       "data/weapons/demo_gun.xmlb",
+    "models/props/ash_blade.igb",
 };
 } // namespace
 
@@ -73,13 +74,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // templates the first reads, eight motion sets read twice each (the zone's own, the
     // brutes' and the six locomotion sets of its other foes), and the step effect and the
     // two damage effects of struck surfaces; then
-    // the 16 files of the spawn loop, the start script the zone file names and the combat
+    // the 17 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and four effects that their precache reads.
     // The zone's act, new after the start's reset, also loads its missions' objectives (two
     // more files).
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 16u + 1u + 15u + 5u + 4u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 17u + 1u + 15u + 5u + 4u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -104,13 +105,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // read once a run), the styles' entity files, and the effects again, whose templates
     // went with the zone's group: the hit table's 15, the step effect and the two damage
     // effects, the water's three and the styles' four, and the foes' six locomotion sets,
-    // twice each: 82 in all.
+    // twice each: 83 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 82u);
+    EXPECT_EQ(again.m_uQueued, 83u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }

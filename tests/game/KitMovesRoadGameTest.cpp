@@ -31,7 +31,7 @@ class KitMovesRoadGameTest : public StartingGameTest
         uint32_t frames = 0;
         std::string why;
         ASSERT_TRUE(LoadRoad("kit_moves.txt", script, frames, &why)) << why;
-        std::map<uint32_t, float> health;
+        SHurtWatch hurt;
         std::string last;
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
@@ -50,15 +50,7 @@ class KitMovesRoadGameTest : public StartingGameTest
                     const int32_t step = drill->uFlags & CButtonTapData::kStepMask;
                     if (step > m_drillSteps) m_drillSteps = step;
                 }
-            IWorld* world = GetWorld();
-            for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
-            {
-                const CActor* foe = AsActor(world->GetEntityByIndex(i));
-                if (!foe || foe->GetTeam() != kFlagTeamEnemy) continue;
-                const auto seen = health.find(foe->GetHandle());
-                if (seen != health.end() && foe->GetHealth() < seen->second) m_hurtBy[move].insert(foe->GetHandle());
-                health[foe->GetHandle()] = foe->GetHealth();
-            }
+            hurt.Look([&](uint32_t foe) { m_hurtBy[move].insert(foe); });
         }
     }
     bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -71,5 +72,25 @@ struct SFallWatch
         }
         for (const std::string& name : m_woke)
             if (!standing.count(name)) m_fell.insert(name);
+    }
+};
+
+// The enemies of the zone that lost health since the last look: each such foe's handle is
+// passed to `hurt`.
+struct SHurtWatch
+{
+    std::map<uint32_t, float> m_health;
+
+    template <class Hurt> void Look(Hurt&& hurt)
+    {
+        IWorld* world = GetWorld();
+        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        {
+            const CActor* foe = AsActor(world->GetEntityByIndex(i));
+            if (!foe || foe->GetTeam() != kFlagTeamEnemy) continue;
+            const auto seen = m_health.find(foe->GetHandle());
+            if (seen != m_health.end() && foe->GetHealth() < seen->second) hurt(foe->GetHandle());
+            m_health[foe->GetHandle()] = foe->GetHealth();
+        }
     }
 };
