@@ -1,0 +1,102 @@
+// The equipment road (screens_equip.txt) played in the program from the start screen as
+// `--input` plays it: the team menu's equipment page handing the padded vest from the
+// player's hero to the next hero and giving it back to be used.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/items/InventorySystem.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/team/MenuTeam.h"
+
+namespace
+{
+SItemHandle FindInstance(const char* type)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const CInventoryItem* wanted = inventory.FindItemType(type);
+    int32_t walked = 0;
+    for (SItemHandle at = inventory.GetInventoryHead(); at.IsValid() && walked < 4096;
+         at = at.Get()->GetNextRef(), ++walked)
+        if (at.Get()->GetItemType() == wanted) return at;
+    return SItemHandle();
+}
+
+bool Wears(const SCharacterRecord* record, const SItemHandle& item)
+{
+    return record && record->m_pStats && item.IsValid() && record->m_pStats->FindEquippedItem(item).IsValid();
+}
+
+// The record of a named hero; null when there is none.
+const SCharacterRecord* HeroRecord(const char* name)
+{
+    return GetCharacters().GetRecordByName(name, -1);
+}
+
+class EquipRoadGameTest : public StartingGameTest
+{
+};
+} // namespace
+
+// The vest that comes to the party by the start goes on the player's hero, whose gear is
+// chosen for him. In the team menu's equipment page accept takes it off him; the right
+// shoulder steps to the next hero, whose accept puts it on; back on the player's hero the
+// vest is no longer his to take; the drop action on the worn vest says it cannot be used
+// now, and accept closes that. Back in play the next hero still wears it.
+TEST_F(EquipRoadGameTest, TheEquipmentPageHandsTheVestToTheNextHero)
+{
+    Gap::Display::igInputScript script;
+    uint32_t frames = 0;
+    std::string why;
+    ASSERT_TRUE(LoadRoad("screens_equip.txt", script, frames, &why)) << why;
+    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
+    ASSERT_NE(context, nullptr);
+    bool tavisBeforeMenu = false, offTavi = false, onBrannoc = false, popupClosed = false;
+    bool wasTeam = false, closed = false, brannocAtClose = false, taviAtClose = true;
+    std::string popup;
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        script.apply(frame, *context);
+        ASSERT_TRUE(Frame());
+        const SItemHandle vest = FindInstance("GEAR_VEST");
+        const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
+        const CMenu* live = team ? GetMenuMgr().GetLiveMenu() : nullptr;
+        const SCharacterRecord* shown = GetTeamMenuShared().mHero;
+        if (!team && !wasTeam && !closed && Wears(HeroRecord("tavi"), vest)) tavisBeforeMenu = true;
+        if (live && live->GetCurrentMode() == 4 && shown)
+        {
+            const std::string name = shown->m_name.c_str();
+            if (name == "tavi" && !Wears(shown, vest)) offTavi = true;
+            if (name == "brannoc" && offTavi && Wears(shown, vest)) onBrannoc = true;
+            if (GetPopupDialog().IsOpen() && popup.empty()) popup = GetPopupDialog().GetText();
+            if (!popup.empty() && !GetPopupDialog().IsOpen()) popupClosed = true;
+        }
+        if (wasTeam && !team && !closed) closed = true;
+        if (closed && GetMenuMgr().GetLiveMenuName()[0] == '\0')
+        {
+            brannocAtClose = Wears(HeroRecord("brannoc"), vest);
+            taviAtClose = Wears(HeroRecord("tavi"), vest);
+        }
+        wasTeam = team;
+    }
+    EXPECT_TRUE(tavisBeforeMenu) << "the vest's finder puts it on by himself";
+    EXPECT_TRUE(offTavi) << "accept takes it off him";
+    EXPECT_TRUE(onBrannoc) << "and the next hero's accept puts it on";
+    EXPECT_EQ(popup, "That cannot be used now.") << "the drop action on the worn vest";
+    EXPECT_TRUE(popupClosed) << "accept closes the popup";
+    ASSERT_TRUE(closed) << "the team menu closes";
+    EXPECT_TRUE(brannocAtClose) << "back in play the next hero wears the vest";
+    EXPECT_FALSE(taviAtClose);
+}
