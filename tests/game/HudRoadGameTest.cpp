@@ -14,11 +14,19 @@
 #include "game/options/Options.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
+#include "entities/World.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
 {
+// A return portal stands in the zone.
+bool PortalOpen()
+{
+    SEntitySet portals;
+    return GetWorld() && GetWorld()->FindAllByName("blink_portal", portals);
+}
+
 class HudRoadGameTest : public StartingGameTest
 {
 };
@@ -26,8 +34,9 @@ class HudRoadGameTest : public StartingGameTest
 
 // The options' game page turns the damage numbers on, back asks whether to keep the change
 // and accept keeps it; in the fight by the start the hurts of the heroes' blows rise as
-// whole numbers over the foes they hit.
-TEST_F(HudRoadGameTest, DamageNumbersTurnedOnInTheOptionsRiseOverTheFight)
+// whole numbers over the foes they hit. The pause menu's recall opens a return portal and
+// closes the menu; asked again at once it is not ready; its hero frames option hides the map.
+TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuRecallsAndHidesTheMap)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -37,6 +46,8 @@ TEST_F(HudRoadGameTest, DamageNumbersTurnedOnInTheOptionsRiseOverTheFight)
     ASSERT_NE(context, nullptr);
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
     std::set<std::string> numbers;
+    bool portal = false, portalWithPda = false, mapShownInPause = false, mapHiddenInPause = false;
+    std::string notReady;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         script.apply(frame, *context);
@@ -47,6 +58,12 @@ TEST_F(HudRoadGameTest, DamageNumbersTurnedOnInTheOptionsRiseOverTheFight)
         if (options && GetPopupDialog().IsOpen() && std::strcmp(GetPopupDialog().GetText(), "Save the changes?") == 0)
             asked = true;
         if (asked && !options && !inPlay) onAfterOptions = damage;
+        const bool pda = std::strcmp(GetMenuMgr().GetLiveMenuName(), "pda") == 0;
+        if (pda && !portal && PortalOpen()) portalWithPda = true;
+        if (!pda && PortalOpen()) portal = true;
+        if (pda && portal && GetPopupDialog().IsOpen()) notReady = GetPopupDialog().GetText();
+        if (pda && portal && GetHud().GetAutoMapMode() == 1) mapShownInPause = true;
+        if (pda && mapShownInPause && GetHud().GetAutoMapMode() == 0) mapHiddenInPause = true;
         if (PlayingZone() != "demo_zone") continue;
         inPlay = true;
         for (int32_t i = 0; const SHudPopup* popup = GetHud().GetPopupAt(i); ++i)
@@ -60,4 +77,8 @@ TEST_F(HudRoadGameTest, DamageNumbersTurnedOnInTheOptionsRiseOverTheFight)
     EXPECT_TRUE(onAfterOptions) << "accept keeps them on";
     ASSERT_TRUE(inPlay) << "the new game's zone plays";
     EXPECT_GE(numbers.size(), 2u) << "the fight's hurts rise as numbers";
+    EXPECT_TRUE(portal) << "the pause menu's recall opens a return portal";
+    EXPECT_FALSE(portalWithPda) << "and closes the pause menu";
+    EXPECT_EQ(notReady, "The recall is not ready yet.") << "a second recall waits for the cool-down";
+    EXPECT_TRUE(mapShownInPause && mapHiddenInPause) << "the hero frames option hides the map";
 }
