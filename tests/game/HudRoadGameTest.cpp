@@ -1,6 +1,6 @@
 // The HUD road (screens_hud.txt) played in the program from the start screen as `--input`
 // plays it: the damage numbers a player turns on in the options rise over the fight by the
-// start.
+// start; the pause menu's recall, hero frames option and players page answer the pad.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +11,13 @@
 #include "RoadPlay.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
+#include "entities/World.h"
 #include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
-#include "entities/World.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -27,6 +30,24 @@ bool PortalOpen()
     return GetWorld() && GetWorld()->FindAllByName("blink_portal", portals);
 }
 
+std::string TextOf(const CMenu* menu, const char* name)
+{
+    CMenuItem* item = menu ? menu->FindItem(name) : nullptr;
+    return item && item->IsTextItem() ? static_cast<CMenuItemText*>(item)->GetText() : "";
+}
+
+// The name of the live menu's focused item; empty when none.
+std::string FocusName(const CMenu* menu)
+{
+    const CMenuItem* focus = menu ? menu->GetFocusItem() : nullptr;
+    return focus ? focus->GetName() : "";
+}
+
+std::string PopupText()
+{
+    return GetPopupDialog().IsOpen() ? GetPopupDialog().GetText() : "";
+}
+
 class HudRoadGameTest : public StartingGameTest
 {
 };
@@ -36,7 +57,9 @@ class HudRoadGameTest : public StartingGameTest
 // and accept keeps it; in the fight by the start the hurts of the heroes' blows rise as
 // whole numbers over the foes they hit. The pause menu's recall opens a return portal and
 // closes the menu; asked again at once it is not ready; its hero frames option hides the map.
-TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuRecallsAndHidesTheMap)
+// Its players page shows the four local slots, one row each; down steps to the second pad's
+// row, whose accept lets that pad in, and its answer (together) makes it a second player.
+TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePad)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -47,23 +70,34 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuRecallsAndHi
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
     std::set<std::string> numbers;
     bool portal = false, portalWithPda = false, mapShownInPause = false, mapHiddenInPause = false;
-    std::string notReady;
+    std::string notReady, joinQuestion;
+    std::set<std::string> slotRows;
+    bool secondRowFocused = false, soloBeforeJoin = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         script.apply(frame, *context);
         ASSERT_TRUE(Frame());
-        const bool options = std::strcmp(GetMenuMgr().GetLiveMenuName(), "options") == 0;
+        const std::string menu = GetMenuMgr().GetLiveMenuName();
+        const CMenu* live = GetMenuMgr().GetLiveMenu();
         const bool damage = GetOptions().GetSwitch(COptions::kDisplayDamage);
-        if (options && !asked && !damage) offBefore = true;
-        if (options && GetPopupDialog().IsOpen() && std::strcmp(GetPopupDialog().GetText(), "Save the changes?") == 0)
-            asked = true;
-        if (asked && !options && !inPlay) onAfterOptions = damage;
-        const bool pda = std::strcmp(GetMenuMgr().GetLiveMenuName(), "pda") == 0;
+        if (menu == "options" && !asked && !damage) offBefore = true;
+        if (menu == "options" && PopupText() == "Save the changes?") asked = true;
+        if (asked && menu != "options" && !inPlay) onAfterOptions = damage;
+        const bool pda = menu == "pda";
         if (pda && !portal && PortalOpen()) portalWithPda = true;
         if (!pda && PortalOpen()) portal = true;
-        if (pda && portal && GetPopupDialog().IsOpen()) notReady = GetPopupDialog().GetText();
+        if (pda && portal && notReady.empty()) notReady = PopupText();
         if (pda && portal && GetHud().GetAutoMapMode() == 1) mapShownInPause = true;
         if (pda && mapShownInPause && GetHud().GetAutoMapMode() == 0) mapHiddenInPause = true;
+        if (pda && live->GetCurrentMode() == 2 && joinQuestion.empty())
+        {
+            for (const char* slot : {"players", "players_slot2", "players_slot3", "players_slot4"})
+                slotRows.insert(std::string(slot) + ": " + TextOf(live, slot));
+            if (FocusName(live) == "players_slot2") secondRowFocused = true;
+            if (GetMultiplayer().GetActivePlayerCount() == 1) soloBeforeJoin = true;
+        }
+        if (pda && joinQuestion.empty() && PopupText().find("joins") != std::string::npos)
+            joinQuestion = PopupText();
         if (PlayingZone() != "demo_zone") continue;
         inPlay = true;
         for (int32_t i = 0; const SHudPopup* popup = GetHud().GetPopupAt(i); ++i)
@@ -81,4 +115,13 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuRecallsAndHi
     EXPECT_FALSE(portalWithPda) << "and closes the pause menu";
     EXPECT_EQ(notReady, "The recall is not ready yet.") << "a second recall waits for the cool-down";
     EXPECT_TRUE(mapShownInPause && mapHiddenInPause) << "the hero frames option hides the map";
+    // Each slot's item shows its own pad's row.
+    const std::set<std::string> rows = {"players: Controller: 1", "players_slot2: Controller: 2",
+                                        "players_slot3: Controller: 3", "players_slot4: Controller: 4"};
+    EXPECT_EQ(slotRows, rows);
+    EXPECT_TRUE(soloBeforeJoin);
+    EXPECT_TRUE(secondRowFocused) << "down steps to the second pad's row";
+    EXPECT_EQ(joinQuestion, "Player 2 joins. How will you play?");
+    EXPECT_TRUE(GetMultiplayer().IsControllerActive(1)) << "the second pad plays";
+    EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
 }
