@@ -1,9 +1,10 @@
 // The equipment road (screens_equip.txt) played in the program from the start screen as
 // `--input` plays it: the team menu's equipment page handing the padded vest from the
-// player's hero to the next hero and giving it back to be used.
+// player's hero to the next hero, the statistics page's rows and details, and the hero choice.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "GameFixture.h"
@@ -54,8 +55,11 @@ class EquipRoadGameTest : public StartingGameTest
 // chosen for him. In the team menu's equipment page accept takes it off him; the right
 // shoulder steps to the next hero, whose accept puts it on; back on the player's hero the
 // vest is no longer his to take; the drop action on the worn vest says it cannot be used
-// now, and accept closes that. Back in play the next hero still wears it.
-TEST_F(EquipRoadGameTest, TheEquipmentPageHandsTheVestToTheNextHero)
+// now, and accept closes that. Back in play the next hero still wears it. On the statistics
+// page each row stepped to tells what it counts, and held, the details show; the right
+// shoulder steps the skills page to the next hero; in the hero choice Y looks at the chosen
+// pad's hero.
+TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -66,6 +70,9 @@ TEST_F(EquipRoadGameTest, TheEquipmentPageHandsTheVestToTheNextHero)
     bool tavisBeforeMenu = false, offTavi = false, onBrannoc = false, popupClosed = false;
     bool wasTeam = false, closed = false, brannocAtClose = false, taviAtClose = true;
     std::string popup;
+    std::set<std::string> statsDescriptions;
+    bool detailsHeld = false, detailsLetGo = false, nextOnSkills = false, choosing = false;
+    std::string lookedAt;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         script.apply(frame, *context);
@@ -90,6 +97,15 @@ TEST_F(EquipRoadGameTest, TheEquipmentPageHandsTheVestToTheNextHero)
             taviAtClose = Wears(HeroRecord("tavi"), vest);
         }
         wasTeam = team;
+        // The statistics page's rows, their details and the hero choice after the gear.
+        const int32_t mode = live ? live->GetCurrentMode() : -1;
+        if (mode == 5 && shown) statsDescriptions.insert(static_cast<const CMenuTeam*>(live)->GetDescription());
+        if (mode == 9 && statsDescriptions.size() > 1) detailsHeld = true;
+        if (mode == 5 && detailsHeld) detailsLetGo = true;
+        if (mode == 1) choosing = true;
+        if (choosing && mode == 2 && shown && lookedAt.empty()) lookedAt = shown->m_name.c_str();
+        if (!choosing && mode == 2 && detailsLetGo && shown && std::string(shown->m_name.c_str()) != "brannoc")
+            nextOnSkills = true;
     }
     EXPECT_TRUE(tavisBeforeMenu) << "the vest's finder puts it on by himself";
     EXPECT_TRUE(offTavi) << "accept takes it off him";
@@ -99,4 +115,11 @@ TEST_F(EquipRoadGameTest, TheEquipmentPageHandsTheVestToTheNextHero)
     ASSERT_TRUE(closed) << "the team menu closes";
     EXPECT_TRUE(brannocAtClose) << "back in play the next hero wears the vest";
     EXPECT_FALSE(taviAtClose);
+    // Each row of the statistics stepped to tells what it counts.
+    for (const char* text : {"Health left and most health.", "Energy left and most energy.", "Body raises health.",
+                             "Strength raises melee damage.", "How strong the hero fights."})
+        EXPECT_TRUE(statsDescriptions.count(text)) << text;
+    EXPECT_TRUE(detailsHeld && detailsLetGo) << "held, the details show, and go again when let go";
+    EXPECT_TRUE(nextOnSkills) << "the right shoulder steps the skills page to the next hero";
+    EXPECT_EQ(lookedAt, "tavi") << "Y in the hero choice looks at the chosen pad's hero";
 }
