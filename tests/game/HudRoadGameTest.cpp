@@ -53,7 +53,7 @@ class HudRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// The options' game page turns the damage numbers on, back asks whether to keep the change
+// The main menu's load finds no saved games. The options' game page turns the damage numbers on, back asks whether to keep the change
 // and accept keeps it; in the fight by the start the hurts of the heroes' blows rise as
 // whole numbers over the foes they hit. The pause menu's recall opens a return portal and
 // closes the menu; asked again at once it is not ready; its hero frames option hides the map.
@@ -67,6 +67,7 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
     ASSERT_TRUE(LoadRoad("screens_hud.txt", script, frames, &why)) << why;
     Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
     ASSERT_NE(context, nullptr);
+    std::string noSaves;
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
     std::set<std::string> numbers;
     bool portal = false, portalWithPda = false, mapShownInPause = false, mapHiddenInPause = false;
@@ -80,6 +81,8 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
         const std::string menu = GetMenuMgr().GetLiveMenuName();
         const CMenu* live = GetMenuMgr().GetLiveMenu();
         const bool damage = GetOptions().GetSwitch(COptions::kDisplayDamage);
+        if (menu == "main" && noSaves.empty() && PopupText().find("saved games.") != std::string::npos)
+            noSaves = PopupText();
         if (menu == "options" && !asked && !damage) offBefore = true;
         if (menu == "options" && PopupText() == "Save the changes?") asked = true;
         if (asked && menu != "options" && !inPlay) onAfterOptions = damage;
@@ -106,6 +109,7 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
             if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) numbers.insert(text);
         }
     }
+    EXPECT_EQ(noSaves, "There are no saved games.") << "the main menu's load before any save";
     EXPECT_TRUE(offBefore) << "the damage numbers start off";
     EXPECT_TRUE(asked) << "back from the options asks whether to keep the changes";
     EXPECT_TRUE(onAfterOptions) << "accept keeps them on";
