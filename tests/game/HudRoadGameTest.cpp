@@ -19,6 +19,7 @@
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuPDA.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
@@ -59,6 +60,7 @@ class HudRoadGameTest : public StartingGameTest
 // closes the menu; asked again at once it is not ready; its hero frames option hides the map.
 // Its players page shows the four local slots, one row each; down steps to the second pad's
 // row, whose accept lets that pad in, and its answer (together) makes it a second player.
+// Its objectives page shows the completed objectives while the details are held.
 TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePad)
 {
     Gap::Display::igInputScript script;
@@ -68,6 +70,7 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
     Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
     ASSERT_NE(context, nullptr);
     std::string noSaves;
+    std::set<std::string> openSteps, completedSteps;
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
     std::set<std::string> numbers;
     bool portal = false, portalWithPda = false, mapShownInPause = false, mapHiddenInPause = false;
@@ -101,6 +104,11 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
         }
         if (pda && joinQuestion.empty() && PopupText().find("joins") != std::string::npos)
             joinQuestion = PopupText();
+        if (pda && live->GetCurrentMode() == 1)
+        {
+            const bool completed = static_cast<const CMenuPDA*>(live)->IsCompletedView();
+            (completed ? completedSteps : openSteps).insert(TextOf(live, "object_steps"));
+        }
         if (PlayingZone() != "demo_zone") continue;
         inPlay = true;
         for (int32_t i = 0; const SHudPopup* popup = GetHud().GetPopupAt(i); ++i)
@@ -128,4 +136,9 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
     EXPECT_EQ(joinQuestion, "Player 2 joins. How will you play?");
     EXPECT_TRUE(GetMultiplayer().IsControllerActive(1)) << "the second pad plays";
     EXPECT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+    // The objectives page lists the open objective's steps; held, it turns to the completed
+    // ones, of which a new game has none yet.
+    ASSERT_EQ(openSteps.size(), 1u);
+    EXPECT_NE(openSteps.begin()->find("The stage's cue"), std::string::npos) << *openSteps.begin();
+    EXPECT_EQ(completedSteps, std::set<std::string>{""});
 }
