@@ -24,17 +24,7 @@
 
 namespace
 {
-SItemHandle FindInstance(const char* type)
-{
-    CInventorySystem& inventory = GetInventorySystem();
-    const CInventoryItem* wanted = inventory.FindItemType(type);
-    int32_t walked = 0;
-    for (SItemHandle at = inventory.GetInventoryHead(); at.IsValid() && walked < 4096;
-         at = at.Get()->GetNextRef(), ++walked)
-        if (at.Get()->GetItemType() == wanted) return at;
-    return SItemHandle();
-}
-
+// The record wears the item.
 bool Wears(const SCharacterRecord* record, const SItemHandle& item)
 {
     return record && record->m_pStats && item.IsValid() && record->m_pStats->FindEquippedItem(item).IsValid();
@@ -77,7 +67,7 @@ TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
     {
         script.apply(frame, *context);
         ASSERT_TRUE(Frame());
-        const SItemHandle vest = FindInstance("GEAR_VEST");
+        const SItemHandle vest = FindItemInstance("GEAR_VEST");
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         const CMenu* live = team ? GetMenuMgr().GetLiveMenu() : nullptr;
         const SCharacterRecord* shown = GetTeamMenuShared().mHero;
