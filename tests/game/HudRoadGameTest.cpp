@@ -16,6 +16,7 @@
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -54,14 +55,16 @@ class HudRoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// The main menu's load finds no saved games. The options' game page turns the damage numbers on, back asks whether to keep the change
-// and accept keeps it; in the fight by the start the hurts of the heroes' blows rise as
-// whole numbers over the foes they hit. The pause menu's recall opens a return portal and
+// The main menu's load finds no saved games. The options' game page turns the subtitles and
+// the damage numbers on, back asks whether to keep the change and accept keeps it; the
+// gallery's crossing movie shows its subtitles, a speaker's token as the speaker's name; in
+// the fight by the start the hurts of the heroes' blows rise as whole numbers over the foes
+// they hit. The pause menu's recall opens a return portal and
 // closes the menu; asked again at once it is not ready; its hero frames option hides the map.
 // Its players page shows the four local slots, one row each; down steps to the second pad's
 // row, whose accept lets that pad in, and its answer (together) makes it a second player.
 // Its objectives page shows the completed objectives while the details are held.
-TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePad)
+TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePad)
 {
     Gap::Display::igInputScript script;
     uint32_t frames = 0;
@@ -70,7 +73,7 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
     Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
     ASSERT_NE(context, nullptr);
     std::string noSaves;
-    std::set<std::string> openSteps, completedSteps;
+    std::set<std::string> openSteps, completedSteps, subtitles;
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
     std::set<std::string> numbers;
     bool portal = false, portalWithPda = false, mapShownInPause = false, mapHiddenInPause = false;
@@ -104,6 +107,10 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
         }
         if (pda && joinQuestion.empty() && PopupText().find("joins") != std::string::npos)
             joinQuestion = PopupText();
+        // The gallery's crossing movie, its subtitles drawn while the option is on.
+        if (menu == "movie")
+            for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+                subtitles.insert(GetDrawnTextString(i)->text);
         if (pda && live->GetCurrentMode() == 1)
         {
             const bool completed = static_cast<const CMenuPDA*>(live)->IsCompletedView();
@@ -119,6 +126,8 @@ TEST_F(HudRoadGameTest, DamageNumbersRiseOverTheFightAndThePauseMenuAnswersThePa
     }
     EXPECT_EQ(noSaves, "There are no saved games.") << "the main menu's load before any save";
     EXPECT_TRUE(offBefore) << "the damage numbers start off";
+    for (const char* line : {"The ferry slides out of the fog.", "Brannoc the Grey: Hold on to the rail."})
+        EXPECT_TRUE(subtitles.count(line)) << "the crossing's subtitle: " << line;
     EXPECT_TRUE(asked) << "back from the options asks whether to keep the changes";
     EXPECT_TRUE(onAfterOptions) << "accept keeps them on";
     ASSERT_TRUE(inPlay) << "the new game's zone plays";
