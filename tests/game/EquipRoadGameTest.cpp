@@ -89,12 +89,14 @@ TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
         wasTeam = team;
         // The statistics page's rows, their details and the hero choice after the gear.
         const int32_t mode = live ? live->GetCurrentMode() : -1;
-        if (mode == 5 && shown) statsDescriptions.insert(static_cast<const CMenuTeam*>(live)->GetDescription());
+        if (mode == 5 && shown)
+            statsDescriptions.insert(static_cast<const CMenuTeam*>(live)->GetDescription());
         if (mode == 9 && statsDescriptions.size() > 1) detailsHeld = true;
         if (mode == 5 && detailsHeld) detailsLetGo = true;
         if (mode == 1) choosing = true;
         if (choosing && mode == 2 && shown && lookedAt.empty()) lookedAt = shown->m_name.c_str();
-        if (!choosing && mode == 2 && detailsLetGo && shown && std::string(shown->m_name.c_str()) != "brannoc")
+        if (!choosing && mode == 2 && detailsLetGo && shown &&
+            std::string(shown->m_name.c_str()) != "brannoc")
             nextOnSkills = true;
     }
     EXPECT_TRUE(tavisBeforeMenu) << "the vest's finder puts it on by himself";
@@ -106,8 +108,9 @@ TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
     EXPECT_TRUE(brannocAtClose) << "back in play the next hero wears the vest";
     EXPECT_FALSE(taviAtClose);
     // Each row of the statistics stepped to tells what it counts.
-    for (const char* text : {"Health left and most health.", "Energy left and most energy.", "Body raises health.",
-                             "Strength raises melee damage.", "How strong the hero fights."})
+    for (const char* text :
+         {"Health left and most health.", "Energy left and most energy.", "Body raises health.",
+          "Strength raises melee damage.", "How strong the hero fights."})
         EXPECT_TRUE(statsDescriptions.count(text)) << text;
     EXPECT_TRUE(detailsHeld && detailsLetGo) << "held, the details show, and go again when let go";
     EXPECT_TRUE(nextOnSkills) << "the right shoulder steps the skills page to the next hero";

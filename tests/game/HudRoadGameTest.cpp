@@ -121,7 +121,8 @@ TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePa
         for (int32_t i = 0; const SHudPopup* popup = GetHud().GetPopupAt(i); ++i)
         {
             const std::string text = popup->text;
-            if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) numbers.insert(text);
+            if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+                numbers.insert(text);
         }
     }
     EXPECT_EQ(noSaves, "There are no saved games.") << "the main menu's load before any save";
