@@ -10,6 +10,7 @@
 
 #include "actors/Actor.h"
 #include "app/engine/InputScript.h"
+#include "characters/items/InventorySystem.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -49,6 +50,18 @@ inline ::testing::AssertionResult PlayRoadFrame(GameTest& test, Gap::Display::ig
 inline std::string PlayingZone()
 {
     return GetMap().IsZoneActive() ? std::string(GetMap().GetCurrentZoneName()) : std::string();
+}
+
+// The first instance of an item type in the inventory's chain; the null reference when none.
+inline SItemHandle FindItemInstance(const char* type)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const CInventoryItem* wanted = inventory.FindItemType(type);
+    int32_t walked = 0;
+    for (SItemHandle at = inventory.GetInventoryHead(); at.IsValid() && walked < 4096;
+         at = at.Get()->GetNextRef(), ++walked)
+        if (at.Get()->GetItemType() == wanted) return at;
+    return SItemHandle();
 }
 
 // The actors whose names start with a prefix: one seen alive and then dead or gone fell.

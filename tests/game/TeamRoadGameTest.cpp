@@ -24,18 +24,6 @@
 
 namespace
 {
-// The first instance of an item type in the inventory's chain; the null reference when none.
-SItemHandle FindInstance(const char* type)
-{
-    CInventorySystem& inventory = GetInventorySystem();
-    const CInventoryItem* wanted = inventory.FindItemType(type);
-    int32_t walked = 0;
-    for (SItemHandle at = inventory.GetInventoryHead(); at.IsValid() && walked < 4096;
-         at = at.Get()->GetNextRef(), ++walked)
-        if (at.Get()->GetItemType() == wanted) return at;
-    return SItemHandle();
-}
-
 // The record of the player's hero; null when there is none.
 const SCharacterRecord* PlayerHeroRecord()
 {
@@ -110,7 +98,7 @@ TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerTh
     {
         script.apply(frame, *context);
         ASSERT_TRUE(Frame());
-        const SItemHandle vest = FindInstance("GEAR_VEST");
+        const SItemHandle vest = FindItemInstance("GEAR_VEST");
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         if (!team && !wasTeam && !closed)
         {

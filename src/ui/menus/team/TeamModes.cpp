@@ -176,6 +176,13 @@ CMenuItem* CMenuTeam::FindNextFocus(const SNavStep& step)
         CMenuItem* next = focus->Step(step);
         if (next) focus = next;
     }
+    // The step may have moved the selected row: the panel's list and the description
+    // follow it.
+    if (mode == 4)
+        RefreshEquipmentList();
+    else if (mode == 5)
+        FillStatsList();
+    UpdateDescription(focus);
     OnFocusChange(mode, GetFocusItem());
     return focus;
 }
