@@ -10,6 +10,9 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "core/Report.h"
 
 TEST(CombatNode, DefaultsOfAnEmptyBlock)
 {
@@ -417,4 +420,26 @@ TEST(CombatNode, EventWalkStopsWhereTheLinkWalkStops)
     ASSERT_TRUE(FreeCombatEvent(GetCombatStyles().GetEventPool(), node->GetEventHandle(0)));
     EXPECT_TRUE(eventWalk().empty());
     EXPECT_TRUE(linkWalk().empty());
+}
+
+namespace
+{
+std::string g_reported;
+void CollectReport(const char* message) { g_reported += message; }
+} // namespace
+
+TEST(CombatNode, ATriggerOfAnUnknownTypeIsLeftOutAndSaid)
+{
+    g_reported.clear();
+    core::SetErrorSink(CollectReport);
+    CTestNode node("<FightMove Name='rite'>"
+                   "<trigger name='glow' type='ce_other_event'/><trigger name='cry' type='ce_sound'/>"
+                   "</FightMove>");
+    core::SetErrorSink(nullptr);
+    ASSERT_EQ(node->GetEventCount(), 1);
+    EXPECT_NE(g_reported.find("move \"rite\": trigger \"glow\" has the unknown type \"ce_other_event\""),
+              std::string::npos)
+        << g_reported;
+    // A known type says nothing.
+    EXPECT_EQ(g_reported.find("cry"), std::string::npos);
 }

@@ -18,6 +18,7 @@
 #include "core/HandlePool.h"
 #include "core/KeyIndex.h"
 #include "core/NumberClamp.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
@@ -912,6 +913,17 @@ void CCombatNode::AddTriggerWithKeys(CEventTemplates* local, CEventTemplates* st
     const char* keyword = nullptr;
     const uint32_t handle = CreateEventFromKeys(local, styleTemplates, trigger, keys, events, this, keyword);
     if (handle && !AppendEvent(handle)) FreeCombatEvent(events, handle);
+    // A type no event has (a misspelt keyword) leaves the move short of the trigger: said, so
+    // that a modder learns of it.
+    const char* type = keys.Get(SEventBlockKeys::kType);
+    EEventKind kind;
+    if (!handle && type && type[0] && !LookupEventKeyword(type, kind))
+    {
+        const char* path = style ? style->GetPathName()->c_str() : "";
+        const char* trig = keys.Get(SEventBlockKeys::kName);
+        ReportError("fight style \"%s\": move \"%s\": trigger \"%s\" has the unknown type \"%s\"; it is left out\n",
+                    path ? path : "", m_name.c_str(), trig ? trig : "", type);
+    }
 }
 
 namespace
