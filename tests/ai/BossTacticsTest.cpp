@@ -578,3 +578,31 @@ TEST_F(BossTacticsTest, TheGrabbersFirstGrabStepPlaysItsEffectAtItsHand)
     EXPECT_FLOAT_EQ(m_fx.m_last.m_vPosition.x, m_pActor->GetOrigin().x);
     EXPECT_FLOAT_EQ(m_fx.m_last.m_vPosition.y, m_pActor->GetOrigin().y);
 }
+
+TEST_F(BossTacticsTest, TheSwordBossGuardHoldsInItsStateAndLiftsWhenThePatternMovesOn)
+{
+    ASSERT_TRUE(Player({300.0f, 100.0f, 0.0f}));
+    CActor* other = PlayerHero(1, {-300.0f, 100.0f, 0.0f});
+    ASSERT_NE(other, nullptr);
+    other->SetInvulnerable(-1.0f); // a guard that the sword state never set
+    ASSERT_TRUE(m_pBrain->SetState(49));
+    gBossWords[4] = 1; // the shield step that a heal request starts
+    Think();
+    EXPECT_TRUE(m_pActor->IsInvulnerable());
+    Think();
+    EXPECT_TRUE(m_pActor->IsInvulnerable()) << "the guard holds for as long as the state runs";
+    // Re-entering the same state keeps the guard until the tactic's next think decides.
+    ASSERT_TRUE(m_pBrain->SetState(49));
+    EXPECT_TRUE(m_pActor->IsInvulnerable());
+    // The pattern's next phase is another boss state: the guard goes with the old one.
+    ASSERT_TRUE(m_pBrain->SetState(47));
+    EXPECT_EQ(gBossId, 14);
+    EXPECT_FALSE(m_pActor->IsInvulnerable());
+    EXPECT_TRUE(other->IsInvulnerable());
+    // Without its guard the sword state leaves the boss open from its first think.
+    ASSERT_TRUE(m_pBrain->SetState(49));
+    Think();
+    EXPECT_FALSE(m_pActor->IsInvulnerable());
+    ASSERT_TRUE(m_pBrain->SetState(48));
+    EXPECT_FALSE(m_pActor->IsInvulnerable());
+}

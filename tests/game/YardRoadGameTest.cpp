@@ -56,6 +56,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     uint32_t gunner = 0, master = 0;
     bool waded = false, twister = false, gateOpen = false, harmed = false, sentry = false;
     bool gunnerFell = false, masterFell = false, chaffBolt = false, sickle = false, hung = false;
+    uint32_t guardOutlivedSword = 0;
     float leadHealth = -1.0f;
     uint32_t spikesGone = 0;
     for (uint32_t frame = 0; frame < frames; ++frame)
@@ -103,6 +104,8 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
             master = boss->GetHandle();
             if (const CCombatNode* node = boss->GetCurrentNode()) masterHandlers.insert(node->GetHandler());
             bossStates.insert(gBossId);
+            // The sword state guards its boss for good only while it runs.
+            if (gBossId != 16 && boss->GetInvulnerableUntil() == -1.0f) ++guardOutlivedSword;
         }
         else if (master && (!GetActor(master) || !GetActor(master)->IsAlive()))
             masterFell = true;
@@ -126,8 +129,8 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     EXPECT_TRUE(sentry) << "the gunner left no sentry";
     EXPECT_TRUE(gunnerFell) << "the gunner still stands";
     // The Millmaster came out, played its moves (each through the handler its style names)
-    // under the builder's and the engine's boss states, loosed its steering bolt and its
-    // sickle, and fell to the party.
+    // under the builder's, the engine's and the swordmaster's boss states, loosed its
+    // steering bolt and its sickle, and fell to the party.
     EXPECT_TRUE(master) << "the Millmaster never came out";
     EXPECT_TRUE(masterFell) << "the Millmaster still stands";
     static const std::pair<const char*, const char*> kMoves[] = {
@@ -149,8 +152,9 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     };
     for (const auto& [move, handler] : kMoves)
         EXPECT_TRUE(masterHandlers.count(GetCombatNodeHandler(handler))) << move << " never ran " << handler;
-    for (int32_t state : {14, 15})
+    for (int32_t state : {14, 15, 16})
         EXPECT_TRUE(bossStates.count(state)) << "the Millmaster never entered boss state " << state;
+    EXPECT_EQ(guardOutlivedSword, 0u) << "frames the Millmaster stayed guarded after its sword phase";
     EXPECT_TRUE(chaffBolt) << "no chaff bolt steered after a hero";
     EXPECT_TRUE(sickle) << "no sickle flew";
     EXPECT_TRUE(hung) << "the lead never hung from the vine";

@@ -23,12 +23,14 @@ float Now()
     return GetGame()->GetGameTime();
 }
 
-// Each boss's tactic: what it sets on entering its state and what it does in a think.
+// Each boss's tactic: what it sets on entering its state, what it does in a think and
+// what it undoes when another boss takes over the record.
 struct SBossTactic
 {
     int32_t m_iId;
     void (*m_pEnter)(CActorAIDecision*);
     bool (*m_pRun)(CActorAIDecision*, SActorControl*);
+    void (*m_pLeave)() = nullptr;
 };
 const SBossTactic kTactics[] = {
     {1, EnterBraskoTactic, RunBraskoTactic},      {2, EnterKrogathTactic, RunKrogathTactic},
@@ -37,7 +39,7 @@ const SBossTactic kTactics[] = {
     {7, EnterNhollowTactic, RunNhollowTactic},    {8, EnterUmbrathTactic, RunUmbrathTactic},
     {9, EnterGhorratTactic, RunGhorratTactic},    {11, EnterThessiqTactic, RunThessiqTactic},
     {12, nullptr, RunQuellanTactic},              {14, EnterVantrokTactic, RunVantrokTactic},
-    {15, EnterJevvetBotTactic, RunJevvetBotTactic}, {16, EnterZarquilTactic, RunZarquilTactic},
+    {15, EnterJevvetBotTactic, RunJevvetBotTactic}, {16, EnterZarquilTactic, RunZarquilTactic, LeaveZarquilTactic},
 };
 
 const SBossTactic* FindTactic(int32_t id)
@@ -52,6 +54,9 @@ void EnterBoss(CActorAIDecision* brain, int32_t id)
 {
     brain->mFlagsH = uint8_t(brain->mFlagsH | (1u << 5));
     if (id == 0) return;
+    if (id != gBossId)
+        if (const SBossTactic* previous = FindTactic(gBossId))
+            if (previous->m_pLeave) previous->m_pLeave();
     gBossId = id;
     const SBossTactic* tactic = FindTactic(id);
     if (tactic && tactic->m_pEnter) tactic->m_pEnter(brain);

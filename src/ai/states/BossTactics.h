@@ -44,3 +44,5 @@ void EnterJevvetBotTactic(CActorAIDecision* brain);
 bool RunJevvetBotTactic(CActorAIDecision* brain, SActorControl* control);
 void EnterZarquilTactic(CActorAIDecision* brain);
 bool RunZarquilTactic(CActorAIDecision* brain, SActorControl* control);
+// Lifts the invulnerability boss 16's tactic set when another boss takes over the record.
+void LeaveZarquilTactic();

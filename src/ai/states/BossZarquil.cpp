@@ -11,6 +11,7 @@
 #include "ai/states/BossTacticSupport.h"
 #include "entities/ActionEntity.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/kinds/PickupWeaponEnt.h"
 
 using namespace bosstactic;
@@ -28,6 +29,16 @@ enum : int32_t
     kHealTick = 6,
 };
 constexpr const char* kSwordName = "zarquil_sword_code";
+
+// The actor this tactic made invulnerable for good (sword in hand or shield step), so that
+// leaving the tactic lifts exactly that guard and no other.
+uint32_t gGuarded = 0;
+
+void Guard(CActor* boss)
+{
+    boss->SetInvulnerable(-1.0f);
+    gGuarded = boss->GetHandle();
+}
 
 bool HeroCarriesSword()
 {
@@ -71,6 +82,7 @@ bool RunZarquilTactic(CActorAIDecision* brain, SActorControl* control)
     {
         boss->SetHintType(0);
         boss->SetInvulnerable(0.0f);
+        gGuarded = 0;
         const char* const names[4] = {"power1", gBossWords[kHeal] ? "power5" : "power2", "power3", "power4"};
         SetPowerNames(boss, names);
         FireNodeTag(boss, "powerup_nopickup", 73, boss);
@@ -78,7 +90,7 @@ bool RunZarquilTactic(CActorAIDecision* brain, SActorControl* control)
     else
     {
         boss->SetHintType(6);
-        boss->SetInvulnerable(-1.0f);
+        Guard(boss);
         const char* const names[4] = {"", "", "", ""};
         SetPowerNames(boss, names);
         FireNodeTag(boss, "powerup_nopickup", 70, boss);
@@ -99,11 +111,11 @@ bool RunZarquilTactic(CActorAIDecision* brain, SActorControl* control)
     if (gBossWords[kShield] == 1)
     {
         gBossWords[kShield] = 2;
-        boss->SetInvulnerable(-1.0f);
+        Guard(boss);
         gBossWords[kHeal] = 0;
     }
     else if (gBossWords[kShield] == 2)
-        boss->SetInvulnerable(-1.0f);
+        Guard(boss);
     else if (gBossWords[kHeal] != 0 && fallen)
     {
         if (GetBossByte(kBossHealHeroLatchWord, 1) != 0 && brain->HasChainedNode(6))
@@ -124,4 +136,12 @@ bool RunZarquilTactic(CActorAIDecision* brain, SActorControl* control)
         gBossWords[kHeal] = 0;
     }
     return false;
+}
+
+void LeaveZarquilTactic()
+{
+    // The guard holds only while this tactic runs: a pattern that moves its boss on to
+    // another boss state leaves it open to harm again.
+    if (CPhysicalEntity* guarded = AsPhysicalEntity(GetEntityChecked(gGuarded))) guarded->SetInvulnerable(0.0f);
+    gGuarded = 0;
 }
