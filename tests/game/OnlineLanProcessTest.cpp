@@ -6,6 +6,7 @@
 // folders, so that runs of other build trees beside it meet nobody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1151,6 +1153,88 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
             ++common;
             EXPECT_EQ(secondJoiner.at(frame), sum) << frame;
             std::printf("sync=%d:%s on both\n", frame, sum.c_str());
+        }
+    EXPECT_GE(common, 3);
+}
+
+namespace
+{
+// The menus a copy's status lines showed so far ("menu=" values), and the lines showing
+// the texts.
+std::set<std::string> MenusSeen(const CCopy& copy)
+{
+    std::set<std::string> menus;
+    for (const std::string& line : copy.StatusLines())
+        menus.insert(Field(line, "menu="));
+    return menus;
+}
+bool SawLine(const CCopy& copy, std::initializer_list<const char*> texts)
+{
+    for (const std::string& line : copy.StatusLines())
+        if (std::all_of(texts.begin(), texts.end(),
+                        [&](const char* text) { return line.find(text) != std::string::npos; }))
+            return true;
+    return false;
+}
+} // namespace
+
+// The lobby pair of the playthrough roads, each copy from the start screen by its presses
+// alone: both look at the hero list from the campaign lobby; the host changes the
+// difficulty in the game options and waits on its host screen; the joiner opens the region
+// list, then finds the game by the custom match's search and the games list and looks at
+// the players list from the join screen. The host drops the joiner from its players list;
+// the joiner, told so, goes back to the main menu and finds the game again the same way,
+// marks itself ready and both fight in the demo zone. The host's pause menu, which pauses
+// the joiner's game too, shows the players list; its Quit ends the session, and the
+// joiner, told so, goes to the main menu as well: both end there outside any session, and
+// in the game they played the checksums both sent for the same frames agree.
+TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheLobbyFindsDropsRejoinsAndEnds)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan_lobby.host.txt", {});
+    usleep(1000000);
+    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan_lobby.join.txt", {});
+    // The joiner in the host's game, on its join screen.
+    ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && joiner.LastHas({" menu=join ", ":2 "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    // Dropped by the host: the joiner's session is gone while the host holds itself alone.
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" online=0:0 "}) && host.LastHas({" online=0:1 "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    EXPECT_TRUE(SawLine(host, {" menu=players_list ", ":2 "})) << "the drop came from the host's players list";
+    const size_t hostMark = host.LineCount();
+    const size_t joinerMark = joiner.LineCount();
+    // Back in, both play the demo zone together.
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 3 * kWaitSeconds)) << Both(host, joiner);
+    std::printf("%s", Both(host, joiner).c_str());
+    // The host's pause menu takes it to the players list during play.
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" zone=demo_zone ", " menu=players_list ", ":2 "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    EXPECT_TRUE(SawLine(joiner, {" zone=demo_zone ", " menu=pda ", ":2 "})) << "the host's pause reaches the joiner";
+    // The host quits and takes the session with it: both end in the main menu outside any
+    // session.
+    ASSERT_TRUE(WaitFor(
+        [&] { return host.LastHas({" menu=main ", " online=0:0 "}) && joiner.LastHas({" menu=main ", " online=0:0 "}); },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+
+    const std::set<std::string> hostMenus = MenusSeen(host);
+    const std::set<std::string> joinerMenus = MenusSeen(joiner);
+    for (const char* menu : {"hero_list", "game_options", "host", "players_list", "pda"})
+        EXPECT_TRUE(hostMenus.count(menu)) << "host: " << menu;
+    for (const char* menu : {"hero_list", "region", "player_game_options", "games_list", "join", "players_list"})
+        EXPECT_TRUE(joinerMenus.count(menu)) << "joiner: " << menu;
+    int common = 0;
+    const std::map<int, std::string> theirs = joiner.Syncs(joinerMark);
+    for (const auto& [frame, sum] : host.Syncs(hostMark))
+        if (theirs.count(frame))
+        {
+            ++common;
+            EXPECT_EQ(theirs.at(frame), sum) << frame;
         }
     EXPECT_GE(common, 3);
 }

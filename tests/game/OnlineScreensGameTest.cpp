@@ -447,3 +447,31 @@ TEST_F(OnlineScreensGameTest, CampaignLobbyAndHeroList)
     ASSERT_NE(gameType, nullptr);
     EXPECT_FALSE(gameType->IsEnabled()) << "no game type choice in a custom match";
 }
+
+// The lobby's own entries open the hero list and the region list. An accept held for a
+// few frames there (as a player's press is) closes the sub-screen and nothing more: the
+// lobby it returns to does not take the same press for its quick match.
+TEST_F(OnlineScreensGameTest, AnAcceptHeldOnTheHeroOrRegionListIsNotTakenAgainByTheLobby)
+{
+    using Signal = Gap::Display::igInputDevice;
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    for (const char* entry : {"text_heroes", "text_region"})
+    {
+        SCOPED_TRACE(entry);
+        CMenuCampaignLobby* lobbyScreen = Open<CMenuCampaignLobby>("campaign_lobby");
+        ASSERT_NE(lobbyScreen, nullptr);
+        FocusAndAccept(*lobbyScreen, entry);
+        const char* sub = std::strcmp(entry, "text_heroes") == 0 ? "hero_list" : "region";
+        ASSERT_TRUE(UntilMenu(sub));
+        pad->setSignal(Signal::kSignalRightPadDown, 1.0f);
+        for (int i = 0; i < 12; ++i)
+            Frame();
+        pad->setSignal(Signal::kSignalRightPadDown, 0.0f);
+        ASSERT_TRUE(UntilMenu("campaign_lobby")) << GetMenuMgr().GetLiveMenuName();
+        for (int i = 0; i < 60; ++i)
+            Frame();
+        EXPECT_TRUE(GetMenuMgr().IsLiveMenu("campaign_lobby")) << GetMenuMgr().GetLiveMenuName();
+        GetMenuMgr().CloseAllMenus();
+        Frame();
+    }
+}

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <iterator>
 #include <map>
@@ -386,16 +387,20 @@ TEST(PlaythroughMenusTest, TheRoadsOpenEveryMenuFileOfTheDemo)
     closedir(folder);
     ASSERT_FALSE(files.empty());
 
-    // Every single-copy road of the folder, those without a row above included; the online
-    // pair ("lan.") plays as two copies at once.
+    // Every single-copy road of the folder, those without a row above included; an online
+    // pair (NAME.host.txt with NAME.join.txt) plays as two copies at once.
     std::set<std::string> roads;
     DIR* scripts = opendir(QZT_PLAYTHROUGH_DIR);
     ASSERT_NE(scripts, nullptr) << QZT_PLAYTHROUGH_DIR;
     while (const dirent* entry = readdir(scripts))
     {
         const std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name.compare(0, 4, "lan.") != 0)
-            roads.insert(name);
+        const auto endsWith = [&](const char* tail)
+        {
+            const size_t n = std::strlen(tail);
+            return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+        };
+        if (endsWith(".txt") && !endsWith(".host.txt") && !endsWith(".join.txt")) roads.insert(name);
     }
     closedir(scripts);
     for (const SRoad& road : kRoads)

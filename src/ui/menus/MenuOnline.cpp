@@ -13,6 +13,7 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
+#include "input/Input.h"
 #include "online/ProfileInfo.h"
 #include "online/net/NetManager.h"
 #include "online/session/NetLobbyMgr.h"
@@ -129,13 +130,32 @@ void CMenuOnline::ShowName()
     static_cast<CMenuItemText*>(item)->SetText(shown);
 }
 
+// Ending the session resets the controllers. A button still down (the press that closed
+// the screen above or opened this one) would then read as nothing held for a frame and as
+// a new press the frame after, which this screen would take: the pads keep what is held,
+// as already seen.
+void CMenuOnline::EndSessionKeepingHeldButtons()
+{
+    CInput& input = GetInput();
+    uint32_t held[CInput::kControllers] = {};
+    for (int32_t c = 0; c < CInput::kControllers; ++c)
+        if (const CController* pad = input.GetGamepad(c)) held[c] = pad->GetActionMask();
+    GetNetPlayManager().EndSession(true, false);
+    for (int32_t c = 0; c < CInput::kControllers; ++c)
+        if (CController* pad = input.GetGamepad(c); pad && held[c])
+        {
+            pad->SetFromValues(held[c], nullptr);
+            pad->Latch();
+        }
+}
+
 bool CMenuOnline::Load(const XmlbNode* root)
 {
     const float rect[4] = {0.0f, 0.0f, 512.0f, 384.0f};
     GetMenuMgr().SetViewImage("", nullptr, rect);
     if (!CMenu::Load(root)) return false;
     SetBackground();
-    GetNetPlayManager().EndSession(true, false);
+    EndSessionKeepingHeldButtons();
     GetNetManager().Init();
     CMultiplayer& players = GetMultiplayer();
     const char* profile = GetProfileInfo().GetName(players.DeviceOfPlayer(players.GetPrimaryController()));
