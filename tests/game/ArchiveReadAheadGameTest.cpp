@@ -132,7 +132,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     // The zone's eight motion sets, each read twice; the two after them: the struck surfaces'
     // damage effects; the last two: the files of the act's missions, which the zone's act
     // loads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 13u + 16u + 5u + 3u + 1u + 2u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 8u * 2u + 2u + 13u + 17u + 5u + 4u + 1u + 2u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

@@ -15,6 +15,7 @@
 #include "app/TextPanePool.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
@@ -30,6 +31,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "script/ScriptValue.h"
+#include "support/ProgramRun.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/ProcText.h"
 #include "ui/menus/PopupDialog.h"
@@ -98,6 +100,9 @@ TEST_F(ConversationGame, AScriptStartsTheFerrymanAndAnAcceptPressChooses)
     EXPECT_NEAR(talker->GetConversationStart(), GetGameTime(), 0.05f);
     // The panel: the line with the hero's name, three responses, the first selected.
     EXPECT_NE(LineText().find("Well met, "), std::string::npos) << LineText();
+    // The ferryman's name heads his line, with no raw tag left in it.
+    EXPECT_NE(LineText().find("The Ferryman"), std::string::npos) << LineText();
+    EXPECT_EQ(LineText().find('%'), std::string::npos) << LineText();
     EXPECT_NE(Responses().find("~88Who are you?"), std::string::npos) << Responses();
     EXPECT_NE(Responses().find("~43Tell me of the flood."), std::string::npos);
     EXPECT_NE(Responses().find("~43No"), std::string::npos) << "%NO% shows text 2027";
@@ -773,4 +778,36 @@ TEST_F(ConversationGame, AnOnlineClientWaitsForTheHostsChoice)
     EXPECT_STREQ(talks.GetPrompt(), "\tScroll for more");
     net.EndSession(false, false);
     talks.EndConversation();
+}
+
+// A speaker tag that names no character stays in the line as it was written, so the player
+// would read "%Name%" on the panel: every tag the demo's conversations open a line with
+// names a character row with a name (herostat.xml or npcstat.xml), or is one of the tokens
+// the panel replaces.
+TEST_F(ConversationGame, EveryDemoSpeakerTagNamesACharacter)
+{
+    const std::string data = std::string(QZT_SOURCE_DIR) + "/data/";
+    const std::string rows = ReadWholeFile(data + "data/herostat.xml") + ReadWholeFile(data + "data/npcstat.xml");
+    auto named = [&](const std::string& name) {
+        const size_t row = rows.find("name=\"" + name + "\"");
+        if (row == std::string::npos) return false;
+        const size_t end = rows.find("/>", row), shown = rows.find("charactername=\"", row);
+        return shown != std::string::npos && shown < end;
+    };
+    const char* files[] = {"crypt_sexton", "demo_ferryman", "demo_reedcutter", "demo_stage_guard",
+                           "hall_steward", "keep_keeper", "tower_watchman", "warden_taunt"};
+    const std::string tokens = " PLAYER CORVAN ACTIVE_HERO END MORE CONTINUE BLANK YES NO NULL ";
+    for (const char* file : files)
+    {
+        const std::string text = ReadWholeFile(data + "conversations/" + file + ".xml");
+        ASSERT_FALSE(text.empty()) << file;
+        for (size_t at = text.find("text=\"%"); at != std::string::npos; at = text.find("text=\"%", at + 1))
+        {
+            const size_t start = at + 7, end = text.find('%', start);
+            ASSERT_NE(end, std::string::npos) << file;
+            const std::string name = text.substr(start, end - start);
+            if (tokens.find(" " + name + " ") != std::string::npos) continue;
+            EXPECT_TRUE(named(name)) << file << ": \"%" << name << "%\" names no character";
+        }
+    }
 }
