@@ -317,6 +317,7 @@ const SRoad kRoads[] = {
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"kit_moves.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
+    {"natives.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"powerups2.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"powers.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"kit_more.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},

@@ -1,0 +1,2 @@
+# The hermit's post: whoever uses it talks with the old hermit.
+startConversation("causeway_hermit")
