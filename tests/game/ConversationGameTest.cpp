@@ -794,7 +794,7 @@ TEST_F(ConversationGame, EveryDemoSpeakerTagNamesACharacter)
         const size_t end = rows.find("/>", row), shown = rows.find("charactername=\"", row);
         return shown != std::string::npos && shown < end;
     };
-    const char* files[] = {"crypt_sexton", "demo_ferryman", "demo_reedcutter", "demo_stage_guard",
+    const char* files[] = {"causeway_hermit", "crypt_sexton", "demo_ferryman", "demo_reedcutter", "demo_stage_guard",
                            "hall_steward", "keep_keeper", "tower_watchman", "warden_taunt"};
     const std::string tokens = " PLAYER CORVAN ACTIVE_HERO END MORE CONTINUE BLANK YES NO NULL ";
     for (const char* file : files)

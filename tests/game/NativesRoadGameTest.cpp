@@ -108,7 +108,7 @@ class NativesRoadGameTest : public StartingGameTest
             // behind the party before the hermit's dialog asks the way.
             const SVec3* eye = GetCamera().GetEye();
             if (m_wayOffered && GetCamera().GetMode() == 6 && eye &&
-                std::hypot(eye->x - 700.0f, eye->y + 420.0f) < 5.0f && std::fabs(eye->z - 200.0f) < 5.0f)
+                std::hypot(eye->x - 940.0f, eye->y + 390.0f) < 5.0f && std::fabs(eye->z - 200.0f) < 5.0f)
                 m_lookedNorth = true;
             if (m_lookedNorth && GetPopupDialog().IsOpen() && !m_asksWay)
             {

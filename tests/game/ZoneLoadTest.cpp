@@ -272,7 +272,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "map_way_out",
                                  "map_stash",
                                  "causeway_scene",
-                                 "brawler_lair"};
+                                 "brawler_lair",
+                                 "hermit_post",
+                                 "hermit_reeds",
+                                 "hermit_grub_fell"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
