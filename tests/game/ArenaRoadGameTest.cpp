@@ -37,10 +37,6 @@ bool InZone(const char* name)
 
 TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("arena.txt", script, frames, &why)) << why;
 
     bool lockedBeforeTower = false, openAtTowerMap = false, mapFromTower = false;
     SFallWatch fighters;
@@ -48,9 +44,8 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
     // camera's view came back to where it stood before the win.
     float slowest = 1.0f, narrowest = 180.0f, fovBefore = 0.0f;
     bool won = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         if (InZone("demo_fen"))
             lockedBeforeTower =
                 lockedBeforeTower || !GetExtractionPointSystem().IsUnlockedByName("demo_arena");
@@ -68,7 +63,8 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
             slowest = std::min(slowest, GetGameObject().GetSlowMotionFactor());
             narrowest = std::min(narrowest, GetCamera().GetFOV());
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "arena.txt", look));
     EXPECT_TRUE(lockedBeforeTower) << "the arena stood open before the tower";
     EXPECT_TRUE(mapFromTower) << "the tower's way out opened no world map";
     EXPECT_TRUE(openAtTowerMap) << "the tower's first boss left the arena locked";

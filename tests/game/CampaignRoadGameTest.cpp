@@ -64,10 +64,6 @@ int32_t ObjectiveCount(const char* name)
 
 TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("campaign_full.txt", script, frames, &why)) << why;
 
     // Each wing's count of fallen bosses, as the most seen while the party stands in it.
     const std::map<std::string, const char*> counters = {{"demo_keep", "keep_bosses"},
@@ -100,9 +96,8 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
     float restEyeDistance = 0.0f;
     const CGame& game = GetGameObject();
     const CAi& ai = GetAiSystem();
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         outro = outro || (bosses.m_fell.count("keep_zarquil_1") && GetMenuMgr().IsLiveMenu("movie"));
         credits = credits || (outro && GetMenuMgr().IsLiveMenu("endgame_credits"));
         landing = landing || (credits && GetMap().IsZoneActive() &&
@@ -127,7 +122,7 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
         }
         if (landing && GetMap().IsZoneActive()) hudBackAtLanding = hudBackAtLanding && !GetHud().GetFlag6();
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
         if (zone == "demo_zone2" && !credits)
         {
@@ -163,7 +158,8 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
             lastLevel = HighestHeroLevel();
             if (firstLevel == 0) firstLevel = lastLevel;
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "campaign_full.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_keep", "demo_keep_hall",
                              "demo_keep_crypt", "demo_keep_tower"})
@@ -214,19 +210,14 @@ TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 // all of it is given back, the view widened again for the landing after the stage.
 TEST_F(CampaignRoadGameTest, TheStagesParleyAndCutSceneSetTheScene)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("campaign.txt", script, frames, &why)) << why;
     bool scene = false, lockedDuring = true, releasedAfter = false, stage = false, landingAfter = false;
     float narrowest = 180.0f, fovBefore = 0.0f, fovAtLanding = 0.0f;
     // Whether the guard's parley let Brannoc, whom the road leads there, give his name.
     bool offered = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         const bool locked = GetMap().IsCombatLocked() && GetGameObject().IsHandOverLocked();
         if (zone == "demo_stage" && GetConversationSystem().IsActive())
             if (const CTextPane* pane = GetConversationSystem().GetResponsePane())
@@ -249,7 +240,8 @@ TEST_F(CampaignRoadGameTest, TheStagesParleyAndCutSceneSetTheScene)
             landingAfter = true;
             fovAtLanding = GetCamera().GetFOV();
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "campaign.txt", look));
     EXPECT_TRUE(offered) << "the guard's parley let the led Brannoc give no name";
     ASSERT_TRUE(scene) << "the stage played no cut scene";
     EXPECT_TRUE(lockedDuring) << "a blow could land or a hero be switched during the stage's cut scene";

@@ -43,19 +43,11 @@ class CoursesRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("screens_courses.txt", script, frames, &why)) << why;
-        Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-        ASSERT_NE(context, nullptr);
         CSimulator& sim = GetSimulator();
         bool summary = false;
         std::string summed; // the course whose summary was shown last frame
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            script.apply(frame, *context);
-            ASSERT_TRUE(Frame());
             const char* menu = GetMenuMgr().GetLiveMenuName();
             if (!summed.empty() && std::strcmp(menu, "sparhall_summary") != 0)
             {
@@ -71,10 +63,10 @@ class CoursesRoadGameTest : public StartingGameTest
                 m_bLoudLocked = loud && loud->m_name == handle_str<0>("loud_devices") &&
                                 !(loud->m_uState & SSimulatorCourse::kStateUnlocked);
             }
-            if (!sim.IsCourseActive()) continue;
+            if (!sim.IsCourseActive()) return;
             const SSimulatorCourseState& s = sim.GetCourseState();
             const SSimulatorCourse* course = sim.GetCourse(s.m_uCourse);
-            if (!course) continue;
+            if (!course) return;
             SCounted& c = m_counted[course->m_name.c_str()];
             if (m_iTonicsBeforeWarden < 0 && course->m_name == handle_str<0>("warden_challenge"))
             {
@@ -108,7 +100,8 @@ class CoursesRoadGameTest : public StartingGameTest
             const bool popup = GetPopupDialog().IsOpen();
             if (popup && !m_bPopup) m_popups.push_back(GetPopupDialog().GetText());
             m_bPopup = popup;
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "screens_courses.txt", look));
     }
     std::map<std::string, SCounted> m_counted;
     std::vector<std::string> m_popups; // the texts of the popups shown during courses

@@ -30,17 +30,12 @@ class EffectsRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad(const char* name, SSeenEffects& seen)
     {
-        static Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad(name, script, frames, &why)) << why;
         const int32_t hand = int32_t(GetBoneIndex("Bip01 R Hand", nullptr));
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             auto* fx = dynamic_cast<CFxManager*>(GetFxManager());
             const CActor* lead = GetActor(GetPlayerActor(0));
-            if (!fx || !lead) continue;
+            if (!fx || !lead) return;
             if (fx->CountDelayed() > seen.m_mostDelayed) seen.m_mostDelayed = fx->CountDelayed();
             for (int32_t i = 0; i < fx->CountLive(); ++i)
             {
@@ -57,7 +52,8 @@ class EffectsRoadGameTest : public StartingGameTest
                 const CActor* foe = GetActor(entity);
                 if (foe && foe->GetTeam() == kFlagTeamEnemy) seen.m_toFoe.insert(p->GetType());
             }
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, name, look));
     }
 };
 } // namespace

@@ -51,22 +51,14 @@ class EquipRoadGameTest : public StartingGameTest
 // pad's hero.
 TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_equip.txt", script, frames, &why)) << why;
-    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-    ASSERT_NE(context, nullptr);
     bool tavisBeforeMenu = false, offTavi = false, onBrannoc = false, popupClosed = false;
     bool wasTeam = false, closed = false, brannocAtClose = false, taviAtClose = true;
     std::string popup;
     std::set<std::string> statsDescriptions;
     bool detailsHeld = false, detailsLetGo = false, nextOnSkills = false, choosing = false;
     std::string lookedAt;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        script.apply(frame, *context);
-        ASSERT_TRUE(Frame());
         const SItemHandle vest = FindItemInstance("GEAR_VEST");
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         const CMenu* live = team ? GetMenuMgr().GetLiveMenu() : nullptr;
@@ -98,7 +90,8 @@ TEST_F(EquipRoadGameTest, TheEquipmentStatisticsAndHeroChoiceAnswerThePad)
         if (!choosing && mode == 2 && detailsLetGo && shown &&
             std::string(shown->m_name.c_str()) != "brannoc")
             nextOnSkills = true;
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_equip.txt", look));
     EXPECT_TRUE(tavisBeforeMenu) << "the vest's finder puts it on by himself";
     EXPECT_TRUE(offTavi) << "accept takes it off him";
     EXPECT_TRUE(onBrannoc) << "and the next hero's accept puts it on";

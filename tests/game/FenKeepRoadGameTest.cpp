@@ -36,11 +36,6 @@ float Flat(const SVec3& a, const SVec3& b)
 
 TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossStatesUntilAllFall)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("fen_keep.txt", script, frames, &why)) << why;
-
     std::set<std::string> zones;
     std::set<uint32_t> gunners, fell;
     std::set<std::string> coverHeld; // the cover posts a gunner stood at
@@ -48,13 +43,12 @@ TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossS
     bool shell = false, shot = false, fled = false, lightning = false, struck = false, captainFell = false;
     std::set<int32_t> captainStates;
     uint32_t captain = 0;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_keep") continue;
+        if (zone != "demo_keep") return;
         IWorld* world = GetWorld();
         // The gunners share their spawn's name: each is known by its handle.
         for (uint32_t handle : gunners)
@@ -101,7 +95,8 @@ TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossS
             if (hurt && lightning && captain && hero->GetLastAttackerHandle() == captain) struck = true;
             health[hero->GetHandle()] = hero->GetHealth();
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "fen_keep.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;

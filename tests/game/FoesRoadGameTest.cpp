@@ -43,13 +43,8 @@ class FoesRoadGameTest : public StartingGameTest
 
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("foes.txt", script, frames, &why)) << why;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             if (std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0) m_bSummary = true;
             CSimulator& sim = GetSimulator();
             if (sim.IsCourseActive())
@@ -62,7 +57,8 @@ class FoesRoadGameTest : public StartingGameTest
                 if (hero->IsAttachedToEntity()) m_bHeroHeld = true;
                 else if (m_bHeroHeld) m_bHeroLetGo = true;
             }
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "foes.txt", look));
     }
 
     void Watch()

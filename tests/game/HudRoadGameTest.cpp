@@ -66,12 +66,6 @@ class HudRoadGameTest : public StartingGameTest
 // Its objectives page shows the completed objectives while the details are held.
 TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePad)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_hud.txt", script, frames, &why)) << why;
-    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-    ASSERT_NE(context, nullptr);
     std::string noSaves;
     std::set<std::string> openSteps, completedSteps, subtitles;
     bool offBefore = false, asked = false, onAfterOptions = false, inPlay = false;
@@ -80,10 +74,8 @@ TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePa
     std::string notReady, joinQuestion;
     std::set<std::string> slotRows;
     bool secondRowFocused = false, soloBeforeJoin = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        script.apply(frame, *context);
-        ASSERT_TRUE(Frame());
         const std::string menu = GetMenuMgr().GetLiveMenuName();
         const CMenu* live = GetMenuMgr().GetLiveMenu();
         const bool damage = GetOptions().GetSwitch(COptions::kDisplayDamage);
@@ -116,7 +108,7 @@ TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePa
             const bool completed = static_cast<const CMenuPDA*>(live)->IsCompletedView();
             (completed ? completedSteps : openSteps).insert(TextOf(live, "object_steps"));
         }
-        if (PlayingZone() != "demo_zone") continue;
+        if (PlayingZone() != "demo_zone") return;
         inPlay = true;
         for (int32_t i = 0; const SHudPopup* popup = GetHud().GetPopupAt(i); ++i)
         {
@@ -124,7 +116,8 @@ TEST_F(HudRoadGameTest, SubtitlesAndDamageNumbersShowAndThePauseMenuAnswersThePa
             if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
                 numbers.insert(text);
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud.txt", look));
     EXPECT_EQ(noSaves, "There are no saved games.") << "the main menu's load before any save";
     EXPECT_TRUE(offBefore) << "the damage numbers start off";
     for (const char* line : {"The ferry slides out of the fog.", "Brannoc the Grey: Hold on to the rail."})

@@ -47,10 +47,6 @@ bool WearsStyle(const CActor& actor, const char* path)
 
 TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLiftsTheCrate)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("interact.txt", script, frames, &why)) << why;
 
     std::set<std::string> zones, nodes;
     std::set<const CCombatNodeHandler*> handlers;
@@ -59,16 +55,15 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
     float swimFarthest = 0.0f;
     SVec3 swimStart = {};
     bool swam = false, dryAfterwards = false, climbStyled = true, liftedAsVictim = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_zone2") continue;
+        if (zone != "demo_zone2") return;
         const CActor* lead = GetActor(GetPlayerActor(0));
         IWorld* world = GetWorld();
-        if (!lead || !world) continue;
+        if (!lead || !world) return;
         const std::string node = NodeOf(*lead);
         nodes.insert(node);
         if (const CCombatNode* current = lead->GetCurrentNode()) handlers.insert(current->GetHandler());
@@ -107,7 +102,8 @@ TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLi
                 crateSteered = std::max(crateSteered, Flat(crate->GetOrigin(), kCrateStart));
             }
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "interact.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;

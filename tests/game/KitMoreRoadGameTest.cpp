@@ -29,18 +29,13 @@ class KitMoreRoadGameTest : public StartingGameTest
     // moves hurt, what the crate and the blade went through and what the hero held.
     void PlayRoad()
     {
-        static Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("kit_more.txt", script, frames, &why)) << why;
         SHurtWatch hurt;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             IWorld* world = GetWorld();
             const CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
-            if (!world || !node) continue;
+            if (!world || !node) return;
             const std::string move = node->GetName()->c_str();
             m_handlers.insert(node->GetHandler());
             m_moves.insert(move);
@@ -72,7 +67,8 @@ class KitMoreRoadGameTest : public StartingGameTest
                     lying && lying->GetWeapon() == blade && std::string(lying->GetName().c_str()) != "spare_blade")
                     m_bladeOnGround = true;
             hurt.Look([&](uint32_t foe) { m_hurtBy[m_armed && !m_dropped ? "blade" : move].insert(foe); });
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "kit_more.txt", look));
     }
     bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }
     size_t Hurt(const char* move) const

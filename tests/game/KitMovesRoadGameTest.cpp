@@ -27,18 +27,13 @@ class KitMovesRoadGameTest : public StartingGameTest
     // it entered in the air, the foes each move hurt and how far the drill went.
     void PlayRoad()
     {
-        static Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("kit_moves.txt", script, frames, &why)) << why;
         SHurtWatch hurt;
         std::string last;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             const CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
-            if (!node) continue;
+            if (!node) return;
             const std::string move = node->GetName()->c_str();
             m_handlers.insert(node->GetHandler());
             if (move != last && lead->GetSupport() == 0 && !lead->TestFlag(2)) m_airMoves.insert(move);
@@ -51,7 +46,8 @@ class KitMovesRoadGameTest : public StartingGameTest
                     if (step > m_drillSteps) m_drillSteps = step;
                 }
             hurt.Look([&](uint32_t foe) { m_hurtBy[move].insert(foe); });
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "kit_moves.txt", look));
     }
     bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }
     size_t Hurt(const char* move) const

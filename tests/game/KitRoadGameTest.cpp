@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
@@ -29,19 +30,6 @@
 
 namespace
 {
-// The "# seconds:" header of a road, 0 when it has none.
-int RoadSeconds(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return 0;
-    char line[256];
-    int seconds = 0;
-    while (std::fgets(line, sizeof(line), file))
-        if (const char* at = std::strstr(line, "# seconds:")) seconds = std::atoi(at + 10);
-    std::fclose(file);
-    return seconds;
-}
-
 CActor* HeroNamed(const char* character)
 {
     CGame& game = GetGameObject();
@@ -61,18 +49,9 @@ class KitRoadGameTest : public StartingGameTest
     // m_companionPowers.
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        const std::string path = std::string(QZT_PLAYTHROUGH_DIR) + "/kit.txt";
-        ASSERT_TRUE(script.load(path.c_str())) << script.getError();
-        const int seconds = RoadSeconds(path);
-        ASSERT_GT(seconds, 0);
-        Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-        ASSERT_NE(context, nullptr);
         CGame& game = GetGameObject();
-        for (uint32_t frame = 0; frame < uint32_t(seconds) * 120u; ++frame)
+        const auto look = [&](uint32_t frame)
         {
-            script.apply(frame, *context);
-            ASSERT_TRUE(Frame());
             const bool menu = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
             m_bTeamMenuSeen = m_bTeamMenuSeen || menu;
             for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -95,7 +74,8 @@ class KitRoadGameTest : public StartingGameTest
                 if (const CActor* foe = AsActor(GetEntityChecked(m_foes[i])); foe && foe->GetCurrentNode())
                     m_foeMoves.insert(foe->GetCurrentNode()->GetName()->c_str());
             if (frame % 60 == 0) FindFoes();
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "kit.txt", look));
     }
     // The living foes within 200 units of the first player's hero.
     void FindFoes()

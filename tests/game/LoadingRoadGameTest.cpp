@@ -36,12 +36,6 @@ constexpr uint32_t kAccept = 13260;
 // keep plays with both players.
 TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeTheKeep)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_loading.txt", script, frames, &why)) << why;
-    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-    ASSERT_NE(context, nullptr);
     CMenuMgr& menus = GetMenuMgr();
     bool against = false, results = false, animatingBefore = false, animatingAfter = true;
     std::string title, first, second;
@@ -49,11 +43,9 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
     uint32_t moneyBefore[2] = {}, moneyAfter[2] = {};
     bool keep = false;
     int32_t keepPlayers = 0;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t frame, const Gap::Display::igInputScript& script)
     {
-        ASSERT_TRUE(script.apply(frame, *context)) << script.getError();
         const uint32_t clock = uint32_t(script.getClock(frame));
-        ASSERT_TRUE(Frame());
         const bool loading = std::strcmp(menus.GetLiveMenuName(), "loading") == 0;
         if (!loading && !results)
         {
@@ -84,7 +76,8 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
             keep = true;
             keepPlayers = GetMultiplayer().GetActivePlayerCount();
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_loading.txt", look));
     EXPECT_TRUE(against) << "pad 1 joins against the first player";
     ASSERT_TRUE(results) << "the gate's loading screen showed no results";
     EXPECT_EQ(title, "The Sunken Fen");

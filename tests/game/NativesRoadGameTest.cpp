@@ -45,15 +45,10 @@ class NativesRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        static Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("natives.txt", script, frames, &why)) << why;
         int32_t task = 0;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
-            if (PlayingZone() != "demo_zone") continue;
+            if (PlayingZone() != "demo_zone") return;
             CConversationSystem& talk = GetConversationSystem();
             if (talk.IsActive())
             {
@@ -131,7 +126,8 @@ class NativesRoadGameTest : public StartingGameTest
                 }
             }
             task = now;
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "natives.txt", look));
         m_finalTask = task;
     }
 

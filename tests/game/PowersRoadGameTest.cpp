@@ -56,15 +56,7 @@ class PowersRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("powers.txt", script, frames, &why)) << why;
-        for (uint32_t frame = 0; frame < frames; ++frame)
-        {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame)) << "frame " << frame;
-            Look();
-        }
+        ASSERT_TRUE(PlayWholeRoad(*this, "powers.txt", [&](uint32_t) { Look(); }));
     }
 
     void Look()

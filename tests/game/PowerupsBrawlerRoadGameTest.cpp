@@ -38,18 +38,7 @@ class PowerupsBrawlerRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("powerups2.txt", script, frames, &why)) << why;
-        Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-        ASSERT_NE(context, nullptr);
-        for (uint32_t frame = 0; frame < frames; ++frame)
-        {
-            script.apply(frame, *context);
-            ASSERT_TRUE(Frame());
-            Watch();
-        }
+        ASSERT_TRUE(PlayWholeRoad(*this, "powerups2.txt", [&](uint32_t) { Watch(); }));
     }
 
     void Watch()

@@ -59,18 +59,10 @@ class PowerupsRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("powerups.txt", script, frames, &why)) << why;
-        Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-        ASSERT_NE(context, nullptr);
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t frame)
         {
-            script.apply(frame, *context);
-            ASSERT_TRUE(Frame());
             CActor* hero = GetActor(GetPlayerActor(0));
-            if (!hero || !hero->IsAlive()) continue;
+            if (!hero || !hero->IsAlive()) return;
             // One charm: the companions neither wear it nor carry its powers.
             CGame& game = GetGameObject();
             for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -108,7 +100,8 @@ class PowerupsRoadGameTest : public StartingGameTest
                 if (!fury && health <= most * 0.5f - 1.0f && classes.count("health_trigger")) m_lowWithoutFury = true;
                 if (m_furyAtHalf && !fury && health > most * 0.5f) m_furyGoneWhenMended = true;
             }
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "powerups.txt", look));
     }
     // Whether a foe carries the fury's burn (a "harming" powerup), and whether one loses
     // health after it caught fire.

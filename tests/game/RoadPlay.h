@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "actors/Actor.h"
 #include "app/engine/InputScript.h"
@@ -43,6 +45,31 @@ inline ::testing::AssertionResult PlayRoadFrame(GameTest& test, Gap::Display::ig
     if (!input) return ::testing::AssertionFailure() << "the engine has no input context";
     if (!script.apply(frame, *input)) return ::testing::AssertionFailure() << script.getError();
     if (!test.Step()) return ::testing::AssertionFailure() << "the frame asked the program to stop";
+    return ::testing::AssertionSuccess();
+}
+
+// A whole road played in process from its first frame to its "# seconds:" end: each frame
+// is played as PlayRoadFrame plays it, then `look` sees the game, as look(frame) or, for a
+// look that reads the script's clock, look(frame, script). A failed fatal check inside the
+// look ends the road there.
+template <class Look>
+::testing::AssertionResult PlayWholeRoad(GameTest& test, const char* name, Look&& look)
+{
+    Gap::Display::igInputScript script;
+    uint32_t frames = 0;
+    std::string why;
+    if (!LoadRoad(name, script, frames, &why)) return ::testing::AssertionFailure() << why;
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        if (::testing::AssertionResult played = PlayRoadFrame(test, script, frame); !played)
+            return played << " (" << name << ", frame " << frame << ")";
+        if constexpr (std::is_invocable_v<Look&, uint32_t, const Gap::Display::igInputScript&>)
+            look(frame, std::as_const(script));
+        else
+            look(frame);
+        if (::testing::Test::HasFatalFailure())
+            return ::testing::AssertionFailure() << "a check failed (" << name << ", frame " << frame << ")";
+    }
     return ::testing::AssertionSuccess();
 }
 

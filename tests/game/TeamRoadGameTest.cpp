@@ -75,12 +75,6 @@ class TeamRoadGameTest : public StartingGameTest
 // statistics page steps to the next hero.
 TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerThePad)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_team.txt", script, frames, &why)) << why;
-    Gap::Display::igInputContext* context = GetInput().GetEngineInputManager();
-    ASSERT_NE(context, nullptr);
     // Before the team menu: the map, the tip and the gear as the menu finds them.
     bool mapHidden = false, mapShownAgain = false, mapPanned = false, mapRecentred = false;
     std::string tipShown, firstSlotBefore;
@@ -94,10 +88,8 @@ TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerTh
     uint32_t moneyAtClose = 0;
     int32_t spendAtClose = -1;
     std::string firstSlotAtClose, secondSlotAtClose;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        script.apply(frame, *context);
-        ASSERT_TRUE(Frame());
         const SItemHandle vest = FindItemInstance("GEAR_VEST");
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         if (!team && !wasTeam && !closed)
@@ -144,7 +136,8 @@ TEST_F(TeamRoadGameTest, TheAutoMapATipAndTheTeamMenusPowersGearAndPagesAnswerTh
             spendAtClose = AutoSpendMode();
         }
         wasTeam = team;
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_team.txt", look));
     EXPECT_TRUE(mapHidden && mapShownAgain) << "the automap hidden and shown again";
     EXPECT_TRUE(mapPanned) << "and panned away from the hero";
     EXPECT_TRUE(mapRecentred) << "and back on him once the shoulder is let go";

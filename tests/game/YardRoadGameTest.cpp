@@ -44,10 +44,6 @@ bool ObjectiveDone(const char* name)
 
 TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndTheMillmasterAndHangsFromTheVine)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("yard.txt", script, frames, &why)) << why;
 
     std::set<std::string> zones;
     std::set<uint32_t> shedFoes;
@@ -59,13 +55,12 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     uint32_t guardOutlivedSword = 0;
     float leadHealth = -1.0f;
     uint32_t spikesGone = 0;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_yard") continue;
+        if (zone != "demo_yard") return;
         CGame& game = GetGameObject();
         IWorld* world = GetWorld();
         // The millrace splashes a hero that wades it (the splash time is set by its touch).
@@ -114,7 +109,8 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
         if (CEntity* gate = world->FindEntityByName("yard_gate");
             gate && IsEntityOfClass(gate, CDoorEntity::s_factory))
             gateOpen = gateOpen || static_cast<CDoorEntity*>(gate)->IsOpen();
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "yard.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
