@@ -1,6 +1,7 @@
 // The AI fixture: a clean world, definitions and character statistics for every test.
 #include "ai/AiTestSupport.h"
 
+#include "ai/CoverPoints.h"
 #include "entities/ActionEntity.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/GameObject.h"
@@ -11,6 +12,9 @@ void AiFixture::SetUp()
     GetCharacters().ReleaseAllRecords();
     GetAiSystem().Init();
     GetAiSystem().ResetForZone();
+    // The line tests' budget is counted per game time, and a test's clock starts where the
+    // last test's stood: each test starts with the whole budget.
+    AITraceBudget = SAITraceBudget{};
     GetGameSwitches().bAiActive = true;
     GetGameSwitches().bAiEnemies = true;
     // No player owns a slot unless a test says so: the game's own slot table would bring up

@@ -30,6 +30,7 @@ class DecisionTest : public AiFixture
     void TearDown() override
     {
         SetActorPlayerSlots(nullptr);
+        SetActorBrainQueries(nullptr); // a test that failed midway may have left its fake installed
         AiFixture::TearDown();
     }
     // A player's hero in the slot at the offset from the enemy.
@@ -342,7 +343,6 @@ TEST_F(DecisionTest, AFoundTargetTakesBackAPendingNodeRequest)
     EXPECT_EQ(queries.m_iNodeRequestResets, 1);
     EXPECT_EQ(queries.m_iNodeRequest, 0);
     EXPECT_EQ(queries.m_pRequestedNode, nullptr);
-    SetActorBrainQueries(nullptr);
 }
 
 TEST_F(DecisionTest, PartnersGoToTheFirstPlayersComputerHero)
