@@ -135,8 +135,8 @@ TEST_F(DlcRoadGameTest, TheAdditionalContentsOutfitIsWornAndTheGameSavedAndLoade
     ASSERT_TRUE(teamSeen) << "the pause menu's team page opens";
     EXPECT_TRUE(bankWithTeam) << "the additional content's voice bank, with its one line";
     EXPECT_TRUE(folderWithTeam) << "the additional content's folder joins the search path";
-    EXPECT_EQ(mantleRow, "~450203~~\t~88 ~~") << "the outfit page lists the winter mantle";
-    EXPECT_EQ(wornRow, "~450203~~\t~88worn~~") << "accept puts it on";
+    EXPECT_EQ(mantleRow, "~45Winter Mantle~~\t~88 ~~") << "the outfit page lists the winter mantle";
+    EXPECT_EQ(wornRow, "~45Winter Mantle~~\t~88worn~~") << "accept puts it on";
     EXPECT_EQ(stageBody, "0204 with its skeleton") << "the team stage shows the hero in the archive's body";
 
     // The video page's quality stepped down once, and kept in the settings file.
