@@ -14,6 +14,7 @@
 #include "FilesTestSupport.h"
 #include "core/files/FileMgr.h"
 #include "core/files/FolderArchive.h"
+#include "core/files/ZipArchive.h"
 #include "gap/File.h"
 
 using namespace FolderArchiveFormat;
@@ -453,4 +454,41 @@ TEST_F(FolderArchiveTest, ToolRefusesDamagedArchivesAndMissingPaths)
     Write("data.bin", Bytes(damaged.begin(), damaged.begin() + 30));
     EXPECT_NE(RunTool({"list", Path("data.bin")}), 0);
     EXPECT_NE(RunTool({"list", Path("missing.bin")}), 0);
+}
+
+// The tool's zip of a folder tree reads back through the game's zip reader entry by entry:
+// text that deflates, bytes that do not (kept stored), an empty file and a nested folder;
+// a path that is no folder is refused.
+TEST_F(FolderArchiveTest, ToolZipOfATreeReadsBackThroughTheZipReader)
+{
+    const Bytes text = ToBytes(std::string(5000, 'a') + "the end");
+    const Bytes noise = MixedBytes(4099, 3);
+    const Bytes empty;
+    Write("tree/packages/dlc/heads.pkgb", text);
+    Write("tree/actors/0204.igb", noise);
+    Write("tree/empty.txt", "");
+    ASSERT_EQ(RunTool({"zip", Path("tree"), Path("zip/extra.zip")}), 0);
+    const Bytes archive = Read("zip/extra.zip");
+    EXPECT_LT(archive.size(), text.size() + noise.size()) << "the text is deflated";
+    ZipArchive* zip = ZipOpen(Path("zip/extra.zip").c_str());
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(ZipReadDirectory(zip), kZipOk);
+    uint32_t entries = 0, comment = 0;
+    ASSERT_EQ(ZipGetGlobalInfo(zip, entries, comment), kZipOk);
+    EXPECT_EQ(entries, 3u);
+    for (const auto& [name, bytes] : {std::pair<const char*, const Bytes&>{"packages/dlc/heads.pkgb", text},
+                                      {"actors/0204.igb", noise},
+                                      {"empty.txt", empty}})
+    {
+        ASSERT_EQ(ZipLocate(zip, name), kZipOk) << name;
+        ASSERT_EQ(ZipOpenEntry(zip), kZipOk) << name;
+        Bytes out(bytes.size() + 16);
+        const int32_t read = ZipReadEntry(zip, out.data(), uint32_t(out.size()));
+        out.resize(read > 0 ? size_t(read) : 0);
+        EXPECT_EQ(out, bytes) << name;
+        EXPECT_EQ(ZipCloseEntry(zip), kZipOk) << name << ": the CRC matches";
+    }
+    ZipClose(zip);
+    ZipReleaseBuffers();
+    EXPECT_NE(RunTool({"zip", Path("tree/empty.txt"), Path("other.zip")}), 0);
 }

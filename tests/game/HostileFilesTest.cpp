@@ -171,6 +171,42 @@ TEST_F(HostileFiles, ADamagedArchiveNamesTheZoneAndTheFile)
         << run.m_err;
 }
 
+// A damaged additional-content archive is said and left out: the additional-content road
+// plays on to the team menu, where the outfit whose body is gone is still put on.
+TEST_F(HostileFiles, ADamagedAdditionalContentArchiveIsSaidAndLeftOut)
+{
+    struct SCase
+    {
+        const char* m_pWhat;
+        bool m_bEndRecord; // damage the end record, else the central directory
+        const char* m_pSaid;
+    };
+    const SCase cases[] = {
+        {"end record", true, "zip archive \"zip\\qzt_dlc.zip\" is damaged: its end record does not read"},
+        {"directory", false, "CFileMgr: zip archive \"zip\\qzt_dlc.zip\" is damaged"},
+    };
+    const std::string data = Folder().Path("data");
+    ASSERT_EQ(std::system(("cp -r '" QZT_DATA_DIR "' '" + data + "'").c_str()), 0);
+    const std::string zip = data + "/zip/qzt_dlc.zip";
+    const std::string good = ReadWholeFile(zip);
+    ASSERT_GT(good.size(), 22u);
+    m_program->SetData(data);
+    for (const SCase& c : cases)
+    {
+        std::string bytes = good;
+        const size_t end = bytes.size() - 22;
+        const size_t directory = size_t(uint8_t(bytes[end + 16])) | size_t(uint8_t(bytes[end + 17])) << 8 |
+                                 size_t(uint8_t(bytes[end + 18])) << 16;
+        bytes.replace(c.m_bEndRecord ? end : directory, 4, "BAD!");
+        std::ofstream(zip, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        const SProgramRun run = m_program->Run("--fixed-step --seconds 66 --input '" QZT_SOURCE_DIR
+                                               "/tests/game/input/playthrough/screens_dlc.txt'");
+        EXPECT_EQ(run.m_iExitCode, 0) << c.m_pWhat << "\n" << run.m_err;
+        EXPECT_TRUE(Has(run.m_err, c.m_pSaid)) << c.m_pWhat << "\n" << run.m_err;
+        EXPECT_TRUE(Has(run.m_out, "menu=team")) << c.m_pWhat;
+    }
+}
+
 TEST_F(HostileFiles, CutAndUnknownCommandLinesAreReported)
 {
     const std::string longLine = "loadmap demo_zone;" + std::string(282, ' ');

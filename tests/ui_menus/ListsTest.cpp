@@ -638,6 +638,12 @@ TEST_F(ListsTest, SkillAndOutfitLists)
     {
         EXPECT_STREQ(outfits->GetRowFrameModel(2, false), "ui/models/m_common_list_locked");
     }
+    // An unlocked skin's row shows the name the data gives it, or its code without one.
+    ASSERT_TRUE(hero.IsSkinUnlocked(0));
+    EXPECT_EQ(std::string(outfits->GetRowText(0)).rfind("~450000~~\t", 0), 0u) << outfits->GetRowText(0);
+    hero.m_aSkinNames[0] = handle_str<0>("Field Coat");
+    outfits->SetSkills(tree, &hero);
+    EXPECT_EQ(std::string(outfits->GetRowText(0)).rfind("~45Field Coat~~\t", 0), 0u) << outfits->GetRowText(0);
 
     // The icon grid of a texture smaller than a cell is one cell each way.
     int32_t cols = 0, rows = 0;

@@ -1,4 +1,4 @@
-// qztpack: writes a folder archive from a folder tree, lists and extracts archives, and
+// qztpack: writes a folder archive or a zip archive from a folder tree, lists and extracts archives, and
 // prints a game file as the game's file manager finds it under a base folder.
 // Exits 0 on success, else 1 (2 for a wrong command line) with a one-line reason.
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <zlib.h>
 
 #include "core/files/FileMgr.h"
 #include "core/files/FolderArchive.h"
@@ -29,7 +31,8 @@ int Usage()
     fprintf(stderr, "usage: qztpack pack DIR OUT.bin [--compress] [--scramble]\n"
                     "       qztpack list FILE.bin\n"
                     "       qztpack extract FILE.bin DIR\n"
-                    "       qztpack cat BASE PATH\n");
+                    "       qztpack cat BASE PATH\n"
+                    "       qztpack zip DIR OUT.zip\n");
     return 2;
 }
 
@@ -66,16 +69,120 @@ bool WriteWholeFile(const fs::path& path, const uint8_t* data, size_t size)
     return true;
 }
 
+
+// The files of a folder tree, sorted by their names relative to it (with slashes).
+bool ListTree(const char* folder, std::vector<std::string>& names, std::error_code& error)
+{
+    names.clear();
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error))
+            names.push_back(fs::relative(it->path(), folder, error).generic_string());
+    std::sort(names.begin(), names.end());
+    return !error;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// Raw deflate of a whole buffer; false when zlib refuses it.
+bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+{
+    z_stream stream = {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, uLong(in.size())));
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+// Writes a zip archive of a folder tree: each file deflated, or stored when deflating does
+// not make it smaller; names relative to the folder with forward slashes, no time stamps,
+// so the same tree always gives the same archive.
+int Zip(const char* folder, const char* output)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return Fail(folder, "not a folder");
+    std::vector<std::string> names;
+    if (!ListTree(folder, names, error)) return Fail(folder, error.message().c_str());
+    if (names.size() > 0xFFFF) return Fail(folder, "more than 65535 files");
+    std::vector<uint8_t> archive;
+    std::vector<uint8_t> directory;
+    for (const std::string& name : names)
+    {
+        std::vector<uint8_t> content;
+        if (!ReadWholeFile(fs::path(folder) / name, content) || content.size() > 0x7FFFFFFF)
+            return Fail(name.c_str(), "cannot be read");
+        if (name.size() > 0xFFFF) return Fail(name.c_str(), "the name is too long");
+        std::vector<uint8_t> packed;
+        const bool deflated = Deflate(content, packed) && packed.size() < content.size();
+        if (!deflated) packed = content;
+        const uint32_t crc = uint32_t(crc32(0, content.data(), uInt(content.size())));
+        const uint64_t offset = archive.size();
+        if (offset + 30 + name.size() + packed.size() > 0xFFFFFFFFu) return Fail(output, "larger than 4 GiB");
+        auto header = [&](std::vector<uint8_t>& out, bool central)
+        {
+            Put32(out, central ? 0x02014B50u : 0x04034B50u);
+            if (central) Put16(out, 20); // made by
+            Put16(out, 20);              // version needed
+            Put16(out, 0);               // flags
+            Put16(out, deflated ? 8 : 0);
+            Put16(out, 0); // time
+            Put16(out, 0x21); // date: 1980-01-01
+            Put32(out, crc);
+            Put32(out, uint32_t(packed.size()));
+            Put32(out, uint32_t(content.size()));
+            Put16(out, uint32_t(name.size()));
+            Put16(out, 0); // extra field
+            if (central)
+            {
+                Put16(out, 0); // comment
+                Put16(out, 0); // disk
+                Put16(out, 0); // internal attributes
+                Put32(out, 0); // external attributes
+                Put32(out, uint32_t(offset));
+            }
+            out.insert(out.end(), name.begin(), name.end());
+        };
+        header(archive, false);
+        archive.insert(archive.end(), packed.begin(), packed.end());
+        header(directory, true);
+    }
+    const uint32_t directoryOffset = uint32_t(archive.size());
+    archive.insert(archive.end(), directory.begin(), directory.end());
+    Put32(archive, 0x06054B50u);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, uint32_t(names.size()));
+    Put16(archive, uint32_t(names.size()));
+    Put32(archive, uint32_t(directory.size()));
+    Put32(archive, directoryOffset);
+    Put16(archive, 0); // comment
+    fs::create_directories(fs::path(output).parent_path(), error);
+    if (!WriteWholeFile(output, archive.data(), archive.size())) return Fail(output, "cannot be written");
+    return 0;
+}
+
 int Pack(const char* folder, const char* output, uint16_t flags)
 {
     std::error_code error;
     if (!fs::is_directory(folder, error)) return Fail(folder, "not a folder");
     std::vector<std::string> names;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error))
-            names.push_back(fs::relative(it->path(), folder, error).generic_string());
-    if (error) return Fail(folder, error.message().c_str());
-    std::sort(names.begin(), names.end());
+    if (!ListTree(folder, names, error)) return Fail(folder, error.message().c_str());
 
     std::vector<std::vector<uint8_t>> contents(names.size());
     std::vector<SFolderArchiveInput> inputs(names.size());
@@ -229,5 +336,6 @@ int main(int argc, char** argv)
     if (command == "list" && argc == 3) return List(argv[2]);
     if (command == "extract" && argc == 4) return Extract(argv[2], argv[3]);
     if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
+    if (command == "zip" && argc == 4) return Zip(argv[2], argv[3]);
     return Usage();
 }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "core/Memory.h"
+#include "core/Report.h"
 
 // ---------------------------------------------------------------------------------
 // File objects
@@ -319,6 +320,9 @@ ZipArchive* ZipOpen(const char* path)
     }
     if (!archive)
     {
+        // A missing archive is normal (most installs have no additional content); one that
+        // is there but does not read is said, as it would otherwise go unnoticed.
+        if (opened) ReportError("zip archive \"%s\" is damaged: its end record does not read\n", path);
         file->Close();
         DestroyFileObject(file, kPoolPermanent);
     }

@@ -297,9 +297,11 @@ void CMenuItemOutfits::SetSkills(const SSkillTree& tree, SCharacterRecord* hero)
         {
             char name[64] = {};
             const bool unlocked = hero->IsSkinUnlocked(k);
-            if (unlocked)
+            // An unlocked skin shows the name its data gives it (skin_N_name), or its code
+            // when the data names none.
+            if (unlocked && hero->FormatSkinDisplayName(name, int32_t(sizeof(name)), k + 1, false) <= 0)
                 hero->FormatSkinName(name, int32_t(sizeof(name)), k, false);
-            else
+            else if (!unlocked)
                 strcpy_Safe(name, Localized(3600), int32_t(sizeof(name)));
             const char* marker = k == int32_t(hero->m_uSkinIndex) ? Localized(3621) : " ";
             char text[128];
