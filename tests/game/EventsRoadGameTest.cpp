@@ -2,7 +2,8 @@
 // plays it: what the skin thief and the mender do in the yard while Tavi and the squire at
 // her side fight them, as a player sees it: the thief in the squire's look and back in its
 // own, at Tavi's side after its leap, a spawnling dropped at its feet; the husks that crumble
-// on their feet again at the mender's call.
+// on their feet again at the mender's call; the pip a husk leaves fills Tavi's meter and
+// her team special slows the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -48,7 +50,9 @@ class EventsRoadGameTest : public StartingGameTest
                 if (const SSimulatorCourse* c = sim.GetCourse(sim.GetCourseState().m_uCourse))
                     m_course = c->m_name.c_str();
             m_zone = PlayingZone();
-            if (m_course == "thief_tricks") Watch();
+            if (m_course != "thief_tricks") continue;
+            Watch();
+            WatchSpecial();
         }
     }
 
@@ -94,9 +98,30 @@ class EventsRoadGameTest : public StartingGameTest
         }
     }
 
+    // The husk's pip fills Tavi's meter at once (blows alone fill a small part of it in the
+    // course), and POWER with JUMP plays her team special: the world slows and the meter is
+    // spent.
+    void WatchSpecial()
+    {
+        CActor* hero = GetActor(GetPlayerActor(0));
+        if (!hero) return;
+        const float meter = hero->GetSpecialMeter();
+        if (meter >= 1.0f && m_fMeter < 0.5f) m_bPipFilled = true;
+        const CCombatNode* node = hero->GetCurrentNode();
+        if (node && *node->GetName() == handle_str<3>("ashblade_vorkan"))
+        {
+            m_bSpecial = true;
+            if (GetGameObject().IsVorkanActive()) m_bSlowed = true;
+            if (m_bPipFilled && meter == 0.0f) m_bSpent = true;
+        }
+        m_fMeter = meter;
+    }
+
     std::map<std::string, SFoe> m_foes;
     std::string m_course, m_zone;
     bool m_bSummary = false, m_bDropped = false;
+    float m_fMeter = 0.0f;
+    bool m_bPipFilled = false, m_bSpecial = false, m_bSlowed = false, m_bSpent = false;
 };
 
 TEST_F(EventsRoadGameTest, TheThiefWearsTheSquiresLookAndGivesItBackTheMenderRaisesTheFallen)
@@ -125,6 +150,11 @@ TEST_F(EventsRoadGameTest, TheThiefWearsTheSquiresLookAndGivesItBackTheMenderRai
     EXPECT_TRUE(m_bDropped);
     // The husks that fall (crumbled or felled) stand again at the mender's call.
     EXPECT_TRUE(seen["grub_husk"].rose);
+    // The pip a crumbling husk leaves fills the meter, and the team special spends it.
+    EXPECT_TRUE(m_bPipFilled);
+    EXPECT_TRUE(m_bSpecial);
+    EXPECT_TRUE(m_bSlowed);
+    EXPECT_TRUE(m_bSpent);
     CSimulator& sim = GetSimulator();
     const SSimulatorCourse* tricks = sim.GetCourse(sim.FindCourseByName(handle_str<0>("thief_tricks")));
     ASSERT_NE(tricks, nullptr);
