@@ -368,6 +368,18 @@ TEST_F(SpawnEventTest, RelativeSentryAndSkinSpawnsAsScenes)
     ASSERT_TRUE(PrepareAttack(steal, m_pHero, m_pHero, attack, request));
     EXPECT_FALSE(steal->Fire(request));
     EXPECT_EQ(m_pHero->GetStatRecord()->m_uSkinIndex, skin);
+
+    // A human target gives the thief the skin it wears now: the warden's own skin name, not
+    // the name of the slot index that names no skin.
+    CActor* warden = Foe({40.0f, -460.0f, 0.0f}, "ash_warden");
+    ASSERT_NE(warden, nullptr);
+    const std::string worn = warden->GetSkinName();
+    ASSERT_FALSE(worn.empty());
+    m_pHero->SetTargetHandle(warden->GetHandle());
+    ClearAttackInfo(attack);
+    ASSERT_TRUE(PrepareAttack(steal, m_pHero, m_pHero, attack, request));
+    EXPECT_TRUE(steal->Fire(request));
+    EXPECT_EQ(std::string(m_pHero->GetSkinName()), worn);
 }
 
 // The same on the demo zone without its enemy actors, for tests that make more actors than

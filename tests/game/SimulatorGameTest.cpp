@@ -438,9 +438,9 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
 {
     CSimulator& sim = GetSimulator();
     // The demo's data: three visible arenas (the one for another platform takes no slot),
-    // seventeen courses in file order.
+    // eighteen courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 3);
-    ASSERT_EQ(sim.GetCourseCount(), 17);
+    ASSERT_EQ(sim.GetCourseCount(), 18);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;

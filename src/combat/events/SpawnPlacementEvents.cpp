@@ -420,7 +420,8 @@ bool CCEStealSkin::Fire(SAttackRequest& request)
     if (!candidate) return false;
     char skin[64] = "";
     const SCharacterRecord* record = candidate->GetStatRecord();
-    record->FormatSkinName(skin, int32_t(sizeof(skin)), record->m_uSkinIndex, false);
+    // The candidate's current skin (-1), not the index of its skin slot, which names no skin.
+    record->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
     actor->ApplySkin(skin, candidate->GetPoolId());
     return true;
 }
