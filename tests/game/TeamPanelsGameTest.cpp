@@ -224,9 +224,24 @@ TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
     team->Refresh();
     auto* skills = static_cast<CMenuItemSkills*>(team->FindItem("skill_list"));
     const SSkillTree& tree = GetTeamSkillTree();
-    for (int32_t row = 0; row < skills->GetCount(); ++row)
-        if (tree.IsLeaf(skills->GetRowValue(row)) && tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
-            skills->SetSelectedIndex(row);
+    const auto selectRush = [&] {
+        for (int32_t row = 0; row < skills->GetCount(); ++row)
+            if (tree.IsLeaf(skills->GetRowValue(row)) &&
+                tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
+                skills->SetSelectedIndex(row);
+    };
+    // A row step while the power waits drops it too: the row stepped to is not the power
+    // that waits for a button.
+    selectRush();
+    Press(D::kSignalRightTrigger2);
+    team = UntilSettled();
+    ASSERT_EQ(team->GetCurrentMode(), 6);
+    ASSERT_GE(team->GetAssignLeaf(), 0);
+    Press(D::kSignalLeftPadDown);
+    team = UntilSettled();
+    EXPECT_EQ(team->GetCurrentMode(), 2);
+    EXPECT_LT(team->GetAssignLeaf(), 0);
+    selectRush();
     Press(D::kSignalRightTrigger2);
     team = UntilSettled();
     ASSERT_EQ(team->GetCurrentMode(), 6);

@@ -304,13 +304,7 @@ void CMenuTeam::SwitchTeamSlot(bool allowed)
             }
         }
     }
-    if (m_iCurrentMode == 6 && step != 0 && (mAssignLeaf >= 0 || mFeedbackState != kNoMode))
-    {
-        menus.PlayUISound(5);
-        SetAssignLeaf(-1);
-        OnFocusChange(-1, nullptr);
-        ChangeMode(2);
-    }
+    if (m_iCurrentMode == 6 && step != 0 && (mAssignLeaf >= 0 || mFeedbackState != kNoMode)) CancelAssign();
 }
 
 bool CMenuTeam::HandleOverviewInput()
