@@ -15,6 +15,7 @@
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 #include "ui/menus/team/MenuTeam.h"
 
 namespace
@@ -52,7 +53,9 @@ std::string LicenceLine()
 
 // The down arrow's click turns the licence to its next page and the up arrow's back to the
 // first. In the main menu the pointer focuses Options and then New game again; clicks open
-// the review gallery and its Art and Statistics tabs. A click on New game only asks for the
+// the review gallery and its Art and Statistics tabs. A click on Quit asks whether to leave;
+// a click on Yes only moves the choice there, the one on No moves it back, and the next on No
+// answers it: the main menu stays, the question asked once. A click on New game only asks for the
 // difficulty (the button held over it presses nothing more), and the click on Normal starts a
 // game of that difficulty. In the team page the click on the second slot selects brannoc and
 // a second click opens the hero choice; back out of the menus the zone plays.
@@ -66,6 +69,9 @@ TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
     bool optionsHovered = false, newHovered = false, art = false, stats = false, asked = false;
     int32_t askedFrames = 0;
     bool started = false, slotClicked = false, choice = false, played = false;
+    bool onYes = false, backOnNo = false, answered = false;
+    int32_t questions = 0;
+    bool wasAsking = false;
     for (uint32_t frame = 0; frame < frames; ++frame)
     {
         ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
@@ -81,6 +87,13 @@ TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
         if (live == "main 0" && optionsHovered && Focused() == "main_new") newHovered = true;
         if (live == "review 1") art = true;
         if (live == "review 3" && art) stats = true;
+        CPopupDialog& popup = GetPopupDialog();
+        const bool asking = popup.IsOpen() && std::strcmp(popup.GetText(), "Leave the game?") == 0;
+        if (asking && !wasAsking) ++questions;
+        if (asking && popup.GetSelection() == 1) onYes = true;
+        if (asking && onYes && popup.GetSelection() == 0) backOnNo = true;
+        if (!asking && wasAsking && backOnNo) answered = live.rfind("main", 0) == 0;
+        wasAsking = asking;
         if (live == "main 3" && stats)
         {
             asked = true;
@@ -104,6 +117,9 @@ TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
     EXPECT_EQ(backPage, firstPage) << "and the up arrow's the first again";
     EXPECT_TRUE(optionsHovered && newHovered) << "the pointer gives the focus, New game included";
     EXPECT_TRUE(art && stats) << "clicks on the review gallery's tabs open them";
+    EXPECT_TRUE(onYes && backOnNo) << "clicks on the question's rows move its choice";
+    EXPECT_TRUE(answered) << "the click on the chosen No answers it and the main menu stays";
+    EXPECT_EQ(questions, 1) << "the question is asked once: the answering click presses nothing below";
     EXPECT_TRUE(asked) << "a click on New game asks for the difficulty";
     EXPECT_GT(askedFrames, 60) << "and waits for it: the held button chooses none";
     EXPECT_TRUE(started) << "the click on Normal starts the game";
