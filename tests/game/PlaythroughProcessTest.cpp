@@ -275,6 +275,8 @@ const SRoad kRoads[] = {
     {"screens_team.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"screens_equip.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_dlc.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
+    {"screens_team2.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
+    {"screens_mouse.txt", {"demo_zone"}, "-", 1, {"eula", "main", "review", "pda", "team"}, nullptr},
     {"screens_hud.txt", {"demo_zone"}, "-", 2, {"start", "eula", "main", "options", "review", "movie", "pda"}, nullptr},
     {"fen_keep.txt",
      {"demo_zone", "demo_zone2", "demo_fen", "demo_keep"},

@@ -215,7 +215,8 @@ TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
         Frame();
     EXPECT_EQ(tavi->m_attributes.GetTalentPoints(), 2);
 
-    // Switching slots while a power waits for its button cancels it and goes back to mode 2.
+    // Switching slots (the right shoulder) while a power waits for its button cancels it and
+    // goes back to mode 2; so does a row step: the row stepped to is not the power that waits.
     const uint16_t rush = GetTalentSystem().FindTalentByName("tavi_rush");
     if (tavi->m_attributes.GetTalentLevel(rush) == 0)
     {
@@ -224,17 +225,21 @@ TEST_F(TeamPanelsGame, InputOfTheOverviewStatisticsDetailsAndAssignment)
     team->Refresh();
     auto* skills = static_cast<CMenuItemSkills*>(team->FindItem("skill_list"));
     const SSkillTree& tree = GetTeamSkillTree();
-    for (int32_t row = 0; row < skills->GetCount(); ++row)
-        if (tree.IsLeaf(skills->GetRowValue(row)) && tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
-            skills->SetSelectedIndex(row);
-    Press(D::kSignalRightTrigger2);
-    team = UntilSettled();
-    ASSERT_EQ(team->GetCurrentMode(), 6);
-    ASSERT_GE(team->GetAssignLeaf(), 0);
-    Press(D::kSignalRightTrigger1);
-    team = UntilSettled();
-    EXPECT_EQ(team->GetCurrentMode(), 2);
-    EXPECT_LT(team->GetAssignLeaf(), 0);
+    for (const int32_t signal : {int32_t(D::kSignalLeftPadDown), int32_t(D::kSignalRightTrigger1)})
+    {
+        for (int32_t row = 0; row < skills->GetCount(); ++row)
+            if (tree.IsLeaf(skills->GetRowValue(row)) &&
+                tree.m_aLeaves[skills->GetRowValue(row)].GetSkillInfo() == rush)
+                skills->SetSelectedIndex(row);
+        Press(D::kSignalRightTrigger2);
+        team = UntilSettled();
+        ASSERT_EQ(team->GetCurrentMode(), 6) << signal;
+        ASSERT_GE(team->GetAssignLeaf(), 0);
+        Press(signal);
+        team = UntilSettled();
+        EXPECT_EQ(team->GetCurrentMode(), 2) << signal;
+        EXPECT_LT(team->GetAssignLeaf(), 0) << signal;
+    }
 }
 
 namespace

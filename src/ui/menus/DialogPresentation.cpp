@@ -320,7 +320,9 @@ void CPopupDialog::UpdateMouse()
         if (info.m_uController < 4 && input.GetPlayerForController(info.m_uController) < 0) mayAnswer = false;
         if (info.HasFlag(SDialogInfo::kFlagHostAnswers) && !GetNetPlayManager().IsHost()) mayAnswer = false;
     }
-    const uint32_t clicks = mayAnswer ? input.GetMouseActionMask() : 0u;
+    // Presses of this frame: a held button is one click, which either moves the selection
+    // to its row or answers the row already selected, not both.
+    const uint32_t clicks = mayAnswer ? input.GetMousePressedMask() : 0u;
     float x = 0.0f, y = 0.0f;
     // The menu manager gives a position only while the pointer is in use.
     if (!GetMenuMgr().GetMousePosition(x, y) || !m_pTextPane) return;

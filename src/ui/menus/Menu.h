@@ -279,6 +279,9 @@ class CMenu
     // The mouse actions the menu answers to: none while mouse input may not act on it
     // (IsActiveProfileReady).
     uint32_t GetMouseActions(bool onlineCheck) const;
+    // The mouse actions newly pressed this frame, under the same condition: a click, which
+    // acts once however long the button is held.
+    uint32_t GetMouseClicks(bool onlineCheck) const;
     // A received event, applied only while the network menu flow runs and only from a
     // player of the online game; false when it was ignored.
     bool ApplyRemoteMenuEvent(const SMenuRemoteEvent& event, int32_t senderId);

@@ -52,6 +52,11 @@ uint32_t CMenu::GetMouseActions(bool onlineCheck) const
     return IsActiveProfileReady(this, onlineCheck) ? GetInput().GetMouseActionMask() : 0u;
 }
 
+uint32_t CMenu::GetMouseClicks(bool onlineCheck) const
+{
+    return IsActiveProfileReady(this, onlineCheck) ? GetInput().GetMousePressedMask() : 0u;
+}
+
 CMenuItem* CMenuItem::Step(const SNavStep& step)
 {
     if (step.m_iDx > 0 && !m_rightCmd.empty())
@@ -117,7 +122,9 @@ void CMenu::HandleInput()
             target = under;
             byStep = false;
         }
-    const bool click = CMenuMgr::HasAcceptAction(GetMouseActions(true));
+    // One accept a click: a button held over the focused item would otherwise go on
+    // pressing whatever the first press brought into focus.
+    const bool click = CMenuMgr::HasAcceptAction(GetMouseClicks(true));
 
     if (!target)
     {
@@ -416,7 +423,7 @@ void CMenu::UpdateHighlight()
             if (segment.m_iAction < 0 || !(x > segment.m_fX && x < segment.m_fX + segment.m_fWidth)) continue;
             m_iHoveredHelpAction = segment.m_iAction;
             if (GetPopupDialog().IsOpen()) break;
-            if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(GetMouseActions(false)))
+            if (GetInput().IsMouseAssigned() && CMenuMgr::HasAcceptAction(GetMouseClicks(false)))
                 GetInput().QueueActionPress(segment.m_iAction == 19 ? 20 : segment.m_iAction);
             m_highlightRect.SetPosition({0.0f, 0.0f, 0.0f});
             m_highlightRect.SetSize(24.0f, 24.0f);

@@ -558,7 +558,8 @@ void CPopupDialog::HandleInput()
             info.m_uHoverOption = 255;
         mask = 0;
     }
-    if (input.IsMouseAssigned() && CMenuMgr::HasAcceptAction(input.GetMouseActionMask()))
+    // A click on a help hint presses the hint's action once; the frame's own presses wait.
+    if (input.IsMouseAssigned() && CMenuMgr::HasAcceptAction(input.GetMousePressedMask()))
     {
         if (info.m_uHoverHelp != 255)
             input.QueueActionPress(info.m_uHoverHelp);

@@ -363,6 +363,8 @@ class CMenuTeam : public CMenu
     // A team slot whose "playerSelect_%02d" item holds the mouse, when it is not the
     // selected one, becomes the selected slot (true).
     bool SelectSlotUnderMouse();
+    // The team slot whose "playerSelect_%02d" item is under the mouse; -1 for none.
+    int32_t SlotUnderMouse();
     void AcceptTeamChanges();
     void OpenHeroPanels();
     void OfferRemovePlayer();

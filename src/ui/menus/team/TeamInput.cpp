@@ -304,13 +304,7 @@ void CMenuTeam::SwitchTeamSlot(bool allowed)
             }
         }
     }
-    if (m_iCurrentMode == 6 && step != 0 && (mAssignLeaf >= 0 || mFeedbackState != kNoMode))
-    {
-        menus.PlayUISound(5);
-        SetAssignLeaf(-1);
-        OnFocusChange(-1, nullptr);
-        ChangeMode(2);
-    }
+    if (m_iCurrentMode == 6 && step != 0 && (mAssignLeaf >= 0 || mFeedbackState != kNoMode)) CancelAssign();
 }
 
 bool CMenuTeam::HandleOverviewInput()
@@ -356,10 +350,17 @@ bool CMenuTeam::HandleOverviewInput()
 void CMenuTeam::HandleNamedTeamOverviewInput()
 {
     const uint32_t pressed = GetMenuMgr().PollMenuActions(0, -1);
+    CInput& input = GetInput();
     if (pressed & kActAccept)
     {
         // With the mouse a click on a team slot selects that slot first.
-        if (!GetInput().IsMouseAssigned() || !SelectSlotUnderMouse()) OpenHeroChoice();
+        if (!input.IsMouseAssigned() || !SelectSlotUnderMouse()) OpenHeroChoice();
+    }
+    else if (input.IsMouseAssigned() && (input.GetMousePressedMask() & kActAccept))
+    {
+        // The mouse's own click is no menu action: on another slot it selects that slot,
+        // on the selected one it goes to the stage, elsewhere it does nothing.
+        if (SlotUnderMouse() >= 0 && !SelectSlotUnderMouse()) OpenHeroChoice();
     }
     else if (pressed & kActSubtract)
         OfferRemovePlayer();
@@ -374,22 +375,26 @@ void CMenuTeam::HandleOverviewMouse()
     if (GetInput().IsMouseAssigned() && (GetInput().GetMousePressedMask() & kActAccept)) SelectSlotUnderMouse();
 }
 
-bool CMenuTeam::SelectSlotUnderMouse()
+int32_t CMenuTeam::SlotUnderMouse()
 {
     float x = 0.0f, y = 0.0f;
-    if (!GetMenuMgr().GetMousePosition(x, y)) return false;
-    const int32_t selected = GetTeamMenuShared().mSelPlayer;
+    if (!GetMenuMgr().GetMousePosition(x, y)) return -1;
     for (int32_t slot = 0; slot < 4; ++slot)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "playerSelect_%02d", int(slot + 1));
         CMenuItem* item = FindItem(name);
-        if (!item || item->IsHidden() || !item->HitTest(x, y)) continue;
-        if (slot == selected) return false;
-        SelectTeamSlot(slot);
-        return true;
+        if (item && !item->IsHidden() && item->HitTest(x, y)) return slot;
     }
-    return false;
+    return -1;
+}
+
+bool CMenuTeam::SelectSlotUnderMouse()
+{
+    const int32_t slot = SlotUnderMouse();
+    if (slot < 0 || slot == int32_t(GetTeamMenuShared().mSelPlayer)) return false;
+    SelectTeamSlot(slot);
+    return true;
 }
 
 void CMenuTeam::AcceptTeamChanges()

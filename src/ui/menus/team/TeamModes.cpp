@@ -164,6 +164,9 @@ CMenuItem* CMenuTeam::FindNextFocus(const SNavStep& step)
         GetInput().LatchActions(-1);
         return GetFocusItem();
     }
+    // Any other step drops a pending power assignment: the row it moves to is not the
+    // skill that waits for a slot.
+    if (!IsModeTransitionActive() && (mAssignLeaf >= 0 || mFeedbackState != kNoMode)) CancelAssign();
     CMenuItem* focus = GetFocusItem();
     if (mode == 0)
     {
