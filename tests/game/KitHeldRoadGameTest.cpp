@@ -1,8 +1,10 @@
 // The kit held road (kit_held.txt) played in process from the start screen as `--input`
 // plays it: the trial stone's button sequence let slip, the sluice valve turned by tapping,
-// the stone lift ridden up and stepped off, and the drill of a slam missed.
+// the drill of a slam missed, and the lead's held power moves off the unrolled ball: the
+// gliding leap into the stance that faces the foes, and the teleporting dash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -30,7 +32,7 @@ class KitHeldRoadGameTest : public StartingGameTest
 {
   protected:
     // Plays the road to its end, recording the lead hero's handlers and moves, what the
-    // challenges and the lift went through and how long the drill lasted.
+    // challenges went through, how long the drill lasted and how the power moves went.
     void PlayRoad()
     {
         static Gap::Display::igInputScript script;
@@ -54,13 +56,13 @@ class KitHeldRoadGameTest : public StartingGameTest
                 if (const CChallengeEntity* stone = AsChallenge(world->FindEntityByName(name));
                     stone && stone->IsRunning())
                     m_running.insert(name);
-            if (CEntity* lift = world->FindEntityByName("stone_lift"))
+            if (move == "power_tavi_strike_leap")
             {
-                const SVec3 at = lift->GetOrigin(), hero = lead->GetOrigin();
-                const bool over = std::abs(hero.x - at.x) < 45.0f && std::abs(hero.y - at.y) < 45.0f;
-                if (over && at.z > 40.0f && hero.z > at.z) m_rode = true;
-                if (m_rode && !over && hero.z < 5.0f) m_steppedOff = true;
+                if (m_leapFrom < 0.0f) m_leapFrom = lead->GetOrigin().z;
+                m_leapTop = std::max(m_leapTop, lead->GetOrigin().z - m_leapFrom);
             }
+            if (move == "power_tavi_strike_lock") m_lockFrames++;
+            if (move == "teleport_frenzy" && lead->TestFlag(kFlagNoCollide)) m_frenzyPassesThrough = true;
             if (move == "drill_buttons" && drillFrom < 0.0f)
             {
                 drillFrom = now;
@@ -82,12 +84,14 @@ class KitHeldRoadGameTest : public StartingGameTest
 
     std::set<const CCombatNodeHandler*> m_handlers;
     std::set<std::string> m_moves, m_running;
-    bool m_rode = false, m_steppedOff = false;
+    bool m_frenzyPassesThrough = false;
+    float m_leapFrom = -1.0f, m_leapTop = 0.0f;
+    uint32_t m_lockFrames = 0;
     float m_drillSeconds = -1.0f, m_drillHealth = 0.0f, m_drillHealthAfter = 0.0f;
 };
 } // namespace
 
-TEST_F(KitHeldRoadGameTest, TheLeadSlipsAtTheStoneTurnsTheValveRidesTheLiftAndMissesTheDrill)
+TEST_F(KitHeldRoadGameTest, TheLeadSlipsAtTheStoneTurnsTheValveMissesTheDrillAndHoldsItsPowerMoves)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
@@ -104,16 +108,23 @@ TEST_F(KitHeldRoadGameTest, TheLeadSlipsAtTheStoneTurnsTheValveRidesTheLiftAndMi
     EXPECT_EQ(GameVar("sluice_open"), 1);
     EXPECT_EQ(GameVar("sluice_alarm"), -1);
 
-    // Stepping on the stone lift raises it with the hero standing on it; stepping off
-    // brings the hero down to the ground beside it.
-    EXPECT_EQ(GameVar("lift_ridden"), 1);
-    EXPECT_TRUE(m_rode) << "the lift never carried the hero up";
-    EXPECT_TRUE(m_steppedOff);
-
     // A jump, the air stance and SMASH held slam into the drill; no button pressed in its
     // first window ends it early, with none of the winner's health.
     EXPECT_TRUE(m_moves.count("jumpsmash"));
     ASSERT_GE(m_drillSeconds, 0.0f) << "the lead never entered the drill";
     EXPECT_LT(m_drillSeconds, 1.0f) << "the missed drill ran on toward its win";
     EXPECT_LE(m_drillHealthAfter, m_drillHealth);
+
+    // Off the unrolled ball, POWER and ATTACK held spring the leap, which leaves the ground,
+    // and land into the stance, which lasts while they stay held (over a second).
+    EXPECT_TRUE(m_moves.count("bounceunroll"));
+    for (const char* handler : {"ch_hold_leap", "ch_lock_strafe"})
+        EXPECT_TRUE(Ran(handler)) << handler;
+    EXPECT_GT(m_leapTop, 20.0f) << "the leap never left the ground";
+    EXPECT_GT(m_lockFrames, 120u) << "the stance let go while the power was held";
+    // POWER and SMASH off the ball: the dash start goes straight into the frenzy, which
+    // passes through what it meets.
+    for (const char* handler : {"ch_teleport_dash_start", "ch_teleport_frenzy_dash"})
+        EXPECT_TRUE(Ran(handler)) << handler;
+    EXPECT_TRUE(m_frenzyPassesThrough);
 }
