@@ -172,6 +172,32 @@ TEST_F(DoorMover, RidersMoveBeforeAMoverGoingUpAndAfterOneGoingDown)
     }
 }
 
+// A trigger volume about a lift collides with nothing: the lift rises through it to the
+// end of its trip. A solid entity in the way that will not be pushed holds it back.
+TEST_F(DoorMover, AMoverPassesWhatCollidesWithNothingAndStopsAtWhatWillNotMove)
+{
+    struct SCase
+    {
+        const char* m_keys;
+        float m_end;
+    };
+    for (const SCase& c : {SCase{"nocollide=\"true\"", 64.0f}, SCase{"nopush=\"true\"", 10.0f}})
+    {
+        SCOPED_TRACE(c.m_keys);
+        CMoverEntity* mover = Mover("move=\"0 0 64\" moveduration=\"0.5\"");
+        CEntity* volume = Spawn<CEntity>("scripttriggerent", std::string("stopnothing=\"true\" ") + c.m_keys,
+                                         {0, 0, 0}, {0, 0, 0}, {-30, -30, 10}, {30, 30, 120});
+        ASSERT_TRUE(mover && volume);
+        ASSERT_TRUE(mover->Act(nullptr, false, nullptr));
+        for (int i = 0; i < 200; ++i)
+            RunFor(0.01f);
+        EXPECT_NEAR(mover->GetOrigin().z, c.m_end, 1.5f);
+        volume->Remove(nullptr, 0.0f, true);
+        mover->Remove(nullptr, 0.0f, true);
+        RunFor(0.05f);
+    }
+}
+
 TEST_F(DoorMover, ASaveInMidTripHoldsTheTripsEnd)
 {
     struct SCase
