@@ -1,0 +1,53 @@
+# The hermit's charm, taken: a green glow fills the party's light, the heroes' energy is
+# and health restored and any fallen hero rises, and the charm sparks at the leader's hand. The
+# hermit's hidden ward-stone rises out of the reeds by his post (a secret place) while the
+# companions hold still; the camera looks out from the post, turns about the leader,
+# circles the stone and rises, then follows the old path round the post and comes back.
+# The stone is lit, the zone's camera magnet turns to the post, the companions follow
+# again, and the stone fades away.
+hudMessage(11098, 3.0, "0.6 1.0 0.7")
+fadeLightsWithSounds("0.6 0.9 0.6", 1.0)
+setBossPartyLightEntity("_ACTIVE_HERO_")
+restoreHealth()
+restoreEnergy()
+reviveTeam()
+spawnEffectBone("_ACTIVE_HERO_", "Bip01 R Hand", "", "", "demo/ember_tick", 0)
+# The companions hold while the stone rises.
+setCanMove("_HERO2_", "FALSE")
+setAIActive("_HERO2_", "FALSE")
+setInvisible("hermit_ward", "FALSE")
+setOrigin("hermit_ward", "960 -230 -40")
+setPosX("hermit_ward", 960)
+setPosY("hermit_ward", -230)
+setPosZ("hermit_ward", 0)
+setAngles("hermit_ward", "0 0 90")
+setScale("hermit_ward", 1.5)
+setNoGravity("hermit_ward", "TRUE")
+setNoClip("hermit_ward", "TRUE")
+setNoCollide("hermit_ward", "TRUE")
+setNoCollideNoTickle("hermit_ward", "TRUE")
+setPathIgnore("hermit_ward", "TRUE")
+secretFound()
+cameraToEntityAngles("hermit_post", 0.5)
+waittimed(1.0)
+overrideFocusToEntity("_ACTIVE_HERO_", 0.5)
+cameraPan("0 0 30", 0.5, "FALSE")
+waittimed(1.0)
+cameraFocusToEntityYawAndOffset("hermit_ward", 200.0, 15.0, 90.0, "0 0 40", 0.5)
+waittimed(1.0)
+cameraMoveRelative("0 0 60", 0.5, "TRUE")
+cameraFreeFOV(50.0)
+waittimed(1.0)
+cameraFollowMotionPathRelative("intro", "cam02", "FALSE", "", "hermit_post", "FALSE")
+waittimed(1.5)
+cameraReset()
+# The stone lit: it takes its new name and the zone's magnet turns to the post.
+setName("hermit_ward", "hermit_ward_lit")
+setCameraMagnetTarget("demo_magnet", "hermit_post")
+setCanMove("_HERO2_", "TRUE")
+setAIActive("_HERO2_", "TRUE")
+setAIActive2("_HERO2_", "TRUE")
+stopHoldAI("_HERO2_")
+setTeamFollow("TRUE")
+waittimed(1.5)
+fadeOut("hermit_ward_lit", 2.0)
