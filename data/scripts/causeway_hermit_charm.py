@@ -1,10 +1,11 @@
-# The hermit's charm, taken: a green glow fills the party's light, the heroes' energy is
-# and health restored and any fallen hero rises, and the charm sparks at the leader's hand. The
-# hermit's hidden ward-stone rises out of the reeds by his post (a secret place) while the
-# companions hold still; the camera looks out from the post, turns about the leader,
-# circles the stone and rises, then follows the old path round the post and comes back.
-# The stone is lit, the zone's camera magnet turns to the post, the companions follow
-# again, and the stone fades away.
+# The hermit's charm, taken: a green glow fills the party's light, the heroes' health and
+# energy are restored and any fallen hero rises, and the charm sparks at the leader's hand
+# as the leader lowers the hood. The hermit's hidden ward-lamp rises out of the reeds beside
+# his post, fixed to it (a secret place), while the companions hold still; the camera looks
+# out from the post, turns about the leader, circles the lamp and rises, then follows the
+# old path round the post and comes back. The lamp is lit, the zone's camera magnet turns
+# to the post, the companions follow again and the hood goes back up; loosed from the post,
+# the lamp drifts off along the old path as it fades away.
 hudMessage(11098, 3.0, "0.6 1.0 0.7")
 fadeLightsWithSounds("0.6 0.9 0.6", 1.0)
 setBossPartyLightEntity("_ACTIVE_HERO_")
@@ -12,14 +13,20 @@ restoreHealth()
 restoreEnergy()
 reviveTeam()
 spawnEffectBone("_ACTIVE_HERO_", "Bip01 R Hand", "", "", "demo/ember_tick", 0)
+setSegmentVisible("_ACTIVE_HERO_", "hood", 0)
 # The companions hold while the stone rises.
 setCanMove("_HERO2_", "FALSE")
 setAIActive("_HERO2_", "FALSE")
 setInvisible("hermit_ward", "FALSE")
 setOrigin("hermit_ward", "960 -230 -40")
-setPosX("hermit_ward", 960)
-setPosY("hermit_ward", -230)
-setPosZ("hermit_ward", 0)
+x = getPosX("hermit_post")
+y = getPosY("hermit_post")
+z = getPosZ("hermit_post")
+x = iadd(x, 20)
+y = iadd(y, 40)
+setPosX("hermit_ward", x)
+setPosY("hermit_ward", y)
+setPosZ("hermit_ward", z)
 setAngles("hermit_ward", "0 0 90")
 setScale("hermit_ward", 1.5)
 setNoGravity("hermit_ward", "TRUE")
@@ -27,6 +34,7 @@ setNoClip("hermit_ward", "TRUE")
 setNoCollide("hermit_ward", "TRUE")
 setNoCollideNoTickle("hermit_ward", "TRUE")
 setPathIgnore("hermit_ward", "TRUE")
+setParent("hermit_ward", "hermit_post")
 secretFound()
 cameraToEntityAngles("hermit_post", 0.5)
 waittimed(1.0)
@@ -49,5 +57,8 @@ setAIActive("_HERO2_", "TRUE")
 setAIActive2("_HERO2_", "TRUE")
 stopHoldAI("_HERO2_")
 setTeamFollow("TRUE")
+setSegmentVisible("_ACTIVE_HERO_", "hood", 1)
 waittimed(1.5)
+setParent("hermit_ward_lit", "")
+startMotionPath("hermit_ward_lit", "intro", "TRUE", "")
 fadeOut("hermit_ward_lit", 2.0)

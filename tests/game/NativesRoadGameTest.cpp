@@ -87,6 +87,7 @@ class NativesRoadGameTest : public StartingGameTest
             {
                 const std::string text = popup.GetText();
                 m_charmOffered = m_charmOffered || text.find("Will you bear the hermit's charm?") != std::string::npos;
+                m_discShown = m_discShown || text.find("Lore discs recovered: 1 of 4") != std::string::npos;
                 m_carvingsShown = m_carvingsShown || (text.find("The hermit's carvings: 5 of 5") != std::string::npos &&
                                                       text.find("Odo Flint now fights at your side!") != std::string::npos);
             }
@@ -137,6 +138,8 @@ class NativesRoadGameTest : public StartingGameTest
                 m_clockStopped = !GetGameObject().IsMissionTimerRunning();
                 const SObjective* objective = GetMissionMgr().FindObjective("hermit_riddle");
                 m_riddleDone = objective && GetMissionMgr().IsObjectiveComplete(*objective);
+                const SGameState* team = GetGameObject().GetSavedState();
+                m_bandNamed = team && std::string(team->acTeamName) == "The Ember Road";
             }
             // The charm raises the ward-lamp out of the reeds and lights it (its new name).
             if (const CEntity* lamp = GetEntity(FindScriptEntity("hermit_ward_lit")))
@@ -190,7 +193,7 @@ class NativesRoadGameTest : public StartingGameTest
     bool m_riddleAsked = false, m_clockShown = false, m_clockStopped = false, m_riddleDone = false;
     bool m_charmOffered = false, m_charmTold = false, m_lampRisen = false, m_carvingsShown = false;
     bool m_spectreTold = false, m_spectreSeen = false, m_spectreGone = false;
-    bool m_companionLeads = false;
+    bool m_companionLeads = false, m_discShown = false, m_bandNamed = false;
     uint32_t m_firstLead = 0;
     bool m_shownAtStart = false, m_completeOnFall = false, m_grubHurt = false;
     float m_grubToReeds = 1e9f, m_grubHealth = 0.0f, m_narrowest = 180.0f, m_fovAfterFight = 0.0f;
@@ -227,6 +230,7 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTh
     EXPECT_TRUE(m_clockShown) << "the mire's clock was not on the HUD";
     EXPECT_TRUE(m_clockStopped) << "the answer left the clock running";
     EXPECT_TRUE(m_riddleDone) << "the answer left the riddle open";
+    EXPECT_TRUE(m_bandNamed) << "the hermit did not name the band";
     EXPECT_TRUE(m_charmOffered) << "no dialog offered the charm";
     EXPECT_TRUE(m_charmTold);
     EXPECT_TRUE(m_lampRisen) << "the charm did not raise and light the ward-lamp";
@@ -237,6 +241,7 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTh
     EXPECT_TRUE(m_spectreTold);
     EXPECT_TRUE(m_spectreSeen) << "no spectre rose at the reeds";
     EXPECT_TRUE(m_spectreGone) << "the spectre did not sink away";
+    EXPECT_TRUE(m_discShown) << "the lore disc the spectre left was not shown";
     EXPECT_TRUE(m_companionLeads) << "the companion never took the lead";
     EXPECT_EQ(m_finalTask, 8) << "the hermit's trials did not run to their end";
 
