@@ -1,6 +1,6 @@
-# The hermit's carvings, each one a flag of the set: the likeness of Sela Vantry puts her on the roster, and his full
-# set of five carvings of Odo Flint calls Odo to the party's side, told by the reward's
-# dialog; every player earns the carvings' achievement.
+# The hermit's carvings, each one a flag of the set: the likeness of Sela Vantry puts her on
+# the roster, and his full set of five carvings of Odo Flint calls Odo to the party's side,
+# told by the reward's dialog; every player earns the carvings' achievement.
 setGameVar("hermit_task", 7)
 unlockCharacter("sela", "")
 waittimed(1.0)

@@ -5,7 +5,7 @@
 # out from the post, turns about the leader, circles the lamp and rises, then follows the
 # old path round the post and comes back. The lamp is lit, the zone's camera magnet turns
 # to the post, the companions follow again and the hood goes back up; loosed from the post,
-# the lamp drifts off along the old path as it fades away.
+# the lamp drifts off along the old path as it fades away and burns out.
 hudMessage(11098, 3.0, "0.6 1.0 0.7")
 fadeLightsWithSounds("0.6 0.9 0.6", 1.0)
 setBossPartyLightEntity("_ACTIVE_HERO_")
@@ -62,3 +62,5 @@ waittimed(1.5)
 setParent("hermit_ward_lit", "")
 startMotionPath("hermit_ward_lit", "intro", "TRUE", "")
 fadeOut("hermit_ward_lit", 2.0)
+waittimed(2.0)
+swapInStump("hermit_ward_lit")
