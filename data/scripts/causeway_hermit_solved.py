@@ -1,8 +1,9 @@
 # The riddle answered in time: the clock stops, the objective completes and the hermit
-# pays from his hoard; the leader's companions gather at the reeds' mark beside him. A quick answer earns the team renown too; the leader grows a level,
-# spends the new points, gains body and finds the hermit's tonic dropped at the reeds.
-# The hermit knows the band by the old name of his first ready-made team, and then offers
-# his charm, which the party may refuse.
+# pays from his hoard; the leader's companions gather at the reeds' mark beside him. A
+# quick answer earns the team renown too; the leader grows a level, spends the new points,
+# gains body and finds the hermit's tonic dropped at the reeds. The hermit knows the band
+# by the old name of his first ready-made team, and then offers his charm, which the party
+# may refuse.
 left = getTimeRemaining()
 timerStart(0.0, 0.0, "")
 objective("hermit_riddle", "EOBJCMD_COMPLETE")
