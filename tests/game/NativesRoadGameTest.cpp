@@ -2,7 +2,9 @@
 // it: the causeway hermit's conversation at his post, the errand its first answer starts
 // (the objective shown, the pack grub set at the reeds and on the party, the camera's
 // narrowed view given back), the grub's fall completing it, the hermit's thanks paying
-// the heroes his lore, and his way shown by the camera and asked by his dialog.
+// the heroes his lore, his riddle against the mire's clock, the charm he offers for the
+// answer, his carvings, the spectre he calls up and the companion he sends to the head of
+// the party, and his way shown by the camera and asked by his dialog.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +59,9 @@ class NativesRoadGameTest : public StartingGameTest
                 if (Has(line, "A grub prowls the reeds by my post") && Has(answers, "We will rid you of it.") &&
                     Has(answers, "What do you know of the marsh?"))
                     m_asked = true;
+                if (Has(line, "What keeps whatever falls into it") && Has(answers, "The marsh.") &&
+                    Has(answers, "The river."))
+                    m_riddleAsked = true;
                 if (Has(line, "Go well, and keep to the stones.") && Has(answers, "Which way lies the landing?"))
                     m_wayOffered = true;
                 if (Has(line, "The reeds are quiet at last") && Has(answers, "Teach us what you know of the marsh."))
@@ -71,6 +76,18 @@ class NativesRoadGameTest : public StartingGameTest
             m_calledOut = m_calledOut || hud.FindMessageByText("THE PACK GRUB LEAPS OUT OF THE REEDS BY THE HERMIT'S POST!");
             m_slainTold = m_slainTold || hud.FindMessageByText("THE GRUB THAT TROUBLED THE HERMIT IS SLAIN.");
             m_loreTold = m_loreTold || hud.FindMessageByText("THE HERMIT'S OLD LORE SETTLES IN THE PARTY'S MINDS.");
+
+            CPopupDialog& popup = GetPopupDialog();
+            if (popup.IsOpen())
+            {
+                const std::string text = popup.GetText();
+                m_charmOffered = m_charmOffered || text.find("Will you bear the hermit's charm?") != std::string::npos;
+                m_discShown = m_discShown || text.find("Lore discs recovered: 1 of 4") != std::string::npos;
+                m_carvingsShown = m_carvingsShown || (text.find("The hermit's carvings: 5 of 5") != std::string::npos &&
+                                                      text.find("Odo Flint now fights at your side!") != std::string::npos);
+            }
+            m_charmTold = m_charmTold || hud.FindMessageByText("THE HERMIT'S CHARM GLOWS ABOUT THE PARTY.");
+            m_spectreTold = m_spectreTold || hud.FindMessageByText("A SPECTRE OF AN OLD GRUB RISES FROM THE REEDS!");
 
             const int32_t now = HermitTask();
             if (now == 1 && task == 0)
@@ -98,7 +115,42 @@ class NativesRoadGameTest : public StartingGameTest
             }
             if (now == 3 && task == 2)
                 if (const CActor* lead = GetActor(GetPlayerActor(0)))
+                {
                     m_xpAfterLore = lead->GetStatRecord()->GetExperience();
+                    m_firstLead = lead->GetHandle();
+                }
+            // The riddle: the mire's clock runs on the HUD while it waits for an answer, and
+            // stops with the objective complete once it is answered.
+            if (now == 5)
+            {
+                float remaining = 0.0f;
+                if (GetGameObject().GetMissionTimer(&remaining, nullptr, nullptr) && remaining > 0.0f &&
+                    remaining <= 40.0f)
+                    m_clockShown = true;
+            }
+            if (now == 6 && task == 5)
+            {
+                m_clockStopped = !GetGameObject().IsMissionTimerRunning();
+                const SObjective* objective = GetMissionMgr().FindObjective("hermit_riddle");
+                m_riddleDone = objective && GetMissionMgr().IsObjectiveComplete(*objective);
+                const SGameState* team = GetGameObject().GetSavedState();
+                m_bandNamed = team && std::string(team->acTeamName) == "The Ember Road";
+            }
+            // The charm raises the ward-lamp out of the reeds and lights it (its new name).
+            if (const CEntity* lamp = GetEntity(FindScriptEntity("hermit_ward_lit")))
+                m_lampRisen = m_lampRisen || std::fabs(lamp->GetOrigin().z) < 1.0f;
+            // The spectre stands at the reeds, is wounded and sinks away; the companion leads.
+            if (now == 8)
+            {
+                const CActor* spectre = GetActor(FindScriptEntity("hermit_spectre"));
+                if (spectre && spectre->IsAlive())
+                    m_spectreSeen = true;
+                else if (m_spectreSeen)
+                    m_spectreGone = true;
+                const CActor* lead = GetActor(GetPlayerActor(0));
+                if (lead && m_firstLead && lead->GetHandle() != m_firstLead && !lead->IsAiControlled())
+                    m_companionLeads = true;
+            }
             // The way shown: the camera looks from the post, then the reset brings it back
             // behind the party before the hermit's dialog asks the way.
             const SVec3* eye = GetCamera().GetEye();
@@ -134,6 +186,11 @@ class NativesRoadGameTest : public StartingGameTest
     bool m_asked = false, m_thanked = false, m_wayOffered = false, m_lookedNorth = false, m_asksWay = false;
     int32_t m_modeAtDialog = -1, m_standing = 0, m_byTheLever = 0;
     bool m_calledOut = false, m_slainTold = false, m_loreTold = false;
+    bool m_riddleAsked = false, m_clockShown = false, m_clockStopped = false, m_riddleDone = false;
+    bool m_charmOffered = false, m_charmTold = false, m_lampRisen = false, m_carvingsShown = false;
+    bool m_spectreTold = false, m_spectreSeen = false, m_spectreGone = false;
+    bool m_companionLeads = false, m_discShown = false, m_bandNamed = false;
+    uint32_t m_firstLead = 0;
     bool m_shownAtStart = false, m_completeOnFall = false, m_grubHurt = false;
     float m_grubToReeds = 1e9f, m_grubHealth = 0.0f, m_narrowest = 180.0f, m_fovAfterFight = 0.0f;
     uint32_t m_xpBeforeLore = 0, m_xpAfterLore = 0;
@@ -160,9 +217,29 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTh
     EXPECT_TRUE(m_completeOnFall) << "the grub's fall left the errand open";
     EXPECT_TRUE(m_slainTold);
     EXPECT_TRUE(m_thanked) << "the hermit never offered his thanks";
-    EXPECT_EQ(m_finalTask, 3) << "the hermit's lore was not taken";
     EXPECT_TRUE(m_loreTold);
     EXPECT_GE(m_xpAfterLore, m_xpBeforeLore + 60u) << "the lore paid the lead no experience";
+
+    // His riddle runs against the mire's clock on the HUD; the right answer stops it, completes
+    // the objective and brings his charm's offer, which lights his ward-lamp.
+    EXPECT_TRUE(m_riddleAsked) << "the hermit never asked his riddle";
+    EXPECT_TRUE(m_clockShown) << "the mire's clock was not on the HUD";
+    EXPECT_TRUE(m_clockStopped) << "the answer left the clock running";
+    EXPECT_TRUE(m_riddleDone) << "the answer left the riddle open";
+    EXPECT_TRUE(m_bandNamed) << "the hermit did not name the band";
+    EXPECT_TRUE(m_charmOffered) << "no dialog offered the charm";
+    EXPECT_TRUE(m_charmTold);
+    EXPECT_TRUE(m_lampRisen) << "the charm did not raise and light the ward-lamp";
+
+    // His carvings complete a set and call a hero; his spectre rises, is wounded and sinks
+    // away, and the companion takes the lead (and can still use the post to ask the way).
+    EXPECT_TRUE(m_carvingsShown) << "the carvings' reward was not shown";
+    EXPECT_TRUE(m_spectreTold);
+    EXPECT_TRUE(m_spectreSeen) << "no spectre rose at the reeds";
+    EXPECT_TRUE(m_spectreGone) << "the spectre did not sink away";
+    EXPECT_TRUE(m_discShown) << "the lore disc the spectre left was not shown";
+    EXPECT_TRUE(m_companionLeads) << "the companion never took the lead";
+    EXPECT_EQ(m_finalTask, 8) << "the hermit's trials did not run to their end";
 
     // Asked the way, he shows it with the camera and asks by his dialog; the first answer
     // brings the party to the causeway gate.

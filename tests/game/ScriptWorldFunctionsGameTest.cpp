@@ -408,6 +408,9 @@ TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
     Call("controlNPC", {"stage_guard", "_HERO1_"});
     EXPECT_EQ(guard->GetPlayerIndex(), slot);
     EXPECT_TRUE(hero->IsAiControlled());
+    // The take-over ran its course: the new leader looks for things to use.
+    EXPECT_FALSE(guard->IsAiControlled());
+    EXPECT_TRUE(guard->TestState(CActor::kSUseSearchPending)) << "the new leader can use nothing";
 
     // The laser keeps the target's text as written, an alias too; a missing target is refused.
     CLaserEntity* laser = static_cast<CLaserEntity*>(Find("stage_laser"));

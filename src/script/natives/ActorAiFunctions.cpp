@@ -240,8 +240,11 @@ CVariable* ControlNpcFn(SScriptArgs* args)
     if (!next || !current || next == current || current->IsAiControlled()) return nullptr;
     const int32_t slot = current->GetPlayerIndex();
     if (slot < 0) return nullptr;
-    current->SetPlayerIndex(-1);
-    next->SetPlayerIndex(slot);
+    // Only the slots change here: the hand-back and the take-over then flip the AI state
+    // themselves (restarting the old leader's brain, stopping the new one's and starting
+    // its use search), which they skip for an actor whose state was flipped already.
+    current->SetPlayerSlot(-1);
+    next->SetPlayerSlot(slot);
     current->ReturnToAI();
     next->TakePlayerControl(0);
     const bool mark = ScriptArgSwitch(args, 2);
