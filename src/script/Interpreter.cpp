@@ -177,9 +177,15 @@ CVariable* CScriptSystem::GetZoneVar(const char* name)
 
 namespace
 {
+// A name the variable tables can hold; a longer one is refused and said, so that a script's
+// value is not lost without a word.
 bool IsVariableName(const char* name)
 {
-    return name && name[0] && strlen(name) <= size_t(CScriptSystem::kVarNameMax);
+    if (!name || !name[0]) return false;
+    if (strlen(name) <= size_t(CScriptSystem::kVarNameMax)) return true;
+    ReportError("Script variable \"%s\" not set: a name holds at most %d characters\n", name,
+                int(CScriptSystem::kVarNameMax));
+    return false;
 }
 } // namespace
 

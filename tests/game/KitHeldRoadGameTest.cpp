@@ -106,7 +106,7 @@ TEST_F(KitHeldRoadGameTest, TheLeadSlipsAtTheStoneTurnsTheValveMissesTheDrillAnd
     // GUARD at the sluice valve, then ATTACK tapped ten times a second, turns it open.
     EXPECT_TRUE(m_running.count("sluice_valve")) << "the valve never took the hero";
     EXPECT_EQ(GameVar("sluice_open"), 1);
-    EXPECT_EQ(GameVar("sluice_alarm"), -1);
+    EXPECT_EQ(GameVar("sluice_slip"), -1);
 
     // A jump, the air stance and SMASH held slam into the drill; no button pressed in its
     // first window ends it early, with none of the winner's health.

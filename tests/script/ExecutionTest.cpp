@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "core/Report.h"
 #include "script/ScriptFixture.h"
 
 using ExecutionTest = InterpreterOnlyTest;
@@ -185,6 +186,31 @@ TEST_F(ExecutionTest, InlineTextUnloadedWhileItWaitsStaysUntilItsInstanceEnds)
     EXPECT_EQ(System().FindScript(text), nullptr);
     EXPECT_EQ(System().GetNodesInUse(), 0);
     EXPECT_EQ(System().GetScriptsInUse(), 0);
+}
+
+namespace
+{
+std::string g_varReports;
+void CollectVarReport(const char* message)
+{
+    g_varReports += message;
+}
+} // namespace
+
+TEST_F(ExecutionTest, AVariableNameTooLongToKeepIsRefusedAndSaid)
+{
+    core::SetErrorSink(CollectVarReport);
+    g_varReports.clear();
+    System().SetGameVar("elevenchars", 1); // the longest a name may be
+    System().SetGameVar("twelve_chars", 2);
+    System().SetZoneVar("twelve_zones", 3);
+    core::SetErrorSink(nullptr);
+    ASSERT_NE(System().GetGameVar("elevenchars"), nullptr);
+    EXPECT_EQ(System().GetGameVar("twelve_chars"), nullptr);
+    EXPECT_EQ(System().GetZoneVar("twelve_zones"), nullptr);
+    EXPECT_NE(g_varReports.find("\"twelve_chars\" not set: a name holds at most 11 characters"), std::string::npos)
+        << g_varReports;
+    EXPECT_NE(g_varReports.find("\"twelve_zones\""), std::string::npos) << g_varReports;
 }
 
 TEST_F(ExecutionTest, ResetKeepsTheVariablesAndDropsScriptsAndInstances)
