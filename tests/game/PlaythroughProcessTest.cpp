@@ -319,6 +319,7 @@ const SRoad kRoads[] = {
     {"kit_moves.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"natives.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"powerups2.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
+    {"powerups3.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"powers.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"kit_more.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"yard.txt", {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"}, "-", 1, {"main", "pda"}, "demo_zone2"},
