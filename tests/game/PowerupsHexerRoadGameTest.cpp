@@ -1,10 +1,8 @@
 // The hexer road (powerups3.txt) played in the program from the start screen as `--input`
 // plays it: the grub hexer's curses, laid when the lead steps into its nook, and what they
-// change on the hexer and on the lead.
+// change on the hexer and on the lead, and the chains south of the nook that the lead strikes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "actors/Actor.h"
 #include "app/engine/InputScript.h"
 #include "entities/World.h"
+#include "entities/kinds/PowerTriggerEnt.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -24,6 +23,21 @@
 
 namespace
 {
+CPowerTriggerEntity* PowerTrigger(CEntity* entity)
+{
+    return entity && std::string(entity->GetTypeName()) == "powertriggerent" ? static_cast<CPowerTriggerEntity*>(entity)
+                                                                               : nullptr;
+}
+
+bool HasPowerupNamed(CActor* actor, const char* name)
+{
+    int32_t walked = 0;
+    for (TAttachedRef at = GetAttachedHead(actor); at.IsValid() && walked < 64; at = at.Get()->GetNextLink(), ++walked)
+        if (IPowerup* definition = at.Get()->GetDefinition().Get())
+            if (std::string(definition->GetName()->c_str()) == name) return true;
+    return false;
+}
+
 std::set<std::string> ClassesOf(CActor* actor)
 {
     std::set<std::string> classes;
@@ -45,19 +59,16 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
             ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
-            Watch(frame);
+            Watch();
         }
     }
 
-    void Watch(uint32_t frame)
+    void Watch()
     {
         IWorld* world = GetWorld();
         if (!world) return;
         CActor* hexer = AsActor(world->FindEntityByName("grub_hexer_1"));
         CActor* lead = GetActor(GetGameObject().GetHero(0));
-        if (getenv("HEXER_TRACE") && frame % 120 == 0 && lead)
-            std::printf("%u lead %.0f %.0f hp %.0f hexer %s\n", frame, lead->GetOrigin().x, lead->GetOrigin().y,
-                        lead->GetHealth(), hexer ? "yes" : "no");
         if (hexer)
         {
             const std::set<std::string> classes = ClassesOf(hexer);
@@ -76,6 +87,19 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 const std::set<std::string> classes = ClassesOf(hero);
                 m_heroClasses.insert(classes.begin(), classes.end());
             }
+        if (auto* chains = PowerTrigger(world->FindEntityByName("hexer_chains")))
+        {
+            if (m_chainsMost == 0.0f) m_chainsMost = chains->GetHealth();
+            if (chains->GetHealth() < m_chainsLeast) m_chainsLeast = chains->GetHealth();
+            char text[128] = {};
+            if (chains->GetMessageHandle() &&
+                GetHud().GetMessageText(int32_t(chains->GetMessageHandle()), text, int32_t(sizeof(text))))
+                m_chainsText = text;
+            if (m_chainsLeast < m_chainsMost && lead && m_chainsStruckCursed == 0)
+            {
+                m_chainsStruckCursed = 1 + int32_t(HasPowerupNamed(lead, "hexer_weight"));
+            }
+        }
         if (lead)
         {
             if (GetHud().GetSenseMode()) m_senseShown = true;
@@ -90,6 +114,9 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
     bool m_hexerSwelled = false, m_hexerStronger = false, m_hexerLeaps = false;
     bool m_senseShown = false, m_leadPowersDearer = false, m_woundBit = false;
     float m_woundHealth = 0.0f;
+    float m_chainsMost = 0.0f, m_chainsLeast = 1.0e9f;
+    std::string m_chainsText;
+    int32_t m_chainsStruckCursed = 0; // 0 never struck, 1 struck without the curse, 2 with it
 };
 } // namespace
 
@@ -112,4 +139,10 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersNookLaysItsCursesOnItAndOnTheLead)
     EXPECT_TRUE(m_senseShown) << "the sense of foes never showed on the HUD";
     EXPECT_TRUE(m_leadPowersDearer) << "the weight of curses never raised the lead's power cost";
     EXPECT_TRUE(m_woundBit) << "the lingering wound never hurt the lead";
+    // South of the nook the lead strikes the hexer's chains with plain blows: the curse that
+    // dulls only fire blows leaves them their bite, so the chains wear down, and the chains,
+    // which only a special power frees, tell him so.
+    EXPECT_LT(m_chainsLeast, m_chainsMost) << "the lead's blows never wore the chains down";
+    EXPECT_EQ(m_chainsStruckCursed, 2) << "the chains were not struck while the lead bore the curse";
+    EXPECT_EQ(m_chainsText, "Only a special power breaks the hexer's chains");
 }
