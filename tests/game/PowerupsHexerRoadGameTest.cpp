@@ -38,6 +38,25 @@ bool HasPowerupNamed(CActor* actor, const char* name)
     return false;
 }
 
+// The attached powerup of the actor whose definition bears the name, or none.
+IAttachedPowerup* AttachedNamed(CActor* actor, const char* name)
+{
+    int32_t walked = 0;
+    for (TAttachedRef at = GetAttachedHead(actor); at.IsValid() && walked < 64; at = at.Get()->GetNextLink(), ++walked)
+        if (IPowerup* definition = at.Get()->GetDefinition().Get())
+            if (std::string(definition->GetName()->c_str()) == name) return at.Get();
+    return nullptr;
+}
+
+// Whether the named powerup of the actor runs its effects now, on any bolt slot.
+bool ShowsEffects(CActor* actor, const char* name)
+{
+    IAttachedPowerup* powerup = AttachedNamed(actor, name);
+    for (int32_t slot = -1; powerup && slot < 64; ++slot)
+        if (powerup->HasSlotEffects(slot)) return true;
+    return false;
+}
+
 std::set<std::string> ClassesOf(CActor* actor)
 {
     std::set<std::string> classes;
@@ -74,6 +93,12 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
             const std::set<std::string> classes = ClassesOf(hexer);
             m_hexerClasses.insert(classes.begin(), classes.end());
             if (hexer->GetScaleRate() > 0.0f) m_hexerSwelled = true;
+            m_steadyShown |= ShowsEffects(hexer, "demo_glow_steady");
+            if (IAttachedPowerup* shield = AttachedNamed(hexer, "demo_shield_ward"))
+            {
+                const TPowerupRef definition = shield->GetDefinition();
+                m_shieldHung |= definition.IsValid() && shield->HasBoltOnFrom(definition.Get()->GetBoltOns());
+            }
             if (const StatCache* cache = hexer->GetStatCache())
             {
                 if (cache->strengthBonus > 0.0f) m_hexerStronger = true;
@@ -100,6 +125,14 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 m_chainsStruckCursed = 1 + int32_t(HasPowerupNamed(lead, "hexer_weight"));
             }
         }
+        if (lead && hexer && hexer->IsAlive() && ClassesOf(hexer).count("add_attack"))
+        {
+            const SVec3 a = lead->GetOrigin(), b = hexer->GetOrigin();
+            const float dx = a.x - b.x, dy = a.y - b.y;
+            if (m_leadHealth > 0.0f && lead->GetHealth() < m_leadHealth && dx * dx + dy * dy < 100.0f * 100.0f)
+                m_bittenHard |= m_leadHealth - lead->GetHealth() > 3.0f;
+        }
+        if (lead) m_leadHealth = lead->GetHealth();
         if (lead)
         {
             if (GetHud().GetSenseMode()) m_senseShown = true;
@@ -111,6 +144,10 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
     }
 
     std::set<std::string> m_hexerClasses, m_heroClasses;
+    bool m_steadyShown = false;
+    float m_leadHealth = 0.0f;
+    bool m_bittenHard = false; // a blow of the gnashing hexer took more than its bite's most
+    bool m_shieldHung = false;
     bool m_hexerSwelled = false, m_hexerStronger = false, m_hexerLeaps = false;
     bool m_senseShown = false, m_leadPowersDearer = false, m_woundBit = false;
     float m_woundHealth = 0.0f;
@@ -133,6 +170,12 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersNookLaysItsCursesOnItAndOnTheLead)
         EXPECT_TRUE(m_hexerClasses.count(keyword)) << "the hexer never carried a " << keyword << " powerup";
     for (const char* keyword : {"sense", "skillincrease", "delayed_damage"})
         EXPECT_TRUE(m_heroClasses.count(keyword)) << "no hero carried a " << keyword << " powerup";
+    // The hexer's bite is small, but the gnash it took adds a cold blow to it and its sudden
+    // blow a share of the lead's health: together they take more than a bite's most.
+    EXPECT_TRUE(m_bittenHard) << "no blow of the gnashing hexer took more than its bite's most";
+    // Its steady glow shows in its hand and the shield hangs on its forearm.
+    EXPECT_TRUE(m_steadyShown) << "the steady glow never showed";
+    EXPECT_TRUE(m_shieldHung) << "the shield never hung on the hexer";
     EXPECT_TRUE(m_hexerSwelled) << "the swelling never set the hexer's scale rate";
     EXPECT_TRUE(m_hexerStronger) << "its hide never raised its strength in its stat cache";
     EXPECT_TRUE(m_hexerLeaps) << "its hide never raised its jump in its stat cache";
