@@ -3,6 +3,7 @@
 // change on the hexer and on the lead, and the chains south of the nook that the lead strikes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -66,6 +67,42 @@ std::set<std::string> ClassesOf(CActor* actor)
     return classes;
 }
 
+// A stat of the stat cache as a curse changes it: the field, and the value it takes.
+struct SStat
+{
+    const char* m_pszName;
+    float StatCache::*m_pField;
+    float m_fValue;
+};
+// The hexer's hide on the hexer.
+const SStat kHideStats[] = {
+    {"strength", &StatCache::strengthBonus, 2.0f},     {"body", &StatCache::bodyScale, 1.2f},
+    {"mind", &StatCache::mindBonus, 1.0f},             {"move_attack", &StatCache::moveAttackBonus, 0.1f},
+    {"move_attack_melee", &StatCache::moveAttackMeleeScale, 1.1f},
+    {"maxenergy", &StatCache::maxEnergyBonus, 10.0f},  {"min_damage", &StatCache::minDamageBonus, 1.0f},
+    {"max_damage", &StatCache::maxDamageBonus, 2.0f},  {"def_pain", &StatCache::painDefScale, 0.8f},
+    {"def_critical", &StatCache::criticalDefScale, 0.5f}, {"critical", &StatCache::criticalBonus, 0.1f},
+    {"jump", &StatCache::jumpBonus, 5.0f},
+};
+// The weight of curses on the lead.
+const SStat kWeightStats[] = {
+    {"power_cost", &StatCache::powerCostScale, 1.5f},     {"extra_money", &StatCache::extraMoneyScale, 0.5f},
+    {"extra_potions", &StatCache::extraPotionsScale, 0.5f}, {"traits", &StatCache::traitsBonus, -1.0f},
+    {"def_finisher", &StatCache::finisherDefScale, 1.5f},
+};
+
+template <size_t N> void Note(const StatCache& cache, const SStat (&stats)[N], std::set<std::string>& seen)
+{
+    for (const SStat& stat : stats)
+        if (std::fabs(cache.*stat.m_pField - stat.m_fValue) < 0.001f) seen.insert(stat.m_pszName);
+}
+
+template <size_t N> void ExpectAllSeen(const SStat (&stats)[N], const std::set<std::string>& seen, const char* whose)
+{
+    for (const SStat& stat : stats)
+        EXPECT_TRUE(seen.count(stat.m_pszName)) << whose << " never showed its " << stat.m_pszName << " of " << stat.m_fValue;
+}
+
 class PowerupsHexerRoadGameTest : public StartingGameTest
 {
   protected:
@@ -99,11 +136,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 const TPowerupRef definition = shield->GetDefinition();
                 m_shieldHung |= definition.IsValid() && shield->HasBoltOnFrom(definition.Get()->GetBoltOns());
             }
-            if (const StatCache* cache = hexer->GetStatCache())
-            {
-                if (cache->strengthBonus > 0.0f) m_hexerStronger = true;
-                if (cache->jumpBonus > 0.0f) m_hexerLeaps = true;
-            }
+            if (const StatCache* cache = hexer->GetStatCache()) Note(*cache, kHideStats, m_hideSeen);
         }
         CGame& game = GetGameObject();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -136,8 +169,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
         if (lead)
         {
             if (GetHud().GetSenseMode()) m_senseShown = true;
-            if (const StatCache* cache = lead->GetStatCache())
-                if (cache->powerCostScale > 1.0f) m_leadPowersDearer = true;
+            if (const StatCache* cache = lead->GetStatCache()) Note(*cache, kWeightStats, m_weightSeen);
             if (m_heroClasses.count("delayed_damage") && m_woundHealth == 0.0f) m_woundHealth = lead->GetHealth();
             if (m_woundHealth > 0.0f && lead->GetHealth() < m_woundHealth) m_woundBit = true;
         }
@@ -148,8 +180,9 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
     float m_leadHealth = 0.0f;
     bool m_bittenHard = false; // a blow of the gnashing hexer took more than its bite's most
     bool m_shieldHung = false;
-    bool m_hexerSwelled = false, m_hexerStronger = false, m_hexerLeaps = false;
-    bool m_senseShown = false, m_leadPowersDearer = false, m_woundBit = false;
+    std::set<std::string> m_hideSeen, m_weightSeen;
+    bool m_hexerSwelled = false;
+    bool m_senseShown = false, m_woundBit = false;
     float m_woundHealth = 0.0f;
     float m_chainsMost = 0.0f, m_chainsLeast = 1.0e9f;
     std::string m_chainsText;
@@ -177,10 +210,9 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersNookLaysItsCursesOnItAndOnTheLead)
     EXPECT_TRUE(m_steadyShown) << "the steady glow never showed";
     EXPECT_TRUE(m_shieldHung) << "the shield never hung on the hexer";
     EXPECT_TRUE(m_hexerSwelled) << "the swelling never set the hexer's scale rate";
-    EXPECT_TRUE(m_hexerStronger) << "its hide never raised its strength in its stat cache";
-    EXPECT_TRUE(m_hexerLeaps) << "its hide never raised its jump in its stat cache";
+    ExpectAllSeen(kHideStats, m_hideSeen, "the hexer's stat cache");
     EXPECT_TRUE(m_senseShown) << "the sense of foes never showed on the HUD";
-    EXPECT_TRUE(m_leadPowersDearer) << "the weight of curses never raised the lead's power cost";
+    ExpectAllSeen(kWeightStats, m_weightSeen, "the lead's stat cache");
     EXPECT_TRUE(m_woundBit) << "the lingering wound never hurt the lead";
     // South of the nook the lead strikes the hexer's chains with plain blows: the curse that
     // dulls only fire blows leaves them their bite, so the chains wear down, and the chains,
