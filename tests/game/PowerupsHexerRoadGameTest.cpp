@@ -30,15 +30,6 @@ CPowerTriggerEntity* PowerTrigger(CEntity* entity)
                                                                                : nullptr;
 }
 
-bool HasPowerupNamed(CActor* actor, const char* name)
-{
-    int32_t walked = 0;
-    for (TAttachedRef at = GetAttachedHead(actor); at.IsValid() && walked < 64; at = at.Get()->GetNextLink(), ++walked)
-        if (IPowerup* definition = at.Get()->GetDefinition().Get())
-            if (std::string(definition->GetName()->c_str()) == name) return true;
-    return false;
-}
-
 // The attached powerup of the actor whose definition bears the name, or none.
 IAttachedPowerup* AttachedNamed(CActor* actor, const char* name)
 {
@@ -154,9 +145,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 GetHud().GetMessageText(int32_t(chains->GetMessageHandle()), text, int32_t(sizeof(text))))
                 m_chainsText = text;
             if (m_chainsLeast < m_chainsMost && lead && m_chainsStruckCursed == 0)
-            {
-                m_chainsStruckCursed = 1 + int32_t(HasPowerupNamed(lead, "hexer_weight"));
-            }
+                m_chainsStruckCursed = AttachedNamed(lead, "hexer_weight") ? 2 : 1;
         }
         if (lead && hexer && hexer->IsAlive() && ClassesOf(hexer).count("add_attack"))
         {
@@ -165,9 +154,9 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
             if (m_leadHealth > 0.0f && lead->GetHealth() < m_leadHealth && dx * dx + dy * dy < 100.0f * 100.0f)
                 m_bittenHard |= m_leadHealth - lead->GetHealth() > 3.0f;
         }
-        if (lead) m_leadHealth = lead->GetHealth();
         if (lead)
         {
+            m_leadHealth = lead->GetHealth();
             if (GetHud().GetSenseMode()) m_senseShown = true;
             if (const StatCache* cache = lead->GetStatCache()) Note(*cache, kWeightStats, m_weightSeen);
             if (m_heroClasses.count("delayed_damage") && m_woundHealth == 0.0f) m_woundHealth = lead->GetHealth();
