@@ -89,10 +89,15 @@ TEST_F(PowerTrigger, EachKindActsOnlyOnItsOwnPower)
                                                  std::string("reactpower=\"") + trigger.m_pszKind +
                                                      "\" health=\"100\" actscript=\"acted()\"");
             const int before = m_script.Count("acted()");
+            const int32_t texts = NewTexts();
             SAttackInfo attack = Attack(hero->GetHandle(), power.m_uType, power.m_uMods);
             t->ReceiveDamage(attack, false, true, false);
             RunFor(0.02f);
             EXPECT_EQ(m_script.Count("acted()") - before, &trigger == &power ? 1 : 0);
+            // Only a power that missed tells the player it did not work (the special kind
+            // has no text of its own).
+            const bool told = &trigger != &power && std::string(trigger.m_pszKind) != "special";
+            EXPECT_EQ(NewTexts() - texts, told ? 1 : 0);
             last = t->GetHandle();
         }
     // Each hit trigger became the hero's latest power target, the last one hit last.

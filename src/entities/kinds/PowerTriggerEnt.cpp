@@ -192,6 +192,7 @@ void CPowerTriggerEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, b
     else if (level > 0)
         TryAct(attackerEntity, 0.0f, false, nullptr);
 
-    // A delayed act keeps quiet; otherwise the player whose power hit is told.
-    if (!TestOption(kOptActPending) && attacker && IsPlayerSlotActor(attacker)) ShowFailMessage();
+    // The player is told only when the power did not reach the trigger: a power that did
+    // reach it, whether its act ran at once or waits, shows no "did not work" text.
+    if (level <= 0 && !TestOption(kOptActPending) && attacker && IsPlayerSlotActor(attacker)) ShowFailMessage();
 }
