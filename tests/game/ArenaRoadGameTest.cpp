@@ -37,7 +37,6 @@ bool InZone(const char* name)
 
 TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
 {
-
     bool lockedBeforeTower = false, openAtTowerMap = false, mapFromTower = false;
     SFallWatch fighters;
     // After the arena is won: the least game speed and field of view seen, and whether the

@@ -67,11 +67,6 @@ bool AtAMark(const SVec3& at)
 
 TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOutUntilItFalls)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("bosses.txt", script, frames, &why)) << why;
-
     static const char* const kBosses[] = {"trial_umbrath", "trial_vantrok", "trial_sylquine", "trial_ghorrat",
                                           "trial_skellow"};
     std::set<std::string> zones;
@@ -80,14 +75,13 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
     std::set<uint32_t> vantrokModes;
     bool ghorratAtAMark = false, marrockHealed = false, summary = false;
     float marrockHealth = -1.0f, partyHealth = -1.0f;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_sim_trials") continue;
+        if (zone != "demo_sim_trials") return;
         fall.Look("trial_");
         partner.Look("Marrock");
         IWorld* world = GetWorld();
@@ -123,7 +117,8 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
                 s.m_struckFromTheAir = true;
         }
         partyHealth = health;
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "bosses.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_trials"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;

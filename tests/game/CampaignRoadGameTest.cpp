@@ -64,7 +64,6 @@ int32_t ObjectiveCount(const char* name)
 
 TEST_F(CampaignRoadGameTest, TheFullRoadFellsEveryBossItWakes)
 {
-
     // Each wing's count of fallen bosses, as the most seen while the party stands in it.
     const std::map<std::string, const char*> counters = {{"demo_keep", "keep_bosses"},
                                                          {"demo_keep_hall", "hall_bosses"},

@@ -82,10 +82,6 @@ float Apart(const SVec3& a, const SVec3& b)
 
 TEST_F(DlcRoadGameTest, TheAdditionalContentsOutfitIsWornAndTheGameSavedAndLoaded)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_dlc.txt", script, frames, &why)) << why;
     const auto* sound = dynamic_cast<const CSoundSystem*>(GetSoundSystem());
     ASSERT_NE(sound, nullptr);
     const char* head = "";
@@ -102,9 +98,8 @@ TEST_F(DlcRoadGameTest, TheAdditionalContentsOutfitIsWornAndTheGameSavedAndLoade
     // after the walk that follows it, and after the load.
     SVec3 atSave{}, beforeLoad{}, afterLoad{};
     bool saved = false, loaded = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         if (team && !teamSeen)
         {
@@ -128,10 +123,11 @@ TEST_F(DlcRoadGameTest, TheAdditionalContentsOutfitIsWornAndTheGameSavedAndLoade
         if (!popup.empty()) popups.insert(popup);
         if (popup == "Saving... Do not switch off." && !saved) saved = HeroAt("brannoc", atSave);
         if (popup == "The game in progress will be lost. Load anyway?") HeroAt("brannoc", beforeLoad);
-        if (!beforeLoad.x && !beforeLoad.y) continue;
+        if (!beforeLoad.x && !beforeLoad.y) return;
         if (!GetPopupDialog().IsOpen() && GetMenuMgr().GetLiveMenuName()[0] == '\0')
             loaded = HeroAt("brannoc", afterLoad);
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_dlc.txt", look));
     ASSERT_TRUE(teamSeen) << "the pause menu's team page opens";
     EXPECT_TRUE(bankWithTeam) << "the additional content's voice bank, with its one line";
     EXPECT_TRUE(folderWithTeam) << "the additional content's folder joins the search path";

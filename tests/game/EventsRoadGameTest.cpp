@@ -37,23 +37,19 @@ class EventsRoadGameTest : public StartingGameTest
 
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("events.txt", script, frames, &why)) << why;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             if (std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0) m_bSummary = true;
             CSimulator& sim = GetSimulator();
             if (sim.IsCourseActive())
                 if (const SSimulatorCourse* c = sim.GetCourse(sim.GetCourseState().m_uCourse))
                     m_course = c->m_name.c_str();
             m_zone = PlayingZone();
-            if (m_course != "thief_tricks") continue;
+            if (m_course != "thief_tricks") return;
             Watch();
             WatchSpecial();
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "events.txt", look));
     }
 
     void Watch()

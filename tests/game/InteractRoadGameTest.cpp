@@ -47,7 +47,6 @@ bool WearsStyle(const CActor& actor, const char* path)
 
 TEST_F(InteractRoadGameTest, TheLeadPushesTheBlockClimbsTheWallSwimsThePoolAndLiftsTheCrate)
 {
-
     std::set<std::string> zones, nodes;
     std::set<const CCombatNodeHandler*> handlers;
     const SVec3 kBlockStart = {250.0f, 170.0f, 0.0f}, kCrateStart = {250.0f, 100.0f, 0.0f};

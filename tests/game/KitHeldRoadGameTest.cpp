@@ -35,18 +35,13 @@ class KitHeldRoadGameTest : public StartingGameTest
     // challenges went through, how long the drill lasted and how the power moves went.
     void PlayRoad()
     {
-        static Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("kit_held.txt", script, frames, &why)) << why;
         float drillFrom = -1.0f;
-        for (uint32_t frame = 0; frame < frames; ++frame)
+        const auto look = [&](uint32_t frame)
         {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             IWorld* world = GetWorld();
             const CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
-            if (!world || !node) continue;
+            if (!world || !node) return;
             const std::string move = node->GetName()->c_str();
             m_handlers.insert(node->GetHandler());
             m_moves.insert(move);
@@ -73,7 +68,8 @@ class KitHeldRoadGameTest : public StartingGameTest
                 m_drillSeconds = now - drillFrom;
                 m_drillHealthAfter = lead->GetHealth();
             }
-        }
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "kit_held.txt", look));
     }
     bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }
     static const CChallengeEntity* AsChallenge(CEntity* entity)

@@ -61,10 +61,6 @@ std::string LicenceLine()
 // a second click opens the hero choice; back out of the menus the zone plays.
 TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_mouse.txt", script, frames, &why)) << why;
     std::string firstPage, nextPage, backPage;
     bool optionsHovered = false, newHovered = false, art = false, stats = false, asked = false;
     int32_t askedFrames = 0;
@@ -72,9 +68,8 @@ TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
     bool onYes = false, backOnNo = false, answered = false;
     int32_t questions = 0;
     bool wasAsking = false;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const std::string live = LiveMenu();
         if (live.rfind("eula", 0) == 0)
         {
@@ -111,7 +106,8 @@ TEST_F(MouseRoadGameTest, TheMenusAnswerThePointerAndItsClicks)
             slotClicked = true;
         if (live == "team 1" && slotClicked) choice = true;
         if (choice && live == "-" && PlayingZone() == "demo_zone") played = true;
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_mouse.txt", look));
     EXPECT_FALSE(firstPage.empty());
     EXPECT_NE(nextPage, "") << "the down arrow's click shows the next page";
     EXPECT_EQ(backPage, firstPage) << "and the up arrow's the first again";

@@ -99,15 +99,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        Gap::Display::igInputScript script;
-        uint32_t frames = 0;
-        std::string why;
-        ASSERT_TRUE(LoadRoad("powerups3.txt", script, frames, &why)) << why;
-        for (uint32_t frame = 0; frame < frames; ++frame)
-        {
-            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
-            Watch();
-        }
+        ASSERT_TRUE(PlayWholeRoad(*this, "powerups3.txt", [&](uint32_t) { Watch(); }));
     }
 
     void Watch()

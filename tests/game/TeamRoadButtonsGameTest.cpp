@@ -52,19 +52,14 @@ std::string Buttons(const SCharacterRecord* hero)
 // on his third button.
 TEST_F(TeamRoadButtonsGameTest, TheSkillOutfitGearAndSlotButtonsAnswerThePad)
 {
-    Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("screens_team2.txt", script, frames, &why)) << why;
     const std::string start = "power_tavi_strike,power_tavi_rush,power_boost";
     int32_t waits = 0, lastMode = -1;
     bool waiting = false, droppedByStep = false, rowFollowed = false, droppedByShoulder = false;
     bool browsedSkills = false, browsedOutfits = false, marked = false, unmarked = false;
     bool gearOff = false, gearOnAgain = false, emptied = false, chose = false, played = false;
     std::string assigned, atShoulder, waitDescription, stepDescription, shoulderHero;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         CMenuTeam* menu = team ? static_cast<CMenuTeam*>(GetMenuMgr().GetLiveMenu()) : nullptr;
         const SCharacterRecord* hero = GetTeamMenuShared().mHero;
@@ -113,7 +108,8 @@ TEST_F(TeamRoadButtonsGameTest, TheSkillOutfitGearAndSlotButtonsAnswerThePad)
         if (menu && mode == 1 && emptied && PlayerZero() == "tavi") chose = true;
         if (!team && chose && GetMenuMgr().GetLiveMenuName()[0] == '\0') played = true;
         lastMode = mode;
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_team2.txt", look));
     EXPECT_TRUE(droppedByStep) << "a row step drops the waiting power and leaves the buttons as they were";
     EXPECT_TRUE(rowFollowed) << "the description follows the row stepped to: " << stepDescription;
     EXPECT_EQ(assigned, "power_tavi_strike,power_boost,power_tavi_rush")

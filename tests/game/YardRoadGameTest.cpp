@@ -44,7 +44,6 @@ bool ObjectiveDone(const char* name)
 
 TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGunnerAndTheMillmasterAndHangsFromTheVine)
 {
-
     std::set<std::string> zones;
     std::set<uint32_t> shedFoes;
     std::set<const CCombatNodeHandler*> masterHandlers;
