@@ -282,8 +282,8 @@ void CInput::ResetControllers()
 {
     for (CController& pad : m_controllers)
         pad.ClearState();
-    m_mouse.SetAllActions(false);
-    m_keyboard.SetAllActions(false);
+    m_mouse.ReleaseActions();
+    m_keyboard.ReleaseActions();
     m_uQueuedPresses = 0;
 }
 
