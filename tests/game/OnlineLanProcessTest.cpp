@@ -911,6 +911,62 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
     EXPECT_GE(AgreeingSyncs(host, joiner, beforeReturn), 3);
 }
 
+// Two copies in one online game: the host's pause menu, which pauses the joiner's game
+// too, opens the players list and goes back to the pause menu; then each leaves its pause
+// menu (B), and both leave the pause and play on in step.
+TEST_F(OnlineLanProcessTest, AfterTheHostsPlayersListBothCopiesLeaveThePauseAndPlayOn)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, "-", {"--exec", "openmenu campaign_lobby"});
+    host.Send(ReadText(m_folder + "/host.txt"));
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
+    StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
+    joiner.Send(ReadText(m_folder + "/join_ready.txt"));
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
+    ASSERT_TRUE(
+        StartUntilBothPlay(host, [&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); }))
+        << Both(host, joiner);
+    // The host's pause menu, its "Players" entry (two up from the first) and the list.
+    ASSERT_TRUE(OpenPauseMenu(host)) << host.Last();
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
+    usleep(1000000);
+    Press(host, "dpad_up");
+    Press(host, "dpad_up");
+    Press(host, "a");
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=players_list "}); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    Press(host, "b");
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
+    usleep(1000000);
+    // Each leaves its pause menu; a press a copy missed is given again.
+    auto nextTry = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
+                inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-")
+                return true;
+            if (std::chrono::steady_clock::now() < nextTry) return false;
+            for (CCopy* copy : {&joiner, &host})
+                if (copy->LastHas({" menu=pda "})) Press(*copy, "b");
+            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            return false;
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    const int resumed = std::atoi(host.Last().c_str() + 5);
+    const int pausedFrame = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host) && inPlay(joiner) && std::atoi(host.Last().c_str() + 5) >= resumed + 5 &&
+                   std::atoi(joiner.Last().c_str() + 5) >= resumed + 5;
+        }))
+        << Both(host, joiner);
+    EXPECT_GE(AgreeingSyncs(host, joiner, pausedFrame), 2);
+}
+
 // Two copies in one game; the joiner is killed. The host's link gives the silent peer up
 // within seconds and the session loses the player (the host plays on alone, its players
 // count drops), well before the session's own silence time-out of 21 s. Its status lines
