@@ -97,7 +97,7 @@ void CControllerBase::InjectPress(uint32_t bits)
 
 void CControllerBase::ReleaseActions()
 {
-    m_uHeldThroughReset |= m_uCurrent & kActionBits;
+    m_uHeldThroughReset |= (m_uCurrent | m_uDeviceMask) & kActionBits;
     m_bResetThisFrame = true;
     SetAllActions(false);
 }

@@ -74,6 +74,9 @@ class CControllerBase : public IController
     void ReleaseActions();
     // The actions held through a reset and not yet seen up.
     uint32_t GetHeldThroughReset() const { return m_uHeldThroughReset; }
+    // What the devices gave this controller in the frame's poll (or read for the network
+    // input queue), before any value set from outside replaced it: a reset holds these too.
+    void NoteDeviceMask(uint32_t mask) { m_uDeviceMask = mask & kActionBits; }
     void SetSuppressionMask(uint32_t mask) { m_uSuppression = mask; }
     uint32_t GetSuppressionMask() const { return m_uSuppression; }
     void SetIndex(int32_t index) { m_iIndex = index; }
@@ -108,6 +111,7 @@ class CControllerBase : public IController
     uint32_t m_uSuppression = 0;
     int32_t m_iIndex = 0;
     uint32_t m_uHeldThroughReset = 0;
+    uint32_t m_uDeviceMask = 0;
     // A reset since the last BeginUpdate: its frame has not yet read the device.
     bool m_bResetThisFrame = false;
 };

@@ -139,6 +139,23 @@ TEST_F(InputTest, AButtonHeldThroughAResetIsNotPressedAgain)
     input.ResetControllers();
     input.SetPlayerInput(0, 1u << 4, nullptr);
     EXPECT_TRUE(pad->WasActionPressed(4));
+    input.SetPlayerInput(0, 0, nullptr);
+
+    // In an online game the pad shows the queue's values, which lag behind the device: a
+    // reset then (the session's end) holds what the device read too, so the poll after it
+    // does not take the button still down as a new press.
+    float axes[IController::kAxes] = {};
+    uint32_t read = 0;
+    Pad(0)->setSignal(kSignalA, 1.0f);
+    ASSERT_TRUE(input.GetPlayerInput(0, read, axes));
+    ASSERT_TRUE(read & (1u << 4));
+    input.SetPlayerInput(0, 0, nullptr);
+    input.ResetControllers();
+    Frame();
+    EXPECT_TRUE(pad->IsActionDown(4));
+    EXPECT_FALSE(pad->WasActionPressed(4));
+    Pad(0)->setSignal(kSignalA, 0.0f);
+    Frame();
 }
 
 TEST_F(InputTest, AnAbsentDeviceReadsIdleAndKeepsTheTimer)
