@@ -95,9 +95,22 @@ void CControllerBase::InjectPress(uint32_t bits)
     m_uPrevious &= ~bits;
 }
 
+void CControllerBase::ReleaseActions()
+{
+    m_uHeldThroughReset |= (m_uCurrent | m_uDeviceMask) & kActionBits;
+    m_bResetThisFrame = true;
+    SetAllActions(false);
+}
+
 void CControllerBase::BeginUpdate()
 {
-    m_uPrevious = m_uCurrent;
+    // An action held through a reset leaves the hold once a frame has read it up; the first
+    // frame after the reset is the one that reads the device again.
+    if (m_bResetThisFrame)
+        m_bResetThisFrame = false;
+    else
+        m_uHeldThroughReset &= m_uCurrent;
+    m_uPrevious = m_uCurrent | m_uHeldThroughReset;
     m_uCurrent = 0;
 }
 
@@ -252,6 +265,7 @@ void CController::UpdateFromDevice(const Gap::Display::igBaseInputDevice* device
 
 void CController::SetFromValues(uint32_t mask, const float* axes)
 {
+    ForgetHeldThroughReset();
     m_uPrevious = m_uCurrent;
     m_uCurrent = mask;
     for (int32_t i = 0; i < kAxes; ++i)
@@ -268,7 +282,7 @@ void CController::ClearFrame()
 
 void CController::ClearState()
 {
-    SetAllActions(false);
+    ReleaseActions();
     ClearAxes();
 }
 

@@ -69,13 +69,29 @@ class CControllerBase : public IController
     uint32_t GetPreviousMask() const { return m_uPrevious; }
     // previous := current (nothing reads as pressed or released until a change).
     void Latch() { m_uPrevious = m_uCurrent; }
+    // The reset: every action bit cleared, bits 30 and 31 kept. An action down at the reset
+    // stays held, never read as pressed again, until a frame sees it up.
+    void ReleaseActions();
+    // The actions held through a reset and not yet seen up.
+    uint32_t GetHeldThroughReset() const { return m_uHeldThroughReset; }
+    // What the devices gave this controller in the frame's poll (or read for the network
+    // input queue), before any value set from outside replaced it: a reset holds these too.
+    void NoteDeviceMask(uint32_t mask) { m_uDeviceMask = mask & kActionBits; }
     void SetSuppressionMask(uint32_t mask) { m_uSuppression = mask; }
     uint32_t GetSuppressionMask() const { return m_uSuppression; }
     void SetIndex(int32_t index) { m_iIndex = index; }
 
   protected:
-    // Starts a frame: previous := current, current := 0.
+    // Starts a frame: previous := current (with the actions held through a reset),
+    // current := 0.
     void BeginUpdate();
+    // Values set from outside (the network input queue) are the state as their owner saw
+    // it: no reset held here applies to them.
+    void ForgetHeldThroughReset()
+    {
+        m_uHeldThroughReset = 0;
+        m_bResetThisFrame = false;
+    }
     // Exchanges two entries of a per-action table (SwapActions).
     template <class T> static void SwapAt(T* table, int32_t a, int32_t b)
     {
@@ -94,6 +110,10 @@ class CControllerBase : public IController
     bool m_bActive = false;
     uint32_t m_uSuppression = 0;
     int32_t m_iIndex = 0;
+    uint32_t m_uHeldThroughReset = 0;
+    uint32_t m_uDeviceMask = 0;
+    // A reset since the last BeginUpdate: its frame has not yet read the device.
+    bool m_bResetThisFrame = false;
 };
 
 // A gamepad: each action sums up to four engine signals; sticks (actions 0..3) set
@@ -123,7 +143,7 @@ class CController final : public CControllerBase
     void SetFromValues(uint32_t mask, const float* axes);
     // The frame of a controller fed by another device: previous := current, all clear.
     void ClearFrame();
-    // Clears the action bits and zeroes the axes.
+    // The reset: the action bits released (ReleaseActions) and the axes zeroed.
     void ClearState();
     void ClearAxes();
     // Freeze saves the state the first time and clears it; thaw restores it.

@@ -159,6 +159,8 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
     FollowKeyboardDevice(keyboardPlayer);
     m_keyboard.Update(keyboard, *this);
     m_mouse.Update(mouse, *this);
+    for (int32_t i = 0; i < pads && i < kControllers; ++i)
+        m_controllers[i].NoteDeviceMask(m_controllers[i].GetActionMask());
     UpdateCursor();
     GetMultiplayer().UpdateJoinButtons();
 }
@@ -240,6 +242,7 @@ bool CInput::GetPlayerInput(int32_t player, uint32_t& mask, float* axes)
         for (int32_t a = 0; a < IController::kAxes; ++a)
             axes[a] = pad.GetAxis(a);
         pad.Thaw();
+        pad.NoteDeviceMask(mask);
         return true;
     }
     const Gap::Display::igInputDevice* device = m_inputContext ? m_inputContext->findDevice(c) : nullptr;
@@ -251,6 +254,7 @@ bool CInput::GetPlayerInput(int32_t player, uint32_t& mask, float* axes)
         for (int32_t a = 0; a < IController::kAxes; ++a)
             axes[a] = 0.0f;
     }
+    pad.NoteDeviceMask(mask);
     return true;
 }
 
@@ -282,8 +286,8 @@ void CInput::ResetControllers()
 {
     for (CController& pad : m_controllers)
         pad.ClearState();
-    m_mouse.SetAllActions(false);
-    m_keyboard.SetAllActions(false);
+    m_mouse.ReleaseActions();
+    m_keyboard.ReleaseActions();
     m_uQueuedPresses = 0;
 }
 

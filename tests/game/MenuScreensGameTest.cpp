@@ -170,6 +170,24 @@ TEST_F(PauseMenuGame, OnlineTheFirstBackWaitsAndTheSecondCloses)
     EXPECT_FALSE(GetMenuMgr().IsLiveMenu("pda"));
 }
 
+// The players list opened over the pause menu keeps the game paused (as the pause menu
+// does) and lets it show through; back returns to the pause menu.
+TEST_F(PauseMenuGame, ThePlayersListOverThePauseMenuKeepsTheGamePaused)
+{
+    nettest::COnlineGame online;
+    ASSERT_TRUE(online.Start(true));
+    ASSERT_NE(OpenPause(), nullptr);
+    ASSERT_TRUE(GetMenuMgr().IsLiveMenuGamePause());
+    CMenu* list = OpenMenu("players_list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenuGamePause()) << "a game running here alone leaves the others' step";
+    EXPECT_FALSE(GetMenuMgr().IsLiveMenuFullscreen());
+    Back();
+    for (int i = 0; i < 60 && !GetMenuMgr().IsLiveMenu("pda"); ++i)
+        Frame();
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("pda"));
+}
+
 TEST_F(PauseMenuGame, ThePlayersPageListsTheFourSlotsWithOnlyPresentControllersEnabled)
 {
     CMenuPDA* pda = OpenPause();

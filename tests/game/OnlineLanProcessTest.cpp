@@ -408,6 +408,9 @@ class OnlineLanProcessTest : public ::testing::Test
     bool StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay);
     // START in play, again every few seconds, until the copy's pause menu shows.
     bool OpenPauseMenu(CCopy& copy);
+    // Copies 0 (host) and 1 (joiner) following their standard input, from the campaign
+    // lobby by the scripted presses into the demo zone, both in one two-player game.
+    bool BothIntoPlayFromTheirStandardInput();
 
     static constexpr const char* kIdentities[3] = {"alpha", "beta", "gamma"};
     static constexpr const char* kNames[3] = {"Alpha", "Beta", "Gamma"};
@@ -612,6 +615,20 @@ bool OnlineLanProcessTest::StartUntilBothPlay(CCopy& host, const std::function<b
         3 * kWaitSeconds);
 }
 
+bool OnlineLanProcessTest::BothIntoPlayFromTheirStandardInput()
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, "-", {"--exec", "openmenu campaign_lobby"});
+    host.Send(ReadText(m_folder + "/host.txt"));
+    if (!WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); })) return false;
+    StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
+    joiner.Send(ReadText(m_folder + "/join_ready.txt"));
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
+    return StartUntilBothPlay(host,
+                              [&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); });
+}
+
 bool OnlineLanProcessTest::OpenPauseMenu(CCopy& copy)
 {
     return WaitFor(
@@ -638,15 +655,8 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     // Into play by the screens' scripted presses, which the copies read from their
     // standard input; in play every press waits for what the status lines show, since a
     // copy waiting for the other's input frames does not see a press it misses.
-    StartCopy(0, "-", {"--exec", "openmenu campaign_lobby"});
-    host.Send(ReadText(m_folder + "/host.txt"));
-    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}); }));
-    StartCopy(1, "-", {"--exec", "openmenu campaign_lobby"});
-    joiner.Send(ReadText(m_folder + "/join_ready.txt"));
     const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
-    ASSERT_TRUE(
-        StartUntilBothPlay(host, [&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); }))
-        << Both(host, joiner);
+    ASSERT_TRUE(BothIntoPlayFromTheirStandardInput()) << Both(host, joiner);
     const std::string heroes = Field(host.Last(), "heroes=");
     // The joiner's START until its pause menu shows, then down to the team option.
     ASSERT_TRUE(OpenPauseMenu(joiner)) << joiner.Last();
@@ -909,6 +919,55 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
         << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_GE(AgreeingSyncs(host, joiner, beforeReturn), 3);
+}
+
+// Two copies in one online game: the host's pause menu, which pauses the joiner's game
+// too, opens the players list and goes back to the pause menu; then each leaves its pause
+// menu (B), and both leave the pause and play on in step.
+TEST_F(OnlineLanProcessTest, AfterTheHostsPlayersListBothCopiesLeaveThePauseAndPlayOn)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
+    ASSERT_TRUE(BothIntoPlayFromTheirStandardInput()) << Both(host, joiner);
+    // The host's pause menu, its "Players" entry (two up from the first) and the list.
+    ASSERT_TRUE(OpenPauseMenu(host)) << host.Last();
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
+    usleep(1000000);
+    Press(host, "dpad_up");
+    Press(host, "dpad_up");
+    Press(host, "a");
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=players_list "}); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    Press(host, "b");
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
+    usleep(1000000);
+    // Each leaves its pause menu; a press a copy missed is given again.
+    auto nextTry = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
+                inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-")
+                return true;
+            if (std::chrono::steady_clock::now() < nextTry) return false;
+            for (CCopy* copy : {&joiner, &host})
+                if (copy->LastHas({" menu=pda "})) Press(*copy, "b");
+            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            return false;
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    const int resumed = std::atoi(host.Last().c_str() + 5);
+    const int pausedFrame = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host) && inPlay(joiner) && std::atoi(host.Last().c_str() + 5) >= resumed + 5 &&
+                   std::atoi(joiner.Last().c_str() + 5) >= resumed + 5;
+        }))
+        << Both(host, joiner);
+    EXPECT_GE(AgreeingSyncs(host, joiner, pausedFrame), 2);
 }
 
 // Two copies in one game; the joiner is killed. The host's link gives the silent peer up
@@ -1185,7 +1244,8 @@ bool SawLine(const CCopy& copy, std::initializer_list<const char*> texts)
 // the players list from the join screen. The host drops the joiner from its players list;
 // the joiner, told so, goes back to the main menu and finds the game again the same way,
 // marks itself ready and both fight in the demo zone. The host's pause menu, which pauses
-// the joiner's game too, shows the players list; its Quit ends the session, and the
+// the joiner's game too, shows the players list; back in the pause menu, each leaves its
+// own and both play on. The host's pause menu again: its Quit ends the session, and the
 // joiner, told so, goes to the main menu as well: both end there outside any session, and
 // in the game they played the checksums both sent for the same frames agree.
 TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheLobbyFindsDropsRejoinsAndEnds)
@@ -1215,8 +1275,17 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheLobbyFindsDropsRejoinsAndEnd
                         2 * kWaitSeconds))
         << Both(host, joiner);
     EXPECT_TRUE(SawLine(joiner, {" zone=demo_zone ", " menu=pda ", ":2 "})) << "the host's pause reaches the joiner";
-    // The host quits and takes the session with it: both end in the main menu outside any
-    // session.
+    // Each leaves its pause menu: both leave the pause and play on together.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) &&
+                   Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-";
+        },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    // The host's pause menu again: its Quit takes the session with it, and both end in the
+    // main menu outside any session.
     ASSERT_TRUE(WaitFor(
         [&] { return host.LastHas({" menu=main ", " online=0:0 "}) && joiner.LastHas({" menu=main ", " online=0:0 "}); },
         2 * kWaitSeconds))

@@ -94,6 +94,70 @@ TEST_F(InputTest, MasksOverSuccessiveUpdates)
     EXPECT_EQ(pad->GetActionMask(), 0xC0000000u);
 }
 
+// A reset while a button is down: the button reads held and never pressed again until a
+// frame sees it up; a release and a new press after it read as usual. Values set from the
+// network queue are not held back.
+TEST_F(InputTest, AButtonHeldThroughAResetIsNotPressedAgain)
+{
+    CInput& input = GetInput();
+    IController* pad = input.GetController(0);
+    Pad(0)->setSignal(kSignalA, 1.0f);
+    Frame();
+    ASSERT_TRUE(pad->WasActionPressed(4));
+    input.ResetControllers();
+    EXPECT_FALSE(pad->IsActionDown(4));
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame();
+        EXPECT_TRUE(pad->IsActionDown(4)) << i;
+        EXPECT_FALSE(pad->WasActionPressed(4)) << "held through the reset, frame " << i;
+    }
+    // Two resets in a row while it stays down change nothing.
+    input.ResetControllers();
+    input.ResetControllers();
+    Frame();
+    EXPECT_FALSE(pad->WasActionPressed(4));
+    Pad(0)->setSignal(kSignalA, 0.0f);
+    Frame();
+    EXPECT_TRUE(pad->WasActionReleased(4));
+    Pad(0)->setSignal(kSignalA, 1.0f);
+    Frame();
+    EXPECT_TRUE(pad->WasActionPressed(4)) << "a new press after the release";
+
+    // Released in the very frame after the reset, pressed again the next: a new press.
+    input.ResetControllers();
+    Pad(0)->setSignal(kSignalA, 0.0f);
+    Frame();
+    EXPECT_FALSE(pad->WasActionPressed(4));
+    Pad(0)->setSignal(kSignalA, 1.0f);
+    Frame();
+    EXPECT_TRUE(pad->WasActionPressed(4));
+    Pad(0)->setSignal(kSignalA, 0.0f);
+    Frame();
+
+    // Values set from outside after a reset are the owner's state: their press stands.
+    input.ResetControllers();
+    input.SetPlayerInput(0, 1u << 4, nullptr);
+    EXPECT_TRUE(pad->WasActionPressed(4));
+    input.SetPlayerInput(0, 0, nullptr);
+
+    // In an online game the pad shows the queue's values, which lag behind the device: a
+    // reset then (the session's end) holds what the device read too, so the poll after it
+    // does not take the button still down as a new press.
+    float axes[IController::kAxes] = {};
+    uint32_t read = 0;
+    Pad(0)->setSignal(kSignalA, 1.0f);
+    ASSERT_TRUE(input.GetPlayerInput(0, read, axes));
+    ASSERT_TRUE(read & (1u << 4));
+    input.SetPlayerInput(0, 0, nullptr);
+    input.ResetControllers();
+    Frame();
+    EXPECT_TRUE(pad->IsActionDown(4));
+    EXPECT_FALSE(pad->WasActionPressed(4));
+    Pad(0)->setSignal(kSignalA, 0.0f);
+    Frame();
+}
+
 TEST_F(InputTest, AnAbsentDeviceReadsIdleAndKeepsTheTimer)
 {
     Pad(2)->setSignal(kSignalA, 1.0f);

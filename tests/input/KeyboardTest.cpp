@@ -61,6 +61,29 @@ TEST_F(KeyboardTest, ANewBindingWaitsForEveryBoundKeyToBeUp)
     Keyboard()->setKey('F', false);
 }
 
+// A key down through a reset reads held, never pressed again, on the pad it feeds and on
+// the keyboard itself, until it is up.
+TEST_F(KeyboardTest, AKeyHeldThroughAResetIsNotPressedAgain)
+{
+    CInput& input = GetInput();
+    IController* pad = input.GetController(0);
+    Keyboard()->setKey('1', true);
+    Frame();
+    ASSERT_TRUE(pad->WasActionPressed(kAttack));
+    ASSERT_TRUE(input.GetKeyboardController().WasActionPressed(kAttack));
+    input.ResetControllers();
+    Frame();
+    EXPECT_TRUE(pad->IsActionDown(kAttack));
+    EXPECT_FALSE(pad->WasActionPressed(kAttack));
+    EXPECT_FALSE(input.GetKeyboardController().WasActionPressed(kAttack));
+    Keyboard()->setKey('1', false);
+    Frame();
+    Keyboard()->setKey('1', true);
+    Frame();
+    EXPECT_TRUE(pad->WasActionPressed(kAttack));
+    Keyboard()->setKey('1', false);
+}
+
 TEST_F(KeyboardTest, BindingSetZeroReadsTheDefaultTable)
 {
     CInput& input = GetInput();

@@ -181,6 +181,13 @@ int32_t CMenuCampaignLobby::GoBack()
 bool CMenuPlayersList::Load(const XmlbNode* root)
 {
     if (!CMenu::Load(root)) return false;
+    if (GetMenuMgr().IsMenuInHistory("pda"))
+    {
+        // Over the pause menu the game shows through and stays paused as under the pause
+        // menu itself: in an online game the other machines stand still in their pause
+        // menus, and a game that ran on here alone would no longer be in step with theirs.
+        m_uFlagsA = uint8_t((m_uFlagsA & ~kFullscreen) | kGamePause);
+    }
     m_pList = FindListBox(*this, "text_list_name");
     CMenuItem* status = FindItem("text_status");
     m_pStatus = status && status->IsTextItem() ? status : nullptr;
@@ -307,12 +314,8 @@ void CMenuPlayersList::SetFocusItem(CMenuItem* item)
 
 void CMenuPlayersList::OnOpen(const SMenuHistoryRecord* record)
 {
-    if (GetMenuMgr().IsMenuInHistory("pda"))
-    {
-        m_uFlagsA &= uint8_t(~kFullscreen);
-        // Over the pause menu, the game shows through: no backdrop.
-        GetMenuMgr().SetBackgroundImage("", 0xFFFFFFFFu);
-    }
+    // Over the pause menu, the game shows through: no backdrop.
+    if (GetMenuMgr().IsMenuInHistory("pda")) GetMenuMgr().SetBackgroundImage("", 0xFFFFFFFFu);
     // The plain menu's open: this screen never takes the lobby's events.
     CMenu::OnOpen(record);
 }

@@ -130,32 +130,13 @@ void CMenuOnline::ShowName()
     static_cast<CMenuItemText*>(item)->SetText(shown);
 }
 
-// Ending the session resets the controllers. A button still down (the press that closed
-// the screen above or opened this one) would then read as nothing held for a frame and as
-// a new press the frame after, which this screen would take: the pads keep what is held,
-// as already seen.
-void CMenuOnline::EndSessionKeepingHeldButtons()
-{
-    CInput& input = GetInput();
-    uint32_t held[CInput::kControllers] = {};
-    for (int32_t c = 0; c < CInput::kControllers; ++c)
-        if (const CController* pad = input.GetGamepad(c)) held[c] = pad->GetActionMask();
-    GetNetPlayManager().EndSession(true, false);
-    for (int32_t c = 0; c < CInput::kControllers; ++c)
-        if (CController* pad = input.GetGamepad(c); pad && held[c])
-        {
-            pad->SetFromValues(held[c], nullptr);
-            pad->Latch();
-        }
-}
-
 bool CMenuOnline::Load(const XmlbNode* root)
 {
     const float rect[4] = {0.0f, 0.0f, 512.0f, 384.0f};
     GetMenuMgr().SetViewImage("", nullptr, rect);
     if (!CMenu::Load(root)) return false;
     SetBackground();
-    EndSessionKeepingHeldButtons();
+    GetNetPlayManager().EndSession(true, false);
     GetNetManager().Init();
     CMultiplayer& players = GetMultiplayer();
     const char* profile = GetProfileInfo().GetName(players.DeviceOfPlayer(players.GetPrimaryController()));

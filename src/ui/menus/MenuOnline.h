@@ -56,7 +56,6 @@ class CMenuOnline : public CMenu
     uint8_t GetOnlineFlags() const { return m_uOnlineFlags; }
 
   protected:
-    void EndSessionKeepingHeldButtons();
     void ShowName();
     // Asks whether to save the options with the new name (the save system's operation 2).
     void ShowSavePrompt();
