@@ -209,21 +209,21 @@ TEST_F(GameTest, TheHeroPushesTheCrateAndPicksUpTheSpareBlade)
     EXPECT_TRUE(atRack);
 }
 
-// The driftwood club names its weapon's style by a bare name: laid down beside the lead
-// hero and used, it takes the hero into that style's pick-up node, which puts the club in
+// The driftwood club of the landing names its weapon's style by a bare name: laid down
+// beside the lead hero and used, it takes the hero into that style's pick-up node, which puts the club in
 // the hero's hand and takes it off the ground.
 TEST_F(GameTest, TheLeadHeroTakesUpTheDriftwoodClubInItsWeaponsStyle)
 {
     ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
     CGame& game = GetGameObject();
     game.ChangeActivatingHero(0, handle_str<0>("tavi"));
     CActor* hero = game.CreateHero("tavi", 0);
     ASSERT_NE(hero, nullptr);
-    hero->TeleportTo({-360, -700, 0}, {0, 0, 0});
+    hero->TeleportTo({-200, -240, 0}, {0, 0, 0});
     CPickupWeaponEntity* club =
-        AsPickupWeapon(SpawnEntity("driftwood_club", "driftwood_club_1", {-320, -700, 0}, {0, 0, 0}, -1));
+        AsPickupWeapon(SpawnEntity("driftwood_club", "driftwood_club_1", {-160, -240, 0}, {0, 0, 0}, -1));
     ASSERT_NE(club, nullptr);
     const int32_t weapon = GetWeapons().FindWeapon("demo_club");
     ASSERT_NE(weapon, -1);
