@@ -254,3 +254,26 @@ TEST_F(WeaponsTest, ABulletWeaponIsOneWhoseFirstModeShootsBullets)
     EXPECT_FALSE(IsBulletWeapon(-1));
     EXPECT_FALSE(IsBulletWeapon(CWeapons::kCapacity + 5));
 }
+
+// A weapon's fight style is kept by the path the style table keys it by, so that its
+// precache, its holder's style layer and its pickup's interaction all name one style.
+TEST_F(WeaponsTest, TheFightStyleIsKeptByItsStylePath)
+{
+    const struct
+    {
+        const char* m_value;
+        const char* m_key;
+    } cases[] = {{"ashblade", "data/fightstyles/ashblade"},
+                 {"data/fightstyles/ashblade", "data/fightstyles/ashblade"},
+                 {"mods/styles/club", "mods/styles/club"},
+                 {"", ""}};
+    int32_t n = 0;
+    for (const auto& c : cases)
+    {
+        const std::string name = "styled" + std::to_string(n++);
+        WriteWeapon(name, "name=\"" + name + "\" fightstyle=\"" + c.m_value + "\"");
+        CWeaponInfo* weapon = Load(name.c_str());
+        ASSERT_NE(weapon, nullptr) << c.m_value;
+        EXPECT_STREQ(weapon->GetFightStyle().c_str(), c.m_key) << c.m_value;
+    }
+}

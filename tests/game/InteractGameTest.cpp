@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "characters/weapons/Weapons.h"
+#include "entities/EntityDefinitions.h"
 #include "collision/Query.h"
+#include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
 #include "entities/kinds/ChallengeEnt.h"
 #include "entities/kinds/InteractEnt.h"
@@ -204,4 +207,36 @@ TEST_F(GameTest, TheHeroPushesTheCrateAndPicksUpTheSpareBlade)
     }
     ReleaseQuery(query);
     EXPECT_TRUE(atRack);
+}
+
+// The driftwood club of the landing names its weapon's style by a bare name: laid down
+// beside the lead hero and used, it takes the hero into that style's pick-up node, which puts the club in
+// the hero's hand and takes it off the ground.
+TEST_F(GameTest, TheLeadHeroTakesUpTheDriftwoodClubInItsWeaponsStyle)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({-200, -240, 0}, {0, 0, 0});
+    CPickupWeaponEntity* club =
+        AsPickupWeapon(SpawnEntity("driftwood_club", "driftwood_club_1", {-160, -240, 0}, {0, 0, 0}, -1));
+    ASSERT_NE(club, nullptr);
+    const int32_t weapon = GetWeapons().FindWeapon("demo_club");
+    ASSERT_NE(weapon, -1);
+    EXPECT_STREQ(club->GetInteractionName().c_str(), "data/fightstyles/ashblade");
+    const uint32_t handle = club->GetHandle();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    ASSERT_TRUE(club->IsAvailable());
+    club->OnUse(hero);
+    EXPECT_EQ(hero->GetHeldEntity(), handle);
+    ASSERT_NE(hero->GetOverrideStyle(), nullptr);
+    EXPECT_STREQ(hero->GetOverrideStyle()->GetPathName()->c_str(), "data/fightstyles/ashblade");
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_EQ(hero->GetCurrentWeapon(), weapon);
+    EXPECT_NE(hero->GetBoltOnModel(CActor::kWeaponSlot), nullptr) << "the club is in the hand";
+    EXPECT_FALSE(IsEntityHandleValid(handle)) << "taken off the ground";
 }

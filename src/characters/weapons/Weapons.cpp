@@ -334,6 +334,24 @@ constexpr SWeaponKeyRow kWeaponKeys[] = {
 };
 } // namespace
 
+namespace
+{
+// The weapon's fight style is kept as the style table keys it, by its path: a bare name
+// ("ashblade") stands for the style of that name in "data/fightstyles/", so that the
+// precache, the holder's style layer and a pickup's interaction all find the same style.
+void AssignFightStyleKey(handle_str<3>& key, const char* value)
+{
+    if (!*value || strchr(value, '/'))
+    {
+        key.Assign(value);
+        return;
+    }
+    char path[64];
+    snprintf(path, sizeof(path), "data/fightstyles/%s", value);
+    key.Assign(path);
+}
+} // namespace
+
 void CWeaponInfo::ReadKeys(const XmlbNode* element)
 {
     // The weapon keys found at once, without regard to case; every key but "actorbolt" is
@@ -365,7 +383,7 @@ void CWeaponInfo::ReadKeys(const XmlbNode* element)
             m_name.Assign(value);
             break;
         case EWeaponKey::FightStyle:
-            m_fightStyle.Assign(value);
+            AssignFightStyleKey(m_fightStyle, value);
             break;
         case EWeaponKey::StealNode:
             m_stealNode.Assign(value);
@@ -473,9 +491,8 @@ bool CWeaponInfo::Precache(uint32_t category)
         m_aModes[i].Precache(category);
     if (!m_fightStyle.empty())
     {
-        char style[64];
-        snprintf(style, sizeof(style), "data/fightstyles/%s", m_fightStyle.c_str());
-        if (CFightStyle* loaded = GetCombatStyles().LoadStyle(category, style, 0)) loaded->SetTalentIcons(0);
+        if (CFightStyle* loaded = GetCombatStyles().LoadStyle(category, m_fightStyle.c_str(), 0))
+            loaded->SetTalentIcons(0);
     }
     m_iBrokenFx =
         m_brokenEffect.empty() ? 0 : int32_t(GetFxManager()->GetEffectId(m_brokenEffect.c_str(), category));
