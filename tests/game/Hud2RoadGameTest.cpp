@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
-#include "actors/Actor.h"
 #include "app/Display.h"
 #include "entities/World.h"
-#include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/HudIndicators.h"
 
@@ -29,24 +25,22 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     // The HUD shows its messages in capitals.
     const std::string first = "THE SIGNAL POST: THE WARDEN WAITS BY THE FEN GATE.";
     const std::string second = "FOLLOW THE MARKER TO THE WARDEN.";
-    uint32_t firstAt = 0, secondAt = 0, markedAt = 0, arrowAt = 0;
+    uint32_t firstAt = 0, firstLast = 0, secondAt = 0, markedAt = 0, arrowAt = 0;
     SOffscreenArrow arrow{};
     float screenLeft = 0.0f, screenRight = 0.0f, screenTop = 0.0f, screenBottom = 0.0f;
-    const bool trace = std::getenv("HUD2_TRACE") != nullptr;
     const auto look = [&](uint32_t frame)
     {
         CHud& hud = GetHud();
-        if (!firstAt && hud.FindMessageByText(first.c_str())) firstAt = frame;
+        if (hud.FindMessageByText(first.c_str()))
+        {
+            if (!firstAt) firstAt = frame;
+            firstLast = frame;
+        }
         if (!secondAt && hud.FindMessageByText(second.c_str())) secondAt = frame;
         if (PlayingZone() != "demo_zone2") return;
         IWorld* world = GetWorld();
         CEntity* warden = world ? world->FindEntityByName("post_warden_1") : nullptr;
         const CHudOffscreen& goal = hud.GetIndicator(8);
-        if (trace && frame % 30 == 0)
-            if (CActor* lead = GetActor(GetGameObject().GetHero(0)))
-                std::printf("frame %u lead %.0f %.0f goal %u kind %d active %d arrow %.0f %.0f %.2f\n", frame,
-                            lead->GetOrigin().x, lead->GetOrigin().y, goal.GetEntity(), goal.GetKind(),
-                            goal.IsActive() ? 1 : 0, goal.GetArrow().x, goal.GetArrow().y, goal.GetArrow().angle);
         if (!warden || goal.GetEntity() != warden->GetHandle() || goal.GetKind() != 2) return;
         if (!markedAt) markedAt = frame;
         if (goal.IsActive())
@@ -62,6 +56,8 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     EXPECT_TRUE(firstAt) << "the post's first notice never showed";
     EXPECT_TRUE(secondAt) << "the post's second notice never showed";
     EXPECT_GT(secondAt, firstAt) << "the second notice must follow the first";
+    // The first notice is timed for four seconds (at 120 frames a second) and then goes.
+    EXPECT_NEAR(double(firstLast - firstAt), 4.0 * 120.0, 12.0);
     ASSERT_TRUE(markedAt) << "the warden was never marked as the goal";
     ASSERT_TRUE(arrowAt) << "the goal's arrow never showed while the warden was out of view";
     // The warden waits behind the party's back and to the left of the camera's view as the
