@@ -1,0 +1,87 @@
+// The waymaster road (natives2.txt) played in process from the start screen as `--input`
+// plays it: the waymaster's talk at his stone in the landing's south-east corner, the mark
+// he sets (the fen's way out marked, the party's place kept), the gallery's sketches he
+// opens, and the return to the mark that brings the landing back with the party where it
+// stood.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/TextPanePool.h"
+#include "entities/kinds/ExtractionPoints.h"
+#include "game/GameFixture.h"
+#include "game/RoadPlay.h"
+#include "game/map/ZoneLoad.h"
+#include "script/ConversationSystem.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+bool Has(const CTextPane* pane, const char* text)
+{
+    return pane && std::string(pane->m_sText.c_str()).find(text) != std::string::npos;
+}
+
+class Natives2RoadGameTest : public StartingGameTest
+{
+};
+
+TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesThePartyBack)
+{
+    bool asked = false, fenOpenBefore = true, marked = false, reviewOpened = false, reviewClosed = false;
+    SVec3 mark{}, beforeReturn{}, afterReturn{};
+    int32_t loadsAtMark = -1, loadsAfter = -1;
+    bool toldReturn = false;
+    ASSERT_TRUE(PlayWholeRoad(
+        *this, "natives2.txt",
+        [&](uint32_t)
+        {
+            if (PlayingZone() != "demo_zone2") return;
+            const CActor* lead = GetActor(GetPlayerActor(0));
+            if (!lead) return;
+            CConversationSystem& talk = GetConversationSystem();
+            if (talk.IsActive() && Has(talk.GetLinePane(), "Every road that leaves the landing passes my stone.") &&
+                Has(talk.GetResponsePane(), "Set our mark on the stone.") &&
+                Has(talk.GetResponsePane(), "Show us the old sketches.") &&
+                Has(talk.GetResponsePane(), "Take us back to our mark."))
+                asked = true;
+            CHud& hud = GetHud();
+            if (!marked && hud.FindMessageByText("THE WAYMASTER SETS THE PARTY'S MARK ON HIS STONE."))
+            {
+                marked = true;
+                mark = lead->GetOrigin();
+                loadsAtMark = GetZoneLoadRecord().m_iLoaded;
+            }
+            if (!marked) fenOpenBefore = fenOpenBefore && GetExtractionPointSystem().IsUnlockedByName("demo_fen");
+            const std::string menu = GetMenuMgr().GetLiveMenuName();
+            if (menu == "review") reviewOpened = true;
+            if (reviewOpened && menu.empty()) reviewClosed = true;
+            if (!toldReturn && hud.FindMessageByText("THE WAYMASTER LEADS THE PARTY BACK TO ITS MARK."))
+            {
+                toldReturn = true;
+                beforeReturn = lead->GetOrigin();
+            }
+            if (toldReturn && GetZoneLoadRecord().m_iLoaded > loadsAtMark)
+            {
+                loadsAfter = GetZoneLoadRecord().m_iLoaded;
+                afterReturn = lead->GetOrigin();
+            }
+        }));
+    EXPECT_TRUE(asked) << "the waymaster's talk with its three offers never showed";
+    ASSERT_TRUE(marked) << "the mark's message never showed";
+    EXPECT_FALSE(fenOpenBefore) << "the fen's way out was open before the waymaster marked it";
+    EXPECT_TRUE(GetExtractionPointSystem().IsUnlockedByName("demo_fen"));
+    EXPECT_TRUE(reviewOpened) << "the sketches never opened the gallery";
+    EXPECT_TRUE(reviewClosed);
+    ASSERT_TRUE(toldReturn) << "the return's message never showed";
+    // The return reloads the landing with the leader back where the mark was set, from a
+    // place a few steps away.
+    EXPECT_EQ(loadsAfter, loadsAtMark + 1);
+    EXPECT_GT(std::hypot(beforeReturn.x - mark.x, beforeReturn.y - mark.y), 25.0f);
+    EXPECT_LT(std::hypot(afterReturn.x - mark.x, afterReturn.y - mark.y), 10.0f);
+}
+} // namespace
