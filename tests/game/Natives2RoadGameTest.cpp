@@ -1,8 +1,8 @@
 // The waymaster road (natives2.txt) played in process from the start screen as `--input`
 // plays it: the waymaster's talk at his stone in the landing's south-east corner, the mark
 // he sets (the fen's way out marked, the party's place kept), the gallery's sketches he
-// opens, and the return to the mark that brings the landing back with the party where it
-// stood.
+// opens, the return to the mark that brings the landing back with the party where it
+// stood, and the extraction dialog of the ways out he offers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
     bool asked = false, fenOpenBefore = true, marked = false, reviewOpened = false, reviewClosed = false;
     SVec3 mark{}, beforeReturn{}, afterReturn{};
     int32_t loadsAtMark = -1, loadsAfter = -1;
-    bool toldReturn = false;
+    bool toldReturn = false, waysOffered = false, waysClosed = false;
     ASSERT_TRUE(PlayWholeRoad(
         *this, "natives2.txt",
         [&](uint32_t)
@@ -44,10 +45,11 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
             const CActor* lead = GetActor(GetPlayerActor(0));
             if (!lead) return;
             CConversationSystem& talk = GetConversationSystem();
-            if (talk.IsActive() && Has(talk.GetLinePane(), "Every road that leaves the landing passes my stone.") &&
+            if (talk.IsActive() && Has(talk.GetLinePane(), "The Waymaster") &&
                 Has(talk.GetResponsePane(), "Set our mark on the stone.") &&
                 Has(talk.GetResponsePane(), "Show us the old sketches.") &&
-                Has(talk.GetResponsePane(), "Take us back to our mark."))
+                Has(talk.GetResponsePane(), "Take us back to our mark.") &&
+                Has(talk.GetResponsePane(), "Show us the ways out."))
                 asked = true;
             CHud& hud = GetHud();
             if (!marked && hud.FindMessageByText("THE WAYMASTER SETS THE PARTY'S MARK ON HIS STONE."))
@@ -65,13 +67,21 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
                 toldReturn = true;
                 beforeReturn = lead->GetOrigin();
             }
+            // After the return, the ways out: the extraction dialog with its change of heroes,
+            // closed with B.
+            CPopupDialog& popup = GetPopupDialog();
+            if (loadsAfter > 0 && popup.IsOpen() &&
+                std::string(popup.GetText()).find("The way out of this zone. What will you do?") != std::string::npos)
+                for (int32_t i = 0; i < popup.GetOptionCount(); ++i)
+                    waysOffered = waysOffered || std::string(popup.GetOptionText(i)) == "Change heroes";
+            if (waysOffered && !popup.IsOpen()) waysClosed = true;
             if (toldReturn && GetZoneLoadRecord().m_iLoaded > loadsAtMark)
             {
                 loadsAfter = GetZoneLoadRecord().m_iLoaded;
                 afterReturn = lead->GetOrigin();
             }
         }));
-    EXPECT_TRUE(asked) << "the waymaster's talk with its three offers never showed";
+    EXPECT_TRUE(asked) << "the waymaster's talk with its four offers never showed";
     ASSERT_TRUE(marked) << "the mark's message never showed";
     EXPECT_FALSE(fenOpenBefore) << "the fen's way out was open before the waymaster marked it";
     EXPECT_TRUE(GetExtractionPointSystem().IsUnlockedByName("demo_fen"));
@@ -83,5 +93,7 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
     EXPECT_EQ(loadsAfter, loadsAtMark + 1);
     EXPECT_GT(std::hypot(beforeReturn.x - mark.x, beforeReturn.y - mark.y), 25.0f);
     EXPECT_LT(std::hypot(afterReturn.x - mark.x, afterReturn.y - mark.y), 10.0f);
+    EXPECT_TRUE(waysOffered) << "the waymaster's ways out never showed the extraction dialog";
+    EXPECT_TRUE(waysClosed);
 }
 } // namespace
