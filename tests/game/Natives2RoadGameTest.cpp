@@ -2,7 +2,8 @@
 // plays it: the waymaster's talk at his stone in the landing's south-east corner, the mark
 // he sets (the fen's way out marked, the party's place kept), the gallery's sketches he
 // opens, the return to the mark that brings the landing back with the party where it
-// stood, and the extraction dialog of the ways out he offers.
+// stood, the extraction dialog of the ways out he offers, and his question before he
+// sends the party on to the fen, whose yes loads it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,24 +34,27 @@ class Natives2RoadGameTest : public StartingGameTest
 
 TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesThePartyBack)
 {
-    bool asked = false, fenOpenBefore = true, marked = false, reviewOpened = false, reviewClosed = false;
+    int32_t offered = 0;
+    bool fenOpenBefore = true, marked = false, reviewOpened = false, reviewClosed = false;
     SVec3 mark{}, beforeReturn{}, afterReturn{};
     int32_t loadsAtMark = -1, loadsAfter = -1;
-    bool toldReturn = false, waysOffered = false, waysClosed = false;
+    bool toldReturn = false, waysOffered = false, waysClosed = false, sentOn = false, fenReached = false;
     ASSERT_TRUE(PlayWholeRoad(
         *this, "natives2.txt",
         [&](uint32_t)
         {
+            if (PlayingZone() == "demo_fen") fenReached = sentOn;
             if (PlayingZone() != "demo_zone2") return;
             const CActor* lead = GetActor(GetPlayerActor(0));
             if (!lead) return;
             CConversationSystem& talk = GetConversationSystem();
-            if (talk.IsActive() && Has(talk.GetLinePane(), "The Waymaster") &&
-                Has(talk.GetResponsePane(), "Set our mark on the stone.") &&
-                Has(talk.GetResponsePane(), "Show us the old sketches.") &&
-                Has(talk.GetResponsePane(), "Take us back to our mark.") &&
-                Has(talk.GetResponsePane(), "Show us the ways out."))
-                asked = true;
+            // The waymaster's offers, each seen on his talk's response lists.
+            static const char* const kOffers[] = {"Set our mark on the stone.", "Show us the old sketches.",
+                                                  "Take us back to our mark.", "Which ways lead on from here?",
+                                                  "Show us the way out.", "Send us on to the fen."};
+            if (talk.IsActive())
+                for (int32_t i = 0; i < 6; ++i)
+                    if (Has(talk.GetResponsePane(), kOffers[i])) offered |= 1 << i;
             CHud& hud = GetHud();
             if (!marked && hud.FindMessageByText("THE WAYMASTER SETS THE PARTY'S MARK ON HIS STONE."))
             {
@@ -75,13 +79,19 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
                 for (int32_t i = 0; i < popup.GetOptionCount(); ++i)
                     waysOffered = waysOffered || std::string(popup.GetOptionText(i)) == "Change heroes";
             if (waysOffered && !popup.IsOpen()) waysClosed = true;
+            // Sent on to the fen: the waymaster's dialog asks first, with "No" chosen until
+            // the player moves to "Yes".
+            if (popup.IsOpen() && std::string(popup.GetText()) == "Leave the landing for the fen?" &&
+                popup.GetOptionCount() == 2 && std::string(popup.GetOptionText(0)) == "Yes" &&
+                std::string(popup.GetOptionText(1)) == "No")
+                sentOn = true;
             if (toldReturn && GetZoneLoadRecord().m_iLoaded > loadsAtMark)
             {
                 loadsAfter = GetZoneLoadRecord().m_iLoaded;
                 afterReturn = lead->GetOrigin();
             }
         }));
-    EXPECT_TRUE(asked) << "the waymaster's talk with its four offers never showed";
+    EXPECT_EQ(offered, 0x3f) << "not every offer of the waymaster's talk showed";
     ASSERT_TRUE(marked) << "the mark's message never showed";
     EXPECT_FALSE(fenOpenBefore) << "the fen's way out was open before the waymaster marked it";
     EXPECT_TRUE(GetExtractionPointSystem().IsUnlockedByName("demo_fen"));
@@ -95,5 +105,7 @@ TEST_F(Natives2RoadGameTest, TheWaymasterSetsTheMarkShowsTheSketchesAndTakesTheP
     EXPECT_LT(std::hypot(afterReturn.x - mark.x, afterReturn.y - mark.y), 10.0f);
     EXPECT_TRUE(waysOffered) << "the waymaster's ways out never showed the extraction dialog";
     EXPECT_TRUE(waysClosed);
+    EXPECT_TRUE(sentOn) << "the waymaster never asked whether to leave for the fen";
+    EXPECT_TRUE(fenReached) << "the fen never loaded after the players said yes";
 }
 } // namespace
