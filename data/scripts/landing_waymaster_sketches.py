@@ -1,0 +1,3 @@
+# The waymaster shows the gallery's concept sketches once the talk has closed.
+waittimed(0.5)
+reviewConcept()
