@@ -275,7 +275,11 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "brawler_lair",
                                  "hermit_post",
                                  "hermit_reeds",
-                                 "hermit_grub_fell"};
+                                 "hermit_grub_fell",
+                                 "sluice_valve",
+                                 "sluice_gate",
+                                 "sluice_alarm",
+                                 "hermit_ward"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -414,7 +418,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 18);
+    ASSERT_EQ(record.m_iSpawned, 21);
     EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
     for (const char* name :
          {"landing_tale", "training_door", "lore_stone", "blink_portal", "landing_lamp", "muster_stone", "landing_block",
