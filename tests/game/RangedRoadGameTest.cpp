@@ -62,24 +62,18 @@ struct SFighterSeen
 
 TEST_F(RangedRoadGameTest, EachFighterFightsByItsHandlerUntilItFalls)
 {
-    static Gap::Display::igInputScript script;
-    uint32_t frames = 0;
-    std::string why;
-    ASSERT_TRUE(LoadRoad("ranged.txt", script, frames, &why)) << why;
-
     std::set<std::string> zones;
     std::map<std::string, SFighterSeen> seen;
     SFallWatch fall;
     bool summary = false;
     float lastLeadHealth = -1.0f;
-    for (uint32_t frame = 0; frame < frames; ++frame)
+    const auto look = [&](uint32_t frame)
     {
-        ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
         summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
         const std::string zone = PlayingZone();
-        if (zone.empty()) continue;
+        if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_sim_trials") continue;
+        if (zone != "demo_sim_trials") return;
         fall.Look("rd_");
         IWorld* world = GetWorld();
         const CActor* lead = GetActor(GetPlayerActor(0));
@@ -113,7 +107,8 @@ TEST_F(RangedRoadGameTest, EachFighterFightsByItsHandlerUntilItFalls)
             s.m_last = at;
             s.m_seen = true;
         }
-    }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "ranged.txt", look));
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_trials"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
