@@ -67,7 +67,7 @@ TEST_F(RangedRoadGameTest, EachFighterFightsByItsHandlerUntilItFalls)
     SFallWatch fall;
     bool summary = false;
     float lastLeadHealth = -1.0f;
-    const auto look = [&](uint32_t frame)
+    const auto look = [&](uint32_t)
     {
         summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
         const std::string zone = PlayingZone();
