@@ -408,6 +408,7 @@ class OnlineLanProcessTest : public ::testing::Test
     bool StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay);
     // START in play, again every few seconds, until the copy's pause menu shows.
     bool OpenPauseMenu(CCopy& copy);
+    bool BothLeaveThePause(CCopy& host, CCopy& joiner, const char* zone);
     // Copies 0 (host) and 1 (joiner) following their standard input, from the campaign
     // lobby by the scripted presses into the demo zone, both in one two-player game.
     bool BothIntoPlayFromTheirStandardInput();
@@ -596,6 +597,7 @@ void Press(CCopy& copy, const char* button, int heldMs = 80)
     copy.Send(std::string("0 pad0 ") + button + " 0\n");
     usleep(400000);
 }
+
 } // namespace
 
 bool OnlineLanProcessTest::StartUntilBothPlay(CCopy& host, const std::function<bool()>& bothPlay)
@@ -627,6 +629,35 @@ bool OnlineLanProcessTest::BothIntoPlayFromTheirStandardInput()
     const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
     return StartUntilBothPlay(host,
                               [&] { return inPlay(host) && inPlay(joiner) && host.LastHas({" menu=- "}); });
+}
+
+// Both copies leave their menus and the pause and play on (each in `zone`), a press a copy
+// missed given again every five seconds: START on a team menu, B on a pause menu.
+bool OnlineLanProcessTest::BothLeaveThePause(CCopy& host, CCopy& joiner, const char* zone)
+{
+    auto nextTry = std::chrono::steady_clock::now();
+    return WaitFor(
+        [&]
+        {
+            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && InTwoPlayerGame(host, zone) &&
+                InTwoPlayerGame(joiner, zone) && Field(host.Net(), "paused=") == "-" &&
+                Field(joiner.Net(), "paused=") == "-")
+                return true;
+            if (std::chrono::steady_clock::now() < nextTry) return false;
+            for (CCopy* copy : {&joiner, &host})
+            {
+                if (copy->LastHas({" menu=team "}))
+                    Press(*copy, "start", 250);
+                else if (copy->LastHas({" menu=pda "}))
+                    Press(*copy, "b");
+                else
+                    continue;
+                usleep(1500000);
+            }
+            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            return false;
+        },
+        2 * kWaitSeconds);
 }
 
 bool OnlineLanProcessTest::OpenPauseMenu(CCopy& copy)
@@ -708,27 +739,7 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
     // leave the pause (B in the pause menu) and play on with the same heroes. A press a
     // copy missed is given again.
     Press(joiner, "b");
-    auto nextTry = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
-                inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-")
-                return true;
-            if (std::chrono::steady_clock::now() < nextTry) return false;
-            for (CCopy* copy : {&joiner, &host})
-            {
-                if (copy->LastHas({" menu=team "}))
-                    Press(*copy, "start", 250);
-                else if (copy->LastHas({" menu=pda "}))
-                    Press(*copy, "b");
-                usleep(1500000);
-            }
-            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            return false;
-        },
-        2 * kWaitSeconds))
-        << Both(host, joiner);
+    ASSERT_TRUE(BothLeaveThePause(host, joiner, " zone=demo_zone ")) << Both(host, joiner);
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_EQ(Field(host.Last(), "heroes="), heroes);
     EXPECT_EQ(Field(joiner.Last(), "heroes="), heroes);
@@ -943,21 +954,7 @@ TEST_F(OnlineLanProcessTest, AfterTheHostsPlayersListBothCopiesLeaveThePauseAndP
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=pda "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
     usleep(1000000);
     // Each leaves its pause menu; a press a copy missed is given again.
-    auto nextTry = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            if (host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
-                inPlay(joiner) && Field(host.Net(), "paused=") == "-" && Field(joiner.Net(), "paused=") == "-")
-                return true;
-            if (std::chrono::steady_clock::now() < nextTry) return false;
-            for (CCopy* copy : {&joiner, &host})
-                if (copy->LastHas({" menu=pda "})) Press(*copy, "b");
-            nextTry = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            return false;
-        },
-        2 * kWaitSeconds))
-        << Both(host, joiner);
+    ASSERT_TRUE(BothLeaveThePause(host, joiner, " zone=demo_zone ")) << Both(host, joiner);
     const int resumed = std::atoi(host.Last().c_str() + 5);
     const int pausedFrame = host.Syncs().empty() ? -1 : host.Syncs().rbegin()->first;
     EXPECT_TRUE(WaitFor(
