@@ -26,6 +26,9 @@ class InputTest : public ::testing::Test
         input.SetPrimaryController(0);
         input.SetAllControllersValue(0);
         input.SetRumbleEnabled(true);
+        // Input in earlier tests armed the pads' rumble: each test starts disarmed.
+        for (int32_t p = 0; p < CInput::kPlayers; ++p)
+            input.StopRumble(p);
         input.SetKeyBindingSet(0);
         input.ResetControllers();
         input.LatchActions(-1);
