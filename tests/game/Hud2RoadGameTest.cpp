@@ -1,24 +1,41 @@
 // The signal post road (screens_hud2.txt) played in the program from the start screen as
 // `--input` plays it: the post's two notices as the HUD shows them, one after the other, and
 // the post's warden marked as the goal, its arrow at the screen's edge while the warden is
-// out of view.
+// out of view; then the post's board: the gallery's loading pictures, cinematics and comics,
+// the cover copied into the gallery, the way to the main menu declined, the change of heroes
+// that brings the landing back with the party at the post, and the fresh start of the road
+// whose difficulty the players choose.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/Display.h"
 #include "entities/World.h"
+#include "game/map/ZoneLoad.h"
+#include "game/review/ReviewPaths.h"
+#include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 #include "ui/hud/HudIndicators.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
 class Hud2RoadGameTest : public StartingGameTest
 {
 };
+
+bool PopupSays(const char* text)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    return popup.IsOpen() && std::string(popup.GetText()).find(text) != std::string::npos;
+}
 
 TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
 {
@@ -28,16 +45,59 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     uint32_t firstAt = 0, firstLast = 0, secondAt = 0, markedAt = 0, arrowAt = 0;
     SOffscreenArrow arrow{};
     float screenLeft = 0.0f, screenRight = 0.0f, screenTop = 0.0f, screenBottom = 0.0f;
+    // The board: the review modes the gallery opened in, in turn; the cover's unlock.
+    bool boardRead = false, wasReview = false, coverTold = false, coverUnlocked = false;
+    std::vector<int32_t> reviewModes;
+    size_t reviewsBeforeCover = 0;
+    // The way to the main menu asked and declined; the change of heroes; the fresh start.
+    bool exitAsked = false, stayedAfterExit = false, changeOffered = false, teamOpened = false;
+    bool difficultyAsked = false, startedAnew = false;
+    int32_t loadsBeforeChange = -1, loadsAfterChange = -1;
+    SVec3 leadAfterChange{};
     const auto look = [&](uint32_t frame)
     {
         CHud& hud = GetHud();
-        if (hud.FindMessageByText(first.c_str()))
+        const std::string zone = PlayingZone();
+        CMenuMgr& menus = GetMenuMgr();
+        const std::string menu = menus.GetLiveMenuName();
+        if (GetConversationSystem().IsActive()) boardRead = true;
+        // The post's first visit: its notices and its goal, before the board is read.
+        if (!boardRead)
         {
-            if (!firstAt) firstAt = frame;
-            firstLast = frame;
+            if (hud.FindMessageByText(first.c_str()))
+            {
+                if (!firstAt) firstAt = frame;
+                firstLast = frame;
+            }
+            if (!secondAt && hud.FindMessageByText(second.c_str())) secondAt = frame;
         }
-        if (!secondAt && hud.FindMessageByText(second.c_str())) secondAt = frame;
-        if (PlayingZone() != "demo_zone2") return;
+        if (menu == "review" && !wasReview) reviewModes.push_back(menus.GetReviewMode());
+        wasReview = menu == "review";
+        if (!coverTold && hud.FindMessageByText("Comic page unlocked in the review gallery"))
+        {
+            coverTold = true;
+            reviewsBeforeCover = reviewModes.size();
+            CReviewPaths& paths = GetReviewPaths();
+            coverUnlocked = paths.IsUnlocked(2, paths.FindByName(2, "textures/review/comic_01.png"));
+        }
+        if (PopupSays("Return to the main menu?")) exitAsked = true;
+        if (exitAsked && !GetPopupDialog().IsOpen() && zone == "demo_zone2" && menu.empty())
+            stayedAfterExit = true;
+        if (PopupSays("The way out of this zone.") && stayedAfterExit)
+        {
+            changeOffered = true;
+            loadsBeforeChange = GetZoneLoadRecord().m_iLoaded;
+        }
+        if (changeOffered && menu == "team") teamOpened = true;
+        if (teamOpened && loadsAfterChange < 0 && zone == "demo_zone2" && menu.empty())
+            if (const CActor* lead = GetActor(GetPlayerActor(0)))
+            {
+                loadsAfterChange = GetZoneLoadRecord().m_iLoaded;
+                leadAfterChange = lead->GetOrigin();
+            }
+        if (PopupSays("How hard should the road be?")) difficultyAsked = true;
+        if (difficultyAsked && zone == "demo_zone") startedAnew = true;
+        if (boardRead || zone != "demo_zone2") return;
         IWorld* world = GetWorld();
         CEntity* warden = world ? world->FindEntityByName("post_warden_1") : nullptr;
         const CHudOffscreen& goal = hud.GetIndicator(8);
@@ -66,5 +126,28 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     EXPECT_NEAR(arrow.angle, 3.14159265f / 4.0f, 0.01f);
     EXPECT_NEAR(arrow.x, screenRight - 8.0f, 1.0f) << "safe left " << screenLeft;
     EXPECT_NEAR(arrow.y, screenTop - 8.0f, 1.0f) << "safe bottom " << screenBottom;
+
+    // The board's pictures: the gallery opened on the loading pictures, the cinematics and
+    // the comics in turn; the cover was copied in and told, and the gallery opened once more.
+    ASSERT_EQ(reviewModes.size(), 4u) << "the gallery did not open once for each of the board's pictures";
+    EXPECT_EQ(reviewModes[0], 0);
+    EXPECT_EQ(reviewModes[1], 1);
+    EXPECT_EQ(reviewModes[2], 2);
+    EXPECT_TRUE(coverTold) << "the cover's unlock was never told";
+    EXPECT_TRUE(coverUnlocked) << "the cover was told but not unlocked in the gallery";
+    EXPECT_EQ(reviewsBeforeCover, 3u) << "the gallery must open after the cover is copied";
+    // The way to the main menu asked, its "No" kept the party in the landing.
+    EXPECT_TRUE(exitAsked);
+    EXPECT_TRUE(stayedAfterExit);
+    // The change of heroes: the extraction dialog, the team menu, and the landing loaded
+    // again with the lead back by the post.
+    ASSERT_TRUE(changeOffered) << "the post's change of heroes never showed the extraction dialog";
+    EXPECT_TRUE(teamOpened) << "the change of heroes never opened the team menu";
+    EXPECT_EQ(loadsAfterChange, loadsBeforeChange + 1) << "the landing did not come back after the change";
+    EXPECT_LT(std::hypot(leadAfterChange.x + 265.0f, leadAfterChange.y + 60.0f), 30.0f)
+        << leadAfterChange.x << " " << leadAfterChange.y;
+    // The fresh start: the difficulty asked and the first mission's zone reached.
+    EXPECT_TRUE(difficultyAsked);
+    EXPECT_TRUE(startedAnew) << "the road never began anew in the demo zone";
 }
 } // namespace
