@@ -4,7 +4,8 @@
 // out of view; then the post's board: the gallery's loading pictures, cinematics and comics,
 // the cover copied into the gallery, the way to the main menu declined, the change of heroes
 // that brings the landing back with the party at the post, and the fresh start of the road
-// whose difficulty the players choose.
+// whose difficulty the players choose, after the road given up once: the game over dialog,
+// its saved game declined and its last checkpoint taken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,6 +53,9 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     // The way to the main menu asked and declined; the change of heroes; the fresh start.
     bool exitAsked = false, stayedAfterExit = false, changeOffered = false, teamOpened = false;
     bool difficultyAsked = false, startedAnew = false;
+    // The road given up: the game over dialog, its saved game declined, the checkpoint.
+    bool gameOver = false, loadAsked = false, backToGameOver = false;
+    int32_t loadsAtGameOver = -1, loadsAfterGameOver = -1;
     int32_t loadsBeforeChange = -1, loadsAfterChange = -1;
     SVec3 leadAfterChange{};
     const auto look = [&](uint32_t frame)
@@ -95,6 +99,15 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
                 loadsAfterChange = GetZoneLoadRecord().m_iLoaded;
                 leadAfterChange = lead->GetOrigin();
             }
+        if (PopupSays("Your team has fallen.") && !gameOver)
+        {
+            gameOver = true;
+            loadsAtGameOver = GetZoneLoadRecord().m_iLoaded;
+        }
+        if (PopupSays("The game in progress will be lost. Load anyway?")) loadAsked = true;
+        if (loadAsked && PopupSays("Your team has fallen.")) backToGameOver = true;
+        if (backToGameOver && loadsAfterGameOver < 0 && zone == "demo_zone2" && !GetPopupDialog().IsOpen())
+            loadsAfterGameOver = GetZoneLoadRecord().m_iLoaded;
         if (PopupSays("How hard should the road be?")) difficultyAsked = true;
         if (difficultyAsked && zone == "demo_zone") startedAnew = true;
         if (boardRead || zone != "demo_zone2") return;
@@ -146,6 +159,12 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     EXPECT_EQ(loadsAfterChange, loadsBeforeChange + 1) << "the landing did not come back after the change";
     EXPECT_LT(std::hypot(leadAfterChange.x + 265.0f, leadAfterChange.y + 60.0f), 30.0f)
         << leadAfterChange.x << " " << leadAfterChange.y;
+    // The road given up: the game over dialog; its saved game asked about and declined,
+    // which leaves the dialog up; its last checkpoint loads the landing again.
+    ASSERT_TRUE(gameOver) << "giving up the road never ended the game";
+    EXPECT_TRUE(loadAsked) << "the game over dialog's saved game never asked first";
+    EXPECT_TRUE(backToGameOver) << "declining the saved game must leave the game over dialog up";
+    EXPECT_EQ(loadsAfterGameOver, loadsAtGameOver + 1) << "the last checkpoint never loaded the landing";
     // The fresh start: the difficulty asked and the first mission's zone reached.
     EXPECT_TRUE(difficultyAsked);
     EXPECT_TRUE(startedAnew) << "the road never began anew in the demo zone";
