@@ -2,10 +2,10 @@
 // `--input` plays it: the post's two notices as the HUD shows them, one after the other, and
 // the post's warden marked as the goal, its arrow at the screen's edge while the warden is
 // out of view; then the post's board: the gallery's loading pictures, cinematics and comics,
-// the cover copied into the gallery, the way to the main menu declined, the change of heroes
-// that brings the landing back with the party at the post, and the fresh start of the road
-// whose difficulty the players choose, after the road given up once: the game over dialog,
-// its saved game declined and its last checkpoint taken.
+// the cover copied into the gallery, the comic's challenge put off, the way to the main menu
+// declined, the change of heroes that brings the landing back with the party at the post,
+// the road given up (the game over dialog, its saved game declined, its last checkpoint
+// taken) and the fresh start of the road whose difficulty the players choose.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +48,7 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     float screenLeft = 0.0f, screenRight = 0.0f, screenTop = 0.0f, screenBottom = 0.0f;
     // The board: the review modes the gallery opened in, in turn; the cover's unlock.
     bool boardRead = false, wasReview = false, coverTold = false, coverUnlocked = false;
+    bool challengeOffered = false, challengeDeclined = false;
     std::vector<int32_t> reviewModes;
     size_t reviewsBeforeCover = 0;
     // The way to the main menu asked and declined; the change of heroes; the fresh start.
@@ -84,6 +85,14 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
             CReviewPaths& paths = GetReviewPaths();
             coverUnlocked = paths.IsUnlocked(2, paths.FindByName(2, "textures/review/comic_01.png"));
         }
+        if (PopupSays("New courses in the training room"))
+        {
+            CPopupDialog& popup = GetPopupDialog();
+            challengeOffered = popup.GetOptionCount() == 2 && std::string(popup.GetOptionText(0)) == "Not now" &&
+                               std::string(popup.GetOptionText(1)) == "Play it now";
+        }
+        else if (challengeOffered && !challengeDeclined)
+            challengeDeclined = zone == "demo_zone2" && !GetPopupDialog().IsOpen();
         if (PopupSays("Return to the main menu?")) exitAsked = true;
         if (exitAsked && !GetPopupDialog().IsOpen() && zone == "demo_zone2" && menu.empty())
             stayedAfterExit = true;
@@ -149,6 +158,10 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     EXPECT_TRUE(coverTold) << "the cover's unlock was never told";
     EXPECT_TRUE(coverUnlocked) << "the cover was told but not unlocked in the gallery";
     EXPECT_EQ(reviewsBeforeCover, 3u) << "the gallery must open after the cover is copied";
+    // The comic's challenge: its course offered now or later, and "Not now" kept the party
+    // in the landing.
+    EXPECT_TRUE(challengeOffered) << "the comic's challenge never offered its course";
+    EXPECT_TRUE(challengeDeclined);
     // The way to the main menu asked, its "No" kept the party in the landing.
     EXPECT_TRUE(exitAsked);
     EXPECT_TRUE(stayedAfterExit);
