@@ -5,7 +5,8 @@
 // the cover copied into the gallery, the comic's challenge put off, the way to the main menu
 // declined, the change of heroes that brings the landing back with the party at the post,
 // the road given up (the game over dialog, its saved game declined, its last checkpoint
-// taken) and the fresh start of the road whose difficulty the players choose.
+// taken), the tarnwing's flight to the landing's start and the fresh start of the road
+// whose difficulty the players choose.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,10 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     // The road given up: the game over dialog, its saved game declined, the checkpoint.
     bool gameOver = false, loadAsked = false, backToGameOver = false;
     int32_t loadsAtGameOver = -1, loadsAfterGameOver = -1;
+    // The tarnwing's flight: the team menu again, then the landing loaded at its start.
+    bool flightTeam = false;
+    int32_t loadsAfterFlight = -1;
+    SVec3 leadAfterFlight{};
     int32_t loadsBeforeChange = -1, loadsAfterChange = -1;
     SVec3 leadAfterChange{};
     const auto look = [&](uint32_t frame)
@@ -117,6 +122,13 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
         if (loadAsked && PopupSays("Your team has fallen.")) backToGameOver = true;
         if (backToGameOver && loadsAfterGameOver < 0 && zone == "demo_zone2" && !GetPopupDialog().IsOpen())
             loadsAfterGameOver = GetZoneLoadRecord().m_iLoaded;
+        if (loadsAfterGameOver >= 0 && menu == "team") flightTeam = true;
+        if (flightTeam && loadsAfterFlight < 0 && zone == "demo_zone2" && menu.empty())
+            if (const CActor* lead = GetActor(GetPlayerActor(0)))
+            {
+                loadsAfterFlight = GetZoneLoadRecord().m_iLoaded;
+                leadAfterFlight = lead->GetOrigin();
+            }
         if (PopupSays("How hard should the road be?")) difficultyAsked = true;
         if (difficultyAsked && zone == "demo_zone") startedAnew = true;
         if (boardRead || zone != "demo_zone2") return;
@@ -178,6 +190,11 @@ TEST_F(Hud2RoadGameTest, SignalPostShowsItsNoticesAndMarksItsWarden)
     EXPECT_TRUE(loadAsked) << "the game over dialog's saved game never asked first";
     EXPECT_TRUE(backToGameOver) << "declining the saved game must leave the game over dialog up";
     EXPECT_EQ(loadsAfterGameOver, loadsAtGameOver + 1) << "the last checkpoint never loaded the landing";
+    // The tarnwing: the team menu, then the landing loaded at its arrival, away from the post.
+    EXPECT_TRUE(flightTeam) << "the tarnwing never opened the team menu";
+    EXPECT_EQ(loadsAfterFlight, loadsAfterGameOver + 1) << "the tarnwing's flight never loaded the landing";
+    EXPECT_GT(std::hypot(leadAfterFlight.x + 265.0f, leadAfterFlight.y + 60.0f), 150.0f)
+        << leadAfterFlight.x << " " << leadAfterFlight.y;
     // The fresh start: the difficulty asked and the first mission's zone reached.
     EXPECT_TRUE(difficultyAsked);
     EXPECT_TRUE(startedAnew) << "the road never began anew in the demo zone";
