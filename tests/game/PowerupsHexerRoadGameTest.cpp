@@ -172,6 +172,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                     if (mark.m_pShows(*cache)) m_marksSeen.insert(mark.m_pszName);
             }
             m_hexerCannotBePicked |= hexer->TestFlag(kFlagNoPickup);
+            m_miasmaGlows |= ShowsEffects(hexer, "hexer_miasma");
         }
         CGame& game = GetGameObject();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -204,6 +205,11 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 if (miasma->IsSharedCopy() && lead->GetStatCache() &&
                     std::fabs(lead->GetStatCache()->xpScale - 0.9f) < 0.001f)
                     m_miasmaBreathed = true;
+            if (AttachedNamed(lead, "hexer_leech"))
+            {
+                if (!m_leechFirst) m_leechFirst = frame;
+                m_leechLast = frame;
+            }
             const bool doomed = AttachedNamed(lead, "hexer_doom") != nullptr;
             if (doomed && !m_doomFrame) m_doomFrame = frame;
             // Burst by a blow well before its ten seconds ran out.
@@ -223,9 +229,9 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
     }
 
     std::set<std::string> m_hexerClasses, m_heroClasses, m_marksSeen;
-    bool m_hexerCannotBePicked = false, m_miasmaBreathed = false;
+    bool m_hexerCannotBePicked = false, m_miasmaBreathed = false, m_miasmaGlows = false;
     float m_leadEnergy = -1.0f, m_mostHealed = 0.0f, m_doomBlow = 0.0f;
-    uint32_t m_doomFrame = 0, m_doomBurstFrame = 0;
+    uint32_t m_doomFrame = 0, m_doomBurstFrame = 0, m_leechFirst = 0, m_leechLast = 0;
     bool m_steadyShown = false;
     float m_leadHealth = 0.0f;
     bool m_bittenHard = false; // a blow of the gnashing hexer took more than its bite's most
@@ -290,6 +296,9 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersMarksMercyMiasmaAndDoom)
     EXPECT_GE(m_mostHealed, 1.0f) << "the hexer's mercy never gave the lead energy";
     EXPECT_LT(m_mostHealed, 10.0f) << "the deeper mercy held for a hero standing";
     EXPECT_TRUE(m_miasmaBreathed) << "the lead never breathed the hexer's miasma";
+    EXPECT_TRUE(m_miasmaGlows) << "the miasma never glowed about the hexer's head";
+    // The leech's three seconds on the lead, one longer for the hexer's drain time.
+    EXPECT_NEAR(float(m_leechLast - m_leechFirst) / 120.0f, 4.0f, 0.1f) << "the leech held for another time";
     ASSERT_GT(m_doomFrame, 0u) << "the doom never lay on the lead";
     ASSERT_GT(m_doomBurstFrame, m_doomFrame) << "the doom never burst";
     EXPECT_LT(m_doomBurstFrame - m_doomFrame, 1150u) << "the doom only ran out";
