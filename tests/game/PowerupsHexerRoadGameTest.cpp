@@ -292,7 +292,8 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersMarksMercyMiasmaAndDoom)
         EXPECT_TRUE(m_hexerClasses.count(keyword) || m_heroClasses.count(keyword)) << "no one carried a " << keyword;
     // Its mercy gives the lead (the hero it knows, facing it, bearing its weight) half of a
     // blow back as energy; the deeper one, ten times a blow, holds only for a hero lying
-    // stunned and frozen: no blow in the nook takes ten, so nothing came back near that.
+    // stunned and frozen with his guard up: no blow in the nook takes ten, so nothing came
+    // back near that.
     EXPECT_GE(m_mostHealed, 1.0f) << "the hexer's mercy never gave the lead energy";
     EXPECT_LT(m_mostHealed, 10.0f) << "the deeper mercy held for a hero standing";
     EXPECT_TRUE(m_miasmaBreathed) << "the lead never breathed the hexer's miasma";
