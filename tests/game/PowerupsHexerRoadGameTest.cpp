@@ -218,7 +218,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 m_doomBlow = std::max(m_doomBlow, m_leadHealth - lead->GetHealth());
             // The mercy gives energy back in whole points at once, far more than a frame's regain.
             if (m_leadEnergy >= 0.0f && lead->GetEnergy() >= m_leadEnergy + 1.0f)
-                m_mostHealed = std::max(m_mostHealed, lead->GetEnergy() - m_leadEnergy);
+                m_mostGivenBack = std::max(m_mostGivenBack, lead->GetEnergy() - m_leadEnergy);
             m_leadEnergy = lead->GetEnergy();
             m_leadHealth = lead->GetHealth();
             if (GetHud().GetSenseMode()) m_senseShown = true;
@@ -230,7 +230,7 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
 
     std::set<std::string> m_hexerClasses, m_heroClasses, m_marksSeen;
     bool m_hexerCannotBePicked = false, m_miasmaBreathed = false, m_miasmaGlows = false;
-    float m_leadEnergy = -1.0f, m_mostHealed = 0.0f, m_doomBlow = 0.0f;
+    float m_leadEnergy = -1.0f, m_mostGivenBack = 0.0f, m_doomBlow = 0.0f;
     uint32_t m_doomFrame = 0, m_doomBurstFrame = 0, m_leechFirst = 0, m_leechLast = 0;
     bool m_steadyShown = false;
     float m_leadHealth = 0.0f;
@@ -280,8 +280,9 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersNookLaysItsCursesOnItAndOnTheLead)
 
 // The hexer's other curses on the same road: its marks show in its stat cache (a resistance
 // held at its cap), its mercy gives the lead back a share of the blows he takes, its miasma
-// reaches the lead as a shared aura, and the doom it lays on the lead bursts at the next cold
-// blow he takes into a blow three times as hard.
+// reaches the lead as a shared aura and glows, its leech holds a second longer for the
+// hexer's drain time, and the doom it lays on the lead bursts at the next cold blow he takes
+// into a blow three times as hard.
 TEST_F(PowerupsHexerRoadGameTest, TheHexersMarksMercyMiasmaAndDoom)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
@@ -294,8 +295,8 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersMarksMercyMiasmaAndDoom)
     // blow back as energy; the deeper one, ten times a blow, holds only for a hero lying
     // stunned and frozen with his guard up: no blow in the nook takes ten, so nothing came
     // back near that.
-    EXPECT_GE(m_mostHealed, 1.0f) << "the hexer's mercy never gave the lead energy";
-    EXPECT_LT(m_mostHealed, 10.0f) << "the deeper mercy held for a hero standing";
+    EXPECT_GE(m_mostGivenBack, 1.0f) << "the hexer's mercy never gave the lead energy";
+    EXPECT_LT(m_mostGivenBack, 10.0f) << "the deeper mercy held for a hero standing";
     EXPECT_TRUE(m_miasmaBreathed) << "the lead never breathed the hexer's miasma";
     EXPECT_TRUE(m_miasmaGlows) << "the miasma never glowed about the hexer's head";
     // The leech's three seconds on the lead, one longer for the hexer's drain time.
