@@ -94,8 +94,8 @@ enum : int32_t
     kMomentum = 98,
     kScaleFactor = 104,
 };
-// The entity flag of a carrier that cannot be picked up.
-constexpr int32_t kFlagCannotPickUp = 0x10; // flag index 16
+// The entity flag of a carrier that cannot be picked up ("nopickup", mask 0x10).
+constexpr int32_t kFlagCannotPickUp = kFlagNoPickup;
 // Set while a rebuild runs, so that a reader inside it does not start another. The flag
 // beside it is stored to before it is read (see TouchForWrite): nothing else on its page
 // need be written before the first rebuild.

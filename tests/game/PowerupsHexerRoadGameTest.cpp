@@ -3,6 +3,7 @@
 // change on the hexer and on the lead, and the chains south of the nook that the lead strikes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -82,6 +83,51 @@ const SStat kWeightStats[] = {
     {"def_finisher", &StatCache::finisherDefScale, 1.5f},
 };
 
+// The hexer's marks on the hexer: each a stat kind of the cache and whether it shows.
+struct SMark
+{
+    const char* m_pszName;
+    bool (*m_pShows)(const StatCache&);
+};
+const SMark kMarks[] = {
+    // Its own miasma clouds its learning as it clouds the heroes'.
+    {"xp", [](const StatCache& c) { return c.xpBonus == 5 && std::fabs(c.xpScale - 0.9f) < 0.001f; }},
+    {"combo_xp", [](const StatCache& c) { return c.comboXpBonus == 2 && std::fabs(c.comboXpScale - 1.5f) < 0.001f; }},
+    {"per_kill", [](const StatCache& c) { return c.healthPerKill == 2 && c.energyPerKill == 3; }},
+    // Fire alone, and physical held at the cap though its own and the all-round points
+    // come to 100; the other four take the all-round points.
+    {"resist_fire", [](const StatCache& c) { return c.resistances[7] == 30; }},
+    {"resist_capped", [](const StatCache& c) { return c.resistances[0] == 85; }},
+    {"resist_all", [](const StatCache& c) { return c.resistances[1] == 40 && c.resistances[4] == 40; }},
+    {"def_knockback", [](const StatCache& c) { return std::fabs(c.knockbackDefScale - 0.5f) < 0.001f; }},
+    {"def_stunfreeze", [](const StatCache& c) { return std::fabs(c.stunFreezeDefScale - 0.5f) < 0.001f; }},
+    {"def_mind_control", [](const StatCache& c) { return std::fabs(c.mindControlBonus - 0.2f) < 0.001f; }},
+    {"defense_rating_scale", [](const StatCache& c) { return std::fabs(c.defenseRatingScale - 1.2f) < 0.001f; }},
+    {"damageLevel", [](const StatCache& c) { return std::fabs(c.damageLevel - 1.0f) < 0.001f; }},
+    {"drain_time", [](const StatCache& c) { return std::fabs(c.drainTimeBonus - 1.0f) < 0.001f; }},
+    {"energy_drain", [](const StatCache& c) { return std::fabs(c.energyDrain - 0.5f) < 0.001f; }},
+    {"health_regen_cap", [](const StatCache& c) { return std::fabs(c.healthRegenCap - 0.5f) < 0.001f; }},
+    {"health_regen_pct", [](const StatCache& c) { return c.healthRegen > 0.0f; }},
+    {"energy_regen_floor", [](const StatCache& c) { return std::fabs(c.energyRegenFloor + 0.5f) < 0.001f; }},
+    {"structure", [](const StatCache& c) { return c.structure >= 1.0f; }},
+    {"gravity", [](const StatCache& c) { return std::fabs(c.gravityScale - 1.25f) < 0.001f; }},
+    {"move_limit", [](const StatCache& c) { return std::fabs(c.moveLimit - 2.0f) < 0.001f; }},
+    {"states",
+     [](const StatCache& c)
+     {
+         const uint8_t want = StatCache::kStateNoGrab | StatCache::kStateReflectPain | StatCache::kStateNoPickup;
+         return (c.stateFlags & want) == want;
+     }},
+    {"status",
+     [](const StatCache& c)
+     {
+         const uint8_t want = StatCache::kStatusNoIceShell | StatCache::kStatusBypassEnemyDr |
+                              StatCache::kStatusSlowImmune | StatCache::kStatusRevealHidden;
+         return (c.statusFlags & want) == want;
+     }},
+    {"might_structure", [](const StatCache& c) { return c.mightStructure != 0; }},
+};
+
 template <size_t N> void Note(const StatCache& cache, const SStat (&stats)[N], std::set<std::string>& seen)
 {
     for (const SStat& stat : stats)
@@ -99,10 +145,10 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        ASSERT_TRUE(PlayWholeRoad(*this, "powerups3.txt", [&](uint32_t) { Watch(); }));
+        ASSERT_TRUE(PlayWholeRoad(*this, "powerups3.txt", [&](uint32_t frame) { Watch(frame); }));
     }
 
-    void Watch()
+    void Watch(uint32_t frame)
     {
         IWorld* world = GetWorld();
         if (!world) return;
@@ -119,7 +165,14 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
                 const TPowerupRef definition = shield->GetDefinition();
                 m_shieldHung |= definition.IsValid() && shield->HasBoltOnFrom(definition.Get()->GetBoltOns());
             }
-            if (const StatCache* cache = hexer->GetStatCache()) Note(*cache, kHideStats, m_hideSeen);
+            if (const StatCache* cache = hexer->GetStatCache())
+            {
+                Note(*cache, kHideStats, m_hideSeen);
+                for (const SMark& mark : kMarks)
+                    if (mark.m_pShows(*cache)) m_marksSeen.insert(mark.m_pszName);
+            }
+            m_hexerCannotBePicked |= hexer->TestFlag(kFlagNoPickup);
+            m_miasmaGlows |= ShowsEffects(hexer, "hexer_miasma");
         }
         CGame& game = GetGameObject();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
@@ -148,6 +201,25 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
         }
         if (lead)
         {
+            if (IAttachedPowerup* miasma = AttachedNamed(lead, "hexer_miasma"))
+                if (miasma->IsSharedCopy() && lead->GetStatCache() &&
+                    std::fabs(lead->GetStatCache()->xpScale - 0.9f) < 0.001f)
+                    m_miasmaBreathed = true;
+            if (AttachedNamed(lead, "hexer_leech"))
+            {
+                if (!m_leechFirst) m_leechFirst = frame;
+                m_leechLast = frame;
+            }
+            const bool doomed = AttachedNamed(lead, "hexer_doom") != nullptr;
+            if (doomed && !m_doomFrame) m_doomFrame = frame;
+            // Burst by a blow well before its ten seconds ran out.
+            if (!doomed && m_doomFrame && !m_doomBurstFrame) m_doomBurstFrame = frame;
+            if (m_doomBurstFrame && frame <= m_doomBurstFrame + 60 && m_leadHealth > lead->GetHealth())
+                m_doomBlow = std::max(m_doomBlow, m_leadHealth - lead->GetHealth());
+            // The mercy gives energy back in whole points at once, far more than a frame's regain.
+            if (m_leadEnergy >= 0.0f && lead->GetEnergy() >= m_leadEnergy + 1.0f)
+                m_mostGivenBack = std::max(m_mostGivenBack, lead->GetEnergy() - m_leadEnergy);
+            m_leadEnergy = lead->GetEnergy();
             m_leadHealth = lead->GetHealth();
             if (GetHud().GetSenseMode()) m_senseShown = true;
             if (const StatCache* cache = lead->GetStatCache()) Note(*cache, kWeightStats, m_weightSeen);
@@ -156,7 +228,10 @@ class PowerupsHexerRoadGameTest : public StartingGameTest
         }
     }
 
-    std::set<std::string> m_hexerClasses, m_heroClasses;
+    std::set<std::string> m_hexerClasses, m_heroClasses, m_marksSeen;
+    bool m_hexerCannotBePicked = false, m_miasmaBreathed = false, m_miasmaGlows = false;
+    float m_leadEnergy = -1.0f, m_mostGivenBack = 0.0f, m_doomBlow = 0.0f;
+    uint32_t m_doomFrame = 0, m_doomBurstFrame = 0, m_leechFirst = 0, m_leechLast = 0;
     bool m_steadyShown = false;
     float m_leadHealth = 0.0f;
     bool m_bittenHard = false; // a blow of the gnashing hexer took more than its bite's most
@@ -201,4 +276,34 @@ TEST_F(PowerupsHexerRoadGameTest, TheHexersNookLaysItsCursesOnItAndOnTheLead)
     EXPECT_LT(m_chainsLeast, m_chainsMost) << "the lead's blows never wore the chains down";
     EXPECT_EQ(m_chainsStruckCursed, 2) << "the chains were not struck while the lead bore the curse";
     EXPECT_EQ(m_chainsText, "Only a special power breaks the hexer's chains");
+}
+
+// The hexer's other curses on the same road: its marks show in its stat cache (a resistance
+// held at its cap), its mercy gives the lead back a share of the blows he takes, its miasma
+// reaches the lead as a shared aura and glows, its leech holds a second longer for the
+// hexer's drain time, and the doom it lays on the lead bursts at the next cold blow he takes
+// into a blow three times as hard.
+TEST_F(PowerupsHexerRoadGameTest, TheHexersMarksMercyMiasmaAndDoom)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    for (const SMark& mark : kMarks)
+        EXPECT_TRUE(m_marksSeen.count(mark.m_pszName)) << "the hexer's stat cache never showed its " << mark.m_pszName;
+    EXPECT_TRUE(m_hexerCannotBePicked) << "the mark against pick-ups never reached the hexer's flags";
+    for (const char* keyword : {"absorb", "remove_on_events"})
+        EXPECT_TRUE(m_hexerClasses.count(keyword) || m_heroClasses.count(keyword)) << "no one carried a " << keyword;
+    // Its mercy gives the lead (the hero it knows, facing it, bearing its weight) half of a
+    // blow back as energy; the deeper one, ten times a blow, holds only for a hero lying
+    // stunned and frozen with his guard up: no blow in the nook takes ten, so nothing came
+    // back near that.
+    EXPECT_GE(m_mostGivenBack, 1.0f) << "the hexer's mercy never gave the lead energy";
+    EXPECT_LT(m_mostGivenBack, 10.0f) << "the deeper mercy held for a hero standing";
+    EXPECT_TRUE(m_miasmaBreathed) << "the lead never breathed the hexer's miasma";
+    EXPECT_TRUE(m_miasmaGlows) << "the miasma never glowed about the hexer's head";
+    // The leech's three seconds on the lead, one longer for the hexer's drain time.
+    EXPECT_NEAR(float(m_leechLast - m_leechFirst) / 120.0f, 4.0f, 0.1f) << "the leech held for another time";
+    ASSERT_GT(m_doomFrame, 0u) << "the doom never lay on the lead";
+    ASSERT_GT(m_doomBurstFrame, m_doomFrame) << "the doom never burst";
+    EXPECT_LT(m_doomBurstFrame - m_doomFrame, 1150u) << "the doom only ran out";
+    // The wound's cold blow of 3 that burst it falls again three times as hard.
+    EXPECT_GT(m_doomBlow, 6.0f) << "the doom's burst never hurt the lead three times a blow";
 }

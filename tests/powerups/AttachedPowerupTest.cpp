@@ -595,6 +595,25 @@ TEST_F(AttachedPowerups, StatCacheFields)
     }
 }
 
+// "def_pickup" marks its carrier "nopickup" and touches no other flag (the in-view flag
+// beside it in the mask's numbering stays as it was); the rebuild after it goes clears it.
+TEST_F(AttachedPowerups, DefPickupMarksTheCarrierNoPickupUntilItGoes)
+{
+    SEntityFlags flags = m_pCarrier->GetFlags();
+    flags.Set(kFlagInView);
+    m_pCarrier->SetFlagWords(flags);
+    TPowerupRef definition = Def("life=\"-1\"", "<affecter attribute=\"def_pickup\" level=\"1\"/>");
+    Add(m_pCarrier, definition);
+    EXPECT_TRUE(Cache(m_pCarrier).stateFlags & StatCache::kStateNoPickup);
+    EXPECT_TRUE(m_pCarrier->TestFlag(kFlagNoPickup));
+    EXPECT_TRUE(m_pCarrier->TestFlag(kFlagInView));
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    EXPECT_FALSE(Cache(m_pCarrier).stateFlags & StatCache::kStateNoPickup);
+    EXPECT_FALSE(m_pCarrier->TestFlag(kFlagNoPickup));
+    EXPECT_TRUE(m_pCarrier->TestFlag(kFlagInView));
+    GetPowerupAllocation().ReleasePowerupDef(definition);
+}
+
 // Copies of one definition (a stack) sum one copy at a time, in the list's order: the
 // same float results as adding or multiplying once per copy, also where two affecters of
 // the stack share a field and where another definition's copies lie between them.
