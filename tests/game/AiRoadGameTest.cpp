@@ -1,20 +1,23 @@
 // The ledge drill's road played in process as a player starts it, from the start screen, one
 // frame of its script at a time: the party goes from the causeway to the landing's training
-// room, starts the ledge drill and fights its grunts in the ledge yard, a walled yard cut
-// across by a low rail whose path grid only jump links cross. The test records what each
-// grunt's brain did there: the leapers jumped the rail to reach the heroes, the patroller
-// took to its route and the sentry kept its post until the fight drew them in, the
-// lifter went for a crate on its way to the heroes, lifted it and threw it; and that each fell
-// and the drill's summary opened.
+// room, starts the ledge drill and Tavi fights its grunts alone in the ledge yard, a walled
+// yard cut across by a low rail whose path grid only jump links cross. The test records what
+// each grunt's brain did there: the leapers jumped the rail to reach her, the hoverer, whose
+// record names the flier that keeps off the path grid, flew over it and fought by that
+// handler, the patroller took to its route and the sentry kept its post until the fight drew
+// them in, the lifter went for a crate on its way to her, lifted it and threw it; and that
+// each fell and the drill's summary opened.
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlers.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
@@ -29,7 +32,8 @@ class AiRoadGameTest : public StartingGameTest
 };
 
 // The brain states the test names.
-constexpr int32_t kStatePathToPoint = 6, kStatePatrol = 10, kStateGuarding = 11, kStateNavJumping = 20;
+constexpr int32_t kStateAttack = 5, kStatePathToPoint = 6, kStatePatrol = 10, kStateGuarding = 11,
+                  kStateFlyingToPoint = 16, kStateNavJumping = 20;
 // The rail runs east to west between these lines; its top stands this high.
 constexpr float kRailSouth = 90.0f, kRailNorth = 110.0f, kRailTop = 20.0f;
 
@@ -39,7 +43,9 @@ struct SGruntSeen
     std::set<int32_t> m_states;
     std::set<std::string> m_nodes;
     int32_t m_routeLength = 0; // the waypoints of its route, as its brain found them
-    bool m_jumpedRail = false;  // over the rail's top in its nav jump, from one side to the other
+    bool m_jumpedRail = false;  // over the rail's top in its nav jump
+    bool m_overRail = false;    // over the rail at all
+    bool m_flyNoNav = false;    // its attack handler is the one of the flier without navigation
     bool m_keptPost = false;    // stood at its post in its guarding state
     bool m_carriedCrate = false; // the lifter's crate above its head as it walked
 };
@@ -82,8 +88,11 @@ TEST_F(AiRoadGameTest, EachGruntFightsByItsStatesUntilItFalls)
             const std::string nodeName = node ? node->GetName()->c_str() : "";
             if (!nodeName.empty()) s.m_nodes.insert(nodeName);
             const SVec3 at = grunt->GetOrigin();
-            if (state == kStateNavJumping && at.y >= kRailSouth && at.y <= kRailNorth && at.z > kRailTop)
-                s.m_jumpedRail = true;
+            const bool overRail = at.y >= kRailSouth && at.y <= kRailNorth && at.z > kRailTop;
+            if (overRail) s.m_overRail = true;
+            if (state == kStateNavJumping && overRail) s.m_jumpedRail = true;
+            if (const IAIAttackHandler* handler = brain->GetAttackHandler())
+                s.m_flyNoNav = typeid(*handler) == typeid(CAIFlyNoNavAttackHandler);
             if (brain->mWaypointCount > s.m_routeLength) s.m_routeLength = brain->mWaypointCount;
             if (CEntity* post = world->FindEntityByName("wp_ledge_sentry01");
                 post && state == kStateGuarding && Flat(at, post->GetOrigin()) <= 72.0f)
@@ -100,13 +109,22 @@ TEST_F(AiRoadGameTest, EachGruntFightsByItsStatesUntilItFalls)
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_ledge"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
-    for (const char* name : {"ledge_leaper", "ledge_patroller", "ledge_sentry", "ledge_lifter"})
+    for (const char* name : {"ledge_leaper", "ledge_patroller", "ledge_sentry", "ledge_lifter", "ledge_hoverer"})
         EXPECT_TRUE(fall.m_fell.count(name)) << name << " still stands";
 
     // The leapers came in north of the rail and went for the heroes south of it by its jump links.
     const SGruntSeen& leaper = seen["ledge_leaper"];
     EXPECT_TRUE(leaper.m_states.count(kStateNavJumping)) << "the leaper never took a jump link";
     EXPECT_TRUE(leaper.m_jumpedRail) << "the leaper never cleared the rail in its jump";
+
+    // The hoverer fought as the flier without navigation: it flew over the rail to her and
+    // attacked from the air.
+    const SGruntSeen& hoverer = seen["ledge_hoverer"];
+    EXPECT_TRUE(hoverer.m_flyNoNav) << "the hoverer was not given the flier's handler";
+    EXPECT_TRUE(hoverer.m_states.count(kStateFlyingToPoint)) << "the hoverer never flew to its target";
+    EXPECT_TRUE(hoverer.m_overRail) << "the hoverer never crossed the rail";
+    EXPECT_TRUE(hoverer.m_states.count(kStateAttack)) << "the hoverer never attacked";
+    EXPECT_FALSE(hoverer.m_states.count(kStateNavJumping)) << "the hoverer took a jump link";
 
     // The patroller took to its route (its waypoints carry its name) until the drill's fight
     // drew it in.
