@@ -1,12 +1,13 @@
 // The ledge drill's road played in process as a player starts it, from the start screen, one
 // frame of its script at a time: the party goes from the causeway to the landing's training
-// room, starts the ledge drill and Tavi fights its grunts alone in the ledge yard, a walled
-// yard cut across by a low rail whose path grid only jump links cross. The test records what
-// each grunt's brain did there: the leapers jumped the rail to reach her, the hoverer, whose
-// record names the flier that keeps off the path grid, flew over it and fought by that
-// handler, the patroller took to its route and the sentry kept its post until the fight drew
-// them in, the lifter went for a crate on its way to her, lifted it and threw it; and that
-// each fell and the drill's summary opened.
+// room, starts the ledge drill and fights its grunts in the ledge yard, a walled yard cut
+// across by a low rail whose path grid only jump links cross, from north to south. The test
+// records what each grunt's brain did there: the leapers jumped the rail to reach the heroes,
+// the hoverer, whose record names the flier that keeps off the path grid, flew over it and
+// fought by that handler, the patroller took to its route and the sentry kept its post until
+// the fight drew them in, the lifter went for a crate on its way to the heroes, lifted it and
+// threw it; that the lead's companions fought the grunts that came south without ever trying
+// to jump north; and that each grunt fell and the drill's summary opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -61,6 +62,8 @@ TEST_F(AiRoadGameTest, EachGruntFightsByItsStatesUntilItFalls)
 {
     std::set<std::string> zones;
     std::map<std::string, SGruntSeen> seen;
+    std::map<std::string, std::set<int32_t>> companionStates;
+    std::set<std::string> companionsStriking; // companions that attacked a grunt
     SFallWatch fall;
     bool summary = false;
     bool throwSwung = false, crateThrown = false;
@@ -78,9 +81,18 @@ TEST_F(AiRoadGameTest, EachGruntFightsByItsStatesUntilItFalls)
             CActor* grunt = AsActor(world->GetEntityByIndex(i));
             if (!grunt || !grunt->IsAlive()) continue;
             const std::string name = grunt->GetName().c_str();
-            if (name.rfind("ledge_", 0) != 0) continue;
             CActorAIDecision* brain = GetActorAIDecision(grunt->GetBrain());
             if (!brain) continue;
+            if (grunt->GetTeam() == kFlagTeamHero && grunt->IsAiControlled())
+            {
+                companionStates[name].insert(int32_t(brain->mState));
+                const CActor* target = GetActor(brain->mTarget);
+                if (brain->mState == uint32_t(kStateAttack) && target &&
+                    std::string(target->GetName().c_str()).rfind("ledge_", 0) == 0)
+                    companionsStriking.insert(name);
+                continue;
+            }
+            if (name.rfind("ledge_", 0) != 0) continue;
             SGruntSeen& s = seen[name];
             const int32_t state = int32_t(brain->mState);
             s.m_states.insert(state);
@@ -145,6 +157,13 @@ TEST_F(AiRoadGameTest, EachGruntFightsByItsStatesUntilItFalls)
     EXPECT_TRUE(lifter.m_carriedCrate) << "the lifter never carried the crate";
     EXPECT_TRUE(throwSwung) << "the lifter never threw the crate";
     EXPECT_TRUE(crateThrown) << "the thrown crate never broke";
+
+    // The companions fought the grunts on their side of the rail; with no link north they
+    // never tried to jump it.
+    EXPECT_EQ(companionStates.size(), 3u) << "the lead's companions were not in the yard";
+    for (const auto& [name, states] : companionStates)
+        EXPECT_FALSE(states.count(kStateNavJumping)) << name << " tried to jump the rail";
+    EXPECT_GE(companionsStriking.size(), 2u) << "the companions hardly fought";
 
     EXPECT_TRUE(summary) << "the drill's summary never opened";
 }

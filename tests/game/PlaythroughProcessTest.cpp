@@ -340,7 +340,7 @@ const SRoad kRoads[] = {
      {"demo_zone", "demo_zone2", "demo_sim_ledge"},
      "sparhall_summary",
      1,
-     {"main", "pda", "sparhall", "sparhall_summary"},
+     {"main", "pda", "sparhall", "team", "sparhall_summary"},
      nullptr},
     {"screens_team_keys.txt", {"demo_zone"}, "main", 1, {"main", "pda", "team"}, nullptr},
     {"kit.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
