@@ -85,7 +85,7 @@ enum : uint32_t
 // brain's own defaults.
 struct SBrainStats
 {
-    uint32_t m_uAIClass = 12; // the record's class value; only 9 (teleporter) is consulted
+    uint32_t m_uAIClass = 12; // the record's class value; 9 (teleporter) and 5 (flier without navigation) are consulted
     bool m_bForceRanged = false;
     int32_t m_iAlertRadius = 300;
     int32_t m_iAttackRange = 70;

@@ -65,6 +65,9 @@ const char* const kGunFragments[2] = {"gunner", "musket"};
 // Named characters whose handler fights in their own style variant.
 const char* const kStyleFragments[2] = {"captain", "chieftain"};
 
+// The class of the flier that keeps off the navigation grid, as its record's class key gives it.
+constexpr uint32_t kFlyNoNavClass = 5;
+
 // The chain action of power slot 0; slots 1 to 3 follow it.
 constexpr int32_t kPowerChainAction = 5;
 
@@ -213,6 +216,10 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
             mAIClass = (mFlagsG & (1u << 4)) ? 8 : 0;
             if (const int32_t row = actor ? NameFragmentRow(actor->GetCharacter()) : -1; row >= 0)
                 mAIClass = kNameFragments[row].m_uClass;
+            // No name marks the flier without navigation: a record that names its class
+            // ("flynonav") gets it, rather than fighting as a brawler.
+            else if (stats.m_uAIClass == kFlyNoNavClass)
+                mAIClass = kFlyNoNavClass;
         }
         mCapabilityMask = kClassTable[mAIClass].m_uCapability;
         mBehaviourKind = kClassTable[mAIClass].m_uBehaviour;

@@ -25,6 +25,7 @@ class BrainSetUpTest : public AiFixture
         plain->m_uAttackRange = 77;
         Record("far_lurker")->m_uFlagsB |= kFlagB_AiForceRanged;
         Record("blink_thing")->m_uAiClassType = 9;
+        Record("drift_thing")->m_uAiClassType = 5;
         SCharacterRecord* flyer = Record("marsh_wisp");
         flyer->m_uFlagsB |= kFlagB_AiForceRanged;
         flyer->m_uFlagsA |= kFlagA_CanFly;
@@ -37,6 +38,7 @@ class BrainSetUpTest : public AiFixture
 TEST_F(BrainSetUpTest, ClassAndSetUpFollowRecordAndKeys)
 {
     Define("tele7", "blink_thing", "enemy", {{"aitype", "7"}});
+    Define("drifter", "drift_thing", "enemy");
     Define("protect8", "plain_grunt", "enemy", {{"aitype", "8"}});
     Define("protect7", "plain_grunt", "enemy", {{"aitype", "7"}});
     Define("pack6", "plain_grunt", "enemy", {{"aitype", "6"}});
@@ -62,6 +64,8 @@ TEST_F(BrainSetUpTest, ClassAndSetUpFollowRecordAndKeys)
     } cases[] = {
         // The record's teleporter class wins over "aitype" 7.
         {"tele7", "tele_1", typeid(CAITeleporter), 0, 660.0f, 70.0f, typeid(CAITeleporterAttackHandler)},
+        // No name marks the flier without navigation: its record's class does.
+        {"drifter", "drift_1", typeid(CActorAIDecision), 5, 660.0f, 90.0f, typeid(CAIFlyNoNavAttackHandler)},
         {"protect8", "prot_1", typeid(CAIProtect), 0, 660.0f, 90.0f, typeid(CAIStandardAttackHandler)},
         {"protect7", "prot_2", typeid(CAIProtect), 0, 660.0f, 90.0f, typeid(CAIStandardAttackHandler)},
         {"pack6", "pack_1", typeid(CAIPackHunt), 0, 660.0f, 90.0f, typeid(CAIStandardAttackHandler)},

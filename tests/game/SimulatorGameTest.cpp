@@ -437,10 +437,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: four visible arenas (the one for another platform takes no slot),
-    // twenty courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 4);
-    ASSERT_EQ(sim.GetCourseCount(), 20);
+    // The demo's data: five visible arenas (the one for another platform takes no slot),
+    // twenty-one courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 5);
+    ASSERT_EQ(sim.GetCourseCount(), 21);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
