@@ -1,7 +1,8 @@
 // The warper's tricks (events2.txt) played in the program from the start screen as `--input`
-// plays it: what the warper and the conjurer do to Tavi in the yard, as a player sees it:
-// she is seized, carried off in the warper's blink and hurled; the warper blinks in beside
-// her and back to the mark it left; the conjurer's bolts, pot and burning ground come at her,
+// plays it: what the warper, the leaper and the conjurer do to Tavi in the yard, as a player
+// sees it: she is seized, carried off in the warper's blink and hurled; the warper blinks in
+// beside her and back to the mark it left; the leaper rides her back until it is thrown off;
+// the conjurer's bolts, pot and burning ground come at her,
 // its cast costs it health, its charge slows the yard, and it wears her look a moment.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "powerups/EntityPowerups.h"
 #include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -79,6 +81,7 @@ class Events2RoadGameTest : public StartingGameTest
             const std::string who = actor->GetCharacter().c_str();
             if (who == "grub_warper") WatchWarper(actor, hero);
             if (who == "grub_conjurer") WatchConjurer(actor, hero, heroStriking);
+            if (who == "grub_leaper") WatchLeaper(actor, hero);
         }
         // The bolts a cast takes back are gone by the next frame.
         m_iMostBolts = std::max(m_iMostBolts, std::min(bolts, m_iBoltsBefore));
@@ -110,6 +113,14 @@ class Events2RoadGameTest : public StartingGameTest
         m_bWarperSeen = true;
     }
 
+    void WatchLeaper(CActor* leaper, CActor* hero)
+    {
+        const bool marked = FindPowerupByName(hero, "leaper_ride", nullptr);
+        if (InNode(leaper, "leap_ride") && leaper->IsAttachedToEntity() && marked) m_bRidden = true;
+        if (m_bRidden && !leaper->IsAttachedToEntity()) m_bLetGo = true;
+        if (m_bLetGo && !leaper->IsAlive() && !marked) m_bThrownOff = true;
+    }
+
     void WatchConjurer(CActor* conjurer, CActor* hero, bool heroStriking)
     {
         if (m_ownSkin.empty()) m_ownSkin = conjurer->GetSkinName();
@@ -135,6 +146,8 @@ class Events2RoadGameTest : public StartingGameTest
     SVec3 m_warperAt = {}, m_markAt = {};
     bool m_bWarperSeen = false, m_bInMark = false;
     bool m_bSeized = false, m_bCarried = false, m_bHurled = false, m_bBlinkedBeside = false, m_bHome = false;
+    // The leaper.
+    bool m_bRidden = false, m_bLetGo = false, m_bThrownOff = false;
     // The conjurer.
     std::set<uint32_t> m_bolts;
     int32_t m_iMostBolts = 0, m_iBoltsBefore = 0;
@@ -142,7 +155,7 @@ class Events2RoadGameTest : public StartingGameTest
     bool m_bWoreHerLook = false, m_bShedHerLook = false;
 };
 
-TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffAndBlinksAboutHerTheConjurerCastsAndWearsHerLook)
+TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheConjurerCastsAndWearsHerLook)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Seized and set before the warper in her grabbed hold, carried off in its blink, hurled.
@@ -152,6 +165,11 @@ TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffAndBlinksAboutHerTheConjurerC
     // From the mark it leaves it blinks in beside her, and blinks home to the mark.
     EXPECT_TRUE(m_bBlinkedBeside);
     EXPECT_TRUE(m_bHome);
+    // The leaper rides her back with its mark on her, lets go, and is thrown off: the mark
+    // comes off her and the fall kills it.
+    EXPECT_TRUE(m_bRidden);
+    EXPECT_TRUE(m_bLetGo);
+    EXPECT_TRUE(m_bThrownOff);
     // The conjurer's volleys: two bolts a cast, twice a volley, never more than two alive
     // at once (for longer than the frame a cast takes the oldest back in); a pot; burning ground where she stands; its own health paid for the cast.
     EXPECT_GE(m_bolts.size(), 4u);
