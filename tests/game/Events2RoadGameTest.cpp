@@ -16,6 +16,8 @@
 #include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -131,8 +133,12 @@ class Events2RoadGameTest : public StartingGameTest
             conjurer->GetHealth() < m_fConjurerHealth)
             m_bPaidForCast = true;
         m_fConjurerHealth = conjurer->GetHealth();
+        const SEventActorState* state = GetEventActorState(conjurer);
+        const bool humming = state && state->m_iBeamLoopSound != -1;
+        if (InNode(conjurer, "conj_rest") && m_bHumming && !humming) m_bFellQuiet = true;
         if (InNode(conjurer, "conj_charge"))
         {
+            if (humming) m_bHumming = true;
             if (conjurer->IsChargeActive()) m_bCharging = true;
             if (GetGameObject().GetEffectiveTimeScale() < 0.9f) m_bSlowed = true;
         }
@@ -152,7 +158,7 @@ class Events2RoadGameTest : public StartingGameTest
     std::set<uint32_t> m_bolts;
     int32_t m_iMostBolts = 0, m_iBoltsBefore = 0;
     bool m_bPot = false, m_bScorchUnderHero = false, m_bPaidForCast = false, m_bCharging = false, m_bSlowed = false;
-    bool m_bWoreHerLook = false, m_bShedHerLook = false;
+    bool m_bWoreHerLook = false, m_bShedHerLook = false, m_bHumming = false, m_bFellQuiet = false;
 };
 
 TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheConjurerCastsAndWearsHerLook)
@@ -178,8 +184,11 @@ TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheConjurerC
     EXPECT_TRUE(m_bScorchUnderHero);
     EXPECT_TRUE(m_bHeroHurt);
     EXPECT_TRUE(m_bPaidForCast);
-    // Its charge winds up and, charged, slows the yard; it wears her look and sheds it.
+    // Its charge winds up humming and, charged, slows the yard; it falls quiet, wears her
+    // look and sheds it.
     EXPECT_TRUE(m_bCharging);
+    EXPECT_TRUE(m_bHumming);
+    EXPECT_TRUE(m_bFellQuiet);
     EXPECT_TRUE(m_bSlowed);
     EXPECT_TRUE(m_bWoreHerLook);
     EXPECT_TRUE(m_bShedHerLook);
