@@ -2,6 +2,7 @@
 // plays it: what the warper, the leaper and the conjurer do to Tavi in the yard, as a player
 // sees it: she is seized, carried off in the warper's blink and hurled; the warper blinks in
 // beside her and back to the mark it left; the leaper rides her back until it is thrown off;
+// the hurler lobs her into the air;
 // the conjurer's bolts, pot and burning ground come at her,
 // its cast costs it health, its charge slows the yard, and it wears her look a moment.
 #include <gtest/gtest.h>
@@ -84,6 +85,12 @@ class Events2RoadGameTest : public StartingGameTest
             if (who == "grub_warper") WatchWarper(actor, hero);
             if (who == "grub_conjurer") WatchConjurer(actor, hero, heroStriking);
             if (who == "grub_leaper") WatchLeaper(actor, hero);
+            if (who == "grub_hurler" && hero->GetOwner() == actor->GetHandle())
+            {
+                if (InNode(hero, "grabbed") && actor->GetVictim() == hero->GetHandle()) m_bGripped = true;
+                // The lob: she flies in the thrown node, well off the ground.
+                if (m_bGripped && InNode(hero, "thrownfwdloop") && hero->GetOrigin().z > 30.0f) m_bLobbed = true;
+            }
         }
         // The bolts a cast takes back are gone by the next frame.
         m_iMostBolts = std::max(m_iMostBolts, std::min(bolts, m_iBoltsBefore));
@@ -152,6 +159,8 @@ class Events2RoadGameTest : public StartingGameTest
     SVec3 m_warperAt = {}, m_markAt = {};
     bool m_bWarperSeen = false, m_bInMark = false;
     bool m_bSeized = false, m_bCarried = false, m_bHurled = false, m_bBlinkedBeside = false, m_bHome = false;
+    // The hurler.
+    bool m_bGripped = false, m_bLobbed = false;
     // The leaper.
     bool m_bRidden = false, m_bLetGo = false, m_bThrownOff = false;
     // The conjurer.
@@ -161,7 +170,7 @@ class Events2RoadGameTest : public StartingGameTest
     bool m_bWoreHerLook = false, m_bShedHerLook = false, m_bHumming = false, m_bFellQuiet = false;
 };
 
-TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheConjurerCastsAndWearsHerLook)
+TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheHurlerLobsHerTheConjurerCastsAndWearsHerLook)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Seized and set before the warper in her grabbed hold, carried off in its blink, hurled.
@@ -171,6 +180,9 @@ TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheConjurerC
     // From the mark it leaves it blinks in beside her, and blinks home to the mark.
     EXPECT_TRUE(m_bBlinkedBeside);
     EXPECT_TRUE(m_bHome);
+    // The hurler grips her and lobs her into the air.
+    EXPECT_TRUE(m_bGripped);
+    EXPECT_TRUE(m_bLobbed);
     // The leaper rides her back with its mark on her, lets go, and is thrown off: the mark
     // comes off her and the fall kills it.
     EXPECT_TRUE(m_bRidden);
