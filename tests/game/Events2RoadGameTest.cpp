@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -23,7 +22,6 @@
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
-#include "simulator/Simulator.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -46,13 +44,8 @@ class Events2RoadGameTest : public StartingGameTest
     {
         const auto look = [&](uint32_t)
         {
-            if (std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall_summary") == 0) m_bSummary = true;
-            CSimulator& sim = GetSimulator();
-            if (sim.IsCourseActive())
-                if (const SSimulatorCourse* c = sim.GetCourse(sim.GetCourseState().m_uCourse))
-                    m_course = c->m_name.c_str();
-            m_zone = PlayingZone();
-            if (m_course == "warper_tricks") Watch();
+            m_watch.Look(GetMenuMgr().GetLiveMenuName());
+            if (m_watch.m_course == "warper_tricks") Watch();
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "events2.txt", look));
     }
@@ -151,8 +144,8 @@ class Events2RoadGameTest : public StartingGameTest
         }
     }
 
-    std::string m_course, m_zone, m_ownSkin;
-    bool m_bSummary = false;
+    SCourseWatch m_watch;
+    std::string m_ownSkin;
     float m_fHeroHealth = 0.0f, m_fConjurerHealth = 0.0f;
     bool m_bHeroHurt = false;
     // The warper.
@@ -204,11 +197,6 @@ TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheHurlerLob
     EXPECT_TRUE(m_bSlowed);
     EXPECT_TRUE(m_bWoreHerLook);
     EXPECT_TRUE(m_bShedHerLook);
-    CSimulator& sim = GetSimulator();
-    const SSimulatorCourse* tricks = sim.GetCourse(sim.FindCourseByName(handle_str<0>("warper_tricks")));
-    ASSERT_NE(tricks, nullptr);
-    EXPECT_NE(tricks->m_uState & SSimulatorCourse::kStateCompleted, 0);
-    EXPECT_TRUE(m_bSummary);
-    EXPECT_EQ(m_zone, "demo_zone2");
+    m_watch.ExpectWonAndLeftFor("warper_tricks", "demo_zone2");
 }
 } // namespace
