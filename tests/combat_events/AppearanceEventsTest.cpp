@@ -161,6 +161,15 @@ class AppearanceEventsTest : public ActorTest
         if (actor) actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         return actor;
     }
+    // The handles of the world's weapon pickups.
+    std::vector<uint32_t> Pickups() const
+    {
+        std::vector<uint32_t> found;
+        for (int32_t i = 0; GetWorld() && i < CWorld::kSlots; ++i)
+            if (CEntity* entity = GetWorld()->GetEntityByIndex(i); entity && AsPickupWeapon(entity))
+                found.push_back(entity->GetHandle());
+        return found;
+    }
     // The lead hero of player 0, standing on the floor.
     CActor* Hero()
     {
@@ -379,6 +388,45 @@ class AppearanceEventsCrowdTest : public AppearanceEventsTest
   protected:
     bool WithZoneEnemies() const override { return false; }
 };
+
+// The dropped weapon's place and push are relative to where the dropper faces: a quarter
+// turn puts "ahead" along +y. Offsets beyond the 16-bit range stand at its end.
+TEST_F(AppearanceEventsCrowdTest, ADroppedWeaponLandsWhereItsDropperFaces)
+{
+    const int32_t club = GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>());
+    ASSERT_NE(club, -1);
+    const SVec3 at = {-700.0f, -600.0f, 0.0f};
+    const struct
+    {
+        const char* attributes;
+        SVec3 offset; // from the dropper, who faces +y
+    } cases[] = {
+        {R"(relative_pos="40 0 10" no_set_extents="true")", {0.0f, 40.0f, 10.0f}},
+        {R"(relative_pos="0 -80 0" no_set_extents="true")", {80.0f, 0.0f, 0.0f}},
+        {R"(relative_pos="90000 0 0" no_set_extents="true")", {0.0f, 32767.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        CActor* dropper = Grunt(at);
+        ASSERT_NE(dropper, nullptr);
+        dropper->SetAngles({0.0f, 0.0f, 1.5707964f});
+        dropper->EquipWeapon(club, false, false, false);
+        const std::vector<uint32_t> before = Pickups();
+        Make<CCEDropPickupWeapon>("ce_drop_pickup_weapon", c.attributes)->Execute(dropper, dropper);
+        EXPECT_EQ(dropper->GetCurrentWeapon(), -1) << c.attributes;
+        CEntity* dropped = nullptr;
+        for (uint32_t handle : Pickups())
+            if (std::find(before.begin(), before.end(), handle) == before.end()) dropped = GetEntity(handle);
+        ASSERT_NE(dropped, nullptr) << c.attributes;
+        const SVec3 o = dropped->GetOrigin();
+        EXPECT_NEAR(o.x, at.x + c.offset.x, 0.5f) << c.attributes;
+        EXPECT_NEAR(o.y, at.y + c.offset.y, 0.5f) << c.attributes;
+        EXPECT_NEAR(o.z, at.z + c.offset.z, 0.5f) << c.attributes;
+        dropped->Remove(nullptr, 0.0f, false);
+        dropper->Remove(nullptr, 0.0f, false);
+        ASSERT_TRUE(RunFor(0.02f));
+    }
+}
 
 TEST_F(AppearanceEventsCrowdTest, VictimModelSkinAndWeaponEvents)
 {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
+#include "simulator/Simulator.h"
 #include "support/ProgramRun.h"
 
 // Loads tests/game/input/playthrough/<name> and its "# seconds:" header as a count of
@@ -78,6 +80,33 @@ inline std::string PlayingZone()
 {
     return GetMap().IsZoneActive() ? std::string(GetMap().GetCurrentZoneName()) : std::string();
 }
+
+// A training-room road's course as its look follows it: the last course that ran, the
+// zone that plays, and whether a course's summary opened.
+struct SCourseWatch
+{
+    std::string m_course, m_zone;
+    bool m_bSummary = false;
+
+    void Look(const char* liveMenu)
+    {
+        if (std::strcmp(liveMenu, "sparhall_summary") == 0) m_bSummary = true;
+        CSimulator& sim = GetSimulator();
+        if (sim.IsCourseActive())
+            if (const SSimulatorCourse* c = sim.GetCourse(sim.GetCourseState().m_uCourse)) m_course = c->m_name.c_str();
+        m_zone = PlayingZone();
+    }
+    // The named course was won, its summary opened, and the road ends in the zone named.
+    void ExpectWonAndLeftFor(const char* name, const char* zone) const
+    {
+        CSimulator& sim = GetSimulator();
+        const SSimulatorCourse* course = sim.GetCourse(sim.FindCourseByName(handle_str<0>(name)));
+        ASSERT_NE(course, nullptr) << name;
+        EXPECT_NE(course->m_uState & SSimulatorCourse::kStateCompleted, 0) << name;
+        EXPECT_TRUE(m_bSummary) << name;
+        EXPECT_EQ(m_zone, zone) << name;
+    }
+};
 
 // The first instance of an item type in the inventory's chain; the null reference when none.
 inline SItemHandle FindItemInstance(const char* type)

@@ -20,12 +20,14 @@
 #include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "gap/Math.h"
 #include "powerups/EntityPowerups.h"
 #include "render/ActorMotion.h"
 #include "render/AttachmentBones.h"
@@ -57,14 +59,15 @@ bool ParseTriple(const char* value, int16_t (&out)[3])
     return true;
 }
 
-// " %f %f %f", each number truncated.
+// " %f %f %f", each number truncated; a number beyond the 16-bit range stands at its end
+// of the range, and one that is no number counts as 0.
 bool ParseTripleF(const char* value, int16_t (&out)[3])
 {
     float a = 0.0f, b = 0.0f, c = 0.0f;
     if (!value || ScanThreeFloats(value, a, b, c) != 3) return false;
-    out[0] = int16_t(a);
-    out[1] = int16_t(b);
-    out[2] = int16_t(c);
+    out[0] = ClampToInt<int16_t>(a);
+    out[1] = ClampToInt<int16_t>(b);
+    out[2] = ClampToInt<int16_t>(c);
     return true;
 }
 
@@ -593,21 +596,24 @@ void CCEDropPickupWeapon::CopyFrom(const CCombatNodeEvent* source)
 void CCEDropPickupWeapon::Execute(CActor* owner, CActor*)
 {
     if (!owner) return;
-    // The actor's transform: its facing yaw about z and its origin.
-    const float yaw = owner->GetAngles().z * 3.14159265f / 180.0f;
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    auto turn = [&](const int16_t(&v)[3]) {
-        return SVec3{float(v[0]) * c - float(v[1]) * s, float(v[0]) * s + float(v[1]) * c, float(v[2])};
-    };
+    // The actor's world transform (its angles are radians): the relative velocity turns
+    // with its rotation, the relative position is a point in it.
+    Gap::Math::igMatrix44f world;
+    owner->GetTransform(world);
+    const auto vec = [](const int16_t(&v)[3]) { return Gap::Math::igVec3f{float(v[0]), float(v[1]), float(v[2])}; };
     const bool zeroVel = !m_aiVelocity[0] && !m_aiVelocity[1] && !m_aiVelocity[2];
     const bool zeroPos = !m_aiPosition[0] && !m_aiPosition[1] && !m_aiPosition[2];
-    SVec3 velocity = zeroVel ? SVec3{0.0f, 0.0f, (m_uDropFlags & 4u) ? 1.0f : 0.0f} : turn(m_aiVelocity);
+    SVec3 velocity = {0.0f, 0.0f, (m_uDropFlags & 4u) ? 1.0f : 0.0f};
+    if (!zeroVel)
+    {
+        const Gap::Math::igVec3f v = world.transformVector(vec(m_aiVelocity));
+        velocity = {v.x, v.y, v.z};
+    }
     SVec3 position = {0.0f, 0.0f, 0.0f};
     if (!zeroPos)
     {
-        const SVec3 offset = turn(m_aiPosition);
-        const SVec3& o = owner->GetOrigin();
-        position = {o.x + offset.x, o.y + offset.y, o.z + offset.z};
+        const Gap::Math::igVec3f p = world.transformPoint(vec(m_aiPosition));
+        position = {p.x, p.y, p.z};
     }
     else if (m_uDropFlags & 8u)
         position = owner->GetOrigin();
