@@ -1,7 +1,9 @@
 // The weapons road (kit_weapons.txt) played in the program from the start screen as
 // `--input` plays it: in the landing's weapons corner the driftwood club is laid before
-// the lead, who takes it up into his hand in the club's own style and lets it fall again,
-// where it lies as a club to be taken up once more.
+// the lead, who takes it up into his hand in the club's own style and lets it fall again
+// for the ferry oar, so that the club lies as a club to be taken up once more; with the oar
+// in hand, in the oar's own style, the lead swings it at the grub that comes up, and the
+// blow that harms the grub wears the oar out: it breaks and leaves the hand for good.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,15 +25,17 @@ class KitWeaponsRoadGameTest : public StartingGameTest
 {
 };
 
-// A club lying in the world: a weapon pickup of the given weapon other than the one laid.
+// A weapon lying in the world: a live weapon pickup of the given weapon other than the one laid.
 bool ClubLiesDropped(int32_t club, uint32_t laid)
 {
     bool found = false;
+    if (club == -1) return false;
     CStaticQuery* query = CreateQueryOfClassName("pickupweaponent");
     while (query && !query->IsEmpty())
     {
         CEntity* e = query->GetFirst();
-        if (CPickupWeaponEntity* pickup = AsPickupWeapon(e))
+        // A pickup killed this frame (a weapon that broke) lies there no more.
+        if (CPickupWeaponEntity* pickup = AsPickupWeapon(e); pickup && !pickup->IsDead())
             found |= pickup->GetHandle() != laid && pickup->GetWeapon() == club;
         query->CombineEntity(kQueryRemove, e->GetHandle());
     }
@@ -66,9 +70,43 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
         if (inHand && !holding && hero->GetCurrentWeapon() == -1 && ClubLiesDropped(club, laidHandle))
             dropped = true;
     };
-    ASSERT_TRUE(PlayWholeRoad(*this, "kit_weapons.txt", look));
+    // The oar: in the hand in its own style, swung at the grub, worn out by the blow that
+    // harms it, and gone from the hand without a pickup left behind.
+    bool oarInHand = false, swung = false, grubHurt = false, broke = false, oarLies = false;
+    float grubHealth = -1.0f;
+    const auto lookOar = [&]()
+    {
+        if (PlayingZone() != "demo_zone2") return;
+        CActor* hero = GetActor(GetPlayerActor(0));
+        if (!hero) return;
+        const int32_t oar = GetWeapons().FindWeapon("demo_oar");
+        const bool holding = oar != -1 && hero->GetCurrentWeapon() == oar &&
+                             hero->GetBoltOnModel(CActor::kWeaponSlot) != nullptr;
+        const CFightStyle* style = hero->GetOverrideStyle();
+        if (holding && style && std::string(style->GetPathName()->c_str()) == "data/fightstyles/oar_swing")
+            oarInHand = true;
+        const CCombatNode* node = hero->GetCurrentNode();
+        if (holding && node && std::string(node->GetName()->c_str()) == "attack1" && style &&
+            std::string(style->GetPathName()->c_str()) == "data/fightstyles/oar_swing")
+            swung = true;
+        if (const CActor* grub = AsActor(GetWorld()->FindEntityByName("corner_grub_1")))
+        {
+            // Only the blows struck while the oar is in hand count.
+            if (grubHealth >= 0.0f && grub->GetHealth() < grubHealth && swung && !broke) grubHurt = true;
+            grubHealth = grub->GetHealth();
+        }
+        if (oarInHand && swung && !holding && hero->GetCurrentWeapon() == -1 && hero->GetWeaponDurability() == 0.0f)
+            broke = true;
+        if (broke) oarLies = oarLies || ClubLiesDropped(oar, 0);
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "kit_weapons.txt", [&](uint32_t frame) { look(frame), lookOar(); }));
     EXPECT_TRUE(laid) << "the corner lays the club down";
     EXPECT_TRUE(tookUp) << "the club's own style takes it up";
     EXPECT_TRUE(inHand) << "the club in the lead's hand, gone from the ground";
     EXPECT_TRUE(dropped) << "let fall, the club lies on the ground again";
+    EXPECT_TRUE(oarInHand) << "the oar taken up into the hand in its own style";
+    EXPECT_TRUE(swung) << "the oar swung in its style's attack";
+    EXPECT_TRUE(grubHurt) << "the swing harms the grub";
+    EXPECT_TRUE(broke) << "the blow wears the oar out and it leaves the hand";
+    EXPECT_FALSE(oarLies) << "a broken oar leaves nothing to take up";
 }
