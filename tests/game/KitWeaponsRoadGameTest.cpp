@@ -3,9 +3,12 @@
 // the lead, who takes it up into his hand in the club's own style and lets it fall again
 // for the ferry oar, so that the club lies as a club to be taken up once more; with the oar
 // in hand, in the oar's own style, the lead swings it at the grub that comes up, and the
-// blow that harms the grub wears the oar out: it breaks and leaves the hand for good.
+// blow that harms the grub wears the oar out: it breaks and leaves the hand for good. Last
+// the lead mans the corner's mounted gun: the stick turns and tilts it without moving him,
+// the attack fires it, the guard lets it go, and he walks off level again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "GameFixture.h"
@@ -15,6 +18,7 @@
 #include "characters/weapons/Weapons.h"
 #include "collision/Query.h"
 #include "combat/nodes/CombatNode.h"
+#include "combat/handlers/WeaponHandlers.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
@@ -99,7 +103,49 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
             broke = true;
         if (broke) oarLies = oarLies || ClubLiesDropped(oar, 0);
     };
-    ASSERT_TRUE(PlayWholeRoad(*this, "kit_weapons.txt", [&](uint32_t frame) { look(frame), lookOar(); }));
+    // The mounted gun: manned (locked in place), aimed by the stick inside its limits, fired,
+    // and let go, after which the lead stands level and walks again.
+    bool manned = false, aimed = false, fired = false, leftGun = false, walkedOff = false, stayedPut = true;
+    SVec3 mannedAt{}, leftAt{};
+    float firstHeading = 0.0f;
+    const auto lookGun = [&]()
+    {
+        if (PlayingZone() != "demo_zone2") return;
+        CActor* hero = GetActor(GetPlayerActor(0));
+        if (!hero) return;
+        const CCombatNode* node = hero->GetCurrentNode();
+        const std::string name = node ? node->GetName()->c_str() : "";
+        const bool onGun = name == "bfg_aim" || name == "bfg_fire";
+        if (onGun && !manned)
+        {
+            manned = (hero->GetControlFlags(0) & 0x80) != 0;
+            mannedAt = hero->GetOrigin();
+            firstHeading = hero->GetAngles().z;
+        }
+        if (manned && onGun)
+        {
+            const SVec3& a = hero->GetAngles();
+            const SVec3 o = hero->GetOrigin();
+            stayedPut = stayedPut && std::hypot(o.x - mannedAt.x, o.y - mannedAt.y) < 8.0f;
+            if (std::fabs(a.z - firstHeading) > 0.5f && a.z >= kMountedHeadingMin - 1e-4f &&
+                a.z <= kMountedHeadingMax + 1e-4f && a.y <= kMountedElevationMax + 1e-4f &&
+                a.y >= kMountedElevationMin - 1e-4f)
+                aimed = true;
+            if (name == "bfg_fire" && hero->GetLastTraceTime() >= 0.0f) fired = true;
+        }
+        if (manned && name == "bfg_end" && !leftGun)
+        {
+            leftGun = !(hero->GetControlFlags(0) & 0x80) && hero->GetAngles().y == 0.0f;
+            leftAt = hero->GetOrigin();
+        }
+        if (leftGun && !onGun)
+        {
+            const SVec3 o = hero->GetOrigin();
+            if (std::hypot(o.x - leftAt.x, o.y - leftAt.y) > 60.0f && hero->GetAngles().y == 0.0f) walkedOff = true;
+        }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "kit_weapons.txt",
+                              [&](uint32_t frame) { look(frame), lookOar(), lookGun(); }));
     EXPECT_TRUE(laid) << "the corner lays the club down";
     EXPECT_TRUE(tookUp) << "the club's own style takes it up";
     EXPECT_TRUE(inHand) << "the club in the lead's hand, gone from the ground";
@@ -109,4 +155,10 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
     EXPECT_TRUE(grubHurt) << "the swing harms the grub";
     EXPECT_TRUE(broke) << "the blow wears the oar out and it leaves the hand";
     EXPECT_FALSE(oarLies) << "a broken oar leaves nothing to take up";
+    EXPECT_TRUE(manned) << "the lead mans the mounted gun";
+    EXPECT_TRUE(stayedPut) << "on the gun the stick aims and never moves the lead";
+    EXPECT_TRUE(aimed) << "the stick turns the gun inside its limits";
+    EXPECT_TRUE(fired) << "the attack fires the gun";
+    EXPECT_TRUE(leftGun) << "the guard lets the gun go, the lead level again";
+    EXPECT_TRUE(walkedOff) << "off the gun the lead walks away upright";
 }
