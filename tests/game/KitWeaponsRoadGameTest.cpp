@@ -76,7 +76,7 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
     };
     // The oar: in the hand in its own style, swung at the grub, worn out by the blow that
     // harms it, and gone from the hand without a pickup left behind.
-    bool oarInHand = false, swung = false, grubHurt = false, broke = false, oarLies = false;
+    bool oarInHand = false, swung = false, recoil = false, grubHurt = false, broke = false, oarLies = false;
     float grubHealth = -1.0f;
     const auto lookOar = [&]()
     {
@@ -92,7 +92,11 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
         const CCombatNode* node = hero->GetCurrentNode();
         if (holding && node && std::string(node->GetName()->c_str()) == "attack1" && style &&
             std::string(style->GetPathName()->c_str()) == "data/fightstyles/oar_swing")
+        {
             swung = true;
+            // The swing is the weapon's own node: it sets when the oar may swing again.
+            recoil = recoil || hero->GetNextFireTime() > 0.0f;
+        }
         if (const CActor* grub = AsActor(GetWorld()->FindEntityByName("corner_grub_1")))
         {
             // Only the blows struck while the oar is in hand count.
@@ -152,6 +156,7 @@ TEST_F(KitWeaponsRoadGameTest, TheLeadTakesUpTheClubInItsStyleAndLetsItFall)
     EXPECT_TRUE(dropped) << "let fall, the club lies on the ground again";
     EXPECT_TRUE(oarInHand) << "the oar taken up into the hand in its own style";
     EXPECT_TRUE(swung) << "the oar swung in its style's attack";
+    EXPECT_TRUE(recoil) << "the swing waits out the oar's recoil";
     EXPECT_TRUE(grubHurt) << "the swing harms the grub";
     EXPECT_TRUE(broke) << "the blow wears the oar out and it leaves the hand";
     EXPECT_FALSE(oarLies) << "a broken oar leaves nothing to take up";
