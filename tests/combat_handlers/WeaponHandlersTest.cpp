@@ -115,6 +115,21 @@ TEST_F(WeaponHandlers, TheMountedGunAimsInsideItsLimitsAndNeverMoves)
     EXPECT_EQ(m_pActor->GetControlFlags(1) & 0x06, 0x06);
 }
 
+// Getting off the gun frees the actor and levels it: the gun's elevation stays with the
+// gun, the heading with the actor.
+TEST_F(WeaponHandlers, GettingOffTheMountedGunLevelsTheActorAndFreesIt)
+{
+    m_pActor->SetPlayerIndex(0);
+    GetCombatNodeHandler("ch_bfg")->OnEnter(m_pActor, nullptr, nullptr);
+    m_pActor->SetAnglesNow({0.0f, -0.42f, 2.0f});
+    GetCombatNodeHandler("ch_bfgend")->OnEnter(m_pActor, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(m_pActor->GetAngles().x, 0.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetAngles().y, 0.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetAngles().z, 2.0f);
+    EXPECT_FALSE(m_pActor->GetControlFlags(0) & 0x80);
+    EXPECT_EQ(m_pActor->GetControlFlags(1) & 0x06, 0x06);
+}
+
 TEST_F(WeaponHandlers, AnAiActorLeavesTheMountedGunForIdle)
 {
     m_pActor->SetAiControlled(true);

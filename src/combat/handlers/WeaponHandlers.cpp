@@ -45,6 +45,14 @@ void Mount(CActor* actor, uint8_t moveBits)
     actor->SetVelocity({0.0f, 0.0f, 0.0f});
 }
 
+// Getting off the gun also levels the actor, keeping its heading: the gun's tilt is the
+// gun's, and an actor left tilted would walk away leaning at the gun's elevation.
+void LeaveGun(CActor* actor)
+{
+    Dismount(actor);
+    actor->SetAnglesNow({0.0f, 0.0f, actor->GetAngles().z});
+}
+
 float Clamp(float value, float low, float high)
 {
     return value < low ? low : value > high ? high : value;
@@ -188,10 +196,10 @@ void CCHBFGFire::OnEnter(CActor* actor, const SActorControl* control, SNodeStart
 
 void CCHBFGEnd::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*)
 {
-    if (actor) Dismount(actor);
+    if (actor) LeaveGun(actor);
 }
 
 void CCHBFGEnd::OnExit(CActor* actor)
 {
-    if (actor) Dismount(actor);
+    if (actor) LeaveGun(actor);
 }
