@@ -4,8 +4,9 @@
 // trial yard brings in one after another. Each echo runs its own boss state and tactic: the
 // test records the boss states each enters, what its tactic does in the yard (Umbrath's leap,
 // Vantrok's lightning and collapse, Sylquine's heals of its partner, Ghorrat's coming in at
-// its marks, Skellow's flight and its slams from the air), which of them struck the party,
-// and that every one fell before the trials' summary opened.
+// its marks, Skellow's flight and its slams from the air), the yard's props their tactics
+// move (Umbrath's snap mark, Ghorrat's deck gun held at its rest), which of them struck the
+// party, and that every one fell before the trials' summary opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -74,6 +75,7 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
     SFallWatch fall, partner;
     std::set<uint32_t> vantrokModes;
     bool ghorratAtAMark = false, marrockHealed = false, summary = false;
+    bool snapFollowedUmbrath = false, gunHeldAtRest = false;
     float marrockHealth = -1.0f, partyHealth = -1.0f;
     const auto look = [&](uint32_t)
     {
@@ -102,6 +104,24 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
             s.m_flew = s.m_flew || boss->IsFlying();
             if (gBossId == 14) vantrokModes.insert(gBossWords[2]);
             if (std::string(name) == "trial_ghorrat") ghorratAtAMark = ghorratAtAMark || AtAMark(boss->GetOrigin());
+        }
+        // The props the tactics move: Umbrath's snap mark goes with it, and Ghorrat's deck
+        // gun is held level at its rest (it was set down tilted beside it).
+        const CActor* umbrath = AsActor(world->FindEntityByName("trial_umbrath"));
+        const CEntity* snap = world->FindEntityByName("umbrath_snap");
+        if (umbrath && umbrath->IsAlive() && snap && gBossId == 8)
+        {
+            const SVec3 &a = umbrath->GetOrigin(), &b = snap->GetOrigin();
+            snapFollowedUmbrath = snapFollowedUmbrath || (std::hypot(a.x - b.x, a.y - b.y) < 1.0f);
+        }
+        const CActor* ghorrat = AsActor(world->FindEntityByName("trial_ghorrat"));
+        const CEntity* gun = world->FindEntityByName("the_gun");
+        const CEntity* rest = world->FindEntityByName("gun_reset_pos");
+        if (ghorrat && ghorrat->IsAlive() && gun && rest)
+        {
+            const SVec3 &g = gun->GetOrigin(), &r = rest->GetOrigin();
+            gunHeldAtRest = gunHeldAtRest ||
+                            (std::hypot(g.x - r.x, g.y - r.y) < 1.0f && std::fabs(gun->GetAngles().x) < 0.001f);
         }
         if (CActor* marrock = AsActor(world->FindEntityByName("Marrock")); marrock && marrock->IsAlive())
         {
@@ -147,6 +167,8 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
     EXPECT_TRUE(vantrokModes.count(3)) << "Vantrok's echo never brought its structure down";
     EXPECT_TRUE(marrockHealed) << "Sylquine's echo never healed Marrock";
     EXPECT_TRUE(ghorratAtAMark) << "Ghorrat's echo never came in at one of the yard's marks";
+    EXPECT_TRUE(snapFollowedUmbrath) << "Umbrath's snap mark never followed its echo";
+    EXPECT_TRUE(gunHeldAtRest) << "Ghorrat's echo never held its deck gun level at its rest";
     EXPECT_TRUE(seen["trial_skellow"].m_flew) << "Skellow's echo never took to the air";
     EXPECT_TRUE(seen["trial_skellow"].m_nodes.count("flier_slam")) << "Skellow's echo never slammed";
     // The blows the party took, each while one echo stood alone (Sylquine's beside Marrock).
