@@ -1,11 +1,13 @@
-// The boss trials' road played in process as a player starts it, from the start screen, one
-// frame of its script at a time: the party goes from the causeway to the landing's training
-// room, starts the boss trials (the course list's last) and fights the five bosses' echoes the
-// trial yard brings in one after another. Each echo runs its own boss state and tactic: the
+// The boss trials' road played in process as a player starts it, from the start screen, one frame
+// of its script at a time: the party goes from the causeway to the landing's training room, starts
+// the boss trials (the course list's last) and fights the five bosses' echoes the trial yard
+// brings in one after another (Vantrok's twice). Each echo runs its own boss state and tactic: the
 // test records the boss states each enters, what its tactic does in the yard (Umbrath's leap,
-// Vantrok's lightning and collapse, Sylquine's heals of its partner, Ghorrat's coming in at
-// its marks, Skellow's flight and its slams from the air), which of them struck the party,
-// and that every one fell before the trials' summary opened.
+// Vantrok's lightning and collapse, Sylquine's heals of its partner, Ghorrat's coming in at its
+// marks, Skellow's flight and its slams from the air), the yard's props their tactics move
+// (Umbrath's snap mark, Ghorrat's deck gun held at its rest), Vantrok's second coming with its
+// shield raised, which of them struck the party, and that every one fell before the trials'
+// summary opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -74,6 +76,8 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
     SFallWatch fall, partner;
     std::set<uint32_t> vantrokModes;
     bool ghorratAtAMark = false, marrockHealed = false, summary = false;
+    bool snapFollowedUmbrath = false, gunHeldAtRest = false, shieldFedByNoMachine = false;
+    std::set<uint32_t> vantrokEchoes;
     float marrockHealth = -1.0f, partyHealth = -1.0f;
     const auto look = [&](uint32_t)
     {
@@ -102,6 +106,33 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
             s.m_flew = s.m_flew || boss->IsFlying();
             if (gBossId == 14) vantrokModes.insert(gBossWords[2]);
             if (std::string(name) == "trial_ghorrat") ghorratAtAMark = ghorratAtAMark || AtAMark(boss->GetOrigin());
+        }
+        // The props the tactics move: Umbrath's snap mark goes with it, and Ghorrat's deck
+        // gun is held level at its rest (it was set down tilted beside it).
+        const CActor* umbrath = AsActor(world->FindEntityByName("trial_umbrath"));
+        const CEntity* snap = world->FindEntityByName("umbrath_snap");
+        if (umbrath && umbrath->IsAlive() && snap && gBossId == 8)
+        {
+            const SVec3 &a = umbrath->GetOrigin(), &b = snap->GetOrigin();
+            snapFollowedUmbrath = snapFollowedUmbrath || (std::hypot(a.x - b.x, a.y - b.y) < 1.0f);
+        }
+        // Vantrok's echo comes twice; the second time its shield stands in the yard and its
+        // tactic counts the machines that feed it: none.
+        const CActor* vantrok = AsActor(world->FindEntityByName("trial_vantrok"));
+        if (vantrok && vantrok->IsAlive())
+        {
+            vantrokEchoes.insert(vantrok->GetHandle());
+            shieldFedByNoMachine = shieldFedByNoMachine ||
+                                   (gBossId == 14 && world->FindEntityByName("vantrok_shield") && gBossWords[3] == 0);
+        }
+        const CActor* ghorrat = AsActor(world->FindEntityByName("trial_ghorrat"));
+        const CEntity* gun = world->FindEntityByName("the_gun");
+        const CEntity* rest = world->FindEntityByName("gun_reset_pos");
+        if (ghorrat && ghorrat->IsAlive() && gun && rest)
+        {
+            const SVec3 &g = gun->GetOrigin(), &r = rest->GetOrigin();
+            gunHeldAtRest = gunHeldAtRest ||
+                            (std::hypot(g.x - r.x, g.y - r.y) < 1.0f && std::fabs(gun->GetAngles().x) < 0.001f);
         }
         if (CActor* marrock = AsActor(world->FindEntityByName("Marrock")); marrock && marrock->IsAlive())
         {
@@ -147,6 +178,10 @@ TEST_F(BossesRoadGameTest, TheTrialsBringEachBossInTurnWhoseStateAndTacticPlayOu
     EXPECT_TRUE(vantrokModes.count(3)) << "Vantrok's echo never brought its structure down";
     EXPECT_TRUE(marrockHealed) << "Sylquine's echo never healed Marrock";
     EXPECT_TRUE(ghorratAtAMark) << "Ghorrat's echo never came in at one of the yard's marks";
+    EXPECT_TRUE(snapFollowedUmbrath) << "Umbrath's snap mark never followed its echo";
+    EXPECT_TRUE(gunHeldAtRest) << "Ghorrat's echo never held its deck gun level at its rest";
+    EXPECT_EQ(vantrokEchoes.size(), 2u) << "Vantrok's echo did not come back after Skellow's fell";
+    EXPECT_TRUE(shieldFedByNoMachine) << "Vantrok's second echo never counted its shield's machines";
     EXPECT_TRUE(seen["trial_skellow"].m_flew) << "Skellow's echo never took to the air";
     EXPECT_TRUE(seen["trial_skellow"].m_nodes.count("flier_slam")) << "Skellow's echo never slammed";
     // The blows the party took, each while one echo stood alone (Sylquine's beside Marrock).
