@@ -1,0 +1,110 @@
+// The lookout's nook road (camera.txt) played in the program from the start screen as
+// `--input` plays it: two players on one machine reach the landing, the shared view keeps
+// both heroes on the screen as they walk, the leader's step into the nook raises the
+// lookout's mark and the nook's camera magnet takes the view from it; pad 1 pulled out holds
+// the game on the lost-controller prompt until the pad is back and answers; leaving the
+// nook gives the view back to the follow camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+constexpr int32_t kMagnetMode = 9;
+
+class CameraRoadGameTest : public StartingGameTest
+{
+};
+
+CEntity* FindNamed(const char* name)
+{
+    IWorld* world = GetWorld();
+    for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        if (CEntity* entity = world->GetEntityByIndex(i))
+            if (entity->GetName().c_str() && std::string(entity->GetName().c_str()) == name) return entity;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThePlay)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    int32_t mostPlayers = 0;
+    // The shared view: the farthest either hero stood from the view's middle while both
+    // walked the landing outside the magnet (1 is the screen's edge).
+    float farthest = 0.0f;
+    bool magnetWithoutMark = false, markSeen = false, magnet = false, eyeAtMark = false, followAfter = false;
+    bool prompt = false, heldWhileUp = true, closed = false;
+    SVec3 heldAt{0, 0, 0};
+    float timeAtPrompt = -1.0f;
+    const auto look = [&](uint32_t)
+    {
+        mostPlayers = std::max(mostPlayers, GetMultiplayer().GetActivePlayerCount());
+        if (PlayingZone() != "demo_zone2") return;
+        CZephraCamera& camera = GetCamera();
+        CActor* first = GetActor(GetPlayerActor(0));
+        CEntity* mark = FindNamed("camera_nook_mark");
+        markSeen = markSeen || mark;
+        if (camera.GetMode() == kMagnetMode && !mark) magnetWithoutMark = true;
+        if (camera.GetMode() == kMagnetMode)
+        {
+            magnet = true;
+            if (mark)
+            {
+                const SVec3 d{camera.GetEye()->x - mark->GetOrigin().x, camera.GetEye()->y - mark->GetOrigin().y,
+                              camera.GetEye()->z - mark->GetOrigin().z};
+                eyeAtMark = eyeAtMark || std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < 40.0f;
+            }
+        }
+        else if (magnet && closed)
+            followAfter = true;
+        else if (!magnet && camera.GetMode() == 0 && !GetHud().IsCinematic() &&
+                 GetMultiplayer().GetActivePlayerCount() == 2 && !popup.IsOpen())
+            for (int32_t p = 0; p < 2; ++p)
+                if (const CActor* hero = GetActor(GetPlayerActor(p)))
+                {
+                    SVec3 seen;
+                    camera.ProjectPoint(hero->GetOrigin(), 0.0f, &seen);
+                    farthest = std::max(farthest, std::max(std::fabs(seen.x), std::fabs(seen.y)));
+                }
+        const bool up = popup.IsLayerOpen(CMultiplayer::kControllerLayer);
+        if (up && first)
+        {
+            if (!prompt)
+            {
+                heldAt = first->GetOrigin();
+                timeAtPrompt = GetGame()->GetGameTime();
+            }
+            prompt = true;
+            heldWhileUp = heldWhileUp && GetGame()->GetGameTime() == timeAtPrompt && first->GetOrigin().x == heldAt.x &&
+                          first->GetOrigin().y == heldAt.y;
+        }
+        if (prompt && !up) closed = true;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "camera.txt", look));
+    EXPECT_EQ(mostPlayers, 2) << "pad 1 plays beside the first";
+    EXPECT_GT(farthest, 0.0f);
+    EXPECT_LE(farthest, 0.85f) << "the shared view keeps both heroes on the screen";
+    EXPECT_TRUE(markSeen) << "the nook's step raised the lookout's mark";
+    EXPECT_FALSE(magnetWithoutMark) << "the magnet has no eye before the mark";
+    EXPECT_TRUE(magnet) << "the nook's magnet never took the view";
+    EXPECT_TRUE(eyeAtMark) << "the magnet's eye stands at the lookout's mark";
+    EXPECT_TRUE(prompt) << "pulling pad 1 out showed no lost-controller prompt";
+    EXPECT_TRUE(heldWhileUp) << "the game went on while the prompt was up";
+    EXPECT_TRUE(closed) << "pad 1's answer did not close the prompt";
+    EXPECT_TRUE(followAfter) << "leaving the nook gives the view back";
+}
