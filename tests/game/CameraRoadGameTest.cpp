@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
@@ -49,6 +50,10 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
     float farthest = 0.0f;
     bool magnetWithoutMark = false, markSeen = false, magnet = false, eyeAtMark = false, followAfter = false;
     bool prompt = false, heldWhileUp = true, closed = false;
+    // The magnets in the order they took the view, and how far the right stick slid the
+    // second one's view in (above 0) and out (below 0).
+    std::vector<std::string> magnets;
+    float slideIn = 0.0f, slideOut = 0.0f;
     SVec3 heldAt{0, 0, 0};
     float timeAtPrompt = -1.0f;
     const auto look = [&](uint32_t)
@@ -63,6 +68,14 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
         if (camera.GetMode() == kMagnetMode)
         {
             magnet = true;
+            const CEntity* current = GetEntity(camera.GetCurrentMagnet());
+            const std::string name = current ? current->GetName().c_str() : "";
+            if (magnets.empty() || magnets.back() != name) magnets.push_back(name);
+            if (name == "camera_nook_angles")
+            {
+                slideIn = std::max(slideIn, camera.GetSlideOffset());
+                slideOut = std::min(slideOut, camera.GetSlideOffset());
+            }
             if (mark)
             {
                 const SVec3 d{camera.GetEye()->x - mark->GetOrigin().x, camera.GetEye()->y - mark->GetOrigin().y,
@@ -74,13 +87,7 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
             followAfter = true;
         else if (!magnet && camera.GetMode() == 0 && !GetHud().IsCinematic() &&
                  GetMultiplayer().GetActivePlayerCount() == 2 && !popup.IsOpen())
-            for (int32_t p = 0; p < 2; ++p)
-                if (const CActor* hero = GetActor(GetPlayerActor(p)))
-                {
-                    SVec3 seen;
-                    camera.ProjectPoint(hero->GetOrigin(), 0.0f, &seen);
-                    farthest = std::max(farthest, std::max(std::fabs(seen.x), std::fabs(seen.y)));
-                }
+            farthest = std::max(farthest, HeroesScreenReach(2));
         const bool up = popup.IsLayerOpen(CMultiplayer::kControllerLayer);
         if (up && first)
         {
@@ -103,6 +110,10 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
     EXPECT_FALSE(magnetWithoutMark) << "the magnet has no eye before the mark";
     EXPECT_TRUE(magnet) << "the nook's magnet never took the view";
     EXPECT_TRUE(eyeAtMark) << "the magnet's eye stands at the lookout's mark";
+    EXPECT_EQ(magnets, (std::vector<std::string>{"camera_nook_magnet", "camera_nook_angles"}))
+        << "the fixed point's magnet first, then the angles' magnet over it";
+    EXPECT_GT(slideIn, 0.0f) << "the right stick up slides the view in";
+    EXPECT_LT(slideOut, 0.0f) << "and down slides it out";
     EXPECT_TRUE(prompt) << "pulling pad 1 out showed no lost-controller prompt";
     EXPECT_TRUE(heldWhileUp) << "the game went on while the prompt was up";
     EXPECT_TRUE(closed) << "pad 1's answer did not close the prompt";

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GameFixture.h"
+#include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
@@ -235,13 +236,7 @@ TEST_F(DropInGameTest, TheSharedViewKeepsBothHeroesInSight)
     EXPECT_LT(walked, 900.0f) << "and stopped at the view's edge";
     // Both stand at most at the view's edge (0.8 of the half screen), give or take the
     // camera's own move after the hero's.
-    for (const CActor* hero : {first, second})
-    {
-        SVec3 seen;
-        GetCamera().ProjectPoint(hero->GetOrigin(), 0.0f, &seen);
-        EXPECT_LE(std::fabs(seen.x), 0.82f) << hero->GetCharacter().c_str();
-        EXPECT_LE(std::fabs(seen.y), 0.82f) << hero->GetCharacter().c_str();
-    }
+    EXPECT_LE(HeroesScreenReach(2), 0.82f);
 
     // The hero held at the edge: a turn toward it is refused, so the view stays put.
     const SVec3 raised{end.x, end.y, end.z + 45.0f};

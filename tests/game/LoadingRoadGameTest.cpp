@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -13,8 +12,6 @@
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
 #include "characters/items/InventorySystem.h"
-#include "actors/ActorPlayerControl.h"
-#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -57,13 +54,7 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
         const bool loading = std::strcmp(menus.GetLiveMenuName(), "loading") == 0;
         if (!loading && !results && GetMap().IsZoneActive() && GetMultiplayer().GetActivePlayerCount() == 2)
         {
-            for (int32_t p = 0; p < 2; ++p)
-                if (const CActor* hero = GetActor(GetPlayerActor(p)))
-                {
-                    SVec3 seen;
-                    GetCamera().ProjectPoint(hero->GetOrigin(), 0.0f, &seen);
-                    farthest = std::max(farthest, std::max(std::fabs(seen.x), std::fabs(seen.y)));
-                }
+            farthest = std::max(farthest, HeroesScreenReach(2));
             ++sharedFrames;
         }
         if (!loading && !results)
