@@ -3,7 +3,7 @@
 // both heroes on the screen as they walk, the leader's step into the nook raises the
 // lookout's mark and the nook's camera magnet takes the view from it; pad 1 pulled out holds
 // the game on the lost-controller prompt until the pad is back and answers; leaving the
-// nook gives the view back to the follow camera.
+// nook gives the view back to the follow camera, and the nook's camera paths play after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +54,11 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
     // second one's view in (above 0) and out (below 0).
     std::vector<std::string> magnets;
     float slideIn = 0.0f, slideOut = 0.0f;
+    // The camera paths after the nook: the longest unbroken run of frames on a path, and
+    // whether the eye rode the nook's pull-back (the landing's path moved by the nook's place).
+    constexpr int32_t kPathMode = 2;
+    int32_t pathRun = 0, longestPath = 0;
+    bool carried = false, followAfterPaths = false;
     SVec3 heldAt{0, 0, 0};
     float timeAtPrompt = -1.0f;
     const auto look = [&](uint32_t)
@@ -62,6 +67,16 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
         if (PlayingZone() != "demo_zone2") return;
         CZephraCamera& camera = GetCamera();
         CActor* first = GetActor(GetPlayerActor(0));
+        if (closed && camera.GetMode() == kPathMode)
+        {
+            longestPath = std::max(longestPath, ++pathRun);
+            carried = carried || camera.GetEye()->x > 280.0f;
+        }
+        else
+        {
+            pathRun = 0;
+            if (longestPath > 0 && camera.GetMode() == 0) followAfterPaths = true;
+        }
         CEntity* mark = FindNamed("camera_nook_mark");
         markSeen = markSeen || mark;
         if (camera.GetMode() == kMagnetMode && !mark) magnetWithoutMark = true;
@@ -118,4 +133,7 @@ TEST_F(CameraRoadGameTest, TheNooksMagnetTakesTheSharedViewAndAPulledPadHoldsThe
     EXPECT_TRUE(heldWhileUp) << "the game went on while the prompt was up";
     EXPECT_TRUE(closed) << "pad 1's answer did not close the prompt";
     EXPECT_TRUE(followAfter) << "leaving the nook gives the view back";
+    EXPECT_GT(longestPath, 7 * 120) << "the looping pull-back holds the view until the carried one follows";
+    EXPECT_TRUE(carried) << "the second pull-back rides with the nook";
+    EXPECT_TRUE(followAfterPaths) << "the paths give the view back";
 }
