@@ -673,7 +673,9 @@ int32_t CMultiplayer::UpdateSharedCamera(const SVec3& eye, uint32_t extra, SVec3
         c.m_bAddsYaw = false;
         ++alive;
     }
-    if (!sharedview::ComputeFocus(candidates, count, eye, alive, focus, heading, m_vLookAhead)) return 0;
+    // The look-ahead stays off (no option turns it on here), so the offset is not added.
+    SVec3 lookAheadSum;
+    if (!sharedview::ComputeFocus(candidates, count, eye, alive, focus, heading, lookAheadSum)) return 0;
     return heroes;
 }
 
