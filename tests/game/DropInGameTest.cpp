@@ -2,12 +2,16 @@
 // heroes seated, pad 1's start asks to join, the co-op prompt takes pad 1's answer, and
 // player 1 takes a hero of the team; a leave hands the hero back to its brain. Back on the
 // prompt cancels the join.
+#include <cmath>
 #include <cstring>
 
 #include "GameFixture.h"
+#include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputContext.h"
+#include "game/camera/Camera.h"
+#include "game/camera/CameraServices.h"
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "input/KeyboardController.h"
@@ -187,4 +191,59 @@ TEST_F(DropInGameTest, TheLostControllerPromptTakesEnterAndTheKeyboardTakesThatP
     EXPECT_FALSE(popup.IsLayerOpen(CMultiplayer::kControllerLayer)) << "and the prompt does not come back";
     EXPECT_NE(GetActor(GetPlayerActor(1)), nullptr);
     Gap::Display::igGetNullInputBackend().setPadConnected(1, true);
+}
+
+// Two players share one view: the camera's goal lies between the two heroes, a hero that
+// walks away alone stops at the view's edge instead of leaving the screen, and a camera
+// turn that would swing the other hero out of view is not taken.
+TEST_F(DropInGameTest, TheSharedViewKeepsBothHeroesInSight)
+{
+    ASSERT_NO_FATAL_FAILURE(SeatTheTeam());
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPromptOfPlayer1("multiplayerCommitPlayer(1,1,-1)"));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalDpadDown));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalA));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CActor* first = GetActor(GetPlayerActor(0));
+    CActor* second = GetActor(GetPlayerActor(1));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+
+    SVec3 focus;
+    float heading = 9.0f;
+    ASSERT_EQ(GetCameraServices().UpdateSharedCamera(focus, heading, false, false, false), 2);
+    const SVec3 a = first->GetOrigin(), b = second->GetOrigin();
+    EXPECT_GE(focus.x, std::fmin(a.x, b.x) - 0.5f);
+    EXPECT_LE(focus.x, std::fmax(a.x, b.x) + 0.5f);
+    EXPECT_GE(focus.y, std::fmin(a.y, b.y) - 0.5f);
+    EXPECT_LE(focus.y, std::fmax(a.y, b.y) + 0.5f);
+    EXPECT_NEAR(focus.z, (a.z + b.z) * 0.5f + 45.0f, 1.0f) << "at the heroes' raised height";
+    EXPECT_LE(std::fabs(heading), 3.1416f);
+    EXPECT_EQ(GetMultiplayer().GetVisiblePlayerCount(), 2) << "the co-op camera rules apply";
+
+    // Pad 0 walks its hero up the stick for six seconds while player 1's stands: alone it
+    // would cross well over a thousand units, the shared view stops it inside the view.
+    Gap::Display::igInputDevice* pad0 = Gap::Display::igGetNullInputBackend().getPad(0);
+    ASSERT_NE(pad0, nullptr);
+    const SVec3 start = first->GetOrigin();
+    pad0->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 6.0f));
+    pad0->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    const SVec3 end = first->GetOrigin();
+    const float walked = std::hypot(end.x - start.x, end.y - start.y);
+    EXPECT_GT(walked, 40.0f) << "the hero walked";
+    EXPECT_LT(walked, 900.0f) << "and stopped at the view's edge";
+    // Both stand at most at the view's edge (0.8 of the half screen), give or take the
+    // camera's own move after the hero's.
+    EXPECT_LE(HeroesScreenReach(2), 0.82f);
+
+    // The hero held at the edge: a turn toward it is refused, so the view stays put.
+    const SVec3 raised{end.x, end.y, end.z + 45.0f};
+    float turnRight = 1.0f, turnLeft = -1.0f, other = 1.0f;
+    const bool right = GetMultiplayer().LimitCameraTurnAtEdge(&raised, turnRight, other);
+    other = 1.0f;
+    const bool left = GetMultiplayer().LimitCameraTurnAtEdge(&raised, turnLeft, other);
+    EXPECT_FALSE(right && left) << "one way pushes the hero further out";
+    EXPECT_TRUE(right || left) << "the other brings it back in";
 }

@@ -3,6 +3,7 @@
 // the loading screen shows the fen's results and the ranks' rewards before the keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,10 +44,19 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
     uint32_t moneyBefore[2] = {}, moneyAfter[2] = {};
     bool keep = false;
     int32_t keepPlayers = 0;
+    // The farthest either hero stood from the view's middle while both players walked the
+    // fen (1 is the screen's edge).
+    float farthest = 0.0f;
+    int32_t sharedFrames = 0;
     const auto look = [&](uint32_t frame, const Gap::Display::igInputScript& script)
     {
         const uint32_t clock = uint32_t(script.getClock(frame));
         const bool loading = std::strcmp(menus.GetLiveMenuName(), "loading") == 0;
+        if (!loading && !results && GetMap().IsZoneActive() && GetMultiplayer().GetActivePlayerCount() == 2)
+        {
+            farthest = std::max(farthest, HeroesScreenReach(2));
+            ++sharedFrames;
+        }
         if (!loading && !results)
         {
             against = GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() == 2;
@@ -78,6 +88,8 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
         }
     };
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_loading.txt", look));
+    EXPECT_GT(sharedFrames, 0);
+    EXPECT_LE(farthest, 0.85f) << "the shared view keeps both heroes on the screen";
     EXPECT_TRUE(against) << "pad 1 joins against the first player";
     ASSERT_TRUE(results) << "the gate's loading screen showed no results";
     EXPECT_EQ(title, "The Sunken Fen");

@@ -2,6 +2,8 @@
 // in frames, and the watch over a zone's named actors that tells which of them stood and
 // later fell.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +14,12 @@
 #include <utility>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "app/engine/InputScript.h"
 #include "characters/items/InventorySystem.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "input/Input.h"
 #include "simulator/Simulator.h"
@@ -73,6 +77,21 @@ template <class Look>
             return ::testing::AssertionFailure() << "a check failed (" << name << ", frame " << frame << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+// How near the screen's edge the heroes of the first `players` player slots stand in the
+// camera's view: the largest |x| or |y| of their projections (1 is the edge, 0 no hero).
+inline float HeroesScreenReach(int32_t players)
+{
+    float reach = 0.0f;
+    for (int32_t p = 0; p < players; ++p)
+        if (const CActor* hero = GetActor(GetPlayerActor(p)))
+        {
+            SVec3 seen;
+            GetCamera().ProjectPoint(hero->GetOrigin(), 0.0f, &seen);
+            reach = std::max(reach, std::max(std::fabs(seen.x), std::fabs(seen.y)));
+        }
+    return reach;
 }
 
 // The zone that plays now, or an empty name while none does.

@@ -349,6 +349,7 @@ class CZephraCamera final : public ICamera
     uint32_t GetZoomState() const { return m_uZoomState; }
     float GetMagnetWeight() const { return m_magnet.weight; }
     uint32_t GetCurrentMagnet() const { return m_uCurrentMagnet; }
+    float GetSlideOffset() const { return m_fSlideOffset; }
     uint32_t GetFollowedHero() const { return m_uFollowedHero; }
     float GetClearanceRadius() const { return m_fClearance; }
     uint8_t GetFlagsB() const { return m_uFlagsB; }

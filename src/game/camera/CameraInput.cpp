@@ -87,6 +87,7 @@ void RunCameraInput(SCameraInputState& state)
             rightY = 0.0f;
     }
     if (rightX != 0.0f || rightY != 0.0f || leftX != 0.0f || leftY != 0.0f) camera.MarkInput();
+    if (!services.LimitTurnAtEdge(rightX, rightY)) rightX = 0.0f;
 
     uint8_t pressed = 0, block = 0, guard = 0;
     // The input system answers gamepad 0 for "no primary": the flags need a real one.

@@ -14,9 +14,11 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/kinds/CameraMagnetEnt.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
+#include "game/players/SharedView.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "render/Playfield.h"
@@ -30,6 +32,27 @@ bool IsOfClass(const CEntity* entity, const char* typeName)
     IEntityFactory* factory = entity ? FindEntityFactory(typeName) : nullptr;
     return factory && IsEntityOfClass(entity, *factory);
 }
+
+// The shared view's projection and edge clamp, on the game camera's fixed projection.
+class CCameraSharedView final : public ISharedViewCamera
+{
+  public:
+    bool ProjectPoint(const SVec3& point, float margin, float& x, float& y, float& z) override
+    {
+        SVec3 p{0, 0, 0};
+        const bool inside = GetCamera().ProjectPoint(point, margin, &p);
+        x = p.x;
+        y = p.y;
+        z = p.z;
+        return inside;
+    }
+    SVec3 EdgeClamp(const SVec3& from, const SVec3& to, int32_t axis, float limit) override
+    {
+        SVec3 out = to;
+        GetCamera().ClampToScreen(out, nullptr, axis, limit, to, from);
+        return out;
+    }
+};
 
 class CGameCameraServices final : public ICameraServices
 {
@@ -47,10 +70,18 @@ class CGameCameraServices final : public ICameraServices
     bool IsVorkanMode() override { return GetGameObject().IsStateFlag3(); }
     bool IsZoneActive() override { return GetMap().IsZoneActive(); }
 
-    // The party view point: the mean of the players' actors' positions raised to eye
-    // height, facing the first one's yaw.
-    int32_t UpdateSharedCamera(SVec3& point, float& yaw, bool, bool, bool) override
+    // The party view point. With two or more players the shared focus, weighted by the
+    // heroes' nearness to the eye; with one, the mean of the players' actors' positions
+    // raised to eye height, facing the first one's yaw.
+    int32_t UpdateSharedCamera(SVec3& point, float& yaw, bool, bool, bool useLookTarget) override
     {
+        CMultiplayer& players = GetMultiplayer();
+        if (players.GetActivePlayerCount() >= 2)
+        {
+            uint32_t look = 0;
+            if (useLookTarget) GetCamera().GetLookTarget(look);
+            return players.UpdateSharedCamera(*GetCamera().GetEye(), look, point, yaw);
+        }
         point = {0, 0, 0};
         yaw = 0.0f;
         int32_t count = 0;
@@ -72,7 +103,22 @@ class CGameCameraServices final : public ICameraServices
     }
     int32_t GetActivePlayerCount() override { return GetMultiplayer().GetActivePlayerCount(); }
     int32_t GetClampedPlayerCount() override { return GetMultiplayer().GetVisiblePlayerCount(); }
-    void ResetSharedView() override { GetMultiplayer().ResetLookAhead(); }
+    // The camera's reset: the look-ahead starts again, and the shared view's limits take
+    // the game camera's projection.
+    void ResetSharedView() override
+    {
+        GetMultiplayer().ResetLookAhead();
+        GetMultiplayer().SetSharedViewCamera(&m_sharedView);
+    }
+    // The turn limit tests the primary controller's hero at its raised position.
+    bool LimitTurnAtEdge(float& x, float& y) override
+    {
+        const int32_t primary = GetInput().GetPrimaryController();
+        const CActor* hero = primary >= 0 ? GetActor(::GetPlayerActor(primary)) : nullptr;
+        if (!hero || hero->IsDead()) return GetMultiplayer().LimitCameraTurnAtEdge(nullptr, x, y);
+        const SVec3 raised{hero->GetOrigin().x, hero->GetOrigin().y, hero->GetOrigin().z + 45.0f};
+        return GetMultiplayer().LimitCameraTurnAtEdge(&raised, x, y);
+    }
     bool GetOption(ECameraOption option) override
     {
         COptions& options = GetOptions();
@@ -162,6 +208,7 @@ class CGameCameraServices final : public ICameraServices
   private:
     static constexpr int64_t kClockStartNs = 16'000'000'000;
     int64_t m_iClockStart = 0;
+    CCameraSharedView m_sharedView;
 };
 
 ICameraServices* g_pServices = nullptr;

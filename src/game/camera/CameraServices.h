@@ -59,6 +59,9 @@ class ICameraServices
     virtual int32_t GetActivePlayerCount() = 0;
     virtual int32_t GetClampedPlayerCount() = 0;
     virtual void ResetSharedView() = 0;
+    // A camera turn by the right-stick sums (x, y) in a shared view: slowed near the
+    // view's edge, false when it would turn the primary player's hero out of view.
+    virtual bool LimitTurnAtEdge(float&, float&) { return true; }
     virtual bool GetOption(ECameraOption option) = 0;
 
     // Actors: the four player slots, the default target and the tests the camera makes.

@@ -2,6 +2,8 @@
 // controller order, the shared-view limits and player tags.
 #include "game/players/Multiplayer.h"
 
+#include <cmath>
+
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorTeam.h"
@@ -642,6 +644,39 @@ bool CMultiplayer::LimitCameraTurnAtEdge(const SVec3* heroPoint, float& turn, fl
     float x = 0, y = 0, z = 0;
     m_pCamera->ProjectPoint(*heroPoint, sharedview::kCoordinatesMargin, x, y, z);
     return sharedview::LimitTurn(x, y, z, turn, other);
+}
+
+int32_t CMultiplayer::UpdateSharedCamera(const SVec3& eye, uint32_t extra, SVec3& focus, float& heading)
+{
+    constexpr float kRaise = 45.0f;
+    sharedview::SFocusCandidate candidates[kSlots + 1];
+    int32_t count = 0, alive = 0;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        const CActor* hero = GetActor(GetPlayerActor(slot));
+        if (!hero || hero->IsDead()) continue;
+        ++alive;
+        if (hero->GetTeam() != kFlagTeamHero) continue;
+        sharedview::SFocusCandidate& c = candidates[count++];
+        const SVec3& at = hero->GetOrigin();
+        c.m_position = {at.x, at.y, at.z + kRaise};
+        c.m_fYaw = hero->GetAngles().z;
+    }
+    m_iVisible = alive;
+    const int32_t heroes = count;
+    const CEntity* focusActor = GetEntity(extra);
+    if (focusActor && std::isfinite(focusActor->GetOrigin().x) && std::isfinite(focusActor->GetOrigin().y) &&
+        std::isfinite(focusActor->GetOrigin().z))
+    {
+        sharedview::SFocusCandidate& c = candidates[count++];
+        focusActor->GetCenter(c.m_position);
+        c.m_bAddsYaw = false;
+        ++alive;
+    }
+    // The look-ahead stays off (no option turns it on here), so the offset is not added.
+    SVec3 lookAheadSum;
+    if (!sharedview::ComputeFocus(candidates, count, eye, alive, focus, heading, lookAheadSum)) return 0;
+    return heroes;
 }
 
 int32_t CMultiplayer::GetPlayerTag(char* buffer, int32_t size, int32_t player) const

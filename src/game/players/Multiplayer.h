@@ -98,6 +98,12 @@ class CMultiplayer
     bool ClampMoveToSharedView(const SVec3& from, SVec3& to) const;
     // The projection of the primary controller's hero is given by the caller.
     bool LimitCameraTurnAtEdge(const SVec3* heroPoint, float& turn, float& other) const;
+    // The shared focus of two or more players: each living player hero's raised position
+    // weighted by its nearness to the camera at `eye`, and the centre of the extra entity
+    // (0 none: the camera's own focus actor) pulling as well. Heading is the heroes' mean
+    // yaw. Sets the visible hero count; the number of heroes that contributed (0 leaves
+    // focus at the origin and heading 0).
+    int32_t UpdateSharedCamera(const SVec3& eye, uint32_t extra, SVec3& focus, float& heading);
     void ResetLookAhead() { m_vLookAhead = {0, 0, 0}; }
     SVec3& GetLookAhead() { return m_vLookAhead; }
 
