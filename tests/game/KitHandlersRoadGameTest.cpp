@@ -1,7 +1,8 @@
 // The kit handlers road (kit_handlers.txt) played in process from the start screen as
-// `--input` plays it: the kit stone's riding stance, its guard and the step out of it, the
-// skate that hovers into the south wall and stops there, the bumper the stick pushes, the
-// spinning top that bounces off the wall, and the step off the stance into the lead's idle.
+// `--input` plays it: the kit stone's riding stance with its lock-on ray, its guard and the
+// step out of it toward the sparring grub, the skate that hovers into the grub, carries it
+// and stops on what it meets, the bumper the stick pushes, the spinning top that bounces off
+// the walls, and the flight that the lead cannot keep, which ends the stance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,18 +32,28 @@ class KitHandlersRoadGameTest : public StartingGameTest
         {
             CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
-            if (!node) return;
+            IWorld* world = GetWorld();
+            if (!node || !world) return;
             const std::string move = node->GetName()->c_str();
             m_handlers.insert(node->GetHandler());
             m_moves.insert(move);
             const SVec3 o = lead->GetOrigin();
-            const float yaw = lead->GetAngles().z;
-            if (move == "kit_block_step" && previous != move) m_stepYaw = yaw;
+            const CActor* grub = AsActor(world->FindEntityByName("grub_scout_1"));
+            if (move == "kit_block_step" && previous != move && grub)
+            {
+                const SVec3 g = grub->GetOrigin();
+                m_stepOff = std::remainder(lead->GetAngles().z - std::atan2(g.y - o.y, g.x - o.x), 6.2831853f);
+            }
             if (move == "kit_skate")
             {
-                m_skateTop = std::max(m_skateTop, o.z);
-                m_skateSouth = std::min(m_skateSouth, o.y);
+                if (previous != move)
+                {
+                    m_skateFrom = o.z;
+                    if (grub) m_grubBefore = grub->GetHealth();
+                }
+                m_skateRise = std::max(m_skateRise, o.z - m_skateFrom);
             }
+            if (move == "kit_skate_carry" && grub) m_grubCarried = grub->GetHealth();
             if (move == "kit_bumper")
             {
                 if (m_bumperFrom.z < -1e8f) m_bumperFrom = o;
@@ -52,12 +63,12 @@ class KitHandlersRoadGameTest : public StartingGameTest
             {
                 // The top's heading turns when it bounces off what it meets.
                 const float heading = std::atan2(lead->GetVelocity().y, lead->GetVelocity().x);
-                if (m_topHeadings.empty() || std::fabs(heading - m_topHeadings.back()) > 0.5f)
+                if (m_topHeadings.empty() || std::fabs(std::remainder(heading - m_topHeadings.back(), 6.2831853f)) > 0.5f)
                     m_topHeadings.push_back(heading);
                 m_topFrames++;
             }
-            if (move == "idle" && previous == "kit_stand")
-                m_styleKeptAtIdle = lead->FindNode("kit_stand") != nullptr;
+            if (previous == "kit_lockon" && move != previous) m_afterLockOn = move;
+            if (previous == "kit_stand2" && move == "idle") m_landedIntoIdle = true;
             previous = move;
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "kit_handlers.txt", look));
@@ -66,41 +77,51 @@ class KitHandlersRoadGameTest : public StartingGameTest
 
     std::set<const CCombatNodeHandler*> m_handlers;
     std::set<std::string> m_moves;
-    float m_stepYaw = 0.0f, m_skateTop = -1e9f, m_skateSouth = 1e9f;
-    std::vector<float> m_topHeadings;
-    uint32_t m_topFrames = 0;
+    std::string m_afterLockOn;
+    float m_stepOff = 10.0f, m_skateFrom = 0.0f, m_skateRise = 0.0f, m_grubBefore = -1.0f, m_grubCarried = -1.0f;
     SVec3 m_bumperFrom{0.0f, 0.0f, -1e9f};
     float m_bumperRode = 0.0f;
-    bool m_styleKeptAtIdle = true;
+    std::vector<float> m_topHeadings;
+    uint32_t m_topFrames = 0;
+    bool m_landedIntoIdle = false;
 };
 } // namespace
 
-TEST_F(KitHandlersRoadGameTest, TheLeadRidesTheStanceBlocksSkatesIntoTheWallBumpsSpinsAndStepsOff)
+TEST_F(KitHandlersRoadGameTest, TheLeadRidesTheStanceLocksOnSkatesAFoeAlongBumpsSpinsAndComesDown)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
-    for (const char* handler : {"ch_block", "ch_skating", "ch_bumper_move", "ch_morwick_spinning_top"})
+    for (const char* handler :
+         {"ch_lockon", "ch_block", "ch_skating", "ch_charge_move", "ch_bumper_move", "ch_morwick_spinning_top"})
         EXPECT_TRUE(Ran(handler)) << handler;
 
-    // BLOCK let go at once with the stick pushed steps the way the stick leans (south);
-    // held longer and let go, the guard goes back to the stance.
-    ASSERT_TRUE(m_moves.count("kit_block_step"));
-    EXPECT_NEAR(m_stepYaw, -1.5708f, 0.1f) << "the step did not turn to the stick";
+    // The lock-on ray meets nothing along the facing: the cast plays out into the stance.
+    EXPECT_EQ(m_afterLockOn, "kit_stand2");
 
-    // The skate hovers off the ground, runs south to the wall and stops on it.
-    EXPECT_GT(m_skateTop, 15.0f) << "the skate never hovered";
-    EXPECT_LT(m_skateSouth, -950.0f) << "the skate never reached the south wall";
-    EXPECT_TRUE(m_moves.count("kit_skate_stop")) << "the skate did not stop on the wall";
+    // BLOCK let go at once with the stick pushed steps the way the stick leans, toward the
+    // grub; held longer and let go, the guard goes back to the riding side.
+    ASSERT_TRUE(m_moves.count("kit_block_step"));
+    EXPECT_LT(std::fabs(m_stepOff), 0.2f) << "the step did not turn to the stick";
+
+    // The skate lifts off the ground, runs into the grub, carries it along (hurting it)
+    // and stops on what it meets.
+    EXPECT_GT(m_skateRise, 1.5f) << "the skate never left the ground";
+    ASSERT_GT(m_grubBefore, 0.0f) << "the skate found no grub to run into";
+    EXPECT_LT(m_grubCarried, m_grubBefore) << "the skate did not strike the grub it carried";
+    EXPECT_TRUE(m_moves.count("kit_skate_stop")) << "the carry never stopped on what it met";
 
     // The stick pushes the bumper along.
     EXPECT_GT(m_bumperRode, 40.0f) << "the stick never pushed the bumper";
 
-    // The top spins for its 2.5 s, bouncing off the wall (its heading turns), and moves on.
+    // The top spins for its 2.5 s, bouncing off the walls (its heading turns), and moves on.
     EXPECT_GE(m_topFrames, 290u);
     EXPECT_LE(m_topFrames, 310u);
     EXPECT_GE(m_topHeadings.size(), 2u) << "the top never bounced";
 
-    // GUARD steps off: the lead's own idle drops the stance.
-    EXPECT_TRUE(m_moves.count("idle"));
-    EXPECT_FALSE(m_styleKeptAtIdle) << "the stance outlived the step off";
+    // SMASH takes to the air; without the gift of flight the lead comes down at once into
+    // its own idle, which drops the stance.
+    EXPECT_TRUE(m_landedIntoIdle);
+    CActor* lead = GetActor(GetPlayerActor(0));
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->FindNode("kit_stand"), nullptr) << "the stance outlived the landing";
 }

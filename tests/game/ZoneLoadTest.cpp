@@ -280,7 +280,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "sluice_gate",
                                  "sluice_alarm",
                                  "hermit_ward",
-                                 "kit_stone"};
+                                 "kit_stone",
+                                 "kit_mark",
+                                 "kit_step"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
