@@ -44,15 +44,13 @@ class KitHandlersRoadGameTest : public StartingGameTest
                 const SVec3 g = grub->GetOrigin();
                 m_stepOff = std::remainder(lead->GetAngles().z - std::atan2(g.y - o.y, g.x - o.x), 6.2831853f);
             }
+            if (move == "kit_block_step") m_stepFrames++;
             if (move == "kit_skate")
             {
-                if (previous != move)
-                {
-                    m_skateFrom = o.z;
-                    if (grub) m_grubBefore = grub->GetHealth();
-                }
-                m_skateRise = std::max(m_skateRise, o.z - m_skateFrom);
+                if (grub && previous != move) m_grubBefore = grub->GetHealth();
+                m_skateWeightless = m_skateWeightless || lead->TestFlag(kFlagNoGravity);
             }
+            if (move == "kit_skate_stop" && lead->TestFlag(kFlagNoGravity)) m_weightlessAfterSkate = true;
             if (move == "kit_skate_carry" && grub) m_grubCarried = grub->GetHealth();
             if (move == "kit_bumper")
             {
@@ -78,12 +76,12 @@ class KitHandlersRoadGameTest : public StartingGameTest
     std::set<const CCombatNodeHandler*> m_handlers;
     std::set<std::string> m_moves;
     std::string m_afterLockOn;
-    float m_stepOff = 10.0f, m_skateFrom = 0.0f, m_skateRise = 0.0f, m_grubBefore = -1.0f, m_grubCarried = -1.0f;
+    float m_stepOff = 10.0f,  m_grubBefore = -1.0f, m_grubCarried = -1.0f;
     SVec3 m_bumperFrom{0.0f, 0.0f, -1e9f};
     float m_bumperRode = 0.0f;
     std::vector<float> m_topHeadings;
-    uint32_t m_topFrames = 0;
-    bool m_landedIntoIdle = false;
+    uint32_t m_topFrames = 0, m_stepFrames = 0;
+    bool m_landedIntoIdle = false, m_skateWeightless = false, m_weightlessAfterSkate = false;
 };
 } // namespace
 
@@ -92,7 +90,8 @@ TEST_F(KitHandlersRoadGameTest, TheLeadRidesTheStanceLocksOnSkatesAFoeAlongBumps
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     for (const char* handler :
-         {"ch_lockon", "ch_block", "ch_skating", "ch_charge_move", "ch_bumper_move", "ch_morwick_spinning_top"})
+         {"ch_lockon", "ch_block", "ch_pellora_stick", "ch_skating", "ch_charge_move", "ch_trip", "ch_bumper_move",
+         "ch_morwick_spinning_top"})
         EXPECT_TRUE(Ran(handler)) << handler;
 
     // The lock-on ray meets nothing along the facing: the cast plays out into the stance.
@@ -102,10 +101,15 @@ TEST_F(KitHandlersRoadGameTest, TheLeadRidesTheStanceLocksOnSkatesAFoeAlongBumps
     // grub; held longer and let go, the guard goes back to the riding side.
     ASSERT_TRUE(m_moves.count("kit_block_step"));
     EXPECT_LT(std::fabs(m_stepOff), 0.2f) << "the step did not turn to the stick";
+    // The stick still pushed as the step ends steps on once more (two steps' time), and
+    // let go, the rider stands.
+    EXPECT_GT(m_stepFrames, 180u) << "the step did not step on while the stick stayed pushed";
+    EXPECT_LT(m_stepFrames, 300u) << "the step went on with the stick let go";
 
-    // The skate lifts off the ground, runs into the grub, carries it along (hurting it)
-    // and stops on what it meets.
-    EXPECT_GT(m_skateRise, 1.5f) << "the skate never left the ground";
+    // The skate hovers free of gravity, runs into the grub, carries it along (hurting it)
+    // and stops on what it meets, where the rider's weight comes back.
+    EXPECT_TRUE(m_skateWeightless) << "the skate never hovered";
+    EXPECT_FALSE(m_weightlessAfterSkate) << "the rider kept hovering after the skate";
     ASSERT_GT(m_grubBefore, 0.0f) << "the skate found no grub to run into";
     EXPECT_LT(m_grubCarried, m_grubBefore) << "the skate did not strike the grub it carried";
     EXPECT_TRUE(m_moves.count("kit_skate_stop")) << "the carry never stopped on what it met";
