@@ -279,7 +279,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "sluice_valve",
                                  "sluice_gate",
                                  "sluice_alarm",
-                                 "hermit_ward"};
+                                 "hermit_ward",
+                                 "kit_stone",
+                                 "kit_mark",
+                                 "kit_step"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
