@@ -60,9 +60,9 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(manager.ArePowerupsLoaded());
     // The second zone fights with the hexer's moves alone: the file's definitions again and
-    // the 16 that its curses' events own (14 of their own, and copies of the steady glow and
+    // the 22 that its curses' events own (20 of their own, and copies of the steady glow and
     // the shield ward).
-    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), fileCount + 16);
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), fileCount + 22);
     EXPECT_TRUE(manager.GetSharedPowerup(9).IsValid());
     // The definitions of the first load are gone; the new ones answer by the same names.
     EXPECT_FALSE(ward.IsValid());
