@@ -161,6 +161,35 @@ TEST_F(InputContextTest, ScriptPlaysEachFrameIntoTheDevices)
     delete &script;
 }
 
+// Followed standard input: a press and its release that arrive between two frames (a
+// slow frame of a copy driven live) are played over two frames, so the press is seen;
+// other controls' lines of the same frame still play in it.
+TEST_F(InputContextTest, AFollowedPressAndItsReleaseArrivingTogetherAreSeenOverTwoFrames)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int keptInput = dup(0);
+    ASSERT_GE(keptInput, 0);
+    ASSERT_EQ(dup2(ends[0], 0), 0);
+    igInputScript& script = *new igInputScript;
+    ASSERT_TRUE(script.load("-"));
+    const char* lines = "0 pad0 a 1\n0 pad0 lx 0.5\n0 pad0 a 0\n0 pad0 a 1\n0 pad0 a 0\n";
+    ASSERT_EQ(write(ends[1], lines, strlen(lines)), ssize_t(strlen(lines)));
+    igInputDevice* pad = igGetNullInputBackend().getPad(0);
+    const float a[] = {1.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    for (uint32_t frame = 0; frame < 5; ++frame)
+    {
+        ASSERT_TRUE(script.apply(frame, *m_context));
+        EXPECT_EQ(pad->getSignal(igInputDevice::kSignalRightPadDown), a[frame]) << "frame " << frame;
+        EXPECT_EQ(pad->getSignal(igInputDevice::kSignalLeftStickX), 0.5f) << "frame " << frame;
+    }
+    dup2(keptInput, 0);
+    close(keptInput);
+    close(ends[0]);
+    close(ends[1]);
+    delete &script;
+}
+
 // The zone a fake game plays and its count of finished loads.
 const char* g_pszProbedZone = nullptr;
 uint32_t g_uProbedLoads = 0;

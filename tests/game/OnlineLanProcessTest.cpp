@@ -718,11 +718,16 @@ TEST_F(OnlineLanProcessTest, TheJoinersTeamOptionTakesBothCopiesIntoTheTeamMenuA
 
     // The joiner's hero takes its fourth outfit (the one every new game unlocks) in the
     // team menu: the hero panels, two pages on to the outfits, down to the fourth and
-    // choose it. The host's copy of that hero takes it too.
+    // choose it. The host's copy of that hero takes it too. Each press waits for the
+    // joiner to play a second of its own frames after the one before: a copy on a loaded
+    // machine plays the panels' moves slower than the wall's clock, and a press during a
+    // move is not taken.
+    const auto frames = [](const CCopy& copy) { return std::atoi(Field(copy.Last(), "frames=").c_str()); };
     for (const char* button : {"y", "dpad_rt", "dpad_rt", "dpad_dn", "dpad_dn", "dpad_dn", "a"})
     {
+        const int pressedAt = frames(joiner);
         Press(joiner, button);
-        usleep(800000);
+        WaitFor([&] { return frames(joiner) >= pressedAt + 120; }, 10.0);
     }
     ASSERT_TRUE(WaitFor(
         [&]
@@ -880,17 +885,25 @@ TEST_F(OnlineLanProcessTest, ACompetitiveGameTakesBothCopiesThroughTheRecallTheS
     // With more than one player the screen shows the stage's results: the same ranks on
     // both copies.
     const int beforeReturn = host.Syncs().rbegin()->first;
-    // Six seconds of blows at the pit's grubs in front of the party (the show's mission
-    // ends four seconds later); then nobody presses until the results show.
-    const auto fightUntil = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-    while (std::chrono::steady_clock::now() < fightUntil)
+    // Blows at the pit's grubs round the party until six seconds after the stage began on
+    // the host's game clock, just before its scene locks combat (a loaded machine runs the
+    // copies slowly, and a fight timed by the wall's clock would end too soon for the
+    // players' own defeats that the results need); the show's mission ends three seconds
+    // later. Then nobody presses until the results show.
+    // The stair's wait ends when either copy shows the stage: both must before the fight.
+    ASSERT_TRUE(WaitFor([&] { return inPlay(host, " zone=demo_stage ") && inPlay(joiner, " zone=demo_stage "); }))
+        << Both(host, joiner);
+    const int stageBegan = std::atoi(host.Last().c_str() + 5);
+    const auto fightUntil = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    while (std::chrono::steady_clock::now() < fightUntil && host.LastHas({" zone=demo_stage "}) &&
+           std::atoi(host.Last().c_str() + 5) < stageBegan + 6)
     {
         for (CCopy* copy : {&host, &joiner})
             copy->Send("0 pad0 a 1\n");
         usleep(90000);
         for (CCopy* copy : {&host, &joiner})
             copy->Send("0 pad0 a 0\n");
-        WaitFor([] { return false; }, 0.2);
+        WaitFor([] { return false; }, 0.12);
     }
     std::printf("%s", Both(host, joiner).c_str());
     EXPECT_TRUE(InTwoPlayerGame(host, " zone=demo_stage ") && InTwoPlayerGame(joiner, " zone=demo_stage "));

@@ -114,11 +114,12 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
     const std::string out = base + "/out";
     // The window: a small virtual display, whose desktop mode the game's window takes (the
     // software drawing's time grows with the pixels), and OpenAL Soft's wave-file device
-    // (tests/platform/openal_wave.conf) for the sound.
+    // (tests/platform/openal_wave.conf) for the sound; Mesa's shader cache on disk is off, so
+    // the run does not depend on what the machine drew before.
     std::string screen, backends = " --headless";
     if (!video.empty())
     {
-        screen = " ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" + base +
+        screen = " MESA_SHADER_CACHE_DISABLE=true ALSOFT_CONF='" QZT_PLAYTHROUGH_DIR "/../../../platform/openal_wave.conf' QZT_WAVE_FILE='" + base +
                  "/sound.wav' xvfb-run -a -s '-screen 0 640x360x24'";
         backends = " --video sdl --audio openal";
     }

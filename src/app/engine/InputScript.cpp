@@ -344,9 +344,25 @@ bool igInputScript::apply(uint32_t frame, igInputContext& context)
         }
     }
     igWin32MouseInputDevice* mouse = context.getMouse();
+    // Followed standard input: the lines that arrived since the last frame all stand at
+    // once, so a press and its release written a moment apart would cancel out in one
+    // frame when the game runs slowly. A control changes once a frame; its next change
+    // waits for the next frame, so every press is seen held.
+    Event changed[16];
+    int32_t changedCount = 0;
     for (; m_next < m_count && int64_t(m_events[m_next].m_frame) <= getClock(frame); ++m_next)
     {
         const Event& event = m_events[m_next];
+        if (m_following &&
+            (event.m_device == kPad || event.m_device == kKey || event.m_device == kMouseButton))
+        {
+            bool again = false;
+            for (int32_t i = 0; i < changedCount && !again; ++i)
+                again = changed[i].m_device == event.m_device && changed[i].m_pad == event.m_pad &&
+                        changed[i].m_control == event.m_control;
+            if (again || changedCount == int32_t(sizeof(changed) / sizeof(changed[0]))) break;
+            changed[changedCount++] = event;
+        }
         switch (event.m_device)
         {
         case kZoneSync:
