@@ -16,6 +16,7 @@
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
+#include "game/options/Options.h"
 #include "game/save/SaveLoad.h"
 #include "online/platform/SteamWrapper.h"
 #include "support/ScratchFolder.h"
@@ -67,6 +68,14 @@ float Apart(const SVec3& a, const SVec3& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The licence version an image's options block holds.
+uint32_t Licence(const SSaveImage& image)
+{
+    uint32_t version = 0;
+    std::memcpy(&version, image.m_auOptions + SOptionsRecord::kAgreementOffset, sizeof(version));
+    return version;
+}
+
 // Every slot in use in an image, in its most-recently-used order.
 std::vector<int32_t> UsedSlots(const SSaveImage& image)
 {
@@ -91,6 +100,7 @@ TEST_F(SavesRoadGameTest, TheGameIsSavedOverItsSlotAndLoadedFromBothMenus)
     std::vector<std::vector<int32_t>> diskAfterSaves;
     SVec3 beforeLoad{};
     bool loading = false, walked = false;
+    int64_t licenceOnDisk = -1;
     const auto look = [&](uint32_t)
     {
         const std::string live = GetMenuMgr().GetLiveMenuName();
@@ -104,7 +114,13 @@ TEST_F(SavesRoadGameTest, TheGameIsSavedOverItsSlotAndLoadedFromBothMenus)
             if (popup == "The game in progress will be lost. Load anyway?" && HeroAt(beforeLoad)) walked = true;
             if (popup == "Loading...") loading = true;
         }
-        if (popup.empty() && shown == "Saving... Do not switch off.")
+        if (live == "eula" && licenceOnDisk < 0)
+        {
+            // The start screen's accept made game.sav before the licence came up.
+            const auto image = std::make_unique<SSaveImage>();
+            if (OnDisk(*image) && image->m_uBlocksValid == 1) licenceOnDisk = int64_t(Licence(*image));
+        }
+        if (popup.empty() && shown == "Saving... Do not switch off." && !PlayingZone().empty())
         {
             const auto image = std::make_unique<SSaveImage>();
             diskAfterSaves.push_back(OnDisk(*image) ? UsedSlots(*image) : std::vector<int32_t>{-1});
@@ -122,6 +138,9 @@ TEST_F(SavesRoadGameTest, TheGameIsSavedOverItsSlotAndLoadedFromBothMenus)
     for (const char* menu : {"start", "eula", "main", "pda"})
         EXPECT_TRUE(menus.count(menu)) << menu;
     const std::vector<std::string> expected = {
+        "Reading saved games...",       // the start screen: no file yet,
+        "Saving... Do not switch off.", // so one is made
+        "Saving... Do not switch off.", // the licence accepted
         "Choose a slot to save into.", // backed out of
         "Choose a slot to save into.",
         "Saving... Do not switch off.",
@@ -146,6 +165,10 @@ TEST_F(SavesRoadGameTest, TheGameIsSavedOverItsSlotAndLoadedFromBothMenus)
     const auto image = std::make_unique<SSaveImage>();
     ASSERT_TRUE(OnDisk(*image));
     EXPECT_EQ(UsedSlots(*image), std::vector<int32_t>{0});
+    // The file the first accept made held no licence; the accepted one is kept in it.
+    EXPECT_EQ(licenceOnDisk, 0);
+    EXPECT_GT(GetOptions().GetLicenceVersion(), 0u);
+    EXPECT_EQ(Licence(*image), GetOptions().GetLicenceVersion());
     const SSavePlayerRecord* record = GetSaveLoad().FindRecord(0);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(UsedSlots(record->m_image), std::vector<int32_t>{0});
