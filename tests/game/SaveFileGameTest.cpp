@@ -111,6 +111,43 @@ TEST_F(SaveFileGame, SaveAndLoadThroughTheChooser)
     EXPECT_FALSE(GetPopupDialog().IsLayerOpen(1));
 }
 
+// The boot load that finds a first save with the start marker asks the update question;
+// accepting it writes the file with the marker changed, and that save still loads.
+TEST_F(SaveFileGame, TheSaveTheUpdateQuestionMarkedStillLoads)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("runscript saveloadProcess(1)"));
+    RunSaveSystem();
+    ASSERT_TRUE(Exec("runscript saveloadProcess(4)"));
+    RunSaveSystem();
+    Pick("saveloadChooseFile(0)");
+    RunSaveSystem();
+    ASSERT_EQ(OnDisk().m_iUsedSlots, 1);
+
+    GetSaveLoad().ClearOptionsApplied();
+    ASSERT_TRUE(Exec("runscript saveloadProcess(1)"));
+    for (int i = 0; i < 20 && GetSaveLoad().GetPromptKind() != CSaveLoad2::kPromptSaveAfterUpdate; ++i)
+        ASSERT_TRUE(Step());
+    ASSERT_EQ(GetSaveLoad().GetPromptKind(), uint32_t(CSaveLoad2::kPromptSaveAfterUpdate));
+    Pick("saveLoadSaveAfterDLCUpdatePrompt()");
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    ASSERT_EQ(GetSaveLoad().GetState(), 0);
+    EXPECT_EQ(std::memcmp(OnDisk().m_aSlots[0].m_auData + 2, "SAVEGAMEPRMPT", 13), 0);
+
+    g_reports.clear();
+    core::SetErrorSink(Collect);
+    ASSERT_TRUE(Exec("runscript saveloadProcess(3)"));
+    RunSaveSystem();
+    ASSERT_EQ(GetSaveLoad().GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    Pick("saveloadChooseFile(0)");
+    if (GetSaveLoad().GetPromptKind() == CSaveLoad2::kPromptLoseGame) Pick("saveloadLoseGameState(0)");
+    RunSaveSystem();
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(GetSaveLoad().GetState(), 0);
+    EXPECT_NE(GetSaveLoad().GetPromptText(), CSaveLoad2::kTextReadError);
+    EXPECT_EQ(g_reports, "");
+}
+
 TEST_F(SaveFileGame, TheSavePromptsAnswerThroughTheirScriptFunctions)
 {
     ASSERT_TRUE(Frame());

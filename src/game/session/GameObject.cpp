@@ -1405,10 +1405,13 @@ void TerminateTexts(SGameState& state)
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     GetSimulator().DiscardCheckedSave();
-    // The start marker's text is the description: only its form is checked.
-    if (!stream.ExpectMarkerPrefix("[SAVEGAMEST")) return false;
+    // The start marker's text is the description: only its form is checked. The save
+    // system marks a file's first save "[SAVEGAMEPRMPT: " once the player has seen the
+    // update question for it; that save has the standard format.
+    if (!stream.ExpectMarkerPrefix("[SAVEGAME")) return false;
     const char* start = stream.GetMarker();
-    if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
+    if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0 &&
+        std::memcmp(start, "[SAVEGAMEPRMPT: ", 16) != 0)
         return false;
     // A start marker of a save with added characters marks the extended format.
     out.m_bExtendedFormat = std::memcmp(start, "[SAVEGAMESTDLC: ", 16) == 0;
