@@ -225,11 +225,20 @@ bool CCHSkating::ChooseNextNode(CActor* actor, const SActorControl* control)
         actor->SetNextNode(actor->GetChainedNode(kChainIdle));
         return true;
     }
-    if (automatic) return CCombatNodeHandler::ChooseNextNode(actor, control);
+    if (automatic) return LeaveByChain(actor, CCombatNodeHandler::ChooseNextNode(actor, control));
     OnExit(actor);
     actor->SetNextNode(actor->GetChainedNode(kChainIdle));
     MutableControl(control)->m_uPlayFlags |= kRequestLeave;
     return true;
+}
+
+bool CCHSkating::LeaveByChain(CActor* actor, bool chosen)
+{
+    // The next node starts without this node's exit: a chain that leaves the board ends
+    // the hover here, or the rider would go on weightless in the new move.
+    CCombatNode* next = actor->GetNextNode();
+    if (chosen && next && next != actor->GetCurrentNode()) OnExit(actor);
+    return chosen;
 }
 
 void CCHSkating::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact)
@@ -307,12 +316,12 @@ bool CCHTavrinSurfing::ChooseNextNode(CActor* actor, const SActorControl* contro
         return false;
     }
     const bool result = CCombatNodeHandler::ChooseNextNode(actor, control);
-    if (result && actor->GetNextNode() != actor->GetChainedNode(kChainIdle)) return true;
+    if (result && actor->GetNextNode() != actor->GetChainedNode(kChainIdle)) return LeaveByChain(actor, true);
     CCombatNode* special = actor->GetChainedNode(kChainSpecial);
     if (special && !IsActionHeld(control, kActAttack) && !IsActionHeld(control, kActSmash))
     {
         actor->SetNextNode(special);
-        return true;
+        return LeaveByChain(actor, true);
     }
-    return actor->IsTimerWithinLimit() ? result : false;
+    return LeaveByChain(actor, actor->IsTimerWithinLimit() ? result : false);
 }

@@ -44,6 +44,10 @@ class CCHSkating : public CCHChargeMove
     void OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact) override;
     float GetChargeSpeed() override;
     bool IsAutoSurf() override;
+
+  protected:
+    // Ends the hover when the chosen next node is another node; returns chosen.
+    bool LeaveByChain(CActor* actor, bool chosen);
 };
 
 class CCHSurfing : public CCHSkating
