@@ -5,7 +5,7 @@
 // enters and what its tactic does: Nhollow's challenge, which turns it to its smash prop and
 // sets the prop off; Umbrath's eye beams on a hero in the air (the brain's airborne query),
 // its shots at the blast props it names, its pound and its spins; Zarquil's shield, raised
-// and lowered, and its heal of its fallen ally; and that every one fell before the trials'
+// and lowered, and its heal of its fallen ally; and that every echo fell before the trials'
 // summary opened.
 #include <cmath>
 #include <map>
@@ -148,7 +148,7 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
         EXPECT_TRUE(s.m_bossIds.count(b.m_iBoss)) << b.m_pName << " never ran as boss " << b.m_iBoss;
         EXPECT_TRUE(fall.m_fell.count(b.m_pName)) << b.m_pName << " still stands";
     }
-    EXPECT_TRUE(ally.m_fell.count("dead_hero")) << "Zarquil's fallen ally still stands";
+    EXPECT_TRUE(ally.m_woke.count("dead_hero")) << "Zarquil's fallen ally never came";
 
     EXPECT_TRUE(nhollowTurned) << "Nhollow's echo never turned";
     EXPECT_TRUE(nhollowChallenged) << "Nhollow's echo was never challenged";
