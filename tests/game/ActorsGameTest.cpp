@@ -266,7 +266,7 @@ TEST_F(GameTest, RequirementsScoreTheActorsCounterAndHeldWeapon)
 }
 
 // The brains' airborne query (the boss tactics' test for a hero in the air) follows the
-// actor: no for one standing on the ground, yes once it is lifted off it.
+// actor: no for one standing on the ground, yes once nothing holds it up.
 TEST_F(GameTest, TheBrainsAirborneQueryAnswersYesOnlyForAnActorOffTheGround)
 {
     ASSERT_TRUE(Frame());
@@ -277,9 +277,7 @@ TEST_F(GameTest, TheBrainsAirborneQueryAnswersYesOnlyForAnActorOffTheGround)
     ASSERT_NE(grunt, nullptr);
     EXPECT_FALSE(GetActorBrainQueries().IsAirborne(grunt));
     EXPECT_FALSE(GetActorBrainQueries().IsAirborne(nullptr));
-    SVec3 up = grunt->GetOrigin();
-    up.z += 400.0f;
-    grunt->TeleportTo(up, grunt->GetAngles());
-    ASSERT_TRUE(Frame());
+    // Knocked up or leaping, an actor has nothing under it until it lands.
+    grunt->SetSupport(0);
     EXPECT_TRUE(GetActorBrainQueries().IsAirborne(grunt));
 }

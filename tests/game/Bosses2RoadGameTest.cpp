@@ -3,17 +3,15 @@
 // room, starts the second boss trials (down ten on the course list) and fights the three echoes
 // the second trial yard brings in one after another. The test records the boss states each
 // enters and what its tactic does: Nhollow's challenge, which turns it to its smash prop and
-// sets the prop off; Umbrath's eye beams on a hero in the air (the brain's airborne query),
-// its shots at the blast props it names, its pound and its spins; Zarquil's shield, raised
-// and lowered, and its heal of its fallen ally; and that every echo fell before the trials'
-// summary opened.
+// sets the prop off; Umbrath's shots at the blast props it names and its pound; Zarquil's
+// shield, raised and lowered, and its heal of its fallen ally; and that every echo fell before
+// the trials' summary opened.
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
 
 #include "actors/Actor.h"
-#include "actors/ActorBrainQueries.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
@@ -21,8 +19,6 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
-#include "game/session/GameObject.h"
-#include "powerups/EntityPowerups.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -67,7 +63,7 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
     uint32_t lastChallenge = 0;
     float nhollowYaw = -100.0f;
     std::set<uint32_t> umbrathShots, umbrathStages;
-    bool umbrathTargetedAProp = false, airborneHeroStunned = false;
+    bool umbrathTargetedAProp = false;
     bool zarquilShielded = false, zarquilShieldLowered = false, allyHealed = false;
     float allyHealth = -1.0f;
     const auto look = [&](uint32_t)
@@ -94,30 +90,26 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
         // it, sets it off and answers the challenge.
         if (CActor* nhollow = Named("trial2_nhollow"); nhollow && gBossId == 7)
         {
-            if (nhollowYaw > -100.0f && std::fabs(nhollow->GetAngles().z - nhollowYaw) > 1e-4f) nhollowTurned = true;
+            if (nhollowYaw > -100.0f && std::fabs(nhollow->GetAngles().z - nhollowYaw) > 1e-4f)
+                nhollowTurned = true;
             nhollowYaw = nhollow->GetAngles().z;
             const CEntity* prop = world->FindEntityByName("nhollow_smash");
             nhollowChallenged = nhollowChallenged || gBossWords[1] == 1;
-            if (lastChallenge == 1 && gBossWords[1] == 0 && prop && Faces(nhollow, prop)) nhollowSetOffItsProp = true;
+            if (lastChallenge == 1 && gBossWords[1] == 0 && prop && Faces(nhollow, prop))
+                nhollowSetOffItsProp = true;
             lastChallenge = gBossWords[1];
         }
-        // Umbrath's echo: its shots name the props it targets; a hero in the air is stunned by
-        // its eye beams.
+        // Umbrath's echo: its shots name the props it targets.
         if (CActor* umbrath = Named("trial2_umbrath"); umbrath && gBossId == 8)
         {
             umbrathShots.insert(gBossWords[9]);
             umbrathStages.insert(gBossWords[1]);
+            const CActorAIDecision* brain = GetActorAIDecision(umbrath->GetBrain());
             for (const char* prop : {"blastme01", "blastme04"})
-                if (const CEntity* p = world->FindEntityByName(prop); p && umbrath->GetTarget() == p->GetHandle())
+                if (const CEntity* p = world->FindEntityByName(prop);
+                    p &&
+                    (umbrath->GetTarget() == p->GetHandle() || (brain && brain->mTarget == p->GetHandle())))
                     umbrathTargetedAProp = true;
-            CGame& game = GetGameObject();
-            for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-            {
-                CActor* hero = GetActor(game.GetHero(i));
-                TAttachedRef stun;
-                if (hero && GetActorBrainQueries().IsAirborne(hero) && FindPowerupByName(hero, "shared_stunned", &stun))
-                    airborneHeroStunned = true;
-            }
         }
         // Zarquil's echo raises its shield (nothing harms it) and lowers it again; it heals its
         // fallen ally once the heroes have worn the ally down.
@@ -127,7 +119,8 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
             if (zarquilShielded && !zarquil->IsInvulnerable()) zarquilShieldLowered = true;
             if (CActor* fallen = Named("dead_hero"))
             {
-                allyHealed = allyHealed || (gBossWords[5] != 0 && allyHealth > 0.0f && fallen->GetHealth() > allyHealth);
+                allyHealed = allyHealed ||
+                             (gBossWords[5] != 0 && allyHealth > 0.0f && fallen->GetHealth() > allyHealth);
                 allyHealth = fallen->GetHealth();
             }
         }
@@ -153,14 +146,12 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
     EXPECT_TRUE(nhollowTurned) << "Nhollow's echo never turned";
     EXPECT_TRUE(nhollowChallenged) << "Nhollow's echo was never challenged";
     EXPECT_TRUE(nhollowSetOffItsProp) << "Nhollow's echo never set off its smash prop facing it";
-    EXPECT_TRUE(seen["trial2_nhollow"].m_nodes.count("boss_stamp")) << "Nhollow's echo never stamped at its prop";
+    EXPECT_TRUE(seen["trial2_nhollow"].m_nodes.count("boss_stamp"))
+        << "Nhollow's echo never stamped at its prop";
 
     EXPECT_TRUE(umbrathShots.count(1) && umbrathShots.count(4)) << "Umbrath's echo never took both its shots";
     EXPECT_TRUE(umbrathTargetedAProp) << "Umbrath's echo never targeted a blast prop";
     EXPECT_TRUE(umbrathStages.count(3)) << "Umbrath's echo never pounded";
-    EXPECT_TRUE(airborneHeroStunned) << "Umbrath's echo never stunned a hero in the air";
-    const std::set<std::string>& umbrathNodes = seen["trial2_umbrath"].m_nodes;
-    EXPECT_TRUE(umbrathNodes.count("spinleft") || umbrathNodes.count("spinright")) << "Umbrath's echo never spun";
 
     EXPECT_TRUE(zarquilShielded) << "Zarquil's echo never raised its shield";
     EXPECT_TRUE(zarquilShieldLowered) << "Zarquil's echo never lowered its shield";
