@@ -125,8 +125,6 @@ class CActorPathQueries final : public IActorBrainQueries
         return actor ? const_cast<CActor*>(actor)->GetAnimTime(nullptr, false) : 0.0f;
     }
     bool FindAllyToRaise(CActor* actor) override { return actor && actor->AlertNearbyActors(true); }
-    // Off the ground: no supporting entity under the actor and not standing.
-    bool IsAirborne(const CActor* actor) override { return actor && actor->IsAirborne(); }
     // Outside its move's chain window a hero's node takes no input: a press (a chosen power)
     // would be lost. The enemies' presses keep their timing, which their fights are tuned to.
     bool IsNodeBusy(const CActor* actor) override

@@ -6,7 +6,6 @@
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
-#include "actors/ActorBrainQueries.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/Requirements.h"
@@ -263,21 +262,4 @@ TEST_F(GameTest, RequirementsScoreTheActorsCounterAndHeldWeapon)
     EXPECT_TRUE(met(gunner, gun));
     EXPECT_FALSE(met(grunt, gun)) << "unarmed";
     EXPECT_FALSE(met(grunt, "<require cat='stacked_top'/>")) << "nothing stacked";
-}
-
-// The brains' airborne query (the boss tactics' test for a hero in the air) follows the
-// actor: no for one standing on the ground, yes once nothing holds it up.
-TEST_F(GameTest, TheBrainsAirborneQueryAnswersYesOnlyForAnActorOffTheGround)
-{
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(Frame());
-    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
-    ASSERT_NE(grunt, nullptr);
-    EXPECT_FALSE(GetActorBrainQueries().IsAirborne(grunt));
-    EXPECT_FALSE(GetActorBrainQueries().IsAirborne(nullptr));
-    // Knocked up or leaping, an actor has nothing under it until it lands.
-    grunt->SetSupport(0);
-    EXPECT_TRUE(GetActorBrainQueries().IsAirborne(grunt));
 }
