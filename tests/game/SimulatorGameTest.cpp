@@ -437,10 +437,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: five visible arenas (the one for another platform takes no slot),
-    // twenty-two courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 5);
-    ASSERT_EQ(sim.GetCourseCount(), 22);
+    // The demo's data: six visible arenas (the one for another platform takes no slot),
+    // twenty-three courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 6);
+    ASSERT_EQ(sim.GetCourseCount(), 23);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
