@@ -438,9 +438,9 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
 {
     CSimulator& sim = GetSimulator();
     // The demo's data: five visible arenas (the one for another platform takes no slot),
-    // twenty-two courses in file order.
+    // twenty-three courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 5);
-    ASSERT_EQ(sim.GetCourseCount(), 22);
+    ASSERT_EQ(sim.GetCourseCount(), 23);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
