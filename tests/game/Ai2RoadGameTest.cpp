@@ -21,6 +21,7 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
+#include "game/session/Game.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -49,8 +50,9 @@ struct SPackerSeen
 // What the road saw of one companion.
 struct SCompanionSeen
 {
-    float m_gatheredAt = -1.0f; // its distance from the lead once the gathering call's order ran out
+    float m_closest = -1.0f;    // its least distance from the lead while the gathering call's order ran
     float m_farthest = 0.0f;    // its greatest distance from the lead on the walk across the yard
+    bool m_walked = false;
     SVec3 m_start = {};
     SVec3 m_end = {};
     bool m_struckCalled = false; // attacked the grunt the second call named
@@ -67,7 +69,7 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
     bool summary = false;
     float regroupUntil = 0.0f, orderUntil = 0.0f;
     uint32_t called = 0;            // the grunt the attack call named
-    bool walking = false, walked = false;
+    bool walkStarted = false;
     SVec3 leadStart = {};
     float leadWalk = 0.0f;
     const auto look = [&](uint32_t)
@@ -99,17 +101,14 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
                 }
             }
         }
-        // The walk: the lead going east with the gathered companions.
+        // The walk: the lead going east while the gathering call's order runs.
         const SVec3 at = lead->GetOrigin();
-        if (regroupUntil > 0.0f && now >= regroupUntil && !walked)
+        const bool walking = regroupUntil > 0.0f && now < regroupUntil;
+        if (walking)
         {
-            if (!walking)
-            {
-                walking = true;
-                leadStart = at;
-            }
-            leadWalk = Flat(at, leadStart);
-            if (!pack.empty()) walked = true; // the pack has come in
+            if (!walkStarted) leadStart = at;
+            walkStarted = true;
+            leadWalk = std::max(leadWalk, at.x - leadStart.x);
         }
         const CAi::STeamCombo& combo = ai.GetTeamCombo();
         std::set<uint32_t> standing;
@@ -141,10 +140,11 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
             if (actor == lead || actor->GetTeam() != kFlagTeamHero || !actor->IsAiControlled() || !brain) continue;
             SCompanionSeen& c = companions[name];
             const float apart = Flat(actor->GetOrigin(), at);
-            if (regroupUntil > 0.0f && now >= regroupUntil && c.m_gatheredAt < 0.0f) c.m_gatheredAt = apart;
-            if (walking && !walked)
+            if (walking)
             {
-                if (c.m_farthest == 0.0f) c.m_start = actor->GetOrigin();
+                if (!c.m_walked) c.m_start = actor->GetOrigin();
+                c.m_walked = true;
+                c.m_closest = c.m_closest < 0.0f ? apart : std::min(c.m_closest, apart);
                 c.m_farthest = std::max(c.m_farthest, apart);
                 c.m_end = actor->GetOrigin();
             }
@@ -165,8 +165,8 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
     EXPECT_GE(leadWalk, 300.0f) << "the lead never walked across the yard";
     for (const auto& [name, c] : companions)
     {
-        EXPECT_GE(c.m_gatheredAt, 0.0f) << name << " was not there when the call's order ran out";
-        EXPECT_LE(c.m_gatheredAt, 200.0f) << name << " never gathered at the lead";
+        EXPECT_TRUE(c.m_walked) << name << " was not there while the call's order ran";
+        EXPECT_LE(c.m_closest, 150.0f) << name << " never gathered at the lead";
         EXPECT_GE(c.m_end.x - c.m_start.x, 200.0f) << name << " did not follow the lead east";
         EXPECT_LE(c.m_farthest, 400.0f) << name << " fell behind the lead";
     }
