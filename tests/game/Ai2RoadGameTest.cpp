@@ -40,18 +40,18 @@ float Flat(const SVec3& a, const SVec3& b)
 // What the road saw of one grunt of the pack.
 struct SPackerSeen
 {
-    std::set<std::string> m_nodes;
-    bool m_ledCombo = false;    // member 0 of the combo record
-    bool m_joinedCombo = false; // a joined member of the combo record
-    float m_comboSince = -1.0f; // when its brain last went into the combo's state
-    float m_longestCombo = 0.0f; // its longest stretch in that state
+    std::set<std::string> m_comboNodes; // the moves it played in the team combo's state
+    bool m_ledCombo = false;            // member 0 of the combo record
+    bool m_joinedCombo = false;         // a joined member of the combo record
+    float m_comboSince = -1.0f;         // when its brain last went into the combo's state
+    float m_longestCombo = 0.0f;        // its longest stretch in that state
 };
 
 // What the road saw of one companion.
 struct SCompanionSeen
 {
-    float m_closest = -1.0f;    // its least distance from the lead while the gathering call's order ran
-    float m_farthest = 0.0f;    // its greatest distance from the lead on the walk across the yard
+    float m_closest = -1.0f; // its least distance from the lead while the gathering call's order ran
+    float m_farthest = 0.0f; // its greatest distance from the lead on the walk across the yard
     bool m_walked = false;
     SVec3 m_start = {};
     SVec3 m_end = {};
@@ -68,7 +68,7 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
     std::set<uint32_t> packFell, packSeen;
     bool summary = false;
     float regroupUntil = 0.0f, orderUntil = 0.0f;
-    uint32_t called = 0;            // the grunt the attack call named
+    uint32_t called = 0; // the grunt the attack call named
     bool walkStarted = false;
     SVec3 leadStart = {};
     float leadWalk = 0.0f;
@@ -125,9 +125,11 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
                 packSeen.insert(h);
                 standing.insert(h);
                 SPackerSeen& s = pack[h];
-                if (const CCombatNode* node = actor->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
+                const CCombatNode* node = actor->GetCurrentNode();
+                const std::string nodeName = node ? node->GetName()->c_str() : "";
                 if (brain && brain->mState == uint32_t(kStateComboStart))
                 {
+                    if (!nodeName.empty()) s.m_comboNodes.insert(nodeName);
                     for (uint32_t m = 0; m < combo.m_uCount && m < 4; ++m)
                         if (combo.m_auMember[m] == h) (m == 0 ? s.m_ledCombo : s.m_joinedCombo) = true;
                     if (s.m_comboSince < 0.0f) s.m_comboSince = now;
@@ -137,7 +139,8 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
                     s.m_comboSince = -1.0f;
                 continue;
             }
-            if (actor == lead || actor->GetTeam() != kFlagTeamHero || !actor->IsAiControlled() || !brain) continue;
+            if (actor == lead || actor->GetTeam() != kFlagTeamHero || !actor->IsAiControlled() || !brain)
+                continue;
             SCompanionSeen& c = companions[name];
             const float apart = Flat(actor->GetOrigin(), at);
             if (walking)
@@ -148,7 +151,8 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
                 c.m_farthest = std::max(c.m_farthest, apart);
                 c.m_end = actor->GetOrigin();
             }
-            if (called && brain->mTarget == called && brain->mState == uint32_t(kStateAttack)) c.m_struckCalled = true;
+            if (called && brain->mTarget == called && brain->mState == uint32_t(kStateAttack))
+                c.m_struckCalled = true;
         }
         for (uint32_t h : packSeen)
             if (!standing.count(h)) packFell.insert(h);
@@ -178,19 +182,17 @@ TEST_F(Ai2RoadGameTest, TheCallGathersTheCompanionsAndThePackStrikesWithItsTeamC
         struck += c.m_struckCalled ? 1 : 0;
     EXPECT_GE(struck, 2) << "the companions did not go at the called grunt";
 
-    // The pack made its team combo: one grunt led it with its opener, another joined and
-    // finished it.
-    bool led = false, joined = false, opened = false, finished = false;
+    // The pack made its team combo: one grunt led it and struck its opener in it, another
+    // joined it and struck a finisher in it.
+    bool led = false, joined = false;
     for (const auto& [h, s] : pack)
     {
-        led = led || (s.m_ledCombo && s.m_nodes.count("pack_open"));
-        joined = joined || s.m_joinedCombo;
-        opened = opened || s.m_nodes.count("pack_open");
-        finished = finished || s.m_nodes.count("pack_close") || s.m_nodes.count("pack_hurl");
+        led = led || (s.m_ledCombo && s.m_comboNodes.count("pack_open"));
+        joined = joined || (s.m_joinedCombo &&
+                            (s.m_comboNodes.count("pack_close") || s.m_comboNodes.count("pack_hurl")));
     }
     EXPECT_TRUE(led) << "no grunt led a team combo with its opener";
-    EXPECT_TRUE(joined) << "no grunt joined a team combo";
-    EXPECT_TRUE(opened && finished) << "the combo's opener or finish never played";
+    EXPECT_TRUE(joined) << "no grunt joined a team combo and finished it";
     // Nobody was left waiting in the combo: each member fired and came out of it in a few
     // seconds, whoever of the pack fell meanwhile.
     for (const auto& [h, s] : pack)
