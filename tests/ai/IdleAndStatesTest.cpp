@@ -270,6 +270,77 @@ TEST_F(IdleAndStatesTest, TheComboLeaderFiresBeforeItsJoinedMembers)
     EXPECT_EQ(m_pBrain->mState, 1u);
 }
 
+// A combo member that can no longer fire strands nobody: a leader that died or quit before
+// its opener calls the combo off for the joined members, one that quit after firing lets
+// them fire at once, and a joined member that quit is not waited for by the leader.
+TEST_F(IdleAndStatesTest, AComboWhoseLeaderOrMemberLeftStrandsNobody)
+{
+    CActor* target = PlayerHero(0, {200.0f, 200.0f, 0.0f});
+    CActor* member = Spawn("walker", "walker_2", {140.0f, 100.0f, 0.0f});
+    ASSERT_NE(member, nullptr);
+    CActorAIDecision* mb = BrainOf(member);
+    CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();
+    m_queries.Chain(5, 500);
+    const auto start = [&](uint32_t leaderState, uint32_t comboNode)
+    {
+        m_pActor->SetHealth(100.0f);
+        member->SetHealth(100.0f);
+        combo = {};
+        combo.m_uTarget = target->GetHandle();
+        combo.m_auMember[0] = m_pActor->GetHandle();
+        combo.m_auMember[1] = member->GetHandle();
+        combo.m_auState[0] = leaderState;
+        combo.m_auState[1] = 2;
+        combo.m_uComboNode = comboNode;
+        combo.m_uCount = 2;
+        m_pBrain->SetState(30);
+        mb->SetState(30);
+    };
+    const auto updateMember = [&]
+    {
+        m_control = SActorControl();
+        return mb->GetMachine().GetState(30)->Update(&m_control);
+    };
+    const struct
+    {
+        const char* m_pszName;
+        uint32_t m_uLeaderState;
+        uint32_t m_uComboNode;
+        bool m_bLeaderDies; // else its brain quits the combo
+        bool m_bMemberFires;
+    } cases[] = {
+        {"the leader died before its opener", 1, 0, true, false},
+        {"the leader quit before its opener", 1, 0, false, false},
+        {"the leader died in its opener", 4, 600, true, true},
+        {"the leader quit in its opener", 4, 600, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        start(c.m_uLeaderState, c.m_uComboNode);
+        if (c.m_bLeaderDies)
+            m_pActor->SetHealth(0.0f);
+        else
+            m_pBrain->SetState(1);
+        updateMember();
+        if (c.m_bMemberFires)
+        {
+            EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 4)) << "the member did not fire";
+            EXPECT_EQ(combo.m_auState[1], 4u);
+            updateMember();
+        }
+        EXPECT_EQ(mb->mState, 1u) << "the member was left waiting in the combo";
+    }
+
+    // The leader fired, its opener ended, and the joined member quit before its turn came:
+    // the leader leaves the combo.
+    start(4, 600);
+    mb->SetState(1);
+    m_queries.m_current.m_uId = 7;
+    Update(30);
+    EXPECT_EQ(m_pBrain->mState, 1u) << "the leader waited for a member that quit";
+}
+
 // A walk to a computed cover position: another actor within 90 of the goal (its body
 // touching that sphere) has taken it, so the brain leaves the cover and goes idle; one
 // farther off, or the brain's own actor already near its goal, leaves the walk alone.

@@ -24,6 +24,8 @@
 namespace
 {
 constexpr uint32_t kGuardBit = 1u << 8;
+// A team combo member's state once it can no longer fire (it died or quit the combo).
+constexpr uint32_t kComboMemberLeft = 5;
 
 inline bool Bit(uint8_t bits, int bit)
 {
@@ -755,6 +757,33 @@ bool CStateComboStart::Update(SActorControl* control)
         return false;
     }
     const uint32_t count = combo.m_uCount < 4 ? combo.m_uCount : 4;
+    // A member that died or whose brain quit the combo (a hit reaction, a new order) will
+    // never fire: it is counted out so that the others do not wait for it. A leader that
+    // left before its opener took the combo with it; one that left after firing ends its
+    // opener, and the joined members fire next.
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (combo.m_auState[i] >= 4 || combo.m_auMember[i] == actor->GetHandle()) continue;
+        const CActor* member = GetActor(combo.m_auMember[i]);
+        const CActorAIDecision* brain =
+            member && member->IsAlive() ? GetActorAIDecision(member->GetBrain()) : nullptr;
+        if (brain && brain->mState == CStateComboStart::kId) continue;
+        combo.m_auState[i] = kComboMemberLeft;
+    }
+    if (count > 0 && combo.m_auMember[0] != actor->GetHandle())
+    {
+        const CActor* leader = GetActor(combo.m_auMember[0]);
+        const CActorAIDecision* brain =
+            leader && leader->IsAlive() ? GetActorAIDecision(leader->GetBrain()) : nullptr;
+        if (!brain || brain->mState != CStateComboStart::kId)
+        {
+            const bool opened = combo.m_auState[0] == 4 || combo.m_uComboNode != 0;
+            combo.m_auState[0] = opened ? 4u : kComboMemberLeft;
+            combo.m_uComboNode = 0;
+            for (uint32_t i = 1; i < count; ++i)
+                if (combo.m_auState[i] == 2) combo.m_auState[i] = opened ? 1u : kComboMemberLeft;
+        }
+    }
     combo.m_uPending = 0;
     int32_t me = -1;
     for (uint32_t i = 0; i < count; ++i)
