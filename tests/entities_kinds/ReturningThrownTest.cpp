@@ -136,3 +136,31 @@ TEST_F(ReturningThrown, TheLandedWeaponKeepsItsModelAndFallsOutOfAVictim)
         RunFor(0.02f);
     }
 }
+
+// A shot whose step is already due when it is asked for another (as a launcher asks right
+// after the keys gave it its speed) is on its way, not at rest: it keeps its speed.
+TEST_F(ReturningThrown, AShotWithAStepDueIsNotTakenAsComingToRest)
+{
+    CProjectileEntity* shot = Spawn<CProjectileEntity>("projectileent", "nogravity=\"true\" lifetime=\"10\" speed=\"300\"",
+                                                       {200, 0, 50}, {0, 0, 0}, {-2, -2, -1}, {2, 2, 1});
+    CReturningProjectileEntity* boomerang = Boomerang("speed=\"400\" steerable=\"true\"");
+    const struct
+    {
+        CProjectileEntity* m_shot;
+        float m_speed;
+    } cases[] = {{shot, 300.0f}, {boomerang, 400.0f}};
+    for (const auto& c : cases)
+    {
+        const SVec3 at = c.m_shot->GetVelocity();
+        ASSERT_NEAR(std::sqrt(VecOps::Dot(at, at)), c.m_speed, 1.0f);
+        c.m_shot->TimedUpdate(0.0f, false);
+        c.m_shot->TimedUpdate(-1.0f, false);
+        const SVec3 v = c.m_shot->GetVelocity();
+        EXPECT_NEAR(v.x, at.x, 1e-3f) << c.m_speed;
+        EXPECT_NEAR(v.y, at.y, 1e-3f) << c.m_speed;
+    }
+    // At rest it is still taken as at rest: a plain shot stops where it lies.
+    shot->SetVelocity({0.0f, 0.0f, 0.0f});
+    shot->TimedUpdate(-1.0f, false);
+    EXPECT_EQ(VecOps::Dot(shot->GetVelocity(), shot->GetVelocity()), 0.0f);
+}
