@@ -136,3 +136,34 @@ TEST_F(ReturningThrown, TheLandedWeaponKeepsItsModelAndFallsOutOfAVictim)
         RunFor(0.02f);
     }
 }
+
+// A shot without a lifetime whose step is already due when it is asked for another (as the
+// spawn event asks right after its keys gave it its speed and scheduled its first step) is
+// on its way, not at rest: it keeps its speed.
+TEST_F(ReturningThrown, AShotWithAStepDueIsNotTakenAsComingToRest)
+{
+    const SVec3 lo = {-2, -2, -1}, hi = {2, 2, 1}, at = {200, 0, 50}, angles = {0, 0, 0};
+    CProjectileEntity* shot =
+        Spawn<CProjectileEntity>("projectileent", "nogravity=\"true\" speed=\"300\"", at, angles, lo, hi);
+    CProjectileEntity* boomerang = Spawn<CReturningProjectileEntity>(
+        "returningprojectileent", "nogravity=\"true\" speed=\"400\" steerable=\"true\"", at, angles, lo, hi);
+    const struct
+    {
+        CProjectileEntity* m_shot;
+        float m_speed;
+    } cases[] = {{shot, 300.0f}, {boomerang, 400.0f}};
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE(c.m_shot->IsRemovePending()) << c.m_speed;
+        const SVec3 before = c.m_shot->GetVelocity();
+        ASSERT_NEAR(std::sqrt(VecOps::Dot(before, before)), c.m_speed, 1.0f);
+        c.m_shot->TimedUpdate(-1.0f, false);
+        const SVec3 v = c.m_shot->GetVelocity();
+        EXPECT_NEAR(v.x, before.x, 1e-3f) << c.m_speed;
+        EXPECT_NEAR(v.y, before.y, 1e-3f) << c.m_speed;
+    }
+    // At rest it is still taken as at rest: a plain shot stops where it lies.
+    shot->SetVelocity({0.0f, 0.0f, 0.0f});
+    shot->TimedUpdate(-1.0f, false);
+    EXPECT_EQ(VecOps::Dot(shot->GetVelocity(), shot->GetVelocity()), 0.0f);
+}

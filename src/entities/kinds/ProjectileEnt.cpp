@@ -264,7 +264,9 @@ bool CProjectileEntity::HandleDeath()
 bool CProjectileEntity::TimedUpdate(float delay, bool force)
 {
     const bool result = CPhysicalEntity::TimedUpdate(delay, force);
-    if (!result && !IsRemovePending() && !force && m_pData) OnStopped();
+    // False also means that a step is already due no later than the one asked for: a
+    // projectile launched with a speed is on its way then, not at rest.
+    if (!result && !IsRemovePending() && !force && m_pData && !m_moveEvent.IsPending()) OnStopped();
     return result;
 }
 
