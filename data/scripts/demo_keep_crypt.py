@@ -5,5 +5,7 @@ cameraFade(0.0, 1.0)
 setPartyLightRadiusScaleNG(0.0, 0.0, 0.8, 2.0)
 setBossPartyLightColorNG("", "0.45 0.55 1.0")
 waittimed(1.0)
+# The grave ring's wisps rise once the crypt has faded in.
+spawnEffect("crypt_ring", "demo/crypt_wisps", "", "")
 immediateObjective("crypt_trials")
 objective("crypt_tale", "EOBJCMD_SHOW")
