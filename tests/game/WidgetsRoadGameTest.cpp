@@ -64,6 +64,10 @@ TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
         pageSize = list->GetPageSize();
         count = list->GetCount();
         const int32_t top = list->GetTop();
+        // The HUD empties the shared text layer later in the frame while a menu holds the
+        // game: the box draws its rows once more into an empty layer, as the road left it.
+        GetMenuMgr().GetTextLayer()->Clear();
+        list->Update();
         const std::set<std::string> shown = LayerTexts();
         for (int32_t row = top; row < top + pageSize && row < count; ++row)
         {
