@@ -309,6 +309,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "sparhall", "team", "sparhall_summary", "movie", "trivia"},
      nullptr},
+    {"screens_widgets.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda", "sparhall"}, nullptr},
     {"screens_courses.txt",
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "-",

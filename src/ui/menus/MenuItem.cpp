@@ -165,6 +165,9 @@ void CMenuItem::ReadAttributes(const XmlbNode* element)
     if (IsTrue(element->FindAttribute("startactive"))) m_uFlags |= kStartActive;
     m_animTextScene = Intern(element->FindAttribute("animtext_scene"));
     CheckExcluded();
+    // The rectangle is known before the widgets' own attributes are read: a list box sizes
+    // its page and its first column from it.
+    UpdateRectFromModel();
 }
 
 bool CMenuItem::ReadLinks(const XmlbNode* element)

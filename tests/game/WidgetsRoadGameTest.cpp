@@ -1,0 +1,98 @@
+// The training room's course list (screens_widgets.txt) played in the program from the start
+// screen as `--input` plays it: the list box sizes its page from its place in the room's
+// scene and draws the rows of that page, and the page follows the selection as up wraps to
+// the list's end and down wraps back to its top.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "game/map/Map.h"
+#include "ui/hud/ProcText.h"
+#include "ui/hud/TextLayer.h"
+#include "ui/menus/ListBox.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+// The texts the menus' text layer holds this frame, on both its lines.
+std::set<std::string> LayerTexts()
+{
+    std::set<std::string> out;
+    CTextLayer* layer = GetMenuMgr().GetTextLayer();
+    for (int32_t line = 0; layer && line < 2; ++line)
+        if (const CProcText* text = layer->GetLine(line))
+            for (int32_t i = 0; i < text->GetStringCount(); ++i)
+                if (const SProcTextEntry* e = text->GetString(i); e && e->text)
+                    out.insert(e->length > 0 ? std::string(e->text, size_t(e->length)) : std::string(e->text));
+    return out;
+}
+
+// A row's first column as the box shows it: up to its first tab or line break.
+std::string FirstColumn(const char* row)
+{
+    const std::string text = row ? row : "";
+    return text.substr(0, text.find_first_of("\t\n"));
+}
+} // namespace
+
+class WidgetsRoadGameTest : public StartingGameTest
+{
+};
+
+// The course list shows a page of its rows: every row of the page is drawn in the menus'
+// text layer and the row below the page is not; up from the top turns the page to the list's
+// end, and down from the last row back to the first page.
+TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
+{
+    int32_t pageSize = 0, count = 0, framesShown = 0, lastTop = -1;
+    bool sawEnd = false, sawTopAgain = false;
+    std::string missing, extra;
+    const auto look = [&](uint32_t)
+    {
+        CMenu* menu = GetMenuMgr().GetLiveMenu();
+        if (!menu || std::strcmp(GetMenuMgr().GetLiveMenuName(), "sparhall") != 0) return;
+        CMenuItem* item = menu->FindItem("list");
+        CMenuItemListBox* list = item ? item->AsListBox() : nullptr;
+        ASSERT_NE(list, nullptr);
+        if (list->IsHidden() || ++framesShown < 30) return;
+        pageSize = list->GetPageSize();
+        count = list->GetCount();
+        const int32_t top = list->GetTop();
+        // The HUD empties the shared text layer later in the frame while a menu holds the
+        // game: the box draws its rows once more into an empty layer, as the road left it.
+        GetMenuMgr().GetTextLayer()->Clear();
+        list->Update();
+        const std::set<std::string> shown = LayerTexts();
+        for (int32_t row = top; row < top + pageSize && row < count; ++row)
+        {
+            const std::string text = FirstColumn(list->GetRowText(row));
+            if (!text.empty() && !shown.count(text) && missing.empty())
+                missing = "row " + std::to_string(row) + " \"" + text + "\" at top " + std::to_string(top);
+        }
+        if (top + pageSize < count)
+        {
+            const std::string below = FirstColumn(list->GetRowText(top + pageSize));
+            if (!below.empty() && shown.count(below) && extra.empty()) extra = below;
+        }
+        if (list->GetSelectedIndex() == count - 1 && top == count - pageSize) sawEnd = true;
+        if (sawEnd && top == 0 && lastTop > 0) sawTopAgain = true;
+        lastTop = top;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_widgets.txt", look));
+    ASSERT_GT(framesShown, 30) << "the course list never showed";
+    // The room's scene gives the box its height: a page of several rows, fewer than the list.
+    EXPECT_GT(pageSize, 1);
+    EXPECT_LT(pageSize, count);
+    EXPECT_EQ(missing, "") << "a row of the page was not drawn";
+    EXPECT_EQ(extra, "") << "a row below the page was drawn";
+    EXPECT_TRUE(sawEnd) << "up from the top did not turn the page to the list's end";
+    EXPECT_TRUE(sawTopAgain) << "down from the last row did not bring back the first page";
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
+    EXPECT_STRNE(GetMenuMgr().GetLiveMenuName(), "sparhall");
+}
