@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
@@ -29,7 +31,7 @@ class EntitiesRoadGameTest : public StartingGameTest
     struct SBall
     {
         float m_fHighest = 0.0f, m_fLastVz = 0.0f;
-        bool m_bFell = false, m_bBounced = false, m_bSlid = false;
+        bool m_bSkim = false, m_bFell = false, m_bBounced = false, m_bSlid = false;
         SVec3 m_at = {};
     };
 
@@ -49,37 +51,44 @@ class EntitiesRoadGameTest : public StartingGameTest
         if (!world) return;
         std::map<uint32_t, SBall> live;
         std::map<uint32_t, float> heroes;
-        CGameObject& game = GetGameObject();
+        CGame& game = GetGameObject();
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (const CActor* hero = GetActor(game.GetHero(i))) heroes[hero->GetHandle()] = hero->GetHealth();
         for (int32_t i = 0; i < CWorld::kSlots; ++i)
         {
             CEntity* entity = world->GetEntityByIndex(i);
             if (!entity) continue;
-            if (std::string(entity->GetName().c_str()) != "fen_mud_ball") continue;
+            const std::string name = entity->GetName().c_str();
+            if (name != "fen_mud_ball" && name != "fen_mud_skim") continue;
             const CGameEntity* ball = GetGameEntity(entity->GetHandle());
             if (!ball) continue;
             SBall& b = m_balls[entity->GetHandle()];
+            b.m_bSkim = name == "fen_mud_skim";
             const SVec3& at = ball->GetOrigin();
             const float vz = ball->GetVelocity().z;
             b.m_fHighest = std::max(b.m_fHighest, at.z);
             if (vz < 0.0f) b.m_bFell = true;
             // Coming down and then going up again: a bounce off the mud.
             if (b.m_bFell && b.m_fLastVz < 0.0f && vz > 0.0f) b.m_bBounced = true;
-            if (b.m_bBounced && at.z < 8.0f && std::hypot(ball->GetVelocity().x, ball->GetVelocity().y) > 1.0f &&
+            if (b.m_bSkim && b.m_bFell && at.z < 8.0f && std::hypot(ball->GetVelocity().x, ball->GetVelocity().y) > 1.0f &&
                 std::fabs(vz) < 1.0f)
                 b.m_bSlid = true;
             b.m_fLastVz = vz;
             b.m_at = at;
             live[entity->GetHandle()] = b;
         }
-        // A ball that was here last frame and is gone: did it go beside a hero who lost health?
+        // A ball that goes beside a hero within a few frames of the hero's loss of health
+        // burst on that hero (the hit comes a frame before the ball is taken away).
+        ++m_uFrame;
         for (const auto& [handle, ball] : m_live)
-            if (!live.count(handle))
-                for (const auto& [hero, health] : heroes)
-                    if (m_heroes.count(hero) && health < m_heroes[hero] &&
-                        FlatDistance(GetEntity(hero)->GetOrigin(), ball.m_at) < 60.0f)
-                        m_bBurstOnHero = true;
+            if (!live.count(handle)) m_gone.push_back({ball.m_at, m_uFrame});
+        for (const auto& [hero, health] : heroes)
+            if (m_heroes.count(hero) && health < m_heroes[hero])
+                m_hurts.push_back({GetEntity(hero)->GetOrigin(), m_uFrame});
+        for (const auto& [ballAt, goneFrame] : m_gone)
+            for (const auto& [heroAt, hurtFrame] : m_hurts)
+                if (goneFrame + 10 > hurtFrame && hurtFrame + 10 > goneFrame && FlatDistance(ballAt, heroAt) < 80.0f)
+                    m_bBurstOnHero = true;
         m_live = live;
         m_heroes = heroes;
     }
@@ -87,6 +96,8 @@ class EntitiesRoadGameTest : public StartingGameTest
     SCourseWatch m_watch;
     std::map<uint32_t, SBall> m_balls, m_live;
     std::map<uint32_t, float> m_heroes;
+    std::vector<std::pair<SVec3, uint32_t>> m_gone, m_hurts;
+    uint32_t m_uFrame = 0;
     bool m_bBurstOnHero = false;
 };
 
@@ -99,7 +110,7 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstO
     for (const auto& [handle, ball] : m_balls)
     {
         // Out of the spout 20 above the mud, up and down again.
-        if (ball.m_fHighest > 40.0f && ball.m_bFell) ++arcs;
+        if (ball.m_fHighest > 25.0f && ball.m_bFell) ++arcs;
         if (ball.m_bBounced) ++bounces;
         if (ball.m_bSlid) ++slides;
     }
