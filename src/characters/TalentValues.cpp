@@ -67,8 +67,10 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n, 
     {
     case 'S':
     {
+        // The small bias keeps a factor such as 1.1, which a float holds a hair above
+        // 1.1, from reading as +11%.
         const float pct = (n - 1.0f) * 100.0f;
-        const int32_t p = ClampToInt<int32_t>(std::ceil(pct));
+        const int32_t p = ClampToInt<int32_t>(std::ceil(pct - 0.001f));
         if (pct >= 0.0f)
             Append(out, size, used, "+%d%%", p);
         else

@@ -171,7 +171,8 @@ TEST_F(TalentValuesTest, TheFormatterColoursReferencesWithinTheDestination)
         const char* m_name;
         float m_value, m_second, m_charged;
     } stored[] = {{"fv_plain", 12, 12, 0},    {"fv_charged", 12, 12, 18},   {"fv_range", 10, 15, 0},
-                  {"fv_up", 1.25f, 1.25f, 0}, {"fv_down", 0.75f, 0.75f, 0}, {"fv_reach", 120, 120, 0}};
+                  {"fv_up", 1.25f, 1.25f, 0}, {"fv_down", 0.75f, 0.75f, 0}, {"fv_reach", 120, 120, 0},
+                  {"fv_tenth", 1.1f, 1.1f, 0}, {"fv_less", 0.9f, 0.9f, 0}};
     for (const auto& s : stored)
     {
         ASSERT_TRUE(values.RegisterValue(65535, s.m_name));
@@ -192,6 +193,7 @@ TEST_F(TalentValuesTest, TheFormatterColoursReferencesWithinTheDestination)
         {"%fv_range.", "~0310-15~~."},
         {"%fv_up:S", "~03+25%~~"},
         {"%fv_down:s", "~03-25%~~"},
+        {"%fv_tenth:S %fv_less:S", "~03+10%~~ ~03-10%~~"}, // a float's last bit makes no whole point
         {"%fv_reach:R", inches ? "~0310~~" : "~033.0~~"},
         {"%fv_plain<charged>!", "!"},
         {"100% sure", "100% sure"},

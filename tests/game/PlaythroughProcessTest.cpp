@@ -278,6 +278,7 @@ const SRoad kRoads[] = {
     {"screens_dlc.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"saves.txt", {"demo_zone"}, "-", 1, {"start", "eula", "main", "pda"}, nullptr},
     {"screens_team2.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
+    {"screens_team3.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_mouse.txt", {"demo_zone"}, "-", 1, {"eula", "main", "review", "pda", "team"}, nullptr},
     {"screens_hud.txt", {"demo_zone"}, "-", 2, {"start", "eula", "main", "options", "review", "movie", "pda"}, nullptr},
     {"fen_keep.txt",
