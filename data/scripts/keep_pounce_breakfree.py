@@ -1,4 +1,4 @@
 # Run when a hero shakes off the keep's pouncer: counts the escapes.
-breaks = getGameVar("keep_pounce_breaks")
+breaks = getGameVar("keep_breaks")
 breaks = iadd(breaks, 1)
-setGameVar("keep_pounce_breaks", breaks)
+setGameVar("keep_breaks", breaks)
