@@ -42,7 +42,7 @@ TEST_F(KeepPowersRoadGameTest, ThePouncerClingsToTheLeadUntilHerTapsShakeItOff)
 {
     bool keep = false, pinned = false, mateHeld = false, shaken = false, dazed = false;
     bool pouncerFell = false;
-    int32_t taps = 0;
+    int32_t taps = 0, tapsAtEscape = -1;
     uint32_t pouncer = 0;
     const auto look = [&](uint32_t)
     {
@@ -69,6 +69,7 @@ TEST_F(KeepPowersRoadGameTest, ThePouncerClingsToTheLeadUntilHerTapsShakeItOff)
             if (foe && InNode(foe, "pounce_cling") && std::hypot(foe->GetOrigin().x - lead->GetOrigin().x, foe->GetOrigin().y - lead->GetOrigin().y) < 5.0f)
                 pinned = true;
             taps = std::max(taps, tapHold->GetTapCount());
+            if (tapHold->IsFired() && !shaken) tapsAtEscape = tapHold->GetTapCount();
             if (tapHold->IsFired()) shaken = true;
         }
         if (foe && FindPowerupByName(foe, "keep_pounce_dazed", nullptr)) dazed = true;
@@ -79,9 +80,10 @@ TEST_F(KeepPowersRoadGameTest, ThePouncerClingsToTheLeadUntilHerTapsShakeItOff)
     EXPECT_TRUE(pouncer) << "the west walk never let the pouncer out";
     EXPECT_TRUE(pinned) << "the pouncer was not kept on the lead while it clung";
     EXPECT_FALSE(mateHeld) << "a companion carried the pouncer's hold as well";
-    // Six presses break the hold; the presses after it only count.
+    // The sixth press breaks the hold (its presses are counted one a press).
     EXPECT_GT(taps, 5) << "the lead's presses were not counted on the hold";
     EXPECT_TRUE(shaken) << "the hold never fired its escape";
+    EXPECT_EQ(tapsAtEscape, 6) << "the escape did not come with the sixth press";
     EXPECT_EQ(GameVar("keep_breaks"), 1) << "the escape was not counted once";
     EXPECT_FALSE(FindPowerupByName(GetActor(GetGameObject().GetHero(0)), "keep_pounce_taps", nullptr))
         << "the hold stayed on the lead after the escape";
