@@ -22,7 +22,8 @@ constexpr uint32_t kCapHealTeam = 1024;
 constexpr uint32_t kKindAoe = 6;
 
 // The mean hurt (1 - health fraction) of the actor's team within 480 units, the actor
-// itself included.
+// itself included. The fallen are left out: a team heal mends none of them, so a body
+// lying by a mender at full health must not make its team count as half hurt.
 float TeamHurt(CActor* self)
 {
     float hurt = 1.0f - self->GetHealthFraction();
@@ -35,7 +36,7 @@ float TeamHurt(CActor* self)
         for (int32_t i = 0; i < order->GetCount(); ++i)
         {
             CActor* other = AsActor(order->GetEntity(i));
-            if (!other || other->GetTeam() != self->GetTeam()) continue;
+            if (!other || other->GetTeam() != self->GetTeam() || other->IsDead()) continue;
             hurt += 1.0f - other->GetHealthFraction();
             ++count;
         }

@@ -218,6 +218,12 @@ TEST_F(ThoughtsTest, ChoosePowerTakesReadyPowersInRangeAndStartsTheirCoolDown)
     EXPECT_FALSE(hb->ChoosePower(1024, slot, kind, -1.0f, false));
     mate->SetHealth(20.0f); // 0.5
     EXPECT_TRUE(hb->ChoosePower(1024, slot, kind, -1.0f, false));
+    // A fallen mate is nobody the heal can mend: it does not count toward the hurt.
+    hero->SetHealth(100.0f);
+    mate->SetHealth(0.0f);
+    EXPECT_FALSE(hb->ChoosePower(1024, slot, kind, -1.0f, false)) << "a body by a mender at full health";
+    hero->SetHealth(40.0f);
+    EXPECT_TRUE(hb->ChoosePower(1024, slot, kind, -1.0f, false)) << "the mender's own hurt alone";
 }
 
 TEST_F(ThoughtsTest, AShotLeadsAMovingTargetByItsFlightTime)
