@@ -438,9 +438,9 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
 {
     CSimulator& sim = GetSimulator();
     // The demo's data: six visible arenas (the one for another platform takes no slot),
-    // twenty-four courses in file order.
+    // twenty-five courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 6);
-    ASSERT_EQ(sim.GetCourseCount(), 24);
+    ASSERT_EQ(sim.GetCourseCount(), 25);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;

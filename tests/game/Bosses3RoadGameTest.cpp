@@ -1,0 +1,133 @@
+// The third boss trials' road played in process as a player starts it, from the start screen,
+// one frame of its script at a time: the party goes from the causeway to the landing's training
+// room, starts the third boss trials (down eleven on the course list) and fights the three
+// echoes the second trial yard brings in one after another. The test records the boss states
+// each enters and what its tactic does: Ghorrat's landing on its deck at the landing mark with
+// its landing blow and its rise off it again; Haldrun's leap; Brasko's weakened spin with its
+// laser; and that every echo fell before the trials' summary opened.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "actors/Actor.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/Ai.h"
+#include "ai/states/BossRecord.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/RoadPlay.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+class Bosses3RoadGameTest : public StartingGameTest
+{
+};
+
+// What the road saw of one boss's echo.
+struct SBossSeen
+{
+    std::set<int32_t> m_states;  // the brain states it was in
+    std::set<int32_t> m_bossIds; // the running boss named while it stood
+    std::set<std::string> m_nodes;
+};
+
+CActor* Named(const char* name)
+{
+    CActor* actor = AsActor(GetWorld()->FindEntityByName(name));
+    return actor && actor->IsAlive() ? actor : nullptr;
+}
+
+float FlatDistance(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
+TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
+{
+    static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko"};
+    std::set<std::string> zones;
+    std::map<std::string, SBossSeen> seen;
+    SFallWatch fall;
+    bool summary = false;
+    bool ghorratOnDeck = false, ghorratAtLanding = false, ghorratOffDeckAgain = false;
+    bool braskoWeak = false;
+    const auto look = [&](uint32_t frame)
+    {
+        if (getenv("B3DBG") && frame % 30 == 0 && PlayingZone() == "demo_sim_trials2")
+        {
+            CActor* lead = GetPlayerHero(0);
+            std::string line = "F" + std::to_string(frame);
+            if (lead) line += " lead " + std::to_string(int(lead->GetOrigin().x)) + "," + std::to_string(int(lead->GetOrigin().y)) + "," + std::to_string(int(lead->GetOrigin().z)) + " hp" + std::to_string(int(lead->GetHealth()));
+            for (const char* n : {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko"})
+                if (CActor* b = Named(n))
+                {
+                    CActorAIDecision* br = GetActorAIDecision(b->GetBrain());
+                    line += std::string(" ") + n + " " + std::to_string(int(b->GetOrigin().x)) + "," + std::to_string(int(b->GetOrigin().y)) + "," + std::to_string(int(b->GetOrigin().z)) + " hp" + std::to_string(int(b->GetHealth())) + " st" + std::to_string(br ? br->GetMachine().GetCurrentId() : -1) + " id" + std::to_string(gBossId) + " w0=" + std::to_string(gBossWords[0]) + " w1=" + std::to_string(gBossWords[1]) + " w3=" + std::to_string(gBossWords[3]) + " node=" + (b->GetCurrentNode() ? b->GetCurrentNode()->GetName()->c_str() : "-");
+                }
+            printf("%s\n", line.c_str());
+        }
+        summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
+        const std::string zone = PlayingZone();
+        if (zone.empty()) return;
+        zones.insert(zone);
+        if (zone != "demo_sim_trials2") return;
+        fall.Look("trial3_");
+        for (const char* name : kBosses)
+        {
+            CActor* boss = Named(name);
+            if (!boss) continue;
+            SBossSeen& s = seen[name];
+            if (CActorAIDecision* brain = GetActorAIDecision(boss->GetBrain()))
+                s.m_states.insert(brain->GetMachine().GetCurrentId());
+            s.m_bossIds.insert(gBossId);
+            if (const CCombatNode* node = boss->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
+        }
+        // Ghorrat's echo: on its deck it stands at the landing mark; its deck phase ends and it
+        // fights off the deck again.
+        if (CActor* ghorrat = Named("trial3_ghorrat"); ghorrat && gBossId == 9)
+        {
+            if (gBossWords[1] == 1)
+            {
+                ghorratOnDeck = true;
+                if (const CEntity* land = GetWorld()->FindEntityByName("wp_deckland");
+                    land && FlatDistance(ghorrat->GetOrigin(), land->GetOrigin()) < 1.0f)
+                    ghorratAtLanding = true;
+            }
+            else if (ghorratOnDeck)
+                ghorratOffDeckAgain = true;
+        }
+        if (Named("trial3_brasko") && gBossId == 1 && gBossWords[3] == 1) braskoWeak = true;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "bosses3.txt", look));
+
+    for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_trials2"})
+        EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
+    static const struct
+    {
+        const char* m_pName;
+        int32_t m_iState, m_iBoss;
+        const char* m_pNode; // a move its tactic presses
+    } kStates[] = {{"trial3_ghorrat", 39, 9, "deck_land"},
+                   {"trial3_haldrun", 38, 6, "boss_leap"},
+                   {"trial3_brasko", 34, 1, "airspin"}};
+    for (const auto& b : kStates)
+    {
+        const SBossSeen& s = seen[b.m_pName];
+        EXPECT_TRUE(s.m_states.count(b.m_iState)) << b.m_pName << " never entered boss state " << b.m_iState;
+        EXPECT_TRUE(s.m_bossIds.count(b.m_iBoss)) << b.m_pName << " never ran as boss " << b.m_iBoss;
+        EXPECT_TRUE(s.m_nodes.count(b.m_pNode)) << b.m_pName << " never went into " << b.m_pNode;
+        EXPECT_TRUE(fall.m_fell.count(b.m_pName)) << b.m_pName << " still stands";
+    }
+    EXPECT_TRUE(ghorratOnDeck) << "Ghorrat's echo never went onto its deck";
+    EXPECT_TRUE(ghorratAtLanding) << "Ghorrat's echo never came down at its deck's landing mark";
+    EXPECT_TRUE(ghorratOffDeckAgain) << "Ghorrat's echo never left its deck";
+    EXPECT_TRUE(seen["trial3_ghorrat"].m_nodes.count("deck_rise")) << "Ghorrat's echo never rose off its deck";
+    EXPECT_TRUE(braskoWeak) << "Brasko's echo was never weakened";
+    EXPECT_TRUE(summary) << "the trials' summary never opened";
+}
