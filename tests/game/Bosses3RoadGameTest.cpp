@@ -6,8 +6,6 @@
 // its landing blow and its rise off it again; Haldrun's leap; Brasko's weakened spin with its
 // laser; and that every echo fell before the trials' summary opened.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -57,21 +55,8 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
     bool summary = false;
     bool ghorratOnDeck = false, ghorratAtLanding = false, ghorratOffDeckAgain = false;
     bool braskoWeak = false;
-    const auto look = [&](uint32_t frame)
+    const auto look = [&](uint32_t)
     {
-        if (getenv("B3DBG") && frame % 30 == 0 && PlayingZone() == "demo_sim_trials2")
-        {
-            CActor* lead = GetPlayerHero(0);
-            std::string line = "F" + std::to_string(frame);
-            if (lead) line += " lead " + std::to_string(int(lead->GetOrigin().x)) + "," + std::to_string(int(lead->GetOrigin().y)) + "," + std::to_string(int(lead->GetOrigin().z)) + " hp" + std::to_string(int(lead->GetHealth()));
-            for (const char* n : {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko"})
-                if (CActor* b = Named(n))
-                {
-                    CActorAIDecision* br = GetActorAIDecision(b->GetBrain());
-                    line += std::string(" ") + n + " " + std::to_string(int(b->GetOrigin().x)) + "," + std::to_string(int(b->GetOrigin().y)) + "," + std::to_string(int(b->GetOrigin().z)) + " hp" + std::to_string(int(b->GetHealth())) + " st" + std::to_string(br ? br->GetMachine().GetCurrentId() : -1) + " id" + std::to_string(gBossId) + " w0=" + std::to_string(gBossWords[0]) + " w1=" + std::to_string(gBossWords[1]) + " w3=" + std::to_string(gBossWords[3]) + " node=" + (b->GetCurrentNode() ? b->GetCurrentNode()->GetName()->c_str() : "-");
-                }
-            printf("%s\n", line.c_str());
-        }
         summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
         const std::string zone = PlayingZone();
         if (zone.empty()) return;
