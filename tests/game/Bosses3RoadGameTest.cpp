@@ -1,10 +1,11 @@
 // The third boss trials' road played in process as a player starts it, from the start screen,
 // one frame of its script at a time: the party goes from the causeway to the landing's training
 // room, starts the third boss trials (down eleven on the course list) and fights the three
-// echoes the second trial yard brings in one after another. The test records the boss states
+// echoes the third trial yard brings in one after another. The test records the boss states
 // each enters and what its tactic does: Ghorrat's landing on its deck at the landing mark with
-// its landing blow and its rise off it again; Haldrun's leap; Brasko's weakened spin with its
-// laser; and that every echo fell before the trials' summary opened.
+// its landing blow, its blows from the deck and its rise off it again; Haldrun's aim and leap
+// and its blows after; Brasko's circling and its weakened spin; and that every echo fell before
+// the trials' summary opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -52,16 +53,20 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
     std::set<std::string> zones;
     std::map<std::string, SBossSeen> seen;
     SFallWatch fall;
-    bool summary = false;
+    bool summary = false, summaryBeforeAllFell = false;
     bool ghorratOnDeck = false, ghorratAtLanding = false, ghorratOffDeckAgain = false;
-    bool braskoWeak = false;
+    bool haldrunAimed = false, braskoWeak = false;
     const auto look = [&](uint32_t)
     {
-        summary = summary || std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary";
+        if (!summary && std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary")
+        {
+            summary = true;
+            summaryBeforeAllFell = fall.m_fell.size() < 3;
+        }
         const std::string zone = PlayingZone();
         if (zone.empty()) return;
         zones.insert(zone);
-        if (zone != "demo_sim_trials2") return;
+        if (zone != "demo_sim_trials3") return;
         fall.Look("trial3_");
         for (const char* name : kBosses)
         {
@@ -87,32 +92,36 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
             else if (ghorratOnDeck)
                 ghorratOffDeckAgain = true;
         }
+        // Haldrun's echo takes aim (its aim time set) before it strikes.
+        if (Named("trial3_haldrun") && gBossId == 6 && GetBossFloat(4) > 0.0f) haldrunAimed = true;
         if (Named("trial3_brasko") && gBossId == 1 && gBossWords[3] == 1) braskoWeak = true;
     };
     ASSERT_TRUE(PlayWholeRoad(*this, "bosses3.txt", look));
 
-    for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_trials2"})
+    for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_trials3"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
     static const struct
     {
         const char* m_pName;
         int32_t m_iState, m_iBoss;
-        const char* m_pNode; // a move its tactic presses
-    } kStates[] = {{"trial3_ghorrat", 39, 9, "deck_land"},
-                   {"trial3_haldrun", 38, 6, "boss_leap"},
-                   {"trial3_brasko", 34, 1, "airspin"}};
+        std::set<std::string> m_nodes; // moves its tactic presses
+    } kStates[] = {{"trial3_ghorrat", 39, 9, {"deck_land", "deck_rise", "flier_burn", "flier_slam"}},
+                   {"trial3_haldrun", 38, 6, {"boss_leap", "boss_sweep", "boss_quake", "boss_stamp"}},
+                   {"trial3_brasko", 34, 1, {"flying", "airspin"}}};
     for (const auto& b : kStates)
     {
         const SBossSeen& s = seen[b.m_pName];
         EXPECT_TRUE(s.m_states.count(b.m_iState)) << b.m_pName << " never entered boss state " << b.m_iState;
         EXPECT_TRUE(s.m_bossIds.count(b.m_iBoss)) << b.m_pName << " never ran as boss " << b.m_iBoss;
-        EXPECT_TRUE(s.m_nodes.count(b.m_pNode)) << b.m_pName << " never went into " << b.m_pNode;
+        for (const std::string& node : b.m_nodes)
+            EXPECT_TRUE(s.m_nodes.count(node)) << b.m_pName << " never went into " << node;
         EXPECT_TRUE(fall.m_fell.count(b.m_pName)) << b.m_pName << " still stands";
     }
     EXPECT_TRUE(ghorratOnDeck) << "Ghorrat's echo never went onto its deck";
     EXPECT_TRUE(ghorratAtLanding) << "Ghorrat's echo never came down at its deck's landing mark";
     EXPECT_TRUE(ghorratOffDeckAgain) << "Ghorrat's echo never left its deck";
-    EXPECT_TRUE(seen["trial3_ghorrat"].m_nodes.count("deck_rise")) << "Ghorrat's echo never rose off its deck";
+    EXPECT_TRUE(haldrunAimed) << "Haldrun's echo never took aim";
     EXPECT_TRUE(braskoWeak) << "Brasko's echo was never weakened";
     EXPECT_TRUE(summary) << "the trials' summary never opened";
+    EXPECT_FALSE(summaryBeforeAllFell) << "the trials' summary opened before every echo fell";
 }

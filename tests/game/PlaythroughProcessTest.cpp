@@ -346,7 +346,7 @@ const SRoad kRoads[] = {
      {"main", "pda", "sparhall", "team", "sparhall_summary"},
      nullptr},
     {"bosses3.txt",
-     {"demo_zone", "demo_zone2", "demo_sim_trials2"},
+     {"demo_zone", "demo_zone2", "demo_sim_trials3"},
      "sparhall_summary",
      1,
      {"main", "pda", "sparhall", "team", "sparhall_summary"},

@@ -437,9 +437,9 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: six visible arenas (the one for another platform takes no slot),
+    // The demo's data: seven visible arenas (the one for another platform takes no slot),
     // twenty-five courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 6);
+    EXPECT_EQ(sim.GetArenaCount(), 7);
     ASSERT_EQ(sim.GetCourseCount(), 25);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
