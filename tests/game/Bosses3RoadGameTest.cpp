@@ -1,11 +1,12 @@
 // The third boss trials' road played in process as a player starts it, from the start screen,
 // one frame of its script at a time: the party goes from the causeway to the landing's training
-// room, starts the third boss trials (down eleven on the course list) and fights the three
+// room, starts the third boss trials (down eleven on the course list) and fights the four
 // echoes the third trial yard brings in one after another. The test records the boss states
 // each enters and what its tactic does: Ghorrat's landing on its deck at the landing mark with
 // its landing blow, its blows from the deck and its rise off it again; Haldrun's aim and leap
-// and its blows after; Brasko's circling and its weakened spin; and that every echo fell before
-// the trials' summary opened.
+// and its blows after; Brasko's circling and its weakened spin; Krogath's runs to its two target
+// props, each smashed until it broke; and that every echo fell before the trials' summary
+// opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -49,19 +50,22 @@ float FlatDistance(const SVec3& a, const SVec3& b)
 
 TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
 {
-    static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko"};
+    static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko", "trial3_krogath"};
     std::set<std::string> zones;
     std::map<std::string, SBossSeen> seen;
     SFallWatch fall;
     bool summary = false, summaryBeforeAllFell = false;
     bool ghorratOnDeck = false, ghorratAtLanding = false, ghorratOffDeckAgain = false;
     bool haldrunAimed = false, braskoWeak = false;
+    // Krogath's echo's target props: standing when it came in, and broken while it stood by.
+    static const char* const kTargets[] = {"krogath_target01", "krogath_target02"};
+    std::set<std::string> targetsSeen, targetsBrokenByKrogath;
     const auto look = [&](uint32_t)
     {
         if (!summary && std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary")
         {
             summary = true;
-            summaryBeforeAllFell = fall.m_fell.size() < 3;
+            summaryBeforeAllFell = fall.m_fell.size() < 4;
         }
         const std::string zone = PlayingZone();
         if (zone.empty()) return;
@@ -95,6 +99,17 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
         // Haldrun's echo takes aim (its aim time set) before it strikes.
         if (Named("trial3_haldrun") && gBossId == 6 && GetBossFloat(4) > 0.0f) haldrunAimed = true;
         if (Named("trial3_brasko") && gBossId == 1 && gBossWords[3] == 1) braskoWeak = true;
+        if (CActor* krogath = Named("trial3_krogath"))
+            for (const char* name : kTargets)
+            {
+                // The props' places, fixed in the yard.
+                static const std::map<std::string, SVec3> kAt = {{"krogath_target01", {250.0f, 150.0f, 0.0f}},
+                                                                 {"krogath_target02", {-250.0f, 150.0f, 0.0f}}};
+                if (GetWorld()->FindEntityByName(name))
+                    targetsSeen.insert(name);
+                else if (targetsSeen.count(name) && FlatDistance(krogath->GetOrigin(), kAt.at(name)) < 200.0f)
+                    targetsBrokenByKrogath.insert(name);
+            }
     };
     ASSERT_TRUE(PlayWholeRoad(*this, "bosses3.txt", look));
 
@@ -103,15 +118,20 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
     static const struct
     {
         const char* m_pName;
-        int32_t m_iState, m_iBoss;
+        int32_t m_iState, m_iBoss; // Krogath's state leaves for Idle in the think it is entered: 0
+                                   // there, its boss id tells it ran
         std::set<std::string> m_nodes; // moves its tactic presses
     } kStates[] = {{"trial3_ghorrat", 39, 9, {"deck_land", "deck_rise", "flier_burn", "flier_slam"}},
                    {"trial3_haldrun", 38, 6, {"boss_leap", "boss_sweep", "boss_quake", "boss_stamp"}},
-                   {"trial3_brasko", 34, 1, {"flying", "airspin"}}};
+                   {"trial3_brasko", 34, 1, {"flying", "airspin"}},
+                   {"trial3_krogath", 0, 2, {"run", "boss_quake"}}};
     for (const auto& b : kStates)
     {
         const SBossSeen& s = seen[b.m_pName];
-        EXPECT_TRUE(s.m_states.count(b.m_iState)) << b.m_pName << " never entered boss state " << b.m_iState;
+        if (b.m_iState != 0)
+        {
+            EXPECT_TRUE(s.m_states.count(b.m_iState)) << b.m_pName << " never entered boss state " << b.m_iState;
+        }
         EXPECT_TRUE(s.m_bossIds.count(b.m_iBoss)) << b.m_pName << " never ran as boss " << b.m_iBoss;
         for (const std::string& node : b.m_nodes)
             EXPECT_TRUE(s.m_nodes.count(node)) << b.m_pName << " never went into " << node;
@@ -122,6 +142,8 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTact
     EXPECT_TRUE(ghorratOffDeckAgain) << "Ghorrat's echo never left its deck";
     EXPECT_TRUE(haldrunAimed) << "Haldrun's echo never took aim";
     EXPECT_TRUE(braskoWeak) << "Brasko's echo was never weakened";
+    for (const char* name : kTargets)
+        EXPECT_TRUE(targetsBrokenByKrogath.count(name)) << "Krogath's echo never smashed " << name;
     EXPECT_TRUE(summary) << "the trials' summary never opened";
     EXPECT_FALSE(summaryBeforeAllFell) << "the trials' summary opened before every echo fell";
 }
