@@ -48,7 +48,7 @@ float FlatDistance(const SVec3& a, const SVec3& b)
 }
 } // namespace
 
-TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringThreeMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
+TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
 {
     static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko", "trial3_krogath"};
     std::set<std::string> zones;
