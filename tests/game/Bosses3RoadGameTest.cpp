@@ -1,12 +1,12 @@
 // The third boss trials' road played in process as a player starts it, from the start screen,
 // one frame of its script at a time: the party goes from the causeway to the landing's training
-// room, starts the third boss trials (down eleven on the course list) and fights the four
+// room, starts the third boss trials (down eleven on the course list) and fights the five
 // echoes the third trial yard brings in one after another. The test records the boss states
 // each enters and what its tactic does: Ghorrat's landing on its deck at the landing mark with
 // its landing blow, its blows from the deck and its rise off it again; Haldrun's aim and leap
 // and its blows after; Brasko's circling and its weakened spin; Krogath's runs to its two target
-// props, each smashed until it broke; and that every echo fell before the trials' summary
-// opened.
+// props, each smashed until it broke; Quellan's three power sets, one per phase, and the moves
+// of its last; and that every echo fell before the trials' summary opened.
 #include <cmath>
 #include <map>
 #include <set>
@@ -16,6 +16,7 @@
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
+#include "ai/states/BossTacticSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
@@ -48,9 +49,9 @@ float FlatDistance(const SVec3& a, const SVec3& b)
 }
 } // namespace
 
-TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
+TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFiveMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
 {
-    static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko", "trial3_krogath"};
+    static const char* const kBosses[] = {"trial3_ghorrat", "trial3_haldrun", "trial3_brasko", "trial3_krogath", "trial3_quellan"};
     std::set<std::string> zones;
     std::map<std::string, SBossSeen> seen;
     SFallWatch fall;
@@ -60,12 +61,13 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacti
     // Krogath's echo's target props: standing when it came in, and broken while it stood by.
     static const char* const kTargets[] = {"krogath_target01", "krogath_target02"};
     std::set<std::string> targetsSeen, targetsBrokenByKrogath;
+    std::set<std::string> quellanFirstPowers; // its first power's name through the fight
     const auto look = [&](uint32_t)
     {
         if (!summary && std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary")
         {
             summary = true;
-            summaryBeforeAllFell = fall.m_fell.size() < 4;
+            summaryBeforeAllFell = fall.m_fell.size() < 5;
         }
         const std::string zone = PlayingZone();
         if (zone.empty()) return;
@@ -99,6 +101,8 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacti
         // Haldrun's echo takes aim (its aim time set) before it strikes.
         if (Named("trial3_haldrun") && gBossId == 6 && GetBossFloat(4) > 0.0f) haldrunAimed = true;
         if (Named("trial3_brasko") && gBossId == 1 && gBossWords[3] == 1) braskoWeak = true;
+        if (CActor* quellan = Named("trial3_quellan"); quellan && gBossId == 12)
+            quellanFirstPowers.insert(bosstactic::GetPowerNameOf(quellan, 0));
         if (CActor* krogath = Named("trial3_krogath"))
             for (const char* name : kTargets)
             {
@@ -118,13 +122,14 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacti
     static const struct
     {
         const char* m_pName;
-        int32_t m_iState, m_iBoss; // Krogath's state leaves for Idle in the think it is entered: 0
-                                   // there, its boss id tells it ran
+        int32_t m_iState, m_iBoss; // Krogath's and Quellan's states leave for Idle in the think they
+                                   // are entered: 0 there, the boss id tells it ran
         std::set<std::string> m_nodes; // moves its tactic presses
     } kStates[] = {{"trial3_ghorrat", 39, 9, {"deck_land", "deck_rise", "flier_burn", "flier_slam"}},
                    {"trial3_haldrun", 38, 6, {"boss_leap", "boss_sweep", "boss_quake", "boss_stamp"}},
                    {"trial3_brasko", 34, 1, {"flying", "airspin"}},
-                   {"trial3_krogath", 0, 2, {"run", "boss_quake"}}};
+                   {"trial3_krogath", 0, 2, {"run", "boss_quake"}},
+                   {"trial3_quellan", 0, 12, {"power6", "power7", "power8"}}};
     for (const auto& b : kStates)
     {
         const SBossSeen& s = seen[b.m_pName];
@@ -142,6 +147,8 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFourMoreBossesWhoseStatesAndTacti
     EXPECT_TRUE(ghorratOffDeckAgain) << "Ghorrat's echo never left its deck";
     EXPECT_TRUE(haldrunAimed) << "Haldrun's echo never took aim";
     EXPECT_TRUE(braskoWeak) << "Brasko's echo was never weakened";
+    for (const char* power : {"power1", "power4", "power6"})
+        EXPECT_TRUE(quellanFirstPowers.count(power)) << "Quellan's echo never had its power set led by " << power;
     for (const char* name : kTargets)
         EXPECT_TRUE(targetsBrokenByKrogath.count(name)) << "Krogath's echo never smashed " << name;
     EXPECT_TRUE(summary) << "the trials' summary never opened";
