@@ -1,9 +1,11 @@
-// The training room's course list (screens_widgets.txt) played in the program from the start
-// screen as `--input` plays it: the list box sizes its page from its place in the room's
-// scene and draws the rows of that page, and the page follows the selection as up wraps to
-// the list's end and down wraps back to its top.
+// Menu widgets played in the program from the start screen as `--input` plays it: the
+// training room's course list (screens_widgets.txt), whose list box sizes its page from its
+// place in the room's scene and draws the rows of that page, the page following the
+// selection as up wraps to the list's end and down wraps back to its top; and the options'
+// volumes (screens_options.txt), each a framed meter bar at its level.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,12 +13,14 @@
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "ui/hud/ProcText.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 namespace
 {
@@ -95,4 +99,42 @@ TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
     EXPECT_TRUE(sawTopAgain) << "down from the last row did not bring back the first page";
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
     EXPECT_STRNE(GetMenuMgr().GetLiveMenuName(), "sparhall");
+}
+
+// On the options' audio page each volume is a framed meter bar drawn at the volume's level,
+// and the road's left presses move the music's bar down with its volume.
+TEST_F(WidgetsRoadGameTest, TheVolumesAreMeterBarsThatFollowTheirLevels)
+{
+    struct SBarSeen
+    {
+        std::set<int32_t> levels;
+        std::string wrong;
+    };
+    SBarSeen seen[2];
+    const char* names[2] = {"sfxvolume", "musicvolume"};
+    const auto look = [&](uint32_t)
+    {
+        CMenu* menu = GetMenuMgr().GetLiveMenu();
+        if (!menu || std::strcmp(GetMenuMgr().GetLiveMenuName(), "options") != 0) return;
+        const float volumes[2] = {GetOptions().GetEffectsVolume(), GetOptions().GetMusicVolume()};
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const CMenuItemBar* bar = dynamic_cast<const CMenuItemBar*>(menu->FindItem(names[i]));
+            ASSERT_NE(bar, nullptr) << names[i];
+            if (bar->IsHidden() || bar->GetDrawnPercent() < 0) continue;
+            EXPECT_LT(bar->GetDrawnWidth(), 0.0f) << names[i] << " drawn as a flat rectangle";
+            const int32_t level = bar->GetDrawnPercent();
+            seen[i].levels.insert(level);
+            // The bar is read in the frame's update, before a press later in the frame.
+            if (std::abs(level - int32_t(volumes[i] * 100.0f)) > 10 && seen[i].wrong.empty())
+                seen[i].wrong = std::to_string(level) + "% for " + std::to_string(volumes[i]);
+        }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_options.txt", look));
+    // The road presses right at the full effects volume, which stays full; the music is
+    // turned down.
+    EXPECT_EQ(seen[0].levels, std::set<int32_t>{100});
+    EXPECT_GE(seen[1].levels.size(), 3u) << "the music bar did not follow its volume down";
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(seen[i].wrong, "") << names[i];
 }
