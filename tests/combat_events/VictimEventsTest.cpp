@@ -394,14 +394,18 @@ TEST_F(VictimEventsTest, TapsAndHintsAsATable)
     Make("ce_power_button_hint", "button='smash' life='1.5'")->Execute(m_pHero, m_pHero);
     EXPECT_EQ(hud.GetLastEventId(), shown + 2);
     EXPECT_EQ(hud.GetEventCount(), live + 1) << "the second hint removed the first";
-    EXPECT_EQ(GetPlayerButtonHint(0)->uButton, 5u);
-    EXPECT_EQ(GetPlayerButtonHint(0)->iHintId, hud.GetLastEventId());
+    // The hint is written where the HUD reads it when it draws: the hero's own record.
+    EXPECT_EQ(m_pHero->GetButtonHintButton(), 5);
+    EXPECT_EQ(m_pHero->GetButtonHintStyle(), 0);
+    EXPECT_EQ(int32_t(m_pHero->GetButtonHintHandle()), hud.GetLastEventId());
     const CHudEvent* event = hud.FindEvent(hud.GetLastEventId());
     ASSERT_NE(event, nullptr);
     EXPECT_FLOAT_EQ(event->endTime, hud.GetGameTime() + 1.5f);
     EXPECT_EQ(event->params[0], m_pHero->GetHandle());
-    hud.UpdateButtonHint(GetPlayerButtonHint(0)->iHintId, 0.0f, nullptr);
-    *GetPlayerButtonHint(0) = SPlayerButtonHint();
+    Make("ce_power_button_hint", "button='twirl_stick2' life='1'")->Execute(m_pHero, m_pHero);
+    EXPECT_EQ(m_pHero->GetButtonHintStyle(), 6);
+    hud.UpdateButtonHint(int32_t(m_pHero->GetButtonHintHandle()), 0.0f, nullptr);
+    m_pHero->SetButtonHintHandle(0);
 }
 
 TEST_F(VictimEventsTest, ChainingAndVictimsAsATable)

@@ -20,6 +20,7 @@
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -111,6 +112,14 @@ class EventsRoadGameTest : public StartingGameTest
             if (m_bPipFilled && meter == 0.0f) m_bSpent = true;
         }
         m_fMeter = meter;
+        // The special's name crosses the foot of the screen with Tavi's portrait while the
+        // world is slowed, and leaves once the special is over.
+        const CHudTeamVorkan& banners = GetHud().GetTeamVorkan();
+        const CHudTeamVorkan::SBanner* banner = banners.IsActive() ? banners.GetBanner(0) : nullptr;
+        if (banner && m_bSpecial && GetGameObject().IsVorkanActive() && banner->portrait &&
+            std::strcmp(banner->title.c_str(), "Ember Storm") == 0 && banners.GetRemaining(0) > 0.25f)
+            m_bBanner = true;
+        if (m_bBanner && !banners.IsActive() && !GetGameObject().IsVorkanActive()) m_bBannerGone = true;
     }
 
     std::map<std::string, SFoe> m_foes;
@@ -118,6 +127,7 @@ class EventsRoadGameTest : public StartingGameTest
     bool m_bSummary = false, m_bDropped = false;
     float m_fMeter = 0.0f;
     bool m_bPipFilled = false, m_bSpecial = false, m_bSlowed = false, m_bSpent = false;
+    bool m_bBanner = false, m_bBannerGone = false;
 };
 
 TEST_F(EventsRoadGameTest, TheThiefWearsTheSquiresLookAndGivesItBackTheMenderRaisesTheFallen)
@@ -151,6 +161,8 @@ TEST_F(EventsRoadGameTest, TheThiefWearsTheSquiresLookAndGivesItBackTheMenderRai
     EXPECT_TRUE(m_bSpecial);
     EXPECT_TRUE(m_bSlowed);
     EXPECT_TRUE(m_bSpent);
+    EXPECT_TRUE(m_bBanner);
+    EXPECT_TRUE(m_bBannerGone);
     CSimulator& sim = GetSimulator();
     const SSimulatorCourse* tricks = sim.GetCourse(sim.FindCourseByName(handle_str<0>("thief_tricks")));
     ASSERT_NE(tricks, nullptr);

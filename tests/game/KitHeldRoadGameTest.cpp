@@ -19,6 +19,7 @@
 #include "game/map/Map.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -57,6 +58,13 @@ class KitHeldRoadGameTest : public StartingGameTest
                 m_leapTop = std::max(m_leapTop, lead->GetOrigin().z - m_leapFrom);
             }
             if (move == "power_tavi_strike_lock") m_lockFrames++;
+            // The HUD's button hint the stance asks for: drawn from the lead's own record.
+            const CHudEvent* hint = GetHud().FindEvent(int32_t(lead->GetButtonHintHandle()));
+            const bool hinted = hint && hint->IsActive() && hint->params[0] == lead->GetHandle();
+            if (move == "power_tavi_strike_lock" && hinted && lead->GetButtonHintButton() == 4 &&
+                lead->GetButtonHintStyle() == 0)
+                m_lockHintFrames++;
+            if (m_lockHintFrames > 0 && !hinted) m_lockHintEnded = true;
             if (move == "teleport_frenzy" && lead->TestFlag(kFlagNoCollide)) m_frenzyPassesThrough = true;
             if (move == "drill_buttons" && drillFrom < 0.0f)
             {
@@ -82,7 +90,8 @@ class KitHeldRoadGameTest : public StartingGameTest
     std::set<std::string> m_moves, m_running;
     bool m_frenzyPassesThrough = false;
     float m_leapFrom = -1.0f, m_leapTop = 0.0f;
-    uint32_t m_lockFrames = 0;
+    uint32_t m_lockFrames = 0, m_lockHintFrames = 0;
+    bool m_lockHintEnded = false;
     float m_drillSeconds = -1.0f, m_drillHealth = 0.0f, m_drillHealthAfter = 0.0f;
 };
 } // namespace
@@ -118,6 +127,10 @@ TEST_F(KitHeldRoadGameTest, TheLeadSlipsAtTheStoneTurnsTheValveMissesTheDrillAnd
         EXPECT_TRUE(Ran(handler)) << handler;
     EXPECT_GT(m_leapTop, 20.0f) << "the leap never left the ground";
     EXPECT_GT(m_lockFrames, 120u) << "the stance let go while the power was held";
+    // Through the stance the HUD shows the held power's button (ATTACK) over the lead's
+    // frame, and takes it away after.
+    EXPECT_GT(m_lockHintFrames, m_lockFrames / 2);
+    EXPECT_TRUE(m_lockHintEnded);
     // POWER and SMASH off the ball: the dash start goes straight into the frenzy, which
     // passes through what it meets.
     for (const char* handler : {"ch_teleport_dash_start", "ch_teleport_frenzy_dash"})

@@ -1,22 +1,28 @@
-// The training room's course list (screens_widgets.txt) played in the program from the start
-// screen as `--input` plays it: the list box sizes its page from its place in the room's
-// scene and draws the rows of that page, and the page follows the selection as up wraps to
-// the list's end and down wraps back to its top.
+// Menu widgets played in the program from the start screen as `--input` plays it: the
+// training room's course list (screens_widgets.txt), whose list box sizes its page from its
+// place in the room's scene and draws the rows of that page, the page following the
+// selection as up wraps to the list's end and down wraps back to its top, and the chosen
+// course's description, whose arrows show where more of it lies as the right stick scrolls
+// it; and the options' volumes (screens_options.txt), each a framed meter bar at its level.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "ui/hud/ProcText.h"
 #include "ui/hud/TextLayer.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/MenuWidgets.h"
 
 namespace
 {
@@ -47,11 +53,14 @@ class WidgetsRoadGameTest : public StartingGameTest
 
 // The course list shows a page of its rows: every row of the page is drawn in the menus'
 // text layer and the row below the page is not; up from the top turns the page to the list's
-// end, and down from the last row back to the first page.
+// end, and down from the last row back to the first page. The chosen course's description
+// shows arrows where its text goes on past its box.
 TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
 {
     int32_t pageSize = 0, count = 0, framesShown = 0, lastTop = -1;
     bool sawEnd = false, sawTopAgain = false;
+    std::vector<uint8_t> arrows;
+    std::string arrowsWrong;
     std::string missing, extra;
     const auto look = [&](uint32_t)
     {
@@ -61,6 +70,17 @@ TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
         CMenuItemListBox* list = item ? item->AsListBox() : nullptr;
         ASSERT_NE(list, nullptr);
         if (list->IsHidden() || ++framesShown < 30) return;
+        // The description's arrows: above while lines lie before the window, below while
+        // lines follow it.
+        if (CMenuItemTextBox* desc = menu->FindItem("desc")->AsTextBox())
+        {
+            const uint8_t flags = desc->GetArrowFlags();
+            if (((flags & 1) != 0) != (desc->GetScrollLine() > 0) && arrowsWrong.empty())
+                arrowsWrong = "up arrow " + std::to_string(flags & 1) + " at line " +
+                              std::to_string(desc->GetScrollLine());
+            if ((flags & 2) && !desc->IsScrollable() && arrowsWrong.empty()) arrowsWrong = "down arrow on a whole text";
+            if (arrows.empty() || arrows.back() != flags) arrows.push_back(flags);
+        }
         pageSize = list->GetPageSize();
         count = list->GetCount();
         const int32_t top = list->GetTop();
@@ -93,6 +113,51 @@ TEST_F(WidgetsRoadGameTest, TheCourseListDrawsThePageThatHoldsItsSelection)
     EXPECT_EQ(extra, "") << "a row below the page was drawn";
     EXPECT_TRUE(sawEnd) << "up from the top did not turn the page to the list's end";
     EXPECT_TRUE(sawTopAgain) << "down from the last row did not bring back the first page";
+    // A description longer than its box shows the arrow below; the right stick scrolls it a
+    // line (both arrows), then to its end (the arrow above only).
+    EXPECT_EQ(arrowsWrong, "");
+    ASSERT_GE(arrows.size(), 3u);
+    EXPECT_EQ(arrows.front(), 2);
+    EXPECT_EQ(arrows[arrows.size() - 2], 3);
+    EXPECT_EQ(arrows.back(), 1);
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone2");
     EXPECT_STRNE(GetMenuMgr().GetLiveMenuName(), "sparhall");
+}
+
+// On the options' audio page each volume is a framed meter bar drawn at the volume's level,
+// and the road's left presses move the music's bar down with its volume.
+TEST_F(WidgetsRoadGameTest, TheVolumesAreMeterBarsThatFollowTheirLevels)
+{
+    struct SBarSeen
+    {
+        std::set<int32_t> levels;
+        std::string wrong;
+    };
+    SBarSeen seen[2];
+    const char* names[2] = {"sfxvolume", "musicvolume"};
+    const auto look = [&](uint32_t)
+    {
+        CMenu* menu = GetMenuMgr().GetLiveMenu();
+        if (!menu || std::strcmp(GetMenuMgr().GetLiveMenuName(), "options") != 0) return;
+        const float volumes[2] = {GetOptions().GetEffectsVolume(), GetOptions().GetMusicVolume()};
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            const CMenuItemBar* bar = dynamic_cast<const CMenuItemBar*>(menu->FindItem(names[i]));
+            ASSERT_NE(bar, nullptr) << names[i];
+            if (bar->IsHidden() || bar->GetDrawnPercent() < 0) continue;
+            EXPECT_LT(bar->GetDrawnWidth(), 0.0f) << names[i] << " drawn as a flat rectangle";
+            const int32_t level = bar->GetDrawnPercent();
+            seen[i].levels.insert(level);
+            // The bar is read in the frame's update, before a press later in the frame.
+            if (std::abs(level - int32_t(volumes[i] * 100.0f)) > 10 && seen[i].wrong.empty())
+                seen[i].wrong = std::to_string(level) + "% for " + std::to_string(volumes[i]);
+        }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_options.txt", look));
+    // The road presses right at the full effects volume, which stays full; the music is
+    // turned down.
+    EXPECT_EQ(seen[0].levels, std::set<int32_t>{100});
+    EXPECT_GE(seen[1].levels.size(), 3u) << "the music bar did not follow its volume down";
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(seen[i].wrong, "") << names[i];
 }

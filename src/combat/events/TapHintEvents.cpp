@@ -18,8 +18,6 @@
 
 namespace
 {
-SPlayerButtonHint g_aPlayerHints[4];
-
 CChallengeEntity* AsChallenge(CEntity* entity)
 {
     return entity && IsEntityOfClass(entity, CChallengeEntity::s_factory) ? static_cast<CChallengeEntity*>(entity)
@@ -45,11 +43,6 @@ void ForgetButtonSequence(const SButtonSequence* sequence)
         {
             if (record.pRecord == sequence) record.pRecord = nullptr;
         });
-}
-
-SPlayerButtonHint* GetPlayerButtonHint(int32_t player)
-{
-    return player >= 0 && player < 4 ? &g_aPlayerHints[player] : nullptr;
 }
 
 // --- Tap sequence -----------------------------------------------------------------------
@@ -187,15 +180,16 @@ void CCEPowerButtonHint::Execute(CActor* owner, CActor*)
             if (duration < 0.0f) duration = 0.0f;
         }
     }
-    SPlayerButtonHint* hint = GetPlayerButtonHint(owner->GetPlayerIndex());
-    if (!hint) return;
+    // The hint lives in the actor's player-control record, which the HUD reads when it
+    // draws the hint.
     static constexpr uint32_t kStyles[5] = {1, 0, 4, 0, 6};
-    hint->uButton = button;
-    hint->uStyle = m_uKind < 5 ? kStyles[m_uKind] : 0;
+    owner->SetButtonHintButton(int32_t(button));
+    owner->SetButtonHintStyle(int32_t(m_uKind < 5 ? kStyles[m_uKind] : 0));
     CHud& hud = GetHud();
-    if (hint->iHintId != 0) hud.UpdateButtonHint(hint->iHintId, 0.0f, nullptr);
+    if (owner->GetButtonHintHandle() != 0)
+        hud.UpdateButtonHint(int32_t(owner->GetButtonHintHandle()), 0.0f, nullptr);
     const uint32_t params[5] = {owner->GetHandle(), 0, 0, 0, 0};
-    hint->iHintId = hud.ShowButtonHint(0, duration, params);
+    owner->SetButtonHintHandle(uint32_t(hud.ShowButtonHint(0, duration, params)));
 }
 
 uint32_t FindNodePowerButton(CActor* actor)

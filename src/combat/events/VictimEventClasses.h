@@ -313,15 +313,6 @@ class CCEPowerButtonHint : public CCombatNodeEvent
 // The action of the power whose name the current node's name holds; 30 for none.
 uint32_t FindNodePowerButton(CActor* actor);
 
-// The hint a player's actor shows: its button, style and the HUD's hint id.
-struct SPlayerButtonHint
-{
-    uint32_t uButton = kNoButtonAction;
-    uint32_t uStyle = 0;
-    int32_t iHintId = 0;
-};
-// The record of a player slot 0..3; null outside.
-SPlayerButtonHint* GetPlayerButtonHint(int32_t player);
 
 // --- Event chaining, victim and script events --------------------------------------------
 
