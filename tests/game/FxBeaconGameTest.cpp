@@ -121,7 +121,8 @@ TEST_F(GameTest, TheTowersBeaconCirclesItsStoneOverALitGlyphAndThrowsSparks)
     SVec3 glyphAt;
     glyph->GetPosition(glyphAt);
     EXPECT_NEAR(glyphAt.z, 1.0f, 0.01f) << "dropped onto the floor";
-    auto* component = static_cast<CModelProceduralGeometry*>(glyph->GetPooledModel()->GetProceduralGeometry());
+    auto* component =
+        static_cast<CModelProceduralGeometry*>(glyph->GetPooledModel()->GetProceduralGeometry());
     ASSERT_NE(component, nullptr);
     EXPECT_TRUE(component->IsLit());
     Gap::Math::igMatrix44f view;
@@ -167,7 +168,8 @@ TEST_F(GameTest, TheTowersBeaconCirclesItsStoneOverALitGlyphAndThrowsSparks)
             SVec3 at, velocity;
             spark->GetPosition(at);
             spark->GetVelocity(velocity);
-            const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+            const float speed =
+                std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
             CQuads built;
             spark->Generate(built, GameSeconds(), &view, false);
             if (speed < 0.1f)
@@ -179,7 +181,9 @@ TEST_F(GameTest, TheTowersBeaconCirclesItsStoneOverALitGlyphAndThrowsSparks)
             const std::vector<SVec3>& v = built.m_plain[0];
             ASSERT_EQ(v.size(), 4u);
             const SVec3 head = Mid(v[0], v[1]), tail = Mid(v[2], v[3]);
-            const float expected = speed >= 128.0f ? 14.0f : speed < 2.0f ? 14.0f / 64.0f : 14.0f * speed / 128.0f;
+            const float expected = speed >= 128.0f ? 14.0f
+                                   : speed < 2.0f  ? 14.0f / 64.0f
+                                                   : 14.0f * speed / 128.0f;
             EXPECT_NEAR(Distance(head, tail), expected, 0.02f) << "speed " << speed;
             EXPECT_NEAR(Distance(head, at), 3.0f, 0.02f);
             const SVec3& d = spark->GetDirection();
