@@ -155,6 +155,10 @@ TEST_F(GameTest, TheTowersBeaconCirclesItsStoneOverALitGlyphAndThrowsSparks)
     const SCulledProcGeometry* drawn = FindCulledProcGeometry(component->GetNode());
     ASSERT_NE(drawn, nullptr) << "the zone's cull draws the glyph";
     EXPECT_EQ(drawn->m_iPlayfield, 0);
+    // Drawn through the lit builder: one strip of the quad's four vertices.
+    EXPECT_TRUE(drawn->m_bLit);
+    EXPECT_EQ(drawn->m_iStrips, 1);
+    EXPECT_EQ(drawn->m_iVertices, 4);
 
     // The sparks: each streak runs from a head 3 units off its line of flight, as long as
     // its speed makes it (14 units at 128 a second and over, shorter below).
