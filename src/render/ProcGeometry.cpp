@@ -272,6 +272,12 @@ class CRecordingTee final : public IProcGeometryBuilder
         m_draw.AddVertexTurned(position, uv, colour, turned);
         Record().AddVertexTurned(position, uv, colour, turned);
     }
+    // A quad reaches the drawing builder whole, so that it writes its four vertices at once.
+    void AddQuad(const float (&positions)[4][3], const float (&uv)[4][2], uint32_t colour) override
+    {
+        m_draw.AddQuad(positions, uv, colour);
+        Record().AddQuad(positions, uv, colour);
+    }
     void End() override
     {
         m_draw.End();

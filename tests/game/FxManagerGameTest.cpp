@@ -104,6 +104,19 @@ TEST_F(GameTest, TheDemoZonesEffectsLightBounceTickQuakeAndGoWithTheZone)
     // The quake, played by script, shakes the camera.
     ASSERT_TRUE(Exec("runscript spawnEffect('ember_pit_1','demo/stone_quake','','')"));
     EXPECT_FLOAT_EQ(GetCamera().GetShakeAmplitude(), 6.0f) << "the quake's shake";
+    // A hard landing jolts the camera straight up and down once the quake has died away.
+    RunUntil(GameSeconds() + 1.5f);
+    ASSERT_TRUE(Exec("runscript spawnEffect('ember_pit_1','base/hit/hit_hardland','','')"));
+    bool jolted = false;
+    for (int32_t frame = 0; frame < 20; ++frame)
+    {
+        ASSERT_TRUE(Frame());
+        const SVec3 offset = GetCamera().GetShakeOffset();
+        EXPECT_EQ(offset.x, 0.0f) << frame;
+        EXPECT_EQ(offset.y, 0.0f) << frame;
+        jolted = jolted || std::fabs(offset.z) > 0.01f;
+    }
+    EXPECT_TRUE(jolted);
 
     // Another zone: the ember effects, their light and the zone's templates go.
     const int32_t liveBefore = fx.CountLive();

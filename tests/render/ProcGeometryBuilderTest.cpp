@@ -381,3 +381,48 @@ TEST(ProcGeometryBuilderTest, AQuadWritesWhatItsFourVerticesWouldStitchedAndAtTh
                 << "capacity " << capacity << ", vertex " << i;
     }
 }
+
+namespace
+{
+// Writes one sprite's quad as the effect sprites do.
+class CQuadGenerator final : public IProcGeometryGenerator
+{
+  public:
+    void Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool) override
+    {
+        const float p[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        builder.Begin(1);
+        builder.AddQuad(p, uv, 0xFF204060u);
+        builder.End();
+    }
+    const char* GetName() const override { return "quad"; }
+};
+
+// A drawing builder that counts how the quads reach it.
+class CQuadCounter final : public IProcGeometryBuilder
+{
+  public:
+    void BeginPrimitive(int32_t, const SVec3*, int32_t) override {}
+    void AddVertex(const SProcVertex&) override { ++m_iVertices; }
+    void EndPrimitive() override {}
+    void AddVertex(const float (&)[3], const float (&)[2], uint32_t) override { ++m_iVertices; }
+    void AddQuad(const float (&)[4][3], const float (&)[4][2], uint32_t) override { ++m_iQuads; }
+    int32_t m_iQuads = 0, m_iVertices = 0;
+};
+} // namespace
+
+TEST(ProcGeometryBuilderTest, ARecordedQuadReachesTheDrawingBuilderWholeAndIsRecorded)
+{
+    StartRecordedProcFrame();
+    CQuadCounter drawing;
+    CQuadGenerator generator;
+    GenerateRecorded(generator, drawing, nullptr, 0.0f, nullptr, false);
+    EXPECT_EQ(drawing.m_iQuads, 1) << "the drawing builder writes the quad at once";
+    EXPECT_EQ(drawing.m_iVertices, 0);
+    ASSERT_EQ(GetRecordedProcPrimitiveCount(), 1);
+    const SRecordedProcPrimitive* recorded = GetRecordedProcPrimitive(0);
+    ASSERT_EQ(recorded->m_iVertexCount, 4);
+    EXPECT_EQ(recorded->m_aVertices[3].m_vPosition.x, 1.0f);
+    EXPECT_EQ(recorded->m_aVertices[3].m_vPosition.y, 1.0f);
+}
