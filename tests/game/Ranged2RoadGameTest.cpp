@@ -2,11 +2,13 @@
 // frame of its script at a time: the party goes from the causeway to the landing's training
 // room, starts the cover drill (thirteen up from the course list's end) and walks up to the
 // ledge yard's rail while the drill's shooters come in beyond it; then the lead jumps the rail
-// and strikes the archer in the middle until it is badly hurt. The test records what each
-// shooter's brain and body did: its attack handler, the cover points it walked to, the shell
-// its cover point armed as it settled there, the moves it made (the shot, the lob, the mend)
-// and its health; and that the drill was won when its time was up and its summary opened.
+// and strikes the archer in the middle until it is badly hurt, then runs to the bowman by the
+// west wall and strikes it. The test records what each shooter's brain and body did: its
+// attack handler, the cover points it walked to, the shell its cover point armed as it settled
+// there, the moves it made (the shot, the lob, the mend), its health and its flights from the
+// lead; and that the drill was won when its time was up and its summary opened.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +43,11 @@ struct SShooterSeen
     float m_last = 1.0f;            // its health fraction when last seen
     bool m_mendedWhenLow = false;   // it mended while below half health
     bool m_rose = false;            // its health rose again after falling below half
+    std::set<float> m_fleeUntil;    // the ends of the flights it took
+    float m_fledAt = -1.0f;         // its clock when its first flight began
+    float m_fleeNear = 0.0f;        // the lead's distance from it then
+    float m_fleeFar = 0.0f;         // the lead's farthest distance in the 3 s after
+    int32_t m_hitsFleeing = 0;      // the hits it took while it fled
 };
 } // namespace
 
@@ -69,6 +76,23 @@ TEST_F(Ranged2RoadGameTest, ShootersTakeCoverThrowShootAndMendWhenHurtUntilTheDr
             s.m_name = name;
             s.m_group = foe->GetCoverGroup();
             const float health = foe->GetHealthFraction();
+            CActorAIDecision* brain = GetActorAIDecision(foe->GetBrain());
+            if (!brain) continue;
+            // Its flights from the lead: when each began, how far it got from her, and the
+            // hits it took on the way.
+            if (CActor* lead = GetPlayerHero(0))
+            {
+                const SVec3 a = lead->GetOrigin(), b = foe->GetOrigin();
+                const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+                const bool fleeing = brain->mTimeNow < brain->mFleeUntil;
+                if (fleeing && s.m_fleeUntil.insert(brain->mFleeUntil).second && s.m_fledAt < 0.0f)
+                {
+                    s.m_fledAt = brain->mTimeNow;
+                    s.m_fleeNear = d;
+                }
+                if (s.m_fledAt >= 0.0f && brain->mTimeNow < s.m_fledAt + 3.0f) s.m_fleeFar = std::max(s.m_fleeFar, d);
+                if (fleeing && health < s.m_last) ++s.m_hitsFleeing;
+            }
             if (s.m_lowest < 0.5f && health > s.m_last) s.m_rose = true;
             s.m_lowest = std::min(s.m_lowest, health);
             s.m_last = health;
@@ -78,8 +102,6 @@ TEST_F(Ranged2RoadGameTest, ShootersTakeCoverThrowShootAndMendWhenHurtUntilTheDr
                 if (move.rfind("cover_", 0) == 0) s.m_moves.insert(move);
                 if (move == "cover_mend" && health < 0.5f) s.m_mendedWhenLow = true;
             }
-            CActorAIDecision* brain = GetActorAIDecision(foe->GetBrain());
-            if (!brain) continue;
             const IAIAttackHandler* handler = brain->GetAttackHandler();
             if (const auto* ranged = dynamic_cast<const CAIRangedAttackHandler*>(handler))
             {
@@ -137,6 +159,22 @@ TEST_F(Ranged2RoadGameTest, ShootersTakeCoverThrowShootAndMendWhenHurtUntilTheDr
         {
             EXPECT_FALSE(s.m_moves.count("cover_mend")) << s.m_name << " mended unhurt";
         }
+    }
+
+    // The bowman is timid: struck by the lead at its cover, it runs from her, and the blows
+    // that catch it on the way do not send it off again; the archers stand and fight.
+    for (const auto& [handle, s] : seen)
+    {
+        if (s.m_name != "cd_bowman")
+        {
+            EXPECT_TRUE(s.m_fleeUntil.empty()) << s.m_name << " fled";
+            continue;
+        }
+        ASSERT_EQ(s.m_fleeUntil.size(), 1u) << "the bowman's flights";
+        EXPECT_LT(s.m_lowest, 1.0f) << "the lead never struck the bowman";
+        EXPECT_LT(s.m_fleeNear, 100.0f) << "the bowman fled from afar";
+        EXPECT_GT(s.m_fleeFar - s.m_fleeNear, 150.0f) << "the bowman never got away from the lead";
+        EXPECT_GE(s.m_hitsFleeing, 1) << "no blow caught the bowman as it fled";
     }
 
     EXPECT_EQ(course.m_course, "cover_drill");
