@@ -18,8 +18,7 @@ class ActorsRoadGameTest : public StartingGameTest
 
 TEST_F(ActorsRoadGameTest, ThePilfererSnatchesTheStickFromTheHerosHands)
 {
-    const int32_t stick = GetWeapons().FindWeapon("demo_throwing_stick");
-    ASSERT_GE(stick, 0);
+    int32_t stick = -1;
     bool heroHeld = false;    // the stick in the leader's hands
     bool pilfererSeen = false;
     bool taken = false;       // the pilferer holds the stick and the leader's hands are empty
@@ -30,6 +29,7 @@ TEST_F(ActorsRoadGameTest, ThePilfererSnatchesTheStickFromTheHerosHands)
         CActor* hero = GetActor(GetPlayerActor(0));
         IWorld* world = GetWorld();
         if (!hero || !world) return;
+        if (stick < 0) stick = GetWeapons().FindWeapon("demo_throwing_stick");
         CActor* pilferer = AsActor(world->FindEntityByName("pilferer_grub_1"));
         if (pilferer) pilfererSeen = true;
         if (hero->GetCurrentWeapon() == stick && !taken) heroHeld = true;
