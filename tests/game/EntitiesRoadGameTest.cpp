@@ -59,6 +59,14 @@ class EntitiesRoadGameTest : public StartingGameTest
             CEntity* entity = world->GetEntityByIndex(i);
             if (!entity) continue;
             const std::string name = entity->GetName().c_str();
+            if (name == "fen_sluice")
+            {
+                const float yaw = entity->GetAngles().z;
+                if (!m_bSawSluice) m_fSluiceFirstYaw = yaw;
+                m_bSawSluice = true;
+                m_fSluiceYaw = yaw;
+            }
+            if (name == "tile_mossstone_AAA_F_A0") m_stoneAt = entity->GetOrigin();
             if (name != "fen_mud_ball" && name != "fen_mud_skim") continue;
             const CGameEntity* ball = GetGameEntity(entity->GetHandle());
             if (!ball) continue;
@@ -99,6 +107,9 @@ class EntitiesRoadGameTest : public StartingGameTest
     std::vector<std::pair<SVec3, uint32_t>> m_gone, m_hurts;
     uint32_t m_uFrame = 0;
     bool m_bBurstOnHero = false;
+    bool m_bSawSluice = false;
+    float m_fSluiceFirstYaw = 0.0f, m_fSluiceYaw = 0.0f;
+    SVec3 m_stoneAt = {};
 };
 
 TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstOnTheParty)
@@ -118,6 +129,12 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstO
     EXPECT_GT(bounces, 0);
     EXPECT_GT(slides, 0);
     EXPECT_TRUE(m_bBurstOnHero);
+    // The sluice gate stands shut until the spouts wake, then swings its quarter turn whole:
+    // the paving stone inside its reach is out of its way and stays where it lies.
+    ASSERT_TRUE(m_bSawSluice);
+    EXPECT_NEAR(m_fSluiceFirstYaw, 0.0f, 1e-4f);
+    EXPECT_NEAR(m_fSluiceYaw, 1.5707963f, 0.02f);
+    EXPECT_NEAR(FlatDistance(m_stoneAt, {-435.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
     // The road ends in play in the fen.
     EXPECT_EQ(m_watch.m_zone, "demo_fen");
 }
