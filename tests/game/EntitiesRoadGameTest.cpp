@@ -1,7 +1,9 @@
 // The fen's mud pits (entities.txt) played in the program from the start screen as `--input`
 // plays it: the party steps into the fen's south-west corner, the spouts in the west wall
 // wake and lob balls of mud across it; each ball arcs up from the spout, bounces on the mud,
-// slides along it and bursts on a hero it meets or ends when its time runs out.
+// slides along it and bursts on a hero it meets or ends when its time runs out. The same
+// step swings the two sluice gates by the south wall: the west one turns its quarter turn
+// over a paving stone out of its way, the east one is held shut by a block in its swing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +69,8 @@ class EntitiesRoadGameTest : public StartingGameTest
                 m_fSluiceYaw = yaw;
             }
             if (name == "tile_mossstone_AAA_F_A0") m_stoneAt = entity->GetOrigin();
+            if (name == "fen_sluice_jammed") m_fJammedYaw = std::max(m_fJammedYaw, std::fabs(entity->GetAngles().z));
+            if (name == "tile_mossstone_AAC_W_A0") m_blockAt = entity->GetOrigin();
             if (name != "fen_mud_ball" && name != "fen_mud_skim") continue;
             const CGameEntity* ball = GetGameEntity(entity->GetHandle());
             if (!ball) continue;
@@ -109,10 +113,11 @@ class EntitiesRoadGameTest : public StartingGameTest
     bool m_bBurstOnHero = false;
     bool m_bSawSluice = false;
     float m_fSluiceFirstYaw = 0.0f, m_fSluiceYaw = 0.0f;
-    SVec3 m_stoneAt = {};
+    float m_fJammedYaw = 0.0f;
+    SVec3 m_stoneAt = {}, m_blockAt = {};
 };
 
-TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstOnTheParty)
+TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstAndTheSluicesSwingOrJam)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Both spouts fire, and again after their pause.
@@ -135,6 +140,9 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstO
     EXPECT_NEAR(m_fSluiceFirstYaw, 0.0f, 1e-4f);
     EXPECT_NEAR(m_fSluiceYaw, 1.5707963f, 0.02f);
     EXPECT_NEAR(FlatDistance(m_stoneAt, {-435.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
+    // The block against the east gate's hinge holds it shut, and the gate never shoves it.
+    EXPECT_LT(m_fJammedYaw, 0.05f);
+    EXPECT_NEAR(FlatDistance(m_blockAt, {-274.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
     // The road ends in play in the fen.
     EXPECT_EQ(m_watch.m_zone, "demo_fen");
 }
