@@ -4,6 +4,7 @@
 // slides along it and bursts on a hero it meets or ends when its time runs out. The same
 // step swings the two sluice gates by the south wall: the west one turns its quarter turn
 // over a paving stone out of its way, the east one is held shut by a block in its swing.
+// Then the lead works the crank on the west wall, facing the wall, and the west gate shuts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -67,6 +69,7 @@ class EntitiesRoadGameTest : public StartingGameTest
                 if (!m_bSawSluice) m_fSluiceFirstYaw = yaw;
                 m_bSawSluice = true;
                 m_fSluiceYaw = yaw;
+                m_fSluiceWidest = std::max(m_fSluiceWidest, yaw);
             }
             if (name == "tile_mossstone_AAA_F_A0") m_stoneAt = entity->GetOrigin();
             if (name == "fen_sluice_jammed") m_fJammedYaw = std::max(m_fJammedYaw, std::fabs(entity->GetAngles().z));
@@ -88,6 +91,18 @@ class EntitiesRoadGameTest : public StartingGameTest
             b.m_fLastVz = vz;
             b.m_at = at;
             live[entity->GetHandle()] = b;
+        }
+        // The lead working the crank, and which way it faces then.
+        if (const CActor* lead = game.GetHeroCount() ? GetActor(game.GetHero(0)) : nullptr)
+        {
+            const CCombatNode* node = lead->GetCurrentNode();
+            if (node && std::string(node->GetName()->c_str()) == "lever_pull")
+            {
+                m_bCranked = true;
+                m_fCrankYaw = lead->GetAngles().z;
+            }
+            else if (!m_bCranked)
+                m_leadAt = lead->GetOrigin();
         }
         // A ball that goes beside a hero within a few frames of the hero's loss of health
         // burst on that hero (the hit comes a frame before the ball is taken away).
@@ -113,11 +128,13 @@ class EntitiesRoadGameTest : public StartingGameTest
     bool m_bBurstOnHero = false;
     bool m_bSawSluice = false;
     float m_fSluiceFirstYaw = 0.0f, m_fSluiceYaw = 0.0f;
-    float m_fJammedYaw = 0.0f;
+    float m_fJammedYaw = 0.0f, m_fSluiceWidest = 0.0f, m_fCrankYaw = 0.0f;
+    bool m_bCranked = false;
+    SVec3 m_leadAt = {};
     SVec3 m_stoneAt = {}, m_blockAt = {};
 };
 
-TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstAndTheSluicesSwingOrJam)
+TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstAndTheSluicesSwingJamAndShutByTheCrank)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Both spouts fire, and again after their pause.
@@ -138,11 +155,18 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstA
     // the paving stone inside its reach is out of its way and stays where it lies.
     ASSERT_TRUE(m_bSawSluice);
     EXPECT_NEAR(m_fSluiceFirstYaw, 0.0f, 1e-4f);
-    EXPECT_NEAR(m_fSluiceYaw, 1.5707963f, 0.02f);
+    EXPECT_NEAR(m_fSluiceWidest, 1.5707963f, 0.02f);
     EXPECT_NEAR(FlatDistance(m_stoneAt, {-435.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
     // The block against the east gate's hinge holds it shut, and the gate never shoves it.
     EXPECT_LT(m_fJammedYaw, 0.05f);
     EXPECT_NEAR(FlatDistance(m_blockAt, {-274.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
+    // The crank on the west wall: the lead, come up to it from the south-east, works it
+    // facing the wall (west), not the crank's middle; the west gate swings back shut.
+    ASSERT_TRUE(m_bCranked);
+    const float towardCrank = std::atan2(-920.0f - m_leadAt.y, -484.0f - m_leadAt.x);
+    EXPECT_GT(std::fabs(std::remainder(towardCrank - 3.1415927f, 6.2831853f)), 0.3f);
+    EXPECT_NEAR(std::fabs(m_fCrankYaw), 3.1415927f, 0.05f);
+    EXPECT_NEAR(m_fSluiceYaw, 0.0f, 0.02f);
     // The road ends in play in the fen.
     EXPECT_EQ(m_watch.m_zone, "demo_fen");
 }
