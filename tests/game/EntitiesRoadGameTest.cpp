@@ -160,7 +160,7 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstA
     // The block against the east gate's hinge holds it shut, and the gate never shoves it.
     EXPECT_LT(m_fJammedYaw, 0.05f);
     EXPECT_NEAR(FlatDistance(m_blockAt, {-274.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
-    // The crank on the west wall: the lead, come up to it from the south-east, works it
+    // The crank on the west wall: the lead, come up to it from the south, works it
     // facing the wall (west), not the crank's middle; the west gate swings back shut.
     ASSERT_TRUE(m_bCranked);
     const float towardCrank = std::atan2(-920.0f - m_leadAt.y, -484.0f - m_leadAt.x);
