@@ -1,7 +1,10 @@
 // The fen's mud pits (entities.txt) played in the program from the start screen as `--input`
 // plays it: the party steps into the fen's south-west corner, the spouts in the west wall
 // wake and lob balls of mud across it; each ball arcs up from the spout, bounces on the mud,
-// slides along it and bursts on a hero it meets or ends when its time runs out.
+// slides along it and bursts on a hero it meets or ends when its time runs out. The same
+// step swings the two sluice gates by the south wall: the west one turns its quarter turn
+// over a paving stone out of its way, the east one is held shut by a block in its swing.
+// Then the lead works the crank on the west wall, facing the wall, and the west gate shuts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -59,6 +63,17 @@ class EntitiesRoadGameTest : public StartingGameTest
             CEntity* entity = world->GetEntityByIndex(i);
             if (!entity) continue;
             const std::string name = entity->GetName().c_str();
+            if (name == "fen_sluice")
+            {
+                const float yaw = entity->GetAngles().z;
+                if (!m_bSawSluice) m_fSluiceFirstYaw = yaw;
+                m_bSawSluice = true;
+                m_fSluiceYaw = yaw;
+                m_fSluiceWidest = std::max(m_fSluiceWidest, yaw);
+            }
+            if (name == "tile_mossstone_AAA_F_A0") m_stoneAt = entity->GetOrigin();
+            if (name == "fen_sluice_jammed") m_fJammedYaw = std::max(m_fJammedYaw, std::fabs(entity->GetAngles().z));
+            if (name == "tile_mossstone_AAC_W_A0") m_blockAt = entity->GetOrigin();
             if (name != "fen_mud_ball" && name != "fen_mud_skim") continue;
             const CGameEntity* ball = GetGameEntity(entity->GetHandle());
             if (!ball) continue;
@@ -76,6 +91,18 @@ class EntitiesRoadGameTest : public StartingGameTest
             b.m_fLastVz = vz;
             b.m_at = at;
             live[entity->GetHandle()] = b;
+        }
+        // The lead working the crank, and which way it faces then.
+        if (const CActor* lead = game.GetHeroCount() ? GetActor(game.GetHero(0)) : nullptr)
+        {
+            const CCombatNode* node = lead->GetCurrentNode();
+            if (node && std::string(node->GetName()->c_str()) == "lever_pull")
+            {
+                m_bCranked = true;
+                m_fCrankYaw = lead->GetAngles().z;
+            }
+            else if (!m_bCranked)
+                m_leadAt = lead->GetOrigin();
         }
         // A ball that goes beside a hero within a few frames of the hero's loss of health
         // burst on that hero (the hit comes a frame before the ball is taken away).
@@ -99,9 +126,15 @@ class EntitiesRoadGameTest : public StartingGameTest
     std::vector<std::pair<SVec3, uint32_t>> m_gone, m_hurts;
     uint32_t m_uFrame = 0;
     bool m_bBurstOnHero = false;
+    bool m_bSawSluice = false;
+    float m_fSluiceFirstYaw = 0.0f, m_fSluiceYaw = 0.0f;
+    float m_fJammedYaw = 0.0f, m_fSluiceWidest = 0.0f, m_fCrankYaw = 0.0f;
+    bool m_bCranked = false;
+    SVec3 m_leadAt = {};
+    SVec3 m_stoneAt = {}, m_blockAt = {};
 };
 
-TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstOnTheParty)
+TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstAndTheSluicesSwingJamAndShutByTheCrank)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     // Both spouts fire, and again after their pause.
@@ -118,6 +151,22 @@ TEST_F(EntitiesRoadGameTest, TheMudPitsSpoutsLobBallsThatArcBounceSlideAndBurstO
     EXPECT_GT(bounces, 0);
     EXPECT_GT(slides, 0);
     EXPECT_TRUE(m_bBurstOnHero);
+    // The sluice gate stands shut until the spouts wake, then swings its quarter turn whole:
+    // the paving stone inside its reach is out of its way and stays where it lies.
+    ASSERT_TRUE(m_bSawSluice);
+    EXPECT_NEAR(m_fSluiceFirstYaw, 0.0f, 1e-4f);
+    EXPECT_NEAR(m_fSluiceWidest, 1.5707963f, 0.02f);
+    EXPECT_NEAR(FlatDistance(m_stoneAt, {-435.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
+    // The block against the east gate's hinge holds it shut, and the gate never shoves it.
+    EXPECT_LT(m_fJammedYaw, 0.05f);
+    EXPECT_NEAR(FlatDistance(m_blockAt, {-274.0f, -950.0f, 0.0f}), 0.0f, 0.5f);
+    // The crank on the west wall: the lead, come up to it from the south, works it
+    // facing the wall (west), not the crank's middle; the west gate swings back shut.
+    ASSERT_TRUE(m_bCranked);
+    const float towardCrank = std::atan2(-920.0f - m_leadAt.y, -484.0f - m_leadAt.x);
+    EXPECT_GT(std::fabs(std::remainder(towardCrank - 3.1415927f, 6.2831853f)), 0.3f);
+    EXPECT_NEAR(std::fabs(m_fCrankYaw), 3.1415927f, 0.05f);
+    EXPECT_NEAR(m_fSluiceYaw, 0.0f, 0.02f);
     // The road ends in play in the fen.
     EXPECT_EQ(m_watch.m_zone, "demo_fen");
 }
