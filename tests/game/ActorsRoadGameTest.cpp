@@ -1,6 +1,7 @@
 // The actors road (actors.txt) played in the program from the start screen: in the fen east
 // of the landing gate the hero takes up a throwing stick, steps on over the pilferer's lair,
-// and the pilferer's bite snatches the stick from her hands into its own.
+// and the pilferer's bite snatches the stick from her hands into its own; its bite done, it
+// swells to half again its size.
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
@@ -72,4 +73,48 @@ TEST_F(ActorsRoadGameTest, ThePilfererSnatchesTheStickFromTheHerosHands)
     CActor* hero = GetActor(GetPlayerActor(0));
     ASSERT_NE(hero, nullptr);
     EXPECT_TRUE(hero->IsAlive()) << "the road ends with the leader fallen";
+}
+
+TEST_F(ActorsRoadGameTest, ThePilfererSwellsOverASecondAndFightsOnAtThatSize)
+{
+    float base = -1.0f;         // the pilferer's entity scale as it comes up
+    float baseHeight = -1.0f;   // and its box's height then
+    float last = -1.0f, lastHeight = -1.0f;
+    float firstGrown = -1.0f;   // the road's second when it first stood larger
+    float fullSize = -1.0f;     // and when it reached its full size
+    bool shrank = false, overshot = false;
+    const auto look = [&](uint32_t frame)
+    {
+        if (PlayingZone() != "demo_fen") return;
+        IWorld* world = GetWorld();
+        CActor* pilferer = world ? AsActor(world->FindEntityByName("pilferer_grub_1")) : nullptr;
+        if (!pilferer || !pilferer->IsAlive()) return;
+        const float s = pilferer->GetScale();
+        const SBox box = pilferer->GetLocalBounds();
+        const float height = box.m_vMax.z - box.m_vMin.z;
+        const float t = frame / 120.0f; // the fixed step runs 120 frames a second
+        if (base < 0.0f)
+        {
+            base = s;
+            baseHeight = height;
+        }
+        if (last > 0.0f && s < last - 1e-4f) shrank = true;
+        if (s > base * 1.5f + 1e-3f) overshot = true;
+        if (firstGrown < 0.0f && s > base * 1.001f) firstGrown = t;
+        if (fullSize < 0.0f && s >= base * 1.5f - 1e-3f) fullSize = t;
+        last = s;
+        lastHeight = height;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "actors.txt", look));
+    ASSERT_GT(base, 0.0f) << "no pilferer came up";
+    ASSERT_GE(firstGrown, 0.0f) << "the pilferer never grew";
+    ASSERT_GE(fullSize, 0.0f) << "the pilferer never reached half again its size";
+    // Over about a second, not at once.
+    EXPECT_GT(fullSize - firstGrown, 0.7f);
+    EXPECT_LT(fullSize - firstGrown, 1.3f);
+    EXPECT_FALSE(shrank) << "the pilferer's size went back on its way up";
+    EXPECT_FALSE(overshot) << "the pilferer grew past its target";
+    EXPECT_NEAR(last, base * 1.5f, 1e-3f) << "the pilferer did not keep its new size";
+    // Its box grows with it.
+    EXPECT_NEAR(lastHeight, baseHeight * 1.5f, baseHeight * 0.01f);
 }
