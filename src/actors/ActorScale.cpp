@@ -111,13 +111,15 @@ void CActor::EndScaleChange()
 
 void CActor::StepScaleChange(float seconds)
 {
-    if (!TestForm(kFormScaleRunning)) return;
     if (TestForm(kFormScaleFromEvent) && !GetActor(GetOwner()))
     {
-        // The actor it followed is gone: back to its own size.
+        // The actor it followed is gone (or no longer its owner): back to its own size, also
+        // when the change toward the owner's size has long been reached.
         m_fScaleTarget = 1.0f;
         SetForm(kFormScaleFromEvent, false);
+        SetForm(kFormScaleRunning, true);
     }
+    if (!TestForm(kFormScaleRunning)) return;
     const float goal = GetSizeFactor();
     const float c = CurrentFactor(*this);
     const float step = std::fabs(m_fScaleRate) * (seconds > 0.0f ? seconds : 0.0f);

@@ -1,13 +1,16 @@
 // The actors road (actors.txt) played in the program from the start screen: in the fen east
 // of the landing gate the hero takes up a throwing stick, steps on over the pilferer's lair,
 // and the pilferer's bite snatches the stick from her hands into its own; its bite done, it
-// swells to half again its size.
+// swells to half again its size, and a brood it brings up grows from half its size to full.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/BoltOn.h"
+#include "characters/CharacterRecord.h"
 #include "characters/weapons/Weapons.h"
 #include "entities/World.h"
 
@@ -117,4 +120,53 @@ TEST_F(ActorsRoadGameTest, ThePilfererSwellsOverASecondAndFightsOnAtThatSize)
     EXPECT_NEAR(last, base * 1.5f, 1e-3f) << "the pilferer did not keep its new size";
     // Its box grows with it.
     EXPECT_NEAR(lastHeight, baseHeight * 1.5f, baseHeight * 0.01f);
+}
+
+// The pilferer's bite brings up a brood pilferer, owned by its parent for two seconds: it
+// comes up at half its parent's size and, its parent's hold gone, grows to its own full size
+// (its size change toward the owner, once reached, still ends when the owner link does).
+TEST_F(ActorsRoadGameTest, TheBroodComesUpAtHalfItsParentsSizeAndGrowsOnceOnItsOwn)
+{
+    uint32_t parentHandle = 0, brood = 0;
+    bool ownedByParent = false;
+    float first = -1.0f, firstHeight = -1.0f, parentAtSpawn = -1.0f;
+    float smallest = 1e9f, grownWhileOwned = -1.0f, last = -1.0f, lastHeight = -1.0f;
+    bool released = false;
+    const auto look = [&](uint32_t)
+    {
+        if (PlayingZone() != "demo_fen") return;
+        IWorld* world = GetWorld();
+        if (!world) return;
+        CActor* parent = AsActor(world->FindEntityByName("pilferer_grub_1"));
+        if (parent) parentHandle = parent->GetHandle();
+        if (!brood && parent)
+            for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            {
+                CActor* a = AsActor(world->GetEntityByIndex(slot));
+                const SCharacterRecord* r = a ? a->GetStatRecord() : nullptr;
+                if (!a || a == parent || !r || std::strcmp(r->m_name.c_str(), "grub_pilferer") != 0) continue;
+                brood = a->GetHandle();
+                ownedByParent = a->GetOwner() == parent->GetHandle();
+                first = a->GetScale();
+                firstHeight = a->GetLocalBounds().m_vMax.z;
+                parentAtSpawn = parent->GetScale();
+            }
+        CActor* b = GetActor(brood);
+        if (!b || !b->IsAlive()) return;
+        const float s = b->GetScale();
+        const bool owned = parentHandle && b->GetOwner() == parentHandle;
+        if (!owned) released = true;
+        if (owned && s > smallest + 1e-3f) grownWhileOwned = s;
+        if (s < smallest) smallest = s;
+        last = s;
+        lastHeight = b->GetLocalBounds().m_vMax.z;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "actors.txt", look));
+    ASSERT_NE(brood, 0u) << "no brood came up";
+    EXPECT_TRUE(ownedByParent) << "the brood came up without its parent as its owner";
+    EXPECT_NEAR(smallest, parentAtSpawn * 0.5f, 1e-3f) << "the brood never stood at half its parent's size";
+    EXPECT_LT(grownWhileOwned, 0.0f) << "the brood grew while still at its parent's side";
+    ASSERT_TRUE(released) << "the parent's hold on the brood never ended";
+    EXPECT_NEAR(last, first, 1e-3f) << "the brood kept its half size after its parent let it go";
+    EXPECT_NEAR(lastHeight, firstHeight, firstHeight * 0.01f) << "the brood's box did not grow back with it";
 }
