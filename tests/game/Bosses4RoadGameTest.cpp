@@ -5,10 +5,9 @@
 // each enters and what its tactic does: Vesk's two gestures, each setting off its own magic
 // prop, its rage filling the HUD's overlay to the full and bursting out in its power; the
 // Jevvet engine's still stage, quaking where it stands, and its charge after; Skellow's dive,
-// which leaves it cornered, and its weakened spin; Thessiq's circling fire and its run in the
-// flow to slam; and that every echo fell before the trials' summary opened.
-#include <cstdio>
-#include <cstdlib>
+// which leaves it cornered, its slams and its weakened spin; Thessiq's run at the lead in the
+// flow; and that every echo fell before the trials' summary opened.
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +21,6 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
-#include "game/session/Game.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -45,6 +43,11 @@ CActor* Named(const char* name)
     return actor && actor->IsAlive() ? actor : nullptr;
 }
 
+float FlatDistance(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 int32_t ActCount(const char* name)
 {
     const CActionEntity* prop = AsActionEntity(GetWorld()->FindEntityByName(name));
@@ -55,7 +58,6 @@ int32_t ActCount(const char* name)
 TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)
 {
     static const char* const kBosses[] = {"trial4_vesk", "trial4_jevvetbot", "trial4_skellow", "trial4_thessiq"};
-    const bool trace = std::getenv("QZT_BOSSES4_TRACE") != nullptr;
     std::set<std::string> zones;
     std::map<std::string, SBossSeen> seen;
     SFallWatch fall;
@@ -67,8 +69,8 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
     // The Jevvet engine's stages; Skellow's dive and what came after it; Thessiq's flow.
     std::set<uint32_t> jevvetStages;
     bool skellowDived = false, skellowCorneredAfterDive = false, skellowWeak = false;
-    bool thessiqInFlow = false, thessiqSlamInFlow = false;
-    uint32_t tick = 0;
+    bool thessiqInFlow = false, thessiqCameInFlow = false;
+    float thessiqFlowStart = -1.0f;
     const auto look = [&](uint32_t)
     {
         if (!summary && std::string(GetMenuMgr().GetLiveMenuName()) == "sparhall_summary")
@@ -90,19 +92,6 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
                 s.m_states.insert(brain->GetMachine().GetCurrentId());
             s.m_bossIds.insert(gBossId);
             if (const CCombatNode* node = boss->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
-            if (trace && ++tick % 12 == 0)
-            {
-                const CCombatNode* node = boss->GetCurrentNode();
-                const SVec3& at = boss->GetOrigin();
-                const CActor* lead = GetPlayerHero(0);
-                const SVec3 l = lead ? lead->GetOrigin() : SVec3{0, 0, 0};
-                std::printf("lead=%.0f,%.0f,%.0f %s %.0f ", l.x, l.y, l.z,
-                            lead && lead->GetCurrentNode() ? lead->GetCurrentNode()->GetName()->c_str() : "-",
-                            lead ? lead->GetHealth() : 0.0f);
-                std::printf("%.1f %s boss=%d w0=%u w1=%u w2=%u w3=%u f3=%.1f node=%s at=%.0f,%.0f,%.0f\n",
-                            GetGame()->GetGameTime(), name, gBossId, gBossWords[0], gBossWords[1], gBossWords[2],
-                            gBossWords[3], GetBossFloat(3), node ? node->GetName()->c_str() : "-", at.x, at.y, at.z);
-            }
         }
         if (Named("trial4_vesk") && gBossId == 5)
         {
@@ -131,11 +120,15 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
             if (skellowDived && gBossWords[1] == 1) skellowCorneredAfterDive = true;
             if (gBossWords[3] == 1) skellowWeak = true;
         }
+        // Thessiq's echo in the flow comes straight at the lead: nearer to her than when the
+        // flow began.
         if (CActor* thessiq = Named("trial4_thessiq"); thessiq && gBossId == 11 && GetBossByte(kBossInflowWord, 2) != 0)
         {
+            const CActor* lead = GetPlayerHero(0);
+            const float away = lead ? FlatDistance(thessiq->GetOrigin(), lead->GetOrigin()) : -1.0f;
+            if (!thessiqInFlow) thessiqFlowStart = away;
             thessiqInFlow = true;
-            const CCombatNode* node = thessiq->GetCurrentNode();
-            if (node && std::string(node->GetName()->c_str()) == "flier_slam") thessiqSlamInFlow = true;
+            if (away >= 0.0f && away < thessiqFlowStart - 100.0f) thessiqCameInFlow = true;
         }
     };
     ASSERT_TRUE(PlayWholeRoad(*this, "bosses4.txt", look));
@@ -150,13 +143,10 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
         std::set<std::string> m_nodes; // moves its tactic presses
     } kStates[] = {{"trial4_vesk", 0, 5, {"boss_leap", "boss_stamp"}},
                    {"trial4_jevvetbot", 0, 15, {"boss_quake"}},
-                   {"trial4_skellow", 36, 3, {"flier_burn", "flier_slam", "airspin"}},
+                   {"trial4_skellow", 36, 3, {"flier_dive", "flier_slam", "airspin"}},
                    {"trial4_thessiq", 0, 11, {}}};
     for (const auto& b : kStates)
     {
-        if (trace)
-            for (const std::string& node : seen[b.m_pName].m_nodes)
-                std::printf("%s node %s\n", b.m_pName, node.c_str());
         const SBossSeen& s = seen[b.m_pName];
         if (b.m_iState != 0)
         {
@@ -173,8 +163,11 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
     EXPECT_TRUE(rageSpent) << "Vesk's echo's full rage was never spent";
     for (uint32_t stage : {2u, 3u})
         EXPECT_TRUE(jevvetStages.count(stage)) << "the Jevvet engine's echo never reached stage " << stage;
+    EXPECT_TRUE(skellowDived) << "Skellow's echo never dived";
+    EXPECT_TRUE(skellowCorneredAfterDive) << "Skellow's echo's dive never left it cornered";
     EXPECT_TRUE(skellowWeak) << "Skellow's echo was never weakened";
     EXPECT_TRUE(thessiqInFlow) << "Thessiq's echo never went into the flow";
+    EXPECT_TRUE(thessiqCameInFlow) << "Thessiq's echo never came at the lead in the flow";
     EXPECT_TRUE(summary) << "the trials' summary never opened";
     EXPECT_FALSE(summaryBeforeAllFell) << "the trials' summary opened before every echo fell";
 }
