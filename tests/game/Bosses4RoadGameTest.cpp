@@ -21,6 +21,7 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -106,10 +107,13 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
             }
             if (gBossWords[1] != 0)
             {
-                if (GetBossFloat(3) >= 20.0f)
+                // The rage shows on the HUD's overlay meter: the think that finds it full (20)
+                // fills the meter, and spends the rage when the echo's power is free.
+                if (GetHud().GetOverlayLevel() >= 1.0f)
+                {
                     rageFull = true;
-                else if (rageFull && GetBossFloat(3) < 1.0f)
-                    rageSpent = true;
+                    if (GetBossFloat(3) < 1.0f) rageSpent = true;
+                }
             }
         }
         if (Named("trial4_jevvetbot") && gBossId == 15) jevvetStages.insert(gBossWords[1]);
@@ -159,7 +163,7 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
     }
     EXPECT_TRUE(magicSetOff[0]) << "Vesk's echo's first gesture never set off veskmagic";
     EXPECT_TRUE(magicSetOff[1]) << "Vesk's echo's second gesture never set off veskmagic2";
-    EXPECT_TRUE(rageFull) << "Vesk's echo's rage never filled";
+    EXPECT_TRUE(rageFull) << "Vesk's echo's rage never filled the HUD's meter";
     EXPECT_TRUE(rageSpent) << "Vesk's echo's full rage was never spent";
     for (uint32_t stage : {2u, 3u})
         EXPECT_TRUE(jevvetStages.count(stage)) << "the Jevvet engine's echo never reached stage " << stage;
