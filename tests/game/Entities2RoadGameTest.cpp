@@ -1,7 +1,8 @@
 // The fen's mud pits (entities2.txt) past the crank: working it calls the sluice keeper out of
 // its door by the west wall as the reed-cutter hails the party (A, A answer him). The keeper
-// sets down a mud sentry that finds the nearest hero, turns to face it and spits gobs of mud
-// at the event's speed that curve after the keeper's foe.
+// sets down a mud sentry that finds the nearest hero, steps nearer while it is out of reach,
+// turns to face it and spits gobs of mud at the event's speed that curve after the keeper's
+// foe.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,9 @@ class Entities2RoadGameTest : public StartingGameTest
                 sentry = entity;
                 m_uSentryOwner = GetGameEntity(entity->GetHandle())->GetOwner();
                 if (m_sentryAt.x == 0.0f) m_sentryAt = entity->GetOrigin();
+                const SVec3& at = entity->GetOrigin();
+                const float walked = std::hypot(at.x - m_sentryAt.x, at.y - m_sentryAt.y);
+                if (walked > m_fSentryWalked) m_fSentryWalked = walked;
             }
         }
         for (int32_t i = 0; i < CWorld::kSlots; ++i)
@@ -101,6 +105,7 @@ class Entities2RoadGameTest : public StartingGameTest
     std::map<uint32_t, SGob> m_gobs;
     uint32_t m_uKeeper = 0, m_uSentryOwner = 0;
     SVec3 m_sentryAt = {};
+    float m_fSentryWalked = 0.0f;
     bool m_bCranked = false, m_bKeeperBeforeCrank = false;
 };
 
@@ -112,6 +117,8 @@ TEST_F(Entities2RoadGameTest, TheCrankCallsTheSluiceKeeperWhoseSentryTurnsToTheH
     ASSERT_NE(m_uKeeper, 0u);
     EXPECT_FALSE(m_bKeeperBeforeCrank);
     EXPECT_EQ(m_uSentryOwner, m_uKeeper);
+    // A hero beyond the sentry's reach draws it a step (its move speed over a think) nearer.
+    EXPECT_GT(m_fSentryWalked, 30.0f);
     // Several gobs, each the keeper's, fired with the sentry facing a hero, flying at the
     // event's speed (not left lying where the sentry stands).
     ASSERT_GE(m_gobs.size(), 3u);
