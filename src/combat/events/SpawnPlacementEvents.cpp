@@ -387,6 +387,7 @@ bool CCEAtkSpawnSentry::Fire(SAttackRequest& request)
         params.m_uFiringRate = FloatWord(PairFirst(d.firingRate, record));
         params.m_uUpdateRate = FloatWord(PairFirst(d.updateRate, record));
         params.m_projectile = d.projectile;
+        params.m_spawn = s;
         sentry->SetupFromEvent(params);
     }
     return true;

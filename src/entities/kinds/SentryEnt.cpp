@@ -132,6 +132,7 @@ void CSentryEntity::SetupFromEvent(const SSentryParams& params)
     d.m_uFlags |= params.m_uFlags;
     if (params.m_uFlags & SSentryParams::kFiresProjectiles)
     {
+        d.m_spawn.m_block = params.m_spawn;
         d.m_spawn.m_projectile = params.m_projectile;
         d.m_spawn.m_fLifetime = 5.0f;
         if (CEntityDef* projectile = GetEntityDefinitions()->FindDef(params.m_projectile.c_str()))
@@ -320,12 +321,13 @@ void CSentryEntity::Fire()
             d.m_spawn.m_vDirection = direction;
             d.m_spawn.m_vPosition = m_vOrigin;
             // The sentry's spawn block: its projectile, position, direction and lifetime.
-            SProjectileSpawnData spawn;
+            SProjectileSpawnData spawn = d.m_spawn.m_block;
             spawn.vPosition = d.m_spawn.m_vPosition;
             spawn.vAngles = DirectionToAngles(direction);
             spawn.entity = d.m_spawn.m_projectile;
             spawn.fLife = d.m_spawn.m_fLifetime;
             spawn.spread = {30, 0};
+            spawn.vDirection = direction;
             uint32_t shot = 0;
             combat.SpawnProjectiles(shot, owner, spawn, &attack, nullptr, 0.0f, false);
             // The shot belongs to the sentry's owner for good.

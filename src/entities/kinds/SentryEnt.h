@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "combat/CombatRequests.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/kinds/RecordPool.h"
@@ -48,6 +49,9 @@ struct SSentryParams
     // "ProjectileEnt": the definition of the projectile fired with kFiresProjectiles.
     handle_str<3> m_projectile;
     uint64_t m_uLink = 0;
+    // The event's own spawn block ("Speed", "Count", "Spread" and the rest), which the
+    // sentry's shots are launched with.
+    SProjectileSpawnData m_spawn;
 };
 
 // What the launcher needs to fire the sentry's projectile.
@@ -57,6 +61,8 @@ struct SSentrySpawnBlock
     SVec3 m_vDirection = {1.0f, 0.0f, 0.0f};
     handle_str<3> m_projectile;
     float m_fLifetime = 5.0f;
+    // The spawning event's block; its position, angles, entity and life are the sentry's.
+    SProjectileSpawnData m_block;
 };
 
 struct SSentryData
