@@ -3,7 +3,9 @@
 // the scene's lights reach menu frame 1's light slots, the text box shows its first
 // window with the down arrow, and the character stage of the demo hero wears its menu
 // dress.
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,10 @@
 #include "render/Playfield.h"
 #include "render/UIExtension.h"
 #include "ui/hud/ProcText.h"
+#include "render/RigidAnim.h"
+#include "render/UIFrame.h"
 #include "ui/menus/ListBoxModels.h"
+#include "ui/menus/MenuAnims.h"
 #include "ui/menus/MenuWidgets.h"
 
 using namespace Gap::Display;
@@ -253,4 +258,46 @@ TEST_F(WidgetsGameTest, TheMenuEffectsSpawnOnTheMenuClock)
         live = GetMenuFxManagerImpl().CountLive();
     }
     EXPECT_GT(live, 0);
+}
+
+// The screen's "close" segment plays the animation of the screen's own scene backwards: a
+// quarter of a second during which the scene is moved from its end to its start, frame by
+// frame, the screen staying until the segment is done.
+TEST_F(WidgetsGameTest, TheClosingPlaysTheScreensOwnSceneAnimationBackwards)
+{
+    // Opened over the main menu, the screen closes back to it.
+    ASSERT_NE(OpenMenu("main"), nullptr);
+    CMenu* menu = OpenMenu("widgets");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetFrame(0), nullptr);
+    IRigidAnimCtrl* anim = menu->GetFrame(0)->GetAnimCtrl();
+    EXPECT_NEAR(anim->GetDuration(), 0.25f, 1e-3f);
+    ASSERT_TRUE(Exec("closemenu"));
+    std::vector<float> times;
+    bool done = false;
+    for (int i = 0; i < 60 && !done && GetMenuMgr().IsLiveMenu("widgets"); ++i)
+    {
+        const SMenuSceneAnim* segment = menu->GetSceneAnimChannel(0);
+        // The command runs in the frame after it is given.
+        if (!segment && times.empty() && i < 2)
+        {
+            Frame();
+            continue;
+        }
+        ASSERT_NE(segment, nullptr) << "the close segment";
+        EXPECT_NEAR(GetSceneAnimDuration(menu, *segment), 0.25f, 1e-3f);
+        times.push_back(anim->GetNormalizedTime(0.0f));
+        done = IsMenuAnimDone(segment);
+        Frame();
+    }
+    ASSERT_TRUE(done) << "the closing ended before its segment";
+    // At 60 frames a second the closing takes fifteen frames.
+    ASSERT_GE(times.size(), 8u);
+    EXPECT_GT(times.front(), 0.5f);
+    EXPECT_FLOAT_EQ(times.back(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
+    EXPECT_GT(std::set<float>(times.begin(), times.end()).size(), 6u) << "the scene moves frame by frame";
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(GetMenuMgr().IsLiveMenu("main"));
 }

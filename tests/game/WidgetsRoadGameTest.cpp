@@ -3,9 +3,13 @@
 // place in the room's scene and draws the rows of that page, the page following the
 // selection as up wraps to the list's end and down wraps back to its top, and the chosen
 // course's description, whose arrows show where more of it lies as the right stick scrolls
-// it; and the options' volumes (screens_options.txt), each a framed meter bar at its level.
+// it; the options' volumes (screens_options.txt), each a framed meter bar at its level; and
+// the pause menu's lights (screens_hud.txt), a lamp over its objective icons and a light
+// over every page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -14,6 +18,7 @@
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
+#include "gap/Window.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "ui/hud/ProcText.h"
@@ -23,6 +28,12 @@
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuWidgets.h"
+#include "render/Model.h"
+#include "render/ModelComponents.h"
+#include "render/Playfield.h"
+#include "render/UIExtension.h"
+
+using namespace Gap::Display;
 
 namespace
 {
@@ -44,6 +55,16 @@ std::string FirstColumn(const char* row)
 {
     const std::string text = row ? row : "";
     return text.substr(0, text.find_first_of("\t\n"));
+}
+
+// The interface light slots of the kind written in the last frame ended.
+std::vector<igSceneCall> LastFrameLights(int32_t type)
+{
+    std::vector<igSceneCall> calls;
+    igSceneCall c;
+    for (int32_t i = 0; igGetSceneCall(kSceneLightSlot, i, c); ++i)
+        if (c.m_frame + 1 == igGetSceneCallFrame() && c.m_type == type) calls.push_back(c);
+    return calls;
 }
 } // namespace
 
@@ -160,4 +181,82 @@ TEST_F(WidgetsRoadGameTest, TheVolumesAreMeterBarsThatFollowTheirLevels)
     EXPECT_GE(seen[1].levels.size(), 3u) << "the music bar did not follow its volume down";
     for (int32_t i = 0; i < 2; ++i)
         EXPECT_EQ(seen[i].wrong, "") << names[i];
+}
+
+// The pause menu's lamp lights its objectives page: there it writes a point light each frame
+// at its scene node, with the attenuation of its radius, brightening from the darker colour
+// it faded to while the options page was shown, where it wrote none. The page light is a
+// directional light on every page.
+TEST_F(WidgetsRoadGameTest, ThePauseMenuLampLightsTheObjectivesPage)
+{
+    constexpr float kAttenuation = 1.0f / (240.0f * 0.5f * 240.0f);
+    int32_t framesObjectives = 0, directionalFrames = 0;
+    bool lampHiddenBefore = false, pdaBefore = false;
+    float dimmest = 1.0f, firstShown = -1.0f, brightest = 0.0f;
+    std::string wrong;
+    const auto fail = [&](const std::string& why)
+    {
+        if (wrong.empty()) wrong = why;
+    };
+    const auto look = [&](uint32_t)
+    {
+        CMenu* menu = GetMenuMgr().GetLiveMenu();
+        const bool pda = menu && std::strcmp(GetMenuMgr().GetLiveMenuName(), "pda") == 0;
+        const bool pdaLastFrame = pdaBefore;
+        pdaBefore = pda;
+        if (!pda) return;
+        auto* lamp = dynamic_cast<CMenuItemLight*>(menu->FindItem("icon_lamp"));
+        auto* page = dynamic_cast<CMenuItemLight*>(menu->FindItem("pda_light"));
+        ASSERT_TRUE(lamp && page);
+        // A page turned in a frame shows or hides its items from the next one: only a lamp
+        // hidden or shown through the whole last frame is judged.
+        const bool hidden = lamp->IsHidden(), hiddenBefore = lampHiddenBefore;
+        lampHiddenBefore = hidden;
+        if (!pdaLastFrame || hidden != hiddenBefore) return;
+        const std::vector<igSceneCall> omni = LastFrameLights(igSceneCall::kLightOmni);
+        const std::vector<igSceneCall> sun = LastFrameLights(igSceneCall::kLightDirectional);
+        if (sun.size() == 1)
+        {
+            ++directionalFrames;
+            if (sun[0].m_values[0] != 0.25f || sun[0].m_values[11] != 2.0f) fail("the page light's values");
+        }
+        if (menu->GetCurrentMode() == 0)
+        {
+            if (!hidden) fail("the lamp shown on the options page");
+            if (!omni.empty()) fail("a point light written on the options page");
+            dimmest = std::min(dimmest, lamp->GetCurrentColour()[0]);
+        }
+        else if (menu->GetCurrentMode() == 1 && !hidden)
+        {
+            ++framesObjectives;
+            if (omni.size() != 1 || omni[0].m_index != lamp->GetLastSlot())
+            {
+                fail("the lamp's slot not written on the objectives page");
+                return;
+            }
+            const float* v = omni[0].m_values;
+            if (firstShown < 0.0f) firstShown = v[0];
+            brightest = std::max(brightest, v[0]);
+            if (v[7] != 0.0f || v[8] != 0.0f || std::abs(v[9] - kAttenuation) > 1e-9f)
+                fail("attenuation " + std::to_string(v[9]));
+            Gap::Math::igMatrix44f m;
+            IModel* scene = GetMenuMgr().GetMenuSceneModel();
+            if (!scene || !scene->GetTransform()->GetNodeWorldMatrix("icon_lamp", m))
+                fail("no icon_lamp node in the pause menu's scene");
+            else if (v[4] != m.m[3][0] || v[5] != m.m[3][1] || v[6] != m.m[3][2])
+                fail("the lamp away from its node");
+            IPlayfield** frame = GetMenuMgr().GetUIFrame(1);
+            float held[IUIExtension::kOmniValues];
+            (*frame)->GetUIExtension()->GetUIOmni(omni[0].m_index, held);
+            if (held[9] != v[9]) fail("menu frame 1's light set lost the lamp");
+        }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud.txt", look));
+    EXPECT_EQ(wrong, "");
+    ASSERT_GT(framesObjectives, 30) << "the objectives page never showed its lamp";
+    EXPECT_GT(directionalFrames, framesObjectives) << "the page light is written on every page";
+    // Hidden on the options page, the lamp faded; shown, it brightens from there.
+    EXPECT_LT(dimmest, 0.5f);
+    EXPECT_LT(firstShown, 0.9f);
+    EXPECT_GT(brightest, firstShown);
 }

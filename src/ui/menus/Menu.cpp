@@ -61,7 +61,7 @@ bool CMenu::PlaySceneAnim(uint32_t name, int32_t channel)
             GetMenuMgr().PlayUISound(2);
         else if (strcasecmp(type.c_str(), "close") == 0)
             GetMenuMgr().PlayUISound(3);
-        segment->m_fRemaining = GetSceneAnimDuration(*segment);
+        segment->m_fRemaining = GetSceneAnimDuration(this, *segment);
         StepSceneAnim(segment, this, -1.0f);
     }
     return found;

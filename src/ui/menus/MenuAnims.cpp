@@ -9,6 +9,7 @@
 #include "online/session/NetPlayManager.h"
 #include "render/Model.h"
 #include "render/ModelIGB.h"
+#include "render/UIFrame.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -235,26 +236,36 @@ void PlayMenuAnim(CMenu* menu, CMenuFocus& record, bool start)
     if (!record.m_sceneAnim.empty()) menu->PlaySceneAnim(record.m_sceneAnim.value(), 2);
 }
 
-float GetMenuFrameAnimLength(int32_t frame)
+namespace
 {
-    // The menu scene (a menu file's "igb" scene) is menu frame 1's; frame 0 holds the
-    // interface drawing only and has no animation.
-    if (frame != 1) return 0.0f;
+// The animation that plays a menu frame: the menu's own scene frame, and for frame 1 of a
+// menu without one its background scene.
+IRigidAnimCtrl* MenuFrameAnim(const CMenu* menu, int32_t frame)
+{
+    if (frame < 0 || frame > 1) return nullptr;
+    if (IUIFrame* own = menu ? menu->GetFrame(frame) : nullptr) return own->GetAnimCtrl();
+    if (frame != 1) return nullptr;
     IModel* scene = GetMenuMgr().GetMenuSceneModel();
     IModelIGB* igb = scene ? scene->GetIGB() : nullptr;
-    IRigidAnimCtrl* anim = igb ? igb->GetAnimCtrl() : nullptr;
+    return igb ? igb->GetAnimCtrl() : nullptr;
+}
+} // namespace
+
+float GetMenuFrameAnimLength(const CMenu* menu, int32_t frame)
+{
+    const IRigidAnimCtrl* anim = MenuFrameAnim(menu, frame);
     return anim ? anim->GetDuration() : 0.0f;
 }
 
-float GetSceneAnimDuration(const SMenuSceneAnim& segment)
+float GetSceneAnimDuration(const CMenu* menu, const SMenuSceneAnim& segment)
 {
-    const float length = GetMenuFrameAnimLength(segment.m_iFrame);
+    const float length = GetMenuFrameAnimLength(menu, segment.m_iFrame);
     return std::fabs(length * segment.m_fEnd - length * segment.m_fStart);
 }
 
-float GetSceneAnimPhase(const SMenuSceneAnim& segment)
+float GetSceneAnimPhase(const CMenu* menu, const SMenuSceneAnim& segment)
 {
-    const float duration = GetSceneAnimDuration(segment);
+    const float duration = GetSceneAnimDuration(menu, segment);
     if (duration <= 0.0f) return segment.m_fStart;
     const float phase =
         (1.0f - segment.m_fRemaining / duration) * (segment.m_fEnd - segment.m_fStart) + segment.m_fStart;
@@ -267,17 +278,14 @@ void StepSceneAnim(SMenuSceneAnim* segment, CMenu* menu, float remaining)
     const float from = remaining >= 0.0f ? remaining : segment->m_fRemaining;
     if (from <= 0.0f && remaining < 0.0f) return;
     const float dt = GetMenuMgr().GetMenuFrameTime();
-    const float before = GetSceneAnimPhase(*segment);
-    const float duration = GetSceneAnimDuration(*segment);
+    const float before = GetSceneAnimPhase(menu, *segment);
+    const float duration = GetSceneAnimDuration(menu, *segment);
     float left = from - dt;
     left = left < 0.0f ? 0.0f : (left > duration ? duration : left);
     segment->m_fRemaining = left;
-    const float after = GetSceneAnimPhase(*segment);
+    const float after = GetSceneAnimPhase(menu, *segment);
     if (after == before && dt > 0.0f) return;
-    if (segment->m_iFrame == 1)
-        if (IModel* scene = GetMenuMgr().GetMenuSceneModel())
-            if (IModelIGB* igb = scene->GetIGB())
-                if (IRigidAnimCtrl* anim = igb->GetAnimCtrl()) anim->SetNormalizedTime(after);
+    if (IRigidAnimCtrl* anim = MenuFrameAnim(menu, segment->m_iFrame)) anim->SetNormalizedTime(after);
 }
 
 void FinishSceneAnim(SMenuSceneAnim* segment, CMenu* menu)
@@ -289,7 +297,7 @@ void FinishSceneAnim(SMenuSceneAnim* segment, CMenu* menu)
 
 void ReverseSceneAnim(SMenuSceneAnim* segment, CMenu* menu)
 {
-    if (!segment || !menu || GetSceneAnimDuration(*segment) <= 0.0f) return;
+    if (!segment || !menu || GetSceneAnimDuration(menu, *segment) <= 0.0f) return;
     if (segment->m_type == handle_str<2>("open"))
         menu->PlaySceneAnim(handle_str<2>("close").value(), 2);
     else if (segment->m_type == handle_str<2>("close"))
@@ -305,7 +313,7 @@ float GetAnimTextAlpha(const CMenu* menu, const char* track)
 {
     const SMenuSceneAnim* segment = menu ? menu->GetSceneAnimChannel(0) : nullptr;
     if (!segment || !track || !track[0]) return 1.0f;
-    const float t = GetSceneAnimPhase(*segment);
+    const float t = GetSceneAnimPhase(menu, *segment);
     const handle_str<2> name = handle_str<2>::Find(track);
     int32_t lo = -1, hi = -1;
     const int32_t count = menu->GetAnimTextKeyCount();

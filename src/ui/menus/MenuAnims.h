@@ -97,8 +97,8 @@ void UpdateMenuAnims(CMenu* menu, const void* owner, uint32_t type, bool start, 
 void PlayMenuAnim(CMenu* menu, CMenuFocus& record, bool start);
 
 // The segment's seconds and its phase (0..1) now.
-float GetSceneAnimDuration(const SMenuSceneAnim& segment);
-float GetSceneAnimPhase(const SMenuSceneAnim& segment);
+float GetSceneAnimDuration(const CMenu* menu, const SMenuSceneAnim& segment);
+float GetSceneAnimPhase(const CMenu* menu, const SMenuSceneAnim& segment);
 // Advances the segment by one menu frame (remaining -1: from its own remaining time).
 void StepSceneAnim(SMenuSceneAnim* segment, CMenu* menu, float remaining);
 void FinishSceneAnim(SMenuSceneAnim* segment, CMenu* menu);
@@ -110,5 +110,5 @@ float GetAnimTextAlpha(const CMenu* menu, const char* track);
 // while it opens over a previous menu turns the opening into a closing; true while a
 // closing runs or after that turn.
 bool SkipMenuTransition(CMenu* menu);
-// The animation length (seconds) of a menu frame's scene; 0 when it has none.
-float GetMenuFrameAnimLength(int32_t frame);
+// The animation length (seconds) of the menu's frame's scene; 0 when it has none.
+float GetMenuFrameAnimLength(const CMenu* menu, int32_t frame);

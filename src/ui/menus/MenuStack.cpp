@@ -52,13 +52,11 @@ void AppendLine(char* line, const char* extra)
     std::memcpy(line + have, extra, more + 1);
 }
 
-// Stands for the interned name of a scene animation: 0 for an empty name.
+// The interned name of a scene animation, as the menus' segments hold their types: 0 for an
+// empty name.
 uint32_t AnimName(const char* name)
 {
-    uint32_t hash = 0;
-    for (const char* c = name; c && *c; ++c)
-        hash = hash * 31u + uint8_t(*c);
-    return name && name[0] ? (hash ? hash : 1u) : 0u;
+    return name && name[0] ? handle_str<2>(name).value() : 0u;
 }
 
 bool IsZoneLoaded()
