@@ -17,6 +17,7 @@
 #include "ai/states/BossRecord.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "game/BossRoadSeen.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
 #include "ui/menus/MenuMgr.h"
@@ -26,20 +27,6 @@ namespace
 class Bosses2RoadGameTest : public StartingGameTest
 {
 };
-
-// What the road saw of one boss's echo.
-struct SBossSeen
-{
-    std::set<int32_t> m_states;  // the brain states it was in
-    std::set<int32_t> m_bossIds; // the running boss named while it stood
-    std::set<std::string> m_nodes;
-};
-
-CActor* Named(const char* name)
-{
-    CActor* actor = AsActor(GetWorld()->FindEntityByName(name));
-    return actor && actor->IsAlive() ? actor : nullptr;
-}
 
 // Whether the actor faces the entity (within the tactics' turn threshold).
 bool Faces(const CActor* actor, const CEntity* what)
@@ -76,16 +63,7 @@ TEST_F(Bosses2RoadGameTest, TheSecondTrialsBringThreeMoreBossesWhoseStatesAndTac
         fall.Look("trial2_");
         ally.Look("dead_hero");
         IWorld* world = GetWorld();
-        for (const char* name : kBosses)
-        {
-            CActor* boss = Named(name);
-            if (!boss) continue;
-            SBossSeen& s = seen[name];
-            if (CActorAIDecision* brain = GetActorAIDecision(boss->GetBrain()))
-                s.m_states.insert(brain->GetMachine().GetCurrentId());
-            s.m_bossIds.insert(gBossId);
-            if (const CCombatNode* node = boss->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
-        }
+        LookAtBosses(kBosses, seen);
         // Nhollow's echo turns on the spot; challenged, it turns to its smash prop and, facing
         // it, sets it off and answers the challenge.
         if (CActor* nhollow = Named("trial2_nhollow"); nhollow && gBossId == 7)

@@ -19,6 +19,7 @@
 #include "ai/states/BossTacticSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "game/BossRoadSeen.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
 #include "ui/menus/MenuMgr.h"
@@ -28,20 +29,6 @@ namespace
 class Bosses3RoadGameTest : public StartingGameTest
 {
 };
-
-// What the road saw of one boss's echo.
-struct SBossSeen
-{
-    std::set<int32_t> m_states;  // the brain states it was in
-    std::set<int32_t> m_bossIds; // the running boss named while it stood
-    std::set<std::string> m_nodes;
-};
-
-CActor* Named(const char* name)
-{
-    CActor* actor = AsActor(GetWorld()->FindEntityByName(name));
-    return actor && actor->IsAlive() ? actor : nullptr;
-}
 
 float FlatDistance(const SVec3& a, const SVec3& b)
 {
@@ -74,16 +61,7 @@ TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFiveMoreBossesWhoseStatesAndTacti
         zones.insert(zone);
         if (zone != "demo_sim_trials3") return;
         fall.Look("trial3_");
-        for (const char* name : kBosses)
-        {
-            CActor* boss = Named(name);
-            if (!boss) continue;
-            SBossSeen& s = seen[name];
-            if (CActorAIDecision* brain = GetActorAIDecision(boss->GetBrain()))
-                s.m_states.insert(brain->GetMachine().GetCurrentId());
-            s.m_bossIds.insert(gBossId);
-            if (const CCombatNode* node = boss->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
-        }
+        LookAtBosses(kBosses, seen);
         // Ghorrat's echo: on its deck it stands at the landing mark; its deck phase ends and it
         // fights off the deck again.
         if (CActor* ghorrat = Named("trial3_ghorrat"); ghorrat && gBossId == 9)

@@ -19,6 +19,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
+#include "game/BossRoadSeen.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
 #include "ui/hud/Hud.h"
@@ -29,20 +30,6 @@ namespace
 class Bosses4RoadGameTest : public StartingGameTest
 {
 };
-
-// What the road saw of one boss's echo.
-struct SBossSeen
-{
-    std::set<int32_t> m_states;  // the brain states it was in
-    std::set<int32_t> m_bossIds; // the running boss named while it stood
-    std::set<std::string> m_nodes;
-};
-
-CActor* Named(const char* name)
-{
-    CActor* actor = AsActor(GetWorld()->FindEntityByName(name));
-    return actor && actor->IsAlive() ? actor : nullptr;
-}
 
 float FlatDistance(const SVec3& a, const SVec3& b)
 {
@@ -84,16 +71,7 @@ TEST_F(Bosses4RoadGameTest, TheFourthTrialsBringFourMoreBossesWhoseStatesAndTact
         zones.insert(zone);
         if (zone != "demo_sim_trials4") return;
         fall.Look("trial4_");
-        for (const char* name : kBosses)
-        {
-            CActor* boss = Named(name);
-            if (!boss) continue;
-            SBossSeen& s = seen[name];
-            if (CActorAIDecision* brain = GetActorAIDecision(boss->GetBrain()))
-                s.m_states.insert(brain->GetMachine().GetCurrentId());
-            s.m_bossIds.insert(gBossId);
-            if (const CCombatNode* node = boss->GetCurrentNode()) s.m_nodes.insert(node->GetName()->c_str());
-        }
+        LookAtBosses(kBosses, seen);
         if (Named("trial4_vesk") && gBossId == 5)
         {
             static const char* const kMagic[2] = {"veskmagic", "veskmagic2"};
