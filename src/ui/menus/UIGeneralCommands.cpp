@@ -423,7 +423,16 @@ void SimSummaryResponseCommand(const char** cursor)
     if (restart)
         GetCommand().Execute("delayedcommand 10 runscript restartZone()");
     else if (simulator.ReturnsToZone())
+    {
+        // A course started from the campaign ends here, as the training room ends its own
+        // when it is left: the zone the party goes back to is no course's arena.
+        if (simulator.IsCourseActive())
+        {
+            simulator.EndCourse();
+            simulator.UnloadData();
+        }
         GetCommand().Execute("delayedcommand 10 runscript restorelastzone('0')");
+    }
     else
         GetCommand().Execute("delayedcommand 10 openmenu sparhall");
 }
