@@ -1,7 +1,8 @@
 // The comic's challenge road (comic.txt) played in the program from the start screen as
 // `--input` plays it: the signal board's challenge taken now, the comic mission played in
 // its arena by its own hero against its villain and won, and the party back in the landing
-// with the course over; then the challenge taken again and ended from the pause menu.
+// with the course over; then, a second player in, the challenge taken again: the players
+// choose who plays its hero, the other plays its villain, and the pause menu ends it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +32,8 @@ struct SMissionStay
     std::string villain;       // the villain the course named
     std::string hero;          // the course's hero
     std::string played;        // the actor the first player played there
+    std::string secondPlayed;  // the last actor the second player played there
+    bool heroAsked = false;    // the players were asked who plays the course's hero
     int heroes = 0;            // the heroes standing in the arena at most
     bool taunted = false;      // a conversation ran in the arena
     bool won = false;          // the course was won
@@ -38,7 +41,7 @@ struct SMissionStay
     bool endAsked = false;     // the pause menu asked to end the course
     // Back in the landing: the course, the menu and the party's place.
     bool back = false, activeAfter = true;
-    std::string menuAfter;
+    std::string menuAfter, secondAfter;
     int heroesAfter = 0;
     float leadMoved = 0.0f;
 };
@@ -74,6 +77,8 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
                 if (sim.GetCourseState().m_uRunFlags & SSimulatorCourseState::kRunWon) s.won = true;
             }
             if (CActor* played = GetActor(GetPlayerActor(0))) s.played = played->GetName().c_str();
+            if (CActor* second = GetActor(GetPlayerActor(1))) s.secondPlayed = second->GetName().c_str();
+            if (popup.IsOpen() && std::string(popup.GetText()) == "Who plays tavi?") s.heroAsked = true;
             s.heroes = std::max(s.heroes, int(CountHeroActors()));
             if (GetConversationSystem().IsActive()) s.taunted = true;
             if (menu == "sparhall_summary") s.summary = true;
@@ -92,6 +97,7 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
                 s.activeAfter = sim.IsCourseActive();
                 s.menuAfter = menu;
                 s.heroesAfter = int(CountHeroActors());
+                if (CActor* second = GetActor(GetPlayerActor(1))) s.secondAfter = second->GetName().c_str();
                 if (CActor* lead = GetActor(GetPlayerActor(0)))
                 {
                     const SVec3 at = lead->GetOrigin();
@@ -111,12 +117,19 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
     EXPECT_EQ(won.hero, "tavi");
     EXPECT_EQ(won.played, "Hero_tavi") << "the first player did not play the mission's hero";
     EXPECT_EQ(won.heroes, 1) << "the mission's hero goes alone";
+    EXPECT_FALSE(won.heroAsked) << "one player has no one to ask";
     EXPECT_TRUE(won.taunted) << "the villain never taunted";
     EXPECT_TRUE(won.won) << "the warden's fall never won the mission";
     EXPECT_TRUE(won.summary);
-    // Ended from the pause menu: asked first, never won.
+    // With a second player: the players are asked who plays the hero; the first takes it
+    // and the second plays the villain, the enemy near the hero. Ended from the pause menu:
+    // asked first, never won.
     const SMissionStay& ended = stays[1];
     EXPECT_TRUE(ended.comic);
+    EXPECT_TRUE(ended.heroAsked);
+    EXPECT_EQ(ended.played, "Hero_tavi");
+    EXPECT_EQ(ended.secondPlayed, "ash_warden") << "the second player never took over the villain";
+    EXPECT_EQ(ended.secondAfter, "Hero_brannoc") << "the second player did not get its hero back";
     EXPECT_TRUE(ended.endAsked) << "the pause menu never asked to end the course";
     EXPECT_FALSE(ended.won);
     EXPECT_FALSE(ended.summary) << "a course ended unplayed shows no summary";
@@ -131,3 +144,4 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
         EXPECT_LT(s.leadMoved, 60.0f) << "the lead came back away from the post";
     }
 }
+
