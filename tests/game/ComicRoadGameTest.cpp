@@ -1,8 +1,9 @@
 // The comic's challenge road (comic.txt) played in the program from the start screen as
-// `--input` plays it: the signal board's challenge taken now, the comic mission played in
-// its arena by its own hero against its villain and won, and the party back in the landing
+// `--input` plays it: the signal board's challenge taken now, the comic mission entered in
+// its arena by its own hero and ended from the pause menu, the party back in the landing
 // with the course over; then, a second player in, the challenge taken again: the players
-// choose who plays its hero, the other plays its villain, and the pause menu ends it.
+// choose who plays its hero, the other plays its villain, whose fall wins the mission, and
+// its summary brings both back to the landing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,7 +78,8 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
                 if (sim.GetCourseState().m_uRunFlags & SSimulatorCourseState::kRunWon) s.won = true;
             }
             if (CActor* played = GetActor(GetPlayerActor(0))) s.played = played->GetName().c_str();
-            if (CActor* second = GetActor(GetPlayerActor(1))) s.secondPlayed = second->GetName().c_str();
+            if (CActor* second = GetActor(GetPlayerActor(1)); second && second->IsAlive())
+                s.secondPlayed = second->GetName().c_str();
             if (popup.IsOpen() && std::string(popup.GetText()) == "Who plays tavi?") s.heroAsked = true;
             s.heroes = std::max(s.heroes, int(CountHeroActors()));
             if (GetConversationSystem().IsActive()) s.taunted = true;
@@ -110,29 +112,30 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
 
     ASSERT_TRUE(offered) << "the board never offered the comic's challenge";
     ASSERT_EQ(stays.size(), 2u) << "the challenge was not played twice in its arena";
-    // Played: the comic mission, its hero alone against its villain, who taunts, falls and wins it.
-    const SMissionStay& won = stays[0];
-    EXPECT_TRUE(won.comic);
-    EXPECT_EQ(won.villain, "ash_warden");
-    EXPECT_EQ(won.hero, "tavi");
-    EXPECT_EQ(won.played, "Hero_tavi") << "the first player did not play the mission's hero";
-    EXPECT_EQ(won.heroes, 1) << "the mission's hero goes alone";
-    EXPECT_FALSE(won.heroAsked) << "one player has no one to ask";
-    EXPECT_TRUE(won.taunted) << "the villain never taunted";
-    EXPECT_TRUE(won.won) << "the warden's fall never won the mission";
-    EXPECT_TRUE(won.summary);
-    // With a second player: the players are asked who plays the hero; the first takes it
-    // and the second plays the villain, the enemy near the hero. Ended from the pause menu:
-    // asked first, never won.
-    const SMissionStay& ended = stays[1];
+    // Alone: the comic mission, its hero played by the only player; ended from the pause
+    // menu, asked first, never won and without a summary.
+    const SMissionStay& ended = stays[0];
     EXPECT_TRUE(ended.comic);
-    EXPECT_TRUE(ended.heroAsked);
-    EXPECT_EQ(ended.played, "Hero_tavi");
-    EXPECT_EQ(ended.secondPlayed, "ash_warden") << "the second player never took over the villain";
-    EXPECT_EQ(ended.secondAfter, "Hero_brannoc") << "the second player did not get its hero back";
+    EXPECT_EQ(ended.villain, "ash_warden");
+    EXPECT_EQ(ended.hero, "tavi");
+    EXPECT_EQ(ended.played, "Hero_tavi") << "the first player did not play the mission's hero";
+    EXPECT_EQ(ended.heroes, 1) << "the mission's hero goes alone";
+    EXPECT_FALSE(ended.heroAsked) << "one player has no one to ask";
     EXPECT_TRUE(ended.endAsked) << "the pause menu never asked to end the course";
     EXPECT_FALSE(ended.won);
     EXPECT_FALSE(ended.summary) << "a course ended unplayed shows no summary";
+    // With a second player: the players are asked who plays the hero; the first takes it
+    // and the second plays the villain, the enemy near the hero, who taunts, falls and so
+    // wins the mission, whose summary opens.
+    const SMissionStay& won = stays[1];
+    EXPECT_TRUE(won.comic);
+    EXPECT_TRUE(won.heroAsked);
+    EXPECT_EQ(won.played, "Hero_tavi");
+    EXPECT_EQ(won.secondPlayed, "ash_warden") << "the second player never took over the villain";
+    EXPECT_TRUE(won.taunted) << "the villain never taunted";
+    EXPECT_TRUE(won.won) << "the warden's fall never won the mission";
+    EXPECT_TRUE(won.summary);
+    EXPECT_EQ(won.secondAfter, "Hero_brannoc") << "the second player did not get its hero back";
     // Each time the party is back in the landing at the post, in play: the course is over
     // and no screen of it stays up.
     for (const SMissionStay& s : stays)
@@ -144,4 +147,3 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
         EXPECT_LT(s.leadMoved, 60.0f) << "the lead came back away from the post";
     }
 }
-
