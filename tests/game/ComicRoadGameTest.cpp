@@ -37,6 +37,7 @@ struct SMissionStay
     bool heroAsked = false;    // the players were asked who plays the course's hero
     int heroes = 0;            // the heroes standing in the arena at most
     bool taunted = false;      // a conversation ran in the arena
+    bool boasted = false;      // the villain's boast, the taunt's answer "Less talk", was said
     bool won = false;          // the course was won
     bool summary = false;      // its summary opened
     bool endAsked = false;     // the pause menu asked to end the course
@@ -82,7 +83,13 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
                 s.secondPlayed = second->GetName().c_str();
             if (popup.IsOpen() && std::string(popup.GetText()) == "Who plays tavi?") s.heroAsked = true;
             s.heroes = std::max(s.heroes, int(CountHeroActors()));
-            if (GetConversationSystem().IsActive()) s.taunted = true;
+            if (GetConversationSystem().IsActive())
+            {
+                s.taunted = true;
+                const CConversationSystem& talk = GetConversationSystem();
+                for (int32_t i = 0; i < talk.GetPageLineCount(); ++i)
+                    if (std::string(talk.GetPageLine(i)).find("Brave words") != std::string::npos) s.boasted = true;
+            }
             if (menu == "sparhall_summary") s.summary = true;
             if (popup.IsOpen() && std::string(popup.GetText()).find("End the course now?") != std::string::npos)
                 s.endAsked = true;
@@ -133,6 +140,7 @@ TEST_F(ComicRoadGameTest, TheComicsChallengeIsPlayedWonAndEndedFromTheCampaign)
     EXPECT_EQ(won.played, "Hero_tavi");
     EXPECT_EQ(won.secondPlayed, "ash_warden") << "the second player never took over the villain";
     EXPECT_TRUE(won.taunted) << "the villain never taunted";
+    EXPECT_TRUE(won.boasted) << "the taunt's second answer never led to the villain's boast";
     EXPECT_TRUE(won.won) << "the warden's fall never won the mission";
     EXPECT_TRUE(won.summary);
     EXPECT_EQ(won.secondAfter, "Hero_brannoc") << "the second player did not get its hero back";
