@@ -1,9 +1,9 @@
 // The frozen ledge road (session.txt) played in process from the start screen as `--input`
 // plays it: the waymaster takes the whole party up to the ledge, which loads behind a
 // hero's loading picture; the frost's count runs on the HUD and, when it runs out, runs
-// the ledge's script that wakes the ice bell; the bell's buttons pulse on the HUD, the
-// unanswered challenge falls silent and wakes again, and the four buttons struck at once
-// ring it.
+// the ledge's script that wakes the ice bell; the party light turns ice-blue over the
+// leader, the bell's buttons pulse on the HUD, the unanswered challenge falls silent and
+// wakes again, and the four buttons struck at once ring it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "game/RoadPlay.h"
 #include "game/session/GameObject.h"
 #include "render/ProcGeometry.h"
+#include "render/ZoneExtension.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
@@ -100,6 +101,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     float timerFirst = -1.0f, timerLow = 1e9f;
     int32_t wakes = 0, promptsBeforeRing = 0;
     bool wasPrompting = false;
+    int32_t blueOverLeader = 0;
     uint32_t xpBefore = 0, xpAfter = 0;
     const auto look = [&](uint32_t)
     {
@@ -122,6 +124,16 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
         }
         silentTold = silentTold || Told("THE ICE BELL FALLS SILENT... AND WAKES AGAIN.");
         const bool prompting = PromptsDrawn() == 0xf;
+        // While the bell is awake the party light hangs ice-blue over the leader.
+        SZoneLight light = {};
+        const CActor* leader = GetActor(GetPlayerActor(0));
+        if (prompting && leader && GetZoneExtension().GetOmniLight(game.GetPartyLightIndex(), light))
+        {
+            const SVec3& at = leader->GetOrigin();
+            const bool blue = std::fabs(light.vColor[0] - 0.55f) < 0.01f && std::fabs(light.vColor[2] - 1.0f) < 0.01f;
+            const bool over = std::hypot(light.vPosition.x - at.x, light.vPosition.y - at.y) < 60.0f;
+            if (blue && over) ++blueOverLeader;
+        }
         if (prompting && !wasPrompting) ++wakes;
         wasPrompting = prompting;
         if (prompting && GameVar("bell_rung") != 1) ++promptsBeforeRing;
@@ -159,9 +171,14 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     EXPECT_TRUE(silentTold);
     EXPECT_EQ(wakes, 2) << "the challenge did not wake twice";
     EXPECT_GT(promptsBeforeRing, 0);
+    EXPECT_GT(blueOverLeader, 0) << "the party light did not turn ice-blue over the leader";
     EXPECT_EQ(GameVar("bell_rung"), 1) << "the four buttons did not ring the bell";
     EXPECT_TRUE(rungTold);
     EXPECT_GT(xpAfter, xpBefore) << "the ringing paid the heroes no experience";
     EXPECT_EQ(PromptsDrawn(), 0) << "the bell's prompts stayed after it rang";
+    SZoneLight light = {};
+    ASSERT_TRUE(GetZoneExtension().GetOmniLight(GetGameObject().GetPartyLightIndex(), light));
+    EXPECT_FALSE(std::fabs(light.vColor[0] - 0.55f) < 0.01f && std::fabs(light.vColor[2] - 1.0f) < 0.01f)
+        << "the party light stayed ice-blue after the bell rang";
 }
 } // namespace
