@@ -18,6 +18,7 @@
 #include "characters/CharacterRecord.h"
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
+#include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 #include "render/ProcGeometry.h"
 #include "render/ZoneExtension.h"
@@ -102,6 +103,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     int32_t wakes = 0, promptsBeforeRing = 0;
     bool wasPrompting = false;
     int32_t blueOverLeader = 0;
+    float shookAfterRing = 0.0f;
     uint32_t xpBefore = 0, xpAfter = 0;
     const auto look = [&](uint32_t)
     {
@@ -142,7 +144,11 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
         if (GameVar("bell_rung") != 1)
             xpBefore = xp;
         else
+        {
             xpAfter = xp;
+            // The ring shudders the view.
+            shookAfterRing = std::max(shookAfterRing, VecLength(GetCamera().GetShakeOffset()));
+        }
         rungTold = rungTold || Told("THE ICE BELL RINGS OUT OVER THE LEDGE.");
     };
     CImageWatch watch;
@@ -174,6 +180,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     EXPECT_GT(blueOverLeader, 0) << "the party light did not turn ice-blue over the leader";
     EXPECT_EQ(GameVar("bell_rung"), 1) << "the four buttons did not ring the bell";
     EXPECT_TRUE(rungTold);
+    EXPECT_GT(shookAfterRing, 0.5f) << "the ring did not shake the view";
     EXPECT_GT(xpAfter, xpBefore) << "the ringing paid the heroes no experience";
     EXPECT_EQ(PromptsDrawn(), 0) << "the bell's prompts stayed after it rang";
     SZoneLight light = {};
