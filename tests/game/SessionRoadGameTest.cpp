@@ -79,8 +79,7 @@ class CImageWatch final : public ILoadScreen
   public:
     bool BeginIfLoadingMenu() override
     {
-        if (GameVar("ledge_sent") == 1)
-            m_ledge.insert(GetMenuMgr().GetViewImage());
+        if (GameVar("ledge_sent") == 1) m_ledge.insert(GetMenuMgr().GetViewImage());
         return GetLoadThread().BeginIfLoadingMenu();
     }
     bool End() override { return GetLoadThread().End(); }
@@ -118,7 +117,8 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
             if (timerFirst < 0.0f) timerFirst = remaining;
             timerLow = std::min(timerLow, remaining);
         }
-        frostTold = frostTold || Told("THE FROST CLOSES ON THE LEDGE: THE ICE BELL WAKES WHEN ITS COUNT RUNS OUT.");
+        frostTold =
+            frostTold || Told("THE FROST CLOSES ON THE LEDGE: THE ICE BELL WAKES WHEN ITS COUNT RUNS OUT.");
         if (!wakeTold && Told("THE ICE BELL WAKES: STRIKE ALL FOUR AT ONCE!"))
         {
             wakeTold = true;
@@ -132,15 +132,15 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
         if (prompting && leader && GetZoneExtension().GetOmniLight(game.GetPartyLightIndex(), light))
         {
             const SVec3& at = leader->GetOrigin();
-            const bool blue = std::fabs(light.vColor[0] - 0.55f) < 0.01f && std::fabs(light.vColor[2] - 1.0f) < 0.01f;
+            const bool blue =
+                std::fabs(light.vColor[0] - 0.55f) < 0.01f && std::fabs(light.vColor[2] - 1.0f) < 0.01f;
             const bool over = std::hypot(light.vPosition.x - at.x, light.vPosition.y - at.y) < 60.0f;
             if (blue && over) ++blueOverLeader;
         }
         if (prompting && !wasPrompting) ++wakes;
         wasPrompting = prompting;
         if (prompting && GameVar("bell_rung") != 1) ++promptsBeforeRing;
-        const CActor* lead = GetActor(GetPlayerActor(0));
-        const uint32_t xp = lead && lead->GetStatRecord() ? lead->GetStatRecord()->GetExperience() : 0u;
+        const uint32_t xp = leader && leader->GetStatRecord() ? leader->GetStatRecord()->GetExperience() : 0u;
         if (GameVar("bell_rung") != 1)
             xpBefore = xp;
         else

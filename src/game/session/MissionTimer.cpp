@@ -278,7 +278,10 @@ class CWorldComboHost final : public IButtonComboHost
         return controller ? controller->GetActionMask() : 0;
     }
     // The challenge's buttons as pulsing prompts round the screen's centre.
-    void ShowPrompt(int32_t action) override { GetHud().ShowActorPrompt(0, uint32_t(action), 5, 4.0f, -1.0f); }
+    void ShowPrompt(int32_t action) override
+    {
+        GetHud().ShowActorPrompt(0, uint32_t(action), 5, 4.0f, -1.0f);
+    }
     void OnComboSuccess(uint32_t success, uint32_t actor) override
     {
         ++GetButtonComboRecord().m_iSuccesses;
