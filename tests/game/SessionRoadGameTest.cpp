@@ -103,6 +103,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     bool wasPrompting = false;
     int32_t blueOverLeader = 0;
     float shookAfterRing = 0.0f;
+    bool checkpointTold = false;
     uint32_t xpBefore = 0, xpAfter = 0;
     const auto look = [&](uint32_t)
     {
@@ -150,6 +151,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
             shookAfterRing = std::max(shookAfterRing, VecLength(GetCamera().GetShakeOffset()));
         }
         rungTold = rungTold || Told("THE ICE BELL RINGS OUT OVER THE LEDGE.");
+        checkpointTold = checkpointTold || Told("Checkpoint reached") || Told("CHECKPOINT REACHED");
     };
     CImageWatch watch;
     SetLoadScreen(&watch);
@@ -182,6 +184,7 @@ TEST_F(SessionRoadGameTest, TheWaymasterSendsThePartyToTheLedgeWhoseTimedBellIsR
     EXPECT_TRUE(rungTold);
     EXPECT_GT(shookAfterRing, 0.5f) << "the ring did not shake the view";
     EXPECT_GT(xpAfter, xpBefore) << "the ringing paid the heroes no experience";
+    EXPECT_TRUE(checkpointTold) << "the ring kept no checkpoint the HUD told of";
     EXPECT_EQ(PromptsDrawn(), 0) << "the bell's prompts stayed after it rang";
     SZoneLight light = {};
     ASSERT_TRUE(GetZoneExtension().GetOmniLight(GetGameObject().GetPartyLightIndex(), light));
