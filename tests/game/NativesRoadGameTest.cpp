@@ -144,7 +144,11 @@ class NativesRoadGameTest : public StartingGameTest
             {
                 const CActor* spectre = GetActor(FindScriptEntity("hermit_spectre"));
                 if (spectre && spectre->IsAlive())
+                {
                     m_spectreSeen = true;
+                    // The spectre is the featured actor: the camera frames it beside the party.
+                    m_spectreFramed = std::max(m_spectreFramed, GetCamera().GetFeaturedWeight());
+                }
                 else if (m_spectreSeen)
                     m_spectreGone = true;
                 const CActor* lead = GetActor(GetPlayerActor(0));
@@ -189,6 +193,7 @@ class NativesRoadGameTest : public StartingGameTest
     bool m_riddleAsked = false, m_clockShown = false, m_clockStopped = false, m_riddleDone = false;
     bool m_charmOffered = false, m_charmTold = false, m_lampRisen = false, m_carvingsShown = false;
     bool m_spectreTold = false, m_spectreSeen = false, m_spectreGone = false;
+    float m_spectreFramed = 0.0f;
     bool m_companionLeads = false, m_discShown = false, m_bandNamed = false;
     uint32_t m_firstLead = 0;
     bool m_shownAtStart = false, m_completeOnFall = false, m_grubHurt = false;
@@ -237,6 +242,7 @@ TEST_F(NativesRoadGameTest, TheHermitsErrandIsTakenFoughtAndRewardedAndHeShowsTh
     EXPECT_TRUE(m_spectreTold);
     EXPECT_TRUE(m_spectreSeen) << "no spectre rose at the reeds";
     EXPECT_TRUE(m_spectreGone) << "the spectre did not sink away";
+    EXPECT_GT(m_spectreFramed, 0.1f) << "the camera did not frame the spectre beside the party";
     EXPECT_TRUE(m_discShown) << "the lore disc the spectre left was not shown";
     EXPECT_TRUE(m_companionLeads) << "the companion never took the lead";
     EXPECT_EQ(m_finalTask, 8) << "the hermit's trials did not run to their end";

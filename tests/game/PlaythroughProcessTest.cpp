@@ -422,6 +422,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "team", "myteam"},
      nullptr},
+    {"session.txt", {"demo_zone", "demo_zone2", "demo_cold"}, "-", 1, {"main", "pda"}, "demo_zone2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),

@@ -140,7 +140,8 @@ class CGameCameraServices final : public ICameraServices
         const CActor* hero = GetActor(actor);
         GetHud().SetFrameState(slot, hero ? hero->GetTarget() : 0, hero ? actor : 0);
     }
-    uint32_t GetDefaultTarget() override { return 0; }
+    // The actor a script featured for the camera to frame beside the party (none: 0).
+    uint32_t GetDefaultTarget() override { return GetGameObject().GetDefaultTarget(); }
     bool IsActor(const CEntity* entity) override
     {
         if (IsOfClass(entity, "actor")) return true;

@@ -12,6 +12,7 @@
 #include "game/session/Loot.h"
 #include "game/session/GameObject.h"
 #include "script/ConversationSystem.h"
+#include "ui/hud/Hud.h"
 
 // ---------------------------------------------------------------------------------------
 // The Vorkan chain's node store
@@ -276,7 +277,11 @@ class CWorldComboHost final : public IButtonComboHost
         IController* controller = GetInput().GetController(slot);
         return controller ? controller->GetActionMask() : 0;
     }
-    void ShowPrompt(int32_t) override {}
+    // The challenge's buttons as pulsing prompts round the screen's centre.
+    void ShowPrompt(int32_t action) override
+    {
+        GetHud().ShowActorPrompt(0, uint32_t(action), 5, 4.0f, -1.0f);
+    }
     void OnComboSuccess(uint32_t success, uint32_t actor) override
     {
         ++GetButtonComboRecord().m_iSuccesses;
