@@ -51,6 +51,7 @@ struct STeamRoadSeen
     uint32_t m_auMoneyBefore[4] = {};
     int32_t m_iSkinBefore = -1, m_iSkinAfter = -1;
     bool m_bLeftChanged = false;  // the first visit was left in the fen
+    bool m_bConfirmedOut = false; // ... by the confirm
     bool m_bMouseGiven = false;   // the mouse belongs to a player
     bool m_bClickChoseBrannoc = false; // the second slot chosen by a click, Brannoc current
     bool m_bBrannocPanels = false;     // a panel of Brannoc's opened from the overview
@@ -65,6 +66,7 @@ class TeamMenu5RoadGameTest : public StartingGameTest
     {
         int32_t visits = 0;
         bool wasOpen = false;
+        uint8_t openFlags = 0;
         const auto look = [&](uint32_t)
         {
             CMenuTeam* menu = LiveTeamMenu();
@@ -85,10 +87,12 @@ class TeamMenu5RoadGameTest : public StartingGameTest
             if (!menu && wasOpen && visits == 1 && inFen)
             {
                 m_seen.m_bLeftChanged = true;
+                m_seen.m_bConfirmedOut = (openFlags & STeamMenuShared::kLeave) != 0;
                 if (SCharacterRecord* own = GetCharacters().GetRecordByName("tavi", -1))
                     m_seen.m_iSkinAfter = own->m_uSkinIndex;
             }
             wasOpen = menu != nullptr;
+            if (menu) openFlags = GetTeamMenuShared().mStaticFlags;
             if (GetInput().IsMouseAssigned()) m_seen.m_bMouseGiven = true;
             CPopupDialog& popup = GetPopupDialog();
             if (popup.IsOpen())
@@ -159,7 +163,9 @@ TEST_F(TeamMenu5RoadGameTest, TheFensTeamMenuTakesTheCheatsAndOpensACompanionsPa
     // An outfit is not changed in the free pick: the page says so and the skin stays.
     EXPECT_TRUE(m_seen.m_bOutfitNotice);
     EXPECT_EQ(m_seen.m_iSkinAfter, m_seen.m_iSkinBefore);
+    // The confirm leaves the free pick's overview as the way back does.
     EXPECT_TRUE(m_seen.m_bLeftChanged);
+    EXPECT_TRUE(m_seen.m_bConfirmedOut);
 
     // By keyboard and mouse: the click on the second slot chooses Brannoc, whose panels open
     // though the AI plays him, down to his statistics.
