@@ -44,15 +44,15 @@ std::string HeroName(const SCharacterRecord* record)
 // What the road showed, gathered by its look at every frame.
 struct STeamRoadSeen
 {
-    bool m_bFenTeamMenu = false;  // the team menu opened in the fen
-    bool m_bNamedInFen = false;   // ... in the named-team form
+    bool m_bFenTeamMenu = false;   // the team menu opened in the fen
+    bool m_bNamedInFen = false;    // ... in the named-team form
     bool m_bCheatQuestion = false; // the cheats' yes/no question was asked
     bool m_bOutfitNotice = false;  // the outfits page's notice of the named team
     uint32_t m_auMoneyBefore[4] = {};
     int32_t m_iSkinBefore = -1, m_iSkinAfter = -1;
-    bool m_bLeftChanged = false;  // the first visit was left in the fen
-    bool m_bConfirmedOut = false; // ... by the confirm
-    bool m_bMouseGiven = false;   // the mouse belongs to a player
+    bool m_bLeftChanged = false;       // the first visit was left in the fen
+    bool m_bConfirmedOut = false;      // ... by the confirm
+    bool m_bMouseGiven = false;        // the mouse belongs to a player
     bool m_bClickChoseBrannoc = false; // the second slot chosen by a click, Brannoc current
     bool m_bBrannocPanels = false;     // a panel of Brannoc's opened from the overview
     bool m_bBrannocStats = false;      // his statistics page
@@ -99,7 +99,8 @@ class TeamMenu5RoadGameTest : public StartingGameTest
             {
                 const char* text = popup.GetText() ? popup.GetText() : "";
                 const char* question = GetStrings().Get(11043);
-                if (GetCheats().GetState() == CCheats::kDialogOpen && question && std::strcmp(text, question) == 0)
+                if (GetCheats().GetState() == CCheats::kDialogOpen && question &&
+                    std::strcmp(text, question) == 0)
                     m_seen.m_bCheatQuestion = true;
                 if (menu && menu->GetCurrentMode() == 3 &&
                     std::strcmp(text, "Outfits change only in a named team.") == 0)
@@ -110,9 +111,12 @@ class TeamMenu5RoadGameTest : public StartingGameTest
             if (shared.mStaticFlags & STeamMenuShared::kNamedTeam) m_seen.m_bNamedInFen = true;
             if (visits != 2) return;
             const bool brannoc = HeroName(shared.mHero) == "brannoc";
-            if (menu->GetCurrentMode() == 0 && shared.mSelPlayer == 1 && brannoc) m_seen.m_bClickChoseBrannoc = true;
-            if (m_seen.m_bClickChoseBrannoc && brannoc && menu->GetCurrentMode() == 3) m_seen.m_bBrannocPanels = true;
-            if (m_seen.m_bBrannocPanels && brannoc && menu->GetCurrentMode() == 5) m_seen.m_bBrannocStats = true;
+            if (menu->GetCurrentMode() == 0 && shared.mSelPlayer == 1 && brannoc)
+                m_seen.m_bClickChoseBrannoc = true;
+            if (m_seen.m_bClickChoseBrannoc && brannoc && menu->GetCurrentMode() == 3)
+                m_seen.m_bBrannocPanels = true;
+            if (m_seen.m_bBrannocPanels && brannoc && menu->GetCurrentMode() == 5)
+                m_seen.m_bBrannocStats = true;
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "screens_team4.txt", look));
     }
