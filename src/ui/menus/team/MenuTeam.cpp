@@ -8,9 +8,9 @@
 
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorTeam.h"
-#include "characters/CharacterStyles.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "game/players/Multiplayer.h"
