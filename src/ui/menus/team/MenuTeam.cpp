@@ -10,6 +10,7 @@
 #include "actors/ActorTeam.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/StatsData.h"
 #include "game/players/Multiplayer.h"
@@ -624,6 +625,11 @@ CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record)
     const int32_t player = game.FindPlayerByName(record->m_name.c_str());
     if (player < 0) return nullptr;
     if (CActor* live = GetActor(GetPlayerActor(player))) return live;
+    // A companion the AI plays has no player actor: its hero actor is found by its record.
+    uint32_t heroes[CGame::kPlayers] = {};
+    const int32_t count = game.GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count && i < CGame::kPlayers; ++i)
+        if (CActor* actor = GetActor(heroes[i]); actor && GetCharacterRecordOf(actor) == record) return actor;
     return menu ? menu->GetPreviewActor(player) : nullptr;
 }
 

@@ -540,7 +540,8 @@ class CMenuTeam : public CMenu
 };
 
 // The actor that stands for a hero in the team menu: the live actor of the player who has
-// the hero in play, else the preview actor of the player that has it; null otherwise.
+// the hero in play (the player's own or, for a companion, the hero actor of its record),
+// else the preview actor of the player that has it; null otherwise.
 CActor* FindHeroRecord(const CMenuTeam* menu, const SCharacterRecord* record);
 // The menu's "logo" model item shows the team record's logo model (group 14) when asked and
 // it loads, else the invisible placeholder; a model it shows already stays.
