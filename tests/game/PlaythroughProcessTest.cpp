@@ -319,6 +319,7 @@ const SRoad kRoads[] = {
      {"main", "pda", "sparhall", "team", "sparhall_summary", "movie", "trivia"},
      nullptr},
     {"screens_widgets.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda", "sparhall"}, nullptr},
+    {"screens_widgets2.txt", {}, "main", 1, {"main", "campaign_lobby", "game_options", "host"}, nullptr},
     {"screens_courses.txt",
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "-",
