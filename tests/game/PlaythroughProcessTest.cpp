@@ -438,10 +438,7 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"backdrop", "a title card over a movie that no demo screen opens yet"},
     {"blank", "held while a movie starts, for less than a status line's second"},
     {"widgets", "the widgets demo screen, opened from the console"},
-    {"campaign_lobby", "the online pair"},
-    {"game_options", "the online pair"},
     {"games_list", "the online pair"},
-    {"host", "the online pair"},
     {"join", "the online pair"},
     {"online", "the online name screen: the main menu's online start opens the campaign lobby itself, and no demo "
                "menu or script opens this screen"},
