@@ -91,7 +91,8 @@ class Widgets2RoadGameTest : public StartingGameTest
             const CPopupDialog& popup = GetPopupDialog();
             const bool shown = popup.IsOpen();
             const bool changed = shown && open &&
-                                 (m_questions.back().m_kind != QuestionKind() || m_questions.back().m_iLayer != popup.GetLayer());
+                                 (m_questions.back().m_kind != QuestionKind() ||
+                                  m_questions.back().m_iLayer != popup.GetLayer());
             if (open && (!shown || changed))
             {
                 m_questions.back().m_uClosed = frame;
