@@ -1,6 +1,7 @@
 // The main menu's and the online screens' questions played in the program from the start
-// screen as `--input` plays it (screens_widgets2.txt): the main menu's leave question
-// dismissed and answered to stay; a lone host's refused start, whose reason waits out its
+// screen as `--input` plays it (screens_widgets2.txt): the main menu's title shown alone by
+// the shoulder and left by back and by left; its leave question dismissed and answered to
+// stay; a lone host's refused start, whose reason waits out its
 // pause before an accept dismisses it; the accept on the host's own row, which drops nobody;
 // the host's leave question answered "No", dismissed, and answered "Yes", which ends the
 // match on a clock that keeps the run's fixed step; a quick match's search that finds no
@@ -116,8 +117,18 @@ class Widgets2RoadGameTest : public StartingGameTest
                     q.m_menuAfter = LiveMenu();
                     q.m_iPlayersAfter = GetNetPlayManager().GetPlayerCount();
                 }
-            // The road presses accept on the host's own row at frame 4950.
-            if (frame == 5050 && LiveMenu() == "host")
+            // The shoulder (frames 1700, 2100) and back and left (1900, 2300) on the main menu.
+            if (frame == 1850 || frame == 2050 || frame == 2250 || frame == 2450)
+            {
+                const CMenu* main = GetMenuMgr().GetLiveMenu();
+                const CMenuItem* focus = main ? main->GetFocusItem() : nullptr;
+                m_titleSteps.push_back(
+                    LiveMenu() + " " + (main ? std::to_string(main->GetCurrentMode()) : std::string("-")) +
+                    " " + (focus ? focus->GetName() : "-") + (popup.IsOpen() ? " asked" : ""));
+                if (main) m_iTitleMode = main->FindMode("title");
+            }
+            // The road presses accept on the host's own row at frame 5750.
+            if (frame == 5850 && LiveMenu() == "host")
             {
                 const CMenuItem* focus = GetMenuMgr().GetLiveMenu()->GetFocusItem();
                 m_ownRowFocus = focus ? focus->GetName() : "";
@@ -128,6 +139,8 @@ class Widgets2RoadGameTest : public StartingGameTest
 
     std::vector<SQuestion> m_questions;
     uint32_t m_uStopFrame = 0, m_uOffStep = 0;
+    std::vector<std::string> m_titleSteps;
+    int32_t m_iTitleMode = -1;
     std::string m_ownRowFocus;
     int32_t m_iHostPlayers = 0;
 };
@@ -179,12 +192,19 @@ TEST_F(Widgets2RoadGameTest, TheMainMenuAndTheOnlineScreensAnswerTheirQuestionsA
         EXPECT_EQ(asked[i].m_iPlayersAfter, kExpected[i].playersAfter) << i << "\n" << seen;
     }
     // The match was up within a second; the reason stood through the accept pressed at once
-    // (frame 4300) and went with the later one (frame 4600). The search's end is the word
+    // (frame 5100) and went with the later one (frame 5400). The search's end is the word
     // that no game was found, whose accept runs the main menu's exit.
     EXPECT_LT(asked[2].m_uClosed - asked[2].m_uOpened, 120u) << seen;
-    EXPECT_GT(asked[3].m_uClosed, 4300u) << seen;
-    EXPECT_LT(asked[3].m_uClosed, 4700u) << seen;
+    EXPECT_GT(asked[3].m_uClosed, 5100u) << seen;
+    EXPECT_LT(asked[3].m_uClosed, 5500u) << seen;
     EXPECT_EQ(asked[8].m_scriptOk, "mainMenuExit()");
+
+    // The shoulder shows the title alone (its mode, its focus); back there and left return
+    // to the choices without the leave question.
+    ASSERT_GT(m_iTitleMode, 0);
+    const std::string title = "main " + std::to_string(m_iTitleMode) + " main_title";
+    const std::vector<std::string> kTitleSteps = {title, "main 0 main_new", title, "main 0 main_new"};
+    EXPECT_EQ(m_titleSteps, kTitleSteps);
 
     // The accept on the host's own row dropped nobody and gave the focus back to the start.
     EXPECT_EQ(m_ownRowFocus, "text_startgame");
@@ -193,7 +213,7 @@ TEST_F(Widgets2RoadGameTest, TheMainMenuAndTheOnlineScreensAnswerTheirQuestionsA
     // Every frame stepped the run's fixed step, after the match ended as before it.
     EXPECT_EQ(m_uOffStep, 0u) << "the clock left the fixed step at frame " << m_uOffStep;
 
-    // The leave answer (frame 9400) asked the program to stop.
-    EXPECT_GT(m_uStopFrame, 9400u);
-    EXPECT_LT(m_uStopFrame, 9500u);
+    // The leave answer (frame 10200) asked the program to stop.
+    EXPECT_GT(m_uStopFrame, 10200u);
+    EXPECT_LT(m_uStopFrame, 10300u);
 }
