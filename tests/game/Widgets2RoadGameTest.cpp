@@ -1,12 +1,11 @@
 // The main menu's and the online screens' questions played in the program from the start
 // screen as `--input` plays it (screens_widgets2.txt): the main menu's title shown alone by
 // the shoulder and left by back and by left; its leave question dismissed and answered to
-// stay; a lone host's refused start, whose reason waits out its
-// pause before an accept dismisses it; the accept on the host's own row, which drops nobody;
-// the host's leave question answered "No", dismissed, and answered "Yes", which ends the
-// match on a clock that keeps the run's fixed step; a quick match's search that finds no
-// game, whose word takes the player to the main menu; and the main menu's leave answer,
-// which ends the program.
+// stay; a lone host's refused start, whose reason waits out its pause before an accept
+// dismisses it; the accept on the host's own row, which drops nobody; the host's leave
+// question answered "No", dismissed, and answered "Yes", which ends the match on a clock that
+// keeps the run's fixed step; a quick match's search that finds no game, whose word takes the
+// player to the main menu; and the main menu's leave answer, which ends the program.
 #include <gtest/gtest.h>
 
 #include <cstring>
