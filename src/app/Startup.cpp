@@ -211,7 +211,7 @@ bool StartUpServices()
 
     if (options.m_bFixedStep)
     {
-        GetClock().SetFixedRate(kFixedStepRate);
+        GetClock().SetRunFixedRate(kFixedStepRate);
         // The local stream is seeded from the tick count; a fixed-step run is meant to repeat,
         // so its cosmetic draws (effect counts and lives, light flicker) start from one seed.
         SeedRandom(kFixedStepLocalSeed, false);

@@ -34,8 +34,20 @@ void CClock::SetFixedRate(float rate)
         m_iFixedStep = ToNanoseconds(1.0f / rate);
 }
 
+void CClock::SetRunFixedRate(float rate)
+{
+    SetFixedRate(rate);
+    m_iRunStep = rate != 0.0f ? m_iFixedStep : 0;
+}
+
 void CClock::ClearFixedRate()
 {
+    if (m_iRunStep != 0)
+    {
+        m_iFixedStep = m_iRunStep;
+        m_iPendingStep = 0;
+        return;
+    }
     // The timer goes on from the stepped reading: the steps held back while a game waited
     // would otherwise come back at once as real time.
     if (m_iFixedStep != 0 && m_timer) m_timer->setElapsedTime(m_iSteppedTime);

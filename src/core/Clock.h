@@ -51,6 +51,9 @@ class CClock : public IClock
     void SetPendingStep(float seconds) override;
 
     int64_t GetFixedStep() const { return m_iFixedStep; }
+    // The fixed step of a whole run (a repeatable run's option): the game's own rates come
+    // and go over it, and clearing them returns to it rather than to the timer.
+    void SetRunFixedRate(float rate);
     int64_t GetGameNanoseconds() const;
     // GetSeconds' reading in whole nanoseconds: a span between two of these is exact,
     // where the difference of two float readings loses more the longer the clock has run.
@@ -68,6 +71,7 @@ class CClock : public IClock
     int64_t m_iPendingStep = 0;
     int64_t m_iFixedStep = 0;
     int64_t m_iSteppedTime = 0;
+    int64_t m_iRunStep = 0;
 };
 
 CClock& GetClock();

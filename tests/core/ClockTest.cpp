@@ -127,3 +127,20 @@ TEST_F(ClockTest, ClearingTheStepGoesOnFromTheSteppedReading)
     g_now = 31 * kSecond;
     EXPECT_NEAR(clock->GetGameSeconds(), 3.0f, 1e-5f);
 }
+
+// A repeatable run keeps its own step: an online session's end clears the game's rate, and
+// the clock must not fall back to the timer in the middle of the run.
+TEST_F(ClockTest, ClearingTheGameRateReturnsToTheRunsOwnStep)
+{
+    clock->SetRunFixedRate(120.0f);
+    const int64_t runStep = clock->GetFixedStep();
+    clock->SetFixedRate(35.0f);
+    clock->SetPendingStep(0.5f);
+    EXPECT_NE(clock->GetFixedStep(), runStep);
+    clock->ClearFixedRate();
+    EXPECT_EQ(clock->GetFixedStep(), runStep);
+    g_now = 40 * kSecond; // the timer's time never shows in the stepped reading
+    const int64_t before = clock->GetNanoseconds(true);
+    EXPECT_EQ(clock->Step(), runStep); // the pending step went with the cleared rate
+    EXPECT_EQ(clock->GetNanoseconds(true), before + runStep);
+}

@@ -512,10 +512,12 @@ void CPopupDialog::Navigate(SDialogInfo& info)
 void CPopupDialog::HandleInput()
 {
     const bool online = IsOnline();
+    // Alone in a session there is nobody to wait for: the network layer closes. A dialog of
+    // another layer is still this player's to answer (a lone host's leave question).
     if (online && GetNetPlayManager().GetPlayerCount() == 1)
     {
         m_aDialogs[kNetworkLayer].SetFlag(SDialogInfo::kFlagOpen, false);
-        return;
+        if (m_iLayer == kNetworkLayer) return;
     }
     if (m_iLayer == kNetworkLayer)
     {
