@@ -48,7 +48,7 @@ class Entities3RoadGameTest : public StartingGameTest
     struct SFreeze
     {
         uint32_t m_uFrozenAt = 0;
-        float m_fHealthBefore = 0.0f;
+        float m_fHealth = 0.0f;
     };
 
     void PlayRoad()
@@ -136,12 +136,18 @@ class Entities3RoadGameTest : public StartingGameTest
                 m_frozen[handle] = {frame, hero->GetHealth()};
                 ++m_iFreezes;
             }
-            else if (!hero->IsFrozen() && it != m_frozen.end())
+            else if (it != m_frozen.end())
             {
-                // Thawed: by a blow when it lost health while frozen, well before six seconds.
-                if (hero->GetHealth() < it->second.m_fHealthBefore && frame - it->second.m_uFrozenAt < 600)
-                    ++m_iShattered;
-                m_frozen.erase(it);
+                // A frozen hero that thaws in the frame a blow lands, well before the chill's
+                // six seconds, was shattered by it.
+                const bool struck = hero->GetHealth() < it->second.m_fHealth;
+                if (!hero->IsFrozen())
+                {
+                    if (struck && frame - it->second.m_uFrozenAt < 600) ++m_iShattered;
+                    m_frozen.erase(it);
+                }
+                else
+                    it->second.m_fHealth = hero->GetHealth();
             }
         }
     }
