@@ -2,7 +2,8 @@
 // the reeds above the pilferer's ground, which call the bog spinner up out of the mud. Its
 // orbit power spins two mud bolts about its centre and hurls them one by one at the nearest
 // hero; its reed ward circles it at the ward's inner leash; its chill freezes the heroes
-// near it, and a blow on a frozen hero shatters the ice before the chill's time is up.
+// near it, and a blow on a frozen hero shatters the ice before the chill's time is up. The reed
+// screen between the camera and the lead fades while it hides her.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +83,14 @@ class Entities3RoadGameTest : public StartingGameTest
         IWorld* world = GetWorld();
         if (!world) return;
         CGame& game = GetGameObject();
+        // The reed screen between the camera and the lead: its fade before the reeds wake and
+        // the lowest it reaches.
+        if (CEntity* screen = world->FindEntityByName("fen_reed_screen"))
+        {
+            const float fade = GetGameEntity(screen->GetHandle())->GetFadeFactor();
+            if (!world->FindEntityByName("fen_bog_spinner_foe") && fade < m_fScreenBefore) m_fScreenBefore = fade;
+            if (fade < m_fScreenLowest) m_fScreenLowest = fade;
+        }
         CActor* spinner = nullptr;
         for (int32_t i = 0; i < CWorld::kSlots && !spinner; ++i)
             if (CEntity* entity = world->GetEntityByIndex(i);
@@ -158,6 +167,7 @@ class Entities3RoadGameTest : public StartingGameTest
     SCircler m_ward;
     std::map<uint32_t, SFreeze> m_frozen;
     int32_t m_iFreezes = 0, m_iShattered = 0;
+    float m_fScreenBefore = 1.0f, m_fScreenLowest = 1.0f;
 };
 
 TEST_F(Entities3RoadGameTest, TheBogSpinnersBoltsAndWardCircleItAndItsChillBreaksUnderABlow)
@@ -183,6 +193,10 @@ TEST_F(Entities3RoadGameTest, TheBogSpinnersBoltsAndWardCircleItAndItsChillBreak
     // The chill freezes heroes, and a blow on a frozen hero thaws it long before its time.
     EXPECT_GE(m_iFreezes, 2);
     EXPECT_GE(m_iShattered, 1);
+    // The reed screen stands whole until the lead comes up behind it, then the camera fades
+    // it down to its occluder alpha.
+    EXPECT_EQ(m_fScreenBefore, 1.0f);
+    EXPECT_NEAR(m_fScreenLowest, 0.4f, 0.02f);
     EXPECT_EQ(m_watch.m_zone, "demo_fen");
 }
 } // namespace
