@@ -3,7 +3,8 @@
 // orbit power spins two mud bolts about its centre and hurls them one by one at the nearest
 // hero; its reed ward circles it at the ward's inner leash; its chill freezes the heroes
 // near it, and a blow on a frozen hero shatters the ice before the chill's time is up. The reed
-// screen between the camera and the lead fades while it hides her.
+// screen between the camera and the lead fades while it hides her. The spinner's reed sickle,
+// laid down at rest, comes back to it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +46,11 @@ class Entities3RoadGameTest : public StartingGameTest
         int32_t m_iOnCircle = 0, m_iOffCircle = 0;
         float m_fSwept = 0.0f, m_fLastBearing = 0.0f;
         bool m_bHadBearing = false, m_bLaunchedAtAHero = false;
+    };
+    struct SSickle
+    {
+        float m_fFirst = -1.0f, m_fNearest = 1e9f;
+        bool m_bHomeward = false;
     };
     struct SFreeze
     {
@@ -128,6 +134,21 @@ class Entities3RoadGameTest : public StartingGameTest
                                 bolt.m_bLaunchedAtAHero = true;
                         }
             }
+            if (name == "fen_reed_sickle")
+            {
+                SSickle& sickle = m_sickles[entity->GetHandle()];
+                SVec3 at;
+                entity->GetCenter(at);
+                const float d = Flat(at, centre);
+                if (sickle.m_fFirst < 0.0f) sickle.m_fFirst = d;
+                if (d < sickle.m_fNearest) sickle.m_fNearest = d;
+                // Flying at its return pace straight at the spinner's centre.
+                const SVec3& v = body->GetVelocity();
+                const float speed = std::hypot(v.x, v.y);
+                if (speed > 100.0f && d > 1.0f &&
+                    (v.x * (centre.x - at.x) + v.y * (centre.y - at.y)) / (speed * d) > 0.9f)
+                    sickle.m_bHomeward = true;
+            }
             if (name == "fen_reed_ward")
             {
                 m_ward.m_uOwner = body->GetOwner();
@@ -165,6 +186,7 @@ class Entities3RoadGameTest : public StartingGameTest
     uint32_t m_uSpinner = 0;
     std::map<uint32_t, SCircler> m_bolts;
     SCircler m_ward;
+    std::map<uint32_t, SSickle> m_sickles;
     std::map<uint32_t, SFreeze> m_frozen;
     int32_t m_iFreezes = 0, m_iShattered = 0;
     float m_fScreenBefore = 1.0f, m_fScreenLowest = 1.0f;
@@ -190,6 +212,12 @@ TEST_F(Entities3RoadGameTest, TheBogSpinnersBoltsAndWardCircleItAndItsChillBreak
     EXPECT_EQ(m_ward.m_uOwner, m_uSpinner);
     EXPECT_GE(m_ward.m_iOnCircle, 20);
     EXPECT_GT(m_ward.m_fSwept, 2.0f * kPi);
+    // Each reed sickle is laid down at rest a stride behind the spinner and comes straight
+    // back to its claw.
+    int32_t called = 0;
+    for (const auto& [handle, sickle] : m_sickles)
+        if (sickle.m_fFirst > 50.0f && sickle.m_fNearest < 30.0f && sickle.m_bHomeward) ++called;
+    EXPECT_GE(called, 2);
     // The chill freezes heroes, and a blow on a frozen hero thaws it long before its time.
     EXPECT_GE(m_iFreezes, 2);
     EXPECT_GE(m_iShattered, 1);
