@@ -1,10 +1,10 @@
-// The fen's east reeds (entities3.txt): the lead runs east-north-east from the fen's gate into
-// the reeds above the pilferer's ground, which call the bog spinner up out of the mud. Its
-// orbit power spins two mud bolts about its centre and hurls them one by one at the nearest
-// hero; its reed ward circles it at the ward's inner leash; its chill freezes the heroes
-// near it, and a blow on a frozen hero shatters the ice before the chill's time is up. The reed
-// screen between the camera and the lead fades while it hides her. The spinner's reed sickle,
-// laid down at rest, comes back to it.
+// The fen's east reeds (entities3.txt): the lead runs north-east from the fen's gate and a
+// step east into the reeds above the pilferer's ground, which call the bog spinner up out of
+// the mud. Its orbit power spins two mud bolts about its centre and hurls them one by one at
+// the nearest hero; its reed ward circles it at the ward's inner leash; its chill freezes the
+// heroes near it, and a blow on a frozen hero shatters the ice before the chill's time is up;
+// its reed sickle, laid down at rest, flies back to it. The reed screen between the camera and
+// the lead fades while it hides her.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,7 +70,8 @@ class Entities3RoadGameTest : public StartingGameTest
 
     void Circle(SCircler& c, const SVec3& at, const SVec3& centre, float radius, bool vertical)
     {
-        const bool on = std::fabs(Flat(at, centre) - radius) < 2.0f && (!vertical || std::fabs(at.z - centre.z) < 2.0f);
+        const bool on =
+            std::fabs(Flat(at, centre) - radius) < 2.0f && (!vertical || std::fabs(at.z - centre.z) < 2.0f);
         if (!on)
         {
             ++c.m_iOffCircle;
@@ -94,7 +95,8 @@ class Entities3RoadGameTest : public StartingGameTest
         if (CEntity* screen = world->FindEntityByName("fen_reed_screen"))
         {
             const float fade = GetGameEntity(screen->GetHandle())->GetFadeFactor();
-            if (!world->FindEntityByName("fen_bog_spinner_foe") && fade < m_fScreenBefore) m_fScreenBefore = fade;
+            if (!world->FindEntityByName("fen_bog_spinner_foe") && fade < m_fScreenBefore)
+                m_fScreenBefore = fade;
             if (fade < m_fScreenLowest) m_fScreenLowest = fade;
         }
         CActor* spinner = nullptr;
@@ -130,7 +132,8 @@ class Entities3RoadGameTest : public StartingGameTest
                             const SVec3 d = {to.x - at.x, to.y - at.y, to.z - at.z};
                             const float dv = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
                             const float dd = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                            if (dv > 0.0f && dd > 0.0f && (v.x * d.x + v.y * d.y + v.z * d.z) / (dv * dd) > 0.95f)
+                            if (dv > 0.0f && dd > 0.0f &&
+                                (v.x * d.x + v.y * d.y + v.z * d.z) / (dv * dd) > 0.95f)
                                 bolt.m_bLaunchedAtAHero = true;
                         }
             }

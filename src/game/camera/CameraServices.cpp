@@ -160,7 +160,8 @@ class CGameCameraServices final : public ICameraServices
     // An occluder fades to the alpha for the hold and climbs back over the fade time.
     void FadeOut(CEntity* entity, float delay, float hold, float alpha, float fade) override
     {
-        if (CGameEntity* game = entity ? ToGameEntity(entity) : nullptr) game->FadeFor(delay, hold, alpha, fade);
+        if (CGameEntity* game = entity ? ToGameEntity(entity) : nullptr)
+            game->FadeFor(delay, hold, alpha, fade);
     }
     // A motion path's end resumes the scripts waiting on its signal.
     void Signal(const char* name) override { GetPythonGameInterface().Signal(name); }
