@@ -311,6 +311,7 @@ const SRoad kRoads[] = {
     {"coop_fen.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 2, {"main", "pda"}, "demo_zone2"},
     {"entities.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"entities2.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
+    {"entities3.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"coop_combo.txt", {"demo_zone"}, "-", 2, {"main", "pda", "team"}, nullptr},
     {"camera.txt", {"demo_zone", "demo_zone2"}, "-", 2, {"main", "pda"}, "demo_zone2"},
     {"screens_training.txt",

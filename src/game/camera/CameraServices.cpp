@@ -1,6 +1,6 @@
 // The camera's services wired to the game: the clock, the game object's times and heroes,
 // the options, the map, the display and the main playfield's projection. What the game does
-// not have yet answers neutrally: no default target, and no fading.
+// not have yet answers neutrally: no default target.
 #include "game/camera/CameraServices.h"
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
+#include "entities/GameEntity.h"
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/kinds/CameraMagnetEnt.h"
@@ -157,7 +158,12 @@ class CGameCameraServices final : public ICameraServices
     bool FindNearestReachable(CEntity*, const SVec3&, const SVec3&) override { return false; }
 
     SCameraMagnetData* GetMagnet(CEntity* entity) override { return GetCameraMagnetData(entity); }
-    void FadeOut(CEntity*, float, float, float, float) override {}
+    // An occluder fades to the alpha for the hold and climbs back over the fade time.
+    void FadeOut(CEntity* entity, float delay, float hold, float alpha, float fade) override
+    {
+        if (CGameEntity* game = entity ? ToGameEntity(entity) : nullptr)
+            game->FadeFor(delay, hold, alpha, fade);
+    }
     // A motion path's end resumes the scripts waiting on its signal.
     void Signal(const char* name) override { GetPythonGameInterface().Signal(name); }
     float GetControllerAxis(int32_t axis) override
