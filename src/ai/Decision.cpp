@@ -502,13 +502,11 @@ bool CActorAIDecision::AcquireTarget(uint32_t team, float heroDelay, float other
     if (!FindAttackTarget(team, found)) return false;
     CActor* lead = GetPlayerHero(mActor->GetPlayerIndex() >= 0 ? mActor->GetPlayerIndex() : 0);
     if (mIdleHandler && mIdleHandler->ShouldIgnoreTarget(team, found, lead)) return false;
-    // Only a target taken ends the actor's walk: one found off screen is not taken, and the
-    // walk it was on (a route, an order, a place by the lead) goes on.
+    mActor->ClearMoveRequest();
+    GetActorBrainQueries().StopPath(mActor);
     CActor* other = GetActor(found);
     CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
     if (!brain || !brain->IsOnScreen(false)) return false;
-    mActor->ClearMoveRequest();
-    GetActorBrainQueries().StopPath(mActor);
     brain->RegisterAttacker(mActor->GetHandle());
     mCurrentThought.m_uTarget = found;
     mTarget = found;

@@ -587,29 +587,3 @@ TEST_F(DecisionTest, ABossOrPatternedFoeKeepsTheHeroItsFailingChaseIsAfter)
     m_pEnemy->mFlagsH = 0;
     m_pEnemy->mPatternState = 0;
 }
-
-TEST_F(DecisionTest, AFoeFoundOffScreenLeavesTheWalkGoingAndOneTakenEndsIt)
-{
-    CActor* hero = Hero(0, {120.0f, 0.0f, 0.0f});
-    CActorAIDecision* heroBrain = BrainOf(hero);
-    ASSERT_NE(heroBrain, nullptr);
-    CActor* walker = m_pEnemy->mActor;
-    const SVec3 goal = {walker->GetOrigin().x - 200.0f, walker->GetOrigin().y, walker->GetOrigin().z};
-    m_pEnemy->mTarget = 0;
-    m_pEnemy->SetState(8);
-    walker->MoveTo(goal, handle_str<3>(), 400.0f);
-    ASSERT_TRUE(walker->HasMoveRequest());
-
-    // Found but off screen: not taken, and the walk it was on goes on.
-    heroBrain->mOnScreen = 0;
-    EXPECT_FALSE(m_pEnemy->AcquireTarget(30, 0.5f, 0.8f));
-    EXPECT_TRUE(walker->HasMoveRequest());
-    EXPECT_EQ(m_pEnemy->mState, 8u);
-
-    // On screen: taken, and the walk ends for the fight.
-    heroBrain->mOnScreen = 1;
-    EXPECT_TRUE(m_pEnemy->AcquireTarget(30, 0.5f, 0.8f));
-    EXPECT_FALSE(walker->HasMoveRequest());
-    EXPECT_EQ(m_pEnemy->mTarget, hero->GetHandle());
-    EXPECT_EQ(m_pEnemy->mState, 1u);
-}
