@@ -271,8 +271,12 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         if (hitSomething)
         {
             CEntity* struck = GetEntityChecked(HitEntity(hit));
-            // An AI actor's brain hears what its movement ran into.
-            if (struck && IsAiControlled()) GetAi().OnBrainCollide(m_uBrain, struck->GetHandle());
+            // An AI actor's brain hears what its movement ran into; a player's hero that runs
+            // onto a lift calls its AI team onto it.
+            if (struck && IsAiControlled())
+                GetAi().OnBrainCollide(m_uBrain, struck->GetHandle());
+            else if (struck && m_uBrain)
+                GetAi().SetBrainElevator(m_uBrain, struck->GetHandle());
             if (struck && struck != this)
             {
                 struck->OnTouch(this);
