@@ -83,6 +83,13 @@ void SoundSetFolders(const char* folder, char (&effects)[256], char (&voice)[256
 int32_t GetBanterCategory(const char* name)
 {
     if (!name || !*name) return kNoBanterCategory;
+    // A hero's definition is named "Hero_" and its key (as the game makes its heroes); the
+    // sound sets name the categories by the key alone ("banter_<key>").
+    if (strncasecmp(name, "Hero_", 5) == 0)
+    {
+        name += 5;
+        if (!*name) return kNoBanterCategory;
+    }
     // The playable heroes of the roster in alphabetical order of their keys.
     ICharacters& roster = GetCharacters();
     const char* keys[kBanterRows];
