@@ -1,70 +1,181 @@
-// probe
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
+// The tosser's road (actors2.txt) played in the program from the start screen as `--input`
+// plays it: in the fen the party clears the patrol by the landing gate; north-east of the
+// pilferer's lair a tosser comes up before Tavi and butts her up into the air, where she
+// floats and comes down on her back to get up again; butted a second time, her presses break
+// her free into a jump of her own that lands on her feet. The tosser falls to the party, and
+// Tavi, left standing, grows bored and says a line about a team mate. The d-pad's right hands
+// the pad to Brannoc, whose guard press facing Sela takes her up and throws her across the fen,
+// from which she gets up unhurt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/Sound/GameSound.h"
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
+#include "actors/ActorSounds.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
-#include "Engine/Sound/GameSound.h"
 
 namespace
 {
-class Actors2RoadGameTest : public StartingGameTest
-{
-};
-
-std::string NodeName(const CActor* actor)
+bool InNode(const CActor* actor, const char* name)
 {
     const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
-    return node ? node->GetName()->c_str() : "-";
+    return node && *node->GetName() == handle_str<3>(name);
 }
+
+float FlatDistance(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// One pop-up of the leader as the road shows it: how high she rose, how long she was up and
+// how it ended.
+struct SPopup
+{
+    float m_fTop = 0.0f, m_fUp = 0.0f;
+    bool m_bLoop = false, m_bLandedOnBack = false, m_bGotUp = false, m_bBrokeFree = false, m_bLandedOnFeet = false;
+};
+
+class Actors2RoadGameTest : public StartingGameTest
+{
+  protected:
+    void PlayRoad()
+    {
+        const auto look = [&](uint32_t) { if (PlayingZone() == "demo_fen") Watch(); };
+        ASSERT_TRUE(PlayWholeRoad(*this, "actors2.txt", look));
+    }
+
+    void Watch()
+    {
+        IWorld* world = GetWorld();
+        CActor* tavi = AsActor(world->FindEntityByName("Hero_tavi"));
+        CActor* brannoc = AsActor(world->FindEntityByName("Hero_brannoc"));
+        CActor* sela = AsActor(world->FindEntityByName("Hero_sela"));
+        if (!tavi || !brannoc || !sela) return;
+        WatchPopups(tavi);
+        if (CActor* tosser = AsActor(world->FindEntityByName("tosser_grub_1")))
+        {
+            m_bTosserCame = true;
+            if (tosser->IsDead()) m_bTosserFell = true;
+        }
+        WatchBanter(tavi, brannoc, sela);
+        const uint32_t player = GetPlayerActor(0);
+        if (player == brannoc->GetHandle() && !brannoc->IsAiControlled() && tavi->IsAiControlled())
+            m_bHandedToBrannoc = true;
+        WatchAllyThrow(brannoc, sela);
+    }
+
+    void WatchPopups(CActor* tavi)
+    {
+        const bool up = InNode(tavi, "popupstart") || InNode(tavi, "popuploop") || InNode(tavi, "popupbreak");
+        if (InNode(tavi, "popupstart") && !m_bInPopup)
+        {
+            m_popups.push_back({});
+            m_bInPopup = true;
+            m_fPopupStart = GameSeconds();
+        }
+        if (m_popups.empty()) return;
+        SPopup& p = m_popups.back();
+        if (up)
+        {
+            p.m_fTop = std::max(p.m_fTop, tavi->GetHeightAboveGround());
+            p.m_fUp = GameSeconds() - m_fPopupStart;
+        }
+        if (InNode(tavi, "popuploop")) p.m_bLoop = true;
+        if (InNode(tavi, "popupbreak")) p.m_bBrokeFree = true;
+        if (InNode(tavi, "popupland")) p.m_bLandedOnBack = true;
+        if (InNode(tavi, "jumpland") && p.m_bBrokeFree) p.m_bLandedOnFeet = true;
+        if (InNode(tavi, "idle") && m_bInPopup)
+        {
+            p.m_bGotUp = true;
+            m_bInPopup = false;
+        }
+    }
+
+    void WatchBanter(CActor* tavi, CActor* brannoc, CActor* sela)
+    {
+        const CGameSound& sound = GetGameSound();
+        if (sound.GetEntitySoundCount() == m_iVoices) return;
+        m_iVoices = sound.GetEntitySoundCount();
+        if (sound.GetLastSoundEntity() != tavi->GetHandle() || !InNode(tavi, "boredloop")) return;
+        // Her line about one of the team mates: the sound of that mate's banter category.
+        for (const CActor* mate : {brannoc, sela, AsActor(GetWorld()->FindEntityByName("Hero_odo"))})
+        {
+            const int32_t category = mate ? GetBanterCategory(mate->GetDefName().c_str()) : kNoBanterCategory;
+            if (category != kNoBanterCategory && sound.GetLastEntitySound() == tavi->GetCategorySound(category))
+                ++m_iBanterLines;
+        }
+    }
+
+    void WatchAllyThrow(CActor* brannoc, CActor* sela)
+    {
+        if (InNode(brannoc, "throwally") && InNode(sela, "throwallyvictim") && !m_bHeld)
+        {
+            m_bHeld = true;
+            m_heldAt = sela->GetOrigin();
+            m_fSelaHealth = sela->GetHealth();
+        }
+        if (!m_bHeld) return;
+        if (InNode(sela, "thrownbackloop"))
+        {
+            m_bFlew = true;
+            m_fFlight = std::max(m_fFlight, FlatDistance(sela->GetOrigin(), m_heldAt));
+        }
+        if (m_bFlew && InNode(sela, "thrownget")) m_bSelaGotUp = true;
+        m_fSelaLowest = std::min(m_fSelaLowest, sela->GetHealth());
+    }
+
+    std::vector<SPopup> m_popups;
+    bool m_bInPopup = false;
+    float m_fPopupStart = 0.0f;
+    bool m_bTosserCame = false, m_bTosserFell = false;
+    int32_t m_iVoices = 0, m_iBanterLines = 0;
+    bool m_bHandedToBrannoc = false;
+    bool m_bHeld = false, m_bFlew = false, m_bSelaGotUp = false;
+    SVec3 m_heldAt{};
+    float m_fFlight = 0.0f, m_fSelaHealth = -1.0f, m_fSelaLowest = 1e9f;
+};
 } // namespace
 
-TEST_F(Actors2RoadGameTest, Probe)
+TEST_F(Actors2RoadGameTest, TheTosserThrowsTaviUpTaviBantersAndBrannocThrowsSela)
 {
-    std::string last;
-    const auto look = [&](uint32_t frame)
-    {
-        if (PlayingZone() != "demo_fen") return;
-        CActor* hero = GetActor(GetPlayerActor(0));
-        if (!hero) return;
-        if (frame >= 13600 && frame % 20 == 0)
-        {
-            CActor* b = AsActor(GetWorld()->FindEntityByName("Hero_brannoc"));
-            CActor* se = AsActor(GetWorld()->FindEntityByName("Hero_sela"));
-            if (b && se)
-                std::printf("%u B %.0f %.0f yaw %.2f %s | S %.0f %.0f %s | player %s\n", frame, b->GetOrigin().x, b->GetOrigin().y, b->GetAngles().z, NodeName(b).c_str(), se->GetOrigin().x, se->GetOrigin().y, NodeName(se).c_str(), hero->GetName().c_str());
-        }
-        CActor* tosser = AsActor(GetWorld()->FindEntityByName("tosser_grub_1"));
-        static int32_t sounds = 0;
-        if (GetGameSound().GetEntitySoundCount() != sounds)
-        {
-            sounds = GetGameSound().GetEntitySoundCount();
-            CEntity* who = GetEntity(GetGameSound().GetLastSoundEntity());
-            std::printf("%u sound %d by %s prio %d (hero %s, node %s)\n", frame, GetGameSound().GetLastEntitySound(), who ? who->GetName().c_str() : "-", GetGameSound().GetLastSoundPriority(), hero->GetName().c_str(), NodeName(hero).c_str());
-        }
-        const std::string now = NodeName(hero) + " / " + NodeName(tosser);
-        if (now != last || frame % 60 == 0)
-        {
-            const SVec3 p = hero->GetOrigin();
-            CEntity* by = GetEntity(hero->GetAttacker());
-            std::printf("%u hero %.0f %.0f %.0f h=%.1f %s by %s\n", frame, p.x, p.y, p.z, hero->GetHealth(), now.c_str(), by ? by->GetName().c_str() : "-");
-            last = now;
-            if (frame % 120 == 0)
-                for (int32_t i = 0; i < CWorld::kSlots; ++i)
-                {
-                    CActor* a = AsActor(GetWorld()->GetEntityByIndex(i));
-                    if (!a || a == hero || a->IsDead() || a->GetOrigin().y > 0) continue;
-                    const SVec3 q = a->GetOrigin();
-                    std::printf("   %s %.0f %.0f %s team=%d h=%.1f\n", a->GetName().c_str(), q.x, q.y, NodeName(a).c_str(), int(a->GetTeam()), a->GetHealth());
-                }
-        }
-    };
-    ASSERT_TRUE(PlayWholeRoad(*this, "actors2.txt", look));
-    std::printf("sounds %d last %d by %u\n", GetGameSound().GetEntitySoundCount(), GetGameSound().GetLastEntitySound(), GetGameSound().GetLastSoundEntity());
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+
+    // The butts: the first floats her up and lets her down on her back, from which she gets
+    // up; the second, mashed early, breaks her free into a jump that lands on her feet.
+    ASSERT_TRUE(m_bTosserCame) << "no tosser came up";
+    ASSERT_GE(m_popups.size(), 2u) << "the tosser did not throw her up twice";
+    const SPopup& first = m_popups[0];
+    EXPECT_GT(first.m_fTop, 80.0f) << "the first butt did not throw her high";
+    EXPECT_TRUE(first.m_bLoop) << "she did not float on past the pop-up's start";
+    EXPECT_GT(first.m_fUp, 1.0f) << "she did not float a while";
+    EXPECT_TRUE(first.m_bLandedOnBack);
+    EXPECT_FALSE(first.m_bBrokeFree) << "she broke free without a press";
+    EXPECT_TRUE(first.m_bGotUp) << "she never got up from the first pop-up";
+    const SPopup& second = m_popups[1];
+    EXPECT_TRUE(second.m_bBrokeFree) << "her presses did not break her free";
+    EXPECT_TRUE(second.m_bLandedOnFeet);
+    EXPECT_FALSE(second.m_bLandedOnBack) << "broken free, she still came down on her back";
+    EXPECT_LT(second.m_fTop, first.m_fTop) << "breaking free did not cut her float short";
+    EXPECT_TRUE(second.m_bGotUp);
+    for (const SPopup& p : m_popups) EXPECT_TRUE(p.m_bGotUp) << "a pop-up never ended";
+    EXPECT_TRUE(m_bTosserFell) << "the tosser still stands";
+
+    // Bored, her banter line about a team mate, once in the minute the road leaves her.
+    EXPECT_EQ(m_iBanterLines, 1);
+
+    // The d-pad's right: the pad plays Brannoc, and Tavi goes back to the AI.
+    EXPECT_TRUE(m_bHandedToBrannoc);
+    // His guard press facing Sela: he holds her, throws her well away, and she gets up unhurt.
+    ASSERT_TRUE(m_bHeld) << "Brannoc never took Sela up";
+    EXPECT_TRUE(m_bFlew) << "Sela was not thrown";
+    EXPECT_GT(m_fFlight, 150.0f) << "Sela did not fly far";
+    EXPECT_TRUE(m_bSelaGotUp) << "Sela never got up";
+    EXPECT_GE(m_fSelaLowest, m_fSelaHealth) << "the ally throw hurt Sela";
 }
