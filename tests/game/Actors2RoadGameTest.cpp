@@ -5,7 +5,8 @@
 // her free into a jump of her own that lands on her feet. The tosser falls to the party, and
 // Tavi, left standing, grows bored and says a line about a team mate. The d-pad's right hands
 // the pad to Brannoc, whose guard press facing Sela takes her up and throws her across the fen,
-// from which she gets up unhurt.
+// from which she gets up unhurt; then he takes up the brand the tosser left where it fell,
+// which glows in his hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "actors/ActorSounds.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 
@@ -69,6 +71,28 @@ class Actors2RoadGameTest : public StartingGameTest
         if (player == brannoc->GetHandle() && !brannoc->IsAiControlled() && tavi->IsAiControlled())
             m_bHandedToBrannoc = true;
         WatchAllyThrow(brannoc, sela);
+        WatchBrand(world, brannoc);
+    }
+
+    // The brand the tosser leaves: lying where it fell, then in Brannoc's hand, where its
+    // glow plays at the weapon and starts anew each time its loop runs out.
+    void WatchBrand(IWorld* world, CActor* brannoc)
+    {
+        if (CEntity* brand = world->FindEntityByName("tosser_brand"))
+        {
+            m_bBrandLies = m_bTosserFell;
+            m_brandAt = brand->GetOrigin();
+        }
+        const int32_t stick = GetWeapons().FindWeapon("demo_throwing_stick");
+        if (!m_bBrandLies || stick == -1 || brannoc->GetCurrentWeapon() != stick) return;
+        m_bBrandTaken = FlatDistance(brannoc->GetOrigin(), m_brandAt) < 80.0f || m_bBrandTaken;
+        const SCombatState* state = brannoc->GetCombatState();
+        const uint32_t glow = state ? state->m_uWeaponLoopHandle : 0u;
+        if (glow && glow != m_uGlow)
+        {
+            ++m_iGlows;
+            m_uGlow = glow;
+        }
     }
 
     void WatchPopups(CActor* tavi)
@@ -138,12 +162,15 @@ class Actors2RoadGameTest : public StartingGameTest
     int32_t m_iVoices = 0, m_iBanterLines = 0;
     bool m_bHandedToBrannoc = false;
     bool m_bHeld = false, m_bFlew = false, m_bSelaGotUp = false;
-    SVec3 m_heldAt{};
+    SVec3 m_heldAt{}, m_brandAt{};
+    bool m_bBrandLies = false, m_bBrandTaken = false;
+    uint32_t m_uGlow = 0;
+    int32_t m_iGlows = 0;
     float m_fFlight = 0.0f, m_fSelaHealth = -1.0f, m_fSelaLowest = 1e9f;
 };
 } // namespace
 
-TEST_F(Actors2RoadGameTest, TheTosserThrowsTaviUpTaviBantersAndBrannocThrowsSela)
+TEST_F(Actors2RoadGameTest, TheTosserThrowsTaviUpSheBantersAndBrannocThrowsSelaAndTakesUpTheBrand)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
 
@@ -178,4 +205,10 @@ TEST_F(Actors2RoadGameTest, TheTosserThrowsTaviUpTaviBantersAndBrannocThrowsSela
     EXPECT_GT(m_fFlight, 150.0f) << "Sela did not fly far";
     EXPECT_TRUE(m_bSelaGotUp) << "Sela never got up";
     EXPECT_GE(m_fSelaLowest, m_fSelaHealth) << "the ally throw hurt Sela";
+
+    // The brand left where the tosser fell, taken up there by Brannoc (X): its glow plays in
+    // his hand, and plays again when its loop has run.
+    ASSERT_TRUE(m_bBrandLies) << "the tosser left no brand";
+    EXPECT_TRUE(m_bBrandTaken) << "Brannoc did not take the brand up";
+    EXPECT_GE(m_iGlows, 2) << "the brand's glow did not play in his hand, or was not renewed";
 }
