@@ -83,13 +83,6 @@ void SoundSetFolders(const char* folder, char (&effects)[256], char (&voice)[256
 int32_t GetBanterCategory(const char* name)
 {
     if (!name || !*name) return kNoBanterCategory;
-    // A hero's definition is named "Hero_" and its key (as the game makes its heroes); the
-    // sound sets name the categories by the key alone ("banter_<key>").
-    if (strncasecmp(name, "Hero_", 5) == 0)
-    {
-        name += 5;
-        if (!*name) return kNoBanterCategory;
-    }
     // The playable heroes of the roster in alphabetical order of their keys.
     ICharacters& roster = GetCharacters();
     const char* keys[kBanterRows];
@@ -103,6 +96,14 @@ int32_t GetBanterCategory(const char* name)
     for (int32_t r = 0; r < n; ++r)
         if (strcasecmp(keys[r], name) == 0) return kFirstBanterCategory + r;
     return kNoBanterCategory;
+}
+
+int32_t GetBanterCategoryOfDefinition(const char* definition)
+{
+    // The game makes a hero's definition as "Hero_" and the hero's key; the banter
+    // categories are named by the key alone ("banter_<key>").
+    if (!definition || strncasecmp(definition, "Hero_", 5) != 0) return kNoBanterCategory;
+    return GetBanterCategory(definition + 5);
 }
 
 int32_t FindSoundCategory(const char* name)

@@ -65,18 +65,23 @@ TEST_F(ActorSpeechTest, SoundSetsComeFromTheSharedTableAndTheCharactersFolder)
         EXPECT_EQ(FindSoundCategory(row.m_pName), row.m_iCategory) << '"' << row.m_pName << '"';
     EXPECT_EQ(FindSoundCategory(std::string(300, 'a').c_str()), -1);
     EXPECT_EQ(FindSoundCategory(nullptr), -1);
-    // By a hero's key or its definition's name ("Hero_" and the key, in any case).
+    EXPECT_EQ(GetBanterCategory("brannoc"), 33);
+    EXPECT_EQ(GetBanterCategory("tavi"), 36);
+    EXPECT_EQ(GetBanterCategory("ash_grunt"), kNoBanterCategory);
+    EXPECT_EQ(GetBanterCategory("Hero_tavi"), kNoBanterCategory);
+    // A hero's definition, as the game makes it: "Hero_" and the key, in any case.
     const struct
     {
         const char* m_pName;
         int32_t m_iCategory;
-    } kHeroes[] = {
-        {"brannoc", 33},         {"tavi", 36},        {"Hero_tavi", 36},        {"hero_brannoc", 33},
-        {"HERO_TAVI", 36},       {"Hero_", kNoBanterCategory}, {"Hero_ash_grunt", kNoBanterCategory},
-        {"ash_grunt", kNoBanterCategory}, {"Herotavi", kNoBanterCategory},
+    } kDefinitions[] = {
+        {"Hero_tavi", 36},       {"hero_brannoc", 33},     {"HERO_TAVI", 36},
+        {"Hero_", kNoBanterCategory}, {"Hero_ash_grunt", kNoBanterCategory}, {"tavi", kNoBanterCategory},
+        {"Herotavi", kNoBanterCategory},
     };
-    for (const auto& row : kHeroes)
-        EXPECT_EQ(GetBanterCategory(row.m_pName), row.m_iCategory) << '"' << row.m_pName << '"';
+    for (const auto& row : kDefinitions)
+        EXPECT_EQ(GetBanterCategoryOfDefinition(row.m_pName), row.m_iCategory) << '"' << row.m_pName << '"';
+    EXPECT_EQ(GetBanterCategoryOfDefinition(nullptr), kNoBanterCategory);
 }
 
 TEST_F(ActorSpeechTest, TheCategoryThrottleIsGameWide)

@@ -124,16 +124,21 @@ class Actors2RoadGameTest : public StartingGameTest
 
     void WatchBanter(CActor* tavi, CActor* brannoc, CActor* sela)
     {
-        const CGameSound& sound = GetGameSound();
+        CGameSound& sound = GetGameSound();
+        // The frames her line is the voice that plays.
+        if (m_iBanterSound != -1 && sound.GetCurrentVoice() == m_iBanterSound) ++m_iBanterFrames;
         if (sound.GetEntitySoundCount() == m_iVoices) return;
         m_iVoices = sound.GetEntitySoundCount();
         if (sound.GetLastSoundEntity() != tavi->GetHandle() || !InNode(tavi, "boredloop")) return;
         // Her line about one of the team mates: the sound of that mate's banter category.
         for (const CActor* mate : {brannoc, sela, AsActor(GetWorld()->FindEntityByName("Hero_odo"))})
         {
-            const int32_t category = mate ? GetBanterCategory(mate->GetDefName().c_str()) : kNoBanterCategory;
+            const int32_t category = mate ? GetBanterCategoryOfDefinition(mate->GetDefName().c_str()) : kNoBanterCategory;
             if (category != kNoBanterCategory && sound.GetLastEntitySound() == tavi->GetCategorySound(category))
+            {
                 ++m_iBanterLines;
+                m_iBanterSound = sound.GetLastEntitySound();
+            }
         }
     }
 
@@ -159,7 +164,7 @@ class Actors2RoadGameTest : public StartingGameTest
     bool m_bInPopup = false;
     float m_fPopupStart = 0.0f;
     bool m_bTosserCame = false, m_bTosserFell = false;
-    int32_t m_iVoices = 0, m_iBanterLines = 0;
+    int32_t m_iVoices = 0, m_iBanterLines = 0, m_iBanterSound = -1, m_iBanterFrames = 0;
     bool m_bHandedToBrannoc = false;
     bool m_bHeld = false, m_bFlew = false, m_bSelaGotUp = false;
     SVec3 m_heldAt{}, m_brandAt{};
@@ -196,6 +201,8 @@ TEST_F(Actors2RoadGameTest, TheTosserThrowsTaviUpSheBantersAndBrannocThrowsSelaA
 
     // Bored, her banter line about a team mate, once in the minute the road leaves her.
     EXPECT_EQ(m_iBanterLines, 1);
+    // It plays its whole tone (0.11 s, 13 frames): the mate it speaks of does not cut it short.
+    EXPECT_GE(m_iBanterFrames, 13) << "her banter line was cut short";
 
     // The d-pad's right: the pad plays Brannoc, and Tavi goes back to the AI.
     EXPECT_TRUE(m_bHandedToBrannoc);
