@@ -98,6 +98,15 @@ int32_t GetBanterCategory(const char* name)
     return kNoBanterCategory;
 }
 
+int32_t GetBanterCategoryOfDefinition(const char* definition)
+{
+    // The game makes a hero's definition as "Hero_" and the hero's key; the banter
+    // categories are named by the key alone ("banter_<key>").
+    if (!definition) return kNoBanterCategory;
+    if (strncasecmp(definition, "Hero_", 5) == 0) definition += 5;
+    return GetBanterCategory(definition);
+}
+
 int32_t FindSoundCategory(const char* name)
 {
     if (!name) return -1;

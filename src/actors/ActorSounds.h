@@ -31,8 +31,11 @@ void LoadSharedSounds();
 void InitActorSounds();
 // The category of a name ("snd_pain", "banter_<hero>"), -1 when none.
 int32_t FindSoundCategory(const char* name);
-// The banter category of a hero's definition name, 57 when it is no hero of the table.
+// The banter category of a hero's key, 57 when it is no hero of the table.
 int32_t GetBanterCategory(const char* name);
+// The banter category of a hero's definition ("Hero_<key>", or the bare key), 57 when it
+// names no hero of the table.
+int32_t GetBanterCategoryOfDefinition(const char* definition);
 bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index);
 // Queues for reading ahead the sound banks that AcquireActorSoundSet of the record would
 // read now: nothing while the shared table is unread (the acquisition reads it first), for

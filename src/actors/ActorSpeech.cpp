@@ -283,7 +283,7 @@ bool CActor::SayBanter()
         g_throttles.m_fBanterLine = now;
         return false;
     }
-    const int32_t category = GetBanterCategory(chosen->GetDefName().c_str());
+    const int32_t category = GetBanterCategoryOfDefinition(chosen->GetDefName().c_str());
     if (category >= kSoundCategories) return true;
     if (HasCategorySound(category)) PlaySoundCategory(category, 1, 0.15f, false);
     g_throttles.m_fBanterLine = now;

@@ -68,6 +68,20 @@ TEST_F(ActorSpeechTest, SoundSetsComeFromTheSharedTableAndTheCharactersFolder)
     EXPECT_EQ(GetBanterCategory("brannoc"), 33);
     EXPECT_EQ(GetBanterCategory("tavi"), 36);
     EXPECT_EQ(GetBanterCategory("ash_grunt"), kNoBanterCategory);
+    EXPECT_EQ(GetBanterCategory("Hero_tavi"), kNoBanterCategory);
+    // A hero's definition, as the game makes it ("Hero_" and the key, in any case) or bare.
+    const struct
+    {
+        const char* m_pName;
+        int32_t m_iCategory;
+    } kDefinitions[] = {
+        {"Hero_tavi", 36},       {"hero_brannoc", 33},     {"HERO_TAVI", 36},
+        {"Hero_", kNoBanterCategory}, {"Hero_ash_grunt", kNoBanterCategory}, {"tavi", 36},
+        {"Herotavi", kNoBanterCategory},
+    };
+    for (const auto& row : kDefinitions)
+        EXPECT_EQ(GetBanterCategoryOfDefinition(row.m_pName), row.m_iCategory) << '"' << row.m_pName << '"';
+    EXPECT_EQ(GetBanterCategoryOfDefinition(nullptr), kNoBanterCategory);
 }
 
 TEST_F(ActorSpeechTest, TheCategoryThrottleIsGameWide)

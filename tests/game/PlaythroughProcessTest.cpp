@@ -416,6 +416,7 @@ const SRoad kRoads[] = {
     {"kit_weapons.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"kit_weapons2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"actors.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
+    {"actors2.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"natives2.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda", "review"}, "demo_zone2"},
     {"powers.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"kit_more.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},

@@ -179,6 +179,8 @@ void CCHBoredLoop::OnEnter(CActor* actor, const SActorControl* control, SNodeSta
 void CCHBoredLoop::Update(CActor* actor, const SActorControl*)
 {
     if (!actor) return;
+    // A player's hero that idles here now and then says a line about a team mate.
+    actor->TryIdleBanter();
     const float now = GetGameTime();
     if (!(actor->GetNodeEntryTime() < now) || CombatLocked() || actor->GetTeam() == kTeamNone) return;
     CCombatNode* node = actor->FindNode("boredgeneric");
