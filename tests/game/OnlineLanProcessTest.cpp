@@ -1115,11 +1115,33 @@ TEST_F(OnlineLanProcessTest, ThirtyOneFakeRegistrationsDoNotKeepACopyFromFinding
     EXPECT_LE(fakes.m_acks, 2 * fakes.m_rounds);
 }
 
+namespace
+{
+// The menus a copy's status lines showed so far ("menu=" values), and the lines showing
+// the texts.
+std::set<std::string> MenusSeen(const CCopy& copy)
+{
+    std::set<std::string> menus;
+    for (const std::string& line : copy.StatusLines())
+        menus.insert(Field(line, "menu="));
+    return menus;
+}
+bool SawLine(const CCopy& copy, std::initializer_list<const char*> texts)
+{
+    for (const std::string& line : copy.StatusLines())
+        if (std::all_of(texts.begin(), texts.end(),
+                        [&](const char* text) { return line.find(text) != std::string::npos; }))
+            return true;
+    return false;
+}
+} // namespace
+
 // The online pair of the playthrough roads, each copy from the start screen by its presses
 // alone, as `./x reach` plays them: the host through the campaign lobby and the game
 // options to its host screen, the joiner by quick match to the join screen; both in the
 // demo zone fighting, both in the team menu through the host's pause menu, where the
-// joiner's hero changes its outfit on both copies, and back into play; the joiner quits
+// joiner's hero changes its outfit on both copies and the host's kick list is answered No,
+// and back into play; the joiner quits
 // from its pause menu and the host plays on alone, saves the game
 // and quits too, hosts that saved game and the joiner joins again from the games list; the
 // saved game goes to the joiner and both play it together, until the host ends the session
@@ -1147,6 +1169,11 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
                    Field(joiner.Net(), "outfits=") == Field(host.Net(), "outfits=");
         }))
         << Both(host, joiner);
+    // The host's kick list from the joiner's slot, the player options and the kick question
+    // stood over its team menu (dialog layer 1), never over the joiner's; answered No, they
+    // leave the joiner in: both play on with the two players.
+    EXPECT_TRUE(SawLine(host, {" menu=team ", " players=2 ", " popup=1 "})) << Both(host, joiner);
+    EXPECT_FALSE(SawLine(joiner, {" menu=team ", " popup=1 "})) << Both(host, joiner);
     ASSERT_TRUE(WaitFor(
         [&] {
             return host.LastHas({" menu=- "}) && joiner.LastHas({" menu=- "}) && inPlay(host) &&
@@ -1226,26 +1253,6 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
     EXPECT_GE(common, 3);
 }
 
-namespace
-{
-// The menus a copy's status lines showed so far ("menu=" values), and the lines showing
-// the texts.
-std::set<std::string> MenusSeen(const CCopy& copy)
-{
-    std::set<std::string> menus;
-    for (const std::string& line : copy.StatusLines())
-        menus.insert(Field(line, "menu="));
-    return menus;
-}
-bool SawLine(const CCopy& copy, std::initializer_list<const char*> texts)
-{
-    for (const std::string& line : copy.StatusLines())
-        if (std::all_of(texts.begin(), texts.end(),
-                        [&](const char* text) { return line.find(text) != std::string::npos; }))
-            return true;
-    return false;
-}
-} // namespace
 
 // The lobby pair of the playthrough roads, each copy from the start screen by its presses
 // alone: both look at the hero list from the campaign lobby; the host changes the
