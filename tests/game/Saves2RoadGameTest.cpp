@@ -100,7 +100,8 @@ std::vector<std::string> SlotNames(const SSaveImage& image)
     {
         const int32_t slot = image.m_aiOrder[i];
         if (slot >= 0 && slot < SSaveImage::kSlots && image.m_aSlots[slot].m_uMagic == kSaveMagic)
-            names.emplace_back(image.m_aszNames[slot], strnlen(image.m_aszNames[slot], SSaveImage::kNameSize));
+            names.emplace_back(image.m_aszNames[slot],
+                               strnlen(image.m_aszNames[slot], SSaveImage::kNameSize));
     }
     return names;
 }
