@@ -26,8 +26,9 @@
 
 namespace
 {
-// The damaged file: the size of a whole image, every byte the same.
+// The damaged file: cut short, as a copy or a write broken off leaves one.
 constexpr char kJunk = 'x';
+constexpr size_t kCutSize = 4096;
 
 class Saves2RoadGameTest : public StartingGameTest
 {
@@ -41,7 +42,7 @@ class Saves2RoadGameTest : public StartingGameTest
         ASSERT_TRUE(GetGraphicsOptions().SetInstallFolder(m_install.Path().c_str()));
         ASSERT_EQ(mkdir(m_install.Path("SavesDir").c_str(), 0755), 0);
         std::ofstream out(m_install.Path("SavesDir/game.sav"), std::ios::binary);
-        const std::string junk(sizeof(SSaveImage), kJunk);
+        const std::string junk(kCutSize, kJunk);
         out.write(junk.data(), std::streamsize(junk.size()));
         ASSERT_TRUE(out.good());
     }
@@ -172,7 +173,7 @@ TEST_F(Saves2RoadGameTest, ADamagedSaveIsKeptAsideTheOptionsGoBackOnNoAndTheWayO
     EXPECT_EQ(popups, expected);
 
     // The damaged file is kept whole beside the new one, which holds the accepted licence.
-    EXPECT_EQ(Contents("SavesDir/game.sav.1.bak"), std::string(sizeof(SSaveImage), kJunk));
+    EXPECT_EQ(Contents("SavesDir/game.sav.1.bak"), std::string(kCutSize, kJunk));
     const auto image = std::make_unique<SSaveImage>();
     ASSERT_TRUE(OnDisk(*image));
     EXPECT_EQ(image->m_uBlocksValid, 1u);
