@@ -172,8 +172,15 @@ TEST_F(Saves2RoadGameTest, ADamagedSaveIsKeptAsideTheOptionsGoBackOnNoAndTheWayO
     };
     EXPECT_EQ(popups, expected);
 
-    // The damaged file is kept whole beside the new one, which holds the accepted licence.
+    // The damaged file is kept whole beside the new one, which holds the accepted licence,
+    // and the player is told so.
     EXPECT_EQ(Contents("SavesDir/game.sav.1.bak"), std::string(kCutSize, kJunk));
+    const char* userData = getenv("QZT_USER_DATA");
+    ASSERT_NE(userData, nullptr);
+    std::ifstream logFile(std::string(userData) + "/qzt.log");
+    std::ostringstream log;
+    log << logFile.rdbuf();
+    EXPECT_NE(log.str().find("is kept aside as"), std::string::npos) << log.str();
     const auto image = std::make_unique<SSaveImage>();
     ASSERT_TRUE(OnDisk(*image));
     EXPECT_EQ(image->m_uBlocksValid, 1u);
