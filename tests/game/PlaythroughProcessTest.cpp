@@ -277,6 +277,7 @@ const SRoad kRoads[] = {
     {"screens_equip.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_dlc.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"saves.txt", {"demo_zone"}, "-", 1, {"start", "eula", "main", "pda"}, nullptr},
+    {"saves2.txt", {"demo_zone"}, "-", 1, {"start", "eula", "main", "options"}, nullptr},
     {"screens_team2.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_team3.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_team4.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda", "team"}, "demo_zone2"},

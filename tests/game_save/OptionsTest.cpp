@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/options/GraphicsOptions.h"
 #include "game/options/Options.h"
 
 TEST(Options, VolumesRoundToTenthsAndClamp)
@@ -123,4 +124,34 @@ TEST(Options, PushAndPopByMask)
     EXPECT_TRUE(options.IsCharacterUnlocked(3, false));
     options.PopOptions(COptions::kMaskProgress);
     EXPECT_FALSE(options.IsCharacterUnlocked(3, false));
+}
+
+// Leaving the options screen without saving (a pop of the settings) puts the display's
+// switches, quality and mode back as the screen found them, with their changed flag; a
+// pop of the progress alone leaves them as they are.
+TEST(Options, PoppingTheSettingsPutsTheGraphicsBack)
+{
+    COptions options;
+    CGraphicsOptions& graphics = GetGraphicsOptions();
+    graphics.m_bChanged = false;
+    const CGraphicsOptions before = graphics;
+    options.PushOptions(COptions::kMaskSettings);
+    graphics.ToggleFullscreen();
+    graphics.ToggleVSync();
+    graphics.RaiseQuality();
+    graphics.m_iWidth = 800;
+    graphics.m_iHeight = 600;
+    graphics.m_iModeIndex = before.m_iModeIndex + 1;
+    options.PopOptions(COptions::kMaskProgress);
+    EXPECT_NE(graphics.m_iFullscreen, before.m_iFullscreen);
+    EXPECT_TRUE(graphics.m_bChanged);
+    options.PopOptions(COptions::kMaskSettings);
+    EXPECT_EQ(graphics.m_iFullscreen, before.m_iFullscreen);
+    EXPECT_EQ(graphics.m_iVSync, before.m_iVSync);
+    EXPECT_EQ(graphics.m_iQuality, before.m_iQuality);
+    EXPECT_EQ(graphics.m_iWidth, before.m_iWidth);
+    EXPECT_EQ(graphics.m_iHeight, before.m_iHeight);
+    EXPECT_EQ(graphics.m_iModeIndex, before.m_iModeIndex);
+    EXPECT_FALSE(graphics.m_bChanged);
+    EXPECT_FALSE(options.IsChanged());
 }

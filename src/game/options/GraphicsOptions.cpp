@@ -343,3 +343,24 @@ bool CGraphicsOptions::ToggleVSync()
     m_bChanged = true;
     return m_iVSync != 0;
 }
+
+void CGraphicsOptions::Keep()
+{
+    m_kept = {m_iWidth, m_iHeight,  m_iModeIndex, m_iFullscreen, m_iRefreshNumerator, m_iRefreshDenominator,
+              m_iVSync, m_iQuality, m_bChanged};
+    m_bKept = true;
+}
+
+void CGraphicsOptions::Revert()
+{
+    if (!m_bKept) return;
+    m_iWidth = m_kept.m_iWidth;
+    m_iHeight = m_kept.m_iHeight;
+    m_iModeIndex = m_kept.m_iModeIndex;
+    m_iFullscreen = m_kept.m_iFullscreen;
+    m_iRefreshNumerator = m_kept.m_iRefreshNumerator;
+    m_iRefreshDenominator = m_kept.m_iRefreshDenominator;
+    m_iVSync = m_kept.m_iVSync;
+    m_iQuality = m_kept.m_iQuality;
+    m_bChanged = m_kept.m_bChanged;
+}

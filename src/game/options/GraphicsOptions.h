@@ -44,6 +44,10 @@ class CGraphicsOptions
     void LowerQuality();
     bool ToggleFullscreen();
     bool ToggleVSync();
+    // Keeps the current mode, switches and quality; Revert puts the kept ones back with
+    // the changed flag they had (nothing before the first Keep).
+    void Keep();
+    void Revert();
 
     int32_t GetBufferSizeForQuality() const { return m_iStartQuality <= 1 ? 512 : 1024; }
     int32_t GetBufferSizeForQuality2() const { return GetBufferSizeForQuality(); }
@@ -67,6 +71,15 @@ class CGraphicsOptions
   private:
     bool DiffersFrom(const Gap::Display::igDisplayMode& mode) const;
     void Take(const Gap::Display::igDisplayMode& mode, int32_t index);
+
+    struct SKept
+    {
+        int32_t m_iWidth, m_iHeight, m_iModeIndex, m_iFullscreen, m_iRefreshNumerator, m_iRefreshDenominator,
+            m_iVSync, m_iQuality;
+        bool m_bChanged;
+    };
+    SKept m_kept = {};
+    bool m_bKept = false;
 
     char m_szInstallFolder[kMaxFolder] = ".";
     static constexpr int32_t kMaxModes = 64;

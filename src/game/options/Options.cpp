@@ -190,11 +190,13 @@ void COptions::CopyRecord(SOptionsRecord& to, const SOptionsRecord& from, uint32
 void COptions::PushOptions(uint32_t mask)
 {
     CopyRecord(m_pushed, m_live, mask);
+    if (mask & kMaskSettings) GetGraphicsOptions().Keep();
 }
 
 void COptions::PopOptions(uint32_t mask)
 {
     CopyRecord(m_live, m_pushed, mask);
+    if (mask & kMaskSettings) GetGraphicsOptions().Revert();
     ApplyAll();
 }
 

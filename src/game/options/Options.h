@@ -96,7 +96,9 @@ class COptions
     // current settings and adds the saved progress to the live one (unlocks only grow).
     bool ReadSaveBlock(const uint8_t* bytes, int32_t size, int32_t mode);
 
-    // Mask bit 0 the progress block, bit 1 the settings part.
+    // Mask bit 0 the progress block, bit 1 the settings part; the settings part takes the
+    // graphics settings with it, so that leaving the options screen without saving puts
+    // the display back as well.
     void PushOptions(uint32_t mask);
     void PopOptions(uint32_t mask);
     // Bit 0 merges the pushed progress into the live progress; then ApplyAll.
