@@ -14,6 +14,7 @@
 #include "combat/CombatSystem.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/HudGlyphs.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
@@ -24,27 +25,6 @@
 
 namespace
 {
-// Whether every vertex of the primitive takes its texture from the glyph's rectangle of
-// the layout table (glyph rectangles of the demo layout do not overlap).
-bool IsGlyph(const SRecordedProcPrimitive& p, uint16_t glyph)
-{
-    const float* r = GetHud().GetCoordRect(glyph);
-    float u0 = r[0], u1 = r[0], v0 = r[1], v1 = r[1];
-    for (int32_t k = 1; k < 4; ++k)
-    {
-        u0 = std::fmin(u0, r[2 * k]), u1 = std::fmax(u1, r[2 * k]);
-        v0 = std::fmin(v0, r[2 * k + 1]), v1 = std::fmax(v1, r[2 * k + 1]);
-    }
-    if (p.m_iVertexCount < 3 || !(u1 > u0)) return false;
-    constexpr float e = 1e-4f;
-    for (int32_t i = 0; i < p.m_iVertexCount; ++i)
-    {
-        const SProcVertex& v = p.m_aVertices[i];
-        if (v.m_fU < u0 - e || v.m_fU > u1 + e || v.m_fV < v0 - e || v.m_fV > v1 + e) return false;
-    }
-    return true;
-}
-
 // The HUD sheets' primitives of the glyph in the last drawn frame within the distance of
 // a point of the HUD screen.
 int32_t GlyphsNear(uint16_t glyph, float x, float y, float distance)

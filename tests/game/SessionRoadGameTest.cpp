@@ -17,6 +17,7 @@
 #include "app/LoadThread.h"
 #include "characters/CharacterRecord.h"
 #include "game/GameFixture.h"
+#include "game/HudGlyphs.h"
 #include "game/RoadPlay.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -33,27 +34,6 @@ int32_t GameVar(const char* name)
 {
     const CVariable* v = GetScriptSystem()->GetGameVar(name);
     return v ? v->AsInt() : -1;
-}
-
-// Whether every vertex of the primitive takes its texture from the glyph's rectangle of
-// the HUD's layout table.
-bool IsGlyph(const SRecordedProcPrimitive& p, uint16_t glyph)
-{
-    const float* r = GetHud().GetCoordRect(glyph);
-    float u0 = r[0], u1 = r[0], v0 = r[1], v1 = r[1];
-    for (int32_t k = 1; k < 4; ++k)
-    {
-        u0 = std::fmin(u0, r[2 * k]), u1 = std::fmax(u1, r[2 * k]);
-        v0 = std::fmin(v0, r[2 * k + 1]), v1 = std::fmax(v1, r[2 * k + 1]);
-    }
-    if (p.m_iVertexCount < 3 || !(u1 > u0)) return false;
-    constexpr float e = 1e-4f;
-    for (int32_t i = 0; i < p.m_iVertexCount; ++i)
-    {
-        const SProcVertex& v = p.m_aVertices[i];
-        if (v.m_fU < u0 - e || v.m_fU > u1 + e || v.m_fV < v0 - e || v.m_fV > v1 + e) return false;
-    }
-    return true;
 }
 
 // The bell's four buttons as the last drawn frame's HUD shows them: one bit per plain
