@@ -122,7 +122,7 @@ TEST_F(Events3RoadGameTest, TheFlickerDrawsTheCameraStaysInTheYardFlicksInBeside
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     ASSERT_TRUE(m_bFlickerSeen);
-    // It gathers, the camera turning to it each time, and the long flick past the wall
+    // It gathers and the camera turns to it; the long flick past the wall
     // leaves it where it stood, in the yard and on its floor.
     EXPECT_GT(m_iGatherFrames, 0);
     EXPECT_GT(m_fEyeDrawn, 15.0f);
