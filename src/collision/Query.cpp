@@ -488,7 +488,9 @@ void CStaticQuery::FilterCone(const SVec3& apex, const SVec3& direction, float u
                       const float ul = std::sqrt(Dot3(u, u));
                       if (!(ul > 0.0f))
                       {
-                          m_set.Clear(slot);
+                          // Straight above or below the apex on the masked axes: it has no
+                          // bearing, so only a cone that reaches all round keeps it.
+                          if (lowerCos > -1.0f + 1e-6f) m_set.Clear(slot);
                           return;
                       }
                       u = {u.x / ul, u.y / ul, u.z / ul};

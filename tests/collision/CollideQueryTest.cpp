@@ -1,6 +1,7 @@
 // The collision service and entity queries over a fixture world: traces against the wall
 // world entity and entity bodies, area filters, set operations and the query pool.
 #include <cmath>
+#include <utility>
 
 #include "CollideTestSupport.h"
 #include "collision/Query.h"
@@ -148,6 +149,14 @@ TEST_F(Collide, AreaFilters)
     query->Reset(true);
     query->FilterCone({-10, 0, 0}, {1, 0, 0}, 1.0f, 0.9f, 7);
     EXPECT_EQ(query->GetSet().Count(), 2);
+    // Flat cones (axes x and y) about an apex straight above the far box: an all-round cone
+    // keeps the box under it, a narrower one has no bearing for it and drops it.
+    for (const auto& [lowerCos, kept] : {std::pair{-1.0f, true}, std::pair{0.0f, false}})
+    {
+        query->Reset(true);
+        query->FilterCone({40, 0, 60}, {1, 0, 0}, 1.0f, lowerCos, 3);
+        EXPECT_EQ(query->GetSet().Test(Slot(far)), kept) << lowerCos;
+    }
 
     // Nearest: ties keep the lower slot; empty sets give null.
     query->Reset(true);
