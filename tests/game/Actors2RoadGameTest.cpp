@@ -25,17 +25,6 @@
 
 namespace
 {
-bool InNode(const CActor* actor, const char* name)
-{
-    const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
-    return node && *node->GetName() == handle_str<3>(name);
-}
-
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // One pop-up of the leader as the road shows it: how high she rose, how long she was up and
 // how it ended.
 struct SPopup

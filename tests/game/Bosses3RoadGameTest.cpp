@@ -30,10 +30,6 @@ class Bosses3RoadGameTest : public StartingGameTest
 {
 };
 
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 } // namespace
 
 TEST_F(Bosses3RoadGameTest, TheThirdTrialsBringFiveMoreBossesWhoseStatesAndTacticsPlayOutUntilEachFalls)

@@ -31,11 +31,6 @@ class Bosses4RoadGameTest : public StartingGameTest
 {
 };
 
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 int32_t ActCount(const char* name)
 {
     const CActionEntity* prop = AsActionEntity(GetWorld()->FindEntityByName(name));

@@ -24,11 +24,6 @@
 
 namespace
 {
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 class EntitiesRoadGameTest : public StartingGameTest
 {
   protected:

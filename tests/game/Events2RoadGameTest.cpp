@@ -26,17 +26,6 @@
 
 namespace
 {
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-bool InNode(const CActor* actor, const char* name)
-{
-    const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
-    return node && *node->GetName() == handle_str<3>(name);
-}
-
 class Events2RoadGameTest : public StartingGameTest
 {
   protected:

@@ -29,12 +29,6 @@ int32_t GameVar(const char* name)
     return v ? v->AsInt() : -1;
 }
 
-bool InNode(const CActor* actor, const char* name)
-{
-    const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
-    return node && *node->GetName() == handle_str<3>(name);
-}
-
 class KeepPowersRoadGameTest : public StartingGameTest
 {
 };

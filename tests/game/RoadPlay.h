@@ -17,6 +17,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "app/engine/InputScript.h"
 #include "characters/items/InventorySystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
@@ -24,6 +25,19 @@
 #include "input/Input.h"
 #include "simulator/Simulator.h"
 #include "support/ProgramRun.h"
+
+// The distance of two points over the ground, heights aside.
+inline float FlatDistance(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Whether the actor plays the combat node of that name.
+inline bool InNode(const CActor* actor, const char* name)
+{
+    const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
+    return node && *node->GetName() == handle_str<3>(name);
+}
 
 // Loads tests/game/input/playthrough/<name> and its "# seconds:" header as a count of
 // frames at the fixed step's 120 a second; false with the reason in *why.
