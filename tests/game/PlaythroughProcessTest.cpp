@@ -47,6 +47,7 @@ struct SRoad
     int m_iMostPlayers;            // the most players seen at once
     std::set<std::string> m_menus; // every menu the road must open
     const char* m_pOverrideZone;   // the zone whose script overrides the music (music=4), or none
+    bool m_bLeavesFullScreen = false; // the window ends at another size than the desktop's it began at
 };
 
 // The script's name stands for the road in the test's name.
@@ -226,7 +227,7 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
     }
 
     std::set<std::string> zones, menus;
-    std::string last;
+    std::string first, last;
     int players = 0;
     bool overridden = false;
     for (const std::string& status_line : StatusLines(lines))
@@ -237,7 +238,12 @@ TEST_P(PlaythroughProcessTest, TheRoadPassesItsZonesAndEndsWhereItShould)
                            Field(status_line, "music=") == "4");
         menus.insert(Field(status_line, "menu="));
         players = std::max(players, std::atoi(Field(status_line, "players=").c_str()));
+        if (first.empty()) first = status_line;
         last = status_line;
+    }
+    if (road.m_bLeavesFullScreen)
+    {
+        EXPECT_NE(Field(first, "window="), Field(last, "window=")) << "the window never left full screen\n" << lines;
     }
     for (const std::string& zone : road.m_zones)
         EXPECT_TRUE(zones.count(zone)) << road.m_pScript << " never reached " << zone << "\n" << lines;
@@ -266,7 +272,7 @@ const SRoad kRoads[] = {
      nullptr},
     {"screens_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr},
     {"screens_options_keys.txt", {}, "main", 1, {"start", "eula", "main", "options"}, nullptr},
-    {"window_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr},
+    {"window_options.txt", {"demo_zone"}, "main", 1, {"main", "pda", "options", "options_controller"}, nullptr, true},
     {"window_gallery.txt",
      {},
      "main",
