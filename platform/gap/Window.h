@@ -141,6 +141,15 @@ class igWindowBackend
     virtual uint32_t getSystemFlags(igWindowHandle) const { return 0; }
     // Waits for the display's refresh at each present (the current drawing context's).
     virtual void setSwapInterval(int32_t) {}
+    // Input a script plays into a screen backend's window as the windowing system's own
+    // events, so that it reaches the game as a player's keys and mouse do: a key by its
+    // virtual key; a mouse move to window pixels (x, y), a button (0 left, 1 middle,
+    // 2 right) pressed or let go, or wheel steps. False when the backend has no such queue
+    // (the null one), and the caller feeds the input devices itself.
+    virtual bool pushKey(int32_t /*virtualKey*/, bool /*down*/) { return false; }
+    virtual bool pushMouseMove(int32_t /*x*/, int32_t /*y*/) { return false; }
+    virtual bool pushMouseButton(int32_t /*button*/, bool /*down*/) { return false; }
+    virtual bool pushMouseWheel(int32_t /*steps*/) { return false; }
 };
 
 // The backend in use: the setting "backend" of the engine settings' section "Display"

@@ -139,6 +139,43 @@ TEST_F(SdlWindow, MouseMovesButtonsAndTheWheelBecomeTheMousesSignals)
     EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalLeftButton), 0.0f);
 }
 
+// A road's keys and mouse, given to the backend, come back through SDL's queue as a
+// player's do: each virtual key as itself, the mouse where the script put it.
+TEST_F(SdlWindow, AScriptsKeysAndMouseArriveAsTheSystemsEvents)
+{
+    igWindowBackend* backend = igGetWindowBackend();
+    igKeyboardInputDevice* keyboard = m_window->getInputContext()->getKeyboard();
+    igWin32MouseInputDevice* mouse = m_window->getMouse();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    for (const int32_t key : {int32_t('K'), int32_t('2'), 0x0D, 0x26, 0x28, 0x12, 0x74, 0x65})
+    {
+        ASSERT_TRUE(backend->pushKey(key, true)) << key;
+        Pump();
+        EXPECT_TRUE(keyboard->isKeyDown(key)) << key;
+        ASSERT_TRUE(backend->pushKey(key, false)) << key;
+        Pump();
+        EXPECT_FALSE(keyboard->isKeyDown(key)) << key;
+    }
+    EXPECT_FALSE(backend->pushKey(0x07, true)) << "a virtual key no SDL key gives";
+
+    mouse->handleMessage(kMsgSetFocus, 0, 0);
+    ASSERT_TRUE(backend->pushMouseMove(120, 80));
+    ASSERT_TRUE(backend->pushMouseButton(2, true));
+    ASSERT_TRUE(backend->pushMouseWheel(-1));
+    Pump();
+    mouse->update();
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalMouseX), 120.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalMouseY), 80.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalRightButton), 1.0f);
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalWheelBack), 1.0f);
+    ASSERT_TRUE(backend->pushMouseButton(2, false));
+    EXPECT_FALSE(backend->pushMouseButton(3, true));
+    Pump();
+    mouse->update();
+    EXPECT_EQ(mouse->getSignal(igWin32MouseInputDevice::kSignalRightButton), 0.0f);
+}
+
 TEST_F(SdlWindow, FocusChangesAndTheCloseButtonReachTheWindowProcedure)
 {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);

@@ -58,6 +58,24 @@ void ShowSdlCursor(bool shown)
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// The SDL keys the game reads beside the letters, digits, function keys and keypad
+// digits, with their Windows virtual keys.
+constexpr struct
+{
+    SDL_Keycode m_key;
+    int32_t m_virtual;
+} kNamedKeys[] = {
+    {SDLK_SPACE, 0x20},     {SDLK_ESCAPE, 0x1B},   {SDLK_TAB, 0x09},          {SDLK_RETURN, 0x0D},
+    {SDLK_KP_ENTER, 0x0D},  {SDLK_BACKSPACE, 0x08}, {SDLK_LEFT, 0x25},        {SDLK_UP, 0x26},
+    {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},     {SDLK_LSHIFT, 0x10},       {SDLK_RSHIFT, 0x10},
+    {SDLK_LCTRL, 0x11},     {SDLK_RCTRL, 0x11},    {SDLK_LALT, 0x12},         {SDLK_RALT, 0x12},
+    {SDLK_PAGEUP, 0x21},    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},          {SDLK_HOME, 0x24},
+    {SDLK_INSERT, 0x2D},    {SDLK_DELETE, 0x2E},   {SDLK_LGUI, kKeyLeftWindows}, {SDLK_RGUI, kKeyRightWindows},
+    {SDLK_KP_0, 0x60},      {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},      {SDLK_COMMA, 0xBC},
+    {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE},   {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},
+    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+};
+
 // Windows virtual keys of the SDL keys the game reads; 0 for a key it does not.
 int32_t VirtualKeyOf(SDL_Keycode key)
 {
@@ -65,24 +83,21 @@ int32_t VirtualKeyOf(SDL_Keycode key)
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + int32_t(key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + int32_t(key - SDLK_F1);
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + int32_t(key - SDLK_KP_1);
-    static constexpr struct
-    {
-        SDL_Keycode m_key;
-        int32_t m_virtual;
-    } kKeys[] = {
-        {SDLK_SPACE, 0x20},     {SDLK_ESCAPE, 0x1B},   {SDLK_TAB, 0x09},          {SDLK_RETURN, 0x0D},
-        {SDLK_KP_ENTER, 0x0D},  {SDLK_BACKSPACE, 0x08}, {SDLK_LEFT, 0x25},        {SDLK_UP, 0x26},
-        {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},     {SDLK_LSHIFT, 0x10},       {SDLK_RSHIFT, 0x10},
-        {SDLK_LCTRL, 0x11},     {SDLK_RCTRL, 0x11},    {SDLK_LALT, 0x12},         {SDLK_RALT, 0x12},
-        {SDLK_PAGEUP, 0x21},    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},          {SDLK_HOME, 0x24},
-        {SDLK_INSERT, 0x2D},    {SDLK_DELETE, 0x2E},   {SDLK_LGUI, kKeyLeftWindows}, {SDLK_RGUI, kKeyRightWindows},
-        {SDLK_KP_0, 0x60},      {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},      {SDLK_COMMA, 0xBC},
-        {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE},   {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},
-        {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
-    };
-    for (const auto& entry : kKeys)
+    for (const auto& entry : kNamedKeys)
         if (entry.m_key == key) return entry.m_virtual;
     return 0;
+}
+
+// The SDL key of a virtual key (the first one that gives it); SDLK_UNKNOWN for none.
+SDL_Keycode KeycodeOf(int32_t virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDL_Keycode(SDLK_a + (virtualKey - 'A'));
+    if (virtualKey >= '0' && virtualKey <= '9') return SDL_Keycode(SDLK_0 + (virtualKey - '0'));
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B) return SDL_Keycode(SDLK_F1 + (virtualKey - 0x70));
+    if (virtualKey >= 0x61 && virtualKey <= 0x69) return SDL_Keycode(SDLK_KP_1 + (virtualKey - 0x61));
+    for (const auto& entry : kNamedKeys)
+        if (entry.m_virtual == virtualKey) return entry.m_key;
+    return SDLK_UNKNOWN;
 }
 
 // The button bits a mouse message carries in its first parameter.
@@ -171,6 +186,64 @@ class CSdlWindowBackend final : public igWindowBackend
         w->m_queueHead = (w->m_queueHead + 1) % kQueueSize;
         --w->m_queueCount;
         return true;
+    }
+    // A script's input, queued as SDL's own events for the first window: the next pump
+    // translates them as it does the system's.
+    bool pushKey(int32_t virtualKey, bool down) override
+    {
+        const SDL_Keycode key = KeycodeOf(virtualKey);
+        SWindow* w = first();
+        if (!w || key == SDLK_UNKNOWN) return false;
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = w->m_id;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.keysym.mod = key == SDLK_LALT || key == SDLK_RALT ? (down ? KMOD_LALT : KMOD_NONE) : KMOD_NONE;
+        return SDL_PushEvent(&event) == 1;
+    }
+    bool pushMouseMove(int32_t x, int32_t y) override
+    {
+        SWindow* w = first();
+        if (!w) return false;
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = w->m_id;
+        event.motion.state = m_scriptButtons;
+        event.motion.xrel = x - m_scriptX;
+        event.motion.yrel = y - m_scriptY;
+        event.motion.x = m_scriptX = x;
+        event.motion.y = m_scriptY = y;
+        return SDL_PushEvent(&event) == 1;
+    }
+    bool pushMouseButton(int32_t button, bool down) override
+    {
+        static constexpr uint8_t kButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT};
+        SWindow* w = first();
+        if (!w || button < 0 || button > 2) return false;
+        const uint32_t mask = SDL_BUTTON(kButtons[button]);
+        m_scriptButtons = down ? (m_scriptButtons | mask) : (m_scriptButtons & ~mask);
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = w->m_id;
+        event.button.button = kButtons[button];
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = m_scriptX;
+        event.button.y = m_scriptY;
+        return SDL_PushEvent(&event) == 1;
+    }
+    bool pushMouseWheel(int32_t steps) override
+    {
+        SWindow* w = first();
+        if (!w) return false;
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = w->m_id;
+        event.wheel.y = steps;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        return SDL_PushEvent(&event) == 1;
     }
     bool postMessage(igWindowHandle handle, const igMessage& message) override
     {
@@ -433,6 +506,9 @@ class CSdlWindowBackend final : public igWindowBackend
 
     bool m_started = false;
     SWindow m_windows[kMaxWindows];
+    // Where a script's mouse stands and the buttons it holds.
+    int32_t m_scriptX = 0, m_scriptY = 0;
+    uint32_t m_scriptButtons = 0;
 };
 
 CSdlWindowBackend& Backend()

@@ -71,6 +71,14 @@ int32_t KeyCode(const char* name)
     return Find(kKeys, name);
 }
 
+// The virtual key a window system sends for an engine key code; -1 for none.
+int32_t VirtualKeyOf(int32_t keyCode)
+{
+    for (int32_t key = 0; key < igKeyboardInputDevice::kKeyCount; ++key)
+        if (igKeyboardInputDevice::keyCodeOf(key) == keyCode) return key;
+    return -1;
+}
+
 bool ReadNumber(const char* text, double& out)
 {
     if (!text) return false;
@@ -344,6 +352,7 @@ bool igInputScript::apply(uint32_t frame, igInputContext& context)
         }
     }
     igWin32MouseInputDevice* mouse = context.getMouse();
+    igWindowBackend* backend = igGetWindowBackend();
     // Followed standard input: the lines that arrived since the last frame all stand at
     // once, so a press and its release written a moment apart would cancel out in one
     // frame when the game runs slowly. A control changes once a frame; its next change
@@ -379,12 +388,20 @@ bool igInputScript::apply(uint32_t frame, igInputContext& context)
             igGetNullInputBackend().setPadConnected(event.m_pad, event.m_value != 0.0f);
             break;
         case kKey:
+            // In a real window the key arrives as the window system's key event.
+            if (backend->pushKey(VirtualKeyOf(event.m_control), event.m_value != 0.0f)) break;
             if (context.getKeyboard()) context.getKeyboard()->setKey(event.m_control, event.m_value != 0.0f);
             break;
         case kMouseMove:
         case kMouseButton:
         case kMouseWheel:
         {
+            // In a real window the mouse arrives as the window system's events.
+            if (event.m_device == kMouseMove ? backend->pushMouseMove(event.m_x, event.m_y)
+                : event.m_device == kMouseWheel
+                    ? backend->pushMouseWheel(int32_t(event.m_value))
+                    : backend->pushMouseButton(event.m_control, event.m_value != 0.0f))
+                break;
             if (!mouse) break;
             // The mouse takes what a window would send it, focus first.
             if (!mouse->hasFocus()) mouse->handleMessage(kMsgSetFocus, 0, 0);

@@ -1,6 +1,7 @@
 // The input script of a headless run: pad buttons and sticks, keys, mouse moves and
 // clicks, each at a frame number, played into the null input devices before each
-// frame's input poll. One event a line, "#" starts a comment:
+// frame's input poll; in a real window the keys and the mouse go through the window
+// system's event queue instead, as a player's do. One event a line, "#" starts a comment:
 //   FRAME pad0..pad3 BUTTON 1|0      a b x y lb rb lt rt ls rs start back
 //                                    dpad_up dpad_dn dpad_lf dpad_rt
 //   FRAME pad0..pad3 AXIS VALUE      lx ly rx ry lt rt, VALUE from -1 to 1
