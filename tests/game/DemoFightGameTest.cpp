@@ -204,8 +204,10 @@ TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBa
     while (GameSeconds() < brutesBy && LivingEnemies(world) > 15)
         ASSERT_TRUE(Frame());
     if (tavi->IsAlive() && !WalkTowards(*this, tavi, warden->GetOrigin(), 70.0f, 30.0f))
+    {
         ASSERT_TRUE(tavi->IsDead()) << "the walk stopped short at " << tavi->GetOrigin().x << " "
                                     << tavi->GetOrigin().y;
+    }
 
     const float until = GameSeconds() + 120.0f;
     while (GameSeconds() < until && tavi->IsAlive())

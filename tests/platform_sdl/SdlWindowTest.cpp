@@ -435,6 +435,40 @@ TEST(SdlInput, AControllerPluggedInAndPulledOutWhileTheContextRuns)
     igSelectWindowBackend("null");
 }
 
+// A road's pads in the window: virtual controllers that the context finds at the start,
+// each in its pad's place with its controller index, whose buttons and sticks the script
+// sets as a player's hands would.
+TEST(SdlInput, AScriptsPadsPlayThroughVirtualControllers)
+{
+    ASSERT_TRUE(igSelectWindowBackend("sdl"));
+    ASSERT_TRUE(igAttachScriptPads(2)) << SDL_GetError();
+    EXPECT_TRUE(igHasScriptPads());
+    igSmartPointer<igInputContext> context = Gap::Core::instantiateFromPool<igInputContext>(nullptr);
+    ASSERT_TRUE(context->open());
+    ASSERT_EQ(context->getDeviceCount(), 2);
+    igInputDevice* second = context->getDevice(1);
+    EXPECT_EQ(second->getId(), 1);
+    ASSERT_TRUE(igSetScriptPadSignal(1, igInputDevice::kSignalRightPadDown, 1.0f));
+    ASSERT_TRUE(igSetScriptPadSignal(1, igInputDevice::kSignalLeftStickX, -0.5f));
+    ASSERT_TRUE(igSetScriptPadSignal(1, igInputDevice::kSignalRightTrigger2, 1.0f));
+    context->update();
+    EXPECT_EQ(second->getSignal(igInputDevice::kSignalRightPadDown), 1.0f);
+    EXPECT_NEAR(second->getSignal(igInputDevice::kSignalLeftStickX), -0.5f, 0.001f);
+    EXPECT_NEAR(second->getSignal(igInputDevice::kSignalRightTrigger2), 1.0f, 0.001f);
+    EXPECT_EQ(context->getDevice(0)->getSignal(igInputDevice::kSignalRightPadDown), 0.0f);
+    EXPECT_FALSE(igSetScriptPadSignal(2, igInputDevice::kSignalRightPadDown, 1.0f)) << "no third pad";
+    ASSERT_TRUE(igSetScriptPadSignal(1, igInputDevice::kSignalRightPadDown, 0.0f));
+    context->update();
+    EXPECT_EQ(second->getSignal(igInputDevice::kSignalRightPadDown), 0.0f);
+
+    igDetachScriptPads();
+    EXPECT_FALSE(igHasScriptPads());
+    context->update();
+    EXPECT_FALSE(second->_isConnected);
+    context->close();
+    igSelectWindowBackend("null");
+}
+
 TEST(SdlSelection, WithoutADisplayTheSdlChoiceFallsBackToNull)
 {
     // The variable is read when video starts, so this holds only before any test above

@@ -138,8 +138,17 @@ bool igInputContext::open(igInputBackend* backend)
     if (!backend && strcmp(igGetWindowBackend()->getName(), "sdl") != 0)
         backend = &igGetNullInputBackend();
     else if (!backend)
-        backend = igGetInputScript().drivesPads() ? static_cast<igInputBackend*>(&s_paired)
-                                                  : &igGetSdlInputBackend();
+    {
+        // A script that plays a fixed set of pads plays them through SDL's virtual
+        // controllers, read as a player's are; one that follows standard input or plugs
+        // pads in and out keeps the null pads beside SDL's.
+        const igInputScript& script = igGetInputScript();
+        if (script.drivesPads() && script.playsFixedPads() &&
+            (igHasScriptPads() || igAttachScriptPads(igNullInputBackend::kDefaultPads)))
+            backend = &igGetSdlInputBackend();
+        else
+            backend = script.drivesPads() ? static_cast<igInputBackend*>(&s_paired) : &igGetSdlInputBackend();
+    }
     m_backend = backend;
     if (!m_backend->open())
     {

@@ -69,6 +69,14 @@ igNullInputBackend& igGetNullInputBackend();
 // The game controllers through SDL2 (the backend a context opens while the window backend
 // in use is "sdl").
 igInputBackend& igGetSdlInputBackend();
+// A script's pads in a real window: as many of SDL's virtual controllers, which the SDL
+// backend then reads as it reads a player's (false when SDL refuses them, and the
+// script's pads stay the null ones); a pad's signal set on its controller (false for a
+// pad without one); whether they are attached; and their removal.
+bool igAttachScriptPads(int32_t count);
+bool igSetScriptPadSignal(int32_t pad, int32_t signal, float value);
+bool igHasScriptPads();
+void igDetachScriptPads();
 
 // The devices the input system reads.
 class igInputContext : public Core::igObject

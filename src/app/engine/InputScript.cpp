@@ -381,6 +381,8 @@ bool igInputScript::apply(uint32_t frame, igInputContext& context)
         case kZoneSyncMet:
             break;
         case kPad:
+            // In a real window the pad plays through its virtual controller.
+            if (igSetScriptPadSignal(event.m_pad, event.m_control, event.m_value)) break;
             if (igInputDevice* pad = igGetNullInputBackend().getPad(event.m_pad))
                 pad->setSignal(event.m_control, event.m_value);
             break;

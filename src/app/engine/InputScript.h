@@ -83,6 +83,16 @@ class igInputScript
         return false;
     }
 
+    // Whether every pad the script plays is known from the start and stays plugged in: no
+    // line plugs one in or out and the script does not follow standard input.
+    bool playsFixedPads() const
+    {
+        if (m_following) return false;
+        for (int32_t i = 0; i < m_count; ++i)
+            if (m_events[i].m_device == kPadConnection) return false;
+        return true;
+    }
+
     // Applies every event of frames up to this one that is not applied yet (following
     // standard input, the lines that arrived first). False once a followed line did not
     // parse (the reason in getError()).

@@ -216,5 +216,73 @@ igInputBackend& igGetSdlInputBackend()
     static CSdlInputBackend s_backend;
     return s_backend;
 }
+
+namespace
+{
+// The virtual controllers a script's pads play through, by pad.
+SDL_Joystick* s_scriptPads[kMaxControllers] = {};
+int32_t s_scriptPadCount = 0;
+} // namespace
+
+bool igAttachScriptPads(int32_t count)
+{
+    if (count < 1 || count > kMaxControllers || s_scriptPadCount > 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "script pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        SDL_Joystick* joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
+        if (!joystick)
+        {
+            Core::igReportPrintf("input: no virtual controller for the script's pad %d: %s\n", int(i), SDL_GetError());
+            if (index >= 0) SDL_JoystickDetachVirtual(index);
+            igDetachScriptPads();
+            return false;
+        }
+        s_scriptPads[s_scriptPadCount++] = joystick;
+    }
+    return true;
+}
+
+bool igSetScriptPadSignal(int32_t pad, int32_t signal, float value)
+{
+    if (pad < 0 || pad >= s_scriptPadCount) return false;
+    SDL_Joystick* joystick = s_scriptPads[pad];
+    for (const auto& button : kButtons)
+        if (button.m_signal == signal)
+            return SDL_JoystickSetVirtualButton(joystick, button.m_button, value != 0.0f ? SDL_PRESSED : SDL_RELEASED) == 0;
+    for (const auto& axis : kAxes)
+        if (axis.m_signal == signal)
+        {
+            const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+            return SDL_JoystickSetVirtualAxis(joystick, axis.m_axis, Sint16(clamped * 32767.0f)) == 0;
+        }
+    return false;
+}
+
+bool igHasScriptPads()
+{
+    return s_scriptPadCount > 0;
+}
+
+void igDetachScriptPads()
+{
+    for (int32_t i = 0; i < s_scriptPadCount; ++i)
+    {
+        const SDL_JoystickID instance = SDL_JoystickInstanceID(s_scriptPads[i]);
+        SDL_JoystickClose(s_scriptPads[i]);
+        s_scriptPads[i] = nullptr;
+        for (int d = 0; d < SDL_NumJoysticks(); ++d)
+            if (SDL_JoystickGetDeviceInstanceID(d) == instance) SDL_JoystickDetachVirtual(d);
+    }
+    if (s_scriptPadCount > 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    s_scriptPadCount = 0;
+}
 } // namespace Display
 } // namespace Gap
