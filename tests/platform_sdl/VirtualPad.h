@@ -2,16 +2,12 @@
 #pragma once
 #include <SDL.h>
 
+#include "app/engine/InputContext.h"
+
 // Plugs a virtual controller in; its instance id, -1 when SDL refuses (SDL_GetError says why).
 inline SDL_JoystickID AttachVirtualPad()
 {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = Gap::Display::igAttachVirtualController("virtual pad");
     return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
 }
 

@@ -74,6 +74,8 @@ igInputBackend& igGetSdlInputBackend();
 // script's pads stay the null ones); a pad's signal set on its controller (false for a
 // pad without one); whether they are attached; and their removal.
 bool igAttachScriptPads(int32_t count);
+// Plugs one SDL virtual game controller in; its SDL device index, -1 when SDL refuses.
+int32_t igAttachVirtualController(const char* name);
 bool igSetScriptPadSignal(int32_t pad, int32_t signal, float value);
 bool igHasScriptPads();
 void igDetachScriptPads();

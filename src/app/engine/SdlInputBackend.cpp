@@ -224,19 +224,24 @@ SDL_Joystick* s_scriptPads[kMaxControllers] = {};
 int32_t s_scriptPadCount = 0;
 } // namespace
 
+int32_t igAttachVirtualController(const char* name)
+{
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 bool igAttachScriptPads(int32_t count)
 {
     if (count < 1 || count > kMaxControllers || s_scriptPadCount > 0) return false;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     for (int32_t i = 0; i < count; ++i)
     {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "script pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        const int index = igAttachVirtualController("script pad");
         SDL_Joystick* joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
         if (!joystick)
         {
