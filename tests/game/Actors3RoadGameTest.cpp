@@ -2,9 +2,12 @@
 // plays it: the bulwark raises its ward, whose armour shows over its body; Tavi's blows on
 // the ward spend its points and take nothing from its health, and each one tells her that it
 // resisted her; once the points are spent the ward and its armour are gone and her blows hurt
-// it until it falls. Its own blow stuns her and mends it by a share of what it took.
+// it until it falls. Its own blow stuns her and mends it by a share of what it took. The
+// ward's chill freezes her as it rises, her motion standing still until the ice thaws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "actors/Actor.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "game/session/Game.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "render/ActorMotion.h"
@@ -47,6 +51,7 @@ class Actors3RoadGameTest : public StartingGameTest
             CActor* actor = AsActor(world->GetEntityByIndex(i));
             if (actor && std::string(actor->GetCharacter().c_str()) == "sim_bulwark") bulwark = actor;
         }
+        WatchFreeze(hero);
         const float heroHealth = hero->GetHealth();
         const bool heroHurt = m_fHeroHealth > 0.0f && heroHealth < m_fHeroHealth;
         m_fHeroHealth = heroHealth;
@@ -88,6 +93,27 @@ class Actors3RoadGameTest : public StartingGameTest
         if (m_bStunned && InNode(hero, "stun")) m_bStunnedStands = true;
     }
 
+    // Frozen, her model's motion stands still where it was; thawed, it goes on from there.
+    void WatchFreeze(CActor* hero)
+    {
+        CModelActor* model = hero->GetModelActor();
+        if (!model) return;
+        const float at = model->GetAnimTime(GetGameTime());
+        if (hero->IsFrozen())
+        {
+            if (!m_bWasFrozen) m_fFrozenAnimTime = at;
+            ++m_iFrozenFrames;
+            if (model->IsPaused()) ++m_iPausedFrames;
+            m_fFrozenDrift = std::max(m_fFrozenDrift, std::fabs(at - m_fFrozenAnimTime));
+        }
+        else if (m_bWasFrozen)
+            m_fThawGap = std::fabs(at - m_fFrozenAnimTime);
+        else if (m_iFrozenFrames > 0 && !m_bThawGoesOn && !model->IsPaused() && at > m_fLastAnimTime)
+            m_bThawGoesOn = true;
+        m_bWasFrozen = hero->IsFrozen();
+        m_fLastAnimTime = at;
+    }
+
     // How many of the actor model's attached skins carry the name.
     static int32_t AttachedSkins(CActor* actor, const char* name)
     {
@@ -101,6 +127,9 @@ class Actors3RoadGameTest : public StartingGameTest
     }
 
     SCourseWatch m_watch;
+    bool m_bWasFrozen = false, m_bThawGoesOn = false;
+    int32_t m_iFrozenFrames = 0, m_iPausedFrames = 0;
+    float m_fFrozenAnimTime = 0.0f, m_fFrozenDrift = 0.0f, m_fThawGap = -1.0f, m_fLastAnimTime = 0.0f;
     float m_fHeroHealth = 0.0f, m_fHealth = -1.0f;
     int32_t m_iWardPoints = -1;
     bool m_bArmourOn = false, m_bPointsSpent = false, m_bHurtThroughWard = false, m_bResisted = false;
@@ -108,9 +137,17 @@ class Actors3RoadGameTest : public StartingGameTest
     bool m_bStunned = false, m_bStunnedStands = false, m_bMendedByBlow = false;
 };
 
-TEST_F(Actors3RoadGameTest, TheBulwarksWardTakesTavisBlowsUntilSpentAndItsBlowsStunHerAndMendIt)
+TEST_F(Actors3RoadGameTest, TheBulwarksChillFreezesTaviItsWardTakesHerBlowsUntilSpentAndItsBlowsStunHerAndMendIt)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    // The ward's chill freezes her where she waits: her motion stands still while the ice
+    // holds and goes on from where it stood when it thaws.
+    EXPECT_GT(m_iFrozenFrames, 60);
+    EXPECT_EQ(m_iPausedFrames, m_iFrozenFrames);
+    EXPECT_LT(m_fFrozenDrift, 1e-3f);
+    EXPECT_GE(m_fThawGap, 0.0f);
+    EXPECT_LT(m_fThawGap, 0.05f);
+    EXPECT_TRUE(m_bThawGoesOn);
     // The ward rises with its armour drawn over the bulwark's own skin.
     EXPECT_TRUE(m_bArmourOn);
     // Her blows spend its points, not the bulwark's health, and each tells her it resisted.
