@@ -76,7 +76,9 @@ class Actors3RoadGameTest : public StartingGameTest
             if (points < m_iWardPoints) m_bPointsSpent = true;
             m_iWardPoints = points;
             if (hurt) m_bHurtThroughWard = true;
-            if (hero->GetPlayerTimingValue(kReflectPainNotice) > 0.0f) m_bResisted = true;
+            if (m_fWardRoseAt < 0.0f) m_fWardRoseAt = GetGameTime();
+            // The notice is stamped with the time of the blow it answers.
+            if (hero->GetPlayerTimingValue(kReflectPainNotice) >= m_fWardRoseAt) m_bResisted = true;
         }
         else if (m_bArmourOn)
         {
@@ -130,7 +132,7 @@ class Actors3RoadGameTest : public StartingGameTest
     bool m_bWasFrozen = false, m_bThawGoesOn = false;
     int32_t m_iFrozenFrames = 0, m_iPausedFrames = 0;
     float m_fFrozenAnimTime = 0.0f, m_fFrozenDrift = 0.0f, m_fThawGap = -1.0f, m_fLastAnimTime = 0.0f;
-    float m_fHeroHealth = 0.0f, m_fHealth = -1.0f;
+    float m_fHeroHealth = 0.0f, m_fHealth = -1.0f, m_fWardRoseAt = -1.0f;
     int32_t m_iWardPoints = -1;
     bool m_bArmourOn = false, m_bPointsSpent = false, m_bHurtThroughWard = false, m_bResisted = false;
     bool m_bArmourOff = false, m_bHurtAfterWard = false;
