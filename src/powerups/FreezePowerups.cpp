@@ -116,7 +116,8 @@ void CPUFreeze::OnActivate(const TAttachedRef& attached)
     if (carrier->GetModel())
     {
         carrier->StopMovementAndAI();
-        if (CModelActor* model = carrier->GetModelActor()) model->SetSpeed(0.0f, GetGameTime());
+        // Every motion the model plays stands still where it is until the ice shatters.
+        if (CModelActor* model = carrier->GetModelActor()) model->Pause(GetGameTime());
         carrier->SetFrozen(true);
     }
     carrier->UpdateModel(GetRenderFx(), 0);
@@ -142,7 +143,8 @@ void CPUFreeze::Shatter(const TAttachedRef& attached)
     if (CModelActor* model = carrier->GetModelActor())
     {
         CCombatNode* node = carrier->GetCurrentNode();
-        model->SetSpeed(node ? node->GetPlaySpeed(carrier) : 1.0f, GetGameTime());
+        // It goes on from where it stood, at the speed its node gives.
+        model->Resume(GetGameTime(), node ? node->GetPlaySpeed(carrier) : 1.0f);
     }
 }
 

@@ -1133,9 +1133,18 @@ void CModelActor::Pause(float now)
 
 void CModelActor::Resume(float now, float speed)
 {
+    // Not paused (a motion started since the pause plays already): only the speed changes.
+    if (!IsPaused())
+    {
+        SetSpeed(speed, now);
+        return;
+    }
+    // The clock goes on from the time it stood at, whatever the new speed.
+    const float stood = GetAnimTime(m_fPauseTime);
     m_uFlags = uint16_t(m_uFlags & ~kFlagPaused);
     m_fSpeed = speed;
-    m_fStartTime += now - m_fPauseTime;
+    m_fStartTime = now;
+    m_fStartOffset = stood;
     const int64_t clock = Ticks(now);
     for (int32_t i = 0; m_pCombiner && i < m_pCombiner->getStateCount(); ++i)
     {
@@ -1316,6 +1325,8 @@ const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, in
     m_fSpeed = speed;
     m_fStartTime = now;
     m_fStartOffset = offset;
+    // A motion started while paused plays: its time is counted from now, not from the pause.
+    m_uFlags = uint16_t(m_uFlags & ~kFlagPaused);
     if (!animation || !m_pCombiner) return nullptr;
     m_pCurrent = animation;
     // Keep at most the two latest other states.
@@ -1369,6 +1380,7 @@ const igAnimation* CModelActor::SetAnim(float now, int32_t id, float speed)
     m_fStartTime = now;
     m_fSpeed = speed;
     m_fLastBlend = 0.0f;
+    m_uFlags = uint16_t(m_uFlags & ~kFlagPaused);
     if (!animation || !m_pCombiner) return nullptr;
     m_pCombiner->removeAllAnimations();
     m_pCurrent = animation;

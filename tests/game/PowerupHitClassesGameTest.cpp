@@ -421,7 +421,7 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     EXPECT_TRUE(m_pFoe->IsFrozen());
     if (CModelActor* model = m_pFoe->GetModelActor())
     {
-        EXPECT_FLOAT_EQ(model->GetSpeed(), 0.0f) << "paused";
+        EXPECT_TRUE(model->IsPaused()) << "every motion stands still";
     }
     // A cold hit does not shatter it.
     SAttackInfo cold = Hit(m_pHero, 2.0f, kDmgCold);
@@ -437,6 +437,7 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     EXPECT_FALSE(m_pFoe->IsFrozen());
     if (CModelActor* model = m_pFoe->GetModelActor())
     {
+        EXPECT_FALSE(model->IsPaused()) << "resumed";
         EXPECT_GT(model->GetSpeed(), 0.0f) << "resumed";
     }
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));

@@ -206,6 +206,24 @@ TEST(ActorModelClock, IdsTimingAndStates)
     actor.Resume(17.0f, 1.0f);
     EXPECT_FALSE(actor.IsPaused());
     EXPECT_FLOAT_EQ(actor.GetAnimTime(18.0f), at13);
+    // Resumed at another speed, it still goes on from where it stood, at the new speed.
+    actor.Pause(18.0f);
+    actor.Resume(20.0f, 3.0f);
+    EXPECT_FLOAT_EQ(actor.GetAnimTime(20.0f), at13);
+    EXPECT_FLOAT_EQ(actor.GetAnimTime(21.0f), at13 + 3.0f);
+    actor.SetSpeed(1.0f, 21.0f);
+    // A motion started while paused plays from its own start, and a resume after it does
+    // not move it back by the time the pause lasted.
+    actor.Pause(22.0f);
+    ASSERT_NE(actor.PlayAnim(24.0f, 351, 1.0f, 0.0f), nullptr);
+    EXPECT_FALSE(actor.IsPaused());
+    EXPECT_FLOAT_EQ(actor.GetAnimTime(25.0f), 1.0f);
+    actor.Resume(25.0f, 1.0f);
+    EXPECT_FLOAT_EQ(actor.GetAnimTime(26.0f), 2.0f);
+    actor.Pause(26.0f);
+    actor.SetAnim(28.0f, 351, 1.0f);
+    EXPECT_FALSE(actor.IsPaused());
+    EXPECT_FLOAT_EQ(actor.GetAnimTime(29.0f), 1.0f);
     actor.SetSpeed(0.0f, 18.0f);
     EXPECT_EQ(actor.GetAnimTimeLeft(19.0f), 0.0f);
 
