@@ -4,9 +4,6 @@
 // did there: the hounds lay by the runner's post, too far from her to notice her, until the
 // hunter sighted her; on that sighting they came for her with it, and her blows felled all
 // three, which won the course.
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -19,12 +16,14 @@
 #include "game/RoadPlay.h"
 #include "ui/menus/MenuMgr.h"
 
-extern "C" __attribute__((noinline)) void Ai4Watch(volatile uint32_t* p) { asm volatile("" ::"r"(p) : "memory"); }
 namespace
 {
 class Ai4RoadGameTest : public StartingGameTest
 {
 };
+
+// The hounds' own notice: their alert range (aggression level 1) with a brawler's reach.
+constexpr float kHoundNotice = 100.0f * 1.25f;
 
 // What the road saw of one of the pack.
 struct SPackSeen
@@ -42,8 +41,8 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
 {
     std::set<std::string> zones;
     SCourseWatch course;
-    const bool trace = std::getenv("QZT_AI4_TRACE") != nullptr;
     std::map<uint32_t, SPackSeen> pack;
+    uint32_t taviHandle = 0;
     const auto look = [&](uint32_t frame)
     {
         course.Look(GetMenuMgr().GetLiveMenuName());
@@ -54,6 +53,7 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
         IWorld* world = GetWorld();
         CActor* tavi = GetActor(GetPlayerActor(0));
         if (!world || !tavi) return;
+        taviHandle = tavi->GetHandle();
         for (int32_t i = 0; i < CWorld::kSlots; ++i)
         {
             CActor* actor = AsActor(world->GetEntityByIndex(i));
@@ -70,18 +70,12 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
             }
             const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
             const uint32_t target = brain ? brain->mTarget : 0u;
-            if (trace && frame == 11200 && brain && character == "yard_hound") Ai4Watch(const_cast<uint32_t*>(&brain->mTarget));
-            const float d = FlatDistance(actor->GetOrigin(), tavi->GetOrigin());
-            if (trace && frame % 20 == 0)
-                std::printf("%u %s %u at %.0f,%.0f st=%u tgt=%u d=%.0f hp=%.0f al=%.0f mf=%x bk=%u as=%.2f\n", frame, character.c_str(),
-                            actor->GetHandle(), actor->GetOrigin().x, actor->GetOrigin().y, brain ? brain->mState : 0u,
-                            target, d, actor->GetHealth(), brain ? brain->mAlertRange : 0.f, brain ? unsigned(brain->mModeFlags) : 0u, brain ? unsigned(brain->mBehaviourKind) : 0u, brain ? brain->mAlertScale : 0.f);
             if (!GetActor(target)) continue;
             seen.m_targets.insert(target);
-            if (target == tavi->GetHandle() && seen.m_firstOnTavi < 0)
+            if (target == taviHandle && seen.m_firstOnTavi < 0)
             {
                 seen.m_firstOnTavi = int32_t(frame);
-                seen.m_distanceThen = d;
+                seen.m_distanceThen = FlatDistance(actor->GetOrigin(), tavi->GetOrigin());
             }
         }
     };
@@ -89,6 +83,7 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
 
     for (const char* zone : {"demo_zone", "demo_zone2", "demo_sim_lift"})
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
+    ASSERT_NE(taviHandle, 0u);
 
     int32_t hounds = 0, sighted = -1;
     for (const auto& [handle, seen] : pack)
@@ -97,14 +92,14 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
     for (const auto& [handle, seen] : pack)
     {
         // Each of the pack fought Tavi alone and fell to her blows.
-        EXPECT_EQ(seen.m_targets, std::set<uint32_t>{GetPlayerActor(0)}) << seen.m_character << " " << handle;
+        EXPECT_EQ(seen.m_targets, std::set<uint32_t>{taviHandle}) << seen.m_character << " " << handle;
         EXPECT_TRUE(seen.m_fell) << seen.m_character << " " << handle << " still stands";
-        EXPECT_EQ(seen.m_struckBy, GetPlayerActor(0)) << seen.m_character << " " << handle;
+        EXPECT_EQ(seen.m_struckBy, taviHandle) << seen.m_character << " " << handle;
         if (seen.m_character != "yard_hound") continue;
         ++hounds;
-        // A hound took her on the hunter's sighting, from well beyond its own notice.
+        // A hound took her on the hunter's sighting, from beyond its own notice.
         EXPECT_EQ(seen.m_firstOnTavi, sighted) << "hound " << handle << " did not come on the sighting";
-        EXPECT_GT(seen.m_distanceThen, 150.0f) << "hound " << handle << " was near enough to notice her itself";
+        EXPECT_GT(seen.m_distanceThen, kHoundNotice) << "hound " << handle << " was near enough to notice her";
     }
     EXPECT_EQ(hounds, 2);
     course.ExpectWonAndLeftFor("hunter_pack", "demo_zone2");
