@@ -410,7 +410,7 @@ const SRoad kRoads[] = {
      {"demo_zone", "demo_zone2", "demo_sim_lift"},
      "-",
      1,
-     {"main", "pda", "sparhall", "team", "sparhall_summary"},
+     {"main", "pda", "sparhall", "sparhall_summary"},
      nullptr},
     {"ranged2.txt",
      {"demo_zone", "demo_zone2", "demo_sim_ledge"},
