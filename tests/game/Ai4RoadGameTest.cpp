@@ -99,7 +99,8 @@ TEST_F(Ai4RoadGameTest, TheHunterSightsTaviAndItsHoundsComeForHerWithIt)
         ++hounds;
         // A hound took her on the hunter's sighting, from beyond its own notice.
         EXPECT_EQ(seen.m_firstOnTavi, sighted) << "hound " << handle << " did not come on the sighting";
-        EXPECT_GT(seen.m_distanceThen, kHoundNotice) << "hound " << handle << " was near enough to notice her";
+        EXPECT_GT(seen.m_distanceThen, kHoundNotice)
+            << "hound " << handle << " was near enough to notice her";
     }
     EXPECT_EQ(hounds, 2);
     course.ExpectWonAndLeftFor("hunter_pack", "demo_zone2");
