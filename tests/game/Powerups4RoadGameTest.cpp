@@ -5,45 +5,27 @@
 // kills the seizer, which wins the course.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
-#include "actors/ActorTeam.h"
-#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
-#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
-#include "powerups/Powerup.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
 {
-bool Carries(CGameEntity* carrier, const char* definition)
-{
-    for (TAttachedRef at = GetAttachedHead(carrier); at.IsValid(); at = at.Get()->GetNextLink())
-    {
-        const TPowerupRef def = at.Get()->GetDefinition();
-        if (def.IsValid() && std::string(def.Get()->GetName()->c_str()) == definition) return true;
-    }
-    return false;
-}
-
 class Powerups4RoadGameTest : public StartingGameTest
 {
   protected:
     void PlayRoad()
     {
-        const bool trace = std::getenv("QZT_TRACE_ROAD") != nullptr;
-        const auto look = [&](uint32_t frame)
+        const auto look = [&](uint32_t)
         {
             m_watch.Look(GetMenuMgr().GetLiveMenuName());
             if (m_watch.m_course != "seizer_swap") return;
             Watch();
-            if (trace && frame % 6 == 0) Trace(frame);
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "powerups4.txt", look));
     }
@@ -73,7 +55,8 @@ class Powerups4RoadGameTest : public StartingGameTest
             m_bSeized = true;
             m_bSeizerWithHeroes = m_bSeizerWithHeroes || seizer->GetTeam() == kFlagTeamHero;
             if (tavi->GetTeam() == kFlagTeamEnemy && tavi->IsAiControlled() && tavi->IsFrozen() &&
-                Carries(tavi, "seizer_hold") && tavi->GetPossessionPartner() == seizer->GetHandle() &&
+                FindPowerupByName(tavi, "seizer_hold", nullptr) &&
+                tavi->GetPossessionPartner() == seizer->GetHandle() &&
                 seizer->GetPossessionPartner() == tavi->GetHandle())
                 m_bBodyHeld = true;
             m_fHealthSeized = tavi->GetHealth();
@@ -89,32 +72,8 @@ class Powerups4RoadGameTest : public StartingGameTest
             m_bSeizerDied = seizer->IsDead() && seizer->GetTeam() == kFlagTeamEnemy;
             m_bLinkEnded = tavi->GetPossessionPartner() == 0 && seizer->GetPossessionPartner() == 0;
         }
-        else if (m_bWoken && !Carries(tavi, "seizer_hold"))
+        else if (m_bWoken && !FindPowerupByName(tavi, "seizer_hold", nullptr))
             m_bSeizureGone = true;
-    }
-
-    static const char* Node(const CActor* actor)
-    {
-        const CCombatNode* node = actor ? actor->GetCurrentNode() : nullptr;
-        return node ? node->GetName()->c_str() : "-";
-    }
-
-    // QZT_TRACE_ROAD=1 prints the course's actors every sixth frame, for re-recording.
-    void Trace(uint32_t frame)
-    {
-        IWorld* world = GetWorld();
-        if (!world) return;
-        CActor* player = GetActor(GetPlayerActor(0));
-        for (int32_t i = 0; i < CWorld::kSlots; ++i)
-        {
-            CActor* actor = AsActor(world->GetEntityByIndex(i));
-            if (!actor) continue;
-            const SVec3 at = actor->GetOrigin();
-            std::printf("%u %s%s team=%d hp=%.0f/%.0f at=%.0f,%.0f,%.0f yaw=%.2f node=%s frozen=%d\n", frame,
-                        actor->GetCharacter().c_str(), actor == player ? "*" : "", actor->GetTeam(),
-                        actor->GetHealth(), actor->GetMaxHealth(), at.x, at.y, at.z, actor->GetAngles().z,
-                        Node(actor), int(actor->IsFrozen()));
-        }
     }
 
     SCourseWatch m_watch;
