@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NodeTestSupport.h"
+#include "actors/ActorPlayerControl.h"
 #include "actors/ActorTestSupport.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -233,7 +234,40 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         EXPECT_TRUE(ActorHasLeader(m_pHero));
         EXPECT_FLOAT_EQ(Spent(m_pHero), 3.0f);
         EXPECT_FLOAT_EQ(Spent(possessor), 5.0f);
+        // Two heroes keep their bodies and their side.
+        EXPECT_EQ(m_pHero->GetPossessionPartner(), 0u);
+        EXPECT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamHero));
         m_pHero->SetOwner(0);
+    }
+    // A foe whose owner is the player's hero swaps bodies with her: the player steers the
+    // foe on the heroes' side, her body goes to the foes' side in the game's hands.
+    {
+        CActor* foe = Spawn({{"character", "grub_scout"}, {"team", "enemy"}});
+        ASSERT_NE(foe, nullptr);
+        Stand(foe, {60.0f, -460.0f, 0.0f});
+        SetActorLeader(nullptr, m_pHero);
+        m_pHero->SetPlayerSlot(0);
+        SetPlayerActor(0, m_pHero->GetHandle());
+        ASSERT_EQ(GetPlayerActor(0), m_pHero->GetHandle());
+        foe->SetOwner(m_pHero->GetHandle());
+        CTestNode node("<FightMove Name='t'><trigger name='p' type='ce_possession' time='0.1'/></FightMove>");
+        Fire(node, foe, foe);
+        EXPECT_EQ(GetPlayerActor(0), foe->GetHandle());
+        EXPECT_EQ(foe->GetTeam(), int32_t(kFlagTeamHero));
+        EXPECT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamEnemy));
+        EXPECT_TRUE(m_pHero->IsAiControlled());
+        EXPECT_EQ(m_pHero->GetPossessionPartner(), foe->GetHandle());
+        EXPECT_EQ(foe->GetPossessionPartner(), m_pHero->GetHandle());
+        // The foe follows its leader now: a second possession does nothing.
+        Fire(node, foe, foe);
+        EXPECT_EQ(GetPlayerActor(0), foe->GetHandle());
+        // The swap back gives her body back.
+        ASSERT_TRUE(foe->SwapPossession(nullptr));
+        EXPECT_EQ(GetPlayerActor(0), m_pHero->GetHandle());
+        EXPECT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamHero));
+        SetPlayerActor(0, 0);
+        m_pHero->SetPlayerSlot(-1);
+        m_pHero->SetAiControlled(false);
     }
 
     // The beam loop sound stops on a "setbeam" "false" and when the actor leaves the node

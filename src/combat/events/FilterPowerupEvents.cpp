@@ -598,6 +598,9 @@ void CCEPossession::Execute(CActor*, CActor* sponsor)
     CActor* possessor = AsActor(GetEntity(sponsor->GetOwner()));
     if (!possessor || ActorHasLeader(possessor) || !IsEntityAlive(possessor)) return;
     SetActorLeader(possessor, sponsor);
+    // Between a player's hero and a foe the two swap bodies: the player steers the sponsor.
+    // Two actors of one side keep their bodies (SwapPossession refuses them).
+    possessor->SwapPossession(sponsor);
     if (CCombatNode* node = GetOwner())
     {
         node->FireTaggedEvent(m_uVictimTag, sponsor, possessor);
