@@ -65,7 +65,7 @@ std::string ReviewRows()
 class ScreensMoreRoadGameTest : public StartingGameTest
 {
   protected:
-    void PlayRoad()
+    void PlayRoad(const char* road = "screens_more.txt")
     {
         bool open = false;
         const auto look = [&](uint32_t frame)
@@ -73,6 +73,8 @@ class ScreensMoreRoadGameTest : public StartingGameTest
             const CPopupDialog& popup = GetPopupDialog();
             const std::string live = GetMenuMgr().GetLiveMenuName();
             if (m_menus.empty() || m_menus.back().second != live) m_menus.emplace_back(frame, live);
+            const std::string zone = PlayingZone();
+            if (m_zones.empty() || m_zones.back().second != zone) m_zones.emplace_back(frame, zone);
             const bool changed = open && popup.IsOpen() &&
                                  (m_dialogs.back().m_text != popup.GetText() ||
                                   m_dialogs.back().m_iLayer != popup.GetLayer());
@@ -96,7 +98,8 @@ class ScreensMoreRoadGameTest : public StartingGameTest
                 open = true;
             }
             for (const char* name :
-                 {"device", "data_difficulty", "data_gametype", "data_matchtype", "data_mapname", "data_maxplayers"})
+                 {"device", "data_difficulty", "data_gametype", "data_matchtype", "data_mapname", "data_maxplayers",
+                  "object_name", "object_desc", "label_option03", "tab01_label", "tab02_label", "desc"})
             {
                 const std::string text = ItemText(name);
                 std::string& last = m_lastText[name];
@@ -104,7 +107,7 @@ class ScreensMoreRoadGameTest : public StartingGameTest
                 last = text;
                 if (!text.empty()) m_texts.push_back(live + " " + name + "=" + text);
             }
-            if (live == "review")
+            if (live == "review" || live == "sparhall")
             {
                 const int32_t tab = GetMenuMgr().GetLiveMenu()->GetCurrentMode();
                 const std::string rows = ReviewRows();
@@ -112,7 +115,7 @@ class ScreensMoreRoadGameTest : public StartingGameTest
                 m_reviewTabs[tab] = rows;
             }
         };
-        ASSERT_TRUE(PlayWholeRoad(*this, "screens_more.txt", look));
+        ASSERT_TRUE(PlayWholeRoad(*this, road, look));
     }
 
     // What the road met, for a failure's message.
@@ -121,6 +124,8 @@ class ScreensMoreRoadGameTest : public StartingGameTest
         std::string seen;
         for (const auto& [frame, menu] : m_menus)
             seen += std::to_string(frame) + " menu " + menu + "\n";
+        for (const auto& [frame, zone] : m_zones)
+            seen += std::to_string(frame) + " zone " + zone + "\n";
         for (const SDialog& d : m_dialogs)
         {
             seen += std::to_string(d.m_uOpened) + ".." + std::to_string(d.m_uClosed) + " layer " +
@@ -156,7 +161,7 @@ class ScreensMoreRoadGameTest : public StartingGameTest
         return 0;
     }
 
-    std::vector<std::pair<uint32_t, std::string>> m_menus;
+    std::vector<std::pair<uint32_t, std::string>> m_menus, m_zones;
     std::vector<SDialog> m_dialogs;
     std::vector<std::string> m_texts;
     std::map<std::string, std::string> m_lastText;
@@ -277,4 +282,65 @@ TEST_F(ScreensMoreRoadGameTest, TheHostsOptionsTheDeviceAndTheGalleryPlayAsThePl
     const uint32_t rolled = MenuFrame("review", credits);
     EXPECT_GT(rolled, credits + 20 * 120) << seen;
     EXPECT_NE(MenuFrame("main", rolled), 0u) << seen;
+}
+
+TEST_F(ScreensMoreRoadGameTest, TheTrainingRoomsLockedCourseOpensAndThePauseMenuEndsTheCourse)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad("screens_more2.txt"));
+    const std::string seen = Seen();
+    if (std::getenv("QZT_SCREENS_LOG")) std::fputs(seen.c_str(), stdout);
+
+    // The locked course asked for: the word that it is locked, no choice in it, over the
+    // room; then the unlock's question, after which every row of the list is open.
+    const uint32_t room = MenuFrame("sparhall");
+    ASSERT_NE(room, 0u) << seen;
+    const SDialog* locked = Dialog(Text(725));
+    ASSERT_NE(locked, nullptr) << seen;
+    EXPECT_EQ(locked->m_menu, "sparhall");
+    EXPECT_TRUE(locked->m_options.empty());
+    EXPECT_NE(locked->m_uClosed, 0u) << seen;
+    const SDialog* cheat = Dialog(Text(11043));
+    ASSERT_NE(cheat, nullptr) << seen;
+    EXPECT_EQ(cheat->m_menu, "sparhall");
+    EXPECT_GT(cheat->m_uOpened, locked->m_uClosed);
+    ASSERT_EQ(m_firstReviewTabs.size(), 1u) << seen;
+    const std::string before = m_firstReviewTabs.begin()->second, after = m_reviewTabs.begin()->second;
+    EXPECT_NE(before.find("|-" + Text(3600) + "|"), std::string::npos) << seen;
+    EXPECT_EQ(before.find("Loud Devices"), std::string::npos) << seen;
+    EXPECT_EQ(after.find("|-"), std::string::npos) << seen;
+    EXPECT_NE(after.find("|Loud Devices|"), std::string::npos) << seen;
+
+    // The opened course plays in its yard; the pause menu there offers its end and shows the
+    // course on the objectives page.
+    uint32_t yard = 0;
+    for (const auto& [frame, zone] : m_zones)
+        if (zone == "demo_sim_arena" && frame > cheat->m_uClosed && !yard) yard = frame;
+    ASSERT_NE(yard, 0u) << seen;
+    const uint32_t pause = MenuFrame("pda", yard);
+    ASSERT_NE(pause, 0u) << seen;
+    const auto shown = [&](const std::string& line)
+    {
+        for (const std::string& t : m_texts)
+            if (t == line) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("pda label_option03=" + Text(640))) << seen;
+    EXPECT_TRUE(shown("pda object_name=Loud Devices")) << seen;
+    EXPECT_TRUE(shown("pda object_desc=" + Text(792))) << seen;
+    // Its end asked and answered yes: the room comes back, and leaving it the landing.
+    const SDialog* end = Dialog(Text(644));
+    ASSERT_NE(end, nullptr) << seen;
+    EXPECT_EQ(end->m_menu, "pda");
+    EXPECT_EQ(end->m_options, (std::vector<std::string>{Text(2027), Text(2026)}));
+    EXPECT_EQ(end->m_iChosen, 1);
+    const uint32_t again = MenuFrame("sparhall", pause);
+    ASSERT_NE(again, 0u) << seen;
+    EXPECT_LE(again, end->m_uClosed + 60) << seen;
+    bool results = false;
+    for (const std::string& t : m_texts)
+        results = results || t.rfind("sparhall desc=~11" + Text(657), 0) == 0;
+    EXPECT_TRUE(results) << seen;
+    ASSERT_FALSE(m_zones.empty());
+    EXPECT_EQ(m_zones.back().second, "demo_zone2") << seen;
+    EXPECT_GT(m_zones.back().first, again) << seen;
 }
