@@ -5,7 +5,10 @@
 // under it), back to the lobby; the search options' match type and back; the options'
 // device moved to the keyboard by the pad and back to the pad by the keyboard; the review
 // gallery's unlock sequences (their question, the locked rows opened on every tab), a movie
-// skipped by accept, and the credits left to roll to their end.
+// skipped by accept, and the credits left to roll to their end. And the training room
+// (screens_more2.txt): its locked course refused, the room's unlock sequence that opens it,
+// the course started, the pause menu's objectives of the course and its end asked and
+// answered, and the recall that has nowhere to go from the landing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -343,4 +346,13 @@ TEST_F(ScreensMoreRoadGameTest, TheTrainingRoomsLockedCourseOpensAndThePauseMenu
     ASSERT_FALSE(m_zones.empty());
     EXPECT_EQ(m_zones.back().second, "demo_zone2") << seen;
     EXPECT_GT(m_zones.back().first, again) << seen;
+    // In the landing the pause menu's recall has nowhere to go: its word, closed by accept,
+    // and back returns to play.
+    const SDialog* recall = Dialog(Text(1188));
+    ASSERT_NE(recall, nullptr) << seen;
+    EXPECT_EQ(recall->m_menu, "pda");
+    EXPECT_GT(recall->m_uOpened, m_zones.back().first);
+    EXPECT_TRUE(recall->m_options.empty());
+    EXPECT_NE(recall->m_uClosed, 0u) << seen;
+    EXPECT_EQ(m_menus.back().second, "") << seen;
 }
