@@ -52,11 +52,12 @@ std::string ItemText(const char* name)
     return item && item->IsTextItem() ? static_cast<const CMenuItemText*>(item)->GetText() : "";
 }
 
-// The review gallery's list on its tab: each row's text, "-" before a locked one.
-std::string ReviewRows()
+// The live menu's list (the gallery's tab, the training room's courses): each row's text
+// after "|", with "-" before a locked one.
+std::string ListRows()
 {
-    const CMenu* review = GetMenuMgr().GetLiveMenu();
-    const CMenuItem* item = review ? review->FindItem("list") : nullptr;
+    const CMenu* menu = GetMenuMgr().GetLiveMenu();
+    const CMenuItem* item = menu ? menu->FindItem("list") : nullptr;
     if (!item) return "";
     const CMenuItemList* list = static_cast<const CMenuItemList*>(item);
     std::string rows;
@@ -68,7 +69,7 @@ std::string ReviewRows()
 class ScreensMoreRoadGameTest : public StartingGameTest
 {
   protected:
-    void PlayRoad(const char* road = "screens_more.txt")
+    void PlayRoad(const char* road)
     {
         bool open = false;
         const auto look = [&](uint32_t frame)
@@ -78,9 +79,9 @@ class ScreensMoreRoadGameTest : public StartingGameTest
             if (m_menus.empty() || m_menus.back().second != live) m_menus.emplace_back(frame, live);
             const std::string zone = PlayingZone();
             if (m_zones.empty() || m_zones.back().second != zone) m_zones.emplace_back(frame, zone);
-            const bool changed = open && popup.IsOpen() &&
-                                 (m_dialogs.back().m_text != popup.GetText() ||
-                                  m_dialogs.back().m_iLayer != popup.GetLayer());
+            const bool changed =
+                open && popup.IsOpen() &&
+                (m_dialogs.back().m_text != popup.GetText() || m_dialogs.back().m_iLayer != popup.GetLayer());
             if (open && (!popup.IsOpen() || changed))
             {
                 m_dialogs.back().m_uClosed = frame;
@@ -100,9 +101,9 @@ class ScreensMoreRoadGameTest : public StartingGameTest
                 m_dialogs.push_back(d);
                 open = true;
             }
-            for (const char* name :
-                 {"device", "data_difficulty", "data_gametype", "data_matchtype", "data_mapname", "data_maxplayers",
-                  "object_name", "object_desc", "label_option03", "tab01_label", "tab02_label", "desc"})
+            for (const char* name : {"device", "data_difficulty", "data_gametype", "data_matchtype",
+                                     "data_mapname", "data_maxplayers", "object_name", "object_desc",
+                                     "label_option03", "tab01_label", "tab02_label", "desc"})
             {
                 const std::string text = ItemText(name);
                 std::string& last = m_lastText[name];
@@ -113,9 +114,9 @@ class ScreensMoreRoadGameTest : public StartingGameTest
             if (live == "review" || live == "sparhall")
             {
                 const int32_t tab = GetMenuMgr().GetLiveMenu()->GetCurrentMode();
-                const std::string rows = ReviewRows();
-                if (!m_reviewTabs.count(tab)) m_firstReviewTabs[tab] = rows;
-                m_reviewTabs[tab] = rows;
+                const std::string rows = ListRows();
+                if (!m_listTabs.count(tab)) m_firstListTabs[tab] = rows;
+                m_listTabs[tab] = rows;
             }
         };
         ASSERT_TRUE(PlayWholeRoad(*this, road, look));
@@ -139,8 +140,8 @@ class ScreensMoreRoadGameTest : public StartingGameTest
         }
         for (const std::string& t : m_texts)
             seen += t + "\n";
-        for (const auto& [tab, rows] : m_reviewTabs)
-            seen += "review " + std::to_string(tab) + " " + m_firstReviewTabs.at(tab) + " -> " + rows + "\n";
+        for (const auto& [tab, rows] : m_listTabs)
+            seen += "list " + std::to_string(tab) + " " + m_firstListTabs.at(tab) + " -> " + rows + "\n";
         return seen;
     }
 
@@ -168,13 +169,14 @@ class ScreensMoreRoadGameTest : public StartingGameTest
     std::vector<SDialog> m_dialogs;
     std::vector<std::string> m_texts;
     std::map<std::string, std::string> m_lastText;
-    std::map<int32_t, std::string> m_firstReviewTabs, m_reviewTabs;
+    // The list's rows by the menu's mode: as first seen and as last seen.
+    std::map<int32_t, std::string> m_firstListTabs, m_listTabs;
 };
 } // namespace
 
 TEST_F(ScreensMoreRoadGameTest, TheHostsOptionsTheDeviceAndTheGalleryPlayAsThePlayerAnswersThem)
 {
-    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    ASSERT_NO_FATAL_FAILURE(PlayRoad("screens_more.txt"));
     const std::string seen = Seen();
     if (std::getenv("QZT_SCREENS_LOG")) std::fputs(seen.c_str(), stdout);
 
@@ -261,17 +263,17 @@ TEST_F(ScreensMoreRoadGameTest, TheHostsOptionsTheDeviceAndTheGalleryPlayAsThePl
     ASSERT_NE(cheat, nullptr) << seen;
     EXPECT_EQ(cheat->m_menu, "review");
     EXPECT_EQ(cheat->m_iChosen, 0);
-    ASSERT_EQ(m_reviewTabs.size(), 3u) << seen;
-    for (const auto& [tab, rows] : m_firstReviewTabs)
+    ASSERT_EQ(m_listTabs.size(), 3u) << seen;
+    for (const auto& [tab, rows] : m_firstListTabs)
         EXPECT_NE(rows.find("|-"), std::string::npos) << tab << "\n" << seen;
-    EXPECT_NE(m_firstReviewTabs[0].find("|-" + Text(1175)), std::string::npos) << seen;
-    for (const auto& [tab, rows] : m_reviewTabs)
+    EXPECT_NE(m_firstListTabs[0].find("|-" + Text(1175)), std::string::npos) << seen;
+    for (const auto& [tab, rows] : m_listTabs)
     {
         EXPECT_EQ(rows.find("|-"), std::string::npos) << tab << "\n" << seen;
         EXPECT_EQ(rows.find(Text(1175)), std::string::npos) << tab << "\n" << seen;
     }
-    EXPECT_NE(m_reviewTabs[0].find("|Arrival"), std::string::npos) << seen;
-    EXPECT_NE(m_reviewTabs[1].find("Zephra Study"), std::string::npos) << seen;
+    EXPECT_NE(m_listTabs[0].find("|Arrival"), std::string::npos) << seen;
+    EXPECT_NE(m_listTabs[1].find("Zephra Study"), std::string::npos) << seen;
 
     // The movie: the accept two seconds in stops it at once and the gallery comes back.
     const uint32_t movie = MenuFrame("movie");
@@ -306,8 +308,8 @@ TEST_F(ScreensMoreRoadGameTest, TheTrainingRoomsLockedCourseOpensAndThePauseMenu
     ASSERT_NE(cheat, nullptr) << seen;
     EXPECT_EQ(cheat->m_menu, "sparhall");
     EXPECT_GT(cheat->m_uOpened, locked->m_uClosed);
-    ASSERT_EQ(m_firstReviewTabs.size(), 1u) << seen;
-    const std::string before = m_firstReviewTabs.begin()->second, after = m_reviewTabs.begin()->second;
+    ASSERT_EQ(m_firstListTabs.size(), 1u) << seen;
+    const std::string before = m_firstListTabs.begin()->second, after = m_listTabs.begin()->second;
     EXPECT_NE(before.find("|-" + Text(3600) + "|"), std::string::npos) << seen;
     EXPECT_EQ(before.find("Loud Devices"), std::string::npos) << seen;
     EXPECT_EQ(after.find("|-"), std::string::npos) << seen;
