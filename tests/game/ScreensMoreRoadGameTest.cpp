@@ -5,8 +5,9 @@
 // under it), back to the lobby; the search options' match type and back; the options'
 // device moved to the keyboard by the pad and back to the pad by the keyboard; the review
 // gallery's unlock sequences (their question, the locked rows opened on every tab), a movie
-// skipped by accept, and the credits left to roll to their end. And the training room
-// (screens_more2.txt): its locked course refused, the room's unlock sequence that opens it,
+// skipped by accept, and the credits left to roll to their end. And (screens_more2.txt)
+// the new game's opening movie, which an accept skips only past its skip time; the
+// training room: its locked course refused, the room's unlock sequence that opens it,
 // the course started, the pause menu's objectives of the course and its end asked and
 // answered, and the recall that has nowhere to go from the landing.
 #include <gtest/gtest.h>
@@ -294,6 +295,14 @@ TEST_F(ScreensMoreRoadGameTest, TheTrainingRoomsLockedCourseOpensAndThePauseMenu
     ASSERT_NO_FATAL_FAILURE(PlayRoad("screens_more2.txt"));
     const std::string seen = Seen();
     if (std::getenv("QZT_SCREENS_LOG")) std::fputs(seen.c_str(), stdout);
+
+    // The opening movie: the accept a second in (frame 2420) is too soon to skip it, the
+    // one past its skip time (frame 2610) ends it at once.
+    const uint32_t opening = MenuFrame("movie");
+    ASSERT_NE(opening, 0u) << seen;
+    const uint32_t played = MenuFrame("loading", opening);
+    EXPECT_GE(played, 2610u) << seen;
+    EXPECT_LE(played, 2616u) << seen;
 
     // The locked course asked for: the word that it is locked, no choice in it, over the
     // room; then the unlock's question, after which every row of the list is open.
