@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Command.h"
+#include "core/SafeFormat.h"
 #include "core/Text.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
@@ -83,6 +84,11 @@ bool ShowSharedChoice(const char* item)
     {
         const SChoice choices[] = {{Text(1239), "setCoopMode(1)"}, {Text(1240), "setCoopMode(0)"}};
         ShowChoice(1237, choices, 2, desc.m_uSubGameType == 1 ? 0 : 1);
+        // The question names the player who joins: on these screens that is the local
+        // player, the first; its number fills the text rather than a bare placeholder.
+        char title[256];
+        FormatDataText(title, Text(1237), "d", 1);
+        GetPopupDialog().SetText(title);
         return true;
     }
     if (std::strcmp(item, "text_mapname") == 0)
