@@ -62,9 +62,14 @@ template <class... A> void AppendText(Text512& out, uint32_t id, const char* exp
     Append(out, buffer);
 }
 
+// The name a player reads for a character: its display name, or its entry name when its
+// stats give none.
 const char* CharacterName(uint16_t character)
 {
-    const handle_str<0>* name = character ? GetCharacters().GetEntryName(int16_t(character)) : nullptr;
+    if (!character) return "";
+    const handle_str<0>* shown = GetCharacters().GetEntryCharacterName(int16_t(character));
+    if (shown && shown->c_str()[0]) return shown->c_str();
+    const handle_str<0>* name = GetCharacters().GetEntryName(int16_t(character));
     return name ? name->c_str() : "";
 }
 

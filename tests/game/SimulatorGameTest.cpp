@@ -110,6 +110,13 @@ TEST_F(SimulatorGameTest, LoadSimLoadsTheYardAndItsSpawnersBringEnemiesAtTheSpaw
     GetGameObject().GetMissionTimer(&remaining, &warning, nullptr);
     EXPECT_NEAR(warning, 0.15f * 90.0f, 0.01f);
     EXPECT_EQ(sim.GetCourseState().m_spawnPoints.m_iCount, 7);
+    // The scout that must fall is named as the player knows it.
+    EXPECT_NE(std::string(sim.GetObjectiveText()).find("Defeat Grub Scout"), std::string::npos)
+        << sim.GetObjectiveText();
+    bool scoutLine = false;
+    for (int32_t i = 0; i < 6; ++i)
+        scoutLine = scoutLine || (sim.GetObjectiveLine(i) && std::string(sim.GetObjectiveLine(i)).rfind("Grub Scout", 0) == 0);
+    EXPECT_TRUE(scoutLine);
 
     // Within a few seconds enemies come up at the spawn markers.
     EXPECT_EQ(CountLivingEnemies(), 0);
