@@ -4,7 +4,9 @@
 // level bought is given back for a point, which the automatic spending puts on the hero's
 // passive talent; the drop action puts that passive straight into the fourth power slot and
 // refuses a power not yet learned; on the equipment page the drop action uses the vest up,
-// which the zone's statistics count as the hero's item once the team is kept.
+// which the zone's statistics count as the hero's item once the team is kept. With the keyboard
+// and mouse given to the first player, clicks on the scroll arrows beside the skills list
+// scroll it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,9 +22,11 @@
 #include "game/map/Map.h"
 #include "game/map/ZoneStats.h"
 #include "ui/menus/List.h"
+#include "ui/menus/ListBox.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
+#include "input/Input.h"
 
 namespace
 {
@@ -33,6 +37,13 @@ CMenuTeam* LiveTeamMenu()
 {
     if (std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") != 0) return nullptr;
     return static_cast<CMenuTeam*>(GetMenuMgr().GetLiveMenu());
+}
+
+CMenuItemListBox* SkillList(CMenuTeam& menu)
+{
+    CMenuItem* item = menu.FindItem("skill_list");
+    CMenuItemList* list = item ? item->AsList() : nullptr;
+    return list ? list->AsListBox() : nullptr;
 }
 
 int32_t EquipmentRows(CMenuTeam& menu)
@@ -73,6 +84,10 @@ struct STeam6Seen
     int32_t m_iGearRowsBefore = -1, m_iGearRowsAfter = -1;
     float m_fItemsStatBefore = -1.0f, m_fItemsStatAfter = -1.0f;
     bool m_bLeft = false;  // the team menu was left in the fen
+    // The second visit, by keyboard and mouse: the skills list's first shown row and its
+    // selected row after each click on the scroll arrows.
+    bool m_bMouseVisit = false;
+    bool m_bScrolledDown = false, m_bScrolledBack = false;
 };
 
 class Team6RoadGameTest : public StartingGameTest
@@ -90,7 +105,8 @@ class Team6RoadGameTest : public StartingGameTest
             SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
             if (!inFen || !tavi) return;
             const uint32_t money = GetInventorySystem().GetMoney(0);
-            if (menu && !wasOpen)
+            if (menu && !wasOpen && m_seen.m_bLeft) m_seen.m_bMouseVisit = GetInput().IsMouseAssigned();
+            if (menu && !wasOpen && !m_seen.m_bLeft)
             {
                 m_seen.m_bFenMenu = true;
                 m_seen.m_uMoneyAtOpen = lastMoney = money;
@@ -99,7 +115,7 @@ class Team6RoadGameTest : public StartingGameTest
                 m_seen.m_slot3Before = tavi->GetPowerName(3);
                 m_seen.m_fItemsStatBefore = GetMap().GetZoneStats().GetPlayerStat(kItemsStat, 0);
             }
-            if (!menu && wasOpen)
+            if (!menu && wasOpen && !m_seen.m_bLeft)
             {
                 m_seen.m_bLeft = true;
                 m_seen.m_fItemsStatAfter = GetMap().GetZoneStats().GetPlayerStat(kItemsStat, 0);
@@ -131,8 +147,15 @@ class Team6RoadGameTest : public StartingGameTest
                 m_seen.m_slot2AfterRefusal = tavi->GetPowerName(2);
                 m_seen.m_slot3After = tavi->GetPowerName(3);
             }
-            if (mode == 4 && lastMode != 4) m_seen.m_iGearRowsBefore = EquipmentRows(*menu);
-            if (mode == 4) m_seen.m_iGearRowsAfter = EquipmentRows(*menu);
+            if (mode == 4 && lastMode != 4 && !m_seen.m_bLeft) m_seen.m_iGearRowsBefore = EquipmentRows(*menu);
+            if (mode == 4 && !m_seen.m_bLeft) m_seen.m_iGearRowsAfter = EquipmentRows(*menu);
+            if (m_seen.m_bMouseVisit && mode == 2)
+                if (CMenuItemListBox* skills = SkillList(*menu))
+                {
+                    if (skills->GetTop() == 1 && skills->GetSelectedIndex() == 2) m_seen.m_bScrolledDown = true;
+                    if (m_seen.m_bScrolledDown && skills->GetTop() == 0 && skills->GetSelectedIndex() == 2)
+                        m_seen.m_bScrolledBack = true;
+                }
             lastMode = mode;
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "screens_team5.txt", look));
@@ -180,7 +203,14 @@ TEST_F(Team6RoadGameTest, TheFensTeamMenuBuysALevelGivesItBackAssignsAPassiveAnd
     EXPECT_TRUE(m_seen.m_bLeft);
     EXPECT_EQ(m_seen.m_fItemsStatAfter, m_seen.m_fItemsStatBefore + 1.0f);
 
+    // By keyboard and mouse the skills list, its third row selected, scrolls one row down by a
+    // click on the arrow beside it and back up by the other, the selected row kept.
+    EXPECT_TRUE(m_seen.m_bMouseVisit);
+    EXPECT_TRUE(m_seen.m_bScrolledDown);
+    EXPECT_TRUE(m_seen.m_bScrolledBack);
+
     // The road plays on in the fen.
     EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
     EXPECT_EQ(PlayingZone(), "demo_fen");
 }
+

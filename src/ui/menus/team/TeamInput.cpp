@@ -138,8 +138,10 @@ void CMenuTeam::HandleInput()
     const uint32_t pressed = menus.PollMenuActions(0, -1);
     const uint32_t held = menus.GetMenuHeldActionsFor(-1);
 
-    // The scroll arrows beside a list box under the mouse.
-    if (CMenuItem* focus = GetFocusItem(); focus && (pressed & kActAccept) && GetInput().IsMouseAssigned())
+    // The scroll arrows beside a list box under the mouse. The arrows take no focus, so a
+    // click on one is no menu accept: the mouse's own click counts as well.
+    const bool clicked = (pressed & kActAccept) || (GetInput().GetMousePressedMask() & kActAccept);
+    if (CMenuItem* focus = GetFocusItem(); focus && clicked && GetInput().IsMouseAssigned())
     {
         CMenuItemList* list = focus->AsList();
         CMenuItemListBox* box = list ? list->AsListBox() : nullptr;
