@@ -6,7 +6,8 @@
 // refuses a power not yet learned; on the equipment page the drop action uses the vest up,
 // which the zone's statistics count as the hero's item once the team is kept. With the keyboard
 // and mouse given to the first player, clicks on the scroll arrows beside the skills list
-// scroll it.
+// scroll it. The hero choice's arrows beside the chosen hero's name, played by
+// screens_team6.txt in the demo zone by keyboard and mouse, step the stage's pads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,12 +22,13 @@
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/map/ZoneStats.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
 #include "ui/menus/List.h"
 #include "ui/menus/ListBox.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/team/MenuTeam.h"
-#include "input/Input.h"
 
 namespace
 {
@@ -214,3 +216,74 @@ TEST_F(Team6RoadGameTest, TheFensTeamMenuBuysALevelGivesItBackAssignsAPassiveAnd
     EXPECT_EQ(PlayingZone(), "demo_fen");
 }
 
+
+
+namespace
+{
+// What the stage road showed: the slots' heroes when the hero choice first opened, and the
+// heroes of the focused pad in the order each visit to the stage showed them.
+struct SStageSeen
+{
+    std::string m_slotsAtStage;
+    std::string m_pads[2];
+};
+
+std::string SlotHeroes()
+{
+    std::string slots;
+    for (int32_t slot = 0; slot < 4; ++slot)
+        slots += (slot ? "," : "") + std::string(GetGameObject().GetPlayerCharacter(slot).c_str());
+    return slots;
+}
+
+class TeamStageArrowsRoadGameTest : public StartingGameTest
+{
+  protected:
+    void PlayRoad()
+    {
+        int32_t visits = 0;
+        int32_t lastMode = -1;
+        std::string lastPad;
+        const auto look = [&](uint32_t)
+        {
+            CMenuTeam* menu = LiveTeamMenu();
+            const int32_t mode = menu ? menu->GetCurrentMode() : -1;
+            if (GetInput().IsMouseAssigned()) m_bMouse = true;
+            if (mode == 1 && lastMode != 1)
+            {
+                ++visits;
+                lastPad.clear();
+                if (visits == 1) m_seen.m_slotsAtStage = SlotHeroes();
+            }
+            lastMode = mode;
+            if (mode != 1 || visits > 2) return;
+            const SCharacterRecord* pad = menu->GetFocusedPadRecord();
+            const std::string name = pad ? pad->m_name.c_str() : "-";
+            std::string& pads = m_seen.m_pads[visits - 1];
+            if (name != lastPad) pads += (pads.empty() ? "" : " ") + name;
+            lastPad = name;
+        };
+        ASSERT_TRUE(PlayWholeRoad(*this, "screens_team6.txt", look));
+    }
+
+    SStageSeen m_seen;
+    bool m_bMouse = false;
+};
+} // namespace
+
+TEST_F(TeamStageArrowsRoadGameTest, TheArrowsBesideTheChosenHerosNameStepTheStagesPadsByMouse)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    EXPECT_TRUE(m_bMouse);
+    // Brannoc's and Sela's slots were emptied, so their pads stand free on the stage.
+    EXPECT_EQ(m_seen.m_slotsAtStage, "tavi,,,odo");
+    // From the first pad the left arrow steps to Sela and on to Brannoc, the right arrow back
+    // to Sela, past whom every pad is taken; she is chosen for her slot.
+    EXPECT_EQ(m_seen.m_pads[0], "tavi sela brannoc sela");
+    // For Brannoc's slot the left arrow steps past Sela's taken pad to his.
+    EXPECT_EQ(m_seen.m_pads[1], "sela brannoc");
+    // The team stands as it began and the road plays on in the demo zone.
+    EXPECT_EQ(SlotHeroes(), "tavi,brannoc,sela,odo");
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
+    EXPECT_EQ(PlayingZone(), "demo_zone");
+}
