@@ -287,6 +287,8 @@ const SRoad kRoads[] = {
     {"screens_team2.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_team3.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_team4.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda", "team"}, "demo_zone2"},
+    {"screens_team5.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda", "team"}, "demo_zone2"},
+    {"screens_team6.txt", {"demo_zone"}, "-", 1, {"main", "pda", "team"}, nullptr},
     {"screens_mouse.txt", {"demo_zone"}, "-", 1, {"eula", "main", "review", "pda", "team"}, nullptr},
     {"screens_hud.txt", {"demo_zone"}, "-", 2, {"start", "eula", "main", "options", "review", "movie", "pda"}, nullptr},
     {"fen_keep.txt",

@@ -33,6 +33,8 @@ namespace
 {
 // Player 0's controller reporting exactly actions 0, 1, 3 and 4 ends the online team flow.
 constexpr uint32_t kLeaveCombination = 27u;
+// The bit of the accept action (kActAccept) as the input queues a press.
+constexpr int32_t kAcceptBit = 4;
 
 #ifndef QZT_CHEAT_CHARACTER_A
 #define QZT_CHEAT_CHARACTER_A "sela"
@@ -130,6 +132,16 @@ void CMenuTeam::HandleInput()
         CMenuItem* target = FindNextFocus(step);
         if (target && target != GetFocusItem() && target->IsEnabled()) SetFocusItem(target);
     }
+    // The item under the mouse that takes the mouse (the stage's arrows) gets the focus, as
+    // the menus' own navigation gives it; a click on the focused one is an accept.
+    if (GetInput().IsMouseAssigned())
+        if (CMenuItem* under = FindItemUnderMouse(); under && under->IsEnabled())
+        {
+            if (under != GetFocusItem())
+                SetFocusItem(under);
+            else if (GetInput().GetMousePressedMask() & kActAccept)
+                GetInput().QueueActionPress(kAcceptBit);
+        }
     if (IsModeTransitionActive())
     {
         if (menus.PollMenuActions(0, -1)) FinishModeTransition();
@@ -138,8 +150,10 @@ void CMenuTeam::HandleInput()
     const uint32_t pressed = menus.PollMenuActions(0, -1);
     const uint32_t held = menus.GetMenuHeldActionsFor(-1);
 
-    // The scroll arrows beside a list box under the mouse.
-    if (CMenuItem* focus = GetFocusItem(); focus && (pressed & kActAccept) && GetInput().IsMouseAssigned())
+    // The scroll arrows beside a list box under the mouse. The arrows take no focus, so a
+    // click on one is no menu accept: the mouse's own click counts as well.
+    const bool clicked = (pressed & kActAccept) || (GetInput().GetMousePressedMask() & kActAccept);
+    if (CMenuItem* focus = GetFocusItem(); focus && clicked && GetInput().IsMouseAssigned())
     {
         CMenuItemList* list = focus->AsList();
         CMenuItemListBox* box = list ? list->AsListBox() : nullptr;
