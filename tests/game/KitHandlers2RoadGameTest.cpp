@@ -1,11 +1,15 @@
-// The trick stone road (kit_handlers2.txt) played in process from the start screen.
+// The trick stone road (kit_handlers2.txt) played in process from the start screen as
+// `--input` plays it: the stone's step that brings the guard grub to stand as a sparring
+// dummy, the trick stance's hover board that glides at a board's pace a little over the
+// ground, its kick that throws the dummy up into the air, the leap and the flying ram that
+// strikes the dummy down, the hop off the board when ATTACK is let go, the ram over empty
+// ground that lands into the stance, the spin that runs out, carries into a kick or leaps
+// out by what stays held, the board run into a wall that the lead pushes off and springs
+// away from, and the step off the board that ends the stance.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -17,8 +21,6 @@
 #include "game/GameFixture.h"
 #include "game/RoadPlay.h"
 #include "game/map/Map.h"
-#include "app/engine/InputContext.h"
-#include <vector>
 
 namespace
 {
@@ -27,83 +29,129 @@ class KitHandlers2RoadGameTest : public StartingGameTest
   protected:
     void PlayRoad()
     {
-        const bool trace = std::getenv("QZT_ROAD_TRACE") != nullptr;
-        std::string previous;
-        // Recording aid: QZT_ROAD_RECORD="CLOCK:x,y;x,y" steers the lead's stick from that
-        // clock through the points and prints the road lines it pressed.
-        std::vector<std::pair<float, float>> points;
-        int64_t from = -1;
-        size_t at = 0;
-        float lx = 0.0f, ly = 0.0f;
-        if (const char* rec = std::getenv("QZT_ROAD_RECORD"))
+        std::string previous, dummyPrevious;
+        const auto look = [&](uint32_t)
         {
-            from = std::atoll(rec);
-            for (const char* p = std::strchr(rec, ':'); p && *p; p = std::strchr(p + 1, ';'))
-            {
-                float x = 0, y = 0;
-                if (std::sscanf(p + 1, "%f,%f", &x, &y) == 2) points.push_back({x, y});
-            }
-        }
-        const auto look = [&](uint32_t frame, const Gap::Display::igInputScript& script)
-        {
-            const int64_t clock = script.getClock(frame);
-            if (from >= 0 && clock >= from && at < points.size() && clock % 3 == 0)
-                if (CActor* lead = GetActor(GetPlayerActor(0)))
-                {
-                    const SVec3 o = lead->GetOrigin();
-                    float dx = points[at].first - o.x, dy = points[at].second - o.y;
-                    if (std::hypot(dx, dy) < (at + 1 == points.size() ? 10.0f : 30.0f)) ++at;
-                    float nx = 0.0f, ny = 0.0f;
-                    if (at < points.size())
-                    {
-                        dx = points[at].first - o.x, dy = points[at].second - o.y;
-                        SVec3 f, r, u;
-                        GetCamera().GetAxes(f, r, u);
-                        const float fl = std::hypot(f.x, f.y), rl = std::hypot(r.x, r.y), dl = std::hypot(dx, dy);
-                        nx = (dx * r.x + dy * r.y) / (rl * dl);
-                        ny = (dx * f.x + dy * f.y) / (fl * dl);
-                        const float m = std::max(std::fabs(nx), std::fabs(ny));
-                        const float g = std::min(1.0f, dl / 60.0f + 0.35f) / m;
-                        nx = std::round(nx * g * 100.0f) / 100.0f;
-                        ny = std::round(ny * g * 100.0f) / 100.0f;
-                    }
-                    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
-                    if (nx != lx) { std::printf("ROAD %lld pad0 lx %g\n", (long long)clock + 1, nx); lx = nx; pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, nx); }
-                    if (ny != ly) { std::printf("ROAD %lld pad0 ly %g\n", (long long)clock + 1, ny); ly = ny; pad->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, ny); }
-                }
             CActor* lead = GetActor(GetPlayerActor(0));
             const CCombatNode* node = lead ? lead->GetCurrentNode() : nullptr;
             IWorld* world = GetWorld();
             if (!node || !world) return;
             const std::string move = node->GetName()->c_str();
+            m_handlers.insert(node->GetHandler());
+            m_moves.insert(move);
             const SVec3 o = lead->GetOrigin();
             const CActor* dummy = AsActor(world->FindEntityByName("grub_guard_1"));
-            if (trace && (frame % 20 == 0 || move != previous))
-                std::printf("f%u %s pos %.0f %.0f %.0f yaw %.2f v %.0f %.0f %.0f dummy %s %.1f\n", frame, move.c_str(),
-                            o.x, o.y, o.z, lead->GetAngles().z, lead->GetVelocity().x, lead->GetVelocity().y,
-                            lead->GetVelocity().z, dummy ? (dummy->GetCurrentNode() ? dummy->GetCurrentNode()->GetName()->c_str() : "?") : "-",
-                            dummy ? dummy->GetHealth() : -1.0f);
-            if (trace && ((move == "pain" && previous != move) || frame == 3100))
-                for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-                    if (const CActor* a = AsActor(world->GetEntityByIndex(slot)); a && a != lead && FlatDistance(a->GetOrigin(), o) < 700.0f)
-                        std::printf("  near %s at %.0f %.0f node %s\n", a->GetName().c_str(), a->GetOrigin().x, a->GetOrigin().y,
-                                    a->GetCurrentNode() ? a->GetCurrentNode()->GetName()->c_str() : "?");
-            if (trace && frame % 120 == 0)
-                for (const char* n : {"marsh_brute_1", "marsh_brute_2", "grub_pack_1", "grub_scout_1", "grub_guard_1"})
-                    if (const CActor* a = AsActor(world->FindEntityByName(n)))
-                        std::printf("  %s %.0f %.0f hp %.0f %s\n", n, a->GetOrigin().x, a->GetOrigin().y, a->GetHealth(),
-                                    a->GetCurrentNode() ? a->GetCurrentNode()->GetName()->c_str() : "?");
-            if (trace && frame == 2900)
-                std::printf("stone %p step %p mark %p\n", (void*)world->FindEntityByName("trick_stone"),
-                            (void*)world->FindEntityByName("trick_step"), (void*)world->FindEntityByName("trick_mark"));
+            const CCombatNode* dummyNode = dummy ? dummy->GetCurrentNode() : nullptr;
+            const std::string dummyMove = dummyNode ? dummyNode->GetName()->c_str() : "";
+            if (move == "kit2_stand" && previous != move && m_dummyAtStance.z < -1e8f && dummy)
+                m_dummyAtStance = dummy->GetOrigin();
+            if (move == "kit2_board")
+            {
+                const SVec3 v = lead->GetVelocity();
+                m_boardSpeedLow = std::min(m_boardSpeedLow, std::hypot(v.x, v.y));
+                m_boardSpeedHigh = std::max(m_boardSpeedHigh, std::hypot(v.x, v.y));
+                m_boardHeight = std::max(m_boardHeight, o.z);
+                if (dummy && previous != move && m_dummyBeforeKick < 0.0f) m_dummyBeforeKick = dummy->GetHealth();
+            }
+            if (dummyMove == "popupstart")
+            {
+                m_dummyHeight = std::max(m_dummyHeight, dummy->GetOrigin().z);
+                m_dummyAfterKick = dummy->GetHealth();
+            }
+            if (dummyPrevious == "popupstart" && dummyMove != dummyPrevious) m_dummyAfterPopup = dummyMove;
+            if (previous == "kit2_ram" && move == "kit2_ram_hit" && dummy) m_dummyAtRam = dummy->GetHealth();
+            if (m_moves.count("kit2_ram_hit") && (!dummy || dummy->GetHealth() <= 0.0f)) m_dummyDown = true;
+            if (previous == "kit2_board" && move != previous) m_afterBoard.insert(move);
+            if (previous == "kit2_ram" && move == "kit2_ram_land") m_ramLandHeight = o.z;
+            if (previous == "kit2_ram_land" && move == "kit2_stand") m_backFromRamLand = true;
+            if (previous == "kit2_spin" && move != previous) m_afterSpin.insert(move);
+            if (move == "kit2_spin")
+            {
+                if (previous != move) m_spinFrames = 0;
+                ++m_spinFrames;
+                if (m_spinFrames > m_longestSpin) m_longestSpin = m_spinFrames;
+            }
+            if (move == "kit2_wall_push" && previous != move) m_pushYaw = lead->GetAngles().z;
+            if (previous == "kit2_wall_push" && move == "kit2_wall_spring")
+            {
+                m_springYaw = lead->GetAngles().z;
+                m_springFrom = o;
+            }
+            if (previous == "kit2_wall_spring" && move != previous) m_springTo = o;
             previous = move;
+            dummyPrevious = dummyMove;
         };
         ASSERT_TRUE(PlayWholeRoad(*this, "kit_handlers2.txt", look));
     }
+    bool Ran(const char* handler) const { return m_handlers.count(GetCombatNodeHandler(handler)) != 0; }
+
+    std::set<const CCombatNodeHandler*> m_handlers;
+    std::set<std::string> m_moves, m_afterBoard, m_afterSpin;
+    uint32_t m_spinFrames = 0, m_longestSpin = 0;
+    float m_pushYaw = 10.0f, m_springYaw = 10.0f;
+    SVec3 m_springFrom{0.0f, 0.0f, -1e9f}, m_springTo{0.0f, 0.0f, -1e9f};
+    std::string m_dummyAfterPopup;
+    SVec3 m_dummyAtStance{0.0f, 0.0f, -1e9f};
+    float m_boardSpeedLow = 1e9f, m_boardSpeedHigh = 0.0f, m_boardHeight = -1e9f;
+    float m_dummyBeforeKick = -1.0f, m_dummyAfterKick = -1.0f, m_dummyHeight = -1e9f, m_dummyAtRam = -1.0f;
+    float m_ramLandHeight = -1e9f;
+    bool m_dummyDown = false, m_backFromRamLand = false;
 };
 } // namespace
 
-TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardAndRamsTheDummy)
+TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardKicksTheDummyUpRamsItDownAndStepsOff)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
+    EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+    for (const char* handler : {"ch_tavrin_surfing", "ch_jump", "ch_fly_charge", "ch_popup_attack", "ch_wall_lunge"})
+        EXPECT_TRUE(Ran(handler)) << handler;
+
+    // The stone's step brought the guard grub to stand east of the stone.
+    EXPECT_LT(FlatDistance(m_dummyAtStance, {400.0f, -925.0f, 0.0f}), 20.0f) << "the dummy never came to the stone";
+
+    // The board glides at its own pace of 200, held a little over the ground.
+    EXPECT_GT(m_boardSpeedLow, 180.0f);
+    EXPECT_LT(m_boardSpeedHigh, 220.0f) << "the board ran at a skate's pace";
+    EXPECT_GT(m_boardHeight, 15.0f) << "the board never rose off the ground";
+
+    // SMASH on the board kicks the dummy up into the air; it floats and comes down on its
+    // back.
+    ASSERT_GT(m_dummyBeforeKick, 0.0f);
+    EXPECT_LT(m_dummyAfterKick, m_dummyBeforeKick) << "the kick did not strike the dummy";
+    EXPECT_GT(m_dummyHeight, 20.0f) << "the dummy never rose";
+    EXPECT_EQ(m_dummyAfterPopup, "popupland");
+
+    // The ram from the leap strikes the dummy down and drops back.
+    EXPECT_GT(m_dummyAtRam, -1e8f);
+    EXPECT_TRUE(m_dummyDown) << "the ram did not strike the dummy down";
+
+    // ATTACK let go hops off the board, GUARD held steps off it into the lead's own idle.
+    EXPECT_TRUE(m_afterBoard.count("kit2_board_off"));
+    EXPECT_TRUE(m_afterBoard.count("kit2_board_kick"));
+    EXPECT_TRUE(m_afterBoard.count("idle"));
+
+    // The ram over empty ground comes down on it and lands into the stance, rather than
+    // hanging in the ram.
+    EXPECT_LT(m_ramLandHeight, 3.0f) << "the ram never came down on the ground";
+    EXPECT_TRUE(m_backFromRamLand);
+
+    // The spin tapped runs out into the stance after its 0.8 s; SMASH still held carries it
+    // into the kick and MOVE held leaps out of it.
+    EXPECT_TRUE(m_afterSpin.count("kit2_stand"));
+    EXPECT_TRUE(m_afterSpin.count("kit2_spin_kick"));
+    EXPECT_TRUE(m_afterSpin.count("kit2_leap"));
+    EXPECT_GE(m_longestSpin, 96u) << "the spin ran out before its 0.8 s";
+
+    // The board run head-on into the south wall pushes off it: the lead turns its back to
+    // the wall and springs away north.
+    EXPECT_LT(std::fabs(std::remainder(m_pushYaw + 1.5707964f, 6.2831853f)), 0.2f) << "the board met no wall";
+    EXPECT_LT(std::fabs(std::remainder(m_springYaw - 1.5707964f, 6.2831853f)), 0.2f)
+        << "the push did not turn the lead from the wall";
+    EXPECT_GT(m_springTo.y - m_springFrom.y, 100.0f) << "the lead never sprang off the wall";
+
+    // Stepped off the board, the lead has left the stance.
+    CActor* lead = GetActor(GetPlayerActor(0));
+    ASSERT_NE(lead, nullptr);
+    EXPECT_TRUE(InNode(lead, "idle"));
+    EXPECT_EQ(lead->FindNode("kit2_stand"), nullptr) << "the stance outlived the step off the board";
 }
