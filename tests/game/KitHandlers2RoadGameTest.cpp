@@ -2,7 +2,7 @@
 // `--input` plays it: the stone's step that brings the guard grub to stand as a sparring
 // dummy, the trick stance's hover board that glides at a board's pace a little over the
 // ground, its kick that throws the dummy up into the air, the leap and the flying ram that
-// strikes the dummy down, the hop off the board when ATTACK is let go, the ram over empty
+// strikes the dummy down (the kick and the ram a chain of finishers), the hop off the board when ATTACK is let go, the ram over empty
 // ground that lands into the stance, the spin that runs out, carries into a kick or leaps
 // out by what stays held, the board run into a wall that the lead pushes off and springs
 // away from, and the step off the board that ends the stance.
@@ -59,10 +59,10 @@ class KitHandlers2RoadGameTest : public StartingGameTest
                 m_dummyAfterKick = dummy->GetHealth();
             }
             if (dummyPrevious == "popupstart" && dummyMove != dummyPrevious) m_dummyAfterPopup = dummyMove;
-            if (previous == "kit2_ram" && move == "kit2_ram_hit" && dummy) m_dummyAtRam = dummy->GetHealth();
+            if (previous == "attackknockback2" && move == "kit2_ram_hit" && dummy) m_dummyAtRam = dummy->GetHealth();
             if (m_moves.count("kit2_ram_hit") && (!dummy || dummy->GetHealth() <= 0.0f)) m_dummyDown = true;
             if (previous == "kit2_board" && move != previous) m_afterBoard.insert(move);
-            if (previous == "kit2_ram" && move == "kit2_ram_land") m_ramLandHeight = o.z;
+            if (previous == "attackknockback2" && move == "kit2_ram_land") m_ramLandHeight = o.z;
             if (previous == "kit2_ram_land" && move == "kit2_stand") m_backFromRamLand = true;
             if (previous == "kit2_spin" && move != previous) m_afterSpin.insert(move);
             if (move == "kit2_spin")
@@ -78,6 +78,13 @@ class KitHandlers2RoadGameTest : public StartingGameTest
                 m_springFrom = o;
             }
             if (previous == "kit2_wall_spring" && move != previous) m_springTo = o;
+            // The special meter's rise over the board's kick and over the ram, both finishers.
+            const float meter = lead->GetSpecialMeter();
+            if (move == "popupattack2") m_meterAtKick = std::max(m_meterAtKick, meter - m_meterBefore);
+            else if (move == "attackknockback2" || move == "kit2_ram_hit")
+                m_meterAtRam = std::max(m_meterAtRam, meter - m_meterBefore);
+            else
+                m_meterBefore = meter;
             previous = move;
             dummyPrevious = dummyMove;
         };
@@ -94,7 +101,7 @@ class KitHandlers2RoadGameTest : public StartingGameTest
     SVec3 m_dummyAtStance{0.0f, 0.0f, -1e9f};
     float m_boardSpeedLow = 1e9f, m_boardSpeedHigh = 0.0f, m_boardHeight = -1e9f;
     float m_dummyBeforeKick = -1.0f, m_dummyAfterKick = -1.0f, m_dummyHeight = -1e9f, m_dummyAtRam = -1.0f;
-    float m_ramLandHeight = -1e9f;
+    float m_ramLandHeight = -1e9f, m_meterBefore = 0.0f, m_meterAtKick = 0.0f, m_meterAtRam = 0.0f;
     bool m_dummyDown = false, m_backFromRamLand = false;
 };
 } // namespace
@@ -125,9 +132,14 @@ TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardKicksTheDummyUpRamsItDownAn
     EXPECT_GT(m_dummyAtRam, -1e8f);
     EXPECT_TRUE(m_dummyDown) << "the ram did not strike the dummy down";
 
+    // Both are finishers: the kick starts the lead's chain of them, and the ram, the
+    // second in the chain, fills the special meter four times as much as a first one.
+    EXPECT_GT(m_meterAtKick, 0.0f);
+    EXPECT_GT(m_meterAtRam, 2.0f * m_meterAtKick) << "the ram did not follow the kick in a chain of finishers";
+
     // ATTACK let go hops off the board, GUARD held steps off it into the lead's own idle.
     EXPECT_TRUE(m_afterBoard.count("kit2_board_off"));
-    EXPECT_TRUE(m_afterBoard.count("kit2_board_kick"));
+    EXPECT_TRUE(m_afterBoard.count("popupattack2"));
     EXPECT_TRUE(m_afterBoard.count("idle"));
 
     // The ram over empty ground comes down on it and lands into the stance, rather than
