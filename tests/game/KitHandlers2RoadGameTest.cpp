@@ -59,7 +59,6 @@ class KitHandlers2RoadGameTest : public StartingGameTest
                 m_dummyAfterKick = dummy->GetHealth();
             }
             if (dummyPrevious == "popupstart" && dummyMove != dummyPrevious) m_dummyAfterPopup = dummyMove;
-            if (previous == "attackknockback2" && move == "kit2_ram_hit" && dummy) m_dummyAtRam = dummy->GetHealth();
             if (m_moves.count("kit2_ram_hit") && (!dummy || dummy->GetHealth() <= 0.0f)) m_dummyDown = true;
             if (previous == "kit2_board" && move != previous) m_afterBoard.insert(move);
             if (previous == "attackknockback2" && move == "kit2_ram_land") m_ramLandHeight = o.z;
@@ -100,7 +99,7 @@ class KitHandlers2RoadGameTest : public StartingGameTest
     std::string m_dummyAfterPopup;
     SVec3 m_dummyAtStance{0.0f, 0.0f, -1e9f};
     float m_boardSpeedLow = 1e9f, m_boardSpeedHigh = 0.0f, m_boardHeight = -1e9f;
-    float m_dummyBeforeKick = -1.0f, m_dummyAfterKick = -1.0f, m_dummyHeight = -1e9f, m_dummyAtRam = -1.0f;
+    float m_dummyBeforeKick = -1.0f, m_dummyAfterKick = -1.0f, m_dummyHeight = -1e9f;
     float m_ramLandHeight = -1e9f, m_meterBefore = 0.0f, m_meterAtKick = 0.0f, m_meterAtRam = 0.0f;
     bool m_dummyDown = false, m_backFromRamLand = false;
 };
@@ -129,7 +128,7 @@ TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardKicksTheDummyUpRamsItDownAn
     EXPECT_EQ(m_dummyAfterPopup, "popupland");
 
     // The ram from the leap strikes the dummy down and drops back.
-    EXPECT_GT(m_dummyAtRam, -1e8f);
+    EXPECT_TRUE(m_moves.count("kit2_ram_hit")) << "the ram never met the dummy";
     EXPECT_TRUE(m_dummyDown) << "the ram did not strike the dummy down";
 
     // Both are finishers: the kick starts the lead's chain of them, and the ram, the
