@@ -2,10 +2,11 @@
 // `--input` plays it: the stone's step that brings the guard grub to stand as a sparring
 // dummy, the trick stance's hover board that glides at a board's pace a little over the
 // ground, its kick that throws the dummy up into the air, the leap and the flying ram that
-// strikes the dummy down (the kick and the ram a chain of finishers), the hop off the board when ATTACK is let go, the ram over empty
-// ground that lands into the stance, the spin that runs out, carries into a kick or leaps
-// out by what stays held, the board run into a wall that the lead pushes off and springs
-// away from, and the step off the board that ends the stance.
+// strikes the dummy down (the kick and the ram a chain of finishers), the hop off the board
+// when ATTACK is let go, the ram over empty ground that lands into the stance, the spin that
+// runs out, carries into a kick or leaps out by what stays held, the board run into a wall
+// that the lead pushes off and springs away from, the cannonball that the wall throws back,
+// and the step off the board that ends the stance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,14 @@ class KitHandlers2RoadGameTest : public StartingGameTest
                 m_springFrom = o;
             }
             if (previous == "kit2_wall_spring" && move != previous) m_springTo = o;
+            if (move == "kit2_cannonball")
+            {
+                const SVec3 v = lead->GetVelocity();
+                m_cannonSpeed = std::max(m_cannonSpeed, std::hypot(v.x, v.y));
+                m_cannonHeading = std::atan2(v.y, v.x);
+            }
+            if (previous == "kit2_cannonball" && move == "kit2_cannon_bounce")
+                m_cannonBack = std::atan2(lead->GetVelocity().y, lead->GetVelocity().x);
             // The special meter's rise over the board's kick and over the ram, both finishers.
             const float meter = lead->GetSpecialMeter();
             if (move == "popupattack2") m_meterAtKick = std::max(m_meterAtKick, meter - m_meterBefore);
@@ -94,7 +103,7 @@ class KitHandlers2RoadGameTest : public StartingGameTest
     std::set<const CCombatNodeHandler*> m_handlers;
     std::set<std::string> m_moves, m_afterBoard, m_afterSpin;
     uint32_t m_spinFrames = 0, m_longestSpin = 0;
-    float m_pushYaw = 10.0f, m_springYaw = 10.0f;
+    float m_pushYaw = 10.0f, m_springYaw = 10.0f, m_cannonSpeed = 0.0f, m_cannonHeading = 0.0f, m_cannonBack = 10.0f;
     SVec3 m_springFrom{0.0f, 0.0f, -1e9f}, m_springTo{0.0f, 0.0f, -1e9f};
     std::string m_dummyAfterPopup;
     SVec3 m_dummyAtStance{0.0f, 0.0f, -1e9f};
@@ -109,7 +118,8 @@ TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardKicksTheDummyUpRamsItDownAn
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
-    for (const char* handler : {"ch_tavrin_surfing", "ch_jump", "ch_fly_charge", "ch_popup_attack", "ch_wall_lunge"})
+    for (const char* handler : {"ch_tavrin_surfing", "ch_jump", "ch_fly_charge", "ch_popup_attack", "ch_wall_lunge",
+                                "ch_fastball"})
         EXPECT_TRUE(Ran(handler)) << handler;
 
     // The stone's step brought the guard grub to stand east of the stone.
@@ -159,6 +169,11 @@ TEST_F(KitHandlers2RoadGameTest, TheLeadRidesTheBoardKicksTheDummyUpRamsItDownAn
     EXPECT_LT(std::fabs(std::remainder(m_springYaw - 1.5707964f, 6.2831853f)), 0.2f)
         << "the push did not turn the lead from the wall";
     EXPECT_GT(m_springTo.y - m_springFrom.y, 100.0f) << "the lead never sprang off the wall";
+
+    // The cannonball flies fast at the wall, which throws it back.
+    EXPECT_GT(m_cannonSpeed, 550.0f);
+    EXPECT_GT(std::fabs(std::remainder(m_cannonBack - m_cannonHeading, 6.2831853f)), 2.5f)
+        << "the wall did not throw the cannonball back";
 
     // Stepped off the board, the lead has left the stance.
     CActor* lead = GetActor(GetPlayerActor(0));
