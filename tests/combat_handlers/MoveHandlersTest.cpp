@@ -386,6 +386,15 @@ TEST_F(MoveHandlersTest, TheFlyingRamEndsOnWallsAndActorsButNotCeilings)
     ram->OnTouch(m_pActor, other->GetHandle(), &wall);
     EXPECT_FLOAT_EQ(before - Energy(), 7.0f);
     EXPECT_EQ(Current(), "mv_hit");
+    // In the air the ram flies on; come down on the ground, which touches nothing, it
+    // ends there as on a touch of the floor.
+    Play("mv_flycharge");
+    Fly();
+    EXPECT_EQ(Choose("ch_fly_charge", Control()), "no");
+    Land();
+    m_pActor->SetVelocity({300.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Choose("ch_fly_charge", Control()), "=mv_land");
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().x, 0.0f);
 }
 
 TEST_F(MoveHandlersTest, TheBounceRollPushesArmsAndFollowsUp)

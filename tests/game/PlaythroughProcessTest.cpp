@@ -468,6 +468,7 @@ const SRoad kRoads[] = {
     {"kit_more.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"kit_held.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"kit_handlers.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
+    {"kit_handlers2.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"kit2.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
     {"yard.txt", {"demo_zone", "demo_zone2", "demo_fen", "demo_yard"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"screens_loading.txt",

@@ -250,7 +250,19 @@ void CCHFlyCharge::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* c
         return;
     if (CCombatNode* node = actor->GetChainedNode(next)) actor->ChangeNode(node, true, -1);
     actor->SetVelocity({0.0f, 0.0f, 0.0f});
-    actor->SetFlying(false);
+    actor->SetFlying(false, true);
+}
+
+// The floor never reaches OnTouch (the actor's physics takes it as support, not as a
+// contact), so a ram that comes down on it would hang in its node for good: landed, it
+// ends as a touch of the floor does.
+bool CCHFlyCharge::ChooseNextNode(CActor* actor, const SActorControl* control)
+{
+    if (!actor) return false;
+    if (IsAirborne(actor) || actor->IsFlying()) return CCombatNodeHandler::ChooseNextNode(actor, control);
+    actor->SetNextNode(actor->GetChainedNode(kChainSpecial));
+    actor->SetVelocity({0.0f, 0.0f, 0.0f});
+    return true;
 }
 
 // --- The bounce roll and dash.

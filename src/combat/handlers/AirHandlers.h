@@ -79,6 +79,7 @@ class CCHFlyCharge : public CCombatNodeHandler
   public:
     void OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params) override;
     void OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact) override;
+    bool ChooseNextNode(CActor* actor, const SActorControl* control) override;
 };
 
 class CCHBounceRoll : public CCombatNodeHandler
