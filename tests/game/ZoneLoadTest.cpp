@@ -282,7 +282,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "hermit_ward",
                                  "kit_stone",
                                  "kit_mark",
-                                 "kit_step"};
+                                 "kit_step",
+                                 "trick_stone",
+                                 "trick_mark",
+                                 "trick_step"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
