@@ -437,10 +437,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: nine visible arenas (the one for another platform takes no slot),
-    // twenty-nine courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 9);
-    ASSERT_EQ(sim.GetCourseCount(), 29);
+    // The demo's data: ten visible arenas (the one for another platform takes no slot),
+    // thirty courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 10);
+    ASSERT_EQ(sim.GetCourseCount(), 30);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
