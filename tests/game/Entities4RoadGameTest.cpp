@@ -13,7 +13,9 @@
 #include "entities/World.h"
 #include "entities/kinds/DoorEnt.h"
 #include "entities/kinds/HoldEnt.h"
+#include "entities/kinds/PowerTriggerEnt.h"
 #include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -37,6 +39,11 @@ class Entities4RoadGameTest : public StartingGameTest
                         door ? door->GetAngles().z : -9.0f,
                         hold ? int(static_cast<CHoldEntity*>(hold)->IsEnabled()) : -1,
                         hold ? static_cast<CHoldEntity*>(hold)->GetHolder() : 0u);
+            char text[128] = "";
+            if (CEntity* b = world->FindEntityByName("works_boulder"))
+                GetHud().GetMessageText(int32_t(static_cast<CPowerTriggerEntity*>(b)->GetMessageHandle()), text,
+                                        sizeof(text));
+            std::printf("   msgs=%u %s\n", GetHud().GetMessageCount(), text);
             for (int32_t i = 0; i < CWorld::kSlots; ++i)
                 if (CEntity* e = world->GetEntityByIndex(i))
                 {
