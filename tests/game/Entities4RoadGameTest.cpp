@@ -48,7 +48,7 @@ class Entities4RoadGameTest : public StartingGameTest
                 if (CEntity* e = world->GetEntityByIndex(i))
                 {
                     const std::string name = e->GetName().c_str();
-                    if (name.rfind("works_blade", 0) == 0 || std::string(e->GetTypeName()) == "pickupweaponent" ||
+                    if (name.rfind("works_blade", 0) == 0 || std::string(e->GetTypeName()) == "tileent" || std::string(e->GetTypeName()) == "pickupweaponent" ||
                         std::string(e->GetTypeName()) == "projectilethrownweaponent")
                         std::printf("   %s %s %.0f,%.0f,%.0f\n", name.c_str(), e->GetTypeName(), e->GetOrigin().x,
                                     e->GetOrigin().y, e->GetOrigin().z);
