@@ -1,10 +1,10 @@
 // The works walk (entities4.txt): Tavi's course in the training room's works yard. The door
 // she opens swings away from her side and shuts by itself; the bell plate's relay wakes the
 // hold about it, which takes her and lets her go as she steps out; the throwing blade she
-// throws leaves her hand with its model, breaks the first slab of the low wall, lies where
-// it ended as the blade's pickup, is taken up again, and thrown into the rubble brings the
-// next slab down though it never reached it; the boulder that takes great strength to move
-// tells her so and stops her.
+// throws from overhead (her box standing taller) leaves her hand with its model, breaks the
+// first slab of the low wall, lies where it ended as the blade's pickup, is taken up again,
+// and thrown into the rubble brings the next slab down though it never reached it; the
+// boulder that takes great strength to move tells her so and stops her.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +48,8 @@ class Entities4RoadGameTest : public StartingGameTest
         // pickups it came back as, the slabs.
         int32_t m_iBlade = -1, m_iTakenUp = 0, m_iThrows = 0;
         bool m_bWasArmed = false, m_bShotHadModel = false;
+        // Her box top standing idle, and at its highest in the throw.
+        float m_fIdleTop = 0.0f, m_fThrowTop = 0.0f, m_fTopAfterThrow = 0.0f;
         uint32_t m_uShot = 0;
         SVec3 m_shotLast = {};
         int32_t m_iShotsTurnedBack = 0;
@@ -103,6 +105,15 @@ class Entities4RoadGameTest : public StartingGameTest
             }
         }
 
+        const float top = lead->GetLocalBounds().m_vMax.z;
+        if (InNode(lead, "idle"))
+        {
+            if (p.m_fThrowTop > 0.0f)
+                p.m_fTopAfterThrow = top;
+            else
+                p.m_fIdleTop = top;
+        }
+        if (InNode(lead, "attack1")) p.m_fThrowTop = std::fmax(p.m_fThrowTop, top);
         const bool armed = p.m_iBlade >= 0 && lead->GetCurrentWeapon() == p.m_iBlade;
         if (armed && !p.m_bWasArmed) ++p.m_iTakenUp;
         p.m_bWasArmed = armed;
@@ -206,6 +217,10 @@ TEST_F(Entities4RoadGameTest, TheWorksYardsDoorHoldBladeSlabsAndBoulder)
     EXPECT_GE(p.m_iTakenUp, 2);
     EXPECT_EQ(p.m_iThrows, 2);
     EXPECT_TRUE(p.m_bShotHadModel);
+    // Thrown from overhead: her box stood 30 taller in the throw, and came down after it.
+    EXPECT_GT(p.m_fIdleTop, 0.0f);
+    EXPECT_NEAR(p.m_fThrowTop, p.m_fIdleTop + 30.0f, 0.01f);
+    EXPECT_NEAR(p.m_fTopAfterThrow, p.m_fIdleTop, 0.01f);
     EXPECT_EQ(p.m_iShotsTurnedBack, 2);
     EXPECT_TRUE(p.m_bFirstSlabBroke);
     EXPECT_TRUE(p.m_bRubbleAtFirst);
