@@ -4,7 +4,8 @@
 // throws from overhead (her box standing taller) leaves her hand with its model, breaks the
 // first slab of the low wall, lies where it ended as the blade's pickup, is taken up again,
 // and thrown into the rubble brings the next slab down though it never reached it; the
-// boulder that takes great strength to move tells her so and stops her.
+// boulder that takes great strength to move tells her so and stops her; the winch past it
+// is worked from its handle's length on her side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/HoldEnt.h"
+#include "entities/kinds/InteractEnt.h"
 #include "entities/kinds/PowerTriggerEnt.h"
 #include "ui/hud/Hud.h"
 
@@ -55,6 +57,9 @@ class Entities4RoadGameTest : public StartingGameTest
         int32_t m_iShotsTurnedBack = 0;
         bool m_bFirstSlabBroke = false, m_bRubbleAtFirst = false, m_bSecondSlabBroke = false;
         float m_fShotReachWhenSecondBroke = 1e9f;
+        // The winch: where she stood working it.
+        bool m_bWorkedWinch = false;
+        SVec3 m_winchStand = {};
         // The boulder: the message it showed and her nearest approach to its centre.
         std::string m_boulderText;
         float m_fBoulderNearest = 1e9f;
@@ -157,6 +162,14 @@ class Entities4RoadGameTest : public StartingGameTest
             p.m_fShotReachWhenSecondBroke = p.m_shotLast.x;
         }
 
+        if (auto* winch = static_cast<CInteractEntity*>(world->FindEntityByName("works_winch")))
+            if (const SInteractionRecord* r = winch->GetRecord();
+                r && r->m_uUser == lead->GetHandle() && InNode(lead, "lever_pull"))
+            {
+                p.m_bWorkedWinch = true;
+                p.m_winchStand = {at.x - winch->GetOrigin().x, at.y - winch->GetOrigin().y, 0.0f};
+            }
+
         if (auto* boulder = static_cast<CPowerTriggerEntity*>(world->FindEntityByName("works_boulder")))
         {
             char text[128] = "";
@@ -226,6 +239,13 @@ TEST_F(Entities4RoadGameTest, TheWorksYardsDoorHoldBladeSlabsAndBoulder)
     EXPECT_TRUE(p.m_bRubbleAtFirst);
     EXPECT_TRUE(p.m_bSecondSlabBroke);
     EXPECT_LT(p.m_fShotReachWhenSecondBroke, 110.0f);
+
+    // She worked the winch standing off it at its handle's length, on the slant line from it
+    // toward where she came up (south-west of it), not squared to an axis.
+    ASSERT_TRUE(p.m_bWorkedWinch);
+    EXPECT_NEAR(std::hypot(p.m_winchStand.x, p.m_winchStand.y), 40.0f, 3.0f);
+    EXPECT_LT(p.m_winchStand.x, -10.0f);
+    EXPECT_LT(p.m_winchStand.y, -10.0f);
 
     // The boulder told her it takes great strength, and its stone kept her off it.
     EXPECT_EQ(p.m_boulderText, "It takes great strength to move this.");
