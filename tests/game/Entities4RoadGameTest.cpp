@@ -1,11 +1,12 @@
-// The works walk (entities4.txt): Tavi's course in the training room's works yard. The door
-// she opens swings away from her side and shuts by itself; the bell plate's relay wakes the
-// hold about it, which takes her and lets her go as she steps out; the throwing blade she
-// throws from overhead (her box standing taller) leaves her hand with its model, breaks the
-// first slab of the low wall, lies where it ended as the blade's pickup, is taken up again,
-// and thrown into the rubble brings the next slab down though it never reached it; the
-// boulder that takes great strength to move tells her so and stops her; the winch past it
-// is worked from its handle's length on her side.
+// The works walk (entities4.txt): Tavi's course in the training room's works yard. The door,
+// latched until she treads the latch plate before it, swings away from her side as she
+// opens it and shuts by itself; the bell plate's relay wakes the hold about it, which takes
+// her and lets her go as she steps out; the throwing blade she throws from overhead (her
+// box standing taller) leaves her hand with its model, breaks the first slab of the low
+// wall, lies where it ended as the blade's pickup, is taken up again, and thrown into the
+// rubble brings the next slab down though it never reached it; the boulder that takes great
+// strength to move tells her so and stops her; the winch past it is worked from its
+// handle's length on her side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "RoadPlay.h"
 #include "actors/Actor.h"
 #include "characters/weapons/Weapons.h"
+#include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/HoldEnt.h"
@@ -39,6 +41,9 @@ class Entities4RoadGameTest : public StartingGameTest
         // The door: its closed yaw, the frame the lead used it from its front, the yaw it
         // opened to, and the frame it stood closed again with nobody using it.
         float m_fClosedYaw = 0.0f, m_fOpenYaw = 0.0f;
+        // Latched at the start; where she stood when the latch plate freed it.
+        bool m_bLatchedAtStart = false, m_bUnlatched = false;
+        SVec3 m_unlatchedAt = {};
         bool m_bHadDoor = false, m_bUsedFromFront = false, m_bWalkedThrough = false;
         uint32_t m_uOpenedAt = 0, m_uShutAt = 0;
         // The hold: disabled before the plate; the frame it woke and the frame it took her,
@@ -77,7 +82,18 @@ class Entities4RoadGameTest : public StartingGameTest
         if (CEntity* door = world->FindEntityByName("works_door"))
         {
             const float yaw = door->GetAngles().z;
-            if (!p.m_bHadDoor) p.m_fClosedYaw = yaw, p.m_bHadDoor = true;
+            const bool enabled = AsActionEntity(door)->IsEnabled();
+            if (!p.m_bHadDoor)
+            {
+                p.m_fClosedYaw = yaw;
+                p.m_bHadDoor = true;
+                p.m_bLatchedAtStart = !enabled;
+            }
+            if (enabled && !p.m_bUnlatched)
+            {
+                p.m_bUnlatched = true;
+                p.m_unlatchedAt = at;
+            }
             const bool closed = std::fabs(yaw - p.m_fClosedYaw) < 0.01f;
             const bool open = std::fabs(std::fabs(yaw - p.m_fClosedYaw) - kPi / 2.0f) < 0.01f;
             if (open && !p.m_uOpenedAt)
@@ -205,6 +221,10 @@ TEST_F(Entities4RoadGameTest, TheWorksYardsDoorHoldBladeSlabsAndBoulder)
     EXPECT_EQ(p.m_watch.m_course, "works_walk");
     EXPECT_EQ(p.m_watch.m_zone, "demo_sim_works");
 
+    // The door was latched until she trod the latch plate before it, whose script freed it.
+    EXPECT_TRUE(p.m_bLatchedAtStart);
+    ASSERT_TRUE(p.m_bUnlatched);
+    EXPECT_LT(std::fabs(p.m_unlatchedAt.y + 380.0f), 45.0f);
     // The door opened a quarter turn back from its closed yaw, away from her on its front
     // side; she walked through, and it shut by itself about three seconds after it opened.
     ASSERT_NE(p.m_uOpenedAt, 0u);
