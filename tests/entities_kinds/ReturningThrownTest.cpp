@@ -144,8 +144,8 @@ TEST_F(ReturningThrown, AThrownWeaponTurnsBackWhenItsRemovalComesThoughALifeTime
     LoadDefinitionsXml("<entity name=\"blade_pickup\" classname=\"pickupweaponent\" nogravity=\"true\"/>");
     for (const bool landsFirst : {true, false})
     {
-        auto* thrown = Spawn<CProjectileThrownWeaponEntity>("projectilethrownweaponent",
-                                                            "nogravity=\"true\" lifetime=\"5\"", {300, 0, 40});
+        auto* thrown = Spawn<CProjectileThrownWeaponEntity>(
+            "projectilethrownweaponent", "nogravity=\"true\" lifetime=\"5\"", {300, 0, 40});
         ASSERT_TRUE(thrown->IsRemovePending());
         thrown->SetThrownWeapon("blade_pickup", handle_str<3>(), 4, 1.0f, 0.0f, false);
         const uint32_t handle = thrown->GetHandle();

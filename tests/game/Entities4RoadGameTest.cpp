@@ -103,7 +103,8 @@ class Entities4RoadGameTest : public StartingGameTest
                 // Her side: the door faces north, she stands south of it.
                 p.m_bUsedFromFront = at.y < door->GetOrigin().y;
             }
-            if (p.m_uOpenedAt && !p.m_uShutAt && at.y > door->GetOrigin().y + 20.0f) p.m_bWalkedThrough = true;
+            if (p.m_uOpenedAt && !p.m_uShutAt && at.y > door->GetOrigin().y + 20.0f)
+                p.m_bWalkedThrough = true;
             if (p.m_uOpenedAt && !p.m_uShutAt && closed && !InNode(lead, "use_decide")) p.m_uShutAt = frame;
         }
 
