@@ -137,6 +137,52 @@ TEST_F(ReturningThrown, TheLandedWeaponKeepsItsModelAndFallsOutOfAVictim)
     }
 }
 
+// A thrown weapon with a life timer running: landing before its time turns it back at once,
+// and a removal set ahead turns it back only when it comes, where the weapon then lies.
+TEST_F(ReturningThrown, AThrownWeaponTurnsBackWhenItsRemovalComesThoughALifeTimerRuns)
+{
+    LoadDefinitionsXml("<entity name=\"blade_pickup\" classname=\"pickupweaponent\" nogravity=\"true\"/>");
+    for (const bool landsFirst : {true, false})
+    {
+        auto* thrown = Spawn<CProjectileThrownWeaponEntity>(
+            "projectilethrownweaponent", "nogravity=\"true\" lifetime=\"5\"", {300, 0, 40});
+        ASSERT_TRUE(thrown->IsRemovePending());
+        thrown->SetThrownWeapon("blade_pickup", handle_str<3>(), 4, 1.0f, 0.0f, false);
+        const uint32_t handle = thrown->GetHandle();
+        if (landsFirst)
+            thrown->Remove(nullptr, 0.0f, false);
+        else
+        {
+            thrown->Remove(nullptr, 0.5f, false);
+            EXPECT_EQ(thrown->GetSpawnedPickup(), 0u) << "turned back before its removal came";
+            thrown->SetOrigin({340, 0, 40});
+            RunFor(0.6f);
+            EXPECT_FALSE(IsEntityHandleValid(handle));
+        }
+        if (landsFirst)
+        {
+            auto* pickup = AsPickupWeapon(GetEntity(thrown->GetSpawnedPickup()));
+            ASSERT_NE(pickup, nullptr);
+            EXPECT_EQ(pickup->GetOrigin().x, 300.0f);
+            RunFor(0.02f);
+            EXPECT_FALSE(IsEntityHandleValid(handle));
+        }
+        // Exactly one pickup came back, where the weapon lay when it went.
+        int32_t pickups = 0;
+        float x = 0.0f;
+        for (int32_t i = 0; i < CWorld::kSlots; ++i)
+            if (CPickupWeaponEntity* p = AsPickupWeapon(GetWorld()->GetEntityByIndex(i)))
+            {
+                ++pickups;
+                x = p->GetOrigin().x;
+                p->Remove(nullptr, 0.0f, false);
+            }
+        EXPECT_EQ(pickups, 1) << landsFirst;
+        EXPECT_EQ(x, landsFirst ? 300.0f : 340.0f);
+        RunFor(0.02f);
+    }
+}
+
 // A shot without a lifetime whose step is already due when it is asked for another (as the
 // spawn event asks right after its keys gave it its speed and scheduled its first step) is
 // on its way, not at rest: it keeps its speed.

@@ -14,8 +14,10 @@ class CProjectileThrownWeaponEntity final : public CProjectileEntity
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "projectilethrownweaponent"; }
-    // Landing: the pickup comes back unless the weapon is used up.
+    // Landing: the pickup comes back unless the weapon is used up, when the removal comes
+    // (at once for a removal due now, else when its time is up).
     void Remove(CEntity* activator, float delay, bool skipAct) override;
+    void RemoveNow() override;
 
     // Run by the throwing combat event with the values of the weapon the actor carries.
     void SetThrownWeapon(const char* pickup, handle_str<3> style, int32_t weapon, float firstWear,
@@ -24,6 +26,9 @@ class CProjectileThrownWeaponEntity final : public CProjectileEntity
     uint32_t GetSpawnedPickup() const { return m_uSpawned; }
 
   private:
+    // The pickup spawned back (or the weapon used up), once.
+    void TurnBack();
+
     handle_str<3> m_pickup;
     handle_str<3> m_style;
     int32_t m_iWeapon = -1;
