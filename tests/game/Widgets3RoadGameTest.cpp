@@ -67,7 +67,8 @@ struct SDial
     std::string m_model;
     float m_fPhase = 0.0f, m_fAlpha = 1.0f;
     bool m_bHidden = false;
-    float m_fTurn = -1.0f; // where its model's animation stands, 0 to 1 (-1 without one)
+    float m_fTurn = -1.0f;     // where its model's animation stands, 0 to 1 (-1 without one)
+    float m_fTextAlpha = 1.0f; // the opacity the Lists text is drawn with
 };
 
 // What the road showed.
@@ -120,8 +121,13 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
         if (live == "widgets")
         {
             if (const CMenuItemModel* dial = Item<CMenuItemModel>("dial"))
+            {
+                float rgba[4] = {};
+                if (const CMenuItemText* lists = Item<CMenuItemText>("to_lists")) lists->GetDrawColor(rgba);
                 seen.m_dial.push_back({frame, dial->GetModelName(), dial->GetAnimPhase(),
-                                       dial->GetSceneAlpha(), dial->IsHidden(), AnimShare(dial->GetModel())});
+                                       dial->GetSceneAlpha(), dial->IsHidden(), AnimShare(dial->GetModel()),
+                                       rgba[3]});
+            }
             if (frame == kGridClick + 20)
                 if (const CMenuItemListBoxModels* heads = Item<CMenuItemListBoxModels>("heads"))
                 {
@@ -252,6 +258,11 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
                 hidden = hidden || d.m_bHidden;
             }
             EXPECT_TRUE(faded) << from;
+            // The Lists text fades with it, from fully drawn to nearly gone.
+            EXPECT_GT(closing.front().m_fTextAlpha, 0.9f) << from;
+            EXPECT_LT(closing.back().m_fTextAlpha, 0.2f) << from;
+            for (size_t i = 1; i < closing.size(); ++i)
+                EXPECT_LE(closing[i].m_fTextAlpha, closing[i - 1].m_fTextAlpha) << closing[i].m_uFrame;
             EXPECT_TRUE(hidden) << from;
         }
     }
