@@ -324,9 +324,10 @@ const SRoad kRoads[] = {
     {"screens_widgets.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda", "sparhall"}, nullptr},
     {"screens_widgets3.txt",
      {},
-     "main",
+     "campaign_lobby",
      1,
-     {"start", "eula", "main", "options", "options_controller", "widgets", "lists"},
+     {"start", "eula", "main", "options", "options_controller", "widgets", "lists", "campaign_lobby", "hero_list",
+      "region"},
      nullptr},
     {"screens_widgets2.txt",
      {},
@@ -471,9 +472,7 @@ const std::map<std::string, const char*> kNotOnASingleRoad = {
     {"online", "the online name screen: the main menu's online start opens the campaign lobby itself, and no demo "
                "menu or script opens this screen"},
     {"players_list", "the online pair"},
-    {"hero_list", "the online pair"},
     {"ng_main", "read in place of the main menu only with its package, which the demo lacks"},
-    {"region", "the online pair"},
     {"text_entry",
      "the keyboard for the player's online name, opened only by the online name screen (above); a team is named on "
      "myteam's own keys"},

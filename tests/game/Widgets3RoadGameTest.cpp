@@ -6,7 +6,7 @@
 // its head and the names of its summary lines, and a click on a row of its box list; the
 // return to the widgets screen with its focus, a closing that ends by itself though the
 // screen asks to close every frame, and the options' opening turned by back into a closing
-// to the main menu.
+// to the main menu; then the campaign lobby's heroes and its regions, alone.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,13 +25,14 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/MenuWidgets.h"
 #include "ui/menus/PopupDialog.h"
+#include "online/platform/SteamWrapper.h"
 
 namespace
 {
 // Frames of the road's presses.
 constexpr uint32_t kGridClick = 2910, kOnLists = 3100, kOnHeads = 3300, kOnListsAgain = 3500,
                    kListsClick = 3600, kOnCarousel = 3700, kBoxClick = 4110, kBackToWidgets = 4300,
-                   kCloseWidgets = 4600, kBackToOptions = 4900;
+                   kCloseWidgets = 4600, kBackToOptions = 4900, kHeroDown = 5900, kOnRegions = 6420;
 constexpr uint32_t kCarouselSteps[] = {3800, 3860, 3920, 3980};
 
 std::string Live()
@@ -87,6 +88,9 @@ struct SSeen
     bool m_bListsAsked = false; // a question came up over the lists
     std::string m_returnFocus;
     uint32_t m_uWidgetsClosed = 0, m_uMainBack = 0;
+    std::vector<std::string> m_heroRows; // the hero list's rows
+    int32_t m_iHeroPick = -1;            // its selection after down
+    int32_t m_iRegionRows = -1;          // the rows of the region list
 
     // The dial's records of the frames from..to.
     std::vector<SDial> DialBetween(uint32_t from, uint32_t to) const
@@ -143,6 +147,16 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
                 seen.m_returnFocus = focus ? focus->GetName() : "-";
             }
         }
+        if (live == "hero_list" && frame == kHeroDown + 20)
+            if (const CMenuItemListBox* box = Item<CMenuItemListBox>("text_list"))
+            {
+                for (int32_t i = 0; i < box->GetCount(); ++i)
+                    seen.m_heroRows.push_back(box->GetRowText(i) ? box->GetRowText(i) : "");
+                seen.m_iHeroPick = box->GetSelectedIndex();
+            }
+        if (live == "region" && frame == kOnRegions + 60)
+            if (const CMenuItemListBox* box = Item<CMenuItemListBox>("text_list"))
+                seen.m_iRegionRows = box->GetCount();
         if (live == "lists")
         {
             seen.m_bListsAsked = seen.m_bListsAsked || GetPopupDialog().IsOpen();
@@ -166,7 +180,18 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
             }
         }
     };
-    ASSERT_TRUE(PlayWholeRoad(*this, "screens_widgets3.txt", look));
+    {
+        Gap::Display::igInputScript script;
+        uint32_t frames = 0;
+        std::string why;
+        ASSERT_TRUE(LoadRoad("screens_widgets3.txt", script, frames, &why)) << why;
+        for (uint32_t frame = 0; frame < frames; ++frame)
+        {
+            GetSteamWrapper().RunCallbacks();
+            ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
+            look(frame);
+        }
+    }
 
     // The gamepad screen leads to the widgets and the lists, and back leads to the main menu.
     {
@@ -176,7 +201,7 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
         EXPECT_EQ(
             menus,
             "legal_ps2 start eula main options options_controller widgets lists widgets options_controller "
-            "options main ");
+            "options main campaign_lobby hero_list campaign_lobby region campaign_lobby ");
     }
 
     // A click on the head grid selects the cell under the pointer.
@@ -307,5 +332,14 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
             EXPECT_NE(state, "open");
         ASSERT_GT(seen.m_uMainBack, kBackToOptions);
         EXPECT_LT(seen.m_uMainBack, kBackToOptions + 120);
+    }
+    // The lobby's heroes: any hero first, then the four, and down picks the first hero; its
+    // regions: none, as the lobby offers none.
+    {
+        const std::vector<std::string> kHeroes = {"Any", "Tavi Marrow", "Brannoc the Grey", "Sela Vantry",
+                                                  "Odo Flint"};
+        EXPECT_EQ(seen.m_heroRows, kHeroes);
+        EXPECT_EQ(seen.m_iHeroPick, 1);
+        EXPECT_EQ(seen.m_iRegionRows, 0);
     }
 }
