@@ -187,6 +187,8 @@ TEST_F(Widgets3RoadGameTest, TheWidgetsAndListsScreensAnswerThePointerAndTheKeys
         ASSERT_TRUE(LoadRoad("screens_widgets3.txt", script, frames, &why)) << why;
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
+            // The platform's answers (the online lobby's) arrive before the frame, as the
+            // program's own loop delivers them.
             GetSteamWrapper().RunCallbacks();
             ASSERT_TRUE(PlayRoadFrame(*this, script, frame));
             look(frame);
