@@ -131,8 +131,9 @@ void CMenu::HandleInput()
     }
     else if (target == m_pFocus)
     {
-        // A click on the focused item is an accept press (list boxes take the mouse themselves).
-        if (!byStep && click) GetInput().QueueActionPress(kAcceptAction);
+        // A click on the focused item is an accept press, except on a list box, which takes
+        // the click itself: there it picks the row under the pointer and runs nothing.
+        if (!byStep && click && !target->AsListBox()) GetInput().QueueActionPress(kAcceptAction);
     }
     else if (!target->IsEnabled())
     {

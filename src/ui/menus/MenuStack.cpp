@@ -288,6 +288,7 @@ void CMenuMgr::BeginOpenTransition(CMenu* menu)
 {
     m_transition.m_uFlags = 0;
     m_transition.m_uState = 0;
+    m_uFlagsB &= uint8_t(~kLoadUnderWay);
     m_transition.m_uFadeKind = 0;
     if (menu->m_uFlagsA & CMenu::kFadeIn)
     {
@@ -351,6 +352,9 @@ void CMenuMgr::StartCloseLive(CMenu* menu)
         if (menu->m_uFlagsA & CMenu::kFadeOut) m_transition.m_uFadeKind = 2;
         menu->PlaySceneAnim(AnimName(g_pszCloseAnim), 2);
         m_transition.m_uState = 2;
+        // A close under way: further close requests wait for it instead of starting the
+        // close animation over (a screen that asks every frame would never finish).
+        m_uFlagsB |= kLoadUnderWay;
     }
     StartFadeOutIfDue();
     menu->StartClose();
@@ -726,9 +730,16 @@ uint32_t CMenuMgr::ReverseTransition()
             ReverseSceneAnim(segment, m_pLive);
     const uint32_t old = m_transition.m_uState;
     if (old == 1)
+    {
         m_transition.m_uState = 2;
+        m_uFlagsB |= kLoadUnderWay;
+    }
     else if (old == 2)
+    {
+        // Opening again: the menu may be closed later.
         m_transition.m_uState = 1;
+        m_uFlagsB &= uint8_t(~kLoadUnderWay);
+    }
     return old;
 }
 
