@@ -1,0 +1,94 @@
+// The third HUD road (screens_hud3.txt) played in the program from the start screen as
+// `--input` plays it: the demo zone's corner map beside the fight at the start, and the
+// landing, which has no map, answering the pause menu's hero frames option.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "core/data/Strings.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/Menu.h"
+#include "ui/menus/MenuItem.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+std::string TextOf(const CMenu* menu, const char* name)
+{
+    CMenuItem* item = menu ? menu->FindItem(name) : nullptr;
+    return item && item->IsTextItem() ? static_cast<CMenuItemText*>(item)->GetText() : "";
+}
+
+// The HUD messages showing the text.
+int32_t MessagesWithText(const CHud& hud, const std::string& text)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; const CHudMessage* message = hud.GetMessageAt(i); ++i)
+        if (text == message->text) ++n;
+    return n;
+}
+
+class Hud3RoadGameTest : public StartingGameTest
+{
+};
+} // namespace
+
+// In the demo zone the corner map shows the party's ground and its markers. The landing has
+// no map: nothing of a map is drawn there, and the pause menu's hero frames option, which
+// still steps its setting (small to full and back), says so each time it is pressed, in one
+// message the second press refreshes rather than a second one beside it.
+TEST_F(Hud3RoadGameTest, TheLandingWithoutAMapSaysSoWhenTheHeroFramesOptionIsPressed)
+{
+    const std::string noMap = GetStrings().Get(142);
+    ASSERT_EQ(noMap, "No map of this area");
+    int32_t mostDrawnInZone = 0, mostDrawnInLanding = 0;
+    bool landingHadData = false;
+    std::string labelBefore, labelAfterFirst, labelAfterSecond;
+    uint32_t modeBefore = 99, modeAfterFirst = 99, modeAfterSecond = 99;
+    int32_t shownAfterFirst = 0, mostShown = 0;
+    const auto look = [&](uint32_t frame)
+    {
+        CHud& hud = GetHud();
+        const std::string zone = PlayingZone();
+        const int32_t drawn = hud.GetAutoMap().GetDrawnGlyphCount();
+        if (zone == "demo_zone" && drawn > mostDrawnInZone) mostDrawnInZone = drawn;
+        if (zone != "demo_zone2") return;
+        if (drawn > mostDrawnInLanding) mostDrawnInLanding = drawn;
+        landingHadData = landingHadData || hud.HasAutoMapData();
+        const CMenu* live = GetMenuMgr().GetLiveMenu();
+        const bool pda = std::string(GetMenuMgr().GetLiveMenuName()) == "pda";
+        const int32_t shown = MessagesWithText(hud, noMap);
+        if (shown > mostShown) mostShown = shown;
+        // The option is pressed at frames 6540 and 6700.
+        if (pda && frame == 6530)
+        {
+            labelBefore = TextOf(live, "label_option04");
+            modeBefore = hud.GetAutoMapMode();
+        }
+        if (pda && frame == 6690)
+        {
+            labelAfterFirst = TextOf(live, "label_option04");
+            modeAfterFirst = hud.GetAutoMapMode();
+            shownAfterFirst = shown;
+        }
+        if (pda && frame == 6850)
+        {
+            labelAfterSecond = TextOf(live, "label_option04");
+            modeAfterSecond = hud.GetAutoMapMode();
+        }
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud3.txt", look));
+    EXPECT_GT(mostDrawnInZone, 0) << "the demo zone's corner map drew no marker";
+    EXPECT_FALSE(landingHadData);
+    EXPECT_EQ(mostDrawnInLanding, 0) << "a map was drawn in the landing, which has none";
+    EXPECT_EQ(modeBefore, 1u);
+    EXPECT_EQ(labelBefore, "Hero frames: small");
+    EXPECT_EQ(modeAfterFirst, 0u);
+    EXPECT_EQ(labelAfterFirst, "Hero frames: full");
+    EXPECT_EQ(shownAfterFirst, 1) << "the first press did not say that the landing has no map";
+    EXPECT_EQ(modeAfterSecond, 1u);
+    EXPECT_EQ(labelAfterSecond, "Hero frames: small");
+    EXPECT_EQ(mostShown, 1) << "the second press added a message instead of refreshing the first";
+}
