@@ -1,12 +1,16 @@
 // The third HUD road (screens_hud3.txt) played in the program from the start screen as
 // `--input` plays it: the demo zone's corner map beside the fight at the start, and the
-// landing, which has no map, answering the pause menu's hero frames option.
+// landing, which has no map, answering the pause menu's hero frames option. And the corner
+// map on the brawler road (powerups2.txt): the brawler's sense curse on the lead marks the
+// foes about him.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "entities/World.h"
 #include "core/data/Strings.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/Menu.h"
@@ -27,6 +31,28 @@ int32_t MessagesWithText(const CHud& hud, const std::string& text)
     int32_t n = 0;
     for (int32_t i = 0; const CHudMessage* message = hud.GetMessageAt(i); ++i)
         if (text == message->text) ++n;
+    return n;
+}
+
+// The glyphs of the kind the corner map drew last.
+int32_t DrawnGlyphs(const CHudAutoMap& map, uint16_t glyph)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < map.GetDrawnGlyphCount(); ++i)
+        if (map.GetDrawnGlyph(i)->glyph == glyph) ++n;
+    return n;
+}
+
+// The living foes of the zone.
+int32_t LivingFoes()
+{
+    constexpr int32_t kFoeTeam = 30;
+    IWorld* world = GetWorld();
+    int32_t n = 0;
+    for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        if (CActor* actor = AsActor(world->GetEntityByIndex(i));
+            actor && actor->GetTeam() == kFoeTeam && actor->GetHealth() > 0.0f)
+            ++n;
     return n;
 }
 
@@ -91,4 +117,35 @@ TEST_F(Hud3RoadGameTest, TheLandingWithoutAMapSaysSoWhenTheHeroFramesOptionIsPre
     EXPECT_EQ(modeAfterSecond, 1u);
     EXPECT_EQ(labelAfterSecond, "Hero frames: small");
     EXPECT_EQ(mostShown, 1) << "the second press added a message instead of refreshing the first";
+}
+
+// The brawler's curses on the lead who steps in beside it include a sense of foes for five
+// seconds: while it lasts the corner map marks the living foes around him with the sense
+// glyph (never more marks than foes live), and before it and once it has run out none.
+TEST_F(Hud3RoadGameTest, TheBrawlersSenseCurseMarksTheFoesOnTheCornerMap)
+{
+    constexpr uint16_t kSenseGlyph = CHudAutoMap::kGlyphSense;
+    uint32_t senseFrom = 0, senseTo = 0;
+    int32_t mostMarks = 0, marksWithoutSense = 0, marksOverFoes = 0;
+    const auto look = [&](uint32_t frame)
+    {
+        if (PlayingZone() != "demo_zone") return;
+        CHud& hud = GetHud();
+        const int32_t marks = DrawnGlyphs(hud.GetAutoMap(), kSenseGlyph);
+        if (hud.GetSenseMode())
+        {
+            if (!senseFrom) senseFrom = frame;
+            senseTo = frame;
+            if (marks > mostMarks) mostMarks = marks;
+            if (marks > LivingFoes()) ++marksOverFoes;
+        }
+        else if (marks > 0)
+            ++marksWithoutSense;
+    };
+    ASSERT_TRUE(PlayWholeRoad(*this, "powerups2.txt", look));
+    ASSERT_GT(senseFrom, 0u) << "the brawler's sense curse never reached the lead";
+    EXPECT_NEAR((senseTo - senseFrom) / 120.0f, 5.0f, 0.25f) << "the sense lasts its five seconds";
+    EXPECT_GE(mostMarks, 3) << "the corner map marked no foes while the lead sensed them";
+    EXPECT_EQ(marksOverFoes, 0) << "more sense marks than living foes";
+    EXPECT_EQ(marksWithoutSense, 0) << "sense marks without the sense";
 }
