@@ -2,9 +2,8 @@
 // `--input` plays it: the demo zone's corner map beside the fight at the start, the
 // landing, which has no map, answering the pause menu's hero frames option, and the
 // landing's watch bell, whose two camera magnets look down on the party from high over it
-// and then past it toward a far mark. And the corner
-// map on the brawler road (powerups2.txt): the brawler's sense curse on the lead marks the
-// foes about him.
+// and then past it toward a far mark. And the corner map on the brawler road
+// (powerups2.txt): the brawler's sense curse on the lead marks the foes about him.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,11 +13,11 @@
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
+#include "core/data/Strings.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
-#include "core/data/Strings.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
