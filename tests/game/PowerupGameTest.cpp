@@ -52,9 +52,10 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
     // and two more events own copies (the rage roar's battle cry and the orbit cast's), and
     // the brawler's hex its six copies and the freeze copy's own after-effect; its boons
-    // own 27 copies, five of them with a secondary of their own (the edge's bonus, the
-    // reckless opening, the threshold's fury, the venom's mark and the focus's rush).
-    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 7 + 27 + 5);
+    // own 28 copies (the sense of foes among them), five of them with a secondary of their
+    // own (the edge's bonus, the reckless opening, the threshold's fury, the venom's mark and
+    // the focus's rush).
+    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 7 + 28 + 5);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
