@@ -438,9 +438,9 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
 {
     CSimulator& sim = GetSimulator();
     // The demo's data: nine visible arenas (the one for another platform takes no slot),
-    // twenty-nine courses in file order.
+    // thirty courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 9);
-    ASSERT_EQ(sim.GetCourseCount(), 29);
+    ASSERT_EQ(sim.GetCourseCount(), 30);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
