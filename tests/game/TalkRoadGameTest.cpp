@@ -1,9 +1,10 @@
 // The crier's call (talk.txt) played in the program from the start screen as `--input` plays
 // it: the yard's crier calls out to Tavi in a voiced line that her answer cuts short, her
-// voiced question is carried out on the next update, the crier's second line runs its
-// script command (a HUD notice) and shows only the response that the conditions allow her,
-// and its last line, which has no response and no talk animation, sends the crier back to
-// its rest, ends the talk with the camera given back and wins the course.
+// voiced question is carried out on the next update, the crier's second line gestures, runs
+// its script command (a HUD notice), raises Tavi's hand and shows only the response that
+// the conditions allow her, and its last line, which has no response and no talk
+// animation, sends the crier back to its rest, ends the talk with the camera given back
+// and wins the course.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "app/TextPanePool.h"
 #include "entities/World.h"
 #include "fmodex/Fmod.h"
+#include "render/ActorMotion.h"
 #include "script/ConversationSystem.h"
 #include "script/conversation/ConversationFile.h"
 #include "ui/hud/Hud.h"
@@ -76,6 +78,12 @@ class TalkRoadGameTest : public StartingGameTest
             m_bDrillsLine = true;
             if (!responses.empty()) m_drillResponses = responses;
             if (crier && crier->GetLastAnimEnum() >= 188 && crier->GetLastAnimEnum() <= 190) m_bCrierTalked = true;
+            // Tavi, the talk's owner, raises her hand while the drills are read.
+            int16_t raised = -1;
+            CActor* tavi = GetActor(GetActivePlayerActor());
+            CModelActor* model = tavi ? tavi->GetModelActor() : nullptr;
+            if (model && model->FindAnim("menu_action", &raised) && tavi->GetCurrentMotion() == raised)
+                m_bHandRaised = true;
             SeekNotice();
         }
         else if (text.find("bows") != std::string::npos)
@@ -126,7 +134,7 @@ class TalkRoadGameTest : public StartingGameTest
     std::string m_talker, m_drillResponses;
     bool m_bCrierSeen = false, m_bTalked = false, m_bEnded = false, m_bActivatorIsLead = false;
     bool m_bCrierNamed = false, m_bDrillsLine = false, m_bCrierTalked = false, m_bNotice = false;
-    bool m_bBowLine = false, m_bEndPendingWhileActive = false;
+    bool m_bBowLine = false, m_bEndPendingWhileActive = false, m_bHandRaised = false;
     int32_t m_iCameraReturnsBefore = -1, m_iCameraReturnsAtBow = -1;
     int32_t m_iCrierAnimAtBow = -1, m_iCrierAnimAfter = -1;
 };
@@ -152,6 +160,7 @@ TEST_F(TalkRoadGameTest, TheCrierCallsTheDrillsInAVoicedTalkThatEndsWithTheCours
     EXPECT_TRUE(m_voices["crier_drills"].played);
     EXPECT_TRUE(m_bCrierTalked);
     EXPECT_TRUE(m_bNotice);
+    EXPECT_TRUE(m_bHandRaised);
     EXPECT_NE(m_drillResponses.find("Put me down for the feints."), std::string::npos) << m_drillResponses;
     EXPECT_EQ(m_drillResponses.find("Brannoc"), std::string::npos) << "her own name is excluded";
     EXPECT_EQ(m_drillResponses.find("rest drill"), std::string::npos) << "the plaque was never read";
