@@ -72,6 +72,8 @@ class TalkRoadGameTest : public StartingGameTest
         if (text.find("Hear, hear") != std::string::npos)
         {
             if (shown.find("Yard Crier") != std::string::npos) m_bCrierNamed = true;
+            // The yard's AI runs on through this talk, so nothing stills the crier's gesture.
+            if (crier && crier->GetLastAnimEnum() >= 188 && crier->GetLastAnimEnum() <= 190) m_bCrierCalled = true;
         }
         else if (text.find("Feints at noon") != std::string::npos)
         {
@@ -134,7 +136,7 @@ class TalkRoadGameTest : public StartingGameTest
     std::string m_talker, m_drillResponses;
     bool m_bCrierSeen = false, m_bTalked = false, m_bEnded = false, m_bActivatorIsLead = false;
     bool m_bCrierNamed = false, m_bDrillsLine = false, m_bCrierTalked = false, m_bNotice = false;
-    bool m_bBowLine = false, m_bEndPendingWhileActive = false, m_bHandRaised = false;
+    bool m_bBowLine = false, m_bEndPendingWhileActive = false, m_bHandRaised = false, m_bCrierCalled = false;
     int32_t m_iCameraReturnsBefore = -1, m_iCameraReturnsAtBow = -1;
     int32_t m_iCrierAnimAtBow = -1, m_iCrierAnimAfter = -1;
 };
@@ -148,6 +150,7 @@ TEST_F(TalkRoadGameTest, TheCrierCallsTheDrillsInAVoicedTalkThatEndsWithTheCours
     EXPECT_EQ(m_talker, "tavi");
     EXPECT_TRUE(m_bActivatorIsLead);
     EXPECT_TRUE(m_bCrierNamed);
+    EXPECT_TRUE(m_bCrierCalled);
     // The crier's call was cut short by her answer; her voiced question played and was
     // stopped when the choice it held was carried out.
     EXPECT_TRUE(m_voices["crier_call"].played);
