@@ -92,6 +92,7 @@ class TalkRoadGameTest : public StartingGameTest
         {
             m_bBowLine = true;
             if (talks.IsEndPending()) m_bEndPendingWhileActive = true;
+            if (shown.find("(The end.)") != std::string::npos) m_bTheEnd = true;
             if (m_iCameraReturnsAtBow < 0) m_iCameraReturnsAtBow = talks.GetCameraReturns();
             if (crier) m_iCrierAnimAtBow = crier->GetLastAnimEnum();
         }
@@ -136,7 +137,8 @@ class TalkRoadGameTest : public StartingGameTest
     std::string m_talker, m_drillResponses;
     bool m_bCrierSeen = false, m_bTalked = false, m_bEnded = false, m_bActivatorIsLead = false;
     bool m_bCrierNamed = false, m_bDrillsLine = false, m_bCrierTalked = false, m_bNotice = false;
-    bool m_bBowLine = false, m_bEndPendingWhileActive = false, m_bHandRaised = false, m_bCrierCalled = false;
+    bool m_bBowLine = false, m_bEndPendingWhileActive = false, m_bHandRaised = false, m_bCrierCalled = false,
+         m_bTheEnd = false;
     int32_t m_iCameraReturnsBefore = -1, m_iCameraReturnsAtBow = -1;
     int32_t m_iCrierAnimAtBow = -1, m_iCrierAnimAfter = -1;
 };
@@ -172,6 +174,7 @@ TEST_F(TalkRoadGameTest, TheCrierCallsTheDrillsInAVoicedTalkThatEndsWithTheCours
     ASSERT_TRUE(m_bBowLine);
     EXPECT_TRUE(m_voices["crier_bow"].played);
     EXPECT_TRUE(m_bEndPendingWhileActive);
+    EXPECT_TRUE(m_bTheEnd);
     EXPECT_GT(m_iCameraReturnsAtBow, m_iCameraReturnsBefore);
     EXPECT_EQ(m_iCrierAnimAtBow, 2);
     EXPECT_TRUE(m_bEnded);
