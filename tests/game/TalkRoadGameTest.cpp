@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 
 #include "GameFixture.h"
@@ -27,10 +26,10 @@
 
 namespace
 {
-// How one voice of the talk was heard: played, stopped by a caller, or still playing.
+// How one voice of the talk was heard: played, and stopped by a caller.
 struct SVoice
 {
-    bool played = false, stopped = false, playing = false;
+    bool played = false, stopped = false;
 };
 
 class TalkRoadGameTest : public StartingGameTest
@@ -110,7 +109,6 @@ class TalkRoadGameTest : public StartingGameTest
                 {
                     voice.played = true;
                     voice.stopped = voice.stopped || play.m_bStopped;
-                    voice.playing = play.m_bPlaying;
                 }
         }
     }
@@ -163,6 +161,7 @@ TEST_F(TalkRoadGameTest, TheCrierCallsTheDrillsInAVoicedTalkThatEndsWithTheCours
     // line's script command, and only the feints on her list.
     ASSERT_TRUE(m_bDrillsLine);
     EXPECT_TRUE(m_voices["crier_drills"].played);
+    EXPECT_TRUE(m_voices["crier_drills"].stopped) << "cut short by her choice";
     EXPECT_TRUE(m_bCrierTalked);
     EXPECT_TRUE(m_bNotice);
     EXPECT_TRUE(m_bHandRaised);
