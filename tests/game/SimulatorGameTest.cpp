@@ -445,9 +445,9 @@ TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariabl
 {
     CSimulator& sim = GetSimulator();
     // The demo's data: ten visible arenas (the one for another platform takes no slot),
-    // thirty-three courses in file order.
+    // thirty-four courses in file order.
     EXPECT_EQ(sim.GetArenaCount(), 10);
-    ASSERT_EQ(sim.GetCourseCount(), 33);
+    ASSERT_EQ(sim.GetCourseCount(), 34);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
