@@ -33,8 +33,6 @@ namespace
 {
 // Player 0's controller reporting exactly actions 0, 1, 3 and 4 ends the online team flow.
 constexpr uint32_t kLeaveCombination = 27u;
-// The bit of the accept action (kActAccept) as the input queues a press.
-constexpr int32_t kAcceptBit = 4;
 
 #ifndef QZT_CHEAT_CHARACTER_A
 #define QZT_CHEAT_CHARACTER_A "sela"
@@ -140,7 +138,7 @@ void CMenuTeam::HandleInput()
             if (under != GetFocusItem())
                 SetFocusItem(under);
             else if (GetInput().GetMousePressedMask() & kActAccept)
-                GetInput().QueueActionPress(kAcceptBit);
+                GetInput().QueueActionPress(kActAcceptIndex);
         }
     if (IsModeTransitionActive())
     {

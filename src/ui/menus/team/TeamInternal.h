@@ -14,7 +14,9 @@ struct SCharacterRecord;
 
 namespace TeamMenu
 {
-constexpr uint32_t kActAccept = 1u << 4;
+// The accept action's number (as the input queues a press) and its bit.
+constexpr int32_t kActAcceptIndex = 4;
+constexpr uint32_t kActAccept = 1u << kActAcceptIndex;
 constexpr uint32_t kActSmash = 1u << 5;
 constexpr uint32_t kActDrop = 1u << 7;
 constexpr uint32_t kActSubtract = 1u << 8;
