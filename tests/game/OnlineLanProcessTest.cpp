@@ -1324,3 +1324,103 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheLobbyFindsDropsRejoinsAndEnd
         }
     EXPECT_GE(common, 3);
 }
+
+namespace
+{
+// The menus of a copy's status lines in the order it showed them, each run of one menu
+// once.
+std::vector<std::string> MenuRoad(const CCopy& copy, size_t fromLine = 0)
+{
+    std::vector<std::string> road;
+    const std::vector<std::string> lines = copy.StatusLines();
+    for (size_t i = fromLine; i < lines.size(); ++i)
+    {
+        const std::string menu = Field(lines[i], "menu=");
+        if (road.empty() || road.back() != menu) road.push_back(menu);
+    }
+    return road;
+}
+
+// Whether the menus come in the road in this order (others may stand between them).
+bool InOrder(const std::vector<std::string>& road, std::initializer_list<const char*> menus)
+{
+    auto at = road.begin();
+    for (const char* menu : menus)
+    {
+        at = std::find(at, road.end(), menu);
+        if (at == road.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& road)
+{
+    std::string text;
+    for (const std::string& menu : road)
+        text += menu + " ";
+    return text;
+}
+} // namespace
+
+// The join pair of the playthrough roads, each copy from the start screen by its presses
+// alone: the joiner finds the host's game by the custom match and joins it; on the join
+// screen its ready mark is taken back by the "Leave" entry and by back, and neither takes
+// it out of the game; "Leave" without the mark does, for a games list with nothing left to
+// join; through the player game options' search it joins again. The host leaves with the
+// joiner in: the join screen loses the game and its notice takes the joiner to the main
+// menu. The host hosts again and the joiner's games list shows that game; the host leaves
+// it too, and the joiner's join of the game that is gone fails: it never reaches a join
+// screen and ends in the main menu outside any session.
+TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheJoinScreenLeavesReturnsLosesTheHostAndFailsToJoin)
+{
+    CCopy& host = m_copies[0];
+    CCopy& joiner = m_copies[1];
+    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan_join.host.txt", {});
+    usleep(1000000);
+    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan_join.join.txt", {});
+    const auto bothIn = [&] { return host.LastHas({" menu=host ", ":2 "}) && joiner.LastHas({" menu=join ", ":2 "}); };
+    ASSERT_TRUE(WaitFor(bothIn, 2 * kWaitSeconds)) << Both(host, joiner);
+    const size_t joined = joiner.StatusLines().size();
+    // Its own leave: the joiner is out of any session on the games list, the host holds
+    // itself alone.
+    ASSERT_TRUE(WaitFor(
+        [&] { return joiner.LastHas({" menu=games_list ", " online=0:0 "}) && host.LastHas({" menu=host ", ":1 "}); },
+        2 * kWaitSeconds))
+        << Both(host, joiner);
+    // The two presses that took the ready mark back kept it in: it stayed on the join
+    // screen, in the game, until the last "Leave" (more than ten seconds of presses).
+    const std::vector<std::string> lines = joiner.StatusLines();
+    int inGame = 0;
+    for (size_t i = joined; i < lines.size(); ++i)
+        inGame += lines[i].find(" menu=join ") != std::string::npos && lines[i].find(":2 ") != std::string::npos;
+    EXPECT_GE(inGame, 10) << joiner.Log();
+    ASSERT_TRUE(WaitFor(bothIn, 2 * kWaitSeconds)) << Both(host, joiner);
+
+    // The host leaves: the joiner's join screen has lost the game and shows the notice.
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=join ", " online=0:0 ", " popup=1 "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    EXPECT_TRUE(host.LastHas({" menu=game_options ", " online=0:0 "})) << Both(host, joiner);
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=main "}); }, 2 * kWaitSeconds)) << Both(host, joiner);
+    const size_t fromMain = joiner.StatusLines().size();
+
+    // The host's new game on the joiner's games list; the host leaves it, and the join of
+    // it fails: the joiner ends in the main menu without another join screen.
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=host ", ":1 "}) && joiner.LastHas({" menu=games_list "}); },
+                        2 * kWaitSeconds))
+        << Both(host, joiner);
+    ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=game_options ", " online=0:0 "}); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    ASSERT_TRUE(WaitFor([&] { return joiner.LastHas({" menu=main ", " online=0:0 "}); }, 2 * kWaitSeconds))
+        << Both(host, joiner);
+    const std::vector<std::string> last = MenuRoad(joiner, fromMain);
+    EXPECT_TRUE(InOrder(last, {"main", "campaign_lobby", "player_game_options", "games_list", "main"})) << Joined(last);
+    EXPECT_EQ(std::count(last.begin(), last.end(), "join"), 0) << Joined(last);
+
+    // The whole road: left, the games list had nothing to join until a new search.
+    const std::vector<std::string> road = MenuRoad(joiner);
+    EXPECT_TRUE(InOrder(road, {"campaign_lobby", "player_game_options", "games_list", "join", "games_list",
+                               "player_game_options", "games_list", "join", "main"}))
+        << Joined(road);
+}
