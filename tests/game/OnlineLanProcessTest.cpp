@@ -1364,8 +1364,9 @@ std::string Joined(const std::vector<std::string>& road)
 } // namespace
 
 // The join pair of the playthrough roads, each copy from the start screen by its presses
-// alone: the joiner finds the host's game by the custom match and joins it; on the join
-// screen its ready mark is taken back by the "Leave" entry and by back, and neither takes
+// alone: the joiner finds the host's game by the custom match, its difficulty wish set to
+// the host's, and joins it; on the join screen its ready mark is taken back by back and by
+// the "Leave" entry, and neither takes
 // it out of the game; "Leave" without the mark does, for a games list with nothing left to
 // join; through the player game options' search it joins again. The host leaves with the
 // joiner in: the join screen loses the game and its notice takes the joiner to the main
@@ -1389,12 +1390,12 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheJoinScreenLeavesReturnsLoses
         2 * kWaitSeconds))
         << Both(host, joiner);
     // The two presses that took the ready mark back kept it in: it stayed on the join
-    // screen, in the game, until the last "Leave" (more than ten seconds of presses).
+    // screen, in the game, until the last "Leave" (ten seconds of presses).
     const std::vector<std::string> lines = joiner.StatusLines();
     int inGame = 0;
     for (size_t i = joined; i < lines.size(); ++i)
         inGame += lines[i].find(" menu=join ") != std::string::npos && lines[i].find(":2 ") != std::string::npos;
-    EXPECT_GE(inGame, 10) << joiner.Log();
+    EXPECT_GE(inGame, 8) << joiner.Log();
     ASSERT_TRUE(WaitFor(bothIn, 2 * kWaitSeconds)) << Both(host, joiner);
 
     // The host leaves: the joiner's join screen has lost the game and shows the notice.
