@@ -52,8 +52,7 @@ class Actors4RoadGameTest : public StartingGameTest
         if (frame >= 2800 && frame < 3180 && !m_first.m_bFell) m_firstStates |= 1u << mouse.m_iState;
         if (frame >= 3180 && frame < 3510 && !m_second.m_bFell) m_secondStates |= 1u << mouse.m_iState;
 
-        // A click on the lever (frame 3910) walks her up to it; a short press on it once she
-        // stands there (frames 4040 to 4043) uses it.
+        // A click on the lever (frame 3910) walks her up to it; E (frame 4040) pulls it.
         CEntity* lever = world->FindEntityByName("gate_lever_1");
         CDoorEntity* gate = AsDoorEntity(world->FindEntityByName("causeway_gate"));
         if (frame == 3905 && gate) m_gateShutBefore = !gate->IsOpen();
@@ -73,13 +72,13 @@ class Actors4RoadGameTest : public StartingGameTest
         if (frame == 4480) m_orders[1] = ordered ? order : -1;
         if (frame == 4640) m_orders[2] = ordered ? order : -1;
 
-        // P held (frames 5000 to 5140) turns her to the pointer's ground point.
-        if (frame == 4995)
+        // P held (frames 5050 to 5190) turns her to the pointer's ground point.
+        if (frame == 5045)
         {
             m_yawBefore = hero->GetAngles().z;
             m_originBefore = hero->GetOrigin();
         }
-        if (frame == 5135)
+        if (frame == 5185)
         {
             const SVec3 pointer = PointerGround();
             m_facingBefore = Facing(m_yawBefore, m_originBefore, pointer);
@@ -147,9 +146,8 @@ TEST_F(Actors4RoadGameTest, TheMouseWalksTaviToBrutesAndTheLeverTheCallKeyOrders
     EXPECT_TRUE(m_second.m_bStruck);
     EXPECT_TRUE(m_second.m_bFell);
 
-    // A click on the lever walks her up to it, where she stops; a short press on it then
-    // uses it, though the mouse's steering has her on the move as it presses: the gate that
-    // stood shut sinks open.
+    // A click on the lever walks her up to it, where she stops; E pulls it there: the gate
+    // that stood shut sinks open.
     EXPECT_TRUE(m_walkedToLever);
     EXPECT_GT(m_leverFirst, 80.0f);
     EXPECT_LT(m_leverStood, 40.0f);
