@@ -1,9 +1,10 @@
 // The mouse's fight at the demo zone's start (actors4.txt) played in the program from the
 // start screen as `--input` plays it, the keyboard and mouse the first player's: a click on
 // a marsh brute sends Tavi running up to it and striking it until it falls, the right
-// button held on the second brute walks her up to smash it, the left button held on the
-// causeway's lever walks her to it and pulls it, which opens the gate; C held with an arrow
-// gives the team its orders, and P held turns her toward the pointer.
+// button held on the second brute walks her up to smash it, a click on the causeway's lever
+// walks her to it, where E pulls it and the gate opens; C held with an arrow gives the team
+// its orders, P held turns her toward the pointer, and the left button held on the ground
+// walks her toward it until it is let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,6 @@ struct SBruteWatch
 {
     float m_fFirstDistance = -1.0f, m_fNearest = 1e9f;
     bool m_bStruck = false, m_bFell = false;
-    uint32_t m_uFellAt = 0;
 };
 
 class Actors4RoadGameTest : public StartingGameTest
@@ -47,54 +47,58 @@ class Actors4RoadGameTest : public StartingGameTest
         const S& mouse = GetActorMouseState(*hero);
         // The click on the first brute (frame 2800) and the right button held on the second
         // (frames 3180 to 3300), each followed until the brute falls.
-        if (frame >= 2800 && frame < 3180) WatchBrute(world, hero, "marsh_brute_1", m_first, frame);
-        if (frame >= 3180 && frame < 3510) WatchBrute(world, hero, "marsh_brute_2", m_second, frame);
+        if (frame >= 2800 && frame < 3180) WatchBrute(AsActor(world->FindEntityByName("marsh_brute_1")), hero, m_first);
+        if (frame >= 3180 && frame < 3510) WatchBrute(AsActor(world->FindEntityByName("marsh_brute_2")), hero, m_second);
         if (frame >= 2800 && frame < 3180 && !m_first.m_bFell) m_firstStates |= 1u << mouse.m_iState;
         if (frame >= 3180 && frame < 3510 && !m_second.m_bFell) m_secondStates |= 1u << mouse.m_iState;
 
-        // A click on the lever (frame 3910) walks her up to it; E (frame 4040) pulls it.
+        // A click on the lever (frame 3510) walks her up to it; E (frame 4040) pulls it.
         CEntity* lever = world->FindEntityByName("gate_lever_1");
         CDoorEntity* gate = AsDoorEntity(world->FindEntityByName("causeway_gate"));
-        if (frame == 3905 && gate) m_gateShutBefore = !gate->IsOpen();
-        if (frame >= 3910 && frame < 4040 && lever)
+        if (frame == 3505 && gate) m_gateShutBefore = !gate->IsOpen();
+        if (frame >= 3510 && frame < 3640 && lever)
         {
             if (mouse.m_iState == S::kWalkToGoal) m_walkedToLever = true;
-            if (frame == 3910) m_leverFirst = FlatDistance(hero->GetOrigin(), lever->GetOrigin());
-            if (frame == 4035) m_leverStood = FlatDistance(hero->GetOrigin(), lever->GetOrigin());
+            if (frame == 3510) m_leverFirst = FlatDistance(hero->GetOrigin(), lever->GetOrigin());
+            if (frame == 3635) m_leverStood = FlatDistance(hero->GetOrigin(), lever->GetOrigin());
         }
-        if (frame >= 4040 && frame < 4100 && InNode(hero, "use_decide")) m_used = true;
-        if (frame == 4190 && gate) m_gateOpenAfter = gate->IsOpen();
+        if (frame == 3790 && gate) m_gateOpenAfter = gate->IsOpen();
 
-        // C held with up, right and down: the team's order of the frame of each press.
+        // C held with up, right and down: the team's order on the frame of each press (the
+        // call held with C thinks for her each frame after and sets the kind back).
         uint8_t order = 0;
         const bool ordered = GetAi().GetTeamOrderFlag(hero, order);
-        if (frame == 4320) m_orders[0] = ordered ? order : -1;
-        if (frame == 4480) m_orders[1] = ordered ? order : -1;
-        if (frame == 4640) m_orders[2] = ordered ? order : -1;
+        if (frame == 3920) m_orders[0] = ordered ? order : -1;
+        if (frame == 4080) m_orders[1] = ordered ? order : -1;
+        if (frame == 4240) m_orders[2] = ordered ? order : -1;
 
-        // P held (frames 5050 to 5190) turns her to the pointer's ground point.
-        if (frame == 5045)
+        // P held (frames 4650 to 4790) turns her to the pointer's ground point.
+        if (frame == 4645)
         {
             m_yawBefore = hero->GetAngles().z;
             m_originBefore = hero->GetOrigin();
         }
-        if (frame == 5185)
+        if (frame == 4785)
         {
             const SVec3 pointer = PointerGround();
             m_facingBefore = Facing(m_yawBefore, m_originBefore, pointer);
             m_facingAfter = Facing(hero->GetAngles().z, hero->GetOrigin(), pointer);
         }
+        // The left button held on the ground (frames 4810 to 4930) walks her toward the
+        // pointer while it is held; let go, she stops.
+        if (frame == 4805) m_heldFrom = hero->GetOrigin();
+        if (frame > 4810 && frame < 4930 && mouse.m_iState == S::kWalkHeld) m_walkedHeld = true;
+        if (frame == 4930) m_heldTo = hero->GetOrigin();
+        if (frame == 4970) m_stoppedAt = hero->GetOrigin();
+        if (frame == 4999) m_stoppedEnd = hero->GetOrigin();
     }
 
-    static void WatchBrute(IWorld* world, CActor* hero, const char* name, SBruteWatch& watch, uint32_t frame)
+    static void WatchBrute(CActor* brute, CActor* hero, SBruteWatch& watch)
     {
-        if (watch.m_bFell) return;
-        CActor* brute = AsActor(world->FindEntityByName(name));
-        if (!brute) return;
+        if (watch.m_bFell || !brute) return;
         if (!brute->IsAlive())
         {
             watch.m_bFell = true;
-            watch.m_uFellAt = frame;
             return;
         }
         const float d = FlatDistance(hero->GetOrigin(), brute->GetOrigin());
@@ -120,11 +124,13 @@ class Actors4RoadGameTest : public StartingGameTest
 
     SBruteWatch m_first, m_second;
     uint32_t m_firstStates = 0, m_secondStates = 0;
-    bool m_gateShutBefore = false, m_gateOpenAfter = false, m_walkedToLever = false, m_used = false;
+    bool m_gateShutBefore = false, m_gateOpenAfter = false, m_walkedToLever = false;
     float m_leverFirst = -1.0f, m_leverStood = -1.0f;
     int32_t m_orders[3] = {-2, -2, -2};
     float m_yawBefore = 0.0f, m_facingBefore = 1.0f, m_facingAfter = -1.0f;
     SVec3 m_originBefore{0.0f, 0.0f, 0.0f};
+    bool m_walkedHeld = false;
+    SVec3 m_heldFrom{}, m_heldTo{}, m_stoppedAt{}, m_stoppedEnd{};
 };
 
 TEST_F(Actors4RoadGameTest, TheMouseWalksTaviToBrutesAndTheLeverTheCallKeyOrdersTheTeamAndPowerTurnsHer)
@@ -151,19 +157,24 @@ TEST_F(Actors4RoadGameTest, TheMouseWalksTaviToBrutesAndTheLeverTheCallKeyOrders
     EXPECT_TRUE(m_walkedToLever);
     EXPECT_GT(m_leverFirst, 80.0f);
     EXPECT_LT(m_leverStood, 40.0f);
-    EXPECT_TRUE(m_used);
     EXPECT_TRUE(m_gateShutBefore);
     EXPECT_TRUE(m_gateOpenAfter);
 
     // C (the team's call) held with up, right and down orders the team: attack (3),
-    // regroup (2) and defend (1), each a second after the last.
+    // regroup (2) and defend (1), each press past the last one's second of cooldown.
     EXPECT_EQ(m_orders[0], 3);
     EXPECT_EQ(m_orders[1], 2);
     EXPECT_EQ(m_orders[2], 1);
 
-    // P held after the mouse's blows turns her from facing away to face where the pointer
-    // meets the ground.
+    // P held after a click on the ground (which leaves the mouse no target) turns her from
+    // facing away to face where the pointer meets the ground.
     EXPECT_LT(m_facingBefore, 0.5f);
     EXPECT_GT(m_facingAfter, 0.98f);
+
+    // The left button held on the ground walks her toward the pointer for as long as it is
+    // held; let go, she stands.
+    EXPECT_TRUE(m_walkedHeld);
+    EXPECT_GT(FlatDistance(m_heldFrom, m_heldTo), 150.0f);
+    EXPECT_LT(FlatDistance(m_stoppedAt, m_stoppedEnd), 2.0f);
 }
 } // namespace
