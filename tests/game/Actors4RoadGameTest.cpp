@@ -91,6 +91,15 @@ class Actors4RoadGameTest : public StartingGameTest
         if (frame == 4930) m_heldTo = hero->GetOrigin();
         if (frame == 4970) m_stoppedAt = hero->GetOrigin();
         if (frame == 4999) m_stoppedEnd = hero->GetOrigin();
+        // A click far off (frame 5010) walks her toward it; W (frames 5050 to 5060) takes
+        // the move back, and she stands short of the click.
+        if (frame > 5010 && frame < 5050 && mouse.m_iState == S::kWalkToGoal)
+        {
+            m_clickWalked = true;
+            m_clickGoal = mouse.m_vGoal;
+        }
+        if (frame >= 5050 && mouse.m_iState != S::kIdle) m_clickKept = true;
+        if (frame == 5200) m_clickEnd = hero->GetOrigin();
     }
 
     static void WatchBrute(CActor* brute, CActor* hero, SBruteWatch& watch)
@@ -131,6 +140,8 @@ class Actors4RoadGameTest : public StartingGameTest
     SVec3 m_originBefore{0.0f, 0.0f, 0.0f};
     bool m_walkedHeld = false;
     SVec3 m_heldFrom{}, m_heldTo{}, m_stoppedAt{}, m_stoppedEnd{};
+    bool m_clickWalked = false, m_clickKept = false;
+    SVec3 m_clickGoal{}, m_clickEnd{};
 };
 
 TEST_F(Actors4RoadGameTest, TheMouseWalksTaviToBrutesAndTheLeverTheCallKeyOrdersTheTeamAndPowerTurnsHer)
@@ -176,5 +187,11 @@ TEST_F(Actors4RoadGameTest, TheMouseWalksTaviToBrutesAndTheLeverTheCallKeyOrders
     EXPECT_TRUE(m_walkedHeld);
     EXPECT_GT(FlatDistance(m_heldFrom, m_heldTo), 150.0f);
     EXPECT_LT(FlatDistance(m_stoppedAt, m_stoppedEnd), 2.0f);
+
+    // A click far off walks her there until W, the keyboard's own stick, takes the move
+    // back: she stands well short of it.
+    EXPECT_TRUE(m_clickWalked);
+    EXPECT_FALSE(m_clickKept);
+    EXPECT_GT(FlatDistance(m_clickEnd, m_clickGoal), 150.0f);
 }
 } // namespace
