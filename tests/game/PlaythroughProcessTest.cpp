@@ -393,6 +393,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "sparhall", "sparhall_summary"},
      nullptr},
+    {"actors4.txt", {"demo_zone"}, "-", 1, {"eula", "main"}, nullptr},
     {"powerups4.txt",
      {"demo_zone", "demo_zone2", "demo_sim_arena"},
      "-",
