@@ -1,0 +1,201 @@
+// The fourth HUD road (screens_hud4.txt) played in the program from the start screen as
+// `--input` plays it: the landing's ferry horn, whose call is answered across the water in a
+// subtitle line, sends the view out to the ferryman's lookout looking back at the party,
+// shows a notice whose "$" tokens read as their words, and once the lookout is taken down
+// gives the view back to the party and shows the ferry's call as the big message. At the
+// end the draw log a tester asks for lists what the last frame drew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "GameFixture.h"
+#include "RoadPlay.h"
+#include "actors/Actor.h"
+#include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/DrawLog.h"
+#include "ui/hud/FontMgr.h"
+#include "ui/hud/Hud.h"
+#include "ui/hud/ProcText.h"
+#include "ui/hud/Subtitles.h"
+
+namespace
+{
+constexpr uint32_t kHornFrame = 7980;
+const std::string kAnswer = "Someone calls from across the water: mind your $HP out there.";
+const std::string kNotice = "KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS IT ${Q}ROUGH${Q}.";
+const std::string kFerry = "THE FERRY IS COMING!";
+
+bool HasMessage(const CHud& hud, const std::string& text)
+{
+    for (int32_t i = 0; const CHudMessage* message = hud.GetMessageAt(i); ++i)
+        if (text == message->text) return true;
+    return false;
+}
+
+// Whether the latest frame drew the text (wrapped or not).
+bool Drawn(const std::string& text)
+{
+    for (int32_t i = 0; i < GetDrawnTextStringCount(); ++i)
+    {
+        std::string drawn = GetDrawnTextString(i)->text;
+        std::replace(drawn.begin(), drawn.end(), '\n', ' ');
+        if (drawn == text) return true;
+    }
+    return false;
+}
+
+class ScreensHud4RoadGameTest : public StartingGameTest
+{
+  protected:
+    // What the road showed, frame by frame.
+    struct SSeen
+    {
+        bool answerBeforeHorn = false, lookoutBeforeHorn = false;
+        uint32_t answerFrom = 0, answerDrawnFrom = 0;
+        bool answerDrawnInPlay = false, answerKeptInPlay = false;
+        uint32_t lookoutFrom = 0, lookoutGone = 0;
+        uint32_t fromLookoutFrames = 0, fromLookoutTowardLead = 0;
+        uint32_t noticeFrom = 0, noticeDrawn = 0;
+        uint32_t ferryFrom = 0, ferryDrawn = 0;
+        int32_t modeAfterLookout = -1;
+        float eyeToLeadAfterLookout = -1.0f;
+    } m_seen;
+
+    void Look(uint32_t frame)
+    {
+        if (PlayingZone() != "demo_zone2") return;
+        CHud& hud = GetHud();
+        const CSubtitleList& subtitles = GetHudSubtitles();
+        const bool answer = subtitles.GetCount() == 1 && kAnswer == subtitles.GetText(0);
+        IWorld* world = GetWorld();
+        const CEntity* lookout = world ? world->FindEntityByName("ferry_lookout") : nullptr;
+        if (frame < kHornFrame)
+        {
+            m_seen.answerBeforeHorn = m_seen.answerBeforeHorn || answer;
+            m_seen.lookoutBeforeHorn = m_seen.lookoutBeforeHorn || lookout;
+            return;
+        }
+        if (answer && !m_seen.answerFrom) m_seen.answerFrom = frame;
+        if (answer && Drawn(kAnswer))
+        {
+            if (!m_seen.answerDrawnFrom) m_seen.answerDrawnFrom = frame;
+            if (m_seen.lookoutGone) m_seen.answerDrawnInPlay = true;
+        }
+        if (HasMessage(hud, kNotice))
+        {
+            if (!m_seen.noticeFrom) m_seen.noticeFrom = frame;
+            if (Drawn(kNotice)) ++m_seen.noticeDrawn;
+        }
+        if (HasMessage(hud, kFerry))
+        {
+            if (!m_seen.ferryFrom) m_seen.ferryFrom = frame;
+            if (Drawn(kFerry)) ++m_seen.ferryDrawn;
+        }
+        CZephraCamera& camera = GetCamera();
+        const CActor* lead = GetActor(GetGameObject().GetHero(0));
+        if (!lead) return;
+        const SVec3 eye = *camera.GetEye(), at = lead->GetOrigin();
+        if (lookout)
+        {
+            if (!m_seen.lookoutFrom) m_seen.lookoutFrom = frame;
+            const SVec3 post = lookout->GetOrigin();
+            constexpr int32_t kViewFromEntity = 8;
+            if (camera.GetMode() == kViewFromEntity &&
+                std::hypot(eye.x - post.x, eye.y - post.y, eye.z - post.z) < 1.0f)
+            {
+                ++m_seen.fromLookoutFrames;
+                SVec3 forward, right, up;
+                camera.GetPosition(forward, right, up);
+                const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+                const float length = std::hypot(dx, dy, dz);
+                if (length > 0.0f && (forward.x * dx + forward.y * dy + forward.z * dz) / length > 0.9f)
+                    ++m_seen.fromLookoutTowardLead;
+            }
+        }
+        else if (m_seen.lookoutFrom && !m_seen.lookoutGone)
+            m_seen.lookoutGone = frame;
+        if (m_seen.lookoutGone && frame == m_seen.lookoutGone + 60) m_seen.answerKeptInPlay = answer;
+        // Three seconds after the lookout is gone the view is back with the party.
+        if (m_seen.lookoutGone && frame == m_seen.lookoutGone + 360)
+        {
+            m_seen.modeAfterLookout = camera.GetMode();
+            m_seen.eyeToLeadAfterLookout = std::hypot(eye.x - at.x, eye.y - at.y, eye.z - at.z);
+        }
+    }
+};
+} // namespace
+
+// With the subtitles switched on in the main menu's options, the lead walks from the
+// landing's start to the ferry horn by the south wall and blows it (X). Nothing of the horn
+// shows before. The landing stills (a cut scene): the horn's answer comes up as the one
+// subtitle line and is drawn, its "$HP" read as the word "Health"; the view moves out to the
+// lookout the horn raises over the water and looks back at the lead from there. When the
+// lookout is taken down three seconds on, the view returns behind the party and play goes
+// on: the answer's line is kept for its time but no longer drawn, the notice shows (upper
+// case, as notices are) with its tokens read as words and a quote, and two seconds later the
+// ferry's call shows as the big message. The draw log then written names the fonts and the
+// texts the last frame drew.
+TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLookoutAndCallsTheFerry)
+{
+    ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
+    const SSeen& s = m_seen;
+    EXPECT_FALSE(s.answerBeforeHorn);
+    EXPECT_FALSE(s.lookoutBeforeHorn);
+    ASSERT_GT(s.answerFrom, 0u) << "the horn's answer never showed as a subtitle";
+    EXPECT_LT(s.answerFrom, kHornFrame + 10);
+    EXPECT_GT(s.answerDrawnFrom, 0u) << "the answer was never drawn";
+    EXPECT_LT(s.answerDrawnFrom, s.answerFrom + 5);
+    // A token reads as its word: the line measures as the one with the word written out.
+    CFontMgr& fonts = GetFontMgr();
+    EXPECT_FLOAT_EQ(fonts.MeasureText(kAnswer.c_str(), 1.0f, 0),
+                    fonts.MeasureText("Someone calls from across the water: mind your Health out there.", 1.0f, 0));
+    const char* words = "KEEP UP YOUR Health AND YOUR Energy FOR THE CROSSING: THE FERRYMAN CALLS IT \"ROUGH\".";
+    EXPECT_FLOAT_EQ(fonts.MeasureText(kNotice.c_str(), 1.0f, 0), fonts.MeasureText(words, 1.0f, 0));
+    char expanded[256];
+    fonts.ExpandTokens(kNotice.c_str(), expanded, int32_t(sizeof(expanded)));
+    EXPECT_STREQ(expanded, words);
+
+    ASSERT_GT(s.lookoutFrom, 0u) << "the horn raised no lookout";
+    EXPECT_GT(s.fromLookoutFrames, 300u) << "the view did not stay at the lookout while it stood";
+    EXPECT_EQ(s.fromLookoutTowardLead, s.fromLookoutFrames) << "the view from the lookout does not look at the lead";
+    ASSERT_GT(s.lookoutGone, 0u) << "the lookout was never taken down";
+    EXPECT_NEAR(double(s.lookoutGone - s.lookoutFrom) / 120.0, 3.0, 0.1);
+    EXPECT_EQ(s.modeAfterLookout, 0) << "the view did not come back to the party when the lookout went";
+    EXPECT_GT(s.eyeToLeadAfterLookout, 100.0f);
+    EXPECT_LT(s.eyeToLeadAfterLookout, 500.0f) << "the view did not come back behind the lead";
+    EXPECT_TRUE(s.answerKeptInPlay) << "the answer's line ended with the cut scene";
+    EXPECT_FALSE(s.answerDrawnInPlay) << "a subtitle line was drawn in play";
+
+    ASSERT_GT(s.noticeFrom, 0u) << "the crossing's notice never showed";
+    EXPECT_LE(s.noticeFrom, s.lookoutGone + 2);
+    EXPECT_GT(s.noticeDrawn, 0u) << "the notice was never drawn";
+    ASSERT_GT(s.ferryFrom, 0u) << "the ferry's call never showed";
+    EXPECT_NEAR(double(s.ferryFrom - s.noticeFrom) / 120.0, 2.0, 0.1);
+    EXPECT_GT(s.ferryDrawn, 0u) << "the ferry's call was never drawn";
+
+    // The draw log of the last frame.
+    char folder[] = "/tmp/qzt_hud4_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/draw.txt";
+    ASSERT_TRUE(WriteDrawLog(path.c_str()));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("font table: "), std::string::npos);
+    EXPECT_EQ(log.find("font table: (none)"), std::string::npos);
+    EXPECT_NE(log.find("\"" + kFerry + "\"\n"), std::string::npos) << "the ferry's call is not in the draw log";
+    EXPECT_EQ(log.find(kAnswer), std::string::npos) << "the draw log lists a subtitle drawn in play";
+    EXPECT_NE(log.find("automap: mode="), std::string::npos);
+    std::remove(path.c_str());
+    rmdir(folder);
+}
