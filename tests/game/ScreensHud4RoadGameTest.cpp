@@ -1,9 +1,9 @@
 // The fourth HUD road (screens_hud4.txt) played in the program from the start screen as
-// `--input` plays it: the landing's ferry horn, whose call is answered across the water in a
-// subtitle line, sends the view out to the ferryman's lookout looking back at the party,
-// shows a notice whose "$" tokens read as their words, and once the lookout is taken down
-// gives the view back to the party and shows the ferry's call as the big message. At the
-// end the draw log a tester asks for lists what the last frame drew.
+// `--input` plays it: the right stick's zoom of the follow view, and the landing's ferry horn, whose call is
+// answered across the water in a subtitle line, sends the view out to the ferryman's lookout looking back at
+// the party, shows a notice whose "$" tokens read as their words, and once the lookout is taken down gives
+// the view back to the party and shows the ferry's call as the big message. At the end the draw log a tester
+// asks for lists what the last frame drew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,8 @@ namespace
 {
 constexpr uint32_t kHornFrame = 7980;
 const std::string kAnswer = "Someone calls from across the water: mind your $HP out there.";
-const std::string kNotice = "KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS IT ${Q}ROUGH${Q}.";
+const std::string kNotice =
+    "KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS IT ${Q}ROUGH${Q}.";
 const std::string kFerry = "THE FERRY IS COMING!";
 
 bool HasMessage(const CHud& hud, const std::string& text)
@@ -68,6 +69,9 @@ class ScreensHud4RoadGameTest : public StartingGameTest
         uint32_t ferryFrom = 0, ferryDrawn = 0;
         int32_t modeAfterLookout = -1;
         float eyeToLeadAfterLookout = -1.0f;
+        // The view's distance from the lead before the right stick is pushed up (frame
+        // 7400), after it (7460) and after it is pushed down (7550 to 7610).
+        float beforeZoom = 0.0f, zoomedIn = 0.0f, zoomedOut = 0.0f;
     } m_seen;
 
     void Look(uint32_t frame)
@@ -78,6 +82,13 @@ class ScreensHud4RoadGameTest : public StartingGameTest
         const bool answer = subtitles.GetCount() == 1 && kAnswer == subtitles.GetText(0);
         IWorld* world = GetWorld();
         const CEntity* lookout = world ? world->FindEntityByName("ferry_lookout") : nullptr;
+        if (const CActor* lead = GetActor(GetGameObject().GetHero(0));
+            lead && (frame == 7395 || frame == 7545 || frame == 7700))
+        {
+            const SVec3 eye = *GetCamera().GetEye(), at = lead->GetOrigin();
+            const float d = std::hypot(eye.x - at.x, eye.y - at.y, eye.z - at.z);
+            (frame == 7395 ? m_seen.beforeZoom : frame == 7545 ? m_seen.zoomedIn : m_seen.zoomedOut) = d;
+        }
         if (frame < kHornFrame)
         {
             m_seen.answerBeforeHorn = m_seen.answerBeforeHorn || answer;
@@ -134,7 +145,8 @@ class ScreensHud4RoadGameTest : public StartingGameTest
 };
 } // namespace
 
-// With the subtitles switched on in the main menu's options, the lead walks from the
+// With the subtitles switched on in the main menu's options, the right stick draws the
+// landing's view in toward the lead (up) and sends it back out (down). The lead walks from the
 // landing's start to the ferry horn by the south wall and blows it (X). Nothing of the horn
 // shows before. The landing stills (a cut scene): the horn's answer comes up as the one
 // subtitle line and is drawn, its "$HP" read as the word "Health"; the view moves out to the
@@ -148,6 +160,9 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
 {
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
     const SSeen& s = m_seen;
+    // The right stick draws the view in and sends it back out.
+    EXPECT_LT(s.zoomedIn, s.beforeZoom - 60.0f) << "pushing the right stick up did not draw the view in";
+    EXPECT_GT(s.zoomedOut, s.zoomedIn + 60.0f) << "pushing it down did not send the view back out";
     EXPECT_FALSE(s.answerBeforeHorn);
     EXPECT_FALSE(s.lookoutBeforeHorn);
     ASSERT_GT(s.answerFrom, 0u) << "the horn's answer never showed as a subtitle";
@@ -156,9 +171,11 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
     EXPECT_LT(s.answerDrawnFrom, s.answerFrom + 5);
     // A token reads as its word: the line measures as the one with the word written out.
     CFontMgr& fonts = GetFontMgr();
-    EXPECT_FLOAT_EQ(fonts.MeasureText(kAnswer.c_str(), 1.0f, 0),
-                    fonts.MeasureText("Someone calls from across the water: mind your Health out there.", 1.0f, 0));
-    const char* words = "KEEP UP YOUR Health AND YOUR Energy FOR THE CROSSING: THE FERRYMAN CALLS IT \"ROUGH\".";
+    EXPECT_FLOAT_EQ(
+        fonts.MeasureText(kAnswer.c_str(), 1.0f, 0),
+        fonts.MeasureText("Someone calls from across the water: mind your Health out there.", 1.0f, 0));
+    const char* words =
+        "KEEP UP YOUR Health AND YOUR Energy FOR THE CROSSING: THE FERRYMAN CALLS IT \"ROUGH\".";
     EXPECT_FLOAT_EQ(fonts.MeasureText(kNotice.c_str(), 1.0f, 0), fonts.MeasureText(words, 1.0f, 0));
     char expanded[256];
     fonts.ExpandTokens(kNotice.c_str(), expanded, int32_t(sizeof(expanded)));
@@ -166,7 +183,8 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
 
     ASSERT_GT(s.lookoutFrom, 0u) << "the horn raised no lookout";
     EXPECT_GT(s.fromLookoutFrames, 300u) << "the view did not stay at the lookout while it stood";
-    EXPECT_EQ(s.fromLookoutTowardLead, s.fromLookoutFrames) << "the view from the lookout does not look at the lead";
+    EXPECT_EQ(s.fromLookoutTowardLead, s.fromLookoutFrames)
+        << "the view from the lookout does not look at the lead";
     ASSERT_GT(s.lookoutGone, 0u) << "the lookout was never taken down";
     EXPECT_NEAR(double(s.lookoutGone - s.lookoutFrom) / 120.0, 3.0, 0.1);
     EXPECT_EQ(s.modeAfterLookout, 0) << "the view did not come back to the party when the lookout went";
@@ -193,7 +211,8 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
     const std::string log = text.str();
     EXPECT_NE(log.find("font table: "), std::string::npos);
     EXPECT_EQ(log.find("font table: (none)"), std::string::npos);
-    EXPECT_NE(log.find("\"" + kFerry + "\"\n"), std::string::npos) << "the ferry's call is not in the draw log";
+    EXPECT_NE(log.find("\"" + kFerry + "\"\n"), std::string::npos)
+        << "the ferry's call is not in the draw log";
     EXPECT_EQ(log.find(kAnswer), std::string::npos) << "the draw log lists a subtitle drawn in play";
     EXPECT_NE(log.find("automap: mode="), std::string::npos);
     std::remove(path.c_str());
