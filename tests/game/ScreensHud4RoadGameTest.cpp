@@ -135,8 +135,8 @@ class ScreensHud4RoadGameTest : public StartingGameTest
         else if (m_seen.lookoutFrom && !m_seen.lookoutGone)
             m_seen.lookoutGone = frame;
         if (m_seen.lookoutGone && frame == m_seen.lookoutGone + 60) m_seen.answerKeptInPlay = answer;
-        // Three seconds after the lookout is gone the view is back with the party.
-        if (m_seen.lookoutGone && frame == m_seen.lookoutGone + 360)
+        // Two seconds after the lookout is gone the view is back with the party.
+        if (m_seen.lookoutGone && frame == m_seen.lookoutGone + 240)
         {
             m_seen.modeAfterLookout = camera.GetMode();
             m_seen.eyeToLeadAfterLookout = std::hypot(eye.x - at.x, eye.y - at.y, eye.z - at.z);
@@ -154,8 +154,8 @@ class ScreensHud4RoadGameTest : public StartingGameTest
 // lookout is taken down three seconds on, the view returns behind the party and play goes
 // on: the answer's line is kept for its time but no longer drawn, the notice shows (upper
 // case, as notices are) with its tokens read as words and a quote, and two seconds later the
-// ferry's call shows as the big message. The draw log then written names the fonts and the
-// texts the last frame drew.
+// ferry's call shows as the big message. The draw log written at the end, while both show,
+// names the fonts and the texts the last frame drew, the wrapped notice's line break escaped.
 TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLookoutAndCallsTheFerry)
 {
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
@@ -214,6 +214,12 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
     EXPECT_NE(log.find("\"" + kFerry + "\"\n"), std::string::npos)
         << "the ferry's call is not in the draw log";
     EXPECT_EQ(log.find(kAnswer), std::string::npos) << "the draw log lists a subtitle drawn in play";
+    // The wrapped notice's line break is written escaped, keeping one text to a line.
+    EXPECT_NE(
+        log.find(
+            "\"KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS\\x0aIT ${Q}ROUGH${Q}.\"\n"),
+        std::string::npos)
+        << log;
     EXPECT_NE(log.find("automap: mode="), std::string::npos);
     std::remove(path.c_str());
     rmdir(folder);
