@@ -1,5 +1,6 @@
 // The fourth HUD road (screens_hud4.txt) played in the program from the start screen as
-// `--input` plays it: the right stick's zoom of the follow view, and the landing's ferry horn, whose call is
+// `--input` plays it: the right stick's zoom of the follow view, the team call's wheel and
+// order, and the landing's ferry horn, whose call is
 // answered across the water in a subtitle line, sends the view out to the ferryman's lookout looking back at
 // the party, shows a notice whose "$" tokens read as their words, and once the lookout is taken down gives
 // the view back to the party and shows the ferry's call as the big message. At the end the draw log a tester
@@ -29,7 +30,7 @@
 
 namespace
 {
-constexpr uint32_t kHornFrame = 7980;
+constexpr uint32_t kOrderFrame = 7700, kHornFrame = 7980;
 const std::string kAnswer = "Someone calls from across the water: mind your $HP out there.";
 const std::string kNotice =
     "KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS IT ${Q}ROUGH${Q}.";
@@ -72,6 +73,10 @@ class ScreensHud4RoadGameTest : public StartingGameTest
         // The view's distance from the lead before the right stick is pushed up (frame
         // 7400), after it (7460) and after it is pushed down (7550 to 7610).
         float beforeZoom = 0.0f, zoomedIn = 0.0f, zoomedOut = 0.0f;
+        // The team call's "Defend" order drawn beside the lead's frame: its first and last
+        // frames, and whether it showed before the order was given (frame 7700).
+        uint32_t defendFrom = 0, defendTo = 0;
+        bool defendBeforeOrder = false;
     } m_seen;
 
     void Look(uint32_t frame)
@@ -88,6 +93,12 @@ class ScreensHud4RoadGameTest : public StartingGameTest
             const SVec3 eye = *GetCamera().GetEye(), at = lead->GetOrigin();
             const float d = std::hypot(eye.x - at.x, eye.y - at.y, eye.z - at.z);
             (frame == 7395 ? m_seen.beforeZoom : frame == 7545 ? m_seen.zoomedIn : m_seen.zoomedOut) = d;
+        }
+        if (Drawn("Defend"))
+        {
+            if (frame < kOrderFrame) m_seen.defendBeforeOrder = true;
+            if (!m_seen.defendFrom) m_seen.defendFrom = frame;
+            m_seen.defendTo = frame;
         }
         if (frame < kHornFrame)
         {
@@ -146,7 +157,8 @@ class ScreensHud4RoadGameTest : public StartingGameTest
 } // namespace
 
 // With the subtitles switched on in the main menu's options, the right stick draws the
-// landing's view in toward the lead (up) and sends it back out (down). The lead walks from the
+// landing's view in toward the lead (up) and sends it back out (down), and the left trigger
+// held opens the team call, whose down order shows "Defend" there. The lead walks from the
 // landing's start to the ferry horn by the south wall and blows it (X). Nothing of the horn
 // shows before. The landing stills (a cut scene): the horn's answer comes up as the one
 // subtitle line and is drawn, its "$HP" read as the word "Health"; the view moves out to the
@@ -160,6 +172,12 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
 {
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
     const SSeen& s = m_seen;
+    // Holding the left trigger opens the team call; its down order, given with it, shows
+    // "Defend" by the lead's frame for its two seconds.
+    EXPECT_FALSE(s.defendBeforeOrder);
+    ASSERT_GT(s.defendFrom, 0u) << "the team call's order was never drawn";
+    EXPECT_LT(s.defendFrom, kOrderFrame + 5);
+    EXPECT_NEAR(double(s.defendTo - s.defendFrom) / 120.0, 2.0, 0.1);
     // The right stick draws the view in and sends it back out.
     EXPECT_LT(s.zoomedIn, s.beforeZoom - 60.0f) << "pushing the right stick up did not draw the view in";
     EXPECT_GT(s.zoomedOut, s.zoomedIn + 60.0f) << "pushing it down did not send the view back out";
