@@ -1,10 +1,10 @@
 // The fourth HUD road (screens_hud4.txt) played in the program from the start screen as
 // `--input` plays it: the right stick's zoom of the follow view, the team call's wheel and
-// order, and the landing's ferry horn, whose call is
-// answered across the water in a subtitle line, sends the view out to the ferryman's lookout looking back at
-// the party, shows a notice whose "$" tokens read as their words, and once the lookout is taken down gives
-// the view back to the party and shows the ferry's call as the big message. At the end the draw log a tester
-// asks for lists what the last frame drew.
+// order, and the landing's ferry horn, whose call is answered across the water in a subtitle
+// line, sends the view out to the ferryman's lookout looking back at the party, shows a
+// notice whose "$" tokens read as their words, and once the lookout is taken down gives the
+// view back to the party and shows the ferry's call as the big message. At the end the draw
+// log a tester asks for lists what the last frame drew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 #include "ui/hud/DrawLog.h"
 #include "ui/hud/FontMgr.h"
 #include "ui/hud/Hud.h"
+#include "render/ProcGeometry.h"
+#include "ui/hud/ProcRect.h"
 #include "ui/hud/ProcText.h"
 #include "ui/hud/Subtitles.h"
 
@@ -55,6 +57,34 @@ bool Drawn(const std::string& text)
     return false;
 }
 
+struct SFill
+{
+    float v[4];
+};
+
+// The colour of the danger gauge's fill as the latest recorded frame drew it on the HUD's
+// playfield (a quad 95 units wide at a full gauge), alpha 0 when none was drawn.
+SFill GaugeFill(float level)
+{
+    SFill fill{};
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+    {
+        const SRecordedProcPrimitive& p = *GetRecordedProcPrimitive(i);
+        if (p.m_iPlayfield != 2 || p.m_iVertexCount != 4) continue;
+        float x0 = p.m_aVertices[0].m_vPosition.x, x1 = x0, z0 = p.m_aVertices[0].m_vPosition.z, z1 = z0;
+        for (int32_t k = 1; k < p.m_iVertexCount; ++k)
+        {
+            x0 = std::fmin(x0, p.m_aVertices[k].m_vPosition.x),
+            x1 = std::fmax(x1, p.m_aVertices[k].m_vPosition.x);
+            z0 = std::fmin(z0, p.m_aVertices[k].m_vPosition.z),
+            z1 = std::fmax(z1, p.m_aVertices[k].m_vPosition.z);
+        }
+        if (std::fabs((x1 - x0) - 95.0f * level) < 0.01f && std::fabs((z1 - z0) - 6.0f) < 0.01f)
+            UnpackColor(p.m_aVertices[0].m_uColour, fill.v);
+    }
+    return fill;
+}
+
 class ScreensHud4RoadGameTest : public StartingGameTest
 {
   protected:
@@ -77,6 +107,9 @@ class ScreensHud4RoadGameTest : public StartingGameTest
         // frames, and whether it showed before the order was given (frame 7700).
         uint32_t defendFrom = 0, defendTo = 0;
         bool defendBeforeOrder = false;
+        // The danger gauge before the horn, with the notice and with the ferry's call.
+        float dangerBefore = -1.0f, dangerWithNotice = -1.0f, dangerWithFerry = -1.0f;
+        SFill fillWithNotice{}, fillWithFerry[2]{};
     } m_seen;
 
     void Look(uint32_t frame)
@@ -99,6 +132,18 @@ class ScreensHud4RoadGameTest : public StartingGameTest
             if (frame < kOrderFrame) m_seen.defendBeforeOrder = true;
             if (!m_seen.defendFrom) m_seen.defendFrom = frame;
             m_seen.defendTo = frame;
+        }
+        if (frame == kHornFrame - 1) m_seen.dangerBefore = hud.GetDangerLevel();
+        if (m_seen.noticeFrom && frame == m_seen.noticeFrom + 30)
+        {
+            m_seen.dangerWithNotice = hud.GetDangerLevel();
+            m_seen.fillWithNotice = GaugeFill(0.8f);
+        }
+        // The full gauge pulses: two looks a quarter of its beat apart.
+        if (m_seen.ferryFrom && (frame == m_seen.ferryFrom + 10 || frame == m_seen.ferryFrom + 14))
+        {
+            m_seen.dangerWithFerry = hud.GetDangerLevel();
+            m_seen.fillWithFerry[frame - m_seen.ferryFrom == 10 ? 0 : 1] = GaugeFill(0.95f);
         }
         if (frame < kHornFrame)
         {
@@ -165,10 +210,11 @@ class ScreensHud4RoadGameTest : public StartingGameTest
 // lookout the horn raises over the water and looks back at the lead from there. When the
 // lookout is taken down three seconds on, the view returns behind the party and play goes
 // on: the answer's line is kept for its time but no longer drawn, the notice shows (upper
-// case, as notices are) with its tokens read as words and a quote, and two seconds later the
-// ferry's call shows as the big message. The draw log written at the end, while both show,
+// case, as notices are) with its tokens read as words and a quote while the danger gauge
+// fills red, and two seconds later the ferry's call shows as the big message, the gauge at
+// its height pulsing. The draw log written at the end, while both show,
 // names the fonts and the texts the last frame drew, the wrapped notice's line break escaped.
-TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLookoutAndCallsTheFerry)
+TEST_F(ScreensHud4RoadGameTest, TheLandingShowsTheZoomTheTeamCallAndTheFerryHornsSubtitleViewAndNotices)
 {
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
     const SSeen& s = m_seen;
@@ -217,6 +263,22 @@ TEST_F(ScreensHud4RoadGameTest, TheFerryHornAnswersInASubtitleLooksBackFromTheLo
     ASSERT_GT(s.ferryFrom, 0u) << "the ferry's call never showed";
     EXPECT_NEAR(double(s.ferryFrom - s.noticeFrom) / 120.0, 2.0, 0.1);
     EXPECT_GT(s.ferryDrawn, 0u) << "the ferry's call was never drawn";
+    // The danger gauge: none in the landing before the horn, red with the notice, pulsing
+    // between red and white at its height with the ferry's call.
+    EXPECT_FLOAT_EQ(s.dangerBefore, 0.0f);
+    EXPECT_FLOAT_EQ(s.dangerWithNotice, 0.8f);
+    EXPECT_EQ(s.fillWithNotice.v[3], 1.0f) << "no gauge fill drawn with the notice";
+    EXPECT_NEAR(s.fillWithNotice.v[0], 0.8f, 0.01f);
+    EXPECT_NEAR(s.fillWithNotice.v[1], 0.2f, 0.01f);
+    EXPECT_FLOAT_EQ(s.dangerWithFerry, 0.95f);
+    for (const SFill& fill : s.fillWithFerry)
+    {
+        EXPECT_EQ(fill.v[3], 1.0f) << "no gauge fill drawn with the ferry's call";
+        EXPECT_GE(fill.v[0], 0.8f - 0.01f);
+        EXPECT_NEAR(fill.v[1], fill.v[2], 0.01f);
+    }
+    EXPECT_GT(std::fabs(s.fillWithFerry[0].v[1] - s.fillWithFerry[1].v[1]), 0.05f)
+        << "the full gauge does not pulse";
 
     // The draw log of the last frame.
     char folder[] = "/tmp/qzt_hud4_XXXXXX";
