@@ -7,7 +7,7 @@
 startCutScene("FALSE", "TRUE")
 createPopupDialogXml("demo_hud_subtitle")
 spawn("ferry_horn", "watch_mark", "ferry_lookout", "-80 -160 110", "0 0.55 1.274")
-cameraToEntityAngles("ferry_lookout", 6.0)
+cameraToEntityAngles("ferry_lookout", 0.0)
 waittimed(3.0)
 remove("ferry_lookout", "")
 endCutScene("FALSE", "FALSE")
