@@ -32,7 +32,7 @@
 
 namespace
 {
-constexpr uint32_t kOrderFrame = 7700, kHornFrame = 7980;
+constexpr uint32_t kOrderFrame = 7700, kHornFrame = 7980, kSkipFrame = 8160;
 const std::string kAnswer = "Someone calls from across the water: mind your $HP out there.";
 const std::string kNotice =
     "KEEP UP YOUR $HP AND YOUR $EP FOR THE CROSSING: THE FERRYMAN CALLS IT ${Q}ROUGH${Q}.";
@@ -205,15 +205,16 @@ class ScreensHud4RoadGameTest : public StartingGameTest
 // landing's view in toward the lead (up) and sends it back out (down), and the left trigger
 // held opens the team call, whose down order shows "Defend" there. The lead walks from the
 // landing's start to the ferry horn by the south wall and blows it (X). Nothing of the horn
-// shows before. The landing stills (a cut scene): the horn's answer comes up as the one
-// subtitle line and is drawn, its "$HP" read as the word "Health"; the view moves out to the
-// lookout the horn raises over the water and looks back at the lead from there. When the
-// lookout is taken down three seconds on, the view returns behind the party and play goes
-// on: the answer's line is kept for its time but no longer drawn, the notice shows (upper
-// case, as notices are) with its tokens read as words and a quote while the danger gauge
-// fills red, and two seconds later the ferry's call shows as the big message, the gauge at
-// its height pulsing. The draw log written at the end, while both show,
-// names the fonts and the texts the last frame drew, the wrapped notice's line break escaped.
+// shows before. The landing stills (a letterboxed scene): the horn's answer comes up as the
+// one subtitle line and is drawn, its "$HP" read as the word "Health"; the view moves out to
+// the lookout the horn raises over the water and looks back at the lead from there. The
+// lead's A press skips the scene: the lookout comes down at once, the view returns behind
+// the party and the answer's line goes with the scene. Three seconds after the horn the
+// notice shows (upper case, as notices are) with its tokens read as words and a quote while
+// the danger gauge fills red, and two seconds later the ferry's call shows as the big
+// message, the gauge at its height pulsing. The draw log written at the end, while both
+// show, names the fonts and the texts the last frame drew, the wrapped notice's line break
+// escaped.
 TEST_F(ScreensHud4RoadGameTest, TheLandingShowsTheZoomTheTeamCallAndTheFerryHornsSubtitleViewAndNotices)
 {
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_hud4.txt", [&](uint32_t frame) { Look(frame); }));
@@ -246,19 +247,21 @@ TEST_F(ScreensHud4RoadGameTest, TheLandingShowsTheZoomTheTeamCallAndTheFerryHorn
     EXPECT_STREQ(expanded, words);
 
     ASSERT_GT(s.lookoutFrom, 0u) << "the horn raised no lookout";
-    EXPECT_GT(s.fromLookoutFrames, 300u) << "the view did not stay at the lookout while it stood";
+    EXPECT_GT(s.fromLookoutFrames, 150u) << "the view did not stay at the lookout while it stood";
     EXPECT_EQ(s.fromLookoutTowardLead, s.fromLookoutFrames)
         << "the view from the lookout does not look at the lead";
+    // The A press skips the scene a second and a half in: the lookout comes down at once.
     ASSERT_GT(s.lookoutGone, 0u) << "the lookout was never taken down";
-    EXPECT_NEAR(double(s.lookoutGone - s.lookoutFrom) / 120.0, 3.0, 0.1);
+    EXPECT_NEAR(double(s.lookoutGone - kSkipFrame) / 120.0, 0.0, 0.05) << "the press did not skip the scene";
     EXPECT_EQ(s.modeAfterLookout, 0) << "the view did not come back to the party when the lookout went";
     EXPECT_GT(s.eyeToLeadAfterLookout, 100.0f);
     EXPECT_LT(s.eyeToLeadAfterLookout, 500.0f) << "the view did not come back behind the lead";
-    EXPECT_TRUE(s.answerKeptInPlay) << "the answer's line ended with the cut scene";
+    EXPECT_FALSE(s.answerKeptInPlay) << "the answer's line outlived the scene";
     EXPECT_FALSE(s.answerDrawnInPlay) << "a subtitle line was drawn in play";
 
     ASSERT_GT(s.noticeFrom, 0u) << "the crossing's notice never showed";
-    EXPECT_LE(s.noticeFrom, s.lookoutGone + 2);
+    // The horn's own course goes on after the skip: the notice comes at its three seconds.
+    EXPECT_NEAR(double(s.noticeFrom - s.answerFrom) / 120.0, 3.0, 0.1);
     EXPECT_GT(s.noticeDrawn, 0u) << "the notice was never drawn";
     ASSERT_GT(s.ferryFrom, 0u) << "the ferry's call never showed";
     EXPECT_NEAR(double(s.ferryFrom - s.noticeFrom) / 120.0, 2.0, 0.1);
