@@ -474,6 +474,7 @@ const SRoad kRoads[] = {
     {"powerups3.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"screens_hud2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda", "review", "team"}, "demo_zone2"},
     {"screens_hud3.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
+    {"screens_hud4.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "options", "pda"}, nullptr},
     {"comic.txt", {"demo_zone", "demo_zone2", "demo_sim_arena"}, "-", 2, {"main", "pda", "review", "sparhall_summary"}, "demo_zone2"},
     {"kit_weapons.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"kit_weapons2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
