@@ -101,8 +101,12 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
         const CGame& game = GetGameObject();
         EXPECT_EQ(game.GetHeroCount(), 4);
         for (int32_t h = 0; h < game.GetHeroCount(); ++h)
+        {
             if (const CEntity* hero = GetEntity(game.GetHero(h)))
+            {
                 EXPECT_EQ(CountNamed(hero->GetName().c_str()), 1) << hero->GetName().c_str();
+            }
+        }
         EXPECT_EQ(CountNamed("demo_barrel"), 1);
         EXPECT_EQ(CountNamed("gate_lever_1"), 1);
         EXPECT_EQ(CountNamed("causeway_gate"), 1);
