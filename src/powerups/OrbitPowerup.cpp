@@ -164,6 +164,12 @@ void CPUOrbitingProjectiles::CopyFrom(IPowerup& other)
         m_fRange = source->m_fRange;
         m_fMinTime = source->m_fMinTime;
         m_uEventsToCall = source->m_uEventsToCall;
+        // A move's copy of a shared orbit needs the spawn events and the name of what they
+        // spawn, or it fires nothing and takes nothing into orbit.
+        for (int32_t i = 0; i < kSpawnEvents; ++i)
+            m_auSpawnEvents[i] = source->m_auSpawnEvents[i];
+        m_uSpawnEvents = source->m_uSpawnEvents;
+        m_spawnEntityName = source->m_spawnEntityName;
     }
     CPowerup::CopyFrom(other);
 }

@@ -15,6 +15,8 @@
 #include "characters/StatsData.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
@@ -541,6 +543,39 @@ TEST_F(PowerupControlGame, OrbitingBoltsLaunchOneAtATimeAtTheNearestFoe)
     ASSERT_TRUE(RunUntil(launches[1] + 0.8f));
     EXPECT_FALSE(attached.IsValid());
     EXPECT_EQ(CountFreeOrbitRecords(), free);
+}
+
+// The move's own copy of the shared orbit (its "ce_powerup" event's definition) keeps the
+// spawn events and the spawned bolts' name: applied, it puts the two bolts into orbit.
+TEST_F(PowerupControlGame, TheOrbitMovesCopyOfTheSharedOrbitFiresItsBolts)
+{
+    CCombatNode* cast = m_pHero->FindNode("ember_orbit");
+    ASSERT_NE(cast, nullptr);
+    CCEPowerup* event = nullptr;
+    for (int32_t i = 0; i < cast->GetEventCount() && !event; ++i)
+        if (cast->GetEvent(i) && cast->GetEvent(i)->IsA(EEventKind::CCEPowerup))
+            event = static_cast<CCEPowerup*>(cast->GetEvent(i));
+    ASSERT_NE(event, nullptr);
+    CPUOrbitingProjectiles* copy = PowerupCast<CPUOrbitingProjectiles>(*event->GetDefinition().Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, PowerupCast<CPUOrbitingProjectiles>(*Demo("demo_orbit").Get()));
+    EXPECT_EQ(copy->GetSpawnEventCount(), 2);
+    EXPECT_EQ(copy->GetSpawnEvent(0), 21);
+    EXPECT_EQ(copy->GetSpawnEvent(1), 22);
+    Near(m_pFoe, 1000.0f);
+    Near(m_pOther, 1100.0f);
+    Near(m_pBrute, -1000.0f);
+    m_pHero->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+    const TAttachedRef attached =
+        Put(m_pHero, event->GetDefinition(), m_pHero, 0.0f, reinterpret_cast<uintptr_t>(cast));
+    ASSERT_TRUE(attached.IsValid());
+    SOrbitRecord* record = GetOrbitRecord(int32_t(attached.Get()->GetClassByte()) - 1);
+    ASSERT_NE(record, nullptr);
+    int32_t bolts = 0;
+    for (uint32_t handle : record->m_auProjectiles)
+        bolts += handle != 0 && IsEntityHandleValid(handle);
+    EXPECT_EQ(bolts, 2);
+    RemovePowerup(m_pHero, attached);
 }
 
 TEST_F(PowerupControlGame, OrbitRecordsAreFourAndComeBackOnEveryRelease)

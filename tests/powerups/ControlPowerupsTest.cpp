@@ -77,13 +77,16 @@ TEST(ControlPowerups, OrbitReadsSixSpawnChildrenAndBoundsItsKeys)
     EXPECT_FLOAT_EQ(orbit->GetMinTime(), std::numeric_limits<float>::max());
     orbit->ParseKey("MinTime", "0.5");
 
-    // A copy takes the range, time and count, not the spawn children.
+    // A copy takes the range, time and count and the spawn children too: without them a
+    // move's copy of a shared orbit would fire nothing.
     TPowerupRef heir = MakeDefinition("", "", "orbiting_projectiles");
     heir.Get()->CopyFrom(*definition.Get());
     CPUOrbitingProjectiles* copy = PowerupCast<CPUOrbitingProjectiles>(*heir.Get());
     EXPECT_FLOAT_EQ(copy->GetRange(), 250.0f);
     EXPECT_FLOAT_EQ(copy->GetMinTime(), 0.5f);
-    EXPECT_EQ(copy->GetSpawnEventCount(), 0);
+    ASSERT_EQ(copy->GetSpawnEventCount(), 6);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(copy->GetSpawnEvent(i), expected[i]) << i;
     Release(heir);
     Release(definition);
 }
