@@ -4,6 +4,7 @@
 // first zone's fight; what each does shows in the world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -97,6 +98,11 @@ class PowersRoadGameTest : public StartingGameTest
             const SVec3 where = *entity->GetOriginRef();
             m_born[def].push_back(m_node);
             if (def == "ember_sentry") m_sentryAt.push_back(where);
+            // The orbit's bolts come up about the hero; the sentry's by the sentry.
+            if (def == "ember_bolt" && m_node == "ember_orbit" && Distance2D(where, at) < 60.0f &&
+                std::none_of(m_sentryAt.begin(), m_sentryAt.end(),
+                             [&](const SVec3& sentry) { return Distance2D(where, sentry) < 20.0f; }))
+                ++m_orbitBolts;
             if (def == "ember_bolt")
                 for (const SVec3& sentry : m_sentryAt)
                     if (Distance2D(where, sentry) < 20.0f) ++m_sentryShots;
@@ -162,6 +168,7 @@ class PowersRoadGameTest : public StartingGameTest
     std::map<uint32_t, float> m_health;
     std::vector<SVec3> m_sentryAt;
     int32_t m_sentryShots = 0;
+    int32_t m_orbitBolts = 0;
     std::vector<uint32_t> m_summoned;
     uint32_t m_minion = 0;
     bool m_bOrbiting = false, m_bOrbitHurt = false;
@@ -176,8 +183,8 @@ class PowersRoadGameTest : public StartingGameTest
 // second foe, the flurry strikes on each press, the pot and the scorch set fires, the blink
 // lands beside a foe and comes back, the dash runs through foes, the orbit's bolts strike,
 // the shade and the hedge knight come to fight, the boomerang flies out and back, the bog
-// shot fires its shells, the twirl strikes about the hero and the burst blasts the crates
-// by a foe.
+// shot fires its shells, the twirl strikes the wisp about the hero and the burst goes off
+// beside it as it falls.
 TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
 {
     ASSERT_NO_FATAL_FAILURE(PlayRoad());
@@ -234,6 +241,7 @@ TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
     EXPECT_FALSE(Use("ember_dash")->m_hurt.empty());
     // The orbit puts bolts round the hero that strike the foes.
     EXPECT_TRUE(m_bOrbiting) << "the orbiting projectiles powerup";
+    EXPECT_EQ(m_orbitBolts, 2) << "the move's copy of the orbit fires its two bolts by the hero";
     EXPECT_TRUE(m_bOrbitHurt) << "an orbiting bolt strikes a foe";
     // The shade and the hedge knight come to fight beside the hero.
     EXPECT_NE(m_minion, 0u) << "the shade of the hero";
@@ -255,7 +263,7 @@ TEST_F(PowersRoadGameTest, TheEmberPowersAreLearnedSlottedAndUsedInTheFight)
     // The twirl strikes about the hero while the stick turns.
     ASSERT_TRUE(Use("ember_twirl"));
     EXPECT_FALSE(Use("ember_twirl")->m_hurt.empty());
-    // The burst blasts the crates by a foe, and the foe with them.
+    // The burst goes off in the fight: the wisp beside it falls meanwhile.
     ASSERT_TRUE(Use("ember_burst"));
     EXPECT_FALSE(Use("ember_burst")->m_hurt.empty());
 }
