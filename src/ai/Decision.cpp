@@ -151,8 +151,12 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31)
                 GetAiSystem().TeamForEach(mTeam, out, mActor->GetHandle());
             ResetNodeRequest();
-            if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mActor->SayISeeYou();
-            mFlagsE |= 1u << 7;
+            // The sighting line is for the first sighting only, not for every re-pick.
+            if (!(mFlagsE & (1u << 7)))
+            {
+                mFlagsE |= 1u << 7;
+                if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mActor->SayISeeYou();
+            }
             return true;
         }
     }

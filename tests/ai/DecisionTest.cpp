@@ -6,6 +6,10 @@
 #include "ai/AiTestSupport.h"
 #include "entities/ActionEntity.h"
 #include "ai/CoverPoints.h"
+#include "actors/ActorSounds.h"
+#include "entities/Scheduler.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
@@ -109,6 +113,28 @@ TEST_F(DecisionTest, TheHunterTakesTheFarthestHeroOfItsArea)
     m_pEnemy->mDangerRating = 49.0f;
     ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
     EXPECT_EQ(found, nearHero->GetHandle());
+}
+
+TEST_F(DecisionTest, TheHunterSaysItsSightingLineOnTheFirstSightingOnly)
+{
+    Hero(0, {0.0f, 200.0f, 0.0f});
+    m_pEnemy->mDangerRating = 50.0f;
+    // The search reads the heroes from the game object, which makes itself the game the
+    // clock comes from; the test's game keeps the clock.
+    GetGameObject();
+    PublishGame(&m_game);
+    ResetSoundThrottle();
+    CScheduler* lines = GetScheduler();
+    uint32_t found = 0;
+    // Each pick comes long after the last, past every speech throttle: only the first
+    // queues the line.
+    const int32_t queued = lines->GetQueuedCount();
+    for (const float time : {100.0f, 200.0f, 300.0f})
+    {
+        m_game.m_fTime = time;
+        ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+        EXPECT_EQ(lines->GetQueuedCount(), queued + 1) << "at " << time;
+    }
 }
 
 TEST_F(DecisionTest, CrowdFailuresWidenTheSearchUpToAPoint)
