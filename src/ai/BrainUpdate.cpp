@@ -20,6 +20,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -320,6 +321,10 @@ bool CActorAIDecision::IsCarrying() const
 {
     if (!mActor) return false;
     if (LiveEntity(mActor->GetHeldEntity()) && !mActor->IsStat9One()) return true;
+    // The lifting moves hold the object they carry overhead by the actor's victim link: a
+    // physical object there, not a grabbed actor, is carried.
+    if (CEntity* victim = LiveEntity(mActor->GetVictim()); victim && AsPhysicalEntity(victim) && !AsActor(victim))
+        return true;
     const CCombatNode* node = mActor->GetCurrentNode();
     return node && std::strcmp(node->GetName()->c_str(), "pickupidle") == 0;
 }
