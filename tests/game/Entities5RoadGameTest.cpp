@@ -1,57 +1,253 @@
+// The gate walk (entities5.txt), by keyboard and mouse: in the landing the mouse held on the
+// training room's door walks the hero up to it and uses it; Tavi's course in the gate
+// yard. The key-locked gate turns her away without its key with the lock's text and sound;
+// the key taken up opens it and is used up; the lamp over it, lit by itself as the yard
+// opens, goes dark while the gate stands open and lights again as it shuts; past the gate
+// the gust plate's twister lifts the loose crates in its way and flings them aside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
 #include "actors/Actor.h"
+#include "actors/ActorMouse.h"
+#include "characters/items/InventorySystem.h"
 #include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
+#include "fmodex/Fmod.h"
+#include "fx/FxManagerImpl.h"
+#include "fx/FxPrimitiveBase.h"
+#include "input/Input.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
+constexpr float kPi = 3.14159265f;
+
 class Entities5RoadGameTest : public StartingGameTest
 {
-};
+  protected:
+    static void SetUpTestSuite() { s_pPlay = nullptr; }
 
-TEST_F(Entities5RoadGameTest, Trace)
-{
-    const auto look = [&](uint32_t frame)
+    struct SPlay
     {
-        SCourseWatch w;
-        w.Look("");
-        if (w.m_zone != "demo_sim_gate" || frame % (std::getenv("E5_EVERY") ? std::atoi(std::getenv("E5_EVERY")) : 20)) return;
+        SCourseWatch m_watch;
+        // The landing: the mouse's walk to the training room's door under the held button,
+        // and the room's list opened with the button still held and no use key pressed.
+        bool m_bWalkedToUse = false, m_bRoomOpenedUnderHeldMouse = false;
+        float m_fDoorStart = 0.0f, m_fDoorNearest = 1e9f;
+        bool m_bRoomOpened = false;
+        // The gate yard.
+        bool m_bReached = false;
+        float m_fClosedYaw = 0.0f;
+        bool m_bHadGate = false;
+        // The refusal: the text shown, whether the lock sounded, the gate still shut and her
+        // still south of it.
+        std::string m_refusedText;
+        uint32_t m_uRefusedAt = 0;
+        int32_t m_iLockSounds = 0, m_iPlaysSeen = 0;
+        bool m_bShutAtRefusal = false;
+        // The key: the most held before the gate opened, and what was left after.
+        int32_t m_iKeysBeforeOpen = -1, m_iKeysAfterOpen = -1;
+        bool m_bNorthBeforeOpen = false;
+        uint32_t m_uOpenedAt = 0, m_uShutAt = 0;
+        float m_fOpenYaw = 0.0f;
+        bool m_bWalkedThrough = false;
+        // The lamp: lit before the gate opened, dark while it stood open, lit again after.
+        bool m_bLampLitBeforeOpen = false, m_bLampDarkWhileOpen = true, m_bLampLitAfterShut = false;
+        bool m_bShaderGlow = false;
+        // The twister and the crates.
+        bool m_bTwister = false;
+        float m_afCrateTop[2] = {0.0f, 0.0f};
+        SVec3 m_aCrateStart[2] = {}, m_aCrateEnd[2] = {};
+        bool m_abCrateSeen[2] = {false, false};
+    };
+
+    static void WatchLanding(SPlay& p)
+    {
         IWorld* world = GetWorld();
         CActor* lead = world ? GetActor(GetPlayerActor(0)) : nullptr;
-        if (!lead) return;
+        CEntity* door = world ? world->FindEntityByName("training_door") : nullptr;
+        if (!lead || !door) return;
+        const float d = FlatDistance(lead->GetOrigin(), door->GetOrigin());
+        if (p.m_fDoorStart == 0.0f) p.m_fDoorStart = d;
+        p.m_fDoorNearest = std::fmin(p.m_fDoorNearest, d);
+        const SActorMouseState& mouse = GetActorMouseState(*lead);
+        if (mouse.m_iState == SActorMouseState::kWalkToUse && mouse.m_uTarget == door->GetHandle())
+            p.m_bWalkedToUse = true;
+    }
+
+    static bool LampLit(IWorld* world)
+    {
+        const CActionEntity* lamp = AsActionEntity(world->FindEntityByName("gate_lamp"));
+        return lamp && lamp->GetLoopFxInstance() != 0;
+    }
+
+    // A live primitive drawn by a shader with two textures of its own: the lamp's glow.
+    static bool ShaderGlowLive()
+    {
+        auto* fx = dynamic_cast<CFxManager*>(GetFxManager());
+        for (int32_t i = 0; fx && i < fx->CountLive(); ++i)
+            if (auto* primitive = dynamic_cast<CFxPrimitiveBase*>(fx->GetLive(i)))
+            {
+                ITexture** slots = primitive->GetShaderTextureSlots();
+                if (primitive->GetShader() != 0 && slots && slots[0] && slots[1]) return true;
+            }
+        return false;
+    }
+
+    static void WatchYard(SPlay& p, uint32_t frame)
+    {
+        IWorld* world = GetWorld();
+        CActor* lead = world ? GetActor(GetPlayerActor(0)) : nullptr;
+        CEntity* gate = world ? world->FindEntityByName("gate_gate") : nullptr;
+        if (!lead || !gate) return;
+        p.m_bReached = true;
         const SVec3& at = lead->GetOrigin();
-        std::string extra;
-        for (const char* n : {"gate_gate", "gate_key", "gate_crate_a", "gate_crate_b", "gate_twister"})
-            if (CEntity* e = world->FindEntityByName(n))
+        const float yaw = gate->GetAngles().z;
+        if (!p.m_bHadGate)
+        {
+            p.m_bHadGate = true;
+            p.m_fClosedYaw = yaw;
+        }
+        const bool shut = std::fabs(yaw - p.m_fClosedYaw) < 0.01f;
+        const bool open = std::fabs(std::fabs(yaw - p.m_fClosedYaw) - kPi / 2.0f) < 0.01f;
+        const int32_t keys = GetInventorySystem().GetCountByName("KEY1");
+
+        // The lock's sound among the plays since the last look.
+        const int32_t plays = FMOD::Null::CountPlays();
+        for (int32_t i = p.m_iPlaysSeen; i < plays; ++i)
+        {
+            FMOD::Null::SPlay play;
+            const int32_t kept = FMOD::Null::kPlays;
+            const int32_t index = plays > kept ? i - (plays - kept) : i;
+            if (index >= 0 && FMOD::Null::GetPlay(index, play) && std::strstr(play.m_szSound, "gate_locked"))
+                ++p.m_iLockSounds;
+        }
+        p.m_iPlaysSeen = plays;
+
+        const std::string newest = GetHud().GetNewestMessageText();
+        if (!p.m_uRefusedAt && newest == "It is locked. You need its key.")
+        {
+            p.m_uRefusedAt = frame;
+            p.m_refusedText = newest;
+            p.m_bShutAtRefusal = shut && at.y < gate->GetOrigin().y;
+        }
+
+        if (!p.m_uOpenedAt)
+        {
+            if (at.y > gate->GetOrigin().y + 20.0f) p.m_bNorthBeforeOpen = true;
+            p.m_iKeysBeforeOpen = std::max(p.m_iKeysBeforeOpen, keys);
+            if (LampLit(world)) p.m_bLampLitBeforeOpen = true;
+        }
+        if (open && !p.m_uOpenedAt)
+        {
+            p.m_uOpenedAt = frame;
+            p.m_fOpenYaw = yaw;
+        }
+        if (p.m_uOpenedAt && !p.m_uShutAt)
+        {
+            p.m_iKeysAfterOpen = keys;
+            if (at.y > gate->GetOrigin().y + 20.0f) p.m_bWalkedThrough = true;
+            if (open && LampLit(world)) p.m_bLampDarkWhileOpen = false;
+            if (shut) p.m_uShutAt = frame;
+        }
+        if (p.m_uShutAt && frame > p.m_uShutAt + 10 && LampLit(world))
+        {
+            p.m_bLampLitAfterShut = true;
+            if (ShaderGlowLive()) p.m_bShaderGlow = true;
+        }
+
+        if (world->FindEntityByName("gate_twister")) p.m_bTwister = true;
+        const char* crates[2] = {"gate_crate_a", "gate_crate_b"};
+        for (int32_t i = 0; i < 2; ++i)
+            if (CEntity* crate = world->FindEntityByName(crates[i]))
             {
-                char b[96];
-                std::snprintf(b, sizeof b, " %s(%.0f %.0f %.0f yaw %.2f)", n, e->GetOrigin().x, e->GetOrigin().y,
-                              e->GetOrigin().z, e->GetAngles().z);
-                if (std::strstr(n, "crate")) std::snprintf(b + std::strlen(b), sizeof b - std::strlen(b), "[%d%d%d v%.0f %.0f %.0f]", e->TestFlag(kFlagNoCollide), e->TestFlag(kFlagNoPickup), e->TestFlag(kFlagNoPush), GetGameEntity(e->GetHandle())->GetVelocity().x, GetGameEntity(e->GetHandle())->GetVelocity().y, GetGameEntity(e->GetHandle())->GetVelocity().z);
-                extra += b;
+                if (!p.m_abCrateSeen[i]) p.m_aCrateStart[i] = crate->GetOrigin();
+                p.m_abCrateSeen[i] = true;
+                p.m_afCrateTop[i] = std::fmax(p.m_afCrateTop[i], crate->GetOrigin().z);
+                p.m_aCrateEnd[i] = crate->GetOrigin();
             }
-        for (int32_t i = 0; i < CWorld::kSlots; ++i)
-            if (CEntity* e = world->GetEntityByIndex(i); e && std::strcmp(e->GetTypeName(), "projectiletornadoent") == 0)
+    }
+
+    const SPlay& Play()
+    {
+        if (s_pPlay) return *s_pPlay;
+        static SPlay play;
+        s_pPlay = &play;
+        const auto look = [&](uint32_t frame)
+        {
+            play.m_watch.Look("");
+            // The training room's list, opened first in the landing.
+            if (!play.m_bRoomOpened && GetMenuMgr().IsLiveMenu("sparhall"))
             {
-                char b[96];
-                std::snprintf(b, sizeof b, " T%d(%.0f %.0f %.0f)", i, e->GetOrigin().x, e->GetOrigin().y, e->GetOrigin().z);
-                extra += b;
+                play.m_bRoomOpened = true;
+                play.m_bRoomOpenedUnderHeldMouse = GetInput().GetMouseActionMask() != 0;
             }
-        const CCombatNode* node = lead->GetCurrentNode();
-        std::printf("F%u lead %.0f %.0f %.0f node %s msg '%s'%s\n", frame, at.x, at.y, at.z,
-                    node ? node->GetName()->c_str() : "-", GetHud().GetNewestMessageText(), extra.c_str());
-    };
-    EXPECT_TRUE(PlayWholeRoad(*this, "entities5.txt", look));
+            if (play.m_watch.m_zone == "demo_zone2") WatchLanding(play);
+            if (play.m_watch.m_zone == "demo_sim_gate") WatchYard(play, frame);
+        };
+        EXPECT_TRUE(PlayWholeRoad(*this, "entities5.txt", look));
+        return play;
+    }
+
+    static SPlay* s_pPlay;
+};
+Entities5RoadGameTest::SPlay* Entities5RoadGameTest::s_pPlay = nullptr;
+
+TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLockKeyLampAndTwister)
+{
+    const SPlay& p = Play();
+    // The button held on the door walked her up to it and used it: the room's list opened
+    // while the button was still down.
+    EXPECT_TRUE(p.m_bWalkedToUse);
+    EXPECT_LT(p.m_fDoorNearest, p.m_fDoorStart - 50.0f);
+    EXPECT_TRUE(p.m_bRoomOpenedUnderHeldMouse);
+
+    ASSERT_TRUE(p.m_bReached);
+    EXPECT_EQ(p.m_watch.m_course, "gate_walk");
+
+    // Without the key the gate stayed shut before her, told her so and sounded its lock;
+    // nothing let her past it before it opened.
+    ASSERT_NE(p.m_uRefusedAt, 0u);
+    EXPECT_EQ(p.m_refusedText, "It is locked. You need its key.");
+    EXPECT_TRUE(p.m_bShutAtRefusal);
+    EXPECT_GE(p.m_iLockSounds, 1);
+    EXPECT_FALSE(p.m_bNorthBeforeOpen);
+
+    // With the key taken up the gate opened a quarter turn, the key used up; she walked
+    // through and it shut by itself about four seconds later.
+    EXPECT_EQ(p.m_iKeysBeforeOpen, 1);
+    ASSERT_NE(p.m_uOpenedAt, 0u);
+    EXPECT_GT(p.m_uOpenedAt, p.m_uRefusedAt);
+    EXPECT_EQ(p.m_iKeysAfterOpen, 0);
+    EXPECT_NEAR(std::fabs(p.m_fOpenYaw - p.m_fClosedYaw), kPi / 2.0f, 0.01f);
+    EXPECT_TRUE(p.m_bWalkedThrough);
+    ASSERT_NE(p.m_uShutAt, 0u);
+    EXPECT_NEAR(float(p.m_uShutAt - p.m_uOpenedAt) / 120.0f, 4.5f, 0.5f);
+
+    // The lamp was lit before, dark while the gate stood open, and lit again after it shut,
+    // its glow drawn by a shader with two textures.
+    EXPECT_TRUE(p.m_bLampLitBeforeOpen);
+    EXPECT_TRUE(p.m_bLampDarkWhileOpen);
+    EXPECT_TRUE(p.m_bLampLitAfterShut);
+    EXPECT_TRUE(p.m_bShaderGlow);
+
+    // The twister lifted both crates well off the ground and set them down away from where
+    // they stood.
+    EXPECT_TRUE(p.m_bTwister);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(p.m_abCrateSeen[i]) << i;
+        EXPECT_GT(p.m_afCrateTop[i], 40.0f) << i;
+        EXPECT_GT(FlatDistance(p.m_aCrateStart[i], p.m_aCrateEnd[i]), 50.0f) << i;
+        EXPECT_LT(p.m_aCrateEnd[i].z, 5.0f) << i;
+    }
 }
 } // namespace
