@@ -3,7 +3,8 @@
 // yard. The key-locked gate turns her away without its key with the lock's text and sound;
 // the key taken up opens it and is used up; the lamp over it, lit by itself as the yard
 // opens, goes dark while the gate stands open and lights again as it shuts; past the gate
-// the gust plate's twister lifts the loose crates in its way and flings them aside.
+// the gust plate's twister lifts the loose crates in its way and flings them aside, and a
+// chest's lid used again mid-swing turns back and shuts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include "fmodex/Fmod.h"
 #include "fx/FxManagerImpl.h"
 #include "fx/FxPrimitiveBase.h"
+#include "render/ModelIGB.h"
+#include "render/RigidAnim.h"
+#include "game/session/Game.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
@@ -62,6 +66,9 @@ class Entities5RoadGameTest : public StartingGameTest
         // The lamp: lit before the gate opened, dark while it stood open, lit again after.
         bool m_bLampLitBeforeOpen = false, m_bLampDarkWhileOpen = true, m_bLampLitAfterShut = false;
         bool m_bShaderGlow = false;
+        // The chest's lid: the farthest it swung open, whether it turned back and shut.
+        float m_fLidFarthest = 0.0f, m_fLidDuration = 0.0f;
+        bool m_bLidTurnedBack = false, m_bLidShutAgain = false;
         // The twister and the crates.
         bool m_bTwister = false;
         float m_afCrateTop[2] = {0.0f, 0.0f};
@@ -164,6 +171,20 @@ class Entities5RoadGameTest : public StartingGameTest
             if (ShaderGlowLive()) p.m_bShaderGlow = true;
         }
 
+        if (CEntity* chest = world->FindEntityByName("gate_chest"))
+            if (IModelIGB* igb = GetLoadedIGB(GetGameEntity(chest->GetHandle())->GetModel()))
+                if (IRigidAnimCtrl* anim = igb->GetAnimCtrl(); anim && anim->GetDuration() > 0.0f)
+                {
+                    // The lid's swing: how far it opened, and whether it came back shut.
+                    const float t = anim->GetTime(GetGameTime());
+                    if (!anim->IsPaused() && t > 0.0f && t <= anim->GetDuration())
+                    {
+                        if (t > p.m_fLidFarthest) p.m_fLidFarthest = t;
+                        else if (t < p.m_fLidFarthest - 0.5f) p.m_bLidTurnedBack = true;
+                    }
+                    if (p.m_bLidTurnedBack && t <= 0.0f) p.m_bLidShutAgain = true;
+                    p.m_fLidDuration = anim->GetDuration();
+                }
         if (world->FindEntityByName("gate_twister")) p.m_bTwister = true;
         const char* crates[2] = {"gate_crate_a", "gate_crate_b"};
         for (int32_t i = 0; i < 2; ++i)
@@ -249,5 +270,12 @@ TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLoc
         EXPECT_GT(FlatDistance(p.m_aCrateStart[i], p.m_aCrateEnd[i]), 50.0f) << i;
         EXPECT_LT(p.m_aCrateEnd[i].z, 5.0f) << i;
     }
+
+    // The chest's lid, used again while it swung open, turned back from where it stood and
+    // swung shut, never having opened all the way.
+    EXPECT_GT(p.m_fLidFarthest, 1.0f);
+    EXPECT_LT(p.m_fLidFarthest, p.m_fLidDuration - 0.5f);
+    EXPECT_TRUE(p.m_bLidTurnedBack);
+    EXPECT_TRUE(p.m_bLidShutAgain);
 }
 } // namespace
