@@ -417,11 +417,11 @@ void CGameEntity::ReverseModelAnim()
 {
     IRigidAnimCtrl* anim = IsAnimating() ? m_pModel->GetIGB()->GetAnimCtrl() : nullptr;
     if (!anim) return;
-    // The swing turns round where it stands: held at the game time, it runs on backward when
-    // "animreverse" is set and forward otherwise.
     const float now = GetGameTime();
-    if (!anim->IsPaused()) anim->Pause(now);
-    anim->Resume(now, (m_uState1 & kS1AnimReverse) ? -1.0f : 1.0f);
+    if (anim->IsPaused())
+        anim->Resume(now, (m_uState1 & kS1AnimReverse) ? -1.0f : 1.0f);
+    else
+        anim->Pause(now);
 }
 
 bool CGameEntity::IsModelAnimPlaying() const

@@ -4,7 +4,7 @@
 // the key taken up opens it and is used up; the lamp over it, lit by itself as the yard
 // opens, goes dark while the gate stands open and lights again as it shuts; past the gate
 // the gust plate's twister lifts the loose crates in its way and flings them aside, and a
-// chest's lid used again mid-swing turns back and shuts.
+// chest's slow lid used again mid-swing holds where it stands until a third use runs it on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,9 +66,10 @@ class Entities5RoadGameTest : public StartingGameTest
         // The lamp: lit before the gate opened, dark while it stood open, lit again after.
         bool m_bLampLitBeforeOpen = false, m_bLampDarkWhileOpen = true, m_bLampLitAfterShut = false;
         bool m_bShaderGlow = false;
-        // The chest's lid: the farthest it swung open, whether it turned back and shut.
-        float m_fLidFarthest = 0.0f, m_fLidDuration = 0.0f;
-        bool m_bLidTurnedBack = false, m_bLidShutAgain = false;
+        // The chest's lid: where and how long it was held, and whether it then ran open.
+        float m_fLidHeldAt = 0.0f, m_fLidDuration = 0.0f;
+        uint32_t m_uLidHeldSince = 0, m_uLidHeldFrames = 0;
+        bool m_bLidStillWhileHeld = true, m_bLidRanOpen = false;
         // The twister and the crates.
         bool m_bTwister = false;
         float m_afCrateTop[2] = {0.0f, 0.0f};
@@ -175,15 +176,18 @@ class Entities5RoadGameTest : public StartingGameTest
             if (IModelIGB* igb = GetLoadedIGB(GetGameEntity(chest->GetHandle())->GetModel()))
                 if (IRigidAnimCtrl* anim = igb->GetAnimCtrl(); anim && anim->GetDuration() > 0.0f)
                 {
-                    // The lid's swing: how far it opened, and whether it came back shut.
+                    // The lid's swing: where it was held and for how long, and how far it ran.
                     const float t = anim->GetTime(GetGameTime());
-                    if (!anim->IsPaused() && t > 0.0f && t <= anim->GetDuration())
-                    {
-                        if (t > p.m_fLidFarthest) p.m_fLidFarthest = t;
-                        else if (t < p.m_fLidFarthest - 0.5f) p.m_bLidTurnedBack = true;
-                    }
-                    if (p.m_bLidTurnedBack && t <= 0.0f) p.m_bLidShutAgain = true;
                     p.m_fLidDuration = anim->GetDuration();
+                    if (anim->IsPaused())
+                    {
+                        if (p.m_uLidHeldSince == 0) p.m_fLidHeldAt = t;
+                        if (p.m_uLidHeldSince == 0) p.m_uLidHeldSince = frame;
+                        if (std::fabs(t - p.m_fLidHeldAt) > 1e-3f) p.m_bLidStillWhileHeld = false;
+                        p.m_uLidHeldFrames = frame - p.m_uLidHeldSince;
+                    }
+                    else if (p.m_uLidHeldSince != 0 && t >= p.m_fLidDuration - 0.05f)
+                        p.m_bLidRanOpen = true;
                 }
         if (world->FindEntityByName("gate_twister")) p.m_bTwister = true;
         const char* crates[2] = {"gate_crate_a", "gate_crate_b"};
@@ -271,11 +275,13 @@ TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLoc
         EXPECT_LT(p.m_aCrateEnd[i].z, 5.0f) << i;
     }
 
-    // The chest's lid, used again while it swung open, turned back from where it stood and
-    // swung shut, never having opened all the way.
-    EXPECT_GT(p.m_fLidFarthest, 1.0f);
-    EXPECT_LT(p.m_fLidFarthest, p.m_fLidDuration - 0.5f);
-    EXPECT_TRUE(p.m_bLidTurnedBack);
-    EXPECT_TRUE(p.m_bLidShutAgain);
+    // The chest's lid, used again while it swung open, held still part way for the second
+    // or more until the third use, which ran it on all the way open.
+    ASSERT_NE(p.m_uLidHeldSince, 0u);
+    EXPECT_GT(p.m_fLidHeldAt, 0.5f);
+    EXPECT_LT(p.m_fLidHeldAt, p.m_fLidDuration - 0.5f);
+    EXPECT_TRUE(p.m_bLidStillWhileHeld);
+    EXPECT_GT(p.m_uLidHeldFrames, 120u);
+    EXPECT_TRUE(p.m_bLidRanOpen);
 }
 } // namespace
