@@ -1,6 +1,7 @@
 // The gate walk (entities5.txt), by keyboard and mouse: in the landing the mouse held on the
 // training room's door walks the hero up to it and uses it; Tavi's course in the gate
-// yard. The key-locked gate turns her away without its key with the lock's text and sound;
+// yard. The key-locked gate turns her away without its key with the lock's text and sound,
+// while a dart trap's dart sticks in her and rides along on her, its sting glowing on her;
 // the key taken up opens it and is used up; the lamp over it, lit by itself as the yard
 // opens, goes dark while the gate stands open and lights again as it shuts; past the gate
 // the gust plate's twister lifts the loose crates in its way and flings them aside, and a
@@ -20,6 +21,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "fmodex/Fmod.h"
 #include "fx/FxManagerImpl.h"
 #include "fx/FxPrimitiveBase.h"
@@ -70,6 +72,12 @@ class Entities5RoadGameTest : public StartingGameTest
         float m_fLidHeldAt = 0.0f, m_fLidDuration = 0.0f;
         uint32_t m_uLidHeldSince = 0, m_uLidHeldFrames = 0;
         bool m_bLidStillWhileHeld = true, m_bLidRanOpen = false;
+        // The dart.
+        bool m_bDart = false, m_bDartStuck = false, m_bDartRodeAlong = false, m_bDartGone = false;
+        SVec3 m_dartStuckAt = {};
+        uint32_t m_uLastSting = 0;
+        int32_t m_iStings = 0;
+        float m_fDartFarthestOffHer = 0.0f;
         // The twister and the crates.
         bool m_bTwister = false;
         float m_afCrateTop[2] = {0.0f, 0.0f};
@@ -189,6 +197,29 @@ class Entities5RoadGameTest : public StartingGameTest
                     else if (p.m_uLidHeldSince != 0 && t >= p.m_fLidDuration - 0.05f)
                         p.m_bLidRanOpen = true;
                 }
+        if (auto* dart = AsProjectileEntity(world->FindEntityByName("gate_dart")))
+        {
+            // The dart: stuck in her, its sting replayed on her, riding along as she walks.
+            p.m_bDart = true;
+            const SProjectileData* d = dart->GetData();
+            if (d && d->m_uStuckVictim == lead->GetHandle())
+            {
+                if (!p.m_bDartStuck) p.m_dartStuckAt = at;
+                p.m_bDartStuck = true;
+                if (d->m_uVictimFx && d->m_uVictimFx != p.m_uLastSting)
+                {
+                    p.m_uLastSting = d->m_uVictimFx;
+                    ++p.m_iStings;
+                }
+                SVec3 centre;
+                lead->GetCenter(centre);
+                if (FlatDistance(at, p.m_dartStuckAt) > 100.0f)
+                    p.m_fDartFarthestOffHer = std::fmax(p.m_fDartFarthestOffHer, FlatDistance(dart->GetOrigin(), centre));
+                if (FlatDistance(at, p.m_dartStuckAt) > 100.0f) p.m_bDartRodeAlong = true;
+            }
+        }
+        else if (p.m_bDartStuck)
+            p.m_bDartGone = true;
         if (world->FindEntityByName("gate_twister")) p.m_bTwister = true;
         const char* crates[2] = {"gate_crate_a", "gate_crate_b"};
         for (int32_t i = 0; i < 2; ++i)
@@ -245,6 +276,15 @@ TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLoc
     EXPECT_TRUE(p.m_bShutAtRefusal);
     EXPECT_GE(p.m_iLockSounds, 1);
     EXPECT_FALSE(p.m_bNorthBeforeOpen);
+
+    // The dart trap's dart stuck in her where she stood before the gate, its sting played on
+    // her again and again, and rode along on her as she walked off, until it fell away.
+    EXPECT_TRUE(p.m_bDart);
+    EXPECT_TRUE(p.m_bDartStuck);
+    EXPECT_GE(p.m_iStings, 2);
+    EXPECT_TRUE(p.m_bDartRodeAlong);
+    EXPECT_LT(p.m_fDartFarthestOffHer, 40.0f);
+    EXPECT_TRUE(p.m_bDartGone);
 
     // With the key taken up the gate opened a quarter turn, the key used up; she walked
     // through and it shut by itself about four seconds later.
