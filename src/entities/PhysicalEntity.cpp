@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "characters/items/InventorySystem.h"
 #include "combat/CombatSystem.h"
+#include "core/data/Strings.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
 #include "entities/EntityState.h"
@@ -20,7 +21,6 @@
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
-#include "core/data/Strings.h"
 #include "ui/hud/Hud.h"
 
 CEntityFactory<CPhysicalEntity, CGameEntity> CPhysicalEntity::s_factory("physent", "gameent");
