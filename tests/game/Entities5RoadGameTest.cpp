@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "GameFixture.h"
@@ -105,17 +106,19 @@ class Entities5RoadGameTest : public StartingGameTest
         return lamp && lamp->GetLoopFxInstance() != 0;
     }
 
-    // A live primitive drawn by a shader with two textures of its own: the lamp's glow.
+    // The lamp's glow, halo and ring: live primitives of three kinds, each drawn by a shader
+    // with two textures of its own.
     static bool ShaderGlowLive()
     {
         auto* fx = dynamic_cast<CFxManager*>(GetFxManager());
+        std::set<int32_t> kinds;
         for (int32_t i = 0; fx && i < fx->CountLive(); ++i)
             if (auto* primitive = dynamic_cast<CFxPrimitiveBase*>(fx->GetLive(i)))
             {
                 ITexture** slots = primitive->GetShaderTextureSlots();
-                if (primitive->GetShader() != 0 && slots && slots[0] && slots[1]) return true;
+                if (primitive->GetShader() != 0 && slots && slots[0] && slots[1]) kinds.insert(primitive->GetType());
             }
-        return false;
+        return kinds.size() >= 3;
     }
 
     static void WatchYard(SPlay& p, uint32_t frame)
@@ -298,7 +301,7 @@ TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLoc
     EXPECT_NEAR(float(p.m_uShutAt - p.m_uOpenedAt) / 120.0f, 4.5f, 0.5f);
 
     // The lamp was lit before, dark while the gate stood open, and lit again after it shut,
-    // its glow drawn by a shader with two textures.
+    // its glow, halo and ring drawn by a shader with two textures.
     EXPECT_TRUE(p.m_bLampLitBeforeOpen);
     EXPECT_TRUE(p.m_bLampDarkWhileOpen);
     EXPECT_TRUE(p.m_bLampLitAfterShut);
