@@ -5,7 +5,8 @@
 // the key taken up opens it and is used up; the lamp over it, lit by itself as the yard
 // opens, goes dark while the gate stands open and lights again as it shuts; past the gate
 // the gust plate's twister lifts the loose crates in its way and flings them aside, and a
-// chest's slow lid used again mid-swing holds where it stands until a third use runs it on.
+// chest's slow lid used again mid-swing holds where it stands until a third use runs it on,
+// each use sending a skipping stone glancing off the yard's walls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,11 @@ class Entities5RoadGameTest : public StartingGameTest
         uint32_t m_uLastSting = 0;
         int32_t m_iStings = 0;
         float m_fDartFarthestOffHer = 0.0f;
+        // The skipping stone.
+        uint32_t m_uSkipper = 0;
+        float m_fSkipperSpeed = 0.0f;
+        int32_t m_iSkipperGlances = 0;
+        bool m_bSkipperLevel = true, m_bFirstGlanceTurnedWest = false, m_bSkipperBurst = false;
         // The twister and the crates.
         bool m_bTwister = false;
         float m_afCrateTop[2] = {0.0f, 0.0f};
@@ -223,6 +229,24 @@ class Entities5RoadGameTest : public StartingGameTest
         }
         else if (p.m_bDartStuck)
             p.m_bDartGone = true;
+        // The first skipping stone: glancing off the walls level with the ground, slower each
+        // time, until it bursts.
+        CEntity* skipper = p.m_uSkipper ? GetEntity(p.m_uSkipper) : world->FindEntityByName("gate_skipper");
+        if (skipper && !p.m_uSkipper) p.m_uSkipper = skipper->GetHandle();
+        if (const CGameEntity* stone = skipper ? GetGameEntity(skipper->GetHandle()) : nullptr)
+        {
+            const SVec3& v = stone->GetVelocity();
+            const float speed = std::hypot(v.x, v.y);
+            if (v.z != 0.0f || std::fabs(skipper->GetOrigin().z - 30.0f) > 0.5f) p.m_bSkipperLevel = false;
+            if (p.m_fSkipperSpeed > 0.0f && speed < p.m_fSkipperSpeed - 1.0f && speed > 1.0f)
+            {
+                ++p.m_iSkipperGlances;
+                if (p.m_iSkipperGlances == 1) p.m_bFirstGlanceTurnedWest = v.x < 0.0f;
+            }
+            p.m_fSkipperSpeed = speed;
+        }
+        else if (p.m_uSkipper)
+            p.m_bSkipperBurst = true;
         if (world->FindEntityByName("gate_twister")) p.m_bTwister = true;
         const char* crates[2] = {"gate_crate_a", "gate_crate_b"};
         for (int32_t i = 0; i < 2; ++i)
@@ -326,5 +350,14 @@ TEST_F(Entities5RoadGameTest, TheHeldMouseOpensTheTrainingRoomAndTheGateYardsLoc
     EXPECT_TRUE(p.m_bLidStillWhileHeld);
     EXPECT_GT(p.m_uLidHeldFrames, 120u);
     EXPECT_TRUE(p.m_bLidRanOpen);
+
+    // The chest's first use sent a skipping stone off its trap: it glanced off the east wall
+    // back west and off the north wall again, slower each time, never leaving the level it
+    // was thrown at, and burst.
+    ASSERT_NE(p.m_uSkipper, 0u);
+    EXPECT_GE(p.m_iSkipperGlances, 2);
+    EXPECT_TRUE(p.m_bFirstGlanceTurnedWest);
+    EXPECT_TRUE(p.m_bSkipperLevel);
+    EXPECT_TRUE(p.m_bSkipperBurst);
 }
 } // namespace
