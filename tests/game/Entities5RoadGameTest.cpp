@@ -27,10 +27,10 @@
 #include "fmodex/Fmod.h"
 #include "fx/FxManagerImpl.h"
 #include "fx/FxPrimitiveBase.h"
-#include "render/ModelIGB.h"
-#include "render/RigidAnim.h"
 #include "game/session/Game.h"
 #include "input/Input.h"
+#include "render/ModelIGB.h"
+#include "render/RigidAnim.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -47,7 +47,7 @@ class Entities5RoadGameTest : public StartingGameTest
     {
         SCourseWatch m_watch;
         // The landing: the mouse's walk to the training room's door under the held button,
-        // and the room's list opened with the button still held and no use key pressed.
+        // and the room's list opened with the button still held.
         bool m_bWalkedToUse = false, m_bRoomOpenedUnderHeldMouse = false;
         float m_fDoorStart = 0.0f, m_fDoorNearest = 1e9f;
         bool m_bRoomOpened = false;
