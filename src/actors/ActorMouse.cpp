@@ -10,6 +10,8 @@
 #include "actors/ActorControl.h"
 #include "actors/ActorPathFollow.h"
 #include "collision/MouseCast.h"
+#include "combat/CombatNodeHandler.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
@@ -426,7 +428,13 @@ void CActor::MousePickTarget()
     const float now = GetGameTime();
     if (m.m_iState == S::kUse)
     {
+        // The use press acts only from a move whose GUARD chains to the use decision (the
+        // hero standing): pressed while she still runs up it would be lost, so wait for it.
+        CCombatNode* guard = GetChainedNode(kChainGuard);
+        if (!guard || !guard->GetHandler() || !guard->GetHandler()->IsGuardDecision()) return;
         if (target->TestFlag(kFlagActOnUse)) PathState().m_uDoorEntity = target->GetHandle();
+        // The press uses what the pointer chose, not a nearer object the use search found.
+        if (CanUseEntity(target)) SetUseTarget(target->GetHandle());
         if (pad)
         {
             pad->SetAction(kGuard, true);

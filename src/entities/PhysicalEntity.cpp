@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "characters/items/InventorySystem.h"
 #include "combat/CombatSystem.h"
+#include "core/data/Strings.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
 #include "entities/EntityState.h"
@@ -20,11 +21,16 @@
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "ui/hud/Hud.h"
 
 CEntityFactory<CPhysicalEntity, CGameEntity> CPhysicalEntity::s_factory("physent", "gameent");
 
 namespace
 {
+// The text a refused key-locked activation shows, and for how long.
+constexpr uint16_t kLockedTextId = 2201;
+constexpr float kLockedTextSeconds = 3.0f;
+
 // Delayed-damage records: an in-use mask and a first-in first-out ring of free indices.
 struct SDelayedPool
 {
@@ -347,7 +353,20 @@ bool CPhysicalEntity::Act(CEntity* activator, bool silent, CEntity* cause)
         else
             open = activator && activator->GetName().value() &&
                    strcasecmp(activator->GetName().c_str(), m_requiredKey.c_str()) == 0;
-        if (!open) return false;
+        if (!open)
+        {
+            // A player's hero turned away by the lock is told so, hears the lock and
+            // remarks on it; an AI actor or a device is refused silently.
+            if (actor && !actor->IsAiControlled())
+            {
+                const float colour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+                if (const char* text = GetStrings().Get(kLockedTextId); text && text[0])
+                    GetHud().AddMessage(text, kLockedTextSeconds, colour, 0);
+                if (m_iLockedSound >= 0) PlaySound(m_iLockedSound, 1.0f);
+                actor->SayNoWork2();
+            }
+            return false;
+        }
     }
     return CGameEntity::Act(activator, silent, cause);
 }

@@ -257,3 +257,38 @@ TEST_F(ActorMouseTest, AHeldSmashWalksToTheGroundOnlyForAnActorThatStands)
     Mouse()->handleMessage(Gap::Display::kMsgRButtonUp, 0, Gap::Display::igMakePointParam(10, 10));
     m_pHero->SetStanding(0);
 }
+
+TEST_F(ActorMouseTest, AHeldUseWaitsForTheHeroToStandAndUsesWhatThePointerChose)
+{
+    // The pointer's lever, and a nearer one that the hero's own use search would take.
+    CEntity* lever = SpawnEntity("use_lever", "t_lever", {140.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1);
+    CEntity* nearer = SpawnEntity("use_lever", "t_nearer", {112.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1);
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(nearer, nullptr);
+    for (CEntity* e : {lever, nearer})
+        static_cast<CGameEntity*>(AsGameEntity(e))->SetLocalBox({-6.0f, -6.0f, 0.0f}, {6.0f, 6.0f, 40.0f});
+    m_pHero->TeleportTo({120.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    m_pHero->SetUseTarget(nearer->GetHandle());
+    // Still running up: GUARD from a run starts no use, so the press waits.
+    CCombatNode* run = m_pHero->FindNode("run");
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(m_pHero->TryEnterNode(run, -1, -1.0f, 0, false, false, 0));
+    Cast(SMouseCastResult::kUse, lever, lever->GetOrigin());
+    Button(true);
+    Step(0.05f);
+    Step(0.05f);
+    Step(0.05f);
+    EXPECT_EQ(State().m_iState, S::kUse);
+    EXPECT_FALSE(Pad()->IsActionDown(kGuard));
+    // Standing, the press comes, and on the pointer's lever.
+    CCombatNode* idle = m_pHero->FindNode("idle");
+    ASSERT_NE(idle, nullptr);
+    ASSERT_TRUE(m_pHero->TryEnterNode(idle, -1, -1.0f, 0, false, false, 0));
+    Step(0.05f);
+    EXPECT_TRUE(Pad()->IsActionDown(kGuard));
+    EXPECT_EQ(State().m_iState, S::kIdle);
+    EXPECT_EQ(m_pHero->GetUseTarget(), lever->GetHandle());
+    Button(false);
+    GetWorld()->RemoveEntity(lever->GetHandle());
+    GetWorld()->RemoveEntity(nearer->GetHandle());
+}

@@ -322,6 +322,7 @@ const SRoad kRoads[] = {
     {"entities2.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"entities3.txt", {"demo_zone", "demo_zone2", "demo_fen"}, "-", 1, {"main", "pda"}, "demo_zone2"},
     {"entities4.txt", {"demo_zone", "demo_zone2", "demo_sim_works"}, "-", 1, {"main", "pda", "sparhall"}, nullptr},
+    {"entities5.txt", {"demo_zone", "demo_zone2", "demo_sim_gate"}, "-", 1, {"main", "pda", "sparhall"}, nullptr},
     {"coop_combo.txt", {"demo_zone"}, "-", 2, {"main", "pda", "team"}, nullptr},
     {"camera.txt", {"demo_zone", "demo_zone2"}, "-", 2, {"main", "pda"}, "demo_zone2"},
     {"screens_training.txt",

@@ -263,6 +263,8 @@ bool CProjectileEntity::HandleDeath()
 
 bool CProjectileEntity::TimedUpdate(float delay, bool force)
 {
+    // Stuck in a victim it is at rest only in its own frame: its steps keep it on the victim.
+    if (m_pData && m_pData->m_uStuckVictim && GetEntity(m_pData->m_uStuckVictim)) force = true;
     const bool result = CPhysicalEntity::TimedUpdate(delay, force);
     // False also means that a step is already due no later than the one asked for: a
     // projectile launched with a speed is on its way then, not at rest.
@@ -530,10 +532,10 @@ void CProjectileEntity::OnFxSpawnOnOther()
     if (!victim->TestFlag(kFlagInView) && !fx->IsEffectValid(m_uLoopFxTemplate)) return;
     if (fx->IsPersistLoop(m_uLoopFxTemplate)) return;
     const float d = fx->GetLoopTime(m_uLoopFxTemplate, true);
-    // At the stuck bone: the effect's attachment places it by the victim's bone queries.
-    m_pData->m_uVictimFx =
-        victim->PlayEffect(m_uLoopFxTemplate, 0, nullptr, nullptr, nullptr, m_pData->m_uVictimFxLevel,
-                           nullptr, nullptr, m_pData->m_iStuckBone, nullptr, -1.0f, 1.0f);
+    // At the stuck bone: the effect's attachment places it by the victim's bone queries. The
+    // instance is kept so that the sting can be stopped when the projectile comes away.
+    victim->PlayEffect(m_uLoopFxTemplate, 0, nullptr, nullptr, nullptr, m_pData->m_uVictimFxLevel,
+                       &m_pData->m_uVictimFx, nullptr, m_pData->m_iStuckBone, nullptr, -1.0f, 1.0f);
     ScheduleEntityEvent(this, &m_fxOnOtherEvent, d > 0.0f ? d : 0.1f);
 }
 
