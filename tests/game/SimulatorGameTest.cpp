@@ -444,10 +444,10 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: ten visible arenas (the one for another platform takes no slot),
-    // thirty-four courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 10);
-    ASSERT_EQ(sim.GetCourseCount(), 34);
+    // The demo's data: eleven visible arenas (the one for another platform takes no slot),
+    // thirty-five courses in file order.
+    EXPECT_EQ(sim.GetArenaCount(), 11);
+    ASSERT_EQ(sim.GetCourseCount(), 35);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();
     SUIVarValue value;
