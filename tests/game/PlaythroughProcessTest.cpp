@@ -407,7 +407,7 @@ const SRoad kRoads[] = {
      nullptr},
     {"screens_menus.txt",
      {},
-     "lists",
+     "widgets",
      1,
      {"start", "eula", "main", "options", "options_controller", "widgets", "lists"},
      nullptr},

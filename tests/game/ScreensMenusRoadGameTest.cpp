@@ -3,7 +3,9 @@
 // switch turns it; on the lists screen Enter on a box list row runs the list command and the
 // row's own line; the banner question's barred choice is refused by Space and Enter, down
 // and up step its choices and Enter takes one; down steps past a sealed line to the
-// notes box, whose frame texture and bars are made, and pages it to its last row.
+// notes box, whose frame texture and bars are made, and pages it to its last row; right of
+// the banner, Done closes the screen. Before all that the widgets screen's head grid steps
+// and wraps by the arrows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/menus/ListBox.h"
+#include "ui/menus/ListBoxModels.h"
 #include "ui/menus/Menu.h"
 #include "ui/menus/MenuItem.h"
 #include "ui/menus/MenuMgr.h"
@@ -25,7 +28,9 @@ namespace
 // Frames of the road's presses.
 constexpr uint32_t kSubtitlesEnter = 2150, kRowEnter = 3750, kBannerEnter = 3900, kOnBarred = 4160,
                    kOtherOnBarred = 4220, kEnterOnBarred = 4280, kScrolled = 4420, kStepBack = 4480,
-                   kTake = 4540, kToNotes = 4700, kNotesLast = 5000;
+                   kTake = 4540, kToNotes = 4700, kNotesLast = 5000, kToDone = 5200, kDone = 5260;
+// The head grid's keys on the widgets screen: right four times, left, down twice, up.
+constexpr uint32_t kGridKeys[] = {2800, 2840, 2880, 2920, 2960, 3000, 3040, 3080};
 
 int32_t Switch(const char* name)
 {
@@ -67,6 +72,8 @@ struct SAsked
 struct SSeen
 {
     std::vector<std::string> m_menus;
+    std::vector<std::pair<int32_t, int32_t>> m_cells; // the grid's line and column after each key
+    std::string m_lastCell;
     int32_t m_iSubtitlesBefore = -1, m_iSubtitlesAfter = -1;
     int32_t m_iCycleBefore = -1, m_iCycleAfter = -1, m_iSubtitlesAfterRow = -1;
     std::string m_bannerFocus;
@@ -76,6 +83,7 @@ struct SSeen
     bool m_bSealedSkipped = true;
     int32_t m_iNotesPage = -1, m_iNotesRows = -1, m_iNotesSelected = -1, m_iNotesTop = -1;
     bool m_bFrameTexture = false;
+    std::string m_doneFocus, m_afterDone;
 };
 
 SAsked Ask()
@@ -104,6 +112,19 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
     {
         const std::string live = GetMenuMgr().GetLiveMenuName();
         if (!live.empty() && (seen.m_menus.empty() || seen.m_menus.back() != live)) seen.m_menus.push_back(live);
+        for (uint32_t at : kGridKeys)
+            if (frame == at + 20 && live == "widgets")
+            {
+                CMenuItem* item = GetMenuMgr().GetLiveMenu()->FindItem("heads");
+                const auto* heads = static_cast<const CMenuItemListBoxModels*>(item);
+                seen.m_cells.emplace_back(heads ? heads->GetSelectedIndex() : -1,
+                                          heads ? heads->GetSelectedColumn() : -1);
+                char name[64] = {};
+                if (heads) heads->GetSelectedName(name);
+                seen.m_lastCell = name;
+            }
+        if (frame == kToDone + 30) seen.m_doneFocus = Focus();
+        if (frame == kDone + 60) seen.m_afterDone = live;
         if (frame == kSubtitlesEnter - 10) seen.m_iSubtitlesBefore = Switch("subtitles");
         if (frame == kSubtitlesEnter + 30) seen.m_iSubtitlesAfter = Switch("subtitles");
         if (frame == kRowEnter - 10) seen.m_iCycleBefore = Switch("view_cycle");
@@ -151,7 +172,16 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
         std::string menus;
         for (const std::string& m : seen.m_menus)
             menus += m + " ";
-        EXPECT_EQ(menus, "legal_ps2 start eula main options options_controller widgets lists ");
+        EXPECT_EQ(menus, "legal_ps2 start eula main options options_controller widgets lists widgets ");
+    }
+    // The head grid steps by the arrows, four to a line and two lines, wrapping both ways:
+    // right to the last column and round to the first, left round to the last, down to the
+    // second line and round to the first, up round to the second, on a locked head.
+    {
+        const std::vector<std::pair<int32_t, int32_t>> cells = {{0, 1}, {0, 2}, {0, 3}, {0, 0},
+                                                                {0, 3}, {1, 3}, {0, 3}, {1, 3}};
+        EXPECT_EQ(seen.m_cells, cells);
+        EXPECT_EQ(seen.m_lastCell, "locked");
     }
     // Enter on the subtitles switch turns it as right does.
     EXPECT_EQ(seen.m_iSubtitlesBefore, 0);
@@ -187,4 +217,7 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
     EXPECT_EQ(seen.m_iNotesSelected, 6);
     EXPECT_GT(seen.m_iNotesTop, 0);
     EXPECT_TRUE(seen.m_bFrameTexture);
+    // Right of the banner, Done; its accept closes the screen as back does.
+    EXPECT_EQ(seen.m_doneFocus, "done");
+    EXPECT_EQ(seen.m_afterDone, "widgets");
 }
