@@ -5,9 +5,10 @@
 // and up step its choices and Enter takes one; down steps past a sealed line to the
 // notes box, whose frame texture and bars are made, and pages it to its last row; right of
 // the banner, Done closes the screen. Before all that the widgets screen's head grid steps
-// and wraps by the arrows.
+// and wraps by the arrows, and a click on its volume bar sets the music volume there.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr uint32_t kSubtitlesEnter = 2150, kRowEnter = 3750, kBannerEnter = 3900
                    kTake = 4540, kToNotes = 4700, kNotesLast = 5000, kToDone = 5200, kDone = 5260;
 // The head grid's keys on the widgets screen: right four times, left, down twice, up.
 constexpr uint32_t kGridKeys[] = {2800, 2840, 2880, 2920, 2960, 3000, 3040, 3080};
+// The click on the volume bar, three quarters along it.
+constexpr uint32_t kBarClick = 3094;
 
 int32_t Switch(const char* name)
 {
@@ -39,6 +42,15 @@ int32_t Switch(const char* name)
     SUIVarValue value;
     get(value);
     return value.m_iValue;
+}
+
+float SwitchFloat(const char* name)
+{
+    UIVarGetterFn get = GetUIHandler().GetGetter(name);
+    if (!get) return -1.0f;
+    SUIVarValue value;
+    get(value);
+    return value.m_fValue;
 }
 
 int32_t GameVar(const char* name)
@@ -74,6 +86,8 @@ struct SSeen
     std::vector<std::string> m_menus;
     std::vector<std::pair<int32_t, int32_t>> m_cells; // the grid's line and column after each key
     std::string m_lastCell;
+    float m_fVolumeBefore = -1.0f, m_fVolumeAfter = -1.0f;
+    float m_fAlongBar = -1.0f; // where along the bar the click fell, 0 to 1
     int32_t m_iSubtitlesBefore = -1, m_iSubtitlesAfter = -1;
     int32_t m_iCycleBefore = -1, m_iCycleAfter = -1, m_iSubtitlesAfterRow = -1;
     std::string m_bannerFocus;
@@ -123,6 +137,15 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
                 if (heads) heads->GetSelectedName(name);
                 seen.m_lastCell = name;
             }
+        if (frame == kBarClick - 4)
+        {
+            seen.m_fVolumeBefore = SwitchFloat("musicvolume");
+            const CMenuItem* bar = GetMenuMgr().GetLiveMenu()->FindItem("volume");
+            float x = 0.0f, y = 0.0f;
+            if (bar && bar->m_iWidth > 0 && GetMenuMgr().GetMousePosition(x, y) && bar->HitTest(x, y))
+                seen.m_fAlongBar = (x - float(bar->m_iX)) / float(bar->m_iWidth);
+        }
+        if (frame == kBarClick + 6) seen.m_fVolumeAfter = SwitchFloat("musicvolume");
         if (frame == kToDone + 30) seen.m_doneFocus = Focus();
         if (frame == kDone + 60) seen.m_afterDone = live;
         if (frame == kSubtitlesEnter - 10) seen.m_iSubtitlesBefore = Switch("subtitles");
@@ -183,6 +206,12 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
         EXPECT_EQ(seen.m_cells, cells);
         EXPECT_EQ(seen.m_lastCell, "locked");
     }
+    // The click on the volume bar, well along it, sets the music volume to where it fell, in
+    // the tenths the volume keeps.
+    EXPECT_GT(seen.m_fAlongBar, 0.6f);
+    EXPECT_LT(seen.m_fAlongBar, 0.9f);
+    EXPECT_NEAR(seen.m_fVolumeAfter, std::round(seen.m_fAlongBar * 10.0f) / 10.0f, 0.01f);
+    EXPECT_GT(std::fabs(seen.m_fVolumeBefore - seen.m_fVolumeAfter), 0.05f);
     // Enter on the subtitles switch turns it as right does.
     EXPECT_EQ(seen.m_iSubtitlesBefore, 0);
     EXPECT_EQ(seen.m_iSubtitlesAfter, 1);
