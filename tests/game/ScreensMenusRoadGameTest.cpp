@@ -125,7 +125,8 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
     const auto look = [&](uint32_t frame)
     {
         const std::string live = GetMenuMgr().GetLiveMenuName();
-        if (!live.empty() && (seen.m_menus.empty() || seen.m_menus.back() != live)) seen.m_menus.push_back(live);
+        if (!live.empty() && (seen.m_menus.empty() || seen.m_menus.back() != live))
+            seen.m_menus.push_back(live);
         for (uint32_t at : kGridKeys)
             if (frame == at + 20 && live == "widgets")
             {
