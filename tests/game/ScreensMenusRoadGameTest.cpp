@@ -1,8 +1,8 @@
 // The menus' lists and questions played in the program from the start screen as `--input`
 // plays it (screens_menus.txt), by keyboard and mouse: Enter on the options' subtitles
-// switch turns it; on the lists screen Enter on a box list row runs the list command and the
-// row's own line; the banner question's barred choice is refused by Space and Enter, down
-// and up step its choices and Enter takes one; down steps past a sealed line to the
+// switch turns it; on the lists screen Enter on a box list row runs the list command and
+// the row's own line; the banner question's barred choice is refused by Space and Enter,
+// down and up step its choices and Enter takes one; down steps past a sealed line to the
 // notes box, whose frame texture and bars are made, and pages it to its last row; right of
 // the banner, Done closes the screen. Before all that the widgets screen's head grid steps
 // and wraps by the arrows, and a click on its volume bar sets the music volume there.
@@ -98,6 +98,7 @@ struct SSeen
     int32_t m_iNotesPage = -1, m_iNotesRows = -1, m_iNotesSelected = -1, m_iNotesTop = -1;
     bool m_bFrameTexture = false;
     std::string m_doneFocus, m_afterDone;
+    bool m_bNotesHiddenAsked = false, m_bNotesShownAfter = false;
 };
 
 SAsked Ask()
@@ -148,6 +149,8 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
         }
         if (frame == kBarClick + 6) seen.m_fVolumeAfter = SwitchFloat("musicvolume");
         if (frame == kToDone + 30) seen.m_doneFocus = Focus();
+        if (frame == kOnBarred + 30) seen.m_bNotesHiddenAsked = Notes() && Notes()->IsHidden();
+        if (frame == kTake + 30) seen.m_bNotesShownAfter = Notes() && !Notes()->IsHidden();
         if (frame == kDone + 60) seen.m_afterDone = live;
         if (frame == kSubtitlesEnter - 10) seen.m_iSubtitlesBefore = Switch("subtitles");
         if (frame == kSubtitlesEnter + 30) seen.m_iSubtitlesAfter = Switch("subtitles");
@@ -235,9 +238,12 @@ TEST_F(ScreensMenusRoadGameTest, ListsQuestionsAndSkippedItemsAnswerTheKeys)
     EXPECT_EQ(seen.m_scrolled.m_iSelected, 8);
     EXPECT_EQ(seen.m_scrolled.m_iFirst, 0);
     EXPECT_EQ(seen.m_stepped.m_iSelected, 7);
-    // Enter takes the eighth banner and the question closes.
+    // Enter takes the eighth banner and the question closes; the notes, out of sight while it
+    // was asked, show again.
     EXPECT_FALSE(seen.m_taken.m_bOpen);
     EXPECT_EQ(seen.m_iBanner, 8);
+    EXPECT_TRUE(seen.m_bNotesHiddenAsked);
+    EXPECT_TRUE(seen.m_bNotesShownAfter);
 
     // Down from the banner passes the sealed line by; the notes box pages to its last row.
     EXPECT_EQ(seen.m_notesFocus, "notes_box");
