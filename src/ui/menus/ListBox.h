@@ -104,6 +104,7 @@ class CMenuItemListBox : public CMenuItemList
     int32_t GetHoverRow() const { return m_iHoverRow; }
     int32_t GetRowModelCount() const { return m_pParts ? m_pParts->m_iRowModels : 0; }
     int32_t GetFrameRectCount() const { return m_pParts ? m_pParts->m_frameRects.GetCount() : 0; }
+    const ITexture* GetFrameTexture() const { return m_pParts ? m_pParts->m_pFrameTexture : nullptr; }
     IModel* GetVisibleRowModel(int32_t i) const;
     bool HasIconSheet(int32_t sheet) const;
     const CProcIcons* GetIconGenerator(int32_t sheet) const;
