@@ -366,6 +366,15 @@ class OnlineLanProcessTest : public ::testing::Test
     }
 
     // Starts copy i with an input script and further arguments.
+    // A pair of the playthrough roads ("NAME.host.txt", "NAME.join.txt"): the host first,
+    // the joiner a second later, as `./x reach` starts them.
+    void StartRoadPair(const std::string& name)
+    {
+        StartCopy(0, (std::string(QZT_PLAYTHROUGH_DIR "/") + name + ".host.txt").c_str(), {});
+        usleep(1000000);
+        StartCopy(1, (std::string(QZT_PLAYTHROUGH_DIR "/") + name + ".join.txt").c_str(), {});
+    }
+
     void StartCopy(int i, const char* input, const std::vector<std::string>& more)
     {
         const std::string user = m_folder + "/user_" + kIdentities[i];
@@ -1151,9 +1160,7 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
-    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan.host.txt", {});
-    usleep(1000000);
-    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan.join.txt", {});
+    StartRoadPair("lan");
     const auto inPlay = [](const CCopy& copy) { return InTwoPlayerGame(copy, " zone=demo_zone "); };
     ASSERT_TRUE(WaitFor([&] { return inPlay(host) && inPlay(joiner); }, 2 * kWaitSeconds))
         << Both(host, joiner);
@@ -1269,9 +1276,7 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheLobbyFindsDropsRejoinsAndEnd
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
-    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan_lobby.host.txt", {});
-    usleep(1000000);
-    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan_lobby.join.txt", {});
+    StartRoadPair("lan_lobby");
     // The joiner in the host's game, on its join screen.
     ASSERT_TRUE(WaitFor([&] { return host.Players() == 2 && joiner.LastHas({" menu=join ", ":2 "}); },
                         2 * kWaitSeconds))
@@ -1377,9 +1382,7 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairOfTheJoinScreenLeavesReturnsLoses
 {
     CCopy& host = m_copies[0];
     CCopy& joiner = m_copies[1];
-    StartCopy(0, QZT_PLAYTHROUGH_DIR "/lan_join.host.txt", {});
-    usleep(1000000);
-    StartCopy(1, QZT_PLAYTHROUGH_DIR "/lan_join.join.txt", {});
+    StartRoadPair("lan_join");
     const auto bothIn = [&] { return host.LastHas({" menu=host ", ":2 "}) && joiner.LastHas({" menu=join ", ":2 "}); };
     ASSERT_TRUE(WaitFor(bothIn, 2 * kWaitSeconds)) << Both(host, joiner);
     const size_t joined = joiner.StatusLines().size();
