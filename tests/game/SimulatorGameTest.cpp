@@ -570,7 +570,7 @@ TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
         const char* m_pNamed; // a word the objective text holds, "" for none
     };
     const SDrill drills[] = {
-        {"ember_strikes", &SSimulatorCourseState::m_uExecuteLimit, nullptr, "Ember Strike"},
+        {"first_blow_drill", &SSimulatorCourseState::m_uExecuteLimit, nullptr, "First Blow"},
         {"landed_blows", &SSimulatorCourseState::m_uConnectLimit, nullptr, "Ember Strike"},
         {"brazier_heat", nullptr, &SSimulatorCourseState::m_fDangerLimit, ""},
         {"dummy_breaker", &SSimulatorCourseState::m_uDestroyLimit, nullptr, ""},
