@@ -515,6 +515,12 @@ const SRoad kRoads[] = {
      {"main", "pda", "team", "myteam"},
      nullptr},
     {"session.txt", {"demo_zone", "demo_zone2", "demo_cold"}, "-", 1, {"main", "pda"}, "demo_zone2"},
+    {"powers2.txt",
+     {"demo_zone", "demo_zone2", "demo_sim_lift"},
+     "-",
+     1,
+     {"main", "pda", "sparhall", "sparhall_summary"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
