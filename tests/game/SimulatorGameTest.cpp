@@ -571,7 +571,7 @@ TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
     };
     const SDrill drills[] = {
         {"first_blow_drill", &SSimulatorCourseState::m_uExecuteLimit, nullptr, "First Blow"},
-        {"landed_blows", &SSimulatorCourseState::m_uConnectLimit, nullptr, "Ember Strike"},
+        {"blows_that_land", &SSimulatorCourseState::m_uConnectLimit, nullptr, "First Blow"},
         {"brazier_heat", nullptr, &SSimulatorCourseState::m_fDangerLimit, ""},
         {"dummy_breaker", &SSimulatorCourseState::m_uDestroyLimit, nullptr, ""},
         {"combo_yard", &SSimulatorCourseState::m_uComboLimit, nullptr, ""},
