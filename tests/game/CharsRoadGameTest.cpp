@@ -1,5 +1,5 @@
 // The yard's roll call (chars.txt) played in the program from the start screen as `--input`
-// plays it: the crier's talk with Tavi strikes Odo off the roster and calls him back (the
+// plays it: the crier's talk with Brannoc strikes Odo off the roster and calls him back (the
 // yard is told he joins), and the full roll opens the hard drills with a notice; the talk's
 // end wins the course, whose summary is left for the landing.
 #include <gtest/gtest.h>
