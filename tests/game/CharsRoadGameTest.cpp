@@ -10,6 +10,7 @@
 
 #include "GameFixture.h"
 #include "RoadPlay.h"
+#include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "game/options/Options.h"
 #include "script/ConversationSystem.h"
@@ -43,6 +44,11 @@ class CharsRoadGameTest : public StartingGameTest
             CConversationFile* file = talks.GetCurrentFile();
             const CLineBlock* line = file ? file->GetLine(talks.GetCurrentLine()) : nullptr;
             const std::string text = line ? line->m_text.c_str() : "";
+            if (const CActor* talker = GetActor(talks.GetActivator()))
+            {
+                m_talker = talker->GetCharacter().c_str();
+                m_bTalkerStanding = m_bTalkerStanding || talker->IsAlive();
+            }
             if (text.find("Roll call!") != std::string::npos)
                 m_bOdoOnRollAtCall = m_bOdoOnRollAtCall || (odo > 0 && roster.IsUnlocked(odo));
             else if (text.find("struck off") != std::string::npos)
@@ -59,6 +65,8 @@ class CharsRoadGameTest : public StartingGameTest
 
     SCourseWatch m_watch;
     std::set<std::string> m_popups;
+    std::string m_talker;
+    bool m_bTalkerStanding = false;
     bool m_bOdoOnRollAtCall = false, m_bStruckLine = false, m_bOdoStruckOff = false, m_bHardNotice = false;
 };
 
@@ -69,6 +77,9 @@ TEST_F(CharsRoadGameTest, TheCrierStrikesOdoOffTheRollAndCallsHimBackAndTheFullR
     ICharacters& roster = GetCharacters();
     const int16_t odo = roster.FindCharacter("odo", -1);
     ASSERT_GT(odo, 0);
+    // The course's hero answers the roll on his feet.
+    EXPECT_EQ(m_talker, "brannoc");
+    EXPECT_TRUE(m_bTalkerStanding);
     // Odo is on the roll when it is called, off it once struck, and back at the end.
     EXPECT_TRUE(m_bOdoOnRollAtCall);
     ASSERT_TRUE(m_bStruckLine);
