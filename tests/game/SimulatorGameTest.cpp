@@ -573,7 +573,7 @@ TEST_F(SimulatorGameTest, EachObjectiveDrillOfTheDemoBeginsWithItsObjective)
         {"first_blow_drill", &SSimulatorCourseState::m_uExecuteLimit, nullptr, "First Blow"},
         {"blows_that_land", &SSimulatorCourseState::m_uConnectLimit, nullptr, "First Blow"},
         {"brazier_heat", nullptr, &SSimulatorCourseState::m_fDangerLimit, ""},
-        {"dummy_breaker", &SSimulatorCourseState::m_uDestroyLimit, nullptr, ""},
+        {"post_breaker", &SSimulatorCourseState::m_uDestroyLimit, nullptr, ""},
         {"combo_yard", &SSimulatorCourseState::m_uComboLimit, nullptr, ""},
         {"panic_yard", &SSimulatorCourseState::m_uPanicLimit, nullptr, ""},
     };
