@@ -100,11 +100,11 @@ TEST_F(PlaythroughTrainingGameTest, EachCourseResultIsSavedAndShownAgainAfterALo
     ASSERT_TRUE(UntilMenu("sparhall"));
     CSimulator& sim = GetSimulator();
     const uint8_t courses[2] = {sim.FindCourseByName(handle_str<0>("lone_warden")),
-                                sim.FindCourseByName(handle_str<0>("instructor_drill"))};
+                                sim.FindCourseByName(handle_str<0>("warden_challenge"))};
     ASSERT_NE(courses[0], 0);
     ASSERT_NE(courses[1], 0);
 
-    // The warden's course ends by its clock; the drill by the instructor's call.
+    // The lone warden's course ends by its clock; the warden's challenge by its script.
     ASSERT_TRUE(SelectCourse(courses[0]));
     ASSERT_TRUE(StartCourse());
     ASSERT_TRUE(AnswerSummary());

@@ -444,9 +444,9 @@ TEST_F(SimulatorGameTest, APartyOfTwoGivesTwoHeroPicksAndTheOtherPlayersNone)
 TEST_F(SimulatorGameTest, TheTrainingRoomModeAndTheAwardsAreUserInterfaceVariables)
 {
     CSimulator& sim = GetSimulator();
-    // The demo's data: eleven visible arenas (the one for another platform takes no slot),
+    // The demo's data: twelve visible arenas (the one for another platform takes no slot),
     // thirty-five courses in file order.
-    EXPECT_EQ(sim.GetArenaCount(), 11);
+    EXPECT_EQ(sim.GetArenaCount(), 12);
     ASSERT_EQ(sim.GetCourseCount(), 35);
     EXPECT_EQ(sim.FindCourseByName(handle_str<0>("warden_challenge")), 2);
     IUIHandler& ui = GetUIHandler();

@@ -52,9 +52,9 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
         EXPECT_EQ(list->GetRowValue(i), order[i]) << i;
     EXPECT_STREQ(list->GetRowText(0), "Grunt Rush");
 
-    // Down three times: the drill, whose script says when it is won.
-    const uint8_t drill = sim.FindCourseByName(handle_str<0>("instructor_drill"));
-    for (int i = 0; i < 3; ++i)
+    // Down twice: the warden's challenge, whose script says when it is won.
+    const uint8_t drill = sim.FindCourseByName(handle_str<0>("warden_challenge"));
+    for (int i = 0; i < 2; ++i)
         Press(Signal::kSignalLeftPadDown);
     ASSERT_EQ(list->GetSelectedValue(), drill);
     const uint32_t money = GetInventorySystem().GetMoney(0);
@@ -79,7 +79,7 @@ TEST_F(SparhallGameTest, ACourseChosenInTheListIsPlayedWonSummedUpAndSaved)
     SSimulatorCourse& course = *sim.GetCourse(drill);
     EXPECT_NE(course.m_uState & SSimulatorCourse::kStateCompleted, 0);
     EXPECT_NE(course.m_aRewards[0].m_uFlags & SSimulatorReward::kEarned, 0);
-    EXPECT_EQ(GetInventorySystem().GetMoney(0), money + 40) << "bronze pays 40";
+    EXPECT_EQ(GetInventorySystem().GetMoney(0), money + 75) << "bronze pays 75";
     EXPECT_TRUE(GetStatBoard().IsAnimating());
 
     // Back does nothing while the board counts; once the count-up is over back leaves for
