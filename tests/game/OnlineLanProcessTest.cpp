@@ -298,6 +298,7 @@ class CCopy
     }
     // How many lines the copy printed so far: a mark for Syncs.
     size_t LineCount() const { return m_lines.size(); }
+    const std::vector<std::string>& Lines() const { return m_lines; }
     std::string Log() const
     {
         std::string text;
@@ -1135,6 +1136,26 @@ std::set<std::string> MenusSeen(const CCopy& copy)
         menus.insert(Field(line, "menu="));
     return menus;
 }
+// The values one player had in a field of the online reports printed from line `from` on
+// ("gear=0:-,1:GEAR_VEST" gives player 1 "GEAR_VEST"), each change once, in order.
+std::vector<std::string> NetHistory(const CCopy& copy, const char* field, int player, size_t from)
+{
+    std::vector<std::string> values;
+    const std::string key = std::to_string(player) + ':';
+    const std::vector<std::string>& lines = copy.Lines();
+    for (size_t i = from; i < lines.size(); ++i)
+    {
+        if (lines[i].rfind("qzt: net ", 0) != 0) continue;
+        const std::string list = "," + Field(lines[i], field) + ",";
+        const size_t at = list.find("," + key);
+        if (at == std::string::npos) continue;
+        const size_t begin = at + 1 + key.size();
+        const std::string value = list.substr(begin, list.find(',', begin) - begin);
+        if (values.empty() || values.back() != value) values.push_back(value);
+    }
+    return values;
+}
+
 bool SawLine(const CCopy& copy, std::initializer_list<const char*> texts)
 {
     for (const std::string& line : copy.StatusLines())
@@ -1168,6 +1189,8 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
     ASSERT_TRUE(WaitFor([&] { return host.LastHas({" menu=team "}) && joiner.LastHas({" menu=team "}); },
                         2 * kWaitSeconds))
         << Both(host, joiner);
+    const size_t hostTeam = host.LineCount();
+    const size_t joinerTeam = joiner.LineCount();
     // The joiner's hero takes its fourth outfit there, and the host's copy of it too.
     EXPECT_TRUE(WaitFor(
         [&]
@@ -1188,6 +1211,16 @@ TEST_F(OnlineLanProcessTest, ThePlaythroughPairLeavesJoinsAgainAndEndsInStep)
         },
         2 * kWaitSeconds))
         << Both(host, joiner);
+    // On its equipment page the joiner took off the padded vest its hero had picked up by
+    // the start, put it on again and sold it; the host's copy of the hero followed each
+    // step, and the joiner's purse grew by the price on both copies.
+    const std::vector<std::string> worn = NetHistory(joiner, "gear=", 1, joinerTeam);
+    EXPECT_EQ(worn, (std::vector<std::string>{"GEAR_VEST", "-", "GEAR_VEST", "-"})) << joiner.Log();
+    EXPECT_EQ(NetHistory(host, "gear=", 1, hostTeam), worn) << host.Log();
+    const std::vector<std::string> purse = NetHistory(joiner, "money=", 1, joinerTeam);
+    ASSERT_EQ(purse.size(), 2u) << joiner.Log();
+    EXPECT_GT(std::atoi(purse[1].c_str()), std::atoi(purse[0].c_str()));
+    EXPECT_EQ(NetHistory(host, "money=", 1, hostTeam), purse) << host.Log();
 
     // The joiner leaves: it is back in the main menu outside any session; the host's
     // session, left with it alone, ends, and its hero plays on in the zone offline.

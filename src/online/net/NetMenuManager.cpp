@@ -798,6 +798,8 @@ uint32_t CNetMenuManager::Handle(SNetMsgArgs& args)
         if (!command.m_szName[0] || slot < 0 || slot >= kPlayers) break;
         if (!fromHost && GetTeamMenuShared().mSlotNetId[slot] != uint32_t(sender->GetId())) break;
         team->ApplySlotChange(0, false, false, command.m_szName, int32_t(command.m_uAction), command.m_uRow);
+        team->FillTeamDetails();
+        team->Refresh();
         break;
     }
     case kMsgLeftPause:

@@ -2,8 +2,9 @@
 // and name), the lobby members this machine knows, the clients the host's game server has
 // authenticated, the last lock-step checksum it sent with its input frame, the players
 // still in the network menu pause, the outfits of the players' heroes, the ranks of the
-// loading screen's results and whether the session plays a saved game, so that copies of
-// the game can be checked against each other.
+// loading screen's results, whether the session plays a saved game, the item each player's
+// hero wears and each player's money, so that copies of the game can be checked against
+// each other.
 // The status line is followed by it while a session runs; "netreport" prints it at once.
 #include "online/platform/NetReport.h"
 
@@ -11,6 +12,10 @@
 #include <string>
 
 #include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
+#include "characters/items/InventoryItem.h"
+#include "characters/items/InventorySystem.h"
+#include "characters/items/ItemInstance.h"
 #include "core/Command.h"
 #include "game/session/GameObject.h"
 #include "online/net/GameServer.h"
@@ -54,6 +59,20 @@ void PrintNetReport()
         if (const SCharacterRecord* hero = GetGameObject().GetPlayerCharacterRecord(player))
             outfits += (outfits.empty() ? "" : ",") + std::to_string(player) + ':' +
                        std::to_string(unsigned(hero->m_uSkinIndex));
+    // The item each player's hero wears ("-" for none) and each player's money.
+    std::string gear, money;
+    for (int32_t player = 0; player < 4; ++player)
+    {
+        money += (money.empty() ? "" : ",") + std::to_string(player) + ':' +
+                 std::to_string(GetInventorySystem().GetMoney(uint32_t(player)));
+        const SCharacterRecord* hero = GetGameObject().GetPlayerCharacterRecord(player);
+        if (!hero) continue;
+        std::string worn = "-";
+        const SItemHandle item = hero->m_pStats ? hero->m_pStats->GetEntry(0) : SItemHandle();
+        const IItemInstance* instance = item.IsValid() ? item.Get() : nullptr;
+        if (const IInventoryItem* type = instance ? instance->GetItemType() : nullptr) worn = type->GetName().c_str();
+        gear += (gear.empty() ? "" : ",") + std::to_string(player) + ':' + worn;
+    }
     // The results of the loading screen's stat board, "player:rank" in board order.
     std::string ranks;
     int32_t count = 0;
@@ -62,10 +81,11 @@ void PrintNetReport()
         ranks += (ranks.empty() ? "" : ",") + std::to_string(rows[i].m_iPlayer) + ':' +
                  std::to_string(rows[i].m_iRank);
     std::printf(
-        "qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s saved=%u\n",
+        "qzt: net players=%s members=%d authenticated=%u sync=%s paused=%s outfits=%s ranks=%s saved=%u gear=%s money=%s\n",
         players.empty() ? "-" : players.c_str(), int(GetSessionProperties().GetMemberCount()),
         server ? server->CountActive() : 0u, sync, OrNone(paused).c_str(), OrNone(outfits).c_str(),
-        OrNone(ranks).c_str(), unsigned(GetNetPlayManager().GetGameDesc().m_uSavedGame));
+        OrNone(ranks).c_str(), unsigned(GetNetPlayManager().GetGameDesc().m_uSavedGame), OrNone(gear).c_str(),
+        money.c_str());
     std::fflush(stdout);
 }
 
