@@ -146,6 +146,7 @@ class CPhysicalEntity : public CGameEntity
     float GetEnergyRecovery() const { return m_fEnergyRecovery; }
     float GetInvulnerableUntil() const { return m_fInvulnerableUntil; }
     float GetGravityFactor() const { return m_fGravityFactor; }
+    void SetGravityFactor(float factor) { m_fGravityFactor = factor; }
     float GetLastDamageTime() const { return m_fLastDamageTime; }
     uint8_t GetStructure() const { return m_uStructure; }
     // The "structure" value, 0 to 2 (higher values are held at 2).

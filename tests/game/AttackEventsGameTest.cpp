@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
+#include "entities/kinds/OrbEnt.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
@@ -67,6 +68,19 @@ class AttackEventsGameTest : public GameTest
         Pad()->setSignal(kSignalA, 0.0f);
     }
     void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
+    // The orbs within reach of an actor (the zone's own lie far off).
+    static int32_t CountOrbsNear(const CActor* actor)
+    {
+        int32_t count = 0;
+        const SVec3 at = actor->GetOrigin();
+        for (int32_t i = 0; i < CWorld::kSlots; ++i)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(i); e && IsEntityOfClass(e, COrbEntity::s_factory))
+            {
+                const SVec3 p = e->GetOrigin();
+                if ((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) < 300.0f * 300.0f) ++count;
+            }
+        return count;
+    }
     static void Place(CActor* actor, const SVec3& at, float yaw)
     {
         actor->SetVelocity({0.0f, 0.0f, 0.0f});
@@ -144,15 +158,22 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
 
     // The killing blow pays the hero the scout's "xpaward" 25 times 0.8 in fixed point
     // (3276/4096: 19) and shows it.
+    // The orbs fly to the hero, who is at full health, and pay experience of their own:
+    // the award is read once they are gone and before the orbs of the fall can come.
     const SCharacterRecord* record = hero->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
-    const uint32_t experience = record->m_pStats->GetExperience();
     Wait(1.5f);
+    for (float until = GameSeconds() + 5.0f; CountOrbsNear(hero) > 0 && GameSeconds() < until;)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(CountOrbsNear(hero), 0);
+    const uint32_t experience = record->m_pStats->GetExperience();
     scout->SetHealth(3.0f);
     PressAttack();
-    Wait(0.6f);
+    for (float until = GameSeconds() + 0.5f; !scout->IsDead() && GameSeconds() < until;)
+        ASSERT_TRUE(Frame());
     EXPECT_TRUE(scout->IsDead());
     EXPECT_EQ(record->m_pStats->GetExperience(), experience + 19);
+    Wait(0.1f);
     // The hero's frame shows the award (the frames forget it 3 s on).
     const SHudHeroRecord& frame = GetHud().GetFrames().heroes[0];
     EXPECT_GE(frame.reward, 19);

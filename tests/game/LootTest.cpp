@@ -2,9 +2,12 @@
 // "timerStart", "timerAdd", "spawnInventoryItem" and the button combo challenge as
 // "runscript" lines, a zone entity's death drop, and the timer running out on time and
 // running its script.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "characters/items/InventorySystem.h"
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
@@ -12,7 +15,11 @@
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "entities/kinds/OrbEnt.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "game/session/Loot.h"
+#include "powerups/StatCache.h"
 #include "app/engine/InputContext.h"
 #include "input/Controller.h"
 #include "input/Input.h"
@@ -31,7 +38,97 @@ class LootGame : public GameTest
         ASSERT_TRUE(GetGameObject().IsZoneLoaded());
     }
 };
+
+const char* const kParty[] = {"tavi", "brannoc", "sela", "odro"};
+
+// The party made anew in the loaded zone, at its start; false when a hero could not be made.
+bool MakeParty(CGame& game)
+{
+    game.ClearHeroes();
+    for (int32_t i = 0; i < 4; ++i)
+        game.ChangeActivatingHero(i, handle_str<0>(kParty[i]));
+    game.SpawnHeroes(true, false);
+    for (int32_t i = 0; i < 4; ++i)
+        if (!game.CreateHero(kParty[i], i)) return false;
+    return game.PlaceHeroesAtStart("", "") == 4;
+}
 } // namespace
+
+TEST_F(LootGame, TheWorldHostGivesTheDyingActorAndTheHeroesWithTheirDropFactors)
+{
+    ASSERT_TRUE(MakeParty(GetGameObject()));
+    ILootHost& host = GetLootHost();
+    SLootVictim v;
+    EXPECT_FALSE(host.GetVictim(0, v));
+
+    // The zone's warden is an actor its definition made a leader; its danger rating and
+    // health are its record's and its own, and a kill leaves it at 0.
+    CActor* warden = AsActor(GetWorld()->FindEntityByName("warden_1"));
+    ASSERT_NE(warden, nullptr);
+    ASSERT_TRUE(host.GetVictim(warden->GetHandle(), v));
+    EXPECT_TRUE(v.m_bActor);
+    EXPECT_TRUE(v.m_bLeader);
+    EXPECT_FALSE(v.m_bUndying);
+    EXPECT_EQ(v.m_iTeam, warden->GetTeam());
+    EXPECT_FLOAT_EQ(v.m_fDangerRating, warden->GetStatRecord()->m_fDangerRating);
+    EXPECT_GT(v.m_fHealth, 0.0f);
+    warden->Kill();
+    ASSERT_TRUE(host.GetVictim(warden->GetHandle(), v));
+    EXPECT_EQ(v.m_fHealth, 0.0f);
+    // A crate is no actor.
+    CEntity* crate = GetWorld()->FindEntityByName("crate_1");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(host.GetVictim(crate->GetHandle(), v));
+    EXPECT_FALSE(v.m_bActor);
+
+    // The heroes: the lead hurt to half, with drop factors in its stat cache and its special
+    // attack enabled; the others as they stand.
+    CActor* lead = GetActor(GetGame()->GetPlayerHeroName(0));
+    ASSERT_NE(lead, nullptr);
+    lead->SetHealth(lead->GetMaxHealth() * 0.5f);
+    StatCache* cache = lead->GetStatCache();
+    cache->extraPotionsScale = 2.5f;
+    cache->extraMoneyScale = 1.5f;
+    lead->SetState(CActor::kSSpecialAllowed, true);
+    SLootHero heroes[4];
+    ASSERT_EQ(host.GetHeroes(heroes, 4), 4);
+    EXPECT_EQ(host.GetHeroes(heroes, 2), 2) << "no more than asked for";
+    ASSERT_EQ(host.GetHeroes(heroes, 4), 4);
+    int32_t leads = 0;
+    for (const SLootHero& hero : heroes)
+    {
+        EXPECT_GT(hero.m_fMaxHealth, 0.0f);
+        if (hero.m_fHealth != hero.m_fMaxHealth * 0.5f) continue;
+        ++leads;
+        EXPECT_FLOAT_EQ(hero.m_fItemDropFactor, 2.5f);
+        EXPECT_FLOAT_EQ(hero.m_fMoneyDropFactor, 1.5f);
+        EXPECT_TRUE(hero.m_bSpecialEnabled);
+    }
+    EXPECT_EQ(leads, 1);
+}
+
+TEST_F(LootGame, AnOrbBurstIsLaunchedWithHalfGravityAndOutlivesItsLanding)
+{
+    // Far from the heroes' start, so that no hero calls the orb in.
+    const SVec3 point = {-800.0f, 800.0f, 0.0f};
+    ASSERT_TRUE(GetGameObject().SpawnEntityBurst("instanthealthorb", 1, point));
+    COrbEntity* orb = nullptr;
+    for (int32_t i = 0; i < CWorld::kSlots && !orb; ++i)
+        if (CEntity* entity = GetWorld()->GetEntityByIndex(i); entity && IsEntityOfClass(entity, COrbEntity::s_factory) &&
+                                                             entity->GetOrigin().z > 1.0f &&
+                                                             std::fabs(entity->GetOrigin().x - point.x) < 40.0f)
+            orb = static_cast<COrbEntity*>(entity);
+    ASSERT_NE(orb, nullptr);
+    const SVec3 v = orb->GetVelocity();
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_GE(speed, 199.0f);
+    EXPECT_LE(speed, 221.0f);
+    EXPECT_GT(v.z, 0.0f);
+    EXPECT_FLOAT_EQ(orb->GetGravityFactor(), 0.5f);
+    const uint32_t handle = orb->GetHandle();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_TRUE(IsEntityHandleValid(handle)) << "the orb broke on landing";
+}
 
 TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
 {

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/StatSystem.h"
 #include "characters/items/InventorySystem.h"
@@ -17,9 +18,12 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFactory.h"
 #include "entities/EntityGrid.h"
+#include "entities/GameEntity.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
 #include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
 #include "simulator/Simulator.h"
 
 namespace
@@ -88,9 +92,8 @@ SVec3 LaunchVelocity(float hLow, float hHigh, float speedLow, float speedHigh)
     return {-std::sin(angle) * y * speed, std::cos(angle) * y * speed, h * scale * speed};
 }
 
-// The running world: entities from the world and its grid, pickups spawned from their
-// definitions. Actors, heroes' stats and the simulator join as they arrive; until then
-// no victim is an actor, no hero is counted and no course runs.
+// The running world: entities from the world and its grid, actors and the party's heroes
+// from the game object, pickups spawned from their definitions.
 class CWorldLootHost final : public ILootHost
 {
   public:
@@ -109,6 +112,15 @@ class CWorldLootHost final : public ILootHost
         out = SLootVictim();
         out.m_vOrigin = entity->GetOrigin();
         out.m_iTeam = entity->GetTeam();
+        if (const CActor* actor = AsActor(entity))
+        {
+            out.m_bActor = true;
+            out.m_bLeader = actor->IsLeader();
+            out.m_bUndying = actor->IsUndying();
+            out.m_fHealth = actor->GetHealth();
+            const SCharacterRecord* record = actor->GetStatRecord();
+            out.m_fDangerRating = record ? record->m_fDangerRating : 0.0f;
+        }
         return true;
     }
     int32_t CountEntitiesNear(const SVec3& p, float radius) override
@@ -128,7 +140,33 @@ class CWorldLootHost final : public ILootHost
         }
         return count;
     }
-    int32_t GetHeroes(SLootHero*, int32_t) override { return 0; }
+    // The party's hero actors in seat order, their drop factors from their stat caches
+    // (rebuilt when dirty).
+    int32_t GetHeroes(SLootHero* out, int32_t max) override
+    {
+        uint32_t handles[CGame::kPlayers];
+        const int32_t count = GetGameObject().GetHeroes(handles, -1);
+        int32_t n = 0;
+        for (int32_t i = 0; i < count && n < max; ++i)
+        {
+            CActor* actor = GetActor(handles[i]);
+            if (!actor) continue;
+            SLootHero& hero = out[n++];
+            hero = SLootHero();
+            hero.m_fHealth = actor->GetHealth();
+            hero.m_fMaxHealth = actor->GetMaxHealth();
+            hero.m_fEnergy = actor->GetEnergy();
+            hero.m_fMaxEnergy = actor->GetMaxEnergy();
+            hero.m_bUndying = actor->IsUndying();
+            hero.m_bSpecialEnabled = actor->TestState(CActor::kSSpecialAllowed);
+            if (const StatCache* cache = actor->GetStatCache())
+            {
+                hero.m_fItemDropFactor = cache->extraPotionsScale;
+                hero.m_fMoneyDropFactor = cache->extraMoneyScale;
+            }
+        }
+        return n;
+    }
     bool IsCourseActive() override { return GetSimulator().IsCourseActive(); }
     const char* GetComicCharacterName() override { return GetSimulator().GetHeroName(); }
     int32_t CountPickups() override
@@ -170,14 +208,19 @@ class CWorldLootHost final : public ILootHost
         if (CInventoryEntity* entity = AsPickup(pickup)) entity->Act(nullptr, false, nullptr);
         if (IWorld* world = GetWorld(); world && world->IsValid(pickup)) world->RemoveEntity(pickup);
     }
-    void Launch(uint32_t handle, const SVec3&, bool) override
+    // The halved factor is the physical entity's gravity factor: a burst's orbs float down.
+    void Launch(uint32_t handle, const SVec3& velocity, bool halveScale) override
     {
-        CEntity* entity = ::GetEntity(handle);
+        CGameEntity* entity = ToGameEntity(::GetEntity(handle));
         if (!entity) return;
+        entity->SetVelocity(velocity);
+        if (halveScale)
+            if (CPhysicalEntity* physical = AsPhysicalEntity(entity)) physical->SetGravityFactor(0.5f);
         SEntityFlags flags = entity->GetFlags();
         flags.Clear(2);
         entity->SetFlagWords(flags);
         entity->PublishFlags();
+        entity->TimedUpdate(-1.0f, false);
     }
 
   private:
