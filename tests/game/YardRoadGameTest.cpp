@@ -156,8 +156,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     for (const char* objective : {"yard_wade", "yard_gate", "yard_ambush", "yard_mill", "yard_master"})
         EXPECT_TRUE(ObjectiveDone(objective)) << objective;
     // The road ends with the lead hanging from the vine and no foe of the yard standing: the
-    // companions, who follow the lead up the yard, fight beside it and fell the patrol, the
-    // spawner's grub and the ambush's grubs that the lead leaves to them.
+    // lead and the companions, who follow it up the yard and fight beside it, fell them all.
     CActor* lead = GetActor(GetGameObject().GetHero(0));
     CEntity* vine = GetWorld()->FindEntityByName("yard_vine");
     ASSERT_TRUE(lead && vine);
