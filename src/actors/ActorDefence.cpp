@@ -177,15 +177,18 @@ static void SpendDamagePoints(CActor* victim, const SAttackInfo& attack, float& 
         const float points = float(pool->GetAmount());
         if (!(points > 0.0f)) continue;
         const bool shield = attribute == kAffectSpendDamage;
-        if (shield ? working >= points : !(points > working))
+        const bool spent = shield ? working >= points : !(points > working);
+        // A pool left with less than a whole point is spent too: kept at 0 it would stay
+        // attached (its armour drawn) while it no longer takes anything.
+        const float left = spent ? 0.0f : std::trunc(points - working);
+        if (shield) working = spent ? working - points : 0.0f;
+        if (left < 1.0f)
         {
-            if (shield) working -= points;
             pool->SetAmount(0.0f);
             RemovePowerup(victim, found);
             continue;
         }
-        pool->SetAmount(std::trunc(points - working));
-        if (shield) working = 0.0f;
+        pool->SetAmount(left);
     }
 }
 

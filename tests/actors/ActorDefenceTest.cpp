@@ -366,6 +366,8 @@ TEST_F(ActorDefenceTest, ADamageShieldAbsorbsAndADamageCounterCountsDown)
         {"exactly its points spend the shield", shield, 50.0f, 50.0f, 0.0f, -1},
         {"a counter counts 30 down and takes nothing", counter, 100.0f, 30.0f, 30.0f, 70},
         {"a counter reaching 0 goes", counter, 100.0f, 100.0f, 100.0f, -1},
+        {"a shield left with less than a point goes", shield, 50.0f, 49.5f, 0.0f, -1},
+        {"a counter left with less than a point goes", counter, 100.0f, 99.5f, 99.5f, -1},
     };
     for (const auto& c : cases)
     {

@@ -36,23 +36,31 @@ TEST_F(GameTest, TheAiHeroesJoinTheLeadHerosFightAndFollowItAfterwards)
         if (CActor* hero = AsActor(GetEntity(game.GetHero(i))); hero && hero != lead && hero->IsAiControlled())
             companions.push_back(hero);
     ASSERT_EQ(companions.size(), 3u);
-    std::vector<CActor*> brutes;
+    // Handles, not pointers: a fallen brute's body is taken out of the world in time.
+    std::vector<uint32_t> brutes;
     for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
-        if (CActor* brute = AsActor(GetWorld()->FindEntityByName(name))) brutes.push_back(brute);
+        if (CActor* brute = AsActor(GetWorld()->FindEntityByName(name))) brutes.push_back(brute->GetHandle());
     ASSERT_EQ(brutes.size(), 2u);
 
     // The fight: some companion's brain takes a brute as its target, and a companion's
     // blow fells a brute.
     bool targeted = false, felled = false;
+    auto gone = [](uint32_t handle)
+    {
+        const CActor* brute = AsActor(GetEntity(handle));
+        return !brute || brute->IsDead();
+    };
     const float fightEnd = GameSeconds() + 60.0f;
-    while (GameSeconds() < fightEnd && !(targeted && felled && brutes[0]->IsDead() && brutes[1]->IsDead()))
+    while (GameSeconds() < fightEnd && !(targeted && felled && gone(brutes[0]) && gone(brutes[1])))
     {
         ASSERT_TRUE(Frame());
         for (CActor* hero : companions)
-            for (CActor* brute : brutes)
+            for (const uint32_t handle : brutes)
             {
+                const CActor* brute = AsActor(GetEntity(handle));
+                if (!brute) continue;
                 const CActorAIDecision* brain = GetActorAIDecision(hero->GetBrain());
-                targeted = targeted || (brain && brain->mTarget == brute->GetHandle() && brute->IsAlive());
+                targeted = targeted || (brain && brain->mTarget == handle && brute->IsAlive());
                 felled = felled || (brute->IsDead() && brute->GetLastAttackerHandle() == hero->GetHandle());
             }
     }

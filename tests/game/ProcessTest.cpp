@@ -289,7 +289,7 @@ TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
     const SRun first = RunTwiceAlike("--fixed-step --seconds 120 --exec \"newgame 1\"");
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 120) << first.m_out;
     EXPECT_NE(
-        first.m_out.find("qzt: 120s frames=14400 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=14 "),
+        first.m_out.find("qzt: 120s frames=14400 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=13 "),
         std::string::npos)
         << first.m_out;
 }
