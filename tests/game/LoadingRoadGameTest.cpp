@@ -26,7 +26,7 @@ class LoadingRoadGameTest : public StartingGameTest
 };
 
 // The script frame of the road's accept on the loading screen.
-constexpr uint32_t kAccept = 13260;
+constexpr uint32_t kAccept = 12646;
 } // namespace
 
 // Pad 1 drops in on the fen and the players play against each other; the keep's gate opens
