@@ -1,10 +1,13 @@
-// A match of two players (team_revive.txt) played in the program from the start screen as
-// `--input` plays it: pad 1 drops in against the first pad and takes Brannoc, Tavi walks into
-// the causeway's foes and falls with no revive wait, and the team page of the pause menu
-// gives the two players' heroes their slots, empties the companions' slots and stands the
-// fallen heroes up: Tavi idles on the stage instead of lying there.
+// The team page's default team and a match of two players (team_revive.txt) played in the
+// program from the start screen as `--input` plays it: the player empties all four team slots
+// and the team page, opened again, fills them with the start heroes; then pad 1 drops in
+// against the first pad and takes Brannoc, Tavi walks into the causeway's foes and falls with
+// no revive wait, and the team page gives the two players' heroes their slots, empties the
+// companions' slots and stands the fallen heroes up: Tavi idles on the stage instead of lying
+// there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -36,6 +39,12 @@ class TeamReviveRoadGameTest : public StartingGameTest
     // What the road shows, in its order.
     struct SPlay
     {
+        // The team page's visits (each opening counted), its first-visit notes, the fewest
+        // heroes named while the first visit lasted, and the heroes the second opening names.
+        int32_t m_iTeamVisits = 0;
+        bool m_bNotesShown = false;
+        int32_t m_iFewestNamed = 4;
+        std::array<std::string, 4> m_reopenedHeroes;
         // The match: co-op mode in its competitive form, two players, pad 1's hero.
         bool m_bMatch = false;
         int32_t m_iPlayers = 0;
@@ -46,12 +55,12 @@ class TeamReviveRoadGameTest : public StartingGameTest
         float m_fWaitWhenFallen = -1.0f;
         // Which of the four heroes' records were knocked out as the team page opened.
         std::array<bool, 4> m_abDownBeforeMenu = {};
-        // The team page, its first frame live: the records, the players' heroes, the stage.
+        // The team page in the match, its first frame live: the records, the players' heroes,
+        // the stage.
         bool m_bTeamPage = false;
         std::array<bool, 4> m_abDownInMenu = {};
         std::array<std::string, 4> m_menuHeroes;
         std::array<std::string, 4> m_stageAnims;
-        bool m_bNotesShown = false;
         // Back in play after the menus.
         bool m_bBackInPlay = false;
         std::array<std::string, 4> m_heroesAfter;
@@ -86,28 +95,39 @@ class TeamReviveRoadGameTest : public StartingGameTest
                 play.m_bKnockedOutWhenFallen = stats && stats->IsTimerExpired();
                 play.m_fWaitWhenFallen = stats ? stats->GetReviveCountdown() : -1.0f;
             }
-            if (menu == "pda" && !play.m_bTeamPage)
+            if (menu == "team" && lastMenu != "team")
+            {
+                ++play.m_iTeamVisits;
+                if (play.m_iTeamVisits == 2)
+                    for (size_t i = 0; i < 4; ++i)
+                        play.m_reopenedHeroes[i] = game.GetPlayerCharacter(int32_t(i)).c_str();
+            }
+            if (menu == "team" && play.m_iTeamVisits == 1)
+            {
+                if (GetPopupDialog().IsOpen()) play.m_bNotesShown = true;
+                int32_t named = 0;
+                for (int32_t i = 0; i < 4; ++i)
+                    named += game.GetPlayerCharacter(i).empty() ? 0 : 1;
+                play.m_iFewestNamed = std::min(play.m_iFewestNamed, named);
+            }
+            if (menu == "pda" && play.m_iFell >= 0 && !play.m_bTeamPage)
                 for (size_t i = 0; i < kHeroes.size(); ++i)
                     play.m_abDownBeforeMenu[i] = KnockedOut(kHeroes[i]);
-            if (menu == "team")
+            if (menu == "team" && play.m_iFell >= 0 && !play.m_bTeamPage)
             {
-                if (!play.m_bTeamPage)
+                play.m_bTeamPage = true;
+                CMenu* team = GetMenuMgr().GetLiveMenu();
+                for (size_t i = 0; i < 4; ++i)
                 {
-                    play.m_bTeamPage = true;
-                    CMenu* team = GetMenuMgr().GetLiveMenu();
-                    for (size_t i = 0; i < 4; ++i)
-                    {
-                        play.m_abDownInMenu[i] = KnockedOut(kHeroes[i]);
-                        play.m_menuHeroes[i] = game.GetPlayerCharacter(int32_t(i)).c_str();
-                        char name[32];
-                        std::snprintf(name, sizeof(name), "actor%02d_model", int(i + 1));
-                        if (CMenuItem* item = team ? team->FindItem(name) : nullptr)
-                            play.m_stageAnims[i] = static_cast<CMenuItemActorModel*>(item)->GetAnimName();
-                    }
+                    play.m_abDownInMenu[i] = KnockedOut(kHeroes[i]);
+                    play.m_menuHeroes[i] = game.GetPlayerCharacter(int32_t(i)).c_str();
+                    char name[32];
+                    std::snprintf(name, sizeof(name), "actor%02d_model", int(i + 1));
+                    if (CMenuItem* item = team ? team->FindItem(name) : nullptr)
+                        play.m_stageAnims[i] = static_cast<CMenuItemActorModel*>(item)->GetAnimName();
                 }
-                if (GetPopupDialog().IsOpen()) play.m_bNotesShown = true;
             }
-            if (menu.empty() && lastMenu == "pda" && play.m_bTeamPage)
+            if (menu.empty() && lastMenu == "pda" && play.m_bTeamPage && !play.m_bBackInPlay)
             {
                 play.m_bBackInPlay = true;
                 for (size_t i = 0; i < 4; ++i)
@@ -124,9 +144,17 @@ class TeamReviveRoadGameTest : public StartingGameTest
 TeamReviveRoadGameTest::SPlay* TeamReviveRoadGameTest::s_pPlay = nullptr;
 } // namespace
 
-TEST_F(TeamReviveRoadGameTest, AHeroFallenInAMatchStandsUpOnTheTeamStage)
+TEST_F(TeamReviveRoadGameTest, AnEmptiedTeamIsRefilledAndAHeroFallenInAMatchStandsUpOnTheTeamStage)
 {
     const SPlay& p = Play();
+    // The first visit: every slot emptied; the second opening names the start heroes again.
+    EXPECT_TRUE(p.m_bNotesShown) << "the team page's first-visit notes never showed";
+    EXPECT_EQ(p.m_iFewestNamed, 0) << "the player's X presses did not empty every slot";
+    ASSERT_EQ(p.m_iTeamVisits, 3);
+    for (size_t i = 0; i < kHeroes.size(); ++i)
+        EXPECT_EQ(p.m_reopenedHeroes[i], kHeroes[i]) << "slot " << i;
+
+    // The match.
     EXPECT_TRUE(p.m_bMatch) << "pad 1 did not join against the first pad";
     EXPECT_EQ(p.m_iPlayers, 2);
     EXPECT_EQ(p.m_secondHero, "brannoc") << "pad 1 plays the hero it was offered first";
@@ -148,7 +176,6 @@ TEST_F(TeamReviveRoadGameTest, AHeroFallenInAMatchStandsUpOnTheTeamStage)
     EXPECT_EQ(p.m_menuHeroes[2], "");
     EXPECT_EQ(p.m_menuHeroes[3], "");
     EXPECT_TRUE(p.m_stageAnims[2].empty() && p.m_stageAnims[3].empty()) << "an emptied slot shows a hero";
-    EXPECT_TRUE(p.m_bNotesShown) << "the team page's first-visit notes never showed";
 
     ASSERT_TRUE(p.m_bBackInPlay) << "the road never came back to play";
     EXPECT_EQ(p.m_heroesAfter[0], "tavi");
