@@ -533,6 +533,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "sparhall", "sparhall_summary"},
      nullptr},
+    {"team_revive.txt", {"demo_zone"}, "-", 2, {"main", "pda", "team"}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
