@@ -13,6 +13,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
+#include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "entities/kinds/OrbEnt.h"
@@ -128,6 +129,35 @@ TEST_F(LootGame, AnOrbBurstIsLaunchedWithHalfGravityAndOutlivesItsLanding)
     const uint32_t handle = orb->GetHandle();
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     EXPECT_TRUE(IsEntityHandleValid(handle)) << "the orb broke on landing";
+}
+
+// The grub scouts' chest drops its loot 12 over its origin, inside its own body: each drop
+// flies out of it and comes to rest on the ground off the chest's middle, where a hero can
+// reach it, rather than hanging where it was spawned.
+TEST_F(LootGame, AChestsDropsFlyOutOfItsBodyAndLandOnTheGround)
+{
+    CEntity* chest = GetWorld()->FindEntityByName("demo_enemy_chest");
+    ASSERT_NE(chest, nullptr);
+    const SVec3 at = chest->GetOrigin();
+    const IEntityFactory* pickup = FindEntityFactory("inventoryent");
+    ASSERT_NE(pickup, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(GetGameObject().DropLoot("grub_scout", chest->GetHandle()));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    int32_t drops = 0;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+    {
+        CEntity* entity = GetWorld()->GetEntityByIndex(i);
+        if (!entity || !IsEntityOfClass(entity, *pickup)) continue;
+        const SVec3 p = entity->GetOrigin();
+        if (std::hypot(p.x - at.x, p.y - at.y) > 100.0f) continue;
+        ++drops;
+        EXPECT_LT(p.z, at.z + 2.0f) << "drop " << drops << " hangs inside the chest";
+        EXPECT_GT(std::hypot(p.x - at.x, p.y - at.y), 10.0f) << "drop " << drops << " stays at the chest's middle";
+        const SVec3 v = static_cast<CGameEntity*>(entity)->GetVelocity();
+        EXPECT_EQ(v.x * v.x + v.y * v.y + v.z * v.z, 0.0f) << "drop " << drops << " at rest";
+    }
+    EXPECT_EQ(drops, 4);
 }
 
 TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)

@@ -213,6 +213,11 @@ class CWorldLootHost final : public ILootHost
     {
         CGameEntity* entity = ToGameEntity(::GetEntity(handle));
         if (!entity) return;
+        // A treasure container's drops start inside its body, which would stop them dead
+        // there: the container owns them, so that their moves pass it.
+        SVec3 centre;
+        entity->GetCenter(centre);
+        if (const uint32_t container = ContainerAround(centre)) entity->SetOwner(container);
         entity->SetVelocity(velocity);
         if (halveScale)
             if (CPhysicalEntity* physical = AsPhysicalEntity(entity)) physical->SetGravityFactor(0.5f);
@@ -224,6 +229,21 @@ class CWorldLootHost final : public ILootHost
     }
 
   private:
+    // The treasure container whose bounds hold the point, 0 when none.
+    static uint32_t ContainerAround(const SVec3& p)
+    {
+        const IEntityFactory* treasure = FindEntityFactory("treasureent");
+        IWorld* world = GetWorld();
+        for (int32_t i = 0; treasure && world && i < SEntitySet::kBits; ++i)
+        {
+            CEntity* entity = world->GetEntityByIndex(i);
+            const SBox* box = entity && IsEntityOfClass(entity, *treasure) ? entity->GetBounds() : nullptr;
+            if (box && p.x >= box->m_vMin.x && p.x <= box->m_vMax.x && p.y >= box->m_vMin.y &&
+                p.y <= box->m_vMax.y && p.z >= box->m_vMin.z && p.z <= box->m_vMax.z)
+                return entity->GetHandle();
+        }
+        return 0;
+    }
     static CInventoryEntity* AsPickup(uint32_t handle)
     {
         CEntity* entity = ::GetEntity(handle);
