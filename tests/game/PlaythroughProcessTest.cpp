@@ -533,6 +533,7 @@ const SRoad kRoads[] = {
      1,
      {"main", "pda", "sparhall", "sparhall_summary"},
      nullptr},
+    {"chars2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
