@@ -45,9 +45,10 @@ class Chars2RoadGameTest : public StartingGameTest
 
         // The rod in hand, its style over the hero's own.
         const CFightStyle* style = hero->GetOverrideStyle();
-        const bool holding = hero->GetCurrentWeapon() == GetWeapons().FindWeapon("demo_sunrod") &&
-                             hero->GetCurrentWeapon() >= 0 && style &&
-                             std::string(style->GetPathName()->c_str()).find("sunrod_beam") != std::string::npos;
+        const bool holding =
+            hero->GetCurrentWeapon() == GetWeapons().FindWeapon("demo_sunrod") &&
+            hero->GetCurrentWeapon() >= 0 && style &&
+            std::string(style->GetPathName()->c_str()).find("sunrod_beam") != std::string::npos;
         if (holding) m_bHeld = true;
 
         const CActor* grub = AsActor(world->FindEntityByName("sunrod_grub_1"));
