@@ -534,6 +534,7 @@ const SRoad kRoads[] = {
      {"main", "pda", "sparhall", "sparhall_summary"},
      nullptr},
     {"team_revive.txt", {"demo_zone"}, "-", 2, {"main", "pda", "team"}, nullptr},
+    {"chars2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
