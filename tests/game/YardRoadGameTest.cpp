@@ -1,7 +1,8 @@
 // The millyard's pressed road played in process as a player starts it, from the start
 // screen, one frame of its script at a time: the party goes from the fen into the yard,
-// wades the millrace, steps on the spike plate, which strikes the lead, rides the mill's
-// wind and meets its twister, opens the gate by the lever, springs the ambush (its sheds
+// wades the millrace, steps on the spike plate, which strikes the lead, waits at the edge of
+// the mill's wind for its twister, which spins the lead up, rides the wind, opens the gate by
+// the lever, springs the ambush (its sheds
 // let their foes out once), fells the gunner, who leaves a sentry that shoots at the hero,
 // crosses the mill's threshold, fells the Millmaster who comes out of the mill (its own
 // moves, its missiles and its boss states), completes the yard's mission, and ends hanging from the vine with
@@ -51,10 +52,13 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     uint32_t gunner = 0, master = 0;
     bool waded = false, twister = false, gateOpen = false, harmed = false, sentry = false;
     bool gunnerFell = false, masterFell = false, chaffBolt = false, sickle = false, hung = false;
+    bool spun = false, swordLeft = false;
+    uint32_t twisterSeen = 0;
+    int32_t lastBossState = -1;
     uint32_t guardOutlivedSword = 0;
     float leadHealth = -1.0f;
     uint32_t spikesGone = 0;
-    const auto look = [&](uint32_t)
+    const auto look = [&](uint32_t frame)
     {
         const std::string zone = PlayingZone();
         if (zone.empty()) return;
@@ -79,7 +83,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
         {
             CEntity* entity = world->GetEntityByIndex(i);
             if (!entity) continue;
-            twister = twister || IsEntityOfClass(entity, CProjectileTornadoEntity::s_factory);
+            if (IsEntityOfClass(entity, CProjectileTornadoEntity::s_factory)) twister = true, twisterSeen = frame;
             sentry = sentry || IsEntityOfClass(entity, CSentryEntity::s_factory);
             const std::string name = entity->GetName().c_str();
             if (name.compare(0, 10, "yard_shed_") == 0 && AsActor(entity))
@@ -88,6 +92,11 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
             chaffBolt = chaffBolt || IsEntityOfClass(entity, CGuidedProjectileEntity::s_factory);
             sickle = sickle || IsEntityOfClass(entity, CReturningProjectileEntity::s_factory);
         }
+        // The twister's wind spins a hero it reaches into the air (and is spent on it).
+        for (int32_t i = 0; twister && frame - twisterSeen < 30 && i < game.GetHeroCount(); ++i)
+            if (CActor* hero = GetActor(game.GetHero(i)); hero && hero->GetCurrentNode() &&
+                                                          hero->GetCurrentNode() == hero->FindNode("airspin"))
+                spun = true;
         // The gunner falls before the Millmaster comes out (whose handle may take its slot).
         if (const CActor* shot = GetActor(gunner); gunner && !master && (!shot || !shot->IsAlive()))
             gunnerFell = true;
@@ -98,6 +107,9 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
             master = boss->GetHandle();
             if (const CCombatNode* node = boss->GetCurrentNode()) masterHandlers.insert(node->GetHandler());
             bossStates.insert(gBossId);
+            // It leaves its sword phase standing, for its grind again.
+            if (lastBossState == 16 && gBossId != 16) swordLeft = true;
+            lastBossState = gBossId;
             // The sword state guards its boss for good only while it runs.
             if (gBossId != 16 && boss->GetInvulnerableUntil() == -1.0f) ++guardOutlivedSword;
         }
@@ -118,6 +130,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
     EXPECT_TRUE(waded) << "no hero splashed in the millrace";
     EXPECT_TRUE(harmed) << "the spike plate went without hurting the lead";
     EXPECT_TRUE(twister) << "the mill's wind blew up no twister";
+    EXPECT_TRUE(spun) << "the twister spun no hero up";
     EXPECT_TRUE(gateOpen) << "the lever never opened the gate";
     // The sheds let out three grubs and a gunner once, not again when the party left the bank.
     EXPECT_EQ(shedFoes.size(), 4u);
@@ -149,6 +162,7 @@ TEST_F(YardRoadGameTest, TheRoadWadesOpensTheGateSpringsTheAmbushOnceFellsTheGun
         EXPECT_TRUE(masterHandlers.count(GetCombatNodeHandler(handler))) << move << " never ran " << handler;
     for (int32_t state : {14, 15, 16})
         EXPECT_TRUE(bossStates.count(state)) << "the Millmaster never entered boss state " << state;
+    EXPECT_TRUE(swordLeft) << "the Millmaster never left its sword phase standing";
     EXPECT_EQ(guardOutlivedSword, 0u) << "frames the Millmaster stayed guarded after its sword phase";
     EXPECT_TRUE(chaffBolt) << "no chaff bolt steered after a hero";
     EXPECT_TRUE(sickle) << "no sickle flew";
