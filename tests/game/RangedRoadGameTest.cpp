@@ -129,6 +129,8 @@ TEST_F(RangedRoadGameTest, EachFighterFightsByItsHandlerUntilItFalls)
         EXPECT_GT(seen[name].m_farthestShot, 120.0f) << name << " never shot from range";
     EXPECT_TRUE(seen["rd_sentinel"].m_nodes.count("drill_block")) << "the sentinel never blocked";
     EXPECT_TRUE(seen["rd_blinker"].m_teleported) << "the blinker never teleported";
+    // Blinked up to the lead while she waits, the blinker swings at her.
+    EXPECT_TRUE(seen["rd_blinker"].m_nodes.count("attack1")) << "the blinker never struck after its blink";
     EXPECT_TRUE(seen["rd_shade"].m_struck) << "the shade's blow never landed on the lead";
     EXPECT_TRUE(summary) << "the drill's summary never opened";
 }
