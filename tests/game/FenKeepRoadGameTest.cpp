@@ -1,7 +1,8 @@
 // The road from the start screen through the fen into the keep, played in process one frame
 // of its script at a time: past the keeper's post the lead walks east along the keep's south
 // road, which lets the watch's three gunners out into the east walk. Each gunner runs to a
-// cover post behind one of the walk's crates and shoots at the party from there; the party
+// cover post behind one of the walk's crates and shoots at the party from there; with a crate
+// broken and the lead at its post, a gunner hides behind an object it picks itself. The party
 // closes on them and fells them, and the lead's first kill sends the others fleeing. Walking
 // on up the walk lets out the watch's captain, whose pattern runs it through the engine's
 // charge and the builder's lightning, whose bolt chases a hero and strikes it, until the
@@ -39,6 +40,7 @@ TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossS
     std::set<std::string> zones;
     std::set<uint32_t> gunners, fell;
     std::set<std::string> coverHeld; // the cover posts a gunner stood at
+    std::set<std::string> hidBehind; // the objects a gunner chose to hide behind, off the posts
     std::map<uint32_t, float> health;
     bool shell = false, shot = false, fled = false, lightning = false, struck = false, captainFell = false;
     std::set<int32_t> captainStates;
@@ -67,6 +69,12 @@ TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossS
             const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
             // Once one of them has fallen to the lead the others run from it for a while.
             if (brain && !fell.empty() && brain->mFleeUntil > brain->mTimeNow) fled = true;
+            // A gunner whose posts are lost or exposed hides behind an object it picks itself
+            // (a crate, a pen's target post): its cover is then no post of the table.
+            if (brain && brain->mCoverPoint == AICoverPoints.m_iCount)
+                if (CEntity* object = world->GetEntity(brain->mCoverState);
+                    object && Flat(brain->mMoveGoal, actor->GetOrigin()) < 40.0f)
+                    hidBehind.insert(object->GetName().c_str());
             // A gunner at rest on the cover post its brain holds.
             if (!brain || brain->mCoverPoint < 0 || brain->mCoverPoint >= AICoverPoints.m_iCount) continue;
             if (CWaypointEntity* post = CActorAIDecision::GetCoverWaypoint(brain->mCoverPoint);
@@ -102,6 +110,7 @@ TEST_F(FenKeepRoadGameTest, TheWatchHidesShootsAndFleesAndItsCaptainRunsTwoBossS
         EXPECT_TRUE(zones.count(zone)) << "the road never reached " << zone;
     EXPECT_EQ(gunners.size(), 3u) << "the south road let out the watch's three gunners, once";
     EXPECT_GE(coverHeld.size(), 2u) << "the gunners took fewer than two of the walk's cover posts";
+    EXPECT_FALSE(hidBehind.empty()) << "no gunner hid behind an object of its own choosing once its posts were lost";
     EXPECT_TRUE(shell) << "no gunner fired a volley";
     EXPECT_TRUE(shot) << "no gunner's shot hurt a hero";
     EXPECT_EQ(fell.size(), 3u) << "a gunner of the watch still stands";
