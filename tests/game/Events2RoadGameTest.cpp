@@ -2,7 +2,7 @@
 // plays it: what the warper, the leaper and the conjurer do to Tavi in the yard, as a player
 // sees it: she is seized, carried off in the warper's blink and hurled; the warper blinks in
 // beside her and back to the mark it left; the leaper rides her back until it is thrown off;
-// the hurler lobs her into the air;
+// the hurler lobs her into the air; flung about, she knocks the conjurer reeling, stunned;
 // the conjurer's bolts, pot and burning ground come at her,
 // its cast costs it health, its charge slows the yard, and it wears her look a moment.
 #include <gtest/gtest.h>
@@ -67,6 +67,8 @@ class Events2RoadGameTest : public StartingGameTest
             if (who == "grub_warper") WatchWarper(actor, hero);
             if (who == "grub_conjurer") WatchConjurer(actor, hero, heroStriking);
             if (who == "grub_leaper") WatchLeaper(actor, hero);
+            // A foe her thrown body knocks into reels stunned.
+            if (who.rfind("grub_", 0) == 0 && FindPowerupByName(actor, "shared_stunned", nullptr)) m_bFoeStunned = true;
             if (who == "grub_hurler" && hero->GetOwner() == actor->GetHandle())
             {
                 if (InNode(hero, "grabbed") && actor->GetVictim() == hero->GetHandle()) m_bGripped = true;
@@ -141,6 +143,7 @@ class Events2RoadGameTest : public StartingGameTest
     SVec3 m_warperAt = {}, m_markAt = {};
     bool m_bWarperSeen = false, m_bInMark = false;
     bool m_bSeized = false, m_bCarried = false, m_bHurled = false, m_bBlinkedBeside = false, m_bHome = false;
+    bool m_bFoeStunned = false;
     // The hurler.
     bool m_bGripped = false, m_bLobbed = false;
     // The leaper.
@@ -162,6 +165,8 @@ TEST_F(Events2RoadGameTest, TheWarperCarriesTaviOffTheLeaperRidesHerTheHurlerLob
     // From the mark it leaves it blinks in beside her, and blinks home to the mark.
     EXPECT_TRUE(m_bBlinkedBeside);
     EXPECT_TRUE(m_bHome);
+    // Thrown into a foe, she knocks it reeling, stunned.
+    EXPECT_TRUE(m_bFoeStunned);
     // The hurler grips her and lobs her into the air.
     EXPECT_TRUE(m_bGripped);
     EXPECT_TRUE(m_bLobbed);

@@ -1,9 +1,9 @@
 // The thief's tricks (events.txt) played in the program from the start screen as `--input`
 // plays it: what the skin thief and the mender do in the yard while Tavi and the squire at
 // her side fight them, as a player sees it: the thief in the squire's look and back in its
-// own, at Tavi's side after its leap, a spawnling dropped at its feet; the husks that crumble
-// on their feet again at the mender's call; the pip a husk leaves fills Tavi's meter and
-// her team special slows the world.
+// own, at Tavi's side after its leap, slipping up to the squire, a spawnling dropped at its
+// feet; the husks that crumble on their feet again at the mender's call; the pip a husk
+// leaves fills Tavi's meter and her team special slows the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ class EventsRoadGameTest : public StartingGameTest
     {
         std::string ownSkin;
         bool wasDead = false, rose = false, tookSquireLook = false, gaveLookBack = false, warded = false;
-        bool besideHero = false;
+        bool besideHero = false, slipped = false;
         int32_t tricks = 0;
     };
 
@@ -91,6 +91,11 @@ class EventsRoadGameTest : public StartingGameTest
                 const SVec3 a = actor->GetOrigin(), b = hero->GetOrigin();
                 if (std::hypot(a.x - b.x, a.y - b.y) < 120.0f) f.besideHero = true;
             }
+            // Holding the stolen look it slips up to the foe before it and keeps at its side.
+            if (const CActor* foe = GetActor(actor->GetAcquiredTarget()))
+                if (InNode(actor, "thief_hold") && actor->IsMoveTargetRunning() &&
+                    FlatDistance(actor->GetOrigin(), foe->GetOrigin()) < 50.0f)
+                    f.slipped = true;
             f.tricks = actor->GetCounter();
         }
     }
@@ -142,15 +147,17 @@ TEST_F(EventsRoadGameTest, TheThiefWearsTheSquiresLookAndGivesItBackTheMenderRai
         all.gaveLookBack |= f.gaveLookBack;
         all.warded |= f.warded;
         all.besideHero |= f.besideHero;
+        all.slipped |= f.slipped;
         all.tricks = std::max(all.tricks, f.tricks);
     }
     const SFoe& thief = seen["grub_skinthief"];
     // The thief takes the squire's look (the squire is human, the only look in the yard a
-    // thief can take), wards itself while it wears it, leaps to Tavi's side and gives the
-    // look back.
+    // thief can take), wards itself while it wears it, leaps to Tavi's side, slips up to the
+    // squire's side and gives the look back.
     EXPECT_TRUE(thief.tookSquireLook);
     EXPECT_TRUE(thief.warded);
     EXPECT_TRUE(thief.besideHero);
+    EXPECT_TRUE(thief.slipped);
     EXPECT_TRUE(thief.gaveLookBack);
     EXPECT_GE(thief.tricks, 1);
     EXPECT_TRUE(m_bDropped);
