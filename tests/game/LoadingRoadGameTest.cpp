@@ -16,6 +16,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "ui/menus/MenuLoading.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/StatBoard.h"
 
@@ -26,20 +27,22 @@ class LoadingRoadGameTest : public StartingGameTest
 };
 
 // The script frame of the road's accept on the loading screen.
-constexpr uint32_t kAccept = 12646;
+constexpr uint32_t kAccept = 13366;
 } // namespace
 
-// Pad 1 drops in on the fen and the players play against each other; the keep's gate opens
+// Pad 1 drops in on the fen, fells two foes, and the players play against each other; the keep's gate opens
 // the loading screen on the fen's results, titled with the fen (not the keep ahead): each
 // player's lines under the name of the hero the player drives, the first rank's reward in
 // gold and experience added to its line and its gold, and the last rank's line with its
-// rank alone and no gold. The accept ends the board's animation at once and goes on: the
+// rank alone and no gold; once the board stops, the image of the hero best at felling and
+// at damage stands beside it. The accept ends the board's animation at once and goes on: the
 // keep plays with both players.
 TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeTheKeep)
 {
     CMenuMgr& menus = GetMenuMgr();
     bool against = false, results = false, animatingBefore = false, animatingAfter = true;
-    std::string title, first, second;
+    std::string title, first, second, image;
+    bool imageShown = false;
     int32_t boardLines = 0, resultRows = 0;
     uint32_t moneyBefore[2] = {}, moneyAfter[2] = {};
     bool keep = false;
@@ -68,6 +71,9 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
             if (!results) title = menus.GetLoadingTitle();
             results = true;
             StatBoard& board = menus.GetStatBoard();
+            image = menus.GetLoadingImage();
+            const auto* screen = static_cast<const CMenuLoading*>(menus.GetLiveMenu());
+            if (!board.IsAnimating() && (screen->GetFlags() & CMenuLoading::kImageAttached)) imageShown = true;
             boardLines = std::max(boardLines, board.GetLineCount());
             board.GetResults(resultRows);
             if (clock + 1 == kAccept) animatingBefore = board.IsAnimating();
@@ -97,8 +103,12 @@ TEST_F(LoadingRoadGameTest, TwoPlayersAgainstEachOtherSeeTheFensResultsBeforeThe
     EXPECT_EQ(resultRows, 2);
     // The fen is level 5: (5 + 2)^2 x 2 players x 0.25 for the first rank, x 100 in gold and
     // x 30 in experience; the second rank is the last and gets nothing.
-    EXPECT_EQ(first, "Brannoc the Grey - First 2450 gold, 735 experience");
-    EXPECT_EQ(second, "Tavi Marrow - Second");
+    EXPECT_EQ(first, "Tavi Marrow - First 2450 gold, 735 experience");
+    EXPECT_EQ(second, "Brannoc the Grey - Second");
+    // Tavi dealt all the damage and felled as many foes as Brannoc: the board's best hero,
+    // whose image stands beside the board once its animation ends.
+    EXPECT_EQ(image, "tavi");
+    EXPECT_TRUE(imageShown) << "the best hero's image was not shown after the board's animation";
     EXPECT_EQ(moneyAfter[0] + moneyAfter[1], moneyBefore[0] + moneyBefore[1] + 2450u);
     EXPECT_TRUE(animatingBefore && !animatingAfter) << "the accept ends the board's animation";
     EXPECT_TRUE(keep);
