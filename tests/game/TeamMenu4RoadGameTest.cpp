@@ -1,12 +1,15 @@
 // The named team's own pages of the team menu, played in the program as screens_myteam.txt
-// plays them from the start screen: after the team is named at the landing's muster stone,
+// plays them from the start screen: the leader is knocked out in the demo zone's fight and
+// the pad passes to the next hero; after the team is named at the landing's muster stone,
 // the drop action opens the team's skills page, the page turns to the team's details (its
 // roster and its reputation), an open roster place is accepted and the hero choice it opens
-// is left again, and the team's confirm sends the party on into the fen.
+// shows the knocked-out leader's countdown and refuses it, and the team's confirm sends the
+// party on into the fen.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "GameFixture.h"
@@ -26,7 +29,7 @@ class TeamMenu4RoadGameTest : public StartingGameTest
 // named team's pages fill, "text=value" each (a disabled row marked with a '!').
 struct SPage
 {
-    std::string m_description, m_roster, m_skills, m_stats;
+    std::string m_description, m_roster, m_skills, m_stats, m_knockOut;
     int32_t m_rosterRow = -1;
 };
 
@@ -52,8 +55,14 @@ TEST_F(TeamMenu4RoadGameTest, TheNamedTeamsSkillsAndDetailsPagesShowTheTeamAndIt
     int32_t mode = -1;
     uint32_t entered = 0;
     bool playsInFen = false;
+    // The pad's hero when the leader fell in the demo zone.
+    std::string takenBy;
     const auto look = [&](uint32_t frame)
     {
+        if (takenBy.empty() && PlayingZone() == "demo_zone")
+            if (const CActor* tavi = AsActor(GetWorld()->FindEntityByName("Hero_tavi")); tavi && tavi->IsDead())
+                if (const CActor* next = GetActor(GetPlayerActor(0)); next && next->IsAlive())
+                    takenBy = next->GetCharacter().c_str();
         const bool team = std::strcmp(GetMenuMgr().GetLiveMenuName(), "team") == 0;
         CMenuTeam* menu = team ? static_cast<CMenuTeam*>(GetMenuMgr().GetLiveMenu()) : nullptr;
         if (!menu)
@@ -75,6 +84,7 @@ TEST_F(TeamMenu4RoadGameTest, TheNamedTeamsSkillsAndDetailsPagesShowTheTeamAndIt
             page.m_roster = Rows(*menu, "myteam_roster_list", &page.m_rosterRow);
             page.m_skills = Rows(*menu, "myteam_skill_list");
             page.m_stats = Rows(*menu, "stats_list");
+            page.m_knockOut = menu->GetOverlayFrame().m_szKnockOut;
         }
     };
     ASSERT_TRUE(PlayWholeRoad(*this, "screens_myteam.txt", look));
@@ -100,8 +110,13 @@ TEST_F(TeamMenu4RoadGameTest, TheNamedTeamsSkillsAndDetailsPagesShowTheTeamAndIt
     EXPECT_EQ(details.m_stats, "Reputation\t~880/100~~=0|");
     // The hero choice came from the open place the pad stepped down to.
     EXPECT_EQ(pages[1].m_rosterRow, 4);
+    // Its hero is the leader knocked out in the demo zone: the wait before it may be revived
+    // shows under its name, minutes and seconds of the five minutes it waits.
+    EXPECT_EQ(takenBy, "brannoc") << "the pad passes to the next hero";
+    EXPECT_TRUE(std::regex_match(pages[1].m_knockOut, std::regex("Knocked out  \\(0[0-4]:[0-5][0-9]\\)")))
+        << pages[1].m_knockOut;
 
-    // Every hero of the party is in the roster already: none fills the open place twice.
+    // The knocked-out hero's accept is refused: the open place stays open.
     const STeamRecord* team = GetGameObject().GetSavedState();
     ASSERT_NE(team, nullptr);
     EXPECT_EQ(team->uTeamByte, 5) << "five places open";
