@@ -1,12 +1,16 @@
 // The arena's road played in process from the start screen, one frame of its script at a
 // time: up the keep's tower as the campaign's road goes, where the tower's first boss opens
 // the arena on the world map; the world map's travel to it from the tower's top; and there
-// the warden, the adept and the arena's ranged and special fighters, each seen standing and
+// the pad handed to Tavi, whom the warden grabs and who breaks free of its hold, and the
+// warden, the adept and the arena's ranged and special fighters, each seen standing and
 // then fallen, the arena's mission won (its last fall in slow motion under a narrowed view,
 // which widens again), and the road ending in the cleared arena.
 #include <algorithm>
 #include <string>
 
+#include "actors/Actor.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/World.h"
 #include "entities/kinds/ExtractionPoints.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
@@ -33,6 +37,11 @@ bool InZone(const char* name)
 {
     return GetMap().IsZoneActive() && std::string(GetMap().GetCurrentZoneName()) == name;
 }
+
+std::string NodeName(const CActor* actor)
+{
+    return actor && actor->GetCurrentNode() ? actor->GetCurrentNode()->GetName()->c_str() : "";
+}
 } // namespace
 
 TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
@@ -43,6 +52,8 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
     // camera's view came back to where it stood before the win.
     float slowest = 1.0f, narrowest = 180.0f, fovBefore = 0.0f;
     bool won = false;
+    // The first player's hero in the warden's hold, and breaking free of it.
+    bool grabbed = false, escaped = false;
     const auto look = [&](uint32_t)
     {
         if (InZone("demo_fen"))
@@ -55,6 +66,17 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
         }
         // The fighters are placed as "arena_<kind>_1".
         if (InZone("demo_arena")) fighters.Look("arena_");
+        if (InZone("demo_arena") && GetWorld())
+        {
+            const CActor* hero = GetActor(GetPlayerActor(0));
+            const CActor* warden = AsActor(GetWorld()->FindEntityByName("arena_warden_1"));
+            const std::string held = NodeName(hero);
+            if (hero && warden && warden->IsAlive() && std::string(hero->GetCharacter().c_str()) == "tavi")
+            {
+                grabbed = grabbed || (held == "grabbed" && NodeName(warden) == "grab");
+                escaped = escaped || (grabbed && held == "grab_escape");
+            }
+        }
         if (!won && InZone("demo_arena")) fovBefore = GetCamera().GetFOV();
         won = won || ObjectiveDone("arena_fight");
         if (won)
@@ -67,6 +89,8 @@ TEST_F(ArenaRoadGameTest, TheArenasFightersFallToTheParty)
     EXPECT_TRUE(lockedBeforeTower) << "the arena stood open before the tower";
     EXPECT_TRUE(mapFromTower) << "the tower's way out opened no world map";
     EXPECT_TRUE(openAtTowerMap) << "the tower's first boss left the arena locked";
+    EXPECT_TRUE(grabbed) << "the warden never took Tavi in its hold";
+    EXPECT_TRUE(escaped) << "Tavi never broke free of the warden's hold";
     for (const char* kind :
          {"warden", "adept", "slingshot", "gunner", "mortar", "shade_wing", "raider", "blinker"})
     {
