@@ -424,8 +424,9 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    // Twenty-nine, the watch bell with its two camera magnets, and the ferry horn.
-    ASSERT_EQ(record.m_iSpawned, 33);
+    // Twenty-nine, the watch bell with its two camera magnets, the ferry horn and the sunrod
+    // nook's mark.
+    ASSERT_EQ(record.m_iSpawned, 34);
     EXPECT_NE(GetWorld()->FindEntityByName("start_landing_party"), nullptr);
     for (const char* name :
          {"landing_tale", "training_door", "lore_stone", "blink_portal", "landing_lamp", "muster_stone", "landing_block",
