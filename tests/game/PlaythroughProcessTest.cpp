@@ -535,6 +535,7 @@ const SRoad kRoads[] = {
      nullptr},
     {"team_revive.txt", {"demo_zone"}, "-", 2, {"main", "pda", "team"}, nullptr},
     {"chars2.txt", {"demo_zone", "demo_zone2"}, "-", 1, {"main", "pda"}, "demo_zone2"},
+    {"treasure.txt", {"demo_zone"}, "-", 1, {"main"}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, PlaythroughProcessTest, ::testing::ValuesIn(kRoads),
