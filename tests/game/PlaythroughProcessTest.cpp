@@ -113,6 +113,26 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
     }
     const std::string base = folder;
     const std::string out = base + "/out";
+    // "# damaged-save: N": a game.sav cut short to N bytes waits in the installation's
+    // SavesDir, as a write broken off leaves one.
+    const std::string damaged = Header(text, "damaged-save");
+    if (!damaged.empty())
+    {
+        const std::string saves = base + "/install/SavesDir";
+        const std::string junk(size_t(std::strtoul(damaged.c_str(), nullptr, 10)), 'x');
+        bool written = false;
+        if (mkdir((base + "/install").c_str(), 0755) == 0 && mkdir(saves.c_str(), 0755) == 0)
+            if (FILE* file = std::fopen((saves + "/game.sav").c_str(), "wb"))
+            {
+                written = std::fwrite(junk.data(), 1, junk.size(), file) == junk.size();
+                written = std::fclose(file) == 0 && written;
+            }
+        if (!written)
+        {
+            *why = "no damaged game.sav in " + saves;
+            return false;
+        }
+    }
     // The window: a small virtual display, whose desktop mode the game's window takes (the
     // software drawing's time grows with the pixels), and OpenAL Soft's wave-file device
     // (tests/platform/openal_wave.conf) for the sound; Mesa's shader cache on disk is off, so
