@@ -119,9 +119,11 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
     if (!damaged.empty())
     {
         const std::string saves = base + "/install/SavesDir";
-        const std::string junk(size_t(std::strtoul(damaged.c_str(), nullptr, 10)), 'x');
+        // A byte count of at most 8 digits; anything else is refused, not read as a size.
+        const bool count = damaged.size() <= 8 && damaged.find_first_not_of("0123456789") == std::string::npos;
+        const std::string junk(count ? size_t(std::strtoul(damaged.c_str(), nullptr, 10)) : 0, 'x');
         bool written = false;
-        if (mkdir((base + "/install").c_str(), 0755) == 0 && mkdir(saves.c_str(), 0755) == 0)
+        if (count && mkdir((base + "/install").c_str(), 0755) == 0 && mkdir(saves.c_str(), 0755) == 0)
             if (FILE* file = std::fopen((saves + "/game.sav").c_str(), "wb"))
             {
                 written = std::fwrite(junk.data(), 1, junk.size(), file) == junk.size();
@@ -129,7 +131,8 @@ bool PlayRoad(const char* name, std::string* lines, std::string* why, long* mixe
             }
         if (!written)
         {
-            *why = "no damaged game.sav in " + saves;
+            *why = "no damaged game.sav of \"" + damaged + "\" bytes in " + saves;
+            if (system(("rm -rf '" + base + "'").c_str()) != 0) *why += "\nthe run's folder stayed";
             return false;
         }
     }

@@ -22,6 +22,7 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
+#include "entities/kinds/ScriptTriggerEnt.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
 #include "simulator/Simulator.h"
@@ -238,9 +239,7 @@ class CWorldLootHost final : public ILootHost
         {
             CEntity* entity = world->GetEntityByIndex(i);
             const SBox* box = entity && IsEntityOfClass(entity, *treasure) ? entity->GetBounds() : nullptr;
-            if (box && p.x >= box->m_vMin.x && p.x <= box->m_vMax.x && p.y >= box->m_vMin.y &&
-                p.y <= box->m_vMax.y && p.z >= box->m_vMin.z && p.z <= box->m_vMax.z)
-                return entity->GetHandle();
+            if (box && WithinBox(p, *box)) return entity->GetHandle();
         }
         return 0;
     }
